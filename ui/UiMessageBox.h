@@ -1,0 +1,55 @@
+// The one blocking message window: a framed text with no button, an OK
+// button, or OK and Cancel. Screens show it with a text and a button mode and
+// poll its result each frame; while shown it takes all the input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/UiButton.h"
+#include "ui/UiFramedWindow.h"
+
+class CUiMessageBox : public CUiFramedWindow {
+public:
+    enum Mode { MODE_NONE = 0, MODE_OK = 1, MODE_OK_CANCEL = 2 };
+    enum Result { RESULT_NONE = -1, RESULT_CANCEL = 0, RESULT_OK = 1 };
+    // Flags a screen clears to show the box: hidden, disabled, drag-area hit test, takes all, not drawn.
+    static constexpr uint32_t kShowClears = 0x81E;
+    static constexpr float kButtonGap = 17.0f;
+    static constexpr float kTextHeightTrim = 11.0f;
+
+    CUiMessageBox();
+    ~CUiMessageBox() override;
+
+    // Binds the frame, the OK and Cancel buttons and the background; the box starts hidden.
+    int OnLayoutLoaded() override;
+    CUiObject* ProcessInput(float dt, CZEMDXInput& input) override;
+    void OnLButtonClick(CUiObject* control) override;
+    void OnEnter(CUiObject* control) override;
+
+    // Lays the box out for the text and the mode, centred on the screen.
+    void Show(const std::string& text, int mode);
+    // What the screens do: Show, the box made visible with its result cleared.
+    void Open(const std::string& text, int mode);
+    // -1 while there is no answer; otherwise the answer, after which the box is hidden.
+    int32_t Poll();
+    void SetScreenSize(float width, float height) { m_screen = {width, height}; }
+
+    int32_t GetResult() const { return m_result; }
+    void SetResult(int32_t result) { m_result = result; }
+    int Mode() const { return m_mode; }
+    CUiButton* OkButton() const { return m_ok; }
+    CUiButton* CancelButton() const { return m_cancel; }
+    CUiStatic* Background() const { return m_background; }
+
+private:
+    CUiButton* m_ok = nullptr;
+    CUiButton* m_cancel = nullptr;
+    CUiStatic* m_background = nullptr;
+    int32_t m_result = RESULT_NONE;
+    int m_enterMark = 0;
+    int m_mode = MODE_NONE;
+    float m_rowOffset = 0.0f;
+    int32_t m_clicked = RESULT_NONE;
+    UiPoint m_screen{1024, 768};
+};
