@@ -1,0 +1,1 @@
+#include "net/ClientSession.h"
