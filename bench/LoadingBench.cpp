@@ -1,0 +1,94 @@
+// The loading screen of a single-play match on the sample map with a hero in
+// each of the twelve positions, headless (recording device, test window):
+// the loading job from the screen's set-up to its end, while the main thread
+// keeps running frames. Targets: the job under 1 s; the longest frame
+// (update and render) meanwhile under 2 ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "app/GameApp.h"
+#include "bench/BenchSupport.h"
+#include "engine/core/NameHash.h"
+#include "platform/File.h"
+#include "platform/GfxSystem.h"
+#include "platform/Registry.h"
+#include "platform/ScriptedInput.h"
+#include "platform/Window.h"
+#include "screens/game/LoadingScreen.h"
+#include "tools/SampleGameFolder.h"
+#include "tools/SampleGameData.h"
+#include "tools/SampleMap.h"
+#include "world/GameDataRegistry.h"
+#include "world/WorldObjectManager.h"
+
+namespace {
+
+// Frames take their own time here: the loading screen's pause is left out.
+class CBenchApp : public CGameApp {
+public:
+    using CGameApp::CGameApp;
+
+protected:
+    void Sleep(uint32_t) override {}
+};
+
+void PrepareFolder() {
+    static const std::string path = [] {
+        std::string folder = ::BenchFolder("loading");
+        MakeSampleGameFolder(folder);
+        return folder;
+    }();
+    platform::SetWorkingFolder(path);
+    platform::SetRegistry(platform::CreateMemoryRegistry());
+    platform::TheRegistry().SetDword(kOptionsKeyPath, "WindowMode", 1);
+}
+
+void BM_LoadingJobTwelveHeroes(benchmark::State& state) {
+    PrepareFolder();
+    using Clock = std::chrono::steady_clock;
+    double longestFrameMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CLoadingScreen* loading = nullptr;
+        auto app = std::make_unique<CBenchApp>("go");
+        app->SetSystemFigures({1u << 20, 3000, 1u << 18});
+        app->SetWindowMaker([](const std::string&, int w, int h, bool windowed, std::string*) {
+            return std::unique_ptr<platform::CWindow>(new platform::CTestWindow(w, h, windowed));
+        });
+        app->SetSystemMaker([] { return std::make_unique<platform::CGfxRecordingSystem>(); });
+        app->SetInputMaker([](platform::CWindow*) { return std::make_unique<platform::ScriptedInput>(); });
+        app->SetFirstScreenMaker([&loading] { return loading = new CLoadingScreen(); });
+        app->Session().mapFile = kSampleMap;
+        g_pWorldObjectManager->gameMode = 1;
+        for (CPlayerSlot& slot : app->Session().slots) slot.heroId = NameHash("Knight");
+        if (!app->CreateApp() || !g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock)) {
+            state.SkipWithError("the client did not start");
+            break;
+        }
+        state.ResumeTiming();
+        while (!loading->JobDone() && !app->IsQuitting()) {
+            const Clock::time_point start = Clock::now();
+            app->RenderStep();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            longestFrameMs = std::max(longestFrameMs, ms);
+        }
+        state.PauseTiming();
+        const bool failed = app->IsQuitting();
+        app.reset();
+        state.ResumeTiming();
+        if (failed) {
+            state.SkipWithError("the match did not load");
+            break;
+        }
+    }
+    state.counters["longest_frame_ms"] = longestFrameMs;
+}
+BENCHMARK(BM_LoadingJobTwelveHeroes)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+
+}  // namespace
+
+BENCHMARK_MAIN();
