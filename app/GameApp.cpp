@@ -10,6 +10,7 @@
 
 #include "engine/core/FileIndex.h"
 #include "engine/effects/EffectResource.h"
+#include "engine/effects/GameResources.h"
 #include "engine/render/AnimationResource.h"
 #include "engine/render/MeshResource.h"
 #include "engine/render/ModelResource.h"
@@ -75,7 +76,9 @@ CGameApp::SceneLightRecord::~SceneLightRecord() { --g_lightCount; }
 CGameApp::CGameApp(const std::string& commandLine) {
     if (!g_pGameApp) g_pGameApp = this;
     RegisterScreenHost(this);
-    if (!g_pClientSession) g_pClientSession = &m_session;
+    // The application's one match owns the per-match globals from the start:
+    // the lobby's screens read the same world and session the match will use.
+    m_match.Bind();
     m_session.net = &m_net;
     m_gameData.SetInventoryTable(&m_session.inventory);
     m_commandLine = commandLine;
@@ -91,7 +94,6 @@ CGameApp::~CGameApp() {
     // Options that were never loaded are not the player's: they must not overwrite the stored ones.
     if (m_options.loaded) m_options.SaveOptions();
     WithdrawScreenHost(this);
-    if (g_pClientSession == &m_session) g_pClientSession = nullptr;
     if (g_pGameApp == this) g_pGameApp = nullptr;
 }
 
@@ -282,11 +284,7 @@ int CGameApp::PostWindowInit() {
     else
         m_sound.SwitchOff();
     m_sound.RegisterResources(m_resources);
-    // Effects take the meshes, animations and textures their layers name.
-    RegisterAnimationResources(m_resources);
-    RegisterMeshResources(m_resources, &m_shaders);
-    RegisterModelResources(m_resources);
-    RegisterEffectResources(m_resources);
+    RegisterGameResources(m_resources, &m_shaders);
     m_effects.ClearCounter();
     // The input is made once; making it a second time would lose the first.
     std::unique_ptr<InputSystem> inputSystem =

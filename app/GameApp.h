@@ -30,6 +30,7 @@
 #include "engine/render/ZEMD3DApp.h"
 #include "engine/render/ZEMGauss.h"
 #include "engine/input/ZEMDXInput.h"
+#include "match/Match.h"
 #include "engine/sound/ZEMSound.h"
 #include "engine/sound/ZEMSoundManager.h"
 #include "net/NetClient.h"
@@ -162,8 +163,8 @@ public:
     CNetClient& Net() { return m_net; }
     CScriptManager& Scripts() { return m_scripts; }
     CZEMMap& MatchMap() { return m_map; }
-    // What the match's item shop sells; empty until a source of it is named.
-    ItemShop& Shop() { return m_shop; }
+    // The match played on the map, with its shop, shots and tally.
+    CMatch& Match() { return m_match; }
     CMessageTable& Messages() { return m_messages; }
     CShutdownCountdown& ShutdownCountdown() { return m_shutdown; }
     // The music that plays now is a resource reference the application holds.
@@ -208,6 +209,9 @@ private:
     };
 
     // Members in construction order; destruction runs the other way.
+    // The match only refers to the map, commands and session below; it goes
+    // after them, so that their last steps still reach them through it.
+    CMatch m_match{m_map, m_commandManager, m_session};
     CGameCommandManager m_commandManager;
     CGameDataRegistry m_gameData;
     CCameraRegistry m_cameras{nullptr};
@@ -241,7 +245,6 @@ private:
     int m_logoIndex = 0;
     std::vector<std::string> m_logoTextures, m_logoSounds;
     CScriptManager m_scripts;
-    ItemShop m_shop;
     CIniFile m_tutorialFile;
 
     SystemFigures m_figures;

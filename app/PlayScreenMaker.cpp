@@ -2,17 +2,27 @@
 #include "app/PlayScreenMaker.h"
 
 #include "app/GameApp.h"
+#include "screens/game/LoadingScreen.h"
 #include "screens/game/PlayScreen.h"
+
+CScreen* NewLoadingScreen() {
+    if (!g_pGameApp) return nullptr;
+    return new CLoadingScreen(g_pGameApp->Match());
+}
 
 CScreen* NewPlayScreen() {
     if (!g_pGameApp) return nullptr;
+    CMatch& match = g_pGameApp->Match();
+    // The loading job built the world. A match that cannot bind shows its
+    // error on the play screen.
+    match.Start();
     PlayContext context;
+    context.match = &match;
     context.ground = &g_pGameApp->MatchMap();
     context.scripts = &g_pGameApp->Scripts();
     context.camera = g_pGameApp->Cameras().Get(0);
     context.glow = &g_pGameApp->Glow();
     context.lightDirection = g_pGameApp->SceneLight().direction;
     context.colorBits = g_pGameApp->ColorBits();
-    context.shop = &g_pGameApp->Shop();
     return new CPlayScreen(context);
 }

@@ -1,7 +1,8 @@
-// The play screen with the application's map, scripts and match camera.
+// The loading and play screens of the application's match.
 #pragma once
 
 class CScreen;
 
 // Null without an application.
+CScreen* NewLoadingScreen();
 CScreen* NewPlayScreen();

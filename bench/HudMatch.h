@@ -21,39 +21,35 @@
 
 struct HudMatch {
     CWorldHarness harness;
-    CClientSession session;
+    CClientSession& session = *harness.machine(0).session;
     platform::CGfxRecordingDevice device;
     CUiManager ui;
     CPlayCamera camera;
     std::unique_ptr<CPlayScreen> screen;
     int32_t hero = -1;
 
-    // prepare runs before the play screen is made and loaded; the screen's
-    // item shop is the given one.
-    explicit HudMatch(const std::function<void(CWorldObjectManager&, CClientSession&)>& prepare = {},
-                      ItemShop* shop = nullptr) {
+    // prepare runs before the play screen is made and loaded.
+    explicit HudMatch(const std::function<void(CMatch&)>& prepare = {}) {
         if (!harness.ok()) return;
         harness.MakeCurrent(0);
         ui.SetDevice(&device);
         RegisterLayoutResource(*g_pResourceManager);
         RegisterUiControls();
         RegisterStubTextures(*g_pResourceManager);
-        g_pClientSession = &session;
         hero = harness.SpawnUnit("Knight", {100, 0, 100}, 0, 0, 300, 30, 40, 20, 0);
         CWorldObjectManager& world = harness.machine(0).map->objects;
         world.slotOccupied[0] = true;
         world.gameMode = 1;
-        if (prepare) prepare(world, session);
+        if (prepare) prepare(*harness.machine(0).match);
         PlayContext context;
         context.ground = harness.machine(0).map.get();
+        context.match = harness.machine(0).match.get();
         context.camera = &camera;
-        context.shop = shop;
         camera.distance = 300.0f;
         screen = std::make_unique<CPlayScreen>(context);
         screen->Update();
     }
     ~HudMatch() {
         screen.reset();
-        g_pClientSession = nullptr;
     }
 };

@@ -61,7 +61,7 @@ void BM_LoadingJobTwelveHeroes(benchmark::State& state) {
         });
         app->SetSystemMaker([] { return std::make_unique<platform::CGfxRecordingSystem>(); });
         app->SetInputMaker([](platform::CWindow*) { return std::make_unique<platform::ScriptedInput>(); });
-        app->SetFirstScreenMaker([&loading] { return loading = new CLoadingScreen(); });
+        app->SetFirstScreenMaker([&loading, &app] { return loading = new CLoadingScreen(app->Match()); });
         app->Session().mapFile = kSampleMap;
         g_pWorldObjectManager->gameMode = 1;
         for (CPlayerSlot& slot : app->Session().slots) slot.heroId = NameHash("Knight");

@@ -18,7 +18,9 @@ struct MenuMatch : HudMatch {
     CReplayControlWindow* replay = nullptr;
 
     MenuMatch()
-        : HudMatch([](CWorldObjectManager& world, CClientSession& session) {
+        : HudMatch([](CMatch& match) {
+              CWorldObjectManager& world = match.World();
+              CClientSession& session = match.Session();
               for (int s = 0; s < 12; ++s) {
                   world.slotOccupied[s] = true;
                   world.ownerTeam[s] = s < 6 ? 0 : 1;

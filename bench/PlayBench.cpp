@@ -44,23 +44,30 @@ void QueueMixed(CGameCommandManager& m, int count) {
     }
 }
 
+// The sample map's match in local mode; the records name ids it does not have.
 struct PlayWorld {
-    CClientSession session;
-    CWorldObjectManager world;
-    CGameCommandManager commands;
+    CWorldHarness harness;
+    CGameCommandManager& commands = *harness.machine(0).commands;
     PlayWorld() {
-        g_pClientSession = &session;
-        world.gameMode = 1;
-        std::array<int32_t, CGameCommandManager::kSlots> teams{};
-        commands.BeginSession(0, &world.gameClock, 0, 0, teams);
+        harness.MakeCurrent(0);
+        harness.machine(0).map->objects.gameMode = 1;
     }
-    ~PlayWorld() { g_pClientSession = nullptr; }
+    PlayContext Context() {
+        PlayContext context;
+        context.ground = harness.machine(0).map.get();
+        context.match = harness.machine(0).match.get();
+        return context;
+    }
 };
 
 void BM_DispatchMixedRecords(benchmark::State& state) {
     const int count = BenchScale(1000, 100);
     PlayWorld w;
-    CPlayScreen screen;
+    if (!w.harness.ok()) {
+        state.SkipWithError(w.harness.Error().c_str());
+        return;
+    }
+    CPlayScreen screen(w.Context());
     for (auto _ : state) {
         state.PauseTiming();
         QueueMixed(w.commands, count);
@@ -149,8 +156,6 @@ void BM_PlayUpdate200Units(benchmark::State& state) {
     h.MakeCurrent(0);
     RegisterLayoutResource(*g_pResourceManager);
     RegisterUiControls();
-    CClientSession session;
-    g_pClientSession = &session;
     CRecordingScreenHost host;
     platform::SetClockSource(&BenchNow);
     std::vector<int32_t> red, blue;
@@ -165,6 +170,7 @@ void BM_PlayUpdate200Units(benchmark::State& state) {
     camera.distance = 300.0f;
     PlayContext context;
     context.ground = h.machine(0).map.get();
+    context.match = h.machine(0).match.get();
     context.camera = &camera;
     {
         CPlayScreen screen(context);
@@ -186,7 +192,6 @@ void BM_PlayUpdate200Units(benchmark::State& state) {
         }
     }
     platform::SetClockSource(nullptr);
-    g_pClientSession = nullptr;
 }
 BENCHMARK(BM_PlayUpdate200Units)->Unit(benchmark::kMillisecond);
 

@@ -24,13 +24,12 @@ namespace {
 // visible list gathered and the pick ray through the screen's centre.
 struct InputScene {
     CWorldHarness harness;
-    CClientSession session;
+    CClientSession& session = *harness.machine(0).session;
     CPlayCamera camera;
     std::vector<int32_t> red, blue;
 
     bool Build(int perSide) {
         if (!harness.ok()) return false;
-        g_pClientSession = &session;
         harness.SpawnArmies(perSide, &red, &blue);
         harness.Step(1.0f / 30);  // places the bounds
         camera.SetLookAt({160, 400, -100}, {160, 0, 160}, CPlayScreen::kFieldOfView);
@@ -42,7 +41,7 @@ struct InputScene {
         camera.MakePickRay(512, 384, camera.projection, camera.view);
         return true;
     }
-    ~InputScene() { g_pClientSession = nullptr; }
+    ~InputScene() {}
 };
 
 void BM_PickHoverObject500(benchmark::State& state) {

@@ -48,7 +48,7 @@ uint32_t Now() { return g_now; }
 // device behind the state cache and a host with the bars switched on.
 struct RenderWorld {
     CWorldHarness harness;
-    CClientSession session;
+    CClientSession& session = *harness.machine(0).session;
     platform::CGfxRecordingDevice device;
     CRenderStateCache cache;
     CRecordingScreenHost host;
@@ -62,7 +62,6 @@ struct RenderWorld {
         harness.MakeCurrent(0);
         RegisterLayoutResource(*g_pResourceManager);
         RegisterUiControls();
-        g_pClientSession = &session;
         cache.SetDevice(&device);
         host.ui.SetDevice(&device);
         for (NullFont& f : fonts) host.ui.AddFont(&f);
@@ -77,13 +76,13 @@ struct RenderWorld {
         harness.machine(0).map->objects.gameMode = 1;
         PlayContext context;
         context.ground = harness.machine(0).map.get();
+        context.match = harness.machine(0).match.get();
         context.camera = &camera;
         screen = std::make_unique<CPlayScreen>(context);
         screen->CullView();
     }
     ~RenderWorld() {
         screen.reset();
-        g_pClientSession = nullptr;
         host.ui.ClearFonts();
     }
 };

@@ -15,20 +15,19 @@
 namespace {
 
 void BM_ShopOpenWithHud(benchmark::State& state) {
-    ItemShop shop;
     bool linked = false;
-    // Pages of potions and elixirs; the elixirs restock, so their overlays are drawn too.
-    HudMatch match(
-        [&](CWorldObjectManager&, CClientSession&) {
+    // Pages of potions and elixirs in place of the sample map's few items
+    // (benchmark staging); the elixirs restock, so their overlays are drawn too.
+    HudMatch match([&](CMatch& m) {
             auto* potion = static_cast<CItemData*>(FindGameRecord(CAT_ITEM, NameHash("Potion")));
             auto* elixir = static_cast<CItemData*>(FindGameRecord(CAT_ITEM, NameHash("Elixir")));
             if (!potion || !elixir || !potion->Link() || !elixir->Link()) return;
             linked = true;
             elixir->itemWord6 = std::bit_cast<uint32_t>(60.0f);
-            shop.categories.assign(5, {});
+            ItemShop& shop = m.Shop();
+            shop.categories.assign(kShopCategories, {});
             for (int i = 0; i < BenchScale(48, 12); ++i) shop.categories[0].push_back(i % 2 ? elixir : potion);
-        },
-        &shop);
+        });
     CItemShopWindow* window = match.screen ? match.screen->ShopWindow() : nullptr;
     if (!linked || !window) {
         state.SkipWithError(linked ? "the shop did not load" : "the sample items did not link");

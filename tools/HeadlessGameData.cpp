@@ -1,9 +1,6 @@
 #include "tools/HeadlessGameData.h"
 
-#include "engine/effects/EffectResource.h"
-#include "engine/render/AnimationResource.h"
-#include "engine/render/MeshResource.h"
-#include "engine/render/ModelResource.h"
+#include "engine/effects/GameResources.h"
 #include "tools/RecordingEffect.h"
 
 CHeadlessGameData::CHeadlessGameData(const std::string& folder) {
@@ -12,9 +9,6 @@ CHeadlessGameData::CHeadlessGameData(const std::string& folder) {
     manager->SetDevice(&device);
     shaders.SetEffectLoader(RecordingEffectLoader(nullptr));
     shaders.LoadShaders(1);
-    RegisterAnimationResources(*manager);
-    RegisterMeshResources(*manager, &shaders);
-    RegisterModelResources(*manager);
-    RegisterEffectResources(*manager);
+    RegisterGameResources(*manager, &shaders);
     manager->SetSoundDeviceCheck([] { return false; });
 }

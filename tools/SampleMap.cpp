@@ -52,6 +52,11 @@ MapDescription SampleMapDescription() {
     d.triggers = AddSampleTriggers;
     // What a lord's altar brings when it falls before the lords' time.
     d.spawnGroups = {{platform::NameHash("Creep")}, {platform::NameHash("Creep")}};
+    // The match's item shop: group 0, one list per category (everything,
+    // consumables, equipment, and a list whose unknown id keeps an empty button).
+    const uint32_t potion = platform::NameHash("Potion"), sword = platform::NameHash("Sword"),
+                   elixir = platform::NameHash("Elixir");
+    d.itemGroups = {{{potion, sword, elixir}, {potion, elixir}, {sword}, {platform::NameHash("NoSuchItem"), potion}}};
     for (int32_t x = 2; x < 6; ++x)
         for (int32_t z = 1; z < 4; ++z) d.water.push_back({1, x, z, 8.0f, 0x804080C0u});
     d.blendLayers = 1;

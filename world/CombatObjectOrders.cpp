@@ -587,15 +587,9 @@ void CCombatObject::DealAttackHit(CWorldObject& target) {
     if (aims.empty()) aims.push_back(&target);
     CCombatData* data = CombatRecord();
     for (CWorldObject* aim : aims) {
-        CProjectile* shot = g_pProjectileManager && data
-                                ? g_pProjectileManager->Launch(this, &data->shootInfo, aim, aim->position, -1, 0)
-                                : nullptr;
-        // Without a shot to carry it (no manager, no block) the hit lands at once rather than being lost.
-        if (!shot) {
-            aim->ReceiveAttack(this, 0);
-            continue;
-        }
-        PassToEffects(aim->id);
+        // Every ranged hit travels as a shot of the match's manager and lands when it arrives.
+        if (data && g_pProjectileManager->Launch(this, &data->shootInfo, aim, aim->position, -1, 0))
+            PassToEffects(aim->id);
     }
     targetList.clear();
 }

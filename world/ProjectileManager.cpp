@@ -5,7 +5,6 @@
 CProjectileManager* g_pProjectileManager = nullptr;
 
 CProjectileManager::CProjectileManager() : m_pool(std::make_unique<CBlockPool<CProjectile>>(kBlocksPerChunk)) {
-    if (!g_pProjectileManager) g_pProjectileManager = this;
     m_pool->Grow();
 }
 

@@ -3,9 +3,7 @@
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
-CWorldObjectLookup::CWorldObjectLookup() {
-    if (!g_pObjectLookup) g_pObjectLookup = this;
-}
+CWorldObjectLookup::CWorldObjectLookup() = default;
 
 CWorldObjectLookup::~CWorldObjectLookup() {
     if (g_pObjectLookup == this) g_pObjectLookup = nullptr;

@@ -1,6 +1,6 @@
 // The world's answer to the engine's object lookup: effects that join world
 // objects (link effects) find them by id in the world object manager, so an
-// object that has left the world is simply not found. The play screen holds one.
+// object that has left the world is simply not found. The match holds one.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 
 class CWorldObjectLookup : public IObjectLookup {
 public:
-    // Registers itself as the process-wide lookup when there is none.
     CWorldObjectLookup();
     ~CWorldObjectLookup() override;
     CWorldObjectLookup(const CWorldObjectLookup&) = delete;

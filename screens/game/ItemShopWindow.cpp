@@ -64,9 +64,7 @@ float CItemShopWindow::RestockTime(const CItemData& entry) {
     return seconds > 0 ? seconds : 0.0f;
 }
 
-int32_t CItemShopWindow::PriceOf(const CItemData& entry) {
-    return static_cast<int32_t>(std::min<uint32_t>(entry.Price(), INT32_MAX));
-}
+int32_t CItemShopWindow::PriceOf(const CItemData& entry) { return ItemPrice(entry); }
 
 bool CItemShopWindow::Ready(const CItemData& entry) { return entry.restockElapsed >= RestockTime(entry); }
 

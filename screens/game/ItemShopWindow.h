@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "match/MatchShop.h"
 #include "ui/UiWindow.h"
 
 class CGameDataRecord;
@@ -25,11 +26,6 @@ class CUiCheckButton;
 class CUiStatic;
 class CZEMDXInput;
 
-// What the shop sells: category lists of ITEM records in display order; a
-// null entry shows as an empty button and keeps its place.
-struct ItemShop {
-    std::vector<std::vector<CItemData*>> categories;
-};
 
 class CItemShopWindow : public CUiWindow {
 public:

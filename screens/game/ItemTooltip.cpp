@@ -15,22 +15,11 @@ namespace {
 constexpr float kBadgeSize = 10.0f;
 constexpr float kCellSize = 0.1f;
 constexpr uint32_t kOverlayColour = 0x88000000u;
-
-int32_t StackSize(const CItemData& item) {
-    // A record without a stack size counts as one piece.
-    return std::max<int32_t>(1, item.StackSize());
-}
 }  // namespace
 
 const char* ItemGradeColour(uint32_t grade) {
     static const char* const kColours[] = {"/C=ffff00", "/C=ff99ff", "/C=0000ff", "/C=ffffff", "/C=ff00ff"};
     return grade < 5 ? kColours[grade] : "/C=ffffff";
-}
-
-int32_t ItemSaleValue(const CItemData& item, int32_t count) {
-    int32_t value = static_cast<int32_t>(static_cast<float>(item.Price()) * 0.9f);
-    if (item.Grade() == 0) value = static_cast<int32_t>(static_cast<double>(value) / StackSize(item) * count);
-    return value;
 }
 
 std::string BuildItemTooltip(const CItemData& item, int buying, int32_t count, int32_t gold) {

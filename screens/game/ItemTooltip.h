@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "match/MatchItems.h"
+
 class CItemData;
 class CResource;
 class CUiObject;
@@ -17,9 +19,6 @@ class CUiObject;
 std::string BuildItemTooltip(const CItemData& item, int buying, int32_t count, int32_t gold);
 // The grade's colour mark-up without its leading "<"; an unknown grade is white.
 const char* ItemGradeColour(uint32_t grade);
-// What selling count of the item brings: 90 % of the price, for a consumable
-// the share of its stack.
-int32_t ItemSaleValue(const CItemData& item, int32_t count);
 
 struct CooldownCell {
     float u = 0, v = 0;

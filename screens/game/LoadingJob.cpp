@@ -3,7 +3,7 @@
 // and the water effects, with the exact progress the screens show:
 //   0 digest, 0.2 panel textures, 1 water frames, 2 markers; the map from 2
 //   to 82 + (12 - h) (h positions with a hero); heroes from 84 + (12 - h),
-//   one point each, to 96; 96 records linked; 100 loaded.
+//   one point each, to 96 (the match's world: BuildMatch); 100 loaded.
 #include <chrono>
 #include <thread>
 
@@ -11,6 +11,8 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/resource/ResourceManager.h"
+#include "match/Match.h"
+#include "match/MatchBuild.h"
 #include "net/ClientSession.h"
 #include "net/NetClient.h"
 #include "screens/game/LoadingScreen.h"
@@ -22,10 +24,6 @@
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
-
-namespace {
-constexpr uint32_t kHeroFlagBit = 0x2;
-}  // namespace
 
 void CLoadingScreen::SetProgress(float value) {
     m_progress.store(value, std::memory_order_release);
@@ -49,7 +47,7 @@ int CLoadingScreen::AskMainThread(Request request) {
 }
 
 int CLoadingScreen::WaitForPlayers() {
-    const CWorldObjectManager& world = *g_pWorldObjectManager;
+    const CWorldObjectManager& world = m_match.World();
     for (;;) {
         bool all = true;
         for (int p = 0; p < kPositions && all; ++p) {
@@ -64,13 +62,14 @@ int CLoadingScreen::WaitForPlayers() {
 }
 
 int CLoadingScreen::RunLoadingJob() {
-    CZEMMap* map = g_pZEMMap;
-    if (!map || !g_pClientSession || !g_pWorldObjectManager || !g_pResourceManager || !g_pPlayResources ||
-        !g_pGameCommandManager) {
+    if (!g_pResourceManager || !g_pPlayResources) {
         ErrorReport().SetError(ERR_DATA, "The loading job runs without its application");
         return Fail();
     }
-    CClientSession& session = *g_pClientSession;
+    CZEMMap* map = &m_match.Map();
+    CClientSession& session = m_match.Session();
+    CGameCommandManager& commands = m_match.Commands();
+    CWorldObjectManager& world = m_match.World();
     const std::string mapFile = session.mapFile;
     SetProgress(0.0f);
     uint8_t digest[16];
@@ -85,12 +84,12 @@ int CLoadingScreen::RunLoadingJob() {
     map->markerTextures = {g_pPlayResources->textures[CPlayResources::TEX_SELECT_OBJECT],
                            g_pPlayResources->textures[CPlayResources::TEX_SHADOW]};
     SetProgress(2.0f);
-    if (m_gameMode != 3) g_pGameCommandManager->ClearRecording();
+    if (m_gameMode != 3) commands.ClearRecording();
     if (m_network && session.net && session.net->IsConnected()) {
         if (!AskMainThread(REQUEST_HEADER)) return Fail();
         if (!WaitForPlayers()) return 0;
     }
-    for (int p = 0; p < kPositions; ++p) g_pWorldObjectManager->slotGone[static_cast<size_t>(p)] = PlayerGone(p);
+    for (int p = 0; p < kPositions; ++p) world.slotGone[static_cast<size_t>(p)] = PlayerGone(p);
 
     int heroes = 0;
     for (const CPlayerSlot& slot : session.slots) heroes += slot.heroId != 0 ? 1 : 0;
@@ -99,10 +98,12 @@ int CLoadingScreen::RunLoadingJob() {
     if (!map->LoadMap(mapFile.c_str(), 0, &m_progress, 80.0f + missing)) return Fail();
     SetProgress(82.0f + missing);
     SetProgress(84.0f + missing);
-    if (!CreateHeroes(*map) || !LoadWaterEffects(*map)) return Fail();
+    MatchSetup setup;
+    setup.gameMode = m_gameMode;
+    setup.network = m_network;
+    setup.heroMade = [this] { SetProgress(JobProgress() + 1.0f); };
+    if (!LoadWaterEffects(*map) || !BuildMatch(setup, m_match)) return Fail();
     SetProgress(96.0f);
-    if (!g_pWorldObjectManager->LinkPlayerRecords()) return Fail();
-    if (g_pGameDataRegistry && !g_pGameDataRegistry->LinkCombinations()) return Fail();
     IScreenHost* host = ScreenHost();
     if (m_gameMode == 2 && (!host || !host->StartMissionScript())) return Fail();
     SetProgress(100.0f);
@@ -114,57 +115,6 @@ int CLoadingScreen::RunLoadingJob() {
         SetPhase(m_gameMode == 1 || m_gameMode == 2 ? PHASE_LOADED : PHASE_START);
     }
     m_jobDone.store(true, std::memory_order_release);
-    return 1;
-}
-
-int CLoadingScreen::CreateHeroes(CZEMMap& map) {
-    CGameCommandManager& commands = *g_pGameCommandManager;
-    for (int p = 0; p < kPositions; ++p) {
-        const size_t i = static_cast<size_t>(p);
-        commands.heroIds[i] = 0;
-        commands.bonusLevels[i] = 0;
-        CPlayerSlot& slot = g_pClientSession->slots[i];
-        slot.Reset();
-        if (slot.heroId == 0) {
-            // An observer keeps the room's nickname.
-            if (slot.observer != 0 && m_network)
-                slot.nickname = std::string(g_pClientSession->room.MemberNickname(p));
-            continue;
-        }
-        if (!CreateHero(map, p)) return 0;
-        SetProgress(JobProgress() + 1.0f);
-    }
-    return 1;
-}
-
-int CLoadingScreen::CreateHero(CZEMMap& map, int position) {
-    const size_t i = static_cast<size_t>(position);
-    CPlayerSlot& slot = g_pClientSession->slots[i];
-    CWorldObjectManager& world = map.objects;
-    // A map without this position's start area plays without the hero.
-    if (!map.areas.TeamArea(position)) return 1;
-    CGameDataRecord* record = FindGameRecord(CAT_UNIT, slot.heroId);
-    if (!record) {
-        ErrorReport().SetError(ERR_DATA, GetMessageText(MSG_ERROR_NOT_FOUND_PLAYER_DATA), position + 1);
-        return 0;
-    }
-    slot.heroFlag = (record->flags & kHeroFlagBit) ? 1 : 0;
-    PlayerHeroSpec hero;
-    hero.record = record;
-    hero.position = position;
-    hero.bonusLevel = slot.bonusLevel;
-    if (m_gameMode == 3)
-        hero.name = g_pGameCommandManager->playerNames[i];
-    else if (m_network)
-        hero.name = std::string(g_pClientSession->room.MemberNickname(position));
-    else
-        hero.name = world.online && m_gameMode != 0 ? g_pClientSession->nickname : record->name;
-    slot.nickname = hero.name;
-    if (!CreatePlayerHero(map, hero, nullptr)) return 0;
-    g_pGameCommandManager->heroIds[i] = slot.heroId;
-    g_pGameCommandManager->bonusLevels[i] = static_cast<uint32_t>(slot.bonusLevel);
-    for (CGameDataRecord* item : map.baseItems)
-        if (item) slot.AddItem(item, 0, 0);
     return 1;
 }
 

@@ -66,9 +66,7 @@ bool Connected() {
 }
 }  // namespace
 
-CScreen* NewLoadingScreen() { return new CLoadingScreen(); }
-
-CLoadingScreen::CLoadingScreen() {
+CLoadingScreen::CLoadingScreen(CMatch& match) : m_match(match) {
     m_rows.fill(-1);
     CWorldObjectManager* world = World();
     if (!world) return;

@@ -29,6 +29,7 @@
 class CGameDataRecord;
 class CLoadingWindow;
 class CResource;
+class CMatch;
 class CZEMMap;
 struct NetPacket;
 
@@ -55,7 +56,8 @@ public:
     static constexpr const char* kFootmarkEffect = "EFF_COM_FOOTMARK-WATER.DRE";
     static constexpr const char* kWaterSound = "WATERMARK.OGG";
 
-    CLoadingScreen();
+    // The match whose world the job builds.
+    explicit CLoadingScreen(CMatch& match);
     ~CLoadingScreen() override;
 
     int Job() override { return RunLoadingJob(); }
@@ -120,8 +122,6 @@ private:
     void SetProgress(float value);
     int AskMainThread(Request request);
     int WaitForPlayers();
-    int CreateHeroes(CZEMMap& map);
-    int CreateHero(CZEMMap& map, int position);
     int LoadWaterEffects(CZEMMap& map);
 
     CLoadingWindow* m_window = nullptr;
@@ -143,10 +143,9 @@ private:
     bool m_pressKeyShown = false;
     int m_chatMode = 1;
     // Read by the job: fixed before it starts.
+    CMatch& m_match;
     bool m_network = false;
     int32_t m_gameMode = 0;
     int32_t m_local = 0;
 };
 
-// The loading screen's maker for SetLoadingScreenMaker.
-CScreen* NewLoadingScreen();

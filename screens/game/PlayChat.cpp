@@ -23,9 +23,6 @@ using namespace platform;
 
 namespace {
 CWorldObjectManager* World() { return g_pWorldObjectManager; }
-constexpr int kPlayerSlots = 12;
-// Operators' lines stand out in magenta; their nicknames carry "[".
-constexpr uint32_t kOperatorColour = 0xFF00FF;
 }  // namespace
 
 int CPlayScreen::LoadChatLayout() {
@@ -98,28 +95,4 @@ void CPlayScreen::ShowChatLine(const std::string& line, uint32_t colour) {
     if (m_playChatLines.size() >= kChatListCap) m_playChatLines.erase(m_playChatLines.begin());
     m_playChatLines.push_back(line);
     if (m_chatWindow) m_chatWindow->AddLine(colour, line);
-}
-
-void CPlayScreen::OnChat(CGameCommand& r) {
-    // The text ends at its NUL, at the latest after 127 bytes, and never inside
-    // a double-byte character, whatever the sender put into the field.
-    std::string_view text(reinterpret_cast<const char*>(r.Bytes() + kChatTextOffset), kChatTextField);
-    text = text.substr(0, text.find('\0'));
-    text = text.substr(0, Cp949CutLength(text, kMaxChatText));
-    const uint8_t slot = r.U8(2);
-    if (slot >= kPlayerSlots) {
-        // Lines of the scenario and the system: no sender, no filter, no colour.
-        ShowChatLine(std::string(text), 0);
-        return;
-    }
-    CClientSession* session = g_pClientSession;
-    CWorldObjectManager* world = World();
-    if (!session || !world) return;
-    const char* nickname = session->slots[slot].GetNickname();
-    if (IsBlockedUser(*session, nickname)) return;
-    const uint32_t colour = std::strchr(nickname, '[') ? kOperatorColour : r.U32(132);
-    if (r.U8(3) == 0 && world->ownerTeam[slot] != world->localTeam) return;
-    std::string shown;
-    if (!session->words.FilterChatWords(text, session->nickname, nickname, shown)) return;
-    ShowChatLine(FormatText("%s : %s", nickname, shown), colour);
 }

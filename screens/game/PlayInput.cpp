@@ -391,7 +391,7 @@ void CPlayScreen::HandleTabAndEsc() {
                                 ? m_selection.selected.front()
                                 : *(at + 1);
     }
-    if (!in->KeyPressed(DIK_ESCAPE) || m_gameOver || Phase() != PHASE_PLAY || m_inputMode != INPUT_NORMAL || boxShown)
+    if (!in->KeyPressed(DIK_ESCAPE) || GameOver() || Phase() != PHASE_PLAY || m_inputMode != INPUT_NORMAL || boxShown)
         return;
     const std::vector<CUiWindow*>& lower = g_pUiManager->LowerLayer();
     for (auto it = lower.rbegin(); it != lower.rend(); ++it) {

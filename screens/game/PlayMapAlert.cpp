@@ -7,6 +7,7 @@
 #include "screens/game/FloatingText.h"
 #include "screens/game/MiniMap.h"
 #include "screens/game/PlayResources.h"
+#include "match/Match.h"
 #include "screens/game/PlayScreen.h"
 #include "world/SightGrid.h"
 #include "world/WorldObject.h"
@@ -43,17 +44,15 @@ void CPlayScreen::InputModeMapAlert() {
     }
 }
 
-void CPlayScreen::OnMapAlert(CGameCommand& r) {
-    CWorldObjectManager* world = g_pWorldObjectManager;
-    CWorldObject* unit = world ? world->GetObjectById(r.I16(2)) : nullptr;
+void CPlayScreen::PresentMapAlert(int32_t unitId, const Vec3& point, int32_t kind) {
+    CWorldObjectManager* world = &Match().World();
+    CWorldObject* unit = world->GetObjectById(unitId);
     if (!unit) return;
-    const MapAlertFields f = UnpackMapAlert(r.U32(4));
-    const Vec3 point{static_cast<float>(f.x), 0, static_cast<float>(f.z)};
     const bool ownTeam = unit->team == world->localTeam;
     const bool seen = PointSeen(*world, point);
     float color[4] = {1, 0, 0, 1};
     bool sound = false;
-    switch (f.kind) {
+    switch (kind) {
         case 0:
             if (ownTeam || !seen) return;
             break;

@@ -29,7 +29,7 @@
 #include "ui/UiManager.h"
 #include "world/MapScenario.h"
 #include "world/PlayerHeroes.h"
-#include "world/ProjectileManager.h"
+#include "match/Match.h"
 #include "world/ScriptManager.h"
 #include "world/TerrainEngine.h"
 #include "world/Unit.h"
@@ -144,12 +144,13 @@ int CPlayScreen::Update() {
 }
 
 int CPlayScreen::Load() {
-    CWorldObjectManager* world = World();
-    CGameCommandManager* commands = Commands();
-    if (!world || !commands) {
+    // The match is built before its screen and bound on this thread.
+    if (!m_context.match || !m_context.match->Bound()) {
         ErrorReport().SetError(kErrorOther, "%s", "The match has no world to play on");
         return 0;
     }
+    CWorldObjectManager* world = &Match().World();
+    CGameCommandManager* commands = &Match().Commands();
     m_fade.Start(UiColor(0, 0, 0, 0), 1, 0.8f);
     std::array<int32_t, CGameCommandManager::kSlots> teams{};
     for (size_t s = 0; s < teams.size(); ++s) teams[s] = world->ownerTeam[s];
@@ -298,8 +299,13 @@ void CPlayScreen::OpenErrorPopup() {
 }
 
 void CPlayScreen::RunFrame(float realDt, float gameDt) {
-    CWorldObjectManager* world = World();
-    if (!world) return;
+    // Without its match the screen only shows the error that said so.
+    if (!m_context.match || !Match().Bound()) {
+        m_fade.Advance(realDt);
+        if (IScreenHost* host = ScreenHost()) host->Input().UpdateInput(gameDt, host->HasWindowFocus() ? 1 : 0);
+        return;
+    }
+    CWorldObjectManager* world = &Match().World();
     IScreenHost* host = ScreenHost();
     const bool replay = world->gameMode == 3;
     // The match clock stops with the pause; a replay's carries its speed.
@@ -340,10 +346,9 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     UpdateMatchState(gameDt);
     if (!replay) {
         if (world->gameMode == 2 && m_context.scripts) {
-            if (!m_context.scripts->Update(matchDt) && !m_gameOver) SetGameOver(world->localTeam, 1);
-        } else if (g_pMapScenario) {
-            g_pMapScenario->UpdateTriggers(matchDt);
-            if (!world->online || world->host) g_pMapScenario->UpdateLords(matchDt);
+            if (!m_context.scripts->Update(matchDt) && !GameOver()) SetGameOver(world->localTeam, 1);
+        } else {
+            Match().StepScenario(matchDt);
         }
     }
     UpdateLordWarning();
@@ -374,14 +379,19 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     }
 }
 
-void CPlayScreen::AdvanceWorld(float dt) {
-    CWorldObjectManager* world = World();
-    // The world's update advances the match clock itself: adding dt here too
-    // ran the clock at twice the simulation, so recorded and played records
-    // fell due at half the world time they were made at.
-    world->Update(dt, m_context.ground);
-    if (g_pProjectileManager) g_pProjectileManager->Update(dt);
+void CPlayScreen::AdvanceWorld(float dt) { Match().Step(dt, m_context.ground); }
+
+int CPlayScreen::GameOver() const { return Match().GameOver(); }
+
+int32_t CPlayScreen::WinningTeam() const { return Match().WinningTeam(); }
+
+int32_t CPlayScreen::TeamScore(int team) const { return Match().Tally().teamScores[static_cast<size_t>(team & 1)]; }
+
+void CPlayScreen::SetTeamScore(int team, int32_t score) {
+    Match().Tally().teamScores[static_cast<size_t>(team & 1)] = score;
 }
+
+bool CPlayScreen::FirstKillDone() const { return Match().Tally().firstKill; }
 
 void CPlayScreen::CleanSelection() { m_selection.Prune(); }
 
@@ -395,6 +405,8 @@ void CPlayScreen::FocusCamera(const platform::Vec3& point) {
 
 void CPlayScreen::UpdateCamera(float gameDt) {
     if (!m_camera) return;
+    // The shake sources near the camera move it, whatever the player does.
+    Match().Shakes().Update(*m_camera, gameDt);
     if (m_followSelected && !m_selection.selected.empty())
         if (CWorldObject* o = World()->GetObjectById(m_selection.selected.front()); o && o->alive)
             m_camera->SetTarget(o->position, 1);
@@ -450,7 +462,7 @@ void CPlayScreen::UpdateMatchState(float gameDt) {
     }
     const int phase = Phase();
     if (phase == kPhaseErrorPopup) return;  // the screen base answers the error box
-    if (!m_gameOver || phase == PHASE_LEAVING) {
+    if (!GameOver() || phase == PHASE_LEAVING) {
         if (!box) return;
         const int result = box->Result();
         if (result == 1) {
@@ -494,6 +506,7 @@ void CPlayScreen::BeginLeave(int target) {
     m_fade.Start(UiColor(0, 0, 0, 0), 0, 0.8f);
     m_leaveTarget = target;
     SetPhase(PHASE_LEAVING);
+    if (m_context.match) Match().SetLeaving(true);
     if (IScreenHost* host = ScreenHost(); host && m_raceMusicPlaying)
         if (CZEMSound* music = host->Bgm()) music->FadeOut(100);
 }
@@ -574,7 +587,7 @@ void CPlayScreen::Leave() {
             next = MakeLoginScreen();
             break;
         case LEAVE_RESULT:
-            next = new CResultScreen(m_winningTeam);
+            next = new CResultScreen(WinningTeam());
             break;
         case LEAVE_LOBBY_OR_LOGIN:
             if (online) {
@@ -597,7 +610,7 @@ void CPlayScreen::Leave() {
 
 std::array<uint8_t, CPlayScreen::kMatchReportSize> CPlayScreen::BuildMatchReport() const {
     std::array<uint8_t, kMatchReportSize> out{};
-    PutU32(&out[0], static_cast<uint32_t>(m_winningTeam));
+    PutU32(&out[0], static_cast<uint32_t>(WinningTeam()));
     uint32_t score = 0;
     const CClientSession* session = g_pClientSession;
     const CWorldObjectManager* world = World();
@@ -635,10 +648,6 @@ int CPlayScreen::SendMatchReport() {
     return 0;
 }
 
-void CPlayScreen::StopAllUnits() {
-    for (CWorldObject* o : World()->Objects())
-        if (o->IsCombatObject() && o->alive) static_cast<CCombatObject*>(o)->SetOrder(0, 8, o->position, -1, -1, 1);
-}
 
 void CPlayScreen::UpdateLordWarning() {
     if (!g_pMapScenario) return;
@@ -702,7 +711,7 @@ int CPlayScreen::CountNoContestVotes() {
 }
 
 intptr_t CPlayScreen::MsgProc(const platform::WindowMessage& message) {
-    if (message.message != platform::WM_CLOSE || m_gameOver || Phase() != PHASE_PLAY) return 1;
+    if (message.message != platform::WM_CLOSE || GameOver() || Phase() != PHASE_PLAY) return 1;
     const CWorldObjectManager* world = World();
     const bool bad = world && world->online && world->gameMode == 0 && !world->authorityWithdrawn;
     if (IMessageBoxHost* box = MessageBox()) {

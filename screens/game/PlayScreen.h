@@ -22,6 +22,7 @@
 
 #include "engine/core/FrameTimer.h"
 #include "engine/render/DayNightAmbient.h"
+#include "match/MatchEvent.h"
 #include "screens/game/ClickMarkers.h"
 #include "screens/game/FloatingTextManager.h"
 #include "platform/Input.h"
@@ -34,7 +35,7 @@ class CCamera;
 class CCombatObject;
 class CCombineListWindow;
 class CItemShopWindow;
-struct ItemShop;
+class CMatch;
 class CGameCommand;
 class CGameCommandManager;
 class CWorldObject;
@@ -66,9 +67,11 @@ class CZEMSound;
 class IWorldGround;
 struct NetPacket;
 
-// What the application lends the play screen: the loaded map's ground, the
-// mission scripts and the match camera (each may be null in tests).
+// What the application lends the play screen: the match it presents (which
+// it cannot play without), the loaded map's ground, the mission scripts and
+// the match camera.
 struct PlayContext {
+    CMatch* match = nullptr;
     IWorldGround* ground = nullptr;
     CScriptManager* scripts = nullptr;
     CCamera* camera = nullptr;
@@ -77,8 +80,6 @@ struct PlayContext {
     CZEMGauss* glow = nullptr;
     platform::Vec3 lightDirection{-0.5f, -0.5f, 0.5f};
     uint32_t colorBits = 32;
-    // What the match's item shop sells (null: the shop stays empty).
-    ItemShop* shop = nullptr;
 };
 
 class CPlayScreen : public CScreen, public IScriptHost {
@@ -169,8 +170,10 @@ public:
     static const char* RaceMusic(uint32_t heroFlags);
 
     // State read by the HUD, the handlers and tests.
-    int GameOver() const { return m_gameOver; }
-    int32_t WinningTeam() const { return m_winningTeam; }
+    int GameOver() const;
+    int32_t WinningTeam() const;
+    // The match this screen presents (set by its context; Load fails without one).
+    CMatch& Match() const { return *m_context.match; }
     int LeaveTarget() const { return m_leaveTarget; }
     bool Waiting() const { return m_waiting; }
     int InputMode() const { return m_inputMode; }
@@ -210,14 +213,16 @@ public:
         uint32_t argb = 0xFFFFFFFFu;
         float scale = 1.0f;
     };
-    void OnUnitKilled(CGameCommand& r);
-    // The bookkeeping of a death: bounty, statistics, notice, first kill, team
-    // score, respawn time; then the victim dies. killerId -1: no killer.
+    // The match's kill of the victim, shown. killerId -1: no killer.
     void ApplyKill(CWorldObject& victim, int32_t killerId);
-    void AddTeamKillScore(const CWorldObject& victim);
-    void AfterUnitDeath(const CWorldObject& victim);
-    void OnHpChange(CGameCommand& r);
-    void OnUnitEffectsReset(CGameCommand& r);
+    // The selection and camera after the local player's unit died.
+    void AfterLocalUnitDeath();
+    // One record through the match's rule, shown; 0 when it must wait.
+    int RunRecord(CGameCommand& r) { return Dispatch(r); }
+    void OnHpChange(CGameCommand& r) { Dispatch(r); }
+    // What the rules reported, shown (PlayMatchEvents.cpp).
+    void Present(const MatchEvent& event);
+    void PresentEvents(const MatchEvents& events);
     void ShowDamageNumber(const CWorldObject& object, int kind, float amount);
     // Text and colour of a floating number by kind.
     static DamageNumber DamageNumberLook(int kind, float amount);
@@ -227,11 +232,11 @@ public:
     void AddPlayChatLine(const std::string& line);
     // A notice in the middle of the screen, in a colour (0xAARRGGBB).
     void ShowEventNotice(const std::string& text, uint32_t argb);
-    int32_t TeamScore(int team) const { return m_teamScores[static_cast<size_t>(team & 1)]; }
-    void SetTeamScore(int team, int32_t score) { m_teamScores[static_cast<size_t>(team & 1)] = score; }
+    int32_t TeamScore(int team) const;
+    void SetTeamScore(int team, int32_t score);
     // counter / 1000, 1 to 6.
     int32_t GetTeamScoreLevel(int team) const;
-    bool FirstKillDone() const { return m_firstKill; }
+    bool FirstKillDone() const;
     const std::vector<std::string>& PlayChatLines() const { return m_playChatLines; }
     const std::vector<DamageNumber>& DamageNumbers() const { return m_damageNumbers; }
     const std::vector<std::pair<std::string, uint32_t>>& EventNotices() const { return m_eventNotices; }
@@ -280,44 +285,20 @@ private:
     void CleanSelection();
     int32_t LocalSlot() const;
 
-    // Handlers of the record types; the order handlers return 0 to wait.
+    // One record through the match's rule, its events shown; 0: the record waits.
     int Dispatch(CGameCommand& record);
-    int OnUnitOrder(CGameCommand& r);
-    void OnUnitOrderQueued(CGameCommand& r);
-    int OnUnitStop(CGameCommand& r);
-    void OnHeroRevive(CGameCommand& r);
-    void OnUnitNextOrder(CGameCommand& r);
-    void OnCreateObject(CGameCommand& r);
-    void OnTriggerControl(CGameCommand& r);
-    void OnSpawnUnit(CGameCommand& r);
-    void OnGrantReward(CGameCommand& r);
-    void GrantReward(uint32_t kind, int32_t id, int32_t amount);
-    void OnGrantRewardGroup(CGameCommand& r);
-    void OnUiCue(CGameCommand& r);
-    void OnCastSkill(CGameCommand& r);
-    void OnUnitFlags(CGameCommand& r);
-    void OnGameEvent(CGameCommand& r);
-    void OnSkillAction(CGameCommand& r);
-    void OnUseItem(CGameCommand& r);
-    void OnFollowerAction(CGameCommand& r);
-    void OnRunTrigger(CGameCommand& r);
-    void OnRestoreUnit(CGameCommand& r);
-    void OnUnitTargetList(CGameCommand& r);
-    void OnPlayerSlotState(CGameCommand& r);
-    void OnUnitToArea(CGameCommand& r);
-    void OnSkillSlotAction(CGameCommand& r);
-    void OnSummon(CGameCommand& r);
-    void SyncUnitPosition(CWorldObject& unit, const platform::Vec3& senderPosition);
-    void SyncUnitHitPoints(CWorldObject& unit, float senderHitPoints);
     int SendFrames(float realDt);
-    void StopAllUnits();
     void FocusCamera(const platform::Vec3& point);
 
     int LoadMainPanel();
-    void OnMoveItem(CGameCommand& r);
-    void OnItemSlotAction(CGameCommand& r);
-    // Whether a record of the slot is applied here (not the local slot's echo).
-    bool AppliesRecordOf(int32_t slot, int send) const;
+    // The presentation of the events that need more than a line (PlayEvents.cpp).
+    const char* Nickname(int32_t slot);
+    void PresentPlayerLeft(int32_t slot);
+    void PresentFollowSlot(int32_t slot);
+    void PresentLoadingSync(int32_t a, int32_t b);
+    void PresentGuardians();
+    void PresentNoContestVote(int32_t a, int32_t b);
+    void PresentMapAlert(int32_t unitId, const platform::Vec3& point, int32_t kind);
 
     // Poll cases.
     int OnGameCommands(const NetPacket& packet);
@@ -330,8 +311,6 @@ private:
     std::array<std::vector<int32_t>, kUnitGroups> m_unitGroups;
 
     int m_inputMode = 0;
-    int m_gameOver = 0;
-    int32_t m_winningTeam = 0;
     int m_leaveTarget = LEAVE_LOBBY;
     float m_gameOverTimer = 0;
     bool m_errorAcknowledged = false;
@@ -526,7 +505,6 @@ public:
     void RefuseWithNotice(int messageId);
     // A blinking ring at a minimap point.
     void AddMapAlertMarker(float screenX, float screenY, float r, float g, float b, float a);
-    void OnMapAlert(CGameCommand& r);
 
     // Input state read by the HUD and tests.
     int32_t MarkedObject() const { return m_markedObject; }
@@ -604,10 +582,6 @@ private:
     CUiObject* m_minimapControl = nullptr;
     // ---- end of player input ----
     // End of a match.
-    bool m_firstKill = false;
-    std::array<int32_t, 2> m_teamScores{};
-    // Kill points of the team score are multiplied by this.
-    float m_teamScoreFactor = 1.0f;
     std::vector<std::string> m_playChatLines;
     std::vector<DamageNumber> m_damageNumbers;
     std::vector<std::pair<std::string, uint32_t>> m_eventNotices;
@@ -644,7 +618,6 @@ public:
     // Input mode 5: a click elsewhere or Esc closes the line.
     void InputModeChat();
     void CloseChat();
-    void OnChat(CGameCommand& r);
     // A line of the match's own (kill, event) into the chat box.
     void ShowChatLine(const std::string& line, uint32_t colour);
 
@@ -721,7 +694,6 @@ public:
     // The V and C keys (and the HUD's requests for them).
     void ToggleShop();
     void ToggleCombinationList();
-    void OnBuyItem(CGameCommand& r);
 
 private:
     // Steps 4 and 7 of the windows of the match; 0 when a layout is missing.

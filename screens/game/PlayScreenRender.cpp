@@ -354,9 +354,9 @@ void CPlayScreen::RenderOverlays(CGfxDevice& device) {
 }
 
 void CPlayScreen::DrawGameOverPicture() {
-    if (m_gameOver != 1 || !g_pUiManager || !World()) return;
+    if (GameOver() != 1 || !g_pUiManager || !World()) return;
     CGfxTexture* picture =
-        PlayTexture(m_winningTeam == World()->localTeam ? CPlayResources::TEX_VICTORY : CPlayResources::TEX_DEFEAT);
+        PlayTexture(WinningTeam() == World()->localTeam ? CPlayResources::TEX_VICTORY : CPlayResources::TEX_DEFEAT);
     if (!picture) return;
     IScreenHost* host = ScreenHost();
     const int32_t width = host ? static_cast<int32_t>(host->BackBufferWidth()) : CUiManager::kScreenWidth;

@@ -12,12 +12,14 @@
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
+#include "match/Match.h"
 #include "net/ClientSession.h"
 #include "screens/game/PlayScreen.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
 #include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CGameDataRegistry registry;
@@ -26,11 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         item.itemWord[1] = 7;
     }
     CClientSession session;
-    g_pClientSession = &session;
-    CWorldObjectManager world;
+    CZEMMap map;
+    CWorldObjectManager& world = map.objects;
     world.gameMode = 1;
     world.localSlot = 0;
     CGameCommandManager commands;
+    CMatch match(map, commands, session);
+    if (!match.Bind()) return 0;
     std::array<int32_t, CGameCommandManager::kSlots> teams{};
     commands.BeginSession(0, &world.gameClock, 0, 0, teams);
     for (int s = 0; s < CClientSession::kPlayerSlots; ++s) {
@@ -44,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     {
-        CPlayScreen screen;
+        PlayContext context;
+        context.match = &match;
+        CPlayScreen screen(context);
         constexpr size_t kFields = 10;
         for (size_t at = 0; size - at >= kFields; at += kFields) {
             CGameCommand* r = commands.CreateCommand(CMD_BUY_ITEM);
@@ -65,6 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         for (CPlayerSlot& slot : session.slots) slot.ReleaseItems();
     }
-    g_pClientSession = nullptr;
     return 0;
 }

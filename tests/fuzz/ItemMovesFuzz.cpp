@@ -10,18 +10,22 @@
 #include <set>
 
 #include "commands/GameCommandManager.h"
+#include "match/Match.h"
 #include "net/ClientSession.h"
 #include "screens/game/PlayScreen.h"
 #include "world/InventoryItem.h"
 #include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CClientSession session;
-    g_pClientSession = &session;
-    CWorldObjectManager world;
+    CZEMMap map;
+    CWorldObjectManager& world = map.objects;
     world.gameMode = 1;
     world.localSlot = 0;
     CGameCommandManager commands;
+    CMatch match(map, commands, session);
+    if (!match.Bind()) return 0;
     std::array<int32_t, CGameCommandManager::kSlots> teams{};
     commands.BeginSession(0, &world.gameClock, 0, 0, teams);
     for (int s = 0; s < CClientSession::kPlayerSlots; ++s)
@@ -32,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++session.slots[static_cast<size_t>(s)].itemCount;
         }
     {
-        CPlayScreen screen;
+        PlayContext context;
+        context.match = &match;
+        CPlayScreen screen(context);
         size_t at = 0;
         while (at < size) {
             const bool move = (data[at] & 1) == 0;
@@ -57,6 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         for (CPlayerSlot& slot : session.slots) slot.ReleaseItems();
     }
-    g_pClientSession = nullptr;
     return 0;
 }

@@ -13,9 +13,11 @@
 #include "commands/CommandRecords.h"
 #include "commands/GameCommandManager.h"
 #include "net/ChatLines.h"
+#include "match/Match.h"
 #include "net/ClientSession.h"
 #include "screens/game/PlayScreen.h"
 #include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t kFields = 134;
@@ -27,16 +29,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(blocked.data(), "Pest", 4);
     session.community.SetBlockList(blocked.data(), blocked.size());
     session.words.Load({"darn"}, {"(nice)"});
-    g_pClientSession = &session;
-    CWorldObjectManager world;
+    CZEMMap map;
+    CWorldObjectManager& world = map.objects;
     world.gameMode = 1;
     world.localSlot = 0;
     for (int s = 0; s < CClientSession::kPlayerSlots; ++s) world.ownerTeam[s] = s < 6 ? 0 : 1;
     CGameCommandManager commands;
+    CMatch match(map, commands, session);
+    if (!match.Bind()) return 0;
     std::array<int32_t, CGameCommandManager::kSlots> teams{};
     commands.BeginSession(0, &world.gameClock, 0, 0, teams);
     {
-        CPlayScreen screen;
+        PlayContext context;
+        context.match = &match;
+        CPlayScreen screen(context);
         for (size_t at = 0; size - at >= kFields; at += kFields) {
             CGameCommand* r = commands.CreateCommand(CMD_CHAT);
             if (!r) break;
@@ -53,6 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (line.size() - text > kMaxChatText) __builtin_trap();
         }
     }
-    g_pClientSession = nullptr;
     return 0;
 }

@@ -274,7 +274,7 @@ protected:
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
         Session().slots[0].heroId = NameHash("Knight");
-        return loading = new CLoadingScreen();
+        return loading = new CLoadingScreen(app->Match());
     }
     CLoadingScreen* loading = nullptr;  // owned by the screen manager
 };

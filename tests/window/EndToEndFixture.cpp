@@ -21,6 +21,7 @@
 #include "screens/lobby/NicknameScreen.h"
 #include "screens/lobby/SelectNicknameWindow.h"
 #include "platform/JpegWriter.h"
+#include "app/PlayScreenMaker.h"
 #include "screens/game/LoadingScreen.h"
 #include "screens/lobby/LobbyScreen.h"
 #include "screens/lobby/LogoScreen.h"

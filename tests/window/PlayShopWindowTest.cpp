@@ -66,7 +66,6 @@ TEST_F(PlayShopWindow, VOpensTheShopAndAClickBuysAnItemThroughTheServer) {
     ASSERT_NE(potion, nullptr);
     ASSERT_EQ(potion->Link(), 1) << ErrorReport().Text();
     potion->itemWord[1] = 30;  // the price
-    app->Shop().categories = {{potion}, {}, {}, {}, {}};
     ASSERT_TRUE(RunUntil([&] { return loading->Phase() == CLoadingScreen::PHASE_LOADED; }, 20000))
         << ErrorReport().Text();
     Tap(DIK_SPACE);
@@ -95,7 +94,9 @@ TEST_F(PlayShopWindow, VOpensTheShopAndAClickBuysAnItemThroughTheServer) {
     CItemShopWindow* shop = play->ShopWindow();
     ASSERT_NE(shop, nullptr);
     ASSERT_FALSE(shop->HasFlags(UI_HIDDEN));
+    // The sample map's first item group is the shop's first category; the potion leads it.
     ASSERT_FALSE(shop->items[0]->HasFlags(UI_HIDDEN));
+    ASSERT_EQ(shop->EntryAt(0), potion);
     const UiPoint item = shop->items[0]->GetAbsolutePos();
     const UiPoint buy = shop->buy->GetAbsolutePos();
     ClickAt(static_cast<int32_t>(item.x + shop->items[0]->Size().x / 2),

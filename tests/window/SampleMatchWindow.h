@@ -44,7 +44,7 @@ protected:
         Session().nickname = "Player";
         Session().slots[0].heroId = NameHash("Knight");
         SetPlayScreenMaker(&NewPlayScreen);
-        return loading = new CLoadingScreen();
+        return loading = new CLoadingScreen(app->Match());
     }
     void TearDown() override {
         LobbyFixture::TearDown();

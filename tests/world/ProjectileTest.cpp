@@ -217,12 +217,3 @@ TEST_F(ProjectileTest, ClearAndPoolGrowth) {
     EXPECT_NE(projectiles.Launch(shooter, &info, nullptr, {100, 0, 900}, -1, 0), nullptr);
 }
 
-TEST_F(ProjectileTest, LinkEffectsFindWorldObjectsByIdUntilTheyLeave) {
-    CWorldObjectLookup lookup;
-    CEffectManager effects;
-    CLinkEffect* link = effects.CreateLinkEffect(shooter->id, target->id, nullptr, 0);
-    EXPECT_EQ(link->Update(0.1f), 1);
-    manager.UnregisterObject(target);
-    EXPECT_EQ(link->Update(0.1f), 0);
-    effects.ReleaseEffect(link);
-}

@@ -1,5 +1,5 @@
 // The item shop, its CMD_BUY_ITEM records and the combination list, on the
-// sample map with a fixture shop (the sample match has no shop of its own).
+// sample map, whose item groups stock the match's shop.
 // A Knight of the local player stands beside the Creep hero so that
 // purchases for a unit have a hero to go to.
 #include "screens/game/ItemShopWindow.h"
@@ -42,10 +42,8 @@ protected:
         sword->itemWord[1] = 1;   // within the level-1 Knight's reach
         // The elixir restocks for five seconds from the start of the match.
         elixir->itemWord6 = std::bit_cast<uint32_t>(5.0f);
-        shop.categories.assign(5, {});
-        shop.categories[0] = {potion, sword, elixir};
         knight = harness.SpawnUnit("Knight", {140, 0, 100}, 0, 0);
-        Make(1, &shop);
+        Make(1);
         Step();
         ASSERT_EQ(screen->Phase(), CPlayScreen::PHASE_PLAY) << ErrorReport().GetText();
         window = screen->ShopWindow();
@@ -112,7 +110,7 @@ protected:
         return n;
     }
 
-    ItemShop shop;
+    ItemShop& shop = harness.machine(0).match->Shop();
     CItemData* potion = nullptr;
     CItemData* sword = nullptr;
     CItemData* elixir = nullptr;
@@ -156,25 +154,38 @@ TEST_F(ItemShopTest, PagesOfTwelveWithTheirTextAndButtons) {
     EXPECT_EQ(window->Page(), 0);
 }
 
+TEST_F(ItemShopTest, TheShopSellsTheMapsItemGroupsInTheirOrder) {
+    // The map's first group, its four lists, and the player's own list after them.
+    ASSERT_EQ(shop.categories.size(), kShopCategories);
+    EXPECT_EQ(shop.categories[0], (std::vector<CItemData*>{potion, sword, elixir}));
+    EXPECT_EQ(shop.categories[1], (std::vector<CItemData*>{potion, elixir}));
+    EXPECT_EQ(shop.categories[2], (std::vector<CItemData*>{sword}));
+    EXPECT_EQ(shop.categories[3], (std::vector<CItemData*>{nullptr, potion}));  // an id the data lacks
+    EXPECT_TRUE(shop.categories[4].empty());
+    window->ShowCategoryPage(0, 0);
+    EXPECT_EQ(ShownButtons(), 3);
+    EXPECT_EQ(window->EntryAt(1), sword);
+}
+
 TEST_F(ItemShopTest, NullEntriesKeepTheirPlaceAndUnknownCategoriesChangeNothing) {
-    shop.categories[1] = {potion, nullptr, sword};
+    // The map's fourth list starts with an id the game data does not know.
+    window->ShowCategoryPage(3, 0);
+    EXPECT_TRUE(window->items[0]->HasFlags(UI_HIDDEN));
+    EXPECT_EQ(window->items[0]->StateImage(CUiButton::STATE_NORMAL), nullptr);
+    EXPECT_FALSE(window->items[1]->HasFlags(UI_HIDDEN));
+    EXPECT_EQ(window->EntryAt(1), potion);
     window->ShowCategoryPage(1, 0);
-    EXPECT_FALSE(window->items[0]->HasFlags(UI_HIDDEN));
-    EXPECT_TRUE(window->items[1]->HasFlags(UI_HIDDEN));
-    EXPECT_EQ(window->items[1]->StateImage(CUiButton::STATE_NORMAL), nullptr);
-    EXPECT_FALSE(window->items[2]->HasFlags(UI_HIDDEN));
-    EXPECT_EQ(window->EntryAt(2), sword);
 
     // A picked item survives a redraw but not a change of category.
-    window->OnLButtonClick(window->items[2]);
-    EXPECT_EQ(window->Selection(), 2);
-    EXPECT_EQ(screen->SelectedItemId(), sword->id);
+    window->OnLButtonClick(window->items[1]);
+    EXPECT_EQ(window->Selection(), 1);
+    EXPECT_EQ(screen->SelectedItemId(), elixir->id);
     window->ShowCategoryPage(-1, 0);
-    EXPECT_EQ(screen->SelectedItemId(), sword->id);
-    window->ShowCategoryPage(5, 0);  // the fixture shop has five lists: 0..4
+    EXPECT_EQ(screen->SelectedItemId(), elixir->id);
+    window->ShowCategoryPage(5, 0);  // the shop has five lists: 0..4
     window->ShowCategoryPage(99, 0);
     EXPECT_EQ(window->Category(), 1);
-    EXPECT_EQ(screen->SelectedItemId(), sword->id);
+    EXPECT_EQ(screen->SelectedItemId(), elixir->id);
     window->OnLButtonClick(window->categories[0]);
     EXPECT_EQ(window->Category(), 0);
     EXPECT_EQ(window->Selection(), -1);

@@ -52,7 +52,8 @@ Bytes Words(std::initializer_list<uint32_t> words) {
 // The fixture's pointer to it goes when the screen does.
 class CProbeLoadingScreen : public CLoadingScreen {
 public:
-    CProbeLoadingScreen(std::vector<float>* record, CProbeLoadingScreen** self) : m_record(record), m_self(self) {
+    CProbeLoadingScreen(CMatch& match, std::vector<float>* record, CProbeLoadingScreen** self)
+        : CLoadingScreen(match), m_record(record), m_self(self) {
         *m_self = this;
     }
     ~CProbeLoadingScreen() override {
@@ -111,7 +112,7 @@ protected:
 
     // The application comes up with the loading screen first.
     void Start() {
-        app->SetFirstScreenMaker([this] { return new CProbeLoadingScreen(&progress, &loading); });
+        app->SetFirstScreenMaker([this] { return new CProbeLoadingScreen(app->Match(), &progress, &loading); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         // What the start-up screen's job loads before any match.
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();

@@ -74,7 +74,6 @@ protected:
         RegisterUiControls();
         RegisterStubTextures(*g_pResourceManager);
         platform::SetClockSource(&Now);
-        g_pClientSession = &session;
         auto scripted = std::make_unique<platform::ScriptedInput>();
         input = scripted.get();
         host.input.CreateInput(std::move(scripted), 0);
@@ -87,6 +86,7 @@ protected:
         World().gameMode = 1;
         PlayContext context;
         context.ground = harness.machine(0).map.get();
+        context.match = harness.machine(0).match.get();
         context.camera = &camera;
         screen = std::make_unique<CPlayScreen>(context);
         g_now += 33;
@@ -103,7 +103,6 @@ protected:
         host.ui.SetCursorHost(nullptr);
         host.window = nullptr;
         g_pPlayResources = nullptr;
-        g_pClientSession = nullptr;
         platform::SetClockSource(nullptr);
     }
 
@@ -175,7 +174,7 @@ protected:
     }
 
     CWorldHarness harness;
-    CClientSession session;
+    CClientSession& session = *harness.machine(0).session;
     CRecordingScreenHost host;
     platform::ScriptedInput* input = nullptr;
     CPlayCamera camera;

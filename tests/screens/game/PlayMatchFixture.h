@@ -23,7 +23,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(harness.ok()) << harness.Error();
         harness.MakeCurrent(0);
-        g_pClientSession = &session;
         // The harness may have loaded the sample table: the fixture's texts go into the one in use.
         CMessageTable& messages = g_pMessageTable ? *g_pMessageTable : ownMessages;
         messages.SetMsg(MSG_GAMEPLAY_DIE_HERO, "%s%s killed %s[%d]%s");
@@ -33,11 +32,14 @@ protected:
         World().localSlot = 0;
         World().localTeam = 0;
         for (int s = 0; s < 12; ++s) World().ownerTeam[s] = s < 6 ? 0 : 1;
-        screen = std::make_unique<CPlayScreen>();
+        // Each play screen presents a new match, as the client's maker starts one.
+        ASSERT_EQ(harness.machine(0).match->Start(), 1);
+        PlayContext context;
+        context.match = harness.machine(0).match.get();
+        screen = std::make_unique<CPlayScreen>(context);
     }
     void TearDown() override {
         screen.reset();
-        g_pClientSession = nullptr;
     }
     CWorldObjectManager& World() { return harness.machine(0).map->objects; }
 
@@ -69,7 +71,7 @@ protected:
 
     CWorldHarness harness;
     CRecordingScreenHost host;
-    CClientSession session;
+    CClientSession& session = *harness.machine(0).session;
     CMessageTable ownMessages;
     std::unique_ptr<CPlayScreen> screen;
 };

@@ -51,7 +51,6 @@ protected:
         harness.MakeCurrent(0);
         LoadWindowsFromLayouts();
         platform::SetClockSource(&Now);
-        g_pClientSession = &session;
         Successors::Reset();
         SetLobbyScreenMaker([]() -> CScreen* { return ++Successors::lobby, nullptr; });
         SetWaitRoomScreenMaker([]() -> CScreen* { return ++Successors::waitRoom, nullptr; });
@@ -66,7 +65,6 @@ protected:
     }
     void TearDown() override {
         screen.reset();
-        g_pClientSession = nullptr;
         SetLobbyScreenMaker(nullptr);
         SetWaitRoomScreenMaker(nullptr);
         SetLoginScreenMaker(nullptr);
@@ -75,11 +73,11 @@ protected:
 
     CWorldObjectManager& World() { return harness.machine(0).map->objects; }
     CGameCommandManager& Commands() { return *harness.machine(0).commands; }
-    CPlayScreen& Make(int gameMode, ItemShop* shop = nullptr) {
+    CPlayScreen& Make(int gameMode) {
         World().gameMode = gameMode;
         PlayContext context;
-        context.shop = shop;
         context.ground = harness.machine(0).map.get();
+        context.match = harness.machine(0).match.get();
         context.camera = &camera;
         screen = std::make_unique<CPlayScreen>(context);
         return *screen;
@@ -112,7 +110,7 @@ protected:
     }
 
     CWorldHarness harness;
-    CClientSession session;
+    CClientSession& session = *harness.machine(0).session;
     CRecordingScreenHost host;
     platform::ScriptedInput* input = nullptr;
     CPlayCamera camera;

@@ -139,6 +139,7 @@ protected:
         World().gameMode = gameMode;
         PlayContext context;
         context.ground = harness.machine(0).map.get();
+        context.match = harness.machine(0).match.get();
         context.camera = &camera;
         context.glow = glow;
         screen = std::make_unique<CPlayScreen>(context);

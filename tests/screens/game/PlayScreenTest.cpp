@@ -571,14 +571,13 @@ namespace {
 struct ReplayMatch {
     static constexpr uint32_t kFrameMs = 33;
     CWorldHarness harness;
-    CClientSession session;
+    CClientSession& session = *harness.machine(0).session;
     std::unique_ptr<CPlayScreen> screen;
     int32_t hero = -1, enemy = -1;
 
     explicit ReplayMatch(int gameMode) {
         harness.MakeCurrent(0);
         LoadWindowsFromLayouts();
-        g_pClientSession = &session;
         session.saveReplay = gameMode == 1;
         hero = harness.SpawnUnit("Creep", {100, 0, 100}, 0, 0, 300, 4, 40, 20, 0);
         enemy = harness.SpawnUnit("Creep", {200, 0, 60}, 1, 1, 300, 4, 20, 20, 1);
@@ -588,12 +587,13 @@ struct ReplayMatch {
     }
     ~ReplayMatch() {
         screen.reset();
-        g_pClientSession = nullptr;
     }
     CWorldObjectManager& World() { return harness.machine(0).map->objects; }
     CGameCommandManager& Commands() { return *harness.machine(0).commands; }
     void Start() {
-        screen = std::make_unique<CPlayScreen>();
+        PlayContext context;
+        context.match = harness.machine(0).match.get();
+        screen = std::make_unique<CPlayScreen>(context);
         Step();
     }
     int Step() {
@@ -876,6 +876,7 @@ TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
     World().gameMode = 2;
     PlayContext context;
     context.ground = harness.machine(0).map.get();
+    context.match = harness.machine(0).match.get();
     context.camera = &camera;
     context.scripts = &scripts;
     screen = std::make_unique<CPlayScreen>(context);

@@ -78,6 +78,7 @@ protected:
         if (!screen) {
             PlayContext context;
             context.ground = harness.machine(0).map.get();
+            context.match = harness.machine(0).match.get();
             context.camera = &camera;
             screen = std::make_unique<CPlayScreen>(context);
         }

@@ -25,6 +25,12 @@ auto Never = [] { return false; };
 
 float DistanceXZ(const platform::Vec3& a, float x, float z) { return std::hypot(a.x - x, a.z - z); }
 
+// The local player's hero, object 0 as in a match, far from the camp: the
+// map's alerts name it.
+void StageLocalHero(CWorldHarness& h) {
+    ASSERT_EQ(h.SpawnUnit("Knight", {10, 0, 10}, 0, 0, 300, 30, 40, 20, 0), 0);
+}
+
 // The live units of the hostile creeps' owner, spawned ones (ids from the spawn base) or all.
 std::vector<CUnit*> Creeps(CWorldHarness& h, bool spawnedOnly) {
     std::vector<CUnit*> out;
@@ -38,6 +44,7 @@ std::vector<CUnit*> Creeps(CWorldHarness& h, bool spawnedOnly) {
 TEST(ScenarioHarness, TheCreepCampComesOnTimeAndAgainOnceCleared) {
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
+    StageLocalHero(h);
     h.PlayScenario();
     h.RunUntil(59.5f, 0.1f, Never);
     EXPECT_TRUE(Creeps(h, true).empty());
@@ -168,6 +175,7 @@ std::vector<CItemObject*> GroundItems(CWorldHarness& h) {
 TEST(ScenarioHarness, AnAlertingSpawnBringsLevelledCreepsThatDropTheirItems) {
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
+    StageLocalHero(h);
     CMapScenario& scenario = h.machine(0).map->scenario;
     const uint32_t ambush = AddAmbush(scenario, kOwnerHostileNeutral, 0);
     h.PlayScenario();
@@ -225,7 +233,6 @@ TEST(ScenarioHarness, TriggerRecordsChangeTheWorld) {
     ASSERT_TRUE(h.ok()) << h.Error();
     CMapScenario& scenario = h.machine(0).map->scenario;
     CGameCommandManager& cm = *h.machine(0).commands;
-    const CWorldHarness::ScenarioView& view = h.machine(0).scenario;
     const int32_t unit = h.SpawnUnit("Creep", {100, 0, 100}, 37, kTeamHostileNeutral);
     ASSERT_GE(unit, 0);
     CUnit* u = h.Unit(0, unit);
@@ -279,9 +286,10 @@ TEST(ScenarioHarness, TriggerRecordsChangeTheWorld) {
     cm.BuildGrantReward(0, unit, 40, 1);
     cm.EmitRewardCommands({0, 1, 2}, 1, 10, 1);
     h.Step(0.05f);
-    EXPECT_EQ(view.gold[3], 250);
-    EXPECT_EQ(view.gold[0], 10);
-    EXPECT_EQ(view.gold[2], 10);
+    const CClientSession& session = *h.machine(0).session;
+    EXPECT_EQ(session.slots[3].gold, 250);
+    EXPECT_EQ(session.slots[0].gold, 10);
+    EXPECT_EQ(session.slots[2].gold, 10);
     EXPECT_FLOAT_EQ(u->experience, 40.0f);
 }
 

@@ -58,7 +58,7 @@ TEST(WorldHarness, ARangedAttackerHitsThroughItsShots) {
     int flyingSteps = 0;
     h.RunUntil(10, 0.05f, [&] {
         const bool hit = h.Unit(0, target)->hitPoints < 1000.0f;
-        if (!hit && !h.machine(0).shots->Live().empty()) ++flyingSteps;
+        if (!hit && !h.machine(0).match->Shots().Live().empty()) ++flyingSteps;
         return hit;
     });
     EXPECT_LT(h.Unit(0, target)->hitPoints, 1000.0f) << "the shot arrived and hit";
@@ -66,17 +66,28 @@ TEST(WorldHarness, ARangedAttackerHitsThroughItsShots) {
     EXPECT_FLOAT_EQ(DistanceXZ(a->position, stand), 0.0f) << "in range: it shoots from where it stands";
 }
 
-TEST(WorldHarness, ARangedAttackWithoutShotsLandsAtOnce) {
+TEST(WorldHarness, AShotInFlightBelongsToItsMatchAndDiesWithIt) {
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
-    h.machine(0).shots.reset();
-    h.MakeCurrent(0);
     const int32_t archer = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0, 400, 60, 40, 70);
     const int32_t target = h.SpawnUnit("Creep", {210, 0, 160}, 5, 1, 1000, 10);
-    h.Unit(0, archer)->unitFlags |= CCombatObject::kRangedAttacker;
+    CUnit* a = h.Unit(0, archer);
+    a->unitFlags |= CCombatObject::kRangedAttacker;
+    a->CombatRecord()->shootInfo.refWord1 = platform::FloatBits(20.0f);
     ASSERT_EQ(h.Order(archer, 2, {210, 0, 160}, target, 2), 1);
-    h.RunUntil(10, 0.05f, [&] { return h.Unit(0, target)->hitPoints < 1000.0f; });
-    EXPECT_LT(h.Unit(0, target)->hitPoints, 1000.0f) << "no shot to carry it: the hit is not lost";
+    CMatch& match = *h.machine(0).match;
+    h.RunUntil(10, 0.05f, [&] { return !match.Shots().Live().empty(); });
+    ASSERT_FALSE(match.Shots().Live().empty()) << "the hit left as a shot of the match";
+    EXPECT_FLOAT_EQ(h.Unit(0, target)->hitPoints, 1000.0f) << "nothing lands before the shot arrives";
+
+    // The next match on the same services starts without the last one's shots;
+    // the target turns friendly so that no new attack follows.
+    h.Unit(0, target)->team = a->team;
+    a->SetOrder(0, 0, a->position, -1, -1, 1);
+    ASSERT_EQ(match.Start(), 1);
+    EXPECT_TRUE(match.Shots().Live().empty());
+    h.RunUntil(2, 0.05f, [] { return false; });
+    EXPECT_FLOAT_EQ(h.Unit(0, target)->hitPoints, 1000.0f) << "a shot of an ended match hits nothing";
 }
 
 TEST(WorldHarness, TwoMachinesStayEqualAndOnlyTheAuthorityEmits) {

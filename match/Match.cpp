@@ -1,0 +1,135 @@
+#include "match/Match.h"
+
+#include <algorithm>
+
+#include "commands/GameCommandManager.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/render/GameObject.h"
+#include "match/MatchRules.h"
+#include "net/ClientSession.h"
+#include "world/CombatObject.h"
+#include "world/MapAreaSet.h"
+#include "world/MapScenario.h"
+#include "world/MapWater.h"
+#include "world/PathFinder.h"
+#include "world/SpatialTree.h"
+#include "world/TerrainEngine.h"
+#include "world/WalkGrid.h"
+#include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
+
+int32_t MatchTally::TeamScoreLevel(int team) const {
+    return std::clamp(teamScores[static_cast<size_t>(team & 1)] / 1000, 1, 6);
+}
+
+CMatch::CMatch(CZEMMap& map, CGameCommandManager& commands, CClientSession& session)
+    : m_map(map), m_commands(commands), m_session(session) {}
+
+CMatch::~CMatch() { Unbind(); }
+
+CWorldObjectManager& CMatch::World() const { return m_map.objects; }
+
+int CMatch::Bind() {
+    CWalkGridView* view = m_map.terrain.PathFinder().walkGrid().view();
+    if (!view) {
+        ErrorReport().SetError(ERR_DATA, "%s", "The match's walk grid has no view to mark objects on");
+        return 0;
+    }
+    g_pZEMMap = &m_map;
+    g_pWorldObjectManager = &m_map.objects;
+    g_pSpatialTree = &m_map.tree;
+    g_pTerrainEngine = &m_map.terrain;
+    g_pPathFinder = &m_map.terrain.PathFinder();
+    m_boundPathFinder = g_pPathFinder;
+    // Objects mark their footprints through the view of this map's own grid.
+    g_pWalkGridView = view;
+    m_boundView = view;
+    g_pMapAreaSet = &m_map.areas;
+    g_pMapScenario = &m_map.scenario;
+    g_pMapWater = &m_map.water;
+    g_pGameCommandManager = &m_commands;
+    g_pClientSession = &m_session;
+    g_pProjectileManager = &m_shots;
+    g_pObjectLookup = &m_lookup;
+    return 1;
+}
+
+bool CMatch::Bound() const { return g_pWorldObjectManager == &m_map.objects && g_pProjectileManager == &m_shots; }
+
+void CMatch::Unbind() {
+    // Whatever still points at this match's services lets go, so that nothing
+    // reaches them once they are gone.
+    auto release = [](auto*& global, const auto* service) {
+        if (global == service) global = nullptr;
+    };
+    release(g_pZEMMap, &m_map);
+    release(g_pWorldObjectManager, &m_map.objects);
+    release(g_pSpatialTree, &m_map.tree);
+    release(g_pTerrainEngine, &m_map.terrain);
+    release(g_pPathFinder, m_boundPathFinder);
+    release(g_pWalkGridView, m_boundView);
+    release(g_pMapAreaSet, &m_map.areas);
+    release(g_pMapScenario, &m_map.scenario);
+    release(g_pMapWater, &m_map.water);
+    release(g_pGameCommandManager, &m_commands);
+    release(g_pClientSession, &m_session);
+    release(g_pProjectileManager, &m_shots);
+    release(g_pObjectLookup, &m_lookup);
+}
+
+void CMatch::Step(float dt, IWorldGround* ground) {
+    // The world's update advances the match clock itself.
+    m_map.objects.Update(dt, ground);
+    m_shots.Update(dt);
+}
+
+void CMatch::StepScenario(float dt) {
+    m_map.scenario.UpdateTriggers(dt);
+    if (!m_map.objects.online || m_map.objects.host) m_map.scenario.UpdateLords(dt);
+}
+
+int CMatch::RunRecord(CGameCommand& record, MatchEvents& events) {
+    const uint8_t type = record.Type();
+    if (type >= kGameCommandTypes) return 1;
+    // Once the match is over only its last words run; an order is done.
+    if (m_gameOver && !RunsAfterGameOver(type)) return 1;
+    return kMatchRules[type](*this, record, events);
+}
+
+void CMatch::RunDueRecords(MatchEvents& events) {
+    while (CGameCommand* record = m_commands.NextCommand()) {
+        if (!RunRecord(*record, events)) {
+            // The unit cannot take the order yet: nothing overtakes it.
+            m_commands.DeferCommand(record);
+            return;
+        }
+        m_commands.ReleaseDispatched(record);
+    }
+}
+
+void CMatch::Reset() {
+    m_shots.Clear();
+    m_shakes.Clear();
+    m_tally = MatchTally{};
+    m_gameOver = 0;
+    m_winningTeam = -1;
+    m_leaving = false;
+}
+
+int CMatch::Start() {
+    Reset();
+    return Bind();
+}
+
+void CMatch::SetGameOver(int32_t team, int flag) {
+    m_winningTeam = team;
+    m_gameOver = flag;
+    CWorldObjectManager& world = m_map.objects;
+    world.worldFrozen = 1;
+    for (CWorldObject* o : world.Objects())
+        if (o->IsCombatObject() && o->alive) static_cast<CCombatObject*>(o)->SetOrder(0, 8, o->position, -1, -1, 1);
+}
+
+int32_t CMatch::LocalSlot() const { return m_map.objects.localSlot; }
+
+bool CMatch::Watching() const { return m_map.objects.gameMode == 3 || m_map.objects.gameMode == 4; }

@@ -1,0 +1,110 @@
+// One match: the world of the loaded map stepped by the records that every
+// machine runs in the same order. The match refers to the long-lived services
+// the application owns (the map with its world, the command manager, the
+// client session) and owns the services that live for one match only: the
+// shots in flight, the camera shake sources, the link effects' object lookup,
+// the item shop's stock and the kill tally. It is the only place that points
+// the per-match globals at their services (Bind); the client, the harness,
+// the replay writer, the tests and the benchmarks all run a match through it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "match/MatchEvent.h"
+#include "match/MatchShop.h"
+#include "world/MovingPointList.h"
+#include "world/ProjectileManager.h"
+#include "world/WorldObjectLookup.h"
+
+class CClientSession;
+class CPathFinder;
+class CWalkGridView;
+class CGameCommand;
+class CGameCommandManager;
+class CWorldObject;
+class CWorldObjectManager;
+class CZEMMap;
+class IWorldGround;
+
+// The match's score keeping: the first hero kill and the two team scores.
+struct MatchTally {
+    bool firstKill = false;
+    std::array<int32_t, 2> teamScores{};
+    // Kill points of the team score are multiplied by this.
+    float teamScoreFactor = 1.0f;
+    // counter / 1000, 1 to 6.
+    int32_t TeamScoreLevel(int team) const;
+};
+
+class CMatch {
+public:
+    CMatch(CZEMMap& map, CGameCommandManager& commands, CClientSession& session);
+    ~CMatch();
+    CMatch(const CMatch&) = delete;
+    CMatch& operator=(const CMatch&) = delete;
+
+    // Points every per-match global at this match; 0 with the error report
+    // set when a service it needs is missing (a walk grid without its view).
+    int Bind();
+    // Whether the globals point at this match.
+    bool Bound() const;
+    // Takes every global back from this match (before its services go).
+    void Unbind();
+
+    // The simulation half of a frame: the world, then the shots in flight.
+    void Step(float dt, IWorldGround* ground);
+    // The map's triggers, and the guardians where this machine decides them.
+    void StepScenario(float dt);
+    // Runs one record through its rule; 0 when its unit cannot take it yet
+    // (the record must wait). What a player should see goes to events.
+    int RunRecord(CGameCommand& record, MatchEvents& events);
+    // Every record that is due, in order, until one must wait.
+    void RunDueRecords(MatchEvents& events);
+    // A new match on the same services: shots, shakes, tally and the end cleared.
+    void Reset();
+    // A match on the world just built (BuildMatch): the state of the last
+    // one cleared, the globals bound.
+    int Start();
+
+    // The end of the match: the winning team, the flag (1 won, 2 the other
+    // side left); the world stops and every unit stands.
+    void SetGameOver(int32_t team, int flag);
+    int GameOver() const { return m_gameOver; }
+    int32_t WinningTeam() const { return m_winningTeam; }
+    // While the presenting screen leaves, a player leaving ends nothing more.
+    void SetLeaving(bool leaving) { m_leaving = leaving; }
+    bool Leaving() const { return m_leaving; }
+
+    CZEMMap& Map() const { return m_map; }
+    CWorldObjectManager& World() const;
+    CGameCommandManager& Commands() const { return m_commands; }
+    CClientSession& Session() const { return m_session; }
+    CProjectileManager& Shots() { return m_shots; }
+    CMovingPointList& Shakes() { return m_shakes; }
+    ItemShop& Shop() { return m_shop; }
+    MatchTally& Tally() { return m_tally; }
+    const MatchTally& Tally() const { return m_tally; }
+
+    int32_t LocalSlot() const;
+    // A replay or an observer: every record runs here, the local slot's too.
+    bool Watching() const;
+
+private:
+    CZEMMap& m_map;
+    CGameCommandManager& m_commands;
+    CClientSession& m_session;
+    CProjectileManager m_shots;
+    CMovingPointList m_shakes;
+    CWorldObjectLookup m_lookup;
+    ItemShop m_shop;
+    MatchTally m_tally;
+    // The path finder and the walk grid's view as bound: compared, never
+    // read, once the map is gone.
+    const CPathFinder* m_boundPathFinder = nullptr;
+    const CWalkGridView* m_boundView = nullptr;
+    int m_gameOver = 0;
+    int32_t m_winningTeam = -1;
+    bool m_leaving = false;
+};

@@ -1,0 +1,75 @@
+#include "match/MatchBuild.h"
+
+#include "commands/GameCommandManager.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/MessageTable.h"
+#include "match/Match.h"
+#include "net/ClientSession.h"
+#include "world/GameDataRegistry.h"
+#include "world/MapAreaSet.h"
+#include "world/PlayerHeroes.h"
+#include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
+
+namespace {
+
+constexpr uint32_t kHeroFlagBit = 0x2;
+
+int BuildHero(const MatchSetup& setup, CMatch& match, int position) {
+    const size_t i = static_cast<size_t>(position);
+    CZEMMap& map = match.Map();
+    CClientSession& session = match.Session();
+    CGameCommandManager& commands = match.Commands();
+    CPlayerSlot& slot = session.slots[i];
+    CWorldObjectManager& world = map.objects;
+    // A map without this position's start area plays without the hero.
+    if (!map.areas.TeamArea(position)) return 1;
+    CGameDataRecord* record = FindGameRecord(CAT_UNIT, slot.heroId);
+    if (!record) {
+        ErrorReport().SetError(ERR_DATA, GetMessageText(MSG_ERROR_NOT_FOUND_PLAYER_DATA), position + 1);
+        return 0;
+    }
+    slot.heroFlag = (record->flags & kHeroFlagBit) ? 1 : 0;
+    PlayerHeroSpec hero;
+    hero.record = record;
+    hero.position = position;
+    hero.bonusLevel = slot.bonusLevel;
+    if (setup.gameMode == 3)
+        hero.name = commands.playerNames[i];
+    else if (setup.network)
+        hero.name = std::string(session.room.MemberNickname(position));
+    else
+        hero.name = world.online && setup.gameMode != 0 ? session.nickname : record->name;
+    slot.nickname = hero.name;
+    if (!CreatePlayerHero(map, hero, nullptr)) return 0;
+    commands.heroIds[i] = slot.heroId;
+    commands.bonusLevels[i] = static_cast<uint32_t>(slot.bonusLevel);
+    for (CGameDataRecord* item : map.baseItems)
+        if (item) slot.AddItem(item, 0, 0);
+    return 1;
+}
+
+}  // namespace
+
+int BuildMatch(const MatchSetup& setup, CMatch& match) {
+    CClientSession& session = match.Session();
+    CGameCommandManager& commands = match.Commands();
+    for (int p = 0; p < CGameCommandManager::kSlots; ++p) {
+        const size_t i = static_cast<size_t>(p);
+        commands.heroIds[i] = 0;
+        commands.bonusLevels[i] = 0;
+        CPlayerSlot& slot = session.slots[i];
+        slot.Reset();
+        if (slot.heroId == 0) {
+            // An observer keeps the room's nickname.
+            if (slot.observer != 0 && setup.network) slot.nickname = std::string(session.room.MemberNickname(p));
+            continue;
+        }
+        if (!BuildHero(setup, match, p)) return 0;
+        if (setup.heroMade) setup.heroMade();
+    }
+    if (!match.World().LinkPlayerRecords()) return 0;
+    if (g_pGameDataRegistry && !g_pGameDataRegistry->LinkCombinations()) return 0;
+    FillShopFromMap(match.Map(), match.Shop());
+    return 1;
+}

@@ -1,0 +1,95 @@
+// How the play screen shows what the match's rules report: one case per
+// event. Local-player effects (camera, input mode, HUD, sounds) live here;
+// the world itself was changed by the rule on every machine alike.
+#include "commands/CommandRecords.h"
+#include "engine/core/MessageBoxHost.h"
+#include "engine/core/MessageTable.h"
+#include "match/Match.h"
+#include "screens/game/ItemShopWindow.h"
+#include "screens/game/PlayMainPanel.h"
+#include "screens/game/PlayResources.h"
+#include "screens/game/PlayScreen.h"
+#include "world/WorldObjectManager.h"
+
+void CPlayScreen::Present(const MatchEvent& e) {
+    CWorldObjectManager& world = Match().World();
+    switch (e.kind) {
+        case MatchEventKind::InputModeReset:
+            if (e.value <= 0 || m_inputMode == e.value) m_inputMode = INPUT_NORMAL;
+            return;
+        case MatchEventKind::FocusCamera:
+            FocusCamera(e.at);
+            return;
+        case MatchEventKind::RankBoardRefresh:
+            RefreshRankBoard();
+            return;
+        case MatchEventKind::DamageNumber:
+            if (const CWorldObject* o = world.GetObjectById(e.object)) ShowDamageNumber(*o, e.value, e.amount);
+            return;
+        case MatchEventKind::ChatLine:
+            ShowChatLine(e.text, e.argb);
+            return;
+        case MatchEventKind::EventNotice:
+            ShowEventNotice(e.text, e.argb);
+            return;
+        case MatchEventKind::FirstKill:
+            if (g_pPlayResources) g_pPlayResources->PlaySound(CPlayResources::SND_FIRST_BLOOD);
+            return;
+        case MatchEventKind::LocalUnitDied:
+            AfterLocalUnitDeath();
+            return;
+        case MatchEventKind::SummonGroup: {
+            std::vector<int32_t>& group = m_unitGroups[kSummonGroup];
+            if (e.value == 1) group.clear();
+            group.insert(group.end(), e.ids.begin(), e.ids.end());
+            return;
+        }
+        case MatchEventKind::GameOver:
+            m_gameOverTimer = 0;
+            return;
+        case MatchEventKind::PlayerLeft:
+            PresentPlayerLeft(e.value);
+            return;
+        case MatchEventKind::EnemyGone:
+            // 182 is a unit label format; the box wants the plain sentence.
+            if (IMessageBoxHost* box = MessageBox()) ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_OUT_ENEMY_PLAYER), 0, 0);
+            return;
+        case MatchEventKind::FollowSlot:
+            PresentFollowSlot(e.value);
+            return;
+        case MatchEventKind::Pause:
+            SetPaused(e.other == 0);
+            SyncMenuPauseButtons();
+            return;
+        case MatchEventKind::AlertObject:
+            m_alertObject = e.value;
+            return;
+        case MatchEventKind::NoContestVote:
+            PresentNoContestVote(e.value, e.other);
+            return;
+        case MatchEventKind::LoadingSync:
+            PresentLoadingSync(e.value, e.other);
+            return;
+        case MatchEventKind::GuardiansCome:
+            PresentGuardians();
+            return;
+        case MatchEventKind::MapAlert:
+            PresentMapAlert(e.object, e.at, e.value);
+            return;
+        case MatchEventKind::SlotState:
+            if (e.value >= 0 && e.value < static_cast<int32_t>(m_slotStates.size()))
+                m_slotStates[static_cast<size_t>(e.value)] = static_cast<uint8_t>(e.other);
+            return;
+        case MatchEventKind::PanelRefresh:
+            if (!m_mainPanel) return;
+            if (e.other) m_mainPanel->RefreshStorage();
+            if (e.object < 0 || m_mainPanel->SelectedIndex() == e.object) m_mainPanel->Refresh(-1);
+            return;
+        case MatchEventKind::ShopNotice:
+            ShopNotice(e.value);
+            return;
+        case MatchEventKind::ShopPageRefresh:
+            if (m_shopWindow && !m_shopWindow->HasFlags(UI_HIDDEN)) m_shopWindow->ShowCategoryPage(-1, 0);
+            return;
+    }
+}

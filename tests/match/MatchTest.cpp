@@ -1,0 +1,150 @@
+// The match as the client composes it: one bind of every per-match service,
+// one rule per record type, and the rules' effects on the sample map's world.
+#include "match/Match.h"
+
+#include <gtest/gtest.h>
+
+#include "commands/GameCommandManager.h"
+#include "engine/effects/EffectManager.h"
+#include "engine/effects/LinkEffect.h"
+#include "engine/render/Camera.h"
+#include "match/MatchRules.h"
+#include "net/ClientSession.h"
+#include "tools/WorldHarness.h"
+#include "world/MapAreaSet.h"
+#include "world/MapScenario.h"
+#include "world/MapWater.h"
+#include "world/NamedArea.h"
+#include "world/PathFinder.h"
+#include "world/SpatialTree.h"
+#include "world/TerrainEngine.h"
+#include "world/Unit.h"
+#include "world/WalkGrid.h"
+#include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
+
+namespace {
+
+// Every per-match global points at the machine's own services.
+void ExpectBoundTo(CWorldHarness::Machine& m) {
+    CZEMMap& map = *m.map;
+    EXPECT_EQ(g_pZEMMap, &map);
+    EXPECT_EQ(g_pWorldObjectManager, &map.objects);
+    EXPECT_EQ(g_pSpatialTree, &map.tree);
+    EXPECT_EQ(g_pTerrainEngine, &map.terrain);
+    EXPECT_EQ(g_pPathFinder, &map.terrain.PathFinder());
+    EXPECT_EQ(g_pWalkGridView, map.terrain.PathFinder().walkGrid().view());
+    EXPECT_EQ(g_pMapAreaSet, &map.areas);
+    EXPECT_EQ(g_pMapScenario, &map.scenario);
+    EXPECT_EQ(g_pMapWater, &map.water);
+    EXPECT_EQ(g_pGameCommandManager, m.commands.get());
+    EXPECT_EQ(g_pClientSession, m.session.get());
+    EXPECT_EQ(g_pProjectileManager, &m.match->Shots());
+    EXPECT_NE(g_pObjectLookup, nullptr);
+    EXPECT_TRUE(m.match->Bound());
+}
+
+}  // namespace
+
+TEST(MatchRules, EveryRecordTypeHasItsRule) {
+    for (size_t type = 0; type < kMatchRules.size(); ++type) EXPECT_NE(kMatchRules[type], nullptr) << type;
+}
+
+TEST(Match, BindPointsEveryPerMatchServiceAtItsOwnMachine) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    h.MakeCurrent(1);
+    ExpectBoundTo(h.machine(1));
+    EXPECT_FALSE(h.machine(0).match->Bound());
+    h.MakeCurrent(0);
+    ExpectBoundTo(h.machine(0));
+    // Once a match lets go, nothing points at its services.
+    h.machine(0).match->Unbind();
+    EXPECT_EQ(g_pWorldObjectManager, nullptr);
+    EXPECT_EQ(g_pClientSession, nullptr);
+    EXPECT_EQ(g_pProjectileManager, nullptr);
+    EXPECT_EQ(g_pObjectLookup, nullptr);
+}
+
+TEST(Match, LinkEffectsFindWorldObjectsByIdUntilTheyLeave) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    const int32_t a = h.SpawnUnit("Creep", {150, 0, 160}, 0, 0);
+    const int32_t b = h.SpawnUnit("Creep", {200, 0, 160}, 1, 1);
+    CEffectManager effects;
+    CLinkEffect* link = effects.CreateLinkEffect(a, b, nullptr, 0);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Update(0.1f), 1);
+    h.machine(0).map->objects.UnregisterObject(h.Object(0, b));
+    EXPECT_EQ(link->Update(0.1f), 0) << "its far end left the world";
+    effects.ReleaseEffect(link);
+}
+
+TEST(Match, AKilledUnitDiesThroughItsDeathOrderAndLeavesTheWorld) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    const int32_t killer = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
+    const int32_t victim = h.SpawnUnit("Creep", {200, 0, 160}, 5, 1);
+    h.machine(0).commands->BuildUnitKilled(victim, killer, 1);
+    h.Step(0.05f);
+    CUnit* v = h.Unit(0, victim);
+    ASSERT_NE(v, nullptr) << "the body stays while it falls";
+    EXPECT_EQ(v->alive, 0);
+    EXPECT_FLOAT_EQ(v->hitPoints, 0.0f);
+    EXPECT_EQ(v->order.kind, 4) << "the death order, not idle";
+    h.RunUntil(30, 0.05f, [&] { return h.Object(0, victim) == nullptr; });
+    EXPECT_EQ(h.Object(0, victim), nullptr) << "removed once its death and corpse are done";
+}
+
+TEST(Match, ADeadHeroRevivesAtItsStartAfterItsRevivalTime) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    const CNamedArea* start = h.machine(0).map->areas.TeamArea(0);
+    ASSERT_NE(start, nullptr);
+    CWorldObjectManager& world = h.machine(0).map->objects;
+    world.slotOccupied[0] = true;
+    // Slot 0's hero (with the stats of a fight: the sample record has none).
+    const int32_t hero = h.SpawnUnit("Knight", start->centre, 0, world.ownerTeam[0], 500);
+    const int32_t killer = h.SpawnUnit("Knight", {250, 0, 250}, 1, world.ownerTeam[0] ? 0 : 1);
+    ASSERT_GE(hero, 0);
+    CUnit* k = h.Unit(0, hero);
+    ASSERT_NE(k->unitFlags & 0x10u, 0u) << "the sample Knight is a hero";
+    k->TeleportTo({250, 0, 280});
+    ASSERT_GT(DistanceXZ(k->position, start->centre), 60.0f);
+    const float fullHp = k->GetStat(5);
+    ASSERT_GT(fullHp, 0.0f);
+
+    h.machine(0).commands->BuildUnitKilled(hero, killer, 1);
+    h.Step(0.05f);
+    ASSERT_EQ(k->alive, 0);
+    EXPECT_GT(k->revivalTime, 0.0f) << "a player's hero waits to revive";
+    EXPECT_EQ(h.machine(0).session->slots[0].deaths, 1);
+    h.RunUntil(60, 0.05f, [&] { return k->alive != 0; });
+    ASSERT_EQ(k->alive, 1) << "the hero came back";
+    EXPECT_FLOAT_EQ(k->hitPoints, fullHp) << "in full health";
+    EXPECT_LT(DistanceXZ(k->position, start->centre), 60.0f) << "at its own start, not where it fell";
+    EXPECT_EQ(h.Emitted(0)[CMD_HERO_REVIVE], 1);
+}
+
+TEST(Match, AFallingBuildingShakesTheCameraNearIt) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    CWorldObject* building = nullptr;
+    for (CWorldObject* o : h.machine(0).map->objects.Objects())
+        if (o->alive && (o->flags & WO_BUILDING)) building = o;
+    ASSERT_NE(building, nullptr) << "the sample map has buildings";
+    const platform::Vec3 at = building->position;
+    CMatch& match = *h.machine(0).match;
+    h.machine(0).commands->BuildUnitKilled(building->id, -1, 1);
+    h.RunUntil(5, 0.05f, [&] { return match.Shakes().Count() > 0; });
+    ASSERT_EQ(match.Shakes().Count(), 1u) << "its fall is a shake source of the match";
+
+    CPlayCamera camera;
+    camera.SetLookAt({at.x, at.y + 300, at.z - 200}, at, 0.785398f);
+    const platform::Vec3 before = camera.eye;
+    match.Shakes().Update(camera, 0.016f);
+    EXPECT_NE(camera.eye.y, before.y) << "the camera jumps";
+    // A new match starts without the last one's shakes.
+    ASSERT_EQ(match.Start(), 1);
+    EXPECT_EQ(match.Shakes().Count(), 0u);
+}
