@@ -45,7 +45,7 @@ namespace {
 
 int RunPatchDialog(uint16_t languageId, const std::string& commandLine, const std::string& folder) {
     CZEMPatchDlg dialog(languageId);
-    if (!dialog.LoadPatchConfig(commandLine, folder)) return 0;
+    if (!dialog.LoadPatchConfig(commandLine, folder)) return dialog.Engine().ErrorText().empty() ? 0 : 1;
     dialog.OnInitDialog();
     return dialog.RunModal();
 }
@@ -56,7 +56,7 @@ int RunPatch(uint16_t languageId, const std::string& commandLine, const std::str
     // Without a display the patch still runs, reporting on standard error.
     CTextPatchView view;
     CPatchEngine engine(languageId, view);
-    if (!engine.LoadPatchConfig(commandLine, folder)) return 0;
+    if (!engine.LoadPatchConfig(commandLine, folder)) return engine.ErrorText().empty() ? 0 : 1;
     // No window to paint: the worker may start at once.
     engine.SetReady();
     engine.StartWorker();
@@ -85,7 +85,13 @@ int RunCrashReport(uint16_t languageId, const std::string& commandLine, const st
 
 int RunPatchApp(const std::string& commandLine, const std::string& folder) {
     platform::InstanceLock lock("Morvane");
-    if (lock.HeldElsewhere()) return 0;
+    if (lock.HeldElsewhere()) {
+        // A script or player must not take this for a finished patch.
+        const char* text = "QORPatch is already running; this one ends without patching.";
+        if (platform::DialogDisplayAvailable()) std::fprintf(stderr, "QORPatch: %s\n", text);
+        platform::ShowMessage("Patch Message", text);  // standard error when there is no display
+        return 1;
+    }
 
     std::string error;
     uint16_t languageId = LanguageIdOf(

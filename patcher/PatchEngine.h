@@ -58,7 +58,8 @@ public:
 
     // Configuration from the game folder (the working folder when none is
     // given). 1 when the patch is to run; 0 when it is not (files missing, or
-    // an empty command line, which starts the launcher instead).
+    // an empty command line, which starts the launcher instead); a refused
+    // configuration also sets the error text.
     int LoadPatchConfig(const std::string& commandLine);
     int LoadPatchConfig(const std::string& commandLine, const std::string& folder);
     std::string ReadIniString(const std::string& file, const std::string& section, const std::string& key) const;

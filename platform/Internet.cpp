@@ -31,6 +31,15 @@ struct TransferState {
     bool discarding = false;  // a body that came with a status other than 200
     bool refused = false;
     bool cancelled = false;
+    // curl keeps only the first message of a transfer in its error buffer,
+    // also from a step that failed without ending the transfer (FTP's active
+    // mode tries an address family that is not there). A message already
+    // there while the transfer still runs is not the reason it ends.
+    const char* errorBuffer = nullptr;
+    bool staleError = false;
+    void NoteRunning() {
+        if (errorBuffer && errorBuffer[0]) staleError = true;
+    }
 };
 
 int64_t AnnouncedLength(CURL* easy) {
@@ -41,6 +50,7 @@ int64_t AnnouncedLength(CURL* easy) {
 
 size_t WriteBody(char* data, size_t one, size_t count, void* user) {
     auto* st = static_cast<TransferState*>(user);
+    st->NoteRunning();
     size_t size = one * count;
     if (!st->begun && !st->discarding) {
         if (st->http) {
@@ -70,6 +80,7 @@ size_t WriteBody(char* data, size_t one, size_t count, void* user) {
 
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* st = static_cast<TransferState*>(user);
+    st->NoteRunning();
     if (st->sink && st->sink->Cancelled()) {
         st->cancelled = true;
         return 1;
@@ -110,22 +121,24 @@ void SetInternetTimeouts(long connectSeconds, long stallSeconds) {
     g_stallSeconds = stallSeconds;
 }
 
-void SplitHostPort(std::string_view text, std::string* host, uint16_t* port) {
+bool SplitHostPort(std::string_view text, std::string* host, uint16_t* port) {
     size_t colon = text.find(':');
     *port = 0;
     if (colon == std::string_view::npos) {
         *host = std::string(text);
-        return;
+        return true;
     }
     *host = std::string(text.substr(0, colon));
     std::string_view digits = text.substr(colon + 1);
     uint32_t value = 0;
-    if (digits.empty() || digits.size() > 5) return;
+    if (digits.empty() || digits.size() > 5) return false;
     for (char c : digits) {
-        if (c < '0' || c > '9') return;
+        if (c < '0' || c > '9') return false;
         value = value * 10 + static_cast<uint32_t>(c - '0');
     }
-    if (value >= 1 && value <= 65535) *port = static_cast<uint16_t>(value);
+    if (value < 1 || value > 65535) return false;
+    *port = static_cast<uint16_t>(value);
+    return true;
 }
 
 InternetSession::InternetSession() = default;
@@ -226,6 +239,7 @@ TransferResult InternetSession::Fetch(std::string_view remotePath, ITransferSink
     st.easy = easy;
     st.sink = &sink;
     st.http = m_protocol == InternetProtocol::Http;
+    st.errorBuffer = m_handle->error;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_handle->error);
@@ -264,7 +278,7 @@ TransferResult InternetSession::Fetch(std::string_view remotePath, ITransferSink
         result.status = 550;
     } else if (code != CURLE_OK) {
         result.outcome = IsUnreachable(code) ? TransferOutcome::Unreachable : TransferOutcome::Failed;
-        result.text = m_handle->error[0] ? m_handle->error : curl_easy_strerror(code);
+        result.text = m_handle->error[0] && !st.staleError ? m_handle->error : curl_easy_strerror(code);
     } else if (!st.begun && !sink.Begin(AnnouncedLength(easy))) {
         result.outcome = TransferOutcome::Refused;  // an empty body the sink did not want
     } else {

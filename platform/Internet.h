@@ -81,7 +81,8 @@ private:
 void SetInternetTimeouts(long connectSeconds, long stallSeconds);
 
 // Splits "host" or "host:port" (host names hold no colon); port 0 when none
-// was given or it is not a number from 1 to 65535.
-void SplitHostPort(std::string_view text, std::string* host, uint16_t* port);
+// was given. False (port 0) when a port is given but is not a number from 1
+// to 65535.
+bool SplitHostPort(std::string_view text, std::string* host, uint16_t* port);
 
 }  // namespace platform

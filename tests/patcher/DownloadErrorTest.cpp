@@ -11,6 +11,7 @@
 #include "platform/Md5.h"
 #include "platform/NameHash.h"
 #include "tests/patcher/PatchTestSupport.h"
+#include "tests/servers/LocalFtpServer.h"
 #include "tests/servers/LocalHttpServer.h"
 #include "tests/servers/ScriptedHttpPeer.h"
 #include "tools/PatchServerFolder.h"
@@ -63,13 +64,13 @@ TEST_F(DownloadErrors, StatusesFailWithTheirTexts) {
         int status;
         std::string text;
     };
-    const Case cases[] = {{400, "The request cannot be processed."},
-                          {403, "Unknown server error (403)"},
-                          {404, "Unable to find the requested filepatch/S404"},
-                          {405, "Server cannot support this method."},
-                          {500, "Unknown server error"},
-                          {503, "It exceeded the capacity of the server's process."},
-                          {302, "Unknown server error (302)"}};
+    const Case cases[] = {{400, "The request cannot be processed. (400) [patch/S400]"},
+                          {403, "Unknown server error (403) [patch/S403]"},
+                          {404, "Unable to find the requested file patch/S404"},
+                          {405, "Server cannot support this method. (405) [patch/S405]"},
+                          {500, "Unknown server error (500) [patch/S500]"},
+                          {503, "It exceeded the capacity of the server's process. (503) [patch/S503]"},
+                          {302, "Unknown server error (302) [patch/S302]"}};
     for (const Case& c : cases) {
         if (c.status == 404) continue;  // simply missing
         std::string target = c.status == 302 ? " /patch/OTHER" : "";
@@ -220,4 +221,22 @@ TEST_F(DownloadErrors, BodyCutShortOrStalled) {
         peer.Stop();
     }
     platform::SetInternetTimeouts(21, 30);
+}
+
+TEST_F(DownloadErrors, ACutFtpTransferSaysSoNotAnEarlierStep) {
+    // The file is shorter than the server's SIZE: the transfer ends early.
+    tmp.Write("www/patch/CUT.DAT", std::string(100000, 'c'));
+    CLocalFtpServer ftp(tmp.Path("www"), tmp.path(), "qor", "secret");
+    ftp.ClaimLongerFiles(100000);
+    ASSERT_TRUE(ftp.Start()) << ftp.Log();
+    auto engine = Engine("127.0.0.1:" + std::to_string(ftp.Port()), true);
+    platform::WriteProfileString("INFO", "USER", "qor", tmp.Path("game/VAZE.INI"));
+    platform::WriteProfileString("INFO", "PASS", "secret", tmp.Path("game/VAZE.INI"));
+    ASSERT_EQ(engine->LoadPatchConfig("QOR", tmp.Path("game")), 1);
+    ASSERT_EQ(engine->ConnectPatchServer(), 1) << engine->ErrorText();
+    tmp.Write("game/CUT.DAT", "old");
+    PatchFileEntry e = EntryFor(".\\CUT.DAT", std::string(200000, 'c'));
+    EXPECT_EQ(engine->DownloadFile(e, CPatchEngine::kListedFile), 0);
+    EXPECT_EQ(engine->ErrorText(), "Transferred a partial file") << ftp.Log();
+    ExpectUntouched("CUT.DAT", "old");
 }

@@ -9,11 +9,14 @@
 #include <thread>
 
 #include "patcher/Launcher.h"
+#include "platform/Ini.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/patcher/PatchTestSupport.h"
 #include "tests/servers/LocalHttpServer.h"
+#include "tools/PatchServerFolder.h"
+#include "tools/SampleGameFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -79,4 +82,49 @@ TEST(PatchProgramTest, LauncherSwapsInTheNewPatcherAndStartsIt) {
     pid = StartChild(tmp.Path("QOR.exe"), {"QOR"}, tmp.path(), tmp.Path("launcher.log"));
     EXPECT_EQ(WaitChild(pid, 40000), 0);
     EXPECT_TRUE(PollFor(10000, [&] { return ReadFileText(tmp.Path("ran.txt")) == "QOR\n"; }));
+}
+
+TEST(PatchProgramTest, ASecondRunSaysWhyItEndsAndFails) {
+    TempFolder tmp;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    tmp.Write("VAZE.INI", "[INFO]\r\nLANGUAGE=ENG\r\n");
+    tmp.Write("MSG.DAT", "x");
+    platform::InstanceLock running("Morvane");
+    ASSERT_FALSE(running.HeldElsewhere());
+    int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, tmp.path(), tmp.Path("patch.log"));
+    EXPECT_EQ(WaitChild(pid, 60000), 1);
+    EXPECT_NE(ReadFileText(tmp.Path("patch.log")).find("already running"), std::string::npos)
+        << ReadFileText(tmp.Path("patch.log"));
+}
+
+// The README's way to patch the sample folder: it lacks the patcher's key
+// files until the build's programs are copied in.
+TEST(PatchProgramTest, TheSampleFolderPatchesOnceItCarriesTheKeyFiles) {
+    TempFolder tmp;
+    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    CPatchSite site(tmp.path());
+    ASSERT_TRUE(MakeSampleGameFolder(site.a));
+    EXPECT_EQ(MissingKeyFiles(site.a), (std::vector<std::string>{"QORPatch.run", "QOR.exe"}));
+    fs::copy_file(QOR_PATCH_PROGRAM, site.a + "/QORPatch.run");
+    fs::copy_file(QOR_LAUNCHER_PROGRAM, site.a + "/QOR.exe");
+    EXPECT_TRUE(MissingKeyFiles(site.a).empty());
+    CLocalHttpServer http(site.www, site.work);
+    ASSERT_TRUE(http.Start());
+    platform::WriteProfileString("INFO", "PATCH_SERVER", "127.0.0.1:" + std::to_string(http.Port()),
+                                 site.a + "/VAZE.INI");
+    platform::WriteProfileString("INFO", "ROOT_PATH", "patch", site.a + "/VAZE.INI");
+    ASSERT_TRUE(site.Publish(site.a, 2));
+    ASSERT_TRUE(site.Install(site.a));
+    ASSERT_TRUE(fs::remove(site.game + "/DATA/INFO.DRP"));
+
+    int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch.log");
+    EXPECT_EQ(WaitChild(pid, 120000), 0) << ReadFileText(site.work + "/patch.log");
+    EXPECT_NE(ReadFileText(site.work + "/patch.log").find("Patch finished"), std::string::npos)
+        << ReadFileText(site.work + "/patch.log");
+    std::string diff;
+    EXPECT_TRUE(site.SameFiles(site.a, &diff)) << diff;
+    EXPECT_EQ(platform::CreateFileRegistry()->GetDword("SOFTWARE\\Brimholt\\QOR_ENG", "PatchKey"), 2u);
 }
