@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr const char* kSubject = "QOR crash report";
+
 bool NamesADump(const std::string& name) { return name.find(".dmp") != std::string::npos; }
 
 }  // namespace
@@ -33,6 +35,7 @@ void CCrashReport::BuildMessage(CMimeMultipartMessage* message, const std::strin
                                 const Settings& settings) const {
     message->SetFrom(settings.sender);
     message->SetTo(platform::GetProfileString("INFO", "MAIL", "", m_folder + "/VAZE.INI"));
+    message->SetSubject(m_dumpName.empty() ? std::string(kSubject) : std::string(kSubject) + " " + platform::Cp949ToUtf8(m_dumpName));
     message->AddTextPart(body, -1, CharsetForCodePage());
     // A dump is sent unchanged, whatever the extension's registered type.
     if (!m_dumpName.empty() && NamesADump(m_dumpName))
@@ -63,10 +66,10 @@ CCrashReport::SendResult CCrashReport::Send(const std::string& report, const std
     }
     if (!connection.SendMail(message)) {
         m_lastError = connection.LastError();
-        connection.Close();
+        connection.Quit();
         return SEND_FAILED;
     }
-    connection.Close();
+    connection.Quit();
     DeleteDump();
     return SEND_OK;
 }

@@ -1,5 +1,6 @@
 #include "patcher/mail/SmtpConnection.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "patcher/mail/MimeMessage.h"
@@ -62,7 +63,7 @@ bool CSmtpConnection::Connect(const std::string& host, int timeoutMs) {
     }
     const int greeting = ReadReply();
     if (greeting != 220 && greeting != 0) Fail("greeting refused: " + LastReply());
-    if (greeting != 220 || !SendCommand("HELO " + platform::LocalHostName() + "\r\n", 250)) {
+    if (greeting != 220 || !SendCommand("HELO " + HeloName() + "\r\n", 250)) {
         const std::string why = m_lastError;
         Close();
         return Fail(host + ": " + why);
@@ -104,6 +105,25 @@ bool CSmtpConnection::SendMail(const CMimeMessage& message) {
 }
 
 bool CSmtpConnection::Reset() { return SendCommand("RSET\r\n", 250); }
+
+std::string CSmtpConnection::HeloName() const {
+    // A bare host name names nothing to the server; the address it sees us by always does.
+    const std::string host = platform::LocalHostName();
+    if (host.find('.') != std::string::npos && host.back() != '.') return host;
+    const std::string address = platform::SocketLocalAddress(m_socket);
+    return address.empty() ? host : "[" + address + "]";
+}
+
+bool CSmtpConnection::Quit() {
+    if (!IsOpen()) return false;
+    // A polite end, but the server's answer is not worth a long wait.
+    const int timeout = m_replyTimeoutMs;
+    m_replyTimeoutMs = std::min(m_replyTimeoutMs, kQuitTimeoutMs);
+    const bool ok = SendCommand("QUIT\r\n", 221);
+    m_replyTimeoutMs = timeout;
+    Close();
+    return ok;
+}
 
 bool CSmtpConnection::Close() {
     m_pending.clear();

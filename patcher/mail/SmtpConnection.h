@@ -1,8 +1,8 @@
 // Delivery of a message straight to the mail exchangers of a domain: the MX
-// hosts are asked of DNS and tried in answer order on port 25 until one
-// greets; then one SMTP transaction (no authentication, no encryption).
-// Every command waits for its whole reply, at most 30 seconds, so a server
-// that stops answering cannot hold the caller for ever. No QUIT is sent.
+// hosts are asked of DNS and tried in preference order on port 25 until one
+// greets; then one SMTP transaction (no authentication, no encryption) and
+// QUIT. Every command waits for its whole reply, at most 30 seconds, so a
+// server that stops answering cannot hold the caller for ever.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +15,14 @@
 
 class CMimeMessage;
 
-// The exchangers of a domain, in answer order; returns the DNS status (0 when found).
+// The exchangers of a domain, in the order to try them; returns the DNS status (0 when found).
 int LookupMxHosts(const std::string& domain, std::vector<std::string>* hosts);
 
 class CSmtpConnection {
 public:
     static constexpr uint16_t kSmtpPort = 25;
     static constexpr int kReplyTimeoutMs = 30000;
+    static constexpr int kQuitTimeoutMs = 5000;
 
     CSmtpConnection() = default;
     ~CSmtpConnection() { Close(); }
@@ -43,6 +44,8 @@ public:
     bool SendMail(const CMimeMessage& message);
     // "RSET", expecting 250.
     bool Reset();
+    // "QUIT", expecting 221 (waiting at most kQuitTimeoutMs), then Close.
+    bool Quit();
     // Closes the connection: false when nothing was open.
     bool Close();
     bool IsOpen() const { return m_socket != platform::kInvalidSocket; }
@@ -52,6 +55,9 @@ public:
     const std::string& LastReply() const { return m_reply.Text(); }
 
 private:
+    // What HELO names: this host's full name, or the address literal of this
+    // end of the connection when the host name is not a full one.
+    std::string HeloName() const;
     bool SocketWrite(std::string_view data);
     // Reads one whole reply: its number, or 0 on time-out, error or a bad reply.
     int ReadReply();

@@ -87,7 +87,15 @@ void CZEMErrorDlg::OnSend() {
     if (m_ended) return;
     std::string email = platform::FromDialogText(m_email->value());
     CCrashReport::SendResult result = m_report.Send(m_reportText, m_commandLine, email, m_settings);
-    platform::DialogMessage(kCaption, LoadPatchString(m_languageId, result));
+    std::string text = LoadPatchString(m_languageId, result);
+    // The player can only fix what the box names: the server's refusal, the silent server, the missing exchanger.
+    if (result != CCrashReport::SEND_OK && !m_report.LastError().empty()) {
+        text += '\n';
+        for (char c : m_report.LastError())
+            if (c != '\r') text += c;
+        while (text.back() == '\n') text.pop_back();
+    }
+    platform::DialogMessage(kCaption, text);
     if (result == CCrashReport::SEND_OK) EndDialog();
 }
 

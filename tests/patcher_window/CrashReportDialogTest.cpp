@@ -136,7 +136,11 @@ TEST_F(CrashReportDialogTest, FailedSendsKeepTheDumpAndTheWindow) {
     m_dialog->SetSettings(noMx);
     Click(m_dialog->SendButton());
     ASSERT_TRUE(PumpUntil(10000, [&] { return BoxTexts().size() == 1; }));
-    EXPECT_EQ(BoxTexts().back(), "QOR Send Message: Failed to connect to the mail server");
+    EXPECT_EQ(BoxTexts().back().rfind("QOR Send Message: Failed to connect to the mail server\nno mail exchanger for "
+                                      "nowhere.test (DNS status ",
+                                      0),
+              0u)
+        << BoxTexts().back();
     EXPECT_TRUE(DumpKept());
     EXPECT_FALSE(m_dialog->Ended());
 
@@ -151,7 +155,7 @@ TEST_F(CrashReportDialogTest, FailedSendsKeepTheDumpAndTheWindow) {
     m_dialog->SetSettings(refusing);
     Click(m_dialog->SendButton());
     ASSERT_TRUE(PumpUntil(10000, [&] { return BoxTexts().size() == 2; }));
-    EXPECT_EQ(BoxTexts().back(), "QOR Send Message: The mail is failed to send.");
+    EXPECT_EQ(BoxTexts().back(), "QOR Send Message: The mail is failed to send.\nDATA refused: 554 refused");
     ASSERT_TRUE(peer.WaitDone());
     EXPECT_TRUE(DumpKept());
     EXPECT_FALSE(m_dialog->Ended());

@@ -64,12 +64,15 @@ TEST_F(CrashReport, SendMailsTheDumpOfACrashedChildAndDeletesIt) {
         "text, att = list(msg.iter_parts())\n"
         "print(repr(text.get_content()))\n"
         "print(att.get_content_type(), att.get_filename() == sys.argv[3])\n"
+        "print(msg['Subject'], msg['Message-ID'].startswith('<') and msg['Message-ID'].endswith('@qor.test>'))\n"
         "open(sys.argv[2], 'wb').write(att.get_payload(decode=True))\n",
         {mail, m_tmp.Path("decoded.dmp"), dumpName});
     EXPECT_EQ(r.output, "crash@qor.test | team@crash.test, second@crash.test\n'- Computer Info -\\n" +
                             std::string(42, '/') + "\\n" + commandLine +
                             "\\nplayer@example.test\\n'\n"
-                            "application/octet-stream True\n");
+                            "application/octet-stream True\n"
+                            "QOR crash report " +
+                            dumpName + " True\n");
     std::vector<uint8_t> decoded;
     ASSERT_TRUE(platform::ReadWholeFile(m_tmp.Path("decoded.dmp"), decoded));
     EXPECT_EQ(decoded, dumpBytes);
@@ -94,7 +97,7 @@ TEST_F(CrashReport, FailedSendsKeepTheDumpAndMaySendAgain) {
     peer.Accept().Send("220 mx\r\n").Expect("HELO").Send("250 hi\r\n").Expect("MAIL FROM:<crash@qor.test>");
     peer.Send("250 ok\r\n").Expect("RCPT TO:<team@crash.test>").Send("250 ok\r\n");
     peer.Expect("RCPT TO:<second@crash.test>").Send("250 ok\r\n").Expect("DATA").Send("554 refused\r\n");
-    peer.Expect("RSET").Send("250 ok\r\n");
+    peer.Expect("RSET").Send("250 ok\r\n").Expect("QUIT").Send("221 bye\r\n");
     peer.Start();
     CCrashReport::Settings refusing = m_settings;
     refusing.smtpPort = peer.Port();

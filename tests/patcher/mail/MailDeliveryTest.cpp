@@ -32,10 +32,21 @@ protected:
 
 }  // namespace
 
-TEST_F(MailDelivery, MxHostsInAnswerOrderAndUnknownDomains) {
+TEST_F(MailDelivery, MxHostsInPreferenceOrderAndUnknownDomains) {
     std::vector<std::string> hosts;
     EXPECT_EQ(LookupMxHosts("crash.test", &hosts), platform::DNS_OK);
     EXPECT_EQ(hosts, (std::vector<std::string>{"127.0.0.2", "127.0.0.1"}));
+    {
+        // dnsmasq answers these as .2 (10), .1 (30), .3 (5): not the order to try them in.
+        CLocalDnsServer mixed({{"order.test", "127.0.0.3", 5}, {"order.test", "127.0.0.1", 30},
+                               {"order.test", "127.0.0.2", 10}});
+        ASSERT_TRUE(mixed.Started()) << mixed.Log();
+        platform::SetDnsServer("127.0.0.1", mixed.Port());
+        hosts.clear();
+        EXPECT_EQ(LookupMxHosts("order.test", &hosts), platform::DNS_OK);
+        EXPECT_EQ(hosts, (std::vector<std::string>{"127.0.0.3", "127.0.0.2", "127.0.0.1"}));
+        platform::SetDnsServer("127.0.0.1", m_dns.Port());
+    }
     hosts.clear();
     EXPECT_NE(LookupMxHosts("nowhere.test", &hosts), platform::DNS_OK);
     EXPECT_TRUE(hosts.empty());
