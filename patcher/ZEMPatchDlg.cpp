@@ -7,6 +7,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "patcher/PatchBitmaps.h"
@@ -105,7 +106,9 @@ void CZEMPatchDlg::OnInitDialog() {
     const std::string& folder = m_engine.Config().folder;
     NavigateNotice(folder + m_engine.LoadLocalString(103));
     NavigateNotice(m_engine.Config().noticeUrl);
-    m_background.Load(platform::HostPath(folder + "/PATCHLOGO.BMP"));
+    std::string refused;
+    if (!m_background.Load(platform::HostPath(folder + "/PATCHLOGO.BMP"), &refused) && !refused.empty())
+        std::fprintf(stderr, "QORPatch: PATCHLOGO.BMP is not used (%s); the plain skin is drawn\n", refused.c_str());
     LoadDialogLayout();
     m_status->SetText(m_engine.LoadLocalString(105));
     m_engine.StartWorker();
