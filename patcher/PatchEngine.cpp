@@ -213,8 +213,8 @@ int CPatchEngine::LoadPatchConfig(const std::string& commandLine, const std::str
     return 0;
 }
 
-bool CPatchEngine::StartLauncher(const std::string& argument) const {
-    return platform::Spawn(platform::HostPath(m_config.folder + "/" + kLauncherName), {argument});
+bool CPatchEngine::StartLauncher(const std::string& argument, int* pid) const {
+    return platform::Spawn(platform::HostPath(m_config.folder + "/" + kLauncherName), {argument}, pid);
 }
 
 std::string CPatchEngine::StatusText() const {
@@ -269,10 +269,12 @@ void CPatchEngine::WorkerThreadProc() {
     m_view.WorkerEnded();
 }
 
-PatchHandOverChoice CPatchEngine::HandOver() {
+PatchHandOverChoice CPatchEngine::HandOver(int* launcherPid) {
     WaitWorker();
+    if (launcherPid) *launcherPid = -1;
     PatchHandOverChoice choice = PatchHandOver(m_flags.load());
-    if (choice.launcherArgument && !StartLauncher(choice.launcherArgument)) SetErrorText(LoadLocalString(107));
+    if (choice.launcherArgument && !StartLauncher(choice.launcherArgument, launcherPid))
+        SetErrorText(LoadLocalString(107));
     return choice;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/File.h"
 #include "platform/PageFetch.h"
 #include "platform/Process.h"
+#include "platform/StopSignals.h"
 
 namespace {
 
@@ -116,7 +117,19 @@ void CZEMPatchDlg::OnInitDialog() {
 }
 
 int CZEMPatchDlg::RunModal() {
-    while (!m_ended) Fl::wait(0.5);
+    bool stopping = false;
+    while (!m_ended) {
+        Fl::wait(0.5);
+        // A stop signal cancels as the player's Cancel does, without asking.
+        if (!stopping && !m_ended && platform::StopRequested()) {
+            stopping = true;
+            m_engine.Cancel();
+            if (m_engine.Flags() & PATCH_FLAG_WORKER_DONE) {
+                m_engine.WaitWorker();
+                EndDialog(m_engine.Flags() & PATCH_FLAG_FINISHED ? 0 : 1);
+            }
+        }
+    }
     return m_exitStatus;
 }
 

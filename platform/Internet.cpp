@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace platform {
@@ -11,6 +12,8 @@ namespace {
 
 std::atomic<long> g_connectSeconds{21};
 std::atomic<long> g_stallSeconds{30};
+std::atomic<long> g_slowBytesPerSecond{1024};
+std::atomic<long> g_slowSeconds{60};
 
 void GlobalInit() {
     static std::once_flag once;
@@ -37,6 +40,10 @@ struct TransferState {
     // there while the transfer still runs is not the reason it ends.
     const char* errorBuffer = nullptr;
     bool staleError = false;
+    // The slow-transfer rule: bytes at the start of the current window.
+    std::chrono::steady_clock::time_point windowStart = std::chrono::steady_clock::now();
+    curl_off_t windowBytes = 0;
+    bool tooSlow = false;
     void NoteRunning() {
         if (errorBuffer && errorBuffer[0]) staleError = true;
     }
@@ -78,12 +85,24 @@ size_t WriteBody(char* data, size_t one, size_t count, void* user) {
     return size;
 }
 
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int Progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
     auto* st = static_cast<TransferState*>(user);
     st->NoteRunning();
     if (st->sink && st->sink->Cancelled()) {
         st->cancelled = true;
         return 1;
+    }
+    // Whole windows: a server that trickles a few bytes a second never trips
+    // the stall limit, and would keep a run going for ever.
+    const auto now = std::chrono::steady_clock::now();
+    const long seconds = g_slowSeconds.load();
+    if (now - st->windowStart >= std::chrono::seconds(seconds)) {
+        if (received - st->windowBytes < static_cast<curl_off_t>(g_slowBytesPerSecond.load()) * seconds) {
+            st->tooSlow = true;
+            return 1;
+        }
+        st->windowStart = now;
+        st->windowBytes = received;
     }
     return 0;
 }
@@ -115,6 +134,11 @@ struct InternetSession::Handle {
         if (easy) curl_easy_cleanup(easy);
     }
 };
+
+void SetInternetSlowRule(long bytesPerSecond, long seconds) {
+    g_slowBytesPerSecond = bytesPerSecond;
+    g_slowSeconds = seconds;
+}
 
 void SetInternetTimeouts(long connectSeconds, long stallSeconds) {
     g_connectSeconds = connectSeconds;
@@ -269,6 +293,9 @@ TransferResult InternetSession::Fetch(std::string_view remotePath, ITransferSink
 
     if (st.cancelled) {
         result.outcome = TransferOutcome::Cancelled;
+    } else if (st.tooSlow) {
+        result.outcome = TransferOutcome::Failed;
+        result.text = kSlowTransferText;
     } else if (st.refused) {
         result.outcome = TransferOutcome::Refused;
     } else if (st.http && status != 0 && status != 200) {

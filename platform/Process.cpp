@@ -5,7 +5,9 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +95,24 @@ bool Spawn(std::string_view program, const std::vector<std::string>& args, int* 
     if (r != 0) return false;
     if (pid) *pid = child;
     return true;
+}
+
+std::optional<int> PollProcess(int pid) {
+    if (pid <= 0) return -1;
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return std::nullopt;
+    if (r < 0) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+void StopProcess(int pid) {
+    if (pid > 0) ::kill(pid, SIGTERM);
 }
 
 void SetSpawnHook(SpawnHook hook) {

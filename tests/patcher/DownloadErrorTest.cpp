@@ -8,6 +8,7 @@
 #include "patcher/PatchEngine.h"
 #include "patcher/PatchStrings.h"
 #include "platform/Ini.h"
+#include "platform/Internet.h"
 #include "platform/Md5.h"
 #include "platform/NameHash.h"
 #include "tests/patcher/PatchTestSupport.h"
@@ -239,4 +240,23 @@ TEST_F(DownloadErrors, ACutFtpTransferSaysSoNotAnEarlierStep) {
     EXPECT_EQ(engine->DownloadFile(e, CPatchEngine::kListedFile), 0);
     EXPECT_EQ(engine->ErrorText(), "Transferred a partial file") << ftp.Log();
     ExpectUntouched("CUT.DAT", "old");
+}
+
+TEST_F(DownloadErrors, AServerThatTricklesIsGivenUpOn) {
+    // 2 KB a second never stalls, but stays under the rule's 64 KB a second.
+    platform::SetInternetSlowRule(64 * 1024, 1);
+    CLocalHttpServer http(tmp.Path("www"), tmp.path());
+    http.AddLocation("location = /patch/TRICKLE.DAT { limit_rate 2k; }");
+    const std::string content(1 << 20, 't');
+    tmp.Write("www/patch/TRICKLE.DAT", content);
+    ASSERT_TRUE(http.Start());
+    auto engine = Engine("127.0.0.1:" + std::to_string(http.Port()));
+    ASSERT_EQ(engine->ConnectPatchServer(), 1);
+    tmp.Write("game/TRICKLE.DAT", "old");
+    PatchFileEntry e = EntryFor(".\\TRICKLE.DAT", content);
+    EXPECT_EQ(engine->DownloadFile(e, CPatchEngine::kListedFile), 0);
+    EXPECT_EQ(engine->ErrorText(), platform::kSlowTransferText);
+    EXPECT_FALSE(engine->LastFailureWasStatus());
+    ExpectUntouched("TRICKLE.DAT", "old");
+    platform::SetInternetSlowRule(1024, 60);
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "patcher/Launcher.h"
@@ -51,6 +52,73 @@ TEST(PatchProgramTest, KilledMidTransferLeavesWholeFilesAndTheNextRunCompletes) 
     EXPECT_TRUE(site.SameFiles(site.b, &diff)) << diff;
     EXPECT_EQ(platform::CreateFileRegistry()->GetDword("SOFTWARE\\Brimholt\\QOR_ENG", "PatchKey"), 2u);
     EXPECT_TRUE(site.Leftovers().empty());
+}
+
+TEST(PatchProgramTest, AStopSignalEndsTheRunWithoutAStrayPart) {
+    TempFolder tmp;
+    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    CPatchSite site(tmp.path());
+    CLocalHttpServer http(site.www, site.work);
+    http.AddLocation("location = /patch/BIG.DAT { limit_rate 1m; }");
+    ASSERT_TRUE(http.Start());
+    ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
+    tmp.Write("A/BIG.DAT", std::string(6 << 20, 'a'));
+    tmp.Write("B/BIG.DAT", std::string(6 << 20, 'b'));
+    ASSERT_TRUE(site.Publish(site.b, 2));
+    for (int signal : {SIGTERM, SIGINT}) {
+        ASSERT_TRUE(site.Install(site.a));
+        int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch.log");
+        ASSERT_GT(pid, 0);
+        std::error_code ec;
+        bool started = PollFor(60000, [&] { return fs::file_size(site.game + "/BIG.DAT.part", ec) > 0 && !ec; });
+        ::kill(pid, signal);
+        EXPECT_EQ(WaitChild(pid, 60000), 1) << ReadFileText(site.work + "/patch.log");
+        ASSERT_TRUE(started) << ReadFileText(site.work + "/patch.log");
+        EXPECT_TRUE(site.Leftovers().empty()) << ::testing::PrintToString(site.Leftovers());
+        EXPECT_EQ(ReadFileText(site.game + "/BIG.DAT"), std::string(6 << 20, 'a'));
+        EXPECT_EQ(platform::CreateFileRegistry()->GetDword("SOFTWARE\\Brimholt\\QOR_ENG", "PatchKey"), std::nullopt);
+    }
+}
+
+// Without a display a script runs "QORPatch.run QOR" and reads its status: a
+// key-file update must not end it before the relaunched patch has run.
+TEST(PatchProgramTest, AHeadlessRunWaitsForItsRelaunchAndEndsWithItsStatus) {
+    TempFolder tmp;
+    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    CPatchSite site(tmp.path());
+    CLocalHttpServer http(site.www, site.work);
+    ASSERT_TRUE(http.Start());
+    ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
+    // The real programs in both versions; B's launcher differs by trailing bytes, which its loader ignores.
+    for (const std::string& version : {site.a, site.b}) {
+        fs::copy_file(QOR_PATCH_PROGRAM, version + "/QORPatch.run", fs::copy_options::overwrite_existing);
+        fs::copy_file(QOR_LAUNCHER_PROGRAM, version + "/QOR.exe", fs::copy_options::overwrite_existing);
+    }
+    std::ofstream(site.b + "/QOR.exe", std::ios::binary | std::ios::app) << "\nlauncher B\n";
+    ASSERT_TRUE(site.Publish(site.b, 2));
+    ASSERT_TRUE(site.Install(site.a));
+    const auto level = [] {
+        return platform::CreateFileRegistry()->GetDword("SOFTWARE\\Brimholt\\QOR_ENG", "PatchKey");
+    };
+
+    // A new launcher: it relaunches the patcher, which brings everything else.
+    int pid = StartChild(site.game + "/QORPatch.run", {"QOR"}, site.game, site.work + "/relaunch.log");
+    EXPECT_EQ(WaitChild(pid, 180000), 0) << ReadFileText(site.work + "/relaunch.log");
+    EXPECT_EQ(level(), 2u) << ReadFileText(site.work + "/relaunch.log");
+    std::string diff;
+    EXPECT_TRUE(site.SameFiles(site.b, &diff)) << diff;
+
+    // A new patcher that fails: the first process ends with its status, after it.
+    tmp.Write("B/QORPatch.run", "#!/bin/sh\necho ran > ran.txt\nexit 7\n");
+    ASSERT_TRUE(site.Publish(site.b, 3));
+    pid = StartChild(site.game + "/QORPatch.run", {"QOR"}, site.game, site.work + "/update.log");
+    EXPECT_EQ(WaitChild(pid, 180000), 7) << ReadFileText(site.work + "/update.log");
+    EXPECT_EQ(ReadFileText(site.game + "/ran.txt"), "ran\n");
+    EXPECT_EQ(ReadFileText(site.game + "/QORPatch.run"), "#!/bin/sh\necho ran > ran.txt\nexit 7\n");
 }
 
 TEST(PatchProgramTest, LauncherSwapsInTheNewPatcherAndStartsIt) {
