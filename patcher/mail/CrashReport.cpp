@@ -1,5 +1,7 @@
 #include "patcher/mail/CrashReport.h"
 
+#include <chrono>
+
 #include "patcher/mail/AddressList.h"
 #include "patcher/mail/MailFormats.h"
 #include "patcher/mail/MimeEncoder.h"
@@ -43,7 +45,8 @@ void CCrashReport::BuildMessage(CMimeMultipartMessage* message, const std::strin
 }
 
 CCrashReport::SendResult CCrashReport::Send(const std::string& report, const std::string& commandLine,
-                                            const std::string& email, const Settings& settings) {
+                                            const std::string& email, const Settings& settings,
+                                            const std::atomic<bool>* stop) {
     CMimeMultipartMessage message;
     BuildMessage(&message, BodyText(report, commandLine, email), settings);
     const std::vector<std::string> recipients = message.EnvelopeRecipients();
@@ -60,6 +63,8 @@ CCrashReport::SendResult CCrashReport::Send(const std::string& report, const std
     CSmtpConnection connection;
     connection.SetPort(settings.smtpPort);
     connection.SetReplyTimeout(settings.replyTimeoutMs);
+    connection.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.sendTimeoutMs));
+    connection.SetStopFlag(stop);
     if (domain.empty() || !connection.ConnectToMx(domain, settings.connectTimeoutMs)) {
         m_lastError = connection.LastError();
         return SEND_NO_EXCHANGER;

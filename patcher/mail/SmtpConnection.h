@@ -5,6 +5,8 @@
 // server that stops answering cannot hold the caller for ever.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +34,12 @@ public:
     // Tests reach their servers on other ports, and wait less for silent ones.
     void SetPort(uint16_t port) { m_port = port; }
     void SetReplyTimeout(int ms) { m_replyTimeoutMs = ms; }
+    // One bound for everything from now on (connects, commands, the data):
+    // no wait goes past it, whatever the per-reply time-out.
+    void SetDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
+    // A flag another thread sets to stop the session: every wait ends within
+    // a tenth of a second of it.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
 
     // Connect to each exchanger of the domain in turn: true at the first
     // that greets and accepts HELO; false when none does or there are none.
@@ -61,6 +69,9 @@ private:
     bool SocketWrite(std::string_view data);
     // Reads one whole reply: its number, or 0 on time-out, error or a bad reply.
     int ReadReply();
+    // Waits for the socket until the wait's own end or the deadline: 1 ready,
+    // 0 out of time (or stopped: *why says which), -1 an error.
+    int Wait(platform::SocketWait what, int64_t untilMs, std::string* why);
     // Sends a command and reads its reply: true when the number is one of the expected ones.
     bool SendCommand(const std::string& text, int expected, int alsoAccepted = 0);
     bool Fail(std::string text);
@@ -73,4 +84,9 @@ private:
     // Bytes the server sent after the reply that was read (kept for the next one).
     std::string m_pending;
     std::string m_lastError;
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
+    const std::atomic<bool>* m_stop = nullptr;
+    // A session that timed out or was stopped mid-command is out of step:
+    // nothing more is sent on it (no RSET, no QUIT).
+    bool m_broken = false;
 };

@@ -7,6 +7,7 @@
 #include <FL/Fl_Input.H>
 #include <signal.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -181,4 +182,29 @@ TEST_F(CrashReportDialogTest, CancelAndTheWindowsCloseDeleteTheDump) {
     SendDeleteWindow(*m_dialog);
     ASSERT_TRUE(PumpUntil(5000, [&] { return m_dialog->Ended(); }));
     EXPECT_FALSE(DumpKept());
+}
+
+TEST_F(CrashReportDialogTest, ASilentServerNeitherFreezesTheWindowNorHoldsCancel) {
+    // The server takes the data and then says nothing, with the real reply time-out.
+    CScriptedSmtpPeer peer;
+    peer.Accept().Send("220 mx\r\n").Expect("HELO").Send("250 hi\r\n").Expect("MAIL FROM:").Send("250 ok\r\n");
+    peer.Expect("RCPT TO:").Send("250 ok\r\n").Expect("DATA").Send("354 go\r\n").ExpectData();
+    peer.Start();
+    Open(peer.Port());
+    CCrashReport::Settings settings = m_dialog->Settings();
+    settings.replyTimeoutMs = CCrashReport::Settings().replyTimeoutMs;
+    m_dialog->SetSettings(settings);
+    Click(m_dialog->SendButton());
+    // The event loop runs while the mail goes out: the pump gets to see the server's silence.
+    ASSERT_TRUE(PumpUntil(20000, [&] { return peer.WaitDone(0); })) << ::testing::PrintToString(peer.Failures());
+    EXPECT_TRUE(m_dialog->Sending());
+    EXPECT_FALSE(m_dialog->SendButton().active());
+    const auto start = std::chrono::steady_clock::now();
+    Click(m_dialog->CancelButton());
+    ASSERT_TRUE(PumpUntil(5000, [&] { return m_dialog->Ended(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_FALSE(DumpKept());
+    EXPECT_TRUE(BoxTexts().empty());
+    m_dialog.reset();  // the send stops at its next wait
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 }

@@ -8,6 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/Crash.h"
 #include "platform/Dns.h"
 #include "platform/File.h"
@@ -152,4 +156,50 @@ TEST_F(CrashReport, WithoutAMailKeyOrADumpName) {
 
     m_tmp.Write("VAZE.INI", "[INFO]\r\nSERVER=1.2.3.4\r\n");
     EXPECT_EQ(report.Send("r", "c", "e", m_settings), CCrashReport::SEND_FAILED);
+}
+
+TEST_F(CrashReport, OneBoundForTheWholeSendAndAStopFlag) {
+    const std::string dumpName = CrashedChildDump(m_tmp.path());
+    ASSERT_FALSE(dumpName.empty());
+    CCrashReport report;
+    report.SetDumpName(dumpName, m_tmp.path());
+    // Silent after the data: without one bound the reply wait and RSET's would add up.
+    auto silentAfterData = [](CScriptedSmtpPeer& peer) {
+        peer.Accept().Send("220 mx\r\n").Expect("HELO").Send("250 hi\r\n").Expect("MAIL FROM:").Send("250 ok\r\n");
+        peer.Expect("RCPT TO:").Send("250 ok\r\n").Expect("RCPT TO:").Send("250 ok\r\n");
+        peer.Expect("DATA").Send("354 go\r\n").ExpectData();
+        peer.Start();
+    };
+    {
+        CScriptedSmtpPeer peer;
+        silentAfterData(peer);
+        CCrashReport::Settings settings = m_settings;
+        settings.smtpPort = peer.Port();
+        settings.replyTimeoutMs = 30000;
+        settings.sendTimeoutMs = 1000;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(report.Send("r", "c", "e", settings), CCrashReport::SEND_FAILED);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+        EXPECT_EQ(report.LastError(), "the send took too long");
+        // Nothing after the silence: no RSET or QUIT on a session out of step.
+        ASSERT_TRUE(peer.WaitDone());
+        EXPECT_EQ(peer.Lines().back(), ".");
+    }
+    {
+        CScriptedSmtpPeer peer;
+        silentAfterData(peer);
+        CCrashReport::Settings settings = m_settings;
+        settings.smtpPort = peer.Port();
+        std::atomic<bool> stop{false};
+        CCrashReport::SendResult result = CCrashReport::SEND_OK;
+        std::thread sender([&] { result = report.Send("r", "c", "e", settings, &stop); });
+        ASSERT_TRUE(peer.WaitDone(20000));  // the data is in; the server is silent now
+        const auto start = std::chrono::steady_clock::now();
+        stop = true;
+        sender.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(result, CCrashReport::SEND_FAILED);
+        EXPECT_EQ(report.LastError(), "stopped");
+    }
+    EXPECT_TRUE(platform::FileExists(m_tmp.Path(dumpName)));
 }
