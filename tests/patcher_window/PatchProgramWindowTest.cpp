@@ -6,8 +6,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <thread>
 
@@ -33,6 +35,7 @@ TEST(PatchProgramWindowTest, PatchesInItsWindowAndStartStartsTheClient) {
     TempFolder tmp;
     ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
     ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv home("HOME", tmp.Path("home").c_str());
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);
     ASSERT_TRUE(http.Start());
@@ -81,4 +84,9 @@ TEST(PatchProgramWindowTest, PatchesInItsWindowAndStartStartsTheClient) {
     });
     EXPECT_TRUE(started) << ReadFileText(site.work + "/patch.log");
     EXPECT_EQ(WaitChild(pid, 20000), 0) << ReadFileText(site.work + "/patch.log");
+    // FLTK's preference files: run as root, the patcher writes neither /etc/fltk
+    // nor one in the home folder (both go through the same one read).
+    if (::geteuid() == 0) {
+        EXPECT_FALSE(std::filesystem::exists(tmp.Path("home/.fltk")));
+    }
 }
