@@ -15,6 +15,7 @@
 #include "tests/servers/LocalFtpServer.h"
 #include "tests/servers/LocalHttpServer.h"
 #include "tests/servers/ScriptedHttpPeer.h"
+#include "tests/servers/RealServer.h"
 #include "tools/PatchServerFolder.h"
 
 namespace fs = std::filesystem;
@@ -79,7 +80,7 @@ TEST_F(DownloadErrors, StatusesFailWithTheirTexts) {
                          target + "; }");
     }
     tmp.Write("www/patch/OTHER", "redirected body");
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     auto engine = Engine("127.0.0.1:" + std::to_string(http.Port()));
     ASSERT_EQ(engine->ConnectPatchServer(), 1) << engine->ErrorText();
     for (const Case& c : cases) {
@@ -101,7 +102,7 @@ TEST_F(DownloadErrors, ShortOversizedAndWrongFilesAreRefused) {
     std::vector<uint8_t> packed = CompressDrz({'p', 'a', 'c', 'k', 'a', 'g', 'e'});
     tmp.Write("www/patch/CUT.DRP.DRZ", std::vector<unsigned char>(packed.begin(), packed.end() - 3));
     tmp.Write("www/patch/OTHER.DRP.DRZ", std::vector<unsigned char>(packed.begin(), packed.end()));
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     auto engine = Engine("127.0.0.1:" + std::to_string(http.Port()));
     ASSERT_EQ(engine->ConnectPatchServer(), 1);
 
@@ -138,7 +139,7 @@ TEST_F(DownloadErrors, ShortOversizedAndWrongFilesAreRefused) {
 
 TEST_F(DownloadErrors, SizesArriveByteExact) {
     CLocalHttpServer http(tmp.Path("www"), tmp.path());
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     auto engine = Engine("127.0.0.1:" + std::to_string(http.Port()));
     ASSERT_EQ(engine->ConnectPatchServer(), 1);
     for (size_t size : {0u, 9999u, 10000u, 10001u, 20000u, 3000000u}) {
@@ -172,7 +173,7 @@ TEST_F(DownloadErrors, CancelUnderARateLimit) {
     http.AddLocation("location = /patch/SLOW.DAT { limit_rate 200k; }");
     std::string content(4 << 20, 'x');
     tmp.Write("www/patch/SLOW.DAT", content);
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     auto engine = Engine("127.0.0.1:" + std::to_string(http.Port()));
     ASSERT_EQ(engine->ConnectPatchServer(), 1);
     tmp.Write("game/SLOW.DAT", "old");
@@ -229,7 +230,7 @@ TEST_F(DownloadErrors, ACutFtpTransferSaysSoNotAnEarlierStep) {
     tmp.Write("www/patch/CUT.DAT", std::string(100000, 'c'));
     CLocalFtpServer ftp(tmp.Path("www"), tmp.path(), "qor", "secret");
     ftp.ClaimLongerFiles(100000);
-    ASSERT_TRUE(ftp.Start()) << ftp.Log();
+    QOR_NEED_SERVER(ftp.Start(), "pyftpdlib", ftp.Log());
     auto engine = Engine("127.0.0.1:" + std::to_string(ftp.Port()), true);
     platform::WriteProfileString("INFO", "USER", "qor", tmp.Path("game/VAZE.INI"));
     platform::WriteProfileString("INFO", "PASS", "secret", tmp.Path("game/VAZE.INI"));
@@ -249,7 +250,7 @@ TEST_F(DownloadErrors, AServerThatTricklesIsGivenUpOn) {
     http.AddLocation("location = /patch/TRICKLE.DAT { limit_rate 2k; }");
     const std::string content(1 << 20, 't');
     tmp.Write("www/patch/TRICKLE.DAT", content);
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     auto engine = Engine("127.0.0.1:" + std::to_string(http.Port()));
     ASSERT_EQ(engine->ConnectPatchServer(), 1);
     tmp.Write("game/TRICKLE.DAT", "old");

@@ -16,6 +16,7 @@
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/patcher/PatchTestSupport.h"
 #include "tests/servers/LocalHttpServer.h"
+#include "tests/servers/RealServer.h"
 #include "tools/PatchServerFolder.h"
 #include "tools/SampleGameFolder.h"
 
@@ -28,7 +29,7 @@ TEST(PatchProgramTest, KilledMidTransferLeavesWholeFilesAndTheNextRunCompletes) 
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);
     http.AddLocation("location = /patch/BIG.DAT { limit_rate 2m; }");
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
     std::string big(6 << 20, 'b');
     tmp.Write("A/BIG.DAT", std::string(6 << 20, 'a'));
@@ -62,7 +63,7 @@ TEST(PatchProgramTest, AStopSignalEndsTheRunWithoutAStrayPart) {
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);
     http.AddLocation("location = /patch/BIG.DAT { limit_rate 1m; }");
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
     tmp.Write("A/BIG.DAT", std::string(6 << 20, 'a'));
     tmp.Write("B/BIG.DAT", std::string(6 << 20, 'b'));
@@ -91,7 +92,7 @@ TEST(PatchProgramTest, AHeadlessRunWaitsForItsRelaunchAndEndsWithItsStatus) {
     ScopedEnv noDisplay("DISPLAY", nullptr);
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
     // The real programs in both versions; B's launcher differs by trailing bytes, which its loader ignores.
     for (const std::string& version : {site.a, site.b}) {
@@ -180,7 +181,7 @@ TEST(PatchProgramTest, TheSampleFolderPatchesOnceItCarriesTheKeyFiles) {
     fs::copy_file(QOR_LAUNCHER_PROGRAM, site.a + "/QOR.exe");
     EXPECT_TRUE(MissingKeyFiles(site.a).empty());
     CLocalHttpServer http(site.www, site.work);
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     platform::WriteProfileString("INFO", "PATCH_SERVER", "127.0.0.1:" + std::to_string(http.Port()),
                                  site.a + "/VAZE.INI");
     platform::WriteProfileString("INFO", "ROOT_PATH", "patch", site.a + "/VAZE.INI");

@@ -16,6 +16,7 @@
 #include "tests/patcher/PatchTestSupport.h"
 #include "tests/servers/LocalFtpServer.h"
 #include "tests/servers/LocalHttpServer.h"
+#include "tests/servers/RealServer.h"
 #include "tools/FileListWriter.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,7 @@ uint32_t InstalledLevel() { return platform::TheRegistry().GetDword(kKey, "Patch
 class HttpPatchRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(http.Start()) << ReadFileText(site.work + "/nginx-error.log");
+        QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
         ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
     }
 
@@ -237,7 +238,7 @@ TEST(FtpPatchRun, UpdatesVersionAToB) {
     TempFolder tmp;
     CPatchSite site(tmp.path());
     CLocalFtpServer ftp(site.www, site.work, "qor", "secret");
-    ASSERT_TRUE(ftp.Start()) << ftp.Log();
+    QOR_NEED_SERVER(ftp.Start(), "pyftpdlib", ftp.Log());
     ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(ftp.Port()), true));
     UpdateAToB(site);
     EXPECT_GT(ftp.CountCommands("EPRT"), 0);

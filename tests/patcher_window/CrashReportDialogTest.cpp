@@ -24,6 +24,7 @@
 #include "tests/servers/LocalDnsServer.h"
 #include "tests/servers/LocalSmtpServer.h"
 #include "tests/servers/ScriptedSmtpPeer.h"
+#include "tests/servers/RealServer.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class CrashReportDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(platform::StartDialogs()) << "no display";
-        ASSERT_TRUE(m_dns.Started()) << m_dns.Log();
+        QOR_NEED_SERVER(m_dns.Started(), "dnsmasq", m_dns.Log());
         platform::SetDnsServer("127.0.0.1", m_dns.Port());
         platform::SetDialogHook([this](const platform::DialogBox& box) {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -84,7 +85,7 @@ protected:
 
 TEST_F(CrashReportDialogTest, SendMailsTheReportTheTypedAddressAndTheDumpThenDeletesIt) {
     CLocalSmtpServer smtp;
-    ASSERT_TRUE(smtp.Started()) << smtp.Log();
+    QOR_NEED_SERVER(smtp.Started(), "aiosmtpd", smtp.Log());
     Open(smtp.Port());
     EXPECT_STREQ(m_dialog->label(), "QOR Send Message");
     EXPECT_EQ(m_dialog->ReportText().rfind("- Computer Info -\r\nTotal Memory : ", 0), 0u);
@@ -128,7 +129,7 @@ TEST_F(CrashReportDialogTest, SendMailsTheReportTheTypedAddressAndTheDumpThenDel
 
 TEST_F(CrashReportDialogTest, FailedSendsKeepTheDumpAndTheWindow) {
     CLocalSmtpServer smtp;
-    ASSERT_TRUE(smtp.Started()) << smtp.Log();
+    QOR_NEED_SERVER(smtp.Started(), "aiosmtpd", smtp.Log());
     // No exchanger for the domain: 125.
     Open(smtp.Port());
     CCrashReport::Settings settings = m_dialog->Settings();

@@ -18,6 +18,7 @@
 #include "tests/fixtures/TempFolder.h"
 #include "tests/patcher/PatchTestSupport.h"
 #include "tests/servers/LocalHttpServer.h"
+#include "tests/servers/RealServer.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(PatchProgramWindowTest, PatchesInItsWindowAndStartStartsTheClient) {
     ScopedEnv home("HOME", tmp.Path("home").c_str());
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
     ASSERT_TRUE(site.Publish(site.b, 2));
     ASSERT_TRUE(site.Install(site.a));

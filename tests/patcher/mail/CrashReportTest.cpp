@@ -21,13 +21,14 @@
 #include "tests/servers/LocalDnsServer.h"
 #include "tests/servers/LocalSmtpServer.h"
 #include "tests/servers/ScriptedSmtpPeer.h"
+#include "tests/servers/RealServer.h"
 
 namespace {
 
 class CrashReport : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dns.Started()) << m_dns.Log();
+        QOR_NEED_SERVER(m_dns.Started(), "dnsmasq", m_dns.Log());
         platform::SetDnsServer("127.0.0.1", m_dns.Port());
         m_tmp.Write("VAZE.INI", "[INFO]\r\nMAIL=QOR Team <team@crash.test>, second@crash.test\r\n");
         m_settings.sender = "QOR Crash <crash@qor.test>";
@@ -44,7 +45,7 @@ protected:
 }  // namespace
 
 TEST_F(CrashReport, SendMailsTheDumpOfACrashedChildAndDeletesIt) {
-    ASSERT_TRUE(m_smtp.Started()) << m_smtp.Log();
+    QOR_NEED_SERVER(m_smtp.Started(), "aiosmtpd", m_smtp.Log());
     const std::string dumpName = CrashedChildDump(m_tmp.path());
     ASSERT_FALSE(dumpName.empty());
     std::vector<uint8_t> dumpBytes;
@@ -86,7 +87,7 @@ TEST_F(CrashReport, SendMailsTheDumpOfACrashedChildAndDeletesIt) {
 }
 
 TEST_F(CrashReport, FailedSendsKeepTheDumpAndMaySendAgain) {
-    ASSERT_TRUE(m_smtp.Started()) << m_smtp.Log();
+    QOR_NEED_SERVER(m_smtp.Started(), "aiosmtpd", m_smtp.Log());
     const std::string dumpName = CrashedChildDump(m_tmp.path());
     ASSERT_FALSE(dumpName.empty());
     CCrashReport report;
@@ -146,7 +147,7 @@ TEST(CrashReportDump, CancelAndTheDeletionRule) {
 }
 
 TEST_F(CrashReport, WithoutAMailKeyOrADumpName) {
-    ASSERT_TRUE(m_smtp.Started()) << m_smtp.Log();
+    QOR_NEED_SERVER(m_smtp.Started(), "aiosmtpd", m_smtp.Log());
     CCrashReport report;
     report.SetDumpName("QOR", m_tmp.path());
     // No dump: the report alone, nothing deleted.
