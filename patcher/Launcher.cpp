@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <optional>
 #include <thread>
 
 #include "platform/File.h"
@@ -34,18 +33,9 @@ int RunPatcher(const std::string& folder) {
     }
     if (pid <= 0) return 0;  // a test's stand-in started nothing to wait for
     platform::InstallStopSignals();
-    bool passedOn = false;
-    while (true) {
-        if (std::optional<int> status = platform::PollProcess(pid)) {
-            platform::RemoveStopSignals();
-            return *status;
-        }
-        if (platform::StopRequested() && !passedOn) {
-            platform::StopProcess(pid);
-            passedOn = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const int status = platform::WaitForProcess(pid);
+    platform::RemoveStopSignals();
+    return status;
 }
 
 }  // namespace

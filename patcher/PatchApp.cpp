@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <thread>
 
 #include "patcher/PatchEngine.h"
@@ -55,19 +54,6 @@ int RunPatchDialog(uint16_t languageId, const std::string& commandLine, const st
     return dialog.RunModal();
 }
 
-// Waits for a child, passing a stop signal on to it.
-int WaitForChild(int pid) {
-    bool passedOn = false;
-    while (true) {
-        if (std::optional<int> status = platform::PollProcess(pid)) return *status;
-        if (platform::StopRequested() && !passedOn) {
-            platform::StopProcess(pid);
-            passedOn = true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
 int RunPatch(uint16_t languageId, const std::string& commandLine, const std::string& folder,
              std::unique_ptr<platform::InstanceLock>& lock) {
     // The display is checked before FLTK touches it: FLTK's own failure ends the process.
@@ -100,7 +86,7 @@ int RunPatch(uint16_t languageId, const std::string& commandLine, const std::str
     // A key-file update hands the patch over to the launcher, which runs the
     // new patcher: a script waiting for this process sees the whole patch
     // end, with its status.
-    return launcher > 0 ? WaitForChild(launcher) : 0;
+    return launcher > 0 ? platform::WaitForProcess(launcher) : 0;
 }
 
 int RunCrashReport(uint16_t languageId, const std::string& commandLine, const std::string& dumpName,

@@ -11,10 +11,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "platform/File.h"
+#include "platform/StopSignals.h"
 
 extern char** environ;
 
@@ -113,6 +116,18 @@ std::optional<int> PollProcess(int pid) {
 
 void StopProcess(int pid) {
     if (pid > 0) ::kill(pid, SIGTERM);
+}
+
+int WaitForProcess(int pid) {
+    bool passedOn = false;
+    while (true) {
+        if (std::optional<int> status = PollProcess(pid)) return *status;
+        if (StopRequested() && !passedOn) {
+            StopProcess(pid);
+            passedOn = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void SetSpawnHook(SpawnHook hook) {

@@ -48,6 +48,10 @@ bool Spawn(std::string_view program, const std::vector<std::string>& args, int* 
 std::optional<int> PollProcess(int pid);
 // Asks a process started by Spawn to end (SIGTERM).
 void StopProcess(int pid);
+// Waits for a process started by Spawn to end: its status as PollProcess
+// gives it. A stop signal that reaches this process meanwhile (with the stop
+// handlers installed) is passed on to it once.
+int WaitForProcess(int pid);
 
 // Tests install a hook that receives every spawn instead of the system; its
 // result is Spawn's result. An empty hook restores real spawning.
