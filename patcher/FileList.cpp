@@ -13,15 +13,19 @@ bool CFileList::IsSafeName(const std::string& name) {
         size_t end = name.find('\\', start);
         std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (part.empty() || part == "." || part == "..") return false;
-        if (part.find_first_of(std::string("/:\0", 3)) != std::string::npos) return false;
+        if (part.find_first_of("/:") != std::string::npos) return false;
+        for (char c : part)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
         if (end == std::string::npos) return true;
         start = end + 1;
     }
 }
 
-CFileList::ParseError CFileList::Parse(const uint8_t* data, size_t size, std::string* badName) {
+CFileList::ParseError CFileList::Parse(const uint8_t* data, size_t size, std::string* badName,
+                                       std::string* otherName) {
     Clear();
     if (badName) badName->clear();
+    if (otherName) otherName->clear();
     platform::CByteReader in(data, size);
     uint32_t count = in.ReadU32();
     uint32_t version = in.ReadU32();
@@ -50,6 +54,20 @@ CFileList::ParseError CFileList::Parse(const uint8_t* data, size_t size, std::st
     }
     uint32_t level = in.ReadU32();
     if (!in.Ok() || in.Remaining() != 0) return ParseError::Damaged;
+    // Names are folded as the file layer folds them when it finds a file.
+    std::map<std::string, const std::string*> folded;
+    for (const auto& [key, e] : files) {
+        (void)key;
+        std::string lower = e.name;
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        auto [it, added] = folded.emplace(std::move(lower), &e.name);
+        if (!added) {
+            if (badName) *badName = e.name;
+            if (otherName) *otherName = *it->second;
+            return ParseError::Collision;
+        }
+    }
     m_files = std::move(files);
     m_count = count;
     m_level = level;

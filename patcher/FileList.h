@@ -20,11 +20,15 @@ public:
     static constexpr uint32_t kVersion = 2;
     static constexpr uint32_t kMaxNameLength = 259;
 
-    enum class ParseError { None, Version, Damaged, BadName };
+    // Collision: two names that the case-insensitive file layer maps to one
+    // local file; each would overwrite the other.
+    enum class ParseError { None, Version, Damaged, BadName, Collision };
 
     // Reads the list; on failure the map is empty and *badName (if given)
-    // holds the offending name for ParseError::BadName.
-    ParseError Parse(const uint8_t* data, size_t size, std::string* badName = nullptr);
+    // holds the offending name for ParseError::BadName, or one of the two
+    // names for ParseError::Collision (*otherName the other one).
+    ParseError Parse(const uint8_t* data, size_t size, std::string* badName = nullptr,
+                     std::string* otherName = nullptr);
 
     const std::map<uint32_t, PatchFileEntry>& Files() const { return m_files; }
     uint32_t Count() const { return m_count; }
@@ -33,7 +37,8 @@ public:
     void Clear();
 
     // A name the patcher may write: ".\" and parts that are neither empty, "."
-    // nor "..", with no "/", ":" or NUL, so it stays inside the game folder.
+    // nor "..", with no "/", ":" or control character, so it stays inside the
+    // game folder and can be shown on a terminal.
     static bool IsSafeName(const std::string& name);
 
 private:

@@ -1,6 +1,9 @@
 #include "patcher/PatchApp.h"
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 #include "patcher/PatchEngine.h"
 #include "patcher/PatchStrings.h"
@@ -12,6 +15,7 @@
 #include "platform/Ini.h"
 #include "platform/MessageSink.h"
 #include "platform/Process.h"
+#include "platform/StopSignals.h"
 
 PatchAppMode ChooseMode(const std::string& commandLine, std::string* dumpName) {
     if (commandLine.find(".dmp") != std::string::npos) {
@@ -45,27 +49,44 @@ namespace {
 
 int RunPatchDialog(uint16_t languageId, const std::string& commandLine, const std::string& folder) {
     CZEMPatchDlg dialog(languageId);
-    if (!dialog.LoadPatchConfig(commandLine, folder)) return 0;
+    if (!dialog.LoadPatchConfig(commandLine, folder)) return dialog.Engine().ErrorText().empty() ? 0 : 1;
     dialog.OnInitDialog();
     return dialog.RunModal();
 }
 
-int RunPatch(uint16_t languageId, const std::string& commandLine, const std::string& folder) {
+int RunPatch(uint16_t languageId, const std::string& commandLine, const std::string& folder,
+             std::unique_ptr<platform::InstanceLock>& lock) {
     // The display is checked before FLTK touches it: FLTK's own failure ends the process.
     if (platform::StartDialogs()) return RunPatchDialog(languageId, commandLine, folder);
     // Without a display the patch still runs, reporting on standard error.
     CTextPatchView view;
     CPatchEngine engine(languageId, view);
-    if (!engine.LoadPatchConfig(commandLine, folder)) return 0;
+    if (!engine.LoadPatchConfig(commandLine, folder)) return engine.ErrorText().empty() ? 0 : 1;
     // No window to paint: the worker may start at once.
     engine.SetReady();
     engine.StartWorker();
-    PatchHandOverChoice choice = engine.HandOver();
+    // A stop signal cancels like the dialog's Cancel: the transfer ends and its part goes.
+    while (!(engine.Flags() & PATCH_FLAG_WORKER_DONE)) {
+        if (platform::StopRequested()) engine.Cancel();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (platform::StopRequested()) {
+        engine.WaitWorker();
+        std::fprintf(stderr, "QORPatch: stopped by a signal; the next run goes on from here\n");
+        return 1;
+    }
+    // The relaunched patcher takes the lock once this one lets it go.
+    lock.reset();
+    int launcher = -1;
+    PatchHandOverChoice choice = engine.HandOver(&launcher);
     if (!choice.close) return 0;
     std::string error = engine.ErrorText();
     if (!error.empty()) platform::ShowMessage("Patch Message", error);
-    // A key-file update hands over to the launcher: that is no failure.
-    return choice.launcherArgument && error.empty() ? 0 : 1;
+    if (!choice.launcherArgument || !error.empty()) return 1;
+    // A key-file update hands the patch over to the launcher, which runs the
+    // new patcher: a script waiting for this process sees the whole patch
+    // end, with its status.
+    return launcher > 0 ? platform::WaitForProcess(launcher) : 0;
 }
 
 int RunCrashReport(uint16_t languageId, const std::string& commandLine, const std::string& dumpName,
@@ -84,8 +105,14 @@ int RunCrashReport(uint16_t languageId, const std::string& commandLine, const st
 }  // namespace
 
 int RunPatchApp(const std::string& commandLine, const std::string& folder) {
-    platform::InstanceLock lock("Morvane");
-    if (lock.HeldElsewhere()) return 0;
+    auto lock = std::make_unique<platform::InstanceLock>("Morvane");
+    if (lock->HeldElsewhere()) {
+        // A script or player must not take this for a finished patch.
+        const char* text = "QORPatch is already running; this one ends without patching.";
+        if (platform::DialogDisplayAvailable()) std::fprintf(stderr, "QORPatch: %s\n", text);
+        platform::ShowMessage("Patch Message", text);  // standard error when there is no display
+        return 1;
+    }
 
     std::string error;
     uint16_t languageId = LanguageIdOf(
@@ -97,8 +124,12 @@ int RunPatchApp(const std::string& commandLine, const std::string& folder) {
 
     std::string dumpName;
     switch (ChooseMode(commandLine, &dumpName)) {
-        case PatchAppMode::Patch:
-            return RunPatch(languageId, commandLine, folder);
+        case PatchAppMode::Patch: {
+            platform::InstallStopSignals();
+            const int status = RunPatch(languageId, commandLine, folder, lock);
+            platform::RemoveStopSignals();
+            return status;
+        }
         case PatchAppMode::CrashReport:
             return RunCrashReport(languageId, commandLine, dumpName, folder);
         case PatchAppMode::Unknown:

@@ -37,6 +37,24 @@ bool IsPackage(const std::string& name) {
     return dot != std::string::npos && name.compare(dot, std::string::npos, ".DRP") == 0;
 }
 
+// A name from the server as it may be shown: control bytes as "\xNN", so a
+// hostile name cannot drive the player's terminal.
+std::string Printable(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : text) {
+        unsigned char b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            out += "\\x";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 uint32_t Thousands(uint64_t bytes) {
     uint64_t k = bytes / 1000;
     return k > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(k);
@@ -170,7 +188,13 @@ int CPatchEngine::LoadPatchConfig(const std::string& commandLine, const std::str
         return 0;
     }
     m_config.server = ReadIniString("VAZE.INI", "INFO", "PATCH_SERVER");
-    platform::SplitHostPort(m_config.server, &m_config.host, &m_config.port);
+    if (!platform::SplitHostPort(m_config.server, &m_config.host, &m_config.port)) {
+        // Any other port than the one written would reach some other server.
+        std::string text = "PATCH_SERVER of VAZE.INI has no valid port (1 to 65535): " + m_config.server;
+        SetErrorText(text);
+        platform::ShowMessage("Patch Message", text);
+        return 0;
+    }
     m_config.rootPath = ReadIniString("VAZE.INI", "INFO", "ROOT_PATH");
     m_config.ftp = ReadIniString("VAZE.INI", "INFO", "CONNECT") == "FTP";
     m_config.user = ReadIniString("VAZE.INI", "INFO", "USER");
@@ -189,8 +213,8 @@ int CPatchEngine::LoadPatchConfig(const std::string& commandLine, const std::str
     return 0;
 }
 
-bool CPatchEngine::StartLauncher(const std::string& argument) const {
-    return platform::Spawn(platform::HostPath(m_config.folder + "/" + kLauncherName), {argument});
+bool CPatchEngine::StartLauncher(const std::string& argument, int* pid) const {
+    return platform::Spawn(platform::HostPath(m_config.folder + "/" + kLauncherName), {argument}, pid);
 }
 
 std::string CPatchEngine::StatusText() const {
@@ -245,10 +269,12 @@ void CPatchEngine::WorkerThreadProc() {
     m_view.WorkerEnded();
 }
 
-PatchHandOverChoice CPatchEngine::HandOver() {
+PatchHandOverChoice CPatchEngine::HandOver(int* launcherPid) {
     WaitWorker();
+    if (launcherPid) *launcherPid = -1;
     PatchHandOverChoice choice = PatchHandOver(m_flags.load());
-    if (choice.launcherArgument && !StartLauncher(choice.launcherArgument)) SetErrorText(LoadLocalString(107));
+    if (choice.launcherArgument && !StartLauncher(choice.launcherArgument, launcherPid))
+        SetErrorText(LoadLocalString(107));
     return choice;
 }
 
@@ -326,15 +352,19 @@ int CPatchEngine::FetchFileList() {
         SetErrorText(LoadLocalString(109));
         return 0;
     }
-    std::string badName;
-    switch (m_list.Parse(bytes.data(), bytes.size(), &badName)) {
+    std::string badName, otherName;
+    switch (m_list.Parse(bytes.data(), bytes.size(), &badName, &otherName)) {
         case CFileList::ParseError::None:
             break;
         case CFileList::ParseError::Version:
             SetErrorText(LoadLocalString(107));
             return 0;
         case CFileList::ParseError::BadName:
-            SetErrorText(LoadLocalString(109) + " [" + badName + "]");
+            SetErrorText(LoadLocalString(109) + " [" + Printable(badName) + "]");
+            return 0;
+        case CFileList::ParseError::Collision:
+            SetErrorText(LoadLocalString(109) + " [" + Printable(otherName) + "] [" + Printable(badName) +
+                         "]: two names of one file");
             return 0;
         case CFileList::ParseError::Damaged:
             SetErrorText(LoadLocalString(109) + " [" + (kListName + 2) + "]");
@@ -399,6 +429,7 @@ int CPatchEngine::PatchAllFiles() {
     m_filesDone = 0;
     m_view.TotalProgress(0, count);
     const bool checkAll = m_list.Level() != m_config.installedLevel || (m_flags.load() & PATCH_FLAG_RECHECK);
+    std::vector<const PatchFileEntry*> written;
     for (const auto& [key, entry] : m_list.Files()) {
         (void)key;
         // The crash reporter's helper library of the original platform: never fetched.
@@ -410,19 +441,33 @@ int CPatchEngine::PatchAllFiles() {
                 if (checkAll) {
                     CMd5File digest(local);
                     if (!digest.Ok()) {
-                        SetErrorText("CheckSum Failed! [" + local + "]");
+                        SetErrorText("CheckSum Failed! [" + Printable(local) + "]");
                         return 0;
                     }
                     if (Cancelled()) return 0;
-                    if (!digest.Equals(entry.md5) && !UpdateFile(entry)) return 0;
+                    if (!digest.Equals(entry.md5)) {
+                        if (!UpdateFile(entry)) return 0;
+                        written.push_back(&entry);
+                    }
                 }
-            } else if (!UpdateFile(entry)) {
-                return 0;
+            } else {
+                if (!UpdateFile(entry)) return 0;
+                written.push_back(&entry);
             }
             m_view.FileProgress(0, 1);
         }
         ++m_filesDone;
         m_view.TotalProgress(m_filesDone < count ? m_filesDone : count, count);
+    }
+    // A later download must not have replaced an earlier one through a
+    // second name of the same file: each file still holds its own entry.
+    for (const PatchFileEntry* entry : written) {
+        if (Cancelled()) return 0;
+        CMd5File digest(LocalPath(entry->name));
+        if (!digest.Ok() || !digest.Equals(entry->md5)) {
+            SetErrorText("CheckSum Failed! [" + Printable(LocalPath(entry->name)) + "]");
+            return 0;
+        }
     }
     m_view.TotalProgress(count, count);
     m_view.FileProgress(1, 1);
@@ -495,21 +540,25 @@ int CPatchEngine::ConnectPatchServer() {
 }
 
 std::string CPatchEngine::StatusError(int status, const std::string& remotePath) const {
+    if (status == 404 || status == 550)  // 550: FTP's "no such file"
+        return LoadLocalString(129) + " " + remotePath;
+    int text;
     switch (status) {
         case 400:
-            return LoadLocalString(128);
-        case 404:
-        case 550:  // FTP: no such file
-            return LoadLocalString(129) + remotePath;
+            text = 128;
+            break;
         case 405:
-            return LoadLocalString(130);
-        case 500:
-            return LoadLocalString(131);
+            text = 130;
+            break;
         case 503:
-            return LoadLocalString(132);
+            text = 132;
+            break;
         default:
-            return LoadLocalString(131) + " (" + std::to_string(status) + ")";
+            text = 131;
+            break;
     }
+    // The status and the path tell a maintainer which request and which rule of the server.
+    return LoadLocalString(text) + " (" + std::to_string(status) + ") [" + remotePath + "]";
 }
 
 int CPatchEngine::DownloadFile(PatchFileEntry& entry, int mode) {

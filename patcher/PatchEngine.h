@@ -58,7 +58,8 @@ public:
 
     // Configuration from the game folder (the working folder when none is
     // given). 1 when the patch is to run; 0 when it is not (files missing, or
-    // an empty command line, which starts the launcher instead).
+    // an empty command line, which starts the launcher instead); a refused
+    // configuration also sets the error text.
     int LoadPatchConfig(const std::string& commandLine);
     int LoadPatchConfig(const std::string& commandLine, const std::string& folder);
     std::string ReadIniString(const std::string& file, const std::string& section, const std::string& key) const;
@@ -73,13 +74,14 @@ public:
     void Cancel() { m_flags |= PATCH_FLAG_CANCEL; }
     void Repatch();
     // Once the worker is done: ends it (one join) and starts the launcher when
-    // key files were replaced (107 as the error text when it cannot start).
-    PatchHandOverChoice HandOver();
+    // key files were replaced (107 as the error text when it cannot start);
+    // *launcherPid (if given) receives the launcher's process id, or -1.
+    PatchHandOverChoice HandOver(int* launcherPid = nullptr);
     uint32_t Flags() const { return m_flags.load(); }
 
     // Starts the launcher "QOR.exe" of the game folder with one argument (the
     // hand-over after a key-file update); false when it cannot be started.
-    bool StartLauncher(const std::string& argument) const;
+    bool StartLauncher(const std::string& argument, int* pid = nullptr) const;
 
     std::string StatusText() const;
     std::string ErrorText() const;

@@ -7,6 +7,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "patcher/PatchBitmaps.h"
@@ -19,6 +20,7 @@
 #include "platform/File.h"
 #include "platform/PageFetch.h"
 #include "platform/Process.h"
+#include "platform/StopSignals.h"
 
 namespace {
 
@@ -105,7 +107,9 @@ void CZEMPatchDlg::OnInitDialog() {
     const std::string& folder = m_engine.Config().folder;
     NavigateNotice(folder + m_engine.LoadLocalString(103));
     NavigateNotice(m_engine.Config().noticeUrl);
-    m_background.Load(platform::HostPath(folder + "/PATCHLOGO.BMP"));
+    std::string refused;
+    if (!m_background.Load(platform::HostPath(folder + "/PATCHLOGO.BMP"), &refused) && !refused.empty())
+        std::fprintf(stderr, "QORPatch: PATCHLOGO.BMP is not used (%s); the plain skin is drawn\n", refused.c_str());
     LoadDialogLayout();
     m_status->SetText(m_engine.LoadLocalString(105));
     m_engine.StartWorker();
@@ -113,7 +117,19 @@ void CZEMPatchDlg::OnInitDialog() {
 }
 
 int CZEMPatchDlg::RunModal() {
-    while (!m_ended) Fl::wait(0.5);
+    bool stopping = false;
+    while (!m_ended) {
+        Fl::wait(0.5);
+        // A stop signal cancels as the player's Cancel does, without asking.
+        if (!stopping && !m_ended && platform::StopRequested()) {
+            stopping = true;
+            m_engine.Cancel();
+            if (m_engine.Flags() & PATCH_FLAG_WORKER_DONE) {
+                m_engine.WaitWorker();
+                EndDialog(m_engine.Flags() & PATCH_FLAG_FINISHED ? 0 : 1);
+            }
+        }
+    }
     return m_exitStatus;
 }
 

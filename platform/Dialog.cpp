@@ -6,6 +6,8 @@
 #include <FL/fl_ask.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,23 @@ bool DialogDisplayAvailable() {
     return true;
 }
 
+namespace {
+
+// FLTK reads its options once, from its preference files, and writes those
+// files back: the system one under /etc/fltk, which only root may write, and
+// one in the home folder. The patcher keeps no FLTK preferences, so that one
+// read is made here, under a file-system identity that may write neither
+// (root's home included): a patcher run as root leaves /etc alone. Any other
+// user cannot write /etc, and FLTK's own file in the home folder is theirs.
+void ReadFltkOptionsOnce() {
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) ::setfsuid(65534);  // "nobody"
+    Fl::option(Fl::OPTION_VISIBLE_FOCUS);
+    if (asRoot) ::setfsuid(0);
+}
+
+}  // namespace
+
 bool StartDialogs() {
     static bool started = false;
     if (started) return true;
@@ -48,6 +67,7 @@ bool StartDialogs() {
     Fl::lock();
     fl_open_display();
     Fl::visual(FL_DOUBLE | FL_RGB);
+    ReadFltkOptionsOnce();
     started = true;
     return true;
 }

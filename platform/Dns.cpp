@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <random>
 
 namespace platform {
 namespace {
@@ -27,7 +28,8 @@ void SetDnsServer(const std::string& address, uint16_t port) {
     g_serverPort = port;
 }
 
-int ParseMxAnswer(const uint8_t* answer, size_t size, std::vector<std::string>* hosts) {
+int ParseMxAnswer(const uint8_t* answer, size_t size, std::vector<std::string>* hosts,
+                  std::vector<uint16_t>* preferences) {
     if (!answer || size > 65535) return DNS_BAD_PACKET;
     ns_msg msg;
     if (ns_initparse(answer, static_cast<int>(size), &msg) != 0) return DNS_BAD_PACKET;
@@ -51,9 +53,21 @@ int ParseMxAnswer(const uint8_t* answer, size_t size, std::vector<std::string>* 
         const int used = dn_expand(ns_msg_base(msg), ns_msg_end(msg), ns_rr_rdata(rr) + 2, name, sizeof(name));
         if (used < 0 || used > ns_rr_rdlen(rr) - 2) return DNS_BAD_PACKET;
         hosts->emplace_back(name);
+        if (preferences) preferences->push_back(ns_get16(ns_rr_rdata(rr)));
         any = true;
     }
     return any ? DNS_OK : DNS_NO_RECORDS;
+}
+
+void OrderMxHosts(std::vector<std::string>* hosts, const std::vector<uint16_t>& preferences, uint32_t seed) {
+    if (preferences.size() != hosts->size()) return;
+    std::vector<std::pair<uint16_t, std::string>> records;
+    for (size_t i = 0; i < hosts->size(); ++i) records.emplace_back(preferences[i], std::move((*hosts)[i]));
+    std::mt19937 random(seed);
+    std::shuffle(records.begin(), records.end(), random);
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < records.size(); ++i) (*hosts)[i] = std::move(records[i].second);
 }
 
 int DnsQueryMx(const std::string& domain, std::vector<std::string>* hosts) {
@@ -98,7 +112,11 @@ int DnsQueryMx(const std::string& domain, std::vector<std::string>* hosts) {
                 break;
         }
     } else {
-        status = ParseMxAnswer(answer.data(), static_cast<size_t>(std::min<int>(size, 65535)), hosts);
+        std::vector<std::string> found;
+        std::vector<uint16_t> preferences;
+        status = ParseMxAnswer(answer.data(), static_cast<size_t>(std::min<int>(size, 65535)), &found, &preferences);
+        OrderMxHosts(&found, preferences, std::random_device{}());
+        hosts->insert(hosts->end(), found.begin(), found.end());
     }
     res_nclose(state.get());
     return status;

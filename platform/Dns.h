@@ -21,13 +21,20 @@ enum DnsStatus : int {
 };
 
 // Queries the domain's MX records and appends each exchanger's host name to
-// hosts in answer order (preferences are not used). Returns a DnsStatus.
+// hosts in the order they are to be tried (OrderMxHosts). Returns a DnsStatus.
 int DnsQueryMx(const std::string& domain, std::vector<std::string>* hosts);
 
-// Reads a DNS answer: the exchangers of its MX answer records, in order.
-// DNS_OK, or DNS_BAD_PACKET for an answer that cannot be read, or the
-// answer's own error (name error, server failure).
-int ParseMxAnswer(const uint8_t* answer, size_t size, std::vector<std::string>* hosts);
+// Reads a DNS answer: the exchangers of its MX answer records in answer
+// order, and each one's preference when preferences is given. DNS_OK, or
+// DNS_BAD_PACKET for an answer that cannot be read, or the answer's own
+// error (name error, server failure).
+int ParseMxAnswer(const uint8_t* answer, size_t size, std::vector<std::string>* hosts,
+                  std::vector<uint16_t>* preferences = nullptr);
+
+// Puts exchangers in the order mail delivery tries them: the lowest
+// preference first, and those of equal preference in a random order drawn
+// from seed, so that equal exchangers share the load.
+void OrderMxHosts(std::vector<std::string>* hosts, const std::vector<uint16_t>& preferences, uint32_t seed);
 
 // Tests send queries to one name server at address:port (an empty address
 // restores the system's configuration).

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace platform {
@@ -11,6 +12,8 @@ namespace {
 
 std::atomic<long> g_connectSeconds{21};
 std::atomic<long> g_stallSeconds{30};
+std::atomic<long> g_slowBytesPerSecond{1024};
+std::atomic<long> g_slowSeconds{60};
 
 void GlobalInit() {
     static std::once_flag once;
@@ -31,6 +34,19 @@ struct TransferState {
     bool discarding = false;  // a body that came with a status other than 200
     bool refused = false;
     bool cancelled = false;
+    // curl keeps only the first message of a transfer in its error buffer,
+    // also from a step that failed without ending the transfer (FTP's active
+    // mode tries an address family that is not there). A message already
+    // there while the transfer still runs is not the reason it ends.
+    const char* errorBuffer = nullptr;
+    bool staleError = false;
+    // The slow-transfer rule: bytes at the start of the current window.
+    std::chrono::steady_clock::time_point windowStart = std::chrono::steady_clock::now();
+    curl_off_t windowBytes = 0;
+    bool tooSlow = false;
+    void NoteRunning() {
+        if (errorBuffer && errorBuffer[0]) staleError = true;
+    }
 };
 
 int64_t AnnouncedLength(CURL* easy) {
@@ -41,6 +57,7 @@ int64_t AnnouncedLength(CURL* easy) {
 
 size_t WriteBody(char* data, size_t one, size_t count, void* user) {
     auto* st = static_cast<TransferState*>(user);
+    st->NoteRunning();
     size_t size = one * count;
     if (!st->begun && !st->discarding) {
         if (st->http) {
@@ -68,11 +85,24 @@ size_t WriteBody(char* data, size_t one, size_t count, void* user) {
     return size;
 }
 
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int Progress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
     auto* st = static_cast<TransferState*>(user);
+    st->NoteRunning();
     if (st->sink && st->sink->Cancelled()) {
         st->cancelled = true;
         return 1;
+    }
+    // Whole windows: a server that trickles a few bytes a second never trips
+    // the stall limit, and would keep a run going for ever.
+    const auto now = std::chrono::steady_clock::now();
+    const long seconds = g_slowSeconds.load();
+    if (now - st->windowStart >= std::chrono::seconds(seconds)) {
+        if (received - st->windowBytes < static_cast<curl_off_t>(g_slowBytesPerSecond.load()) * seconds) {
+            st->tooSlow = true;
+            return 1;
+        }
+        st->windowStart = now;
+        st->windowBytes = received;
     }
     return 0;
 }
@@ -105,27 +135,34 @@ struct InternetSession::Handle {
     }
 };
 
+void SetInternetSlowRule(long bytesPerSecond, long seconds) {
+    g_slowBytesPerSecond = bytesPerSecond;
+    g_slowSeconds = seconds;
+}
+
 void SetInternetTimeouts(long connectSeconds, long stallSeconds) {
     g_connectSeconds = connectSeconds;
     g_stallSeconds = stallSeconds;
 }
 
-void SplitHostPort(std::string_view text, std::string* host, uint16_t* port) {
+bool SplitHostPort(std::string_view text, std::string* host, uint16_t* port) {
     size_t colon = text.find(':');
     *port = 0;
     if (colon == std::string_view::npos) {
         *host = std::string(text);
-        return;
+        return true;
     }
     *host = std::string(text.substr(0, colon));
     std::string_view digits = text.substr(colon + 1);
     uint32_t value = 0;
-    if (digits.empty() || digits.size() > 5) return;
+    if (digits.empty() || digits.size() > 5) return false;
     for (char c : digits) {
-        if (c < '0' || c > '9') return;
+        if (c < '0' || c > '9') return false;
         value = value * 10 + static_cast<uint32_t>(c - '0');
     }
-    if (value >= 1 && value <= 65535) *port = static_cast<uint16_t>(value);
+    if (value < 1 || value > 65535) return false;
+    *port = static_cast<uint16_t>(value);
+    return true;
 }
 
 InternetSession::InternetSession() = default;
@@ -226,6 +263,7 @@ TransferResult InternetSession::Fetch(std::string_view remotePath, ITransferSink
     st.easy = easy;
     st.sink = &sink;
     st.http = m_protocol == InternetProtocol::Http;
+    st.errorBuffer = m_handle->error;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_handle->error);
@@ -255,6 +293,9 @@ TransferResult InternetSession::Fetch(std::string_view remotePath, ITransferSink
 
     if (st.cancelled) {
         result.outcome = TransferOutcome::Cancelled;
+    } else if (st.tooSlow) {
+        result.outcome = TransferOutcome::Failed;
+        result.text = kSlowTransferText;
     } else if (st.refused) {
         result.outcome = TransferOutcome::Refused;
     } else if (st.http && status != 0 && status != 200) {
@@ -264,7 +305,7 @@ TransferResult InternetSession::Fetch(std::string_view remotePath, ITransferSink
         result.status = 550;
     } else if (code != CURLE_OK) {
         result.outcome = IsUnreachable(code) ? TransferOutcome::Unreachable : TransferOutcome::Failed;
-        result.text = m_handle->error[0] ? m_handle->error : curl_easy_strerror(code);
+        result.text = m_handle->error[0] && !st.staleError ? m_handle->error : curl_easy_strerror(code);
     } else if (!st.begun && !sink.Begin(AnnouncedLength(easy))) {
         result.outcome = TransferOutcome::Refused;  // an empty body the sink did not want
     } else {

@@ -79,9 +79,16 @@ private:
 // Time limits of every session: the connect time-out and how long a transfer
 // may move less than one byte per second. Tests shorten them.
 void SetInternetTimeouts(long connectSeconds, long stallSeconds);
+// The rule for a server that sends, but too slowly to ever finish: a transfer
+// that moves fewer than bytesPerSecond * seconds bytes in any window of that
+// many seconds fails (1024 bytes a second over 60 seconds unless set; tests
+// shorten it). The text of the failure is kSlowTransferText.
+void SetInternetSlowRule(long bytesPerSecond, long seconds);
+inline constexpr const char* kSlowTransferText = "The server sends too slowly to finish the file.";
 
 // Splits "host" or "host:port" (host names hold no colon); port 0 when none
-// was given or it is not a number from 1 to 65535.
-void SplitHostPort(std::string_view text, std::string* host, uint16_t* port);
+// was given. False (port 0) when a port is given but is not a number from 1
+// to 65535.
+bool SplitHostPort(std::string_view text, std::string* host, uint16_t* port);
 
 }  // namespace platform

@@ -5,14 +5,19 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "platform/File.h"
+#include "platform/StopSignals.h"
 
 extern char** environ;
 
@@ -93,6 +98,36 @@ bool Spawn(std::string_view program, const std::vector<std::string>& args, int* 
     if (r != 0) return false;
     if (pid) *pid = child;
     return true;
+}
+
+std::optional<int> PollProcess(int pid) {
+    if (pid <= 0) return -1;
+    int status = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid, &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return std::nullopt;
+    if (r < 0) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+void StopProcess(int pid) {
+    if (pid > 0) ::kill(pid, SIGTERM);
+}
+
+int WaitForProcess(int pid) {
+    bool passedOn = false;
+    while (true) {
+        if (std::optional<int> status = PollProcess(pid)) return *status;
+        if (StopRequested() && !passedOn) {
+            StopProcess(pid);
+            passedOn = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void SetSpawnHook(SpawnHook hook) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,17 @@ private:
 // True when the program started; *pid (if given) receives its process id so the
 // caller can wait for it.
 bool Spawn(std::string_view program, const std::vector<std::string>& args, int* pid = nullptr);
+
+// Whether a process started by Spawn has ended: its exit status (128 + the
+// signal when a signal ended it), -1 when it is no child of this process, or
+// nothing while it runs. An ended child is reaped by the call that reports it.
+std::optional<int> PollProcess(int pid);
+// Asks a process started by Spawn to end (SIGTERM).
+void StopProcess(int pid);
+// Waits for a process started by Spawn to end: its status as PollProcess
+// gives it. A stop signal that reaches this process meanwhile (with the stop
+// handlers installed) is passed on to it once.
+int WaitForProcess(int pid);
 
 // Tests install a hook that receives every spawn instead of the system; its
 // result is Spawn's result. An empty hook restores real spawning.

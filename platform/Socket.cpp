@@ -126,6 +126,16 @@ bool SocketBind(SocketHandle s, uint16_t port) {
     return true;
 }
 
+std::string SocketLocalAddress(SocketHandle s) {
+    sockaddr_in addr{};
+    socklen_t len = sizeof(addr);
+    char text[INET_ADDRSTRLEN] = {};
+    if (::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET ||
+        !::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof(text)))
+        return {};
+    return text;
+}
+
 bool SocketConnect(SocketHandle s, const char* address, uint16_t port, int timeoutMs) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;

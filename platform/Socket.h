@@ -69,6 +69,8 @@ constexpr int kConnectTimeoutMs = 21000;
 // SOCKERR_ADDRNOTAVAIL.
 bool SocketConnect(SocketHandle s, const char* address, uint16_t port, int timeoutMs = kConnectTimeoutMs);
 void SocketClose(SocketHandle s);
+// The dotted IPv4 address this end of a connected socket has; empty when it has none.
+std::string SocketLocalAddress(SocketHandle s);
 
 // Waits up to timeoutMs (0 = just look) for the socket to become readable or
 // writable. 1 ready, 0 not ready, -1 error. A closed or failed connection

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tools/PatchServerFolder.h"
 
@@ -14,6 +15,16 @@ int main(int argc, char** argv) {
     }
     std::string root = argc > 3 ? argv[3] : "patch";
     unsigned long level = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 1;
+    std::vector<std::string> missing = MissingKeyFiles(argv[1]);
+    if (!missing.empty()) {
+        std::string names;
+        for (const std::string& m : missing) names += " " + m;
+        std::fprintf(stderr,
+                     "MakePatchServer: %s lacks%s; the patcher refuses a list without its key files "
+                     "(copy QORPatch.run and QOR.exe of the build into the folder)\n",
+                     argv[1], names.c_str());
+        return 1;
+    }
     if (!MakePatchServerFolder(argv[1], argv[2], root, static_cast<uint32_t>(level))) {
         std::fprintf(stderr, "MakePatchServer: cannot write %s from %s\n", argv[2], argv[1]);
         return 1;

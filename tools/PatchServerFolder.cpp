@@ -45,6 +45,13 @@ std::vector<uint8_t> CompressDrz(const std::vector<uint8_t>& bytes) {
     return out;
 }
 
+std::vector<std::string> MissingKeyFiles(const std::string& game) {
+    std::vector<std::string> missing;
+    for (const char* name : {"VAZE.INI", "QORPatch.run", "QOR.exe"})
+        if (!platform::FileExists(game + "/" + name)) missing.emplace_back(name);
+    return missing;
+}
+
 int MakePatchServerFolder(const std::string& game, const std::string& server, const std::string& rootPath,
                           uint32_t level) {
     std::string root = rootPath.empty() ? server : server + "/" + rootPath;

@@ -13,5 +13,9 @@
 int MakePatchServerFolder(const std::string& game, const std::string& server, const std::string& rootPath,
                           uint32_t level);
 
+// The patcher's key files that the game folder lacks (VAZE.INI,
+// QORPatch.run, QOR.exe): the patcher refuses a list without them.
+std::vector<std::string> MissingKeyFiles(const std::string& game);
+
 // A package as the server stores it: zlib's format, best compression.
 std::vector<uint8_t> CompressDrz(const std::vector<uint8_t>& bytes);

@@ -1,5 +1,7 @@
 #include "patcher/mail/CrashReport.h"
 
+#include <chrono>
+
 #include "patcher/mail/AddressList.h"
 #include "patcher/mail/MailFormats.h"
 #include "patcher/mail/MimeEncoder.h"
@@ -11,6 +13,8 @@
 #include "platform/Ini.h"
 
 namespace {
+
+constexpr const char* kSubject = "QOR crash report";
 
 bool NamesADump(const std::string& name) { return name.find(".dmp") != std::string::npos; }
 
@@ -33,6 +37,7 @@ void CCrashReport::BuildMessage(CMimeMultipartMessage* message, const std::strin
                                 const Settings& settings) const {
     message->SetFrom(settings.sender);
     message->SetTo(platform::GetProfileString("INFO", "MAIL", "", m_folder + "/VAZE.INI"));
+    message->SetSubject(m_dumpName.empty() ? std::string(kSubject) : std::string(kSubject) + " " + platform::Cp949ToUtf8(m_dumpName));
     message->AddTextPart(body, -1, CharsetForCodePage());
     // A dump is sent unchanged, whatever the extension's registered type.
     if (!m_dumpName.empty() && NamesADump(m_dumpName))
@@ -40,7 +45,8 @@ void CCrashReport::BuildMessage(CMimeMultipartMessage* message, const std::strin
 }
 
 CCrashReport::SendResult CCrashReport::Send(const std::string& report, const std::string& commandLine,
-                                            const std::string& email, const Settings& settings) {
+                                            const std::string& email, const Settings& settings,
+                                            const std::atomic<bool>* stop) {
     CMimeMultipartMessage message;
     BuildMessage(&message, BodyText(report, commandLine, email), settings);
     const std::vector<std::string> recipients = message.EnvelopeRecipients();
@@ -57,16 +63,18 @@ CCrashReport::SendResult CCrashReport::Send(const std::string& report, const std
     CSmtpConnection connection;
     connection.SetPort(settings.smtpPort);
     connection.SetReplyTimeout(settings.replyTimeoutMs);
+    connection.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(settings.sendTimeoutMs));
+    connection.SetStopFlag(stop);
     if (domain.empty() || !connection.ConnectToMx(domain, settings.connectTimeoutMs)) {
         m_lastError = connection.LastError();
         return SEND_NO_EXCHANGER;
     }
     if (!connection.SendMail(message)) {
         m_lastError = connection.LastError();
-        connection.Close();
+        connection.Quit();
         return SEND_FAILED;
     }
-    connection.Close();
+    connection.Quit();
     DeleteDump();
     return SEND_OK;
 }

@@ -9,6 +9,7 @@
 // file named on the command line may be attached, but is kept.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,8 @@ public:
         // Tests reach their servers on other ports, and wait less for silent ones.
         uint16_t smtpPort = 25;
         int replyTimeoutMs = 30000;
+        // The bound of a whole send, from the first connect to the last reply.
+        int sendTimeoutMs = 60000;
     };
 
     // The dump's name from the command line, and the folder it lies in (the
@@ -50,9 +53,11 @@ public:
     // ".dmp" and it opens.
     void BuildMessage(CMimeMultipartMessage* message, const std::string& body, const Settings& settings) const;
 
-    // Builds and delivers the mail; on success deletes the dump. The texts are code page 949.
+    // Builds and delivers the mail; on success deletes the dump. The texts are
+    // code page 949. A stop flag set by another thread ends the send within a
+    // tenth of a second of a wait (SEND_FAILED).
     SendResult Send(const std::string& report, const std::string& commandLine, const std::string& email,
-                    const Settings& settings);
+                    const Settings& settings, const std::atomic<bool>* stop = nullptr);
     // Deletes the dump (by the rule above).
     void Cancel();
     // Whether the rule above lets the dump be deleted.

@@ -23,9 +23,11 @@ bool CMimeAttachment::WritePart(IMailWriter& out, const std::string& opening) co
     platform::File file;
     if (!file.Open(m_path, platform::File::Mode::Read)) return false;
     const std::string name = HeaderParameter(m_fileName);
-    const std::string header = opening + "\r\nContent-Type: " + HeaderValue(m_contentType) + ";\r\n\tcharset=\"" +
-                               HeaderParameter(m_charset) + "\"\r\n\tname=\"" + name +
-                               "\"\r\nContent-Transfer-Encoding: " + EncodingName(Encoding()) +
+    // A charset means something only to text; the name must be a parameter of its own.
+    const bool isText = m_contentType.rfind("text/", 0) == 0;
+    const std::string header = opening + "\r\nContent-Type: " + HeaderValue(m_contentType) +
+                               (isText ? ";\r\n\tcharset=\"" + HeaderParameter(m_charset) + "\"" : std::string()) +
+                               ";\r\n\tname=\"" + name + "\"\r\nContent-Transfer-Encoding: " + EncodingName(Encoding()) +
                                "\r\nContent-Disposition: attachment;\r\n\tfilename=\"" + name + "\"\r\n\r\n";
     if (!out.Write(header)) return false;
     std::unique_ptr<CStream> stream = MakeStream(name);

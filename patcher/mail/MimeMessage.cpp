@@ -1,6 +1,10 @@
 #include "patcher/mail/MimeMessage.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
+#include <random>
 
 #include "patcher/mail/AddressList.h"
 #include "patcher/mail/MailFormats.h"
@@ -12,6 +16,17 @@
 
 namespace {
 
+// Unique across processes (time, process id), within one (a count) and
+// across machines sharing a sender (a random part).
+std::string MessageIdLeft() {
+    static std::atomic<unsigned> count{0};
+    static const unsigned long long salt = std::random_device{}();
+    char text[96];
+    std::snprintf(text, sizeof(text), "%lld.%ld.%u.%llx", static_cast<long long>(time(nullptr)),
+                  static_cast<long>(::getpid()), count++, salt);
+    return text;
+}
+
 std::string JoinList(const std::vector<std::string>& list) {
     std::string out;
     for (const std::string& entry : list) {
@@ -22,6 +37,8 @@ std::string JoinList(const std::vector<std::string>& list) {
 }
 
 }  // namespace
+
+std::string CMimeMessage::MakeMessageId() { return MessageIdLeft(); }
 
 void CMimeMessage::SetTo(std::string_view list) { m_to = ParseAddressList(list); }
 void CMimeMessage::SetCc(std::string_view list) { m_cc = ParseAddressList(list); }
@@ -59,6 +76,10 @@ std::vector<std::string> CMimeMessage::EnvelopeRecipients() const {
 
 std::string CMimeMessage::HeaderFields() const {
     std::string h = "Date: " + MailDate(m_date == -1 ? time(nullptr) : m_date) + "\r\n";
+    const std::string sender = EnvelopeSender();
+    const size_t at = sender.rfind('@');
+    const std::string domain = at == std::string::npos || at + 1 == sender.size() ? "localhost" : sender.substr(at + 1);
+    h += "Message-ID: <" + m_messageId + "@" + HeaderParameter(domain) + ">\r\n";
     h += "From: " + HeaderValue(m_from) + "\r\n";
     h += "Subject: " + HeaderText(m_subject, "utf-8") + "\r\n";
     h += "To: " + JoinList(m_to) + "\r\n";

@@ -52,7 +52,9 @@ public:
     bool WritePart(IMailWriter& out, const std::string& opening) const override;
 
 protected:
-    // Date, From, Subject, To, CC, X-Priority and the extra header.
+    // The part of a Message-ID left of "@": unique for every message made.
+    static std::string MakeMessageId();
+    // Date, Message-ID, From, Subject, To, CC, X-Priority and the extra header.
     std::string HeaderFields() const;
 
     std::vector<std::unique_ptr<CMimePart>> m_parts;
@@ -66,6 +68,7 @@ private:
     std::string m_extraHeader;
     time_t m_date = -1;
     std::string m_attachmentName = "message.eml";
+    std::string m_messageId = MakeMessageId();
 };
 
 class CMimeMultipartMessage : public CMimeMessage {

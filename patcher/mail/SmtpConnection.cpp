@@ -1,5 +1,6 @@
 #include "patcher/mail/SmtpConnection.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "patcher/mail/MimeMessage.h"
@@ -51,6 +52,12 @@ bool CSmtpConnection::ConnectToMx(const std::string& domain, int timeoutMs) {
 
 bool CSmtpConnection::Connect(const std::string& host, int timeoutMs) {
     Close();
+    m_broken = false;
+    const int64_t toDeadline =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - std::chrono::steady_clock::now()).count();
+    if (m_stop && m_stop->load()) return Fail("stopped");
+    if (toDeadline <= 0) return Fail("the send took too long");
+    timeoutMs = static_cast<int>(std::min<int64_t>(timeoutMs, toDeadline));
     const std::vector<std::string> addresses = platform::ResolveIPv4(host);
     if (addresses.empty()) return Fail("cannot resolve " + host);
     m_socket = platform::SocketOpen(platform::SOCKET_STREAM);
@@ -62,7 +69,7 @@ bool CSmtpConnection::Connect(const std::string& host, int timeoutMs) {
     }
     const int greeting = ReadReply();
     if (greeting != 220 && greeting != 0) Fail("greeting refused: " + LastReply());
-    if (greeting != 220 || !SendCommand("HELO " + platform::LocalHostName() + "\r\n", 250)) {
+    if (greeting != 220 || !SendCommand("HELO " + HeloName() + "\r\n", 250)) {
         const std::string why = m_lastError;
         Close();
         return Fail(host + ": " + why);
@@ -103,7 +110,27 @@ bool CSmtpConnection::SendMail(const CMimeMessage& message) {
     return true;
 }
 
-bool CSmtpConnection::Reset() { return SendCommand("RSET\r\n", 250); }
+bool CSmtpConnection::Reset() { return !m_broken && SendCommand("RSET\r\n", 250); }
+
+std::string CSmtpConnection::HeloName() const {
+    // A bare host name names nothing to the server; the address it sees us by always does.
+    const std::string host = platform::LocalHostName();
+    if (host.find('.') != std::string::npos && host.back() != '.') return host;
+    const std::string address = platform::SocketLocalAddress(m_socket);
+    return address.empty() ? host : "[" + address + "]";
+}
+
+bool CSmtpConnection::Quit() {
+    if (!IsOpen()) return false;
+    if (m_broken) return !Close();
+    // A polite end, but the server's answer is not worth a long wait.
+    const int timeout = m_replyTimeoutMs;
+    m_replyTimeoutMs = std::min(m_replyTimeoutMs, kQuitTimeoutMs);
+    const bool ok = SendCommand("QUIT\r\n", 221);
+    m_replyTimeoutMs = timeout;
+    Close();
+    return ok;
+}
 
 bool CSmtpConnection::Close() {
     m_pending.clear();
@@ -125,9 +152,11 @@ bool CSmtpConnection::SocketWrite(std::string_view data) {
             done += static_cast<size_t>(n);
             continue;
         }
-        const int64_t left = deadline - NowMs();
-        if (left <= 0 || platform::SocketWaitFor(m_socket, platform::SOCKET_WRITABLE, static_cast<int>(left)) <= 0)
-            return Fail("send timed out");
+        std::string why = "send timed out";
+        if (Wait(platform::SOCKET_WRITABLE, deadline, &why) <= 0) {
+            m_broken = true;
+            return Fail(why);
+        }
     }
     return true;
 }
@@ -147,15 +176,38 @@ int CSmtpConnection::ReadReply() {
         if (m_reply.GetState() == CSmtpReply::REPLY_DONE) return m_reply.Code();
         if (m_reply.GetState() == CSmtpReply::REPLY_BAD)
             return FailReply("bad reply: " + m_reply.Text().substr(0, 200));
-        const int64_t left = deadline - NowMs();
-        const int ready =
-            left > 0 ? platform::SocketWaitFor(m_socket, platform::SOCKET_READABLE, static_cast<int>(left)) : 0;
-        if (ready == 0) return FailReply("no reply in time");
+        std::string why = "no reply in time";
+        const int ready = Wait(platform::SOCKET_READABLE, deadline, &why);
+        if (ready <= 0) m_broken = true;
+        if (ready == 0) return FailReply(why);
         if (ready < 0) return FailReply("wait failed");
         const long n = platform::SocketRecv(m_socket, buffer, sizeof(buffer));
         if (n < 0) return FailReply("receive failed (" + std::to_string(platform::SocketLastError()) + ")");
         if (n == 0) return FailReply("the server closed the connection");
         m_pending.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+int CSmtpConnection::Wait(platform::SocketWait what, int64_t untilMs, std::string* why) {
+    const int64_t deadline =
+        NowMs() + std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::min(m_deadline - std::chrono::steady_clock::now(),
+                               std::chrono::steady_clock::duration(std::chrono::hours(24))))
+                      .count();
+    for (;;) {
+        if (m_stop && m_stop->load()) {
+            *why = "stopped";
+            return 0;
+        }
+        const int64_t now = NowMs();
+        if (now >= deadline) {
+            *why = "the send took too long";
+            return 0;
+        }
+        if (now >= untilMs) return 0;
+        const int64_t slice = std::min<int64_t>({untilMs - now, deadline - now, 100});
+        const int ready = platform::SocketWaitFor(m_socket, what, static_cast<int>(slice));
+        if (ready != 0) return ready;
     }
 }
 

@@ -62,6 +62,7 @@ CZEMErrorDlg::CZEMErrorDlg(uint16_t languageId)
 }
 
 CZEMErrorDlg::~CZEMErrorDlg() {
+    StopSend();
     // The display does not own its buffer.
     m_reportView->buffer(nullptr);
     delete m_buffer;
@@ -84,15 +85,52 @@ void CZEMErrorDlg::OnInitDialog() {
 }
 
 void CZEMErrorDlg::OnSend() {
-    if (m_ended) return;
-    std::string email = platform::FromDialogText(m_email->value());
-    CCrashReport::SendResult result = m_report.Send(m_reportText, m_commandLine, email, m_settings);
-    platform::DialogMessage(kCaption, LoadPatchString(m_languageId, result));
-    if (result == CCrashReport::SEND_OK) EndDialog();
+    if (m_ended || Sending()) return;
+    const std::string email = platform::FromDialogText(m_email->value());
+    m_send->deactivate();
+    m_stop = false;
+    m_sent = false;
+    m_sender = std::thread([this, email, settings = m_settings] {
+        m_result = m_report.Send(m_reportText, m_commandLine, email, settings, &m_stop);
+        m_sent = true;
+        Fl::awake();
+    });
+    Fl::add_timeout(0.05, &CZEMErrorDlg::PollSend, this);
+}
+
+void CZEMErrorDlg::PollSend(void* data) {
+    auto* self = static_cast<CZEMErrorDlg*>(data);
+    if (!self->m_sent) {
+        Fl::repeat_timeout(0.05, &CZEMErrorDlg::PollSend, data);
+        return;
+    }
+    self->m_sender.join();
+    self->m_send->activate();
+    if (self->m_ended) return;
+    const CCrashReport::SendResult result = self->m_result;
+    std::string text = LoadPatchString(self->m_languageId, result);
+    // The player can only fix what the box names: the server's refusal, the silent server, the missing exchanger.
+    if (result != CCrashReport::SEND_OK && !self->m_report.LastError().empty()) {
+        text += '\n';
+        for (char c : self->m_report.LastError())
+            if (c != '\r') text += c;
+        while (text.back() == '\n') text.pop_back();
+    }
+    platform::DialogMessage(kCaption, text);
+    if (result == CCrashReport::SEND_OK) self->EndDialog();
+}
+
+void CZEMErrorDlg::StopSend() {
+    Fl::remove_timeout(&CZEMErrorDlg::PollSend, this);
+    if (!m_sender.joinable()) return;
+    m_stop = true;
+    m_sender.join();
 }
 
 void CZEMErrorDlg::OnCancel() {
     if (m_ended) return;
+    // The send stops at its next wait; the window does not wait for it.
+    m_stop = true;
     m_report.Cancel();
     EndDialog();
 }

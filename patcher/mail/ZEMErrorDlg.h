@@ -1,13 +1,17 @@
 // The crash-report window "QOR Send Message": the apology, this machine's
 // system report, a field for the player's e-mail address, and Send and
 // Cancel over CCrashReport. A successful send, Cancel and the window's close
-// end it; after a failed send it stays, and the dump is kept.
+// end it; after a failed send it stays, and the dump is kept. The mail goes
+// out on a thread of its own, so the window stays drawn and Cancel acts at
+// once, also while a slow server holds the send.
 #pragma once
 
 #include <FL/Fl_Double_Window.H>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "patcher/mail/CrashReport.h"
 
@@ -36,6 +40,7 @@ public:
     void OnCancel();
     int RunModal();
     bool Ended() const { return m_ended; }
+    bool Sending() const { return m_sender.joinable(); }
 
     // What tests look at: the report (code page 949) and the controls.
     const std::string& ReportText() const { return m_reportText; }
@@ -45,6 +50,8 @@ public:
 
 private:
     static void WindowCallback(Fl_Widget* w, void* data);
+    static void PollSend(void* data);
+    void StopSend();
     void EndDialog();
 
     uint16_t m_languageId;
@@ -58,4 +65,8 @@ private:
     Fl_Button* m_send = nullptr;
     Fl_Button* m_cancel = nullptr;
     bool m_ended = false;
+    std::thread m_sender;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_sent{false};
+    CCrashReport::SendResult m_result = CCrashReport::SEND_FAILED;  // written by the sender before m_sent
 };

@@ -27,8 +27,9 @@ std::unique_ptr<TempFolder>& Folder() {
 const std::string& Workspace() {
     std::unique_ptr<TempFolder>& folder = Folder();
     if (!folder) {
-        // Millions of small writes: memory-backed storage keeps them off the disk.
-        if (::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
+        // Millions of small writes: memory-backed storage keeps them off the
+        // disk, unless the caller chose the temp folder.
+        if (!std::getenv("TMPDIR") && ::access("/dev/shm", W_OK) == 0) ::setenv("TMPDIR", "/dev/shm", 1);
         folder = std::make_unique<TempFolder>();
         std::atexit([] { Folder().reset(); });
     }

@@ -1,7 +1,5 @@
 // A package as the patch server sends it (".DRZ"): whatever arrives is
 // unpacked into a checked ".part" file or refused; the target stays whole.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,11 +9,11 @@
 #include "platform/File.h"
 #include "platform/MessageSink.h"
 #include "platform/Registry.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/qor-fuzz-drz-XXXXXX";
-        std::string made = ::mkdtemp(pattern) ? pattern : "/tmp";
+        const std::string made = fuzz::Workspace();
         platform::WriteWholeFile(made + "/MSG.DAT", "x", 1);
         platform::WriteWholeFile(made + "/VAZE.INI", "[INFO]\nLANGUAGE=ENG\n", 20);
         platform::SetRegistry(platform::CreateMemoryRegistry());

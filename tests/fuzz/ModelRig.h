@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/fixtures/ModelFolder.h"
@@ -16,7 +18,14 @@ namespace fuzz {
 inline ModelFolder& Models() {
     static ModelFolder* models = [] {
         UseReports();
-        return new ModelFolder;  // lives to the end: loaders keep pointers to its device
+        auto* made = new ModelFolder;  // lives to the end: loaders keep pointers to its device
+        // Its files go with the process, though: one folder per process would fill the temp folder.
+        static const std::string path = made->folder.tmp.path();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        });
+        return made;
     }();
     return *models;
 }

@@ -15,13 +15,13 @@
 #include "platform/MessageSink.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 namespace {
 
 const std::string& Folder() {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/qor-fuzz-config-XXXXXX";
-        std::string made = ::mkdtemp(pattern) ? pattern : "/tmp";
+        const std::string made = fuzz::Workspace();
         platform::WriteWholeFile(made + "/MSG.DAT", "x", 1);
         platform::SetRegistry(platform::CreateMemoryRegistry());
         platform::SetSpawnHook([](const std::string&, const std::vector<std::string>&) { return true; });

@@ -8,11 +8,14 @@
 #include "patcher/PatchEngine.h"
 #include "patcher/PatchStrings.h"
 #include "platform/Ini.h"
+#include "platform/Internet.h"
 #include "platform/Md5.h"
 #include "platform/NameHash.h"
 #include "tests/patcher/PatchTestSupport.h"
+#include "tests/servers/LocalFtpServer.h"
 #include "tests/servers/LocalHttpServer.h"
 #include "tests/servers/ScriptedHttpPeer.h"
+#include "tests/servers/RealServer.h"
 #include "tools/PatchServerFolder.h"
 
 namespace fs = std::filesystem;
@@ -63,13 +66,13 @@ TEST_F(DownloadErrors, StatusesFailWithTheirTexts) {
         int status;
         std::string text;
     };
-    const Case cases[] = {{400, "The request cannot be processed."},
-                          {403, "Unknown server error (403)"},
-                          {404, "Unable to find the requested filepatch/S404"},
-                          {405, "Server cannot support this method."},
-                          {500, "Unknown server error"},
-                          {503, "It exceeded the capacity of the server's process."},
-                          {302, "Unknown server error (302)"}};
+    const Case cases[] = {{400, "The request cannot be processed. (400) [patch/S400]"},
+                          {403, "Unknown server error (403) [patch/S403]"},
+                          {404, "Unable to find the requested file patch/S404"},
+                          {405, "Server cannot support this method. (405) [patch/S405]"},
+                          {500, "Unknown server error (500) [patch/S500]"},
+                          {503, "It exceeded the capacity of the server's process. (503) [patch/S503]"},
+                          {302, "Unknown server error (302) [patch/S302]"}};
     for (const Case& c : cases) {
         if (c.status == 404) continue;  // simply missing
         std::string target = c.status == 302 ? " /patch/OTHER" : "";
@@ -77,7 +80,7 @@ TEST_F(DownloadErrors, StatusesFailWithTheirTexts) {
                          target + "; }");
     }
     tmp.Write("www/patch/OTHER", "redirected body");
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     auto engine = Engine("127.0.0.1:" + std::to_string(http.Port()));
     ASSERT_EQ(engine->ConnectPatchServer(), 1) << engine->ErrorText();
     for (const Case& c : cases) {
@@ -99,7 +102,7 @@ TEST_F(DownloadErrors, ShortOversizedAndWrongFilesAreRefused) {
     std::vector<uint8_t> packed = CompressDrz({'p', 'a', 'c', 'k', 'a', 'g', 'e'});
     tmp.Write("www/patch/CUT.DRP.DRZ", std::vector<unsigned char>(packed.begin(), packed.end() - 3));
     tmp.Write("www/patch/OTHER.DRP.DRZ", std::vector<unsigned char>(packed.begin(), packed.end()));
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     auto engine = Engine("127.0.0.1:" + std::to_string(http.Port()));
     ASSERT_EQ(engine->ConnectPatchServer(), 1);
 
@@ -136,7 +139,7 @@ TEST_F(DownloadErrors, ShortOversizedAndWrongFilesAreRefused) {
 
 TEST_F(DownloadErrors, SizesArriveByteExact) {
     CLocalHttpServer http(tmp.Path("www"), tmp.path());
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     auto engine = Engine("127.0.0.1:" + std::to_string(http.Port()));
     ASSERT_EQ(engine->ConnectPatchServer(), 1);
     for (size_t size : {0u, 9999u, 10000u, 10001u, 20000u, 3000000u}) {
@@ -170,7 +173,7 @@ TEST_F(DownloadErrors, CancelUnderARateLimit) {
     http.AddLocation("location = /patch/SLOW.DAT { limit_rate 200k; }");
     std::string content(4 << 20, 'x');
     tmp.Write("www/patch/SLOW.DAT", content);
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     auto engine = Engine("127.0.0.1:" + std::to_string(http.Port()));
     ASSERT_EQ(engine->ConnectPatchServer(), 1);
     tmp.Write("game/SLOW.DAT", "old");
@@ -220,4 +223,41 @@ TEST_F(DownloadErrors, BodyCutShortOrStalled) {
         peer.Stop();
     }
     platform::SetInternetTimeouts(21, 30);
+}
+
+TEST_F(DownloadErrors, ACutFtpTransferSaysSoNotAnEarlierStep) {
+    // The file is shorter than the server's SIZE: the transfer ends early.
+    tmp.Write("www/patch/CUT.DAT", std::string(100000, 'c'));
+    CLocalFtpServer ftp(tmp.Path("www"), tmp.path(), "qor", "secret");
+    ftp.ClaimLongerFiles(100000);
+    QOR_NEED_SERVER(ftp.Start(), "pyftpdlib", ftp.Log());
+    auto engine = Engine("127.0.0.1:" + std::to_string(ftp.Port()), true);
+    platform::WriteProfileString("INFO", "USER", "qor", tmp.Path("game/VAZE.INI"));
+    platform::WriteProfileString("INFO", "PASS", "secret", tmp.Path("game/VAZE.INI"));
+    ASSERT_EQ(engine->LoadPatchConfig("QOR", tmp.Path("game")), 1);
+    ASSERT_EQ(engine->ConnectPatchServer(), 1) << engine->ErrorText();
+    tmp.Write("game/CUT.DAT", "old");
+    PatchFileEntry e = EntryFor(".\\CUT.DAT", std::string(200000, 'c'));
+    EXPECT_EQ(engine->DownloadFile(e, CPatchEngine::kListedFile), 0);
+    EXPECT_EQ(engine->ErrorText(), "Transferred a partial file") << ftp.Log();
+    ExpectUntouched("CUT.DAT", "old");
+}
+
+TEST_F(DownloadErrors, AServerThatTricklesIsGivenUpOn) {
+    // 2 KB a second never stalls, but stays under the rule's 64 KB a second.
+    platform::SetInternetSlowRule(64 * 1024, 1);
+    CLocalHttpServer http(tmp.Path("www"), tmp.path());
+    http.AddLocation("location = /patch/TRICKLE.DAT { limit_rate 2k; }");
+    const std::string content(1 << 20, 't');
+    tmp.Write("www/patch/TRICKLE.DAT", content);
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
+    auto engine = Engine("127.0.0.1:" + std::to_string(http.Port()));
+    ASSERT_EQ(engine->ConnectPatchServer(), 1);
+    tmp.Write("game/TRICKLE.DAT", "old");
+    PatchFileEntry e = EntryFor(".\\TRICKLE.DAT", content);
+    EXPECT_EQ(engine->DownloadFile(e, CPatchEngine::kListedFile), 0);
+    EXPECT_EQ(engine->ErrorText(), platform::kSlowTransferText);
+    EXPECT_FALSE(engine->LastFailureWasStatus());
+    ExpectUntouched("TRICKLE.DAT", "old");
+    platform::SetInternetSlowRule(1024, 60);
 }

@@ -104,11 +104,12 @@ TEST(FileListTest, DamagedHeadersAreRefused) {
     EXPECT_EQ(Parse(lengthPastEnd.Bytes()), CFileList::ParseError::Damaged);
 }
 
-TEST(FileListTest, NamesThatLeaveTheFolderAreRefused) {
+TEST(FileListTest, NamesThatLeaveTheFolderOrHoldControlsAreRefused) {
     const std::string bad[] = {
         "",          "A.DAT",        ".\\",          ".\\..\\A",      ".\\DATA\\..\\..\\A", ".\\.\\A",
         ".\\DATA\\", ".\\A\\\\B",    ".\\A/B",       ".\\C:\\A",      std::string(".\\A\0B", 5),
-        "..\\A",     "\\\\host\\A",  ".\\DATA\\.."};
+        "..\\A",     "\\\\host\\A",  ".\\DATA\\..",   ".\\\x1b[2J.DAT",   ".\\A\rB",          ".\\A\x7f",
+        ".\\A\nB"};
     for (const std::string& name : bad) {
         CFileListWriter w(1);
         w.AddFile(".\\GOOD.DAT", Bytes("x"));
@@ -141,4 +142,33 @@ TEST(Md5FileTest, MatchesMd5sum) {
         EXPECT_EQ(std::string(line, 32), std::string(hex)) << size;
     }
     EXPECT_FALSE(CMd5File(tmp.Path("missing")).Ok());
+}
+
+TEST(FileListTest, NamesOfOneFileInAnyCaseAreRefused) {
+    struct Case {
+        std::string first, second;
+        bool collide;
+    };
+    const Case cases[] = {{".\\saMPLe.srd", ".\\SAMPLE.SRD", true},
+                          {".\\DATA\\A.DAT", ".\\data\\a.dat", true},
+                          {".\\A.DAT", ".\\B.DAT", false},
+                          // Only ASCII letters fold, as in the file layer.
+                          {".\\\xb0\xa1.DAT", ".\\\xb0\x81.DAT", false}};
+    for (const Case& c : cases) {
+        CFileListWriter w(3);
+        w.AddFile(c.first, Bytes("one"));
+        w.AddFile(c.second, Bytes("two"));
+        std::string badName, otherName;
+        CFileList list;
+        CFileList::ParseError e = list.Parse(w.Bytes().data(), w.Bytes().size(), &badName, &otherName);
+        if (!c.collide) {
+            EXPECT_EQ(e, CFileList::ParseError::None) << c.second;
+            continue;
+        }
+        EXPECT_EQ(e, CFileList::ParseError::Collision) << c.second;
+        EXPECT_TRUE((badName == c.first && otherName == c.second) || (badName == c.second && otherName == c.first))
+            << badName << " " << otherName;
+        EXPECT_TRUE(list.Files().empty());
+        EXPECT_EQ(list.Level(), 0u);
+    }
 }

@@ -174,16 +174,16 @@ TEST(PatchConfigTest, MissingFilesStopBeforeAnything) {
     EXPECT_EQ(env.messages[0], "Unknown LanguageID!!");
 }
 
-TEST(PatchConfigTest, SecondInstanceEndsAtOnce) {
+TEST(PatchConfigTest, SecondInstanceEndsAtOnceWithItsReason) {
     PatchTestEnvironment env;
     TempFolder tmp;
     tmp.Write("VAZE.INI", "[INFO]\r\nLANGUAGE=ENG\r\n");
     tmp.Write("MSG.DAT", "x");
     platform::InstanceLock first("Morvane");
     ASSERT_FALSE(first.HeldElsewhere());
-    EXPECT_EQ(RunPatchApp("", tmp.path()), 0);
+    EXPECT_EQ(RunPatchApp("", tmp.path()), 1);
     EXPECT_TRUE(env.spawns.empty());
-    EXPECT_TRUE(env.messages.empty());
+    EXPECT_EQ(env.messages, std::vector<std::string>{"QORPatch is already running; this one ends without patching."});
 }
 
 TEST(PatchConfigTest, WithoutADisplayTheCrashReportKeepsTheDump) {
@@ -195,4 +195,19 @@ TEST(PatchConfigTest, WithoutADisplayTheCrashReportKeepsTheDump) {
     tmp.Write("QOR_1.dmp", "QORDUMP1 and the rest");
     EXPECT_EQ(RunPatchApp("1.004410 QOR_1.dmp", tmp.path()), 1);
     EXPECT_EQ(ReadFileText(tmp.Path("QOR_1.dmp")), "QORDUMP1 and the rest");
+}
+
+TEST(PatchConfigTest, ABadPortIsRefusedNotReplaced) {
+    PatchTestEnvironment env;
+    TempFolder tmp;
+    tmp.Write("MSG.DAT", "x");
+    for (const char* server : {"127.0.0.1:471820", "127.0.0.1:0", "127.0.0.1:80x", "127.0.0.1:"}) {
+        env.messages.clear();
+        tmp.Write("VAZE.INI", std::string("[INFO]\r\nLANGUAGE=ENG\r\nPATCH_SERVER=") + server + "\r\n");
+        EXPECT_EQ(RunPatchApp("QOR", tmp.path()), 1) << server;
+        EXPECT_EQ(env.messages,
+                  std::vector<std::string>{std::string("PATCH_SERVER of VAZE.INI has no valid port (1 to 65535): ") +
+                                           server});
+        EXPECT_TRUE(env.spawns.empty());
+    }
 }

@@ -6,14 +6,19 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "patcher/Launcher.h"
+#include "platform/Ini.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/patcher/PatchTestSupport.h"
 #include "tests/servers/LocalHttpServer.h"
+#include "tests/servers/RealServer.h"
+#include "tools/PatchServerFolder.h"
+#include "tools/SampleGameFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +29,7 @@ TEST(PatchProgramTest, KilledMidTransferLeavesWholeFilesAndTheNextRunCompletes) 
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);
     http.AddLocation("location = /patch/BIG.DAT { limit_rate 2m; }");
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
     std::string big(6 << 20, 'b');
     tmp.Write("A/BIG.DAT", std::string(6 << 20, 'a'));
@@ -48,6 +53,73 @@ TEST(PatchProgramTest, KilledMidTransferLeavesWholeFilesAndTheNextRunCompletes) 
     EXPECT_TRUE(site.SameFiles(site.b, &diff)) << diff;
     EXPECT_EQ(platform::CreateFileRegistry()->GetDword("SOFTWARE\\Brimholt\\QOR_ENG", "PatchKey"), 2u);
     EXPECT_TRUE(site.Leftovers().empty());
+}
+
+TEST(PatchProgramTest, AStopSignalEndsTheRunWithoutAStrayPart) {
+    TempFolder tmp;
+    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    CPatchSite site(tmp.path());
+    CLocalHttpServer http(site.www, site.work);
+    http.AddLocation("location = /patch/BIG.DAT { limit_rate 1m; }");
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
+    ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
+    tmp.Write("A/BIG.DAT", std::string(6 << 20, 'a'));
+    tmp.Write("B/BIG.DAT", std::string(6 << 20, 'b'));
+    ASSERT_TRUE(site.Publish(site.b, 2));
+    for (int signal : {SIGTERM, SIGINT}) {
+        ASSERT_TRUE(site.Install(site.a));
+        int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch.log");
+        ASSERT_GT(pid, 0);
+        std::error_code ec;
+        bool started = PollFor(60000, [&] { return fs::file_size(site.game + "/BIG.DAT.part", ec) > 0 && !ec; });
+        ::kill(pid, signal);
+        EXPECT_EQ(WaitChild(pid, 60000), 1) << ReadFileText(site.work + "/patch.log");
+        ASSERT_TRUE(started) << ReadFileText(site.work + "/patch.log");
+        EXPECT_TRUE(site.Leftovers().empty()) << ::testing::PrintToString(site.Leftovers());
+        EXPECT_EQ(ReadFileText(site.game + "/BIG.DAT"), std::string(6 << 20, 'a'));
+        EXPECT_EQ(platform::CreateFileRegistry()->GetDword("SOFTWARE\\Brimholt\\QOR_ENG", "PatchKey"), std::nullopt);
+    }
+}
+
+// Without a display a script runs "QORPatch.run QOR" and reads its status: a
+// key-file update must not end it before the relaunched patch has run.
+TEST(PatchProgramTest, AHeadlessRunWaitsForItsRelaunchAndEndsWithItsStatus) {
+    TempFolder tmp;
+    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    CPatchSite site(tmp.path());
+    CLocalHttpServer http(site.www, site.work);
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
+    ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
+    // The real programs in both versions; B's launcher differs by trailing bytes, which its loader ignores.
+    for (const std::string& version : {site.a, site.b}) {
+        fs::copy_file(QOR_PATCH_PROGRAM, version + "/QORPatch.run", fs::copy_options::overwrite_existing);
+        fs::copy_file(QOR_LAUNCHER_PROGRAM, version + "/QOR.exe", fs::copy_options::overwrite_existing);
+    }
+    std::ofstream(site.b + "/QOR.exe", std::ios::binary | std::ios::app) << "\nlauncher B\n";
+    ASSERT_TRUE(site.Publish(site.b, 2));
+    ASSERT_TRUE(site.Install(site.a));
+    const auto level = [] {
+        return platform::CreateFileRegistry()->GetDword("SOFTWARE\\Brimholt\\QOR_ENG", "PatchKey");
+    };
+
+    // A new launcher: it relaunches the patcher, which brings everything else.
+    int pid = StartChild(site.game + "/QORPatch.run", {"QOR"}, site.game, site.work + "/relaunch.log");
+    EXPECT_EQ(WaitChild(pid, 180000), 0) << ReadFileText(site.work + "/relaunch.log");
+    EXPECT_EQ(level(), 2u) << ReadFileText(site.work + "/relaunch.log");
+    std::string diff;
+    EXPECT_TRUE(site.SameFiles(site.b, &diff)) << diff;
+
+    // A new patcher that fails: the first process ends with its status, after it.
+    tmp.Write("B/QORPatch.run", "#!/bin/sh\necho ran > ran.txt\nexit 7\n");
+    ASSERT_TRUE(site.Publish(site.b, 3));
+    pid = StartChild(site.game + "/QORPatch.run", {"QOR"}, site.game, site.work + "/update.log");
+    EXPECT_EQ(WaitChild(pid, 180000), 7) << ReadFileText(site.work + "/update.log");
+    EXPECT_EQ(ReadFileText(site.game + "/ran.txt"), "ran\n");
+    EXPECT_EQ(ReadFileText(site.game + "/QORPatch.run"), "#!/bin/sh\necho ran > ran.txt\nexit 7\n");
 }
 
 TEST(PatchProgramTest, LauncherSwapsInTheNewPatcherAndStartsIt) {
@@ -79,4 +151,49 @@ TEST(PatchProgramTest, LauncherSwapsInTheNewPatcherAndStartsIt) {
     pid = StartChild(tmp.Path("QOR.exe"), {"QOR"}, tmp.path(), tmp.Path("launcher.log"));
     EXPECT_EQ(WaitChild(pid, 40000), 0);
     EXPECT_TRUE(PollFor(10000, [&] { return ReadFileText(tmp.Path("ran.txt")) == "QOR\n"; }));
+}
+
+TEST(PatchProgramTest, ASecondRunSaysWhyItEndsAndFails) {
+    TempFolder tmp;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    tmp.Write("VAZE.INI", "[INFO]\r\nLANGUAGE=ENG\r\n");
+    tmp.Write("MSG.DAT", "x");
+    platform::InstanceLock running("Morvane");
+    ASSERT_FALSE(running.HeldElsewhere());
+    int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, tmp.path(), tmp.Path("patch.log"));
+    EXPECT_EQ(WaitChild(pid, 60000), 1);
+    EXPECT_NE(ReadFileText(tmp.Path("patch.log")).find("already running"), std::string::npos)
+        << ReadFileText(tmp.Path("patch.log"));
+}
+
+// The README's way to patch the sample folder: it lacks the patcher's key
+// files until the build's programs are copied in.
+TEST(PatchProgramTest, TheSampleFolderPatchesOnceItCarriesTheKeyFiles) {
+    TempFolder tmp;
+    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    CPatchSite site(tmp.path());
+    ASSERT_TRUE(MakeSampleGameFolder(site.a));
+    EXPECT_EQ(MissingKeyFiles(site.a), (std::vector<std::string>{"QORPatch.run", "QOR.exe"}));
+    fs::copy_file(QOR_PATCH_PROGRAM, site.a + "/QORPatch.run");
+    fs::copy_file(QOR_LAUNCHER_PROGRAM, site.a + "/QOR.exe");
+    EXPECT_TRUE(MissingKeyFiles(site.a).empty());
+    CLocalHttpServer http(site.www, site.work);
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
+    platform::WriteProfileString("INFO", "PATCH_SERVER", "127.0.0.1:" + std::to_string(http.Port()),
+                                 site.a + "/VAZE.INI");
+    platform::WriteProfileString("INFO", "ROOT_PATH", "patch", site.a + "/VAZE.INI");
+    ASSERT_TRUE(site.Publish(site.a, 2));
+    ASSERT_TRUE(site.Install(site.a));
+    ASSERT_TRUE(fs::remove(site.game + "/DATA/INFO.DRP"));
+
+    int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch.log");
+    EXPECT_EQ(WaitChild(pid, 120000), 0) << ReadFileText(site.work + "/patch.log");
+    EXPECT_NE(ReadFileText(site.work + "/patch.log").find("Patch finished"), std::string::npos)
+        << ReadFileText(site.work + "/patch.log");
+    std::string diff;
+    EXPECT_TRUE(site.SameFiles(site.a, &diff)) << diff;
+    EXPECT_EQ(platform::CreateFileRegistry()->GetDword("SOFTWARE\\Brimholt\\QOR_ENG", "PatchKey"), 2u);
 }

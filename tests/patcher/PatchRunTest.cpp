@@ -4,15 +4,19 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "patcher/PatchApp.h"
 #include "patcher/PatchEngine.h"
+#include "patcher/PatchStrings.h"
 #include "platform/Ini.h"
+#include "platform/NameHash.h"
 #include "platform/Registry.h"
 #include "tests/patcher/PatchTestSupport.h"
 #include "tests/servers/LocalFtpServer.h"
 #include "tests/servers/LocalHttpServer.h"
+#include "tests/servers/RealServer.h"
 #include "tools/FileListWriter.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +30,7 @@ uint32_t InstalledLevel() { return platform::TheRegistry().GetDword(kKey, "Patch
 class HttpPatchRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(http.Start()) << ReadFileText(site.work + "/nginx-error.log");
+        QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
         ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
     }
 
@@ -142,6 +146,39 @@ TEST_F(HttpPatchRun, KeyFilesAreReplacedFirst) {
     EXPECT_TRUE(site.Leftovers().empty());
 }
 
+// Overwrites NOTICE.TXT once, as soon as the run has put B's version in place:
+// what a second name of the same file would do later in the run.
+class CTamperingView : public CRecordingPatchView {
+public:
+    explicit CTamperingView(std::string path) : m_path(std::move(path)) {}
+    void TotalProgress(uint32_t position, uint32_t range) override {
+        CRecordingPatchView::TotalProgress(position, range);
+        if (!tampered && ReadFileText(m_path) == "new notice\n") {
+            std::ofstream(m_path, std::ios::binary) << "old notice\n";
+            tampered = true;
+        }
+    }
+    bool tampered = false;
+
+private:
+    std::string m_path;
+};
+
+TEST_F(HttpPatchRun, AFileOverwrittenLaterInTheRunIsCaughtBeforeTheLevel) {
+    ASSERT_TRUE(site.Publish(site.b, 2));
+    ASSERT_TRUE(site.Install(site.a));
+    CTamperingView view(site.game + "/NOTICE.TXT");
+    CPatchEngine engine(kLanguageEnglish, view);
+    ASSERT_EQ(engine.LoadPatchConfig("QOR", site.game), 1);
+    engine.SetReady();
+    engine.StartWorker();
+    engine.WaitWorker();
+    ASSERT_TRUE(view.tampered);
+    EXPECT_EQ(engine.Flags() & (PATCH_FLAG_STOPPED | PATCH_FLAG_FINISHED), PATCH_FLAG_STOPPED);
+    EXPECT_EQ(engine.ErrorText(), "CheckSum Failed! [" + site.game + "/NOTICE.TXT]");
+    EXPECT_EQ(InstalledLevel(), 0u);
+}
+
 TEST_F(HttpPatchRun, DbghelpIsNeverRequested) {
     tmp.Write("B/dbghelp.dll", "not ours");
     ASSERT_TRUE(site.Publish(site.b, 2));
@@ -160,6 +197,19 @@ TEST_F(HttpPatchRun, DamagedListsChangeNothing) {
     escaping.AddFile(".\\NOTICE.TXT", {'x'});
     escaping.AddRecord(1, md5, 1, 9, ".\\..\\EVIL");
     lists.emplace_back(escaping, "Failed to bring the file [.\\..\\EVIL]");
+    // A name that would drive the terminal is refused and shown escaped.
+    CFileListWriter control(2);
+    control.AddFile(".\\NOTICE.TXT", {'x'});
+    control.AddFile(".\\\x1b]0;pwned\a\x1b[2J.DAT", {'x'});
+    lists.emplace_back(control, "Failed to bring the file [.\\\\x1B]0;pwned\\x07\\x1B[2J.DAT]");
+    // Two names of one local file: each would overwrite the other.
+    CFileListWriter twins(2);
+    const std::string lower = ".\\saMPLe.srd", upper = ".\\SAMPLE.SRD";
+    twins.AddFile(lower, {'a'});
+    twins.AddFile(upper, {'b'});
+    const bool lowerFirst = platform::NameHash(lower) < platform::NameHash(upper);
+    lists.emplace_back(twins, "Failed to bring the file [" + (lowerFirst ? lower : upper) + "] [" +
+                                  (lowerFirst ? upper : lower) + "]: two names of one file");
     CFileListWriter version(2);
     version.SetVersion(3);
     lists.emplace_back(version, "Download and install the set-up file");
@@ -188,7 +238,7 @@ TEST(FtpPatchRun, UpdatesVersionAToB) {
     TempFolder tmp;
     CPatchSite site(tmp.path());
     CLocalFtpServer ftp(site.www, site.work, "qor", "secret");
-    ASSERT_TRUE(ftp.Start()) << ftp.Log();
+    QOR_NEED_SERVER(ftp.Start(), "pyftpdlib", ftp.Log());
     ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(ftp.Port()), true));
     UpdateAToB(site);
     EXPECT_GT(ftp.CountCommands("EPRT"), 0);
@@ -228,5 +278,5 @@ TEST_F(HttpPatchRun, ThePatcherHandsOverToTheLauncher) {
     EXPECT_TRUE(env.spawns.empty());
     fs::remove(site.www + "/patch/FILELIST.DAT");
     EXPECT_EQ(RunPatchApp("QOR", site.game), 1);
-    EXPECT_EQ(env.messages, std::vector<std::string>{"Unable to find the requested filepatch/FILELIST.DAT"});
+    EXPECT_EQ(env.messages, std::vector<std::string>{"Unable to find the requested file patch/FILELIST.DAT"});
 }

@@ -7,6 +7,7 @@
 #include <FL/Fl_Input.H>
 #include <signal.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -23,6 +24,7 @@
 #include "tests/servers/LocalDnsServer.h"
 #include "tests/servers/LocalSmtpServer.h"
 #include "tests/servers/ScriptedSmtpPeer.h"
+#include "tests/servers/RealServer.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ class CrashReportDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(platform::StartDialogs()) << "no display";
-        ASSERT_TRUE(m_dns.Started()) << m_dns.Log();
+        QOR_NEED_SERVER(m_dns.Started(), "dnsmasq", m_dns.Log());
         platform::SetDnsServer("127.0.0.1", m_dns.Port());
         platform::SetDialogHook([this](const platform::DialogBox& box) {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -83,7 +85,7 @@ protected:
 
 TEST_F(CrashReportDialogTest, SendMailsTheReportTheTypedAddressAndTheDumpThenDeletesIt) {
     CLocalSmtpServer smtp;
-    ASSERT_TRUE(smtp.Started()) << smtp.Log();
+    QOR_NEED_SERVER(smtp.Started(), "aiosmtpd", smtp.Log());
     Open(smtp.Port());
     EXPECT_STREQ(m_dialog->label(), "QOR Send Message");
     EXPECT_EQ(m_dialog->ReportText().rfind("- Computer Info -\r\nTotal Memory : ", 0), 0u);
@@ -127,7 +129,7 @@ TEST_F(CrashReportDialogTest, SendMailsTheReportTheTypedAddressAndTheDumpThenDel
 
 TEST_F(CrashReportDialogTest, FailedSendsKeepTheDumpAndTheWindow) {
     CLocalSmtpServer smtp;
-    ASSERT_TRUE(smtp.Started()) << smtp.Log();
+    QOR_NEED_SERVER(smtp.Started(), "aiosmtpd", smtp.Log());
     // No exchanger for the domain: 125.
     Open(smtp.Port());
     CCrashReport::Settings settings = m_dialog->Settings();
@@ -136,7 +138,11 @@ TEST_F(CrashReportDialogTest, FailedSendsKeepTheDumpAndTheWindow) {
     m_dialog->SetSettings(noMx);
     Click(m_dialog->SendButton());
     ASSERT_TRUE(PumpUntil(10000, [&] { return BoxTexts().size() == 1; }));
-    EXPECT_EQ(BoxTexts().back(), "QOR Send Message: Failed to connect to the mail server");
+    EXPECT_EQ(BoxTexts().back().rfind("QOR Send Message: Failed to connect to the mail server\nno mail exchanger for "
+                                      "nowhere.test (DNS status ",
+                                      0),
+              0u)
+        << BoxTexts().back();
     EXPECT_TRUE(DumpKept());
     EXPECT_FALSE(m_dialog->Ended());
 
@@ -151,7 +157,7 @@ TEST_F(CrashReportDialogTest, FailedSendsKeepTheDumpAndTheWindow) {
     m_dialog->SetSettings(refusing);
     Click(m_dialog->SendButton());
     ASSERT_TRUE(PumpUntil(10000, [&] { return BoxTexts().size() == 2; }));
-    EXPECT_EQ(BoxTexts().back(), "QOR Send Message: The mail is failed to send.");
+    EXPECT_EQ(BoxTexts().back(), "QOR Send Message: The mail is failed to send.\nDATA refused: 554 refused");
     ASSERT_TRUE(peer.WaitDone());
     EXPECT_TRUE(DumpKept());
     EXPECT_FALSE(m_dialog->Ended());
@@ -177,4 +183,29 @@ TEST_F(CrashReportDialogTest, CancelAndTheWindowsCloseDeleteTheDump) {
     SendDeleteWindow(*m_dialog);
     ASSERT_TRUE(PumpUntil(5000, [&] { return m_dialog->Ended(); }));
     EXPECT_FALSE(DumpKept());
+}
+
+TEST_F(CrashReportDialogTest, ASilentServerNeitherFreezesTheWindowNorHoldsCancel) {
+    // The server takes the data and then says nothing, with the real reply time-out.
+    CScriptedSmtpPeer peer;
+    peer.Accept().Send("220 mx\r\n").Expect("HELO").Send("250 hi\r\n").Expect("MAIL FROM:").Send("250 ok\r\n");
+    peer.Expect("RCPT TO:").Send("250 ok\r\n").Expect("DATA").Send("354 go\r\n").ExpectData();
+    peer.Start();
+    Open(peer.Port());
+    CCrashReport::Settings settings = m_dialog->Settings();
+    settings.replyTimeoutMs = CCrashReport::Settings().replyTimeoutMs;
+    m_dialog->SetSettings(settings);
+    Click(m_dialog->SendButton());
+    // The event loop runs while the mail goes out: the pump gets to see the server's silence.
+    ASSERT_TRUE(PumpUntil(20000, [&] { return peer.WaitDone(0); })) << ::testing::PrintToString(peer.Failures());
+    EXPECT_TRUE(m_dialog->Sending());
+    EXPECT_FALSE(m_dialog->SendButton().active());
+    const auto start = std::chrono::steady_clock::now();
+    Click(m_dialog->CancelButton());
+    // Bounds generous for a busy machine, and still far below the 30 s of one reply wait.
+    ASSERT_TRUE(PumpUntil(20000, [&] { return m_dialog->Ended(); }));
+    EXPECT_FALSE(DumpKept());
+    EXPECT_TRUE(BoxTexts().empty());
+    m_dialog.reset();  // the send stops at its next wait
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }

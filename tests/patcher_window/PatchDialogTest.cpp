@@ -21,6 +21,7 @@
 #include "tests/patcher/PatchTestSupport.h"
 #include "tests/patcher_window/PatchWindowSupport.h"
 #include "tests/servers/LocalHttpServer.h"
+#include "tests/servers/RealServer.h"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +49,7 @@ protected:
     // Versions A and B on nginx; slow: a 6 MB file of B that arrives at 1 MB/s.
     void StartSite(bool slow) {
         if (slow) http.AddLocation("location = /patch/BIG.DAT { limit_rate 1m; }");
-        ASSERT_TRUE(http.Start()) << ReadFileText(site.work + "/nginx-error.log");
+        QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
         ASSERT_TRUE(site.MakeVersions(Server(), false));
         if (slow) {
             tmp.Write("A/BIG.DAT", std::string(1000, 'a'));

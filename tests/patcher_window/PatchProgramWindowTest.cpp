@@ -5,9 +5,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <thread>
 
@@ -16,6 +19,7 @@
 #include "tests/fixtures/TempFolder.h"
 #include "tests/patcher/PatchTestSupport.h"
 #include "tests/servers/LocalHttpServer.h"
+#include "tests/servers/RealServer.h"
 
 namespace {
 
@@ -33,9 +37,10 @@ TEST(PatchProgramWindowTest, PatchesInItsWindowAndStartStartsTheClient) {
     TempFolder tmp;
     ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
     ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv home("HOME", tmp.Path("home").c_str());
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);
-    ASSERT_TRUE(http.Start());
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
     ASSERT_TRUE(site.Publish(site.b, 2));
     ASSERT_TRUE(site.Install(site.a));
@@ -81,4 +86,36 @@ TEST(PatchProgramWindowTest, PatchesInItsWindowAndStartStartsTheClient) {
     });
     EXPECT_TRUE(started) << ReadFileText(site.work + "/patch.log");
     EXPECT_EQ(WaitChild(pid, 20000), 0) << ReadFileText(site.work + "/patch.log");
+    // FLTK's preference files: run as root, the patcher writes neither /etc/fltk
+    // nor one in the home folder (both go through the same one read).
+    if (::geteuid() == 0) {
+        EXPECT_FALSE(std::filesystem::exists(tmp.Path("home/.fltk")));
+    }
+}
+
+TEST(PatchProgramWindowTest, AStopSignalCancelsTheWindowsRunWithoutAStrayPart) {
+    TempFolder tmp;
+    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv home("HOME", tmp.Path("home").c_str());
+    CPatchSite site(tmp.path());
+    CLocalHttpServer http(site.www, site.work);
+    http.AddLocation("location = /patch/BIG.DAT { limit_rate 1m; }");
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
+    ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
+    tmp.Write("A/BIG.DAT", std::string(6 << 20, 'a'));
+    tmp.Write("B/BIG.DAT", std::string(6 << 20, 'b'));
+    ASSERT_TRUE(site.Publish(site.b, 2));
+    ASSERT_TRUE(site.Install(site.a));
+
+    int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch.log");
+    ASSERT_GT(pid, 0);
+    std::error_code ec;
+    bool started = PollFor(60000, [&] { return std::filesystem::file_size(site.game + "/BIG.DAT.part", ec) > 0 && !ec; });
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(WaitChild(pid, 60000), 1) << ReadFileText(site.work + "/patch.log");
+    ASSERT_TRUE(started) << ReadFileText(site.work + "/patch.log");
+    EXPECT_TRUE(site.Leftovers().empty()) << ::testing::PrintToString(site.Leftovers());
+    EXPECT_EQ(ReadFileText(site.game + "/BIG.DAT"), std::string(6 << 20, 'a'));
+    EXPECT_EQ(platform::CreateFileRegistry()->GetDword("SOFTWARE\\Brimholt\\QOR_ENG", "PatchKey"), std::nullopt);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace platform;
 
 namespace {
@@ -48,4 +50,32 @@ TEST(Dns, MxAnswersAndBrokenOnes) {
     EXPECT_EQ(ParseMxAnswer(refused.data(), refused.size(), &hosts), DNS_NO_RECORDS);
     EXPECT_EQ(ResolveIPv4("127.0.0.7"), std::vector<std::string>{"127.0.0.7"});
     EXPECT_FALSE(LocalHostName().empty());
+}
+
+TEST(Dns, ExchangersGoInPreferenceOrderEqualOnesShuffled) {
+    // The answer lists preference 10 before 20; swapped, the answer order is the wrong one.
+    std::vector<uint8_t> swapped = kAnswer;
+    ASSERT_EQ(swapped[41], 0x0a);
+    ASSERT_EQ(swapped[66], 0x14);
+    std::swap(swapped[41], swapped[66]);
+    std::vector<std::string> hosts;
+    std::vector<uint16_t> preferences;
+    ASSERT_EQ(ParseMxAnswer(swapped.data(), swapped.size(), &hosts, &preferences), DNS_OK);
+    EXPECT_EQ(preferences, (std::vector<uint16_t>{20, 10}));
+    OrderMxHosts(&hosts, preferences, 1);
+    EXPECT_EQ(hosts, (std::vector<std::string>{"127.0.0.1", "127.0.0.2"}));
+
+    // Equal preferences share the load: each of them comes first for some seeds.
+    const std::vector<uint16_t> prefs = {30, 10, 10, 5, 10};
+    std::set<std::string> firstOfTheTens;
+    for (uint32_t seed = 0; seed < 64; ++seed) {
+        std::vector<std::string> order = {"d30", "a10", "b10", "e5", "c10"};
+        OrderMxHosts(&order, prefs, seed);
+        ASSERT_EQ(order.front(), "e5");
+        ASSERT_EQ(order.back(), "d30");
+        std::set<std::string> tens(order.begin() + 1, order.begin() + 4);
+        ASSERT_EQ(tens, (std::set<std::string>{"a10", "b10", "c10"}));
+        firstOfTheTens.insert(order[1]);
+    }
+    EXPECT_EQ(firstOfTheTens.size(), 3u);
 }

@@ -13,15 +13,17 @@ TEST(InternetTest, HostAndPort) {
         const char* text;
         const char* host;
         uint16_t port;
+        bool ok;
     };
-    const Case cases[] = {{"127.0.0.1", "127.0.0.1", 0},     {"patch.test:8080", "patch.test", 8080},
-                          {"h:0", "h", 0},                   {"h:65536", "h", 0},
-                          {"h:80x", "h", 0},                 {"h:", "h", 0},
-                          {"h:99999999999999", "h", 0},      {"", "", 0}};
+    const Case cases[] = {{"127.0.0.1", "127.0.0.1", 0, true},  {"patch.test:8080", "patch.test", 8080, true},
+                          {"h:65535", "h", 65535, true},        {"h:0", "h", 0, false},
+                          {"h:65536", "h", 0, false},           {"127.0.0.1:471820", "127.0.0.1", 0, false},
+                          {"h:80x", "h", 0, false},             {"h:", "h", 0, false},
+                          {"h:99999999999999", "h", 0, false},  {"", "", 0, true}};
     for (const Case& c : cases) {
         std::string host;
         uint16_t port = 1;
-        platform::SplitHostPort(c.text, &host, &port);
+        EXPECT_EQ(platform::SplitHostPort(c.text, &host, &port), c.ok) << c.text;
         EXPECT_EQ(host, c.host) << c.text;
         EXPECT_EQ(port, c.port) << c.text;
     }

@@ -13,6 +13,10 @@ public:
         : m_root(std::move(root)), m_work(std::move(work)), m_user(std::move(user)), m_password(std::move(password)) {}
     ~CLocalFtpServer() { Stop(); }
 
+    // A server that cuts its transfers: SIZE answers this many bytes more
+    // than the file has (set before Start).
+    void ClaimLongerFiles(int extraBytes) { m_extraBytes = extraBytes; }
+
     bool Start();
     void Stop() { m_process.Stop(); }
     uint16_t Port() const { return m_port; }
@@ -25,5 +29,6 @@ private:
     std::string m_user;
     std::string m_password;
     uint16_t m_port = 0;
+    int m_extraBytes = 0;
     CChildProcess m_process;
 };

@@ -51,3 +51,7 @@ bool CLocalHttpServer::Start() {
 std::string CLocalHttpServer::AccessLog() const { return ReadFileText(m_work + "/nginx-access.log"); }
 
 int CLocalHttpServer::CountRequests(const std::string& text) const { return CountLinesWith(AccessLog(), text); }
+
+std::string CLocalHttpServer::Log() const {
+    return ReadFileText(m_work + "/nginx-error.log") + ReadFileText(m_work + "/nginx-output.log");
+}

@@ -22,6 +22,8 @@ public:
     uint16_t Port() const { return m_port; }
     // The access log: one line per request, "<status> <request line> [<Content-Type header>]".
     std::string AccessLog() const;
+    // nginx's error log and output, for failure messages.
+    std::string Log() const;
     // Requests whose line holds text.
     int CountRequests(const std::string& text) const;
 

@@ -8,6 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/Crash.h"
 #include "platform/Dns.h"
 #include "platform/File.h"
@@ -17,13 +21,14 @@
 #include "tests/servers/LocalDnsServer.h"
 #include "tests/servers/LocalSmtpServer.h"
 #include "tests/servers/ScriptedSmtpPeer.h"
+#include "tests/servers/RealServer.h"
 
 namespace {
 
 class CrashReport : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dns.Started()) << m_dns.Log();
+        QOR_NEED_SERVER(m_dns.Started(), "dnsmasq", m_dns.Log());
         platform::SetDnsServer("127.0.0.1", m_dns.Port());
         m_tmp.Write("VAZE.INI", "[INFO]\r\nMAIL=QOR Team <team@crash.test>, second@crash.test\r\n");
         m_settings.sender = "QOR Crash <crash@qor.test>";
@@ -40,7 +45,7 @@ protected:
 }  // namespace
 
 TEST_F(CrashReport, SendMailsTheDumpOfACrashedChildAndDeletesIt) {
-    ASSERT_TRUE(m_smtp.Started()) << m_smtp.Log();
+    QOR_NEED_SERVER(m_smtp.Started(), "aiosmtpd", m_smtp.Log());
     const std::string dumpName = CrashedChildDump(m_tmp.path());
     ASSERT_FALSE(dumpName.empty());
     std::vector<uint8_t> dumpBytes;
@@ -64,12 +69,15 @@ TEST_F(CrashReport, SendMailsTheDumpOfACrashedChildAndDeletesIt) {
         "text, att = list(msg.iter_parts())\n"
         "print(repr(text.get_content()))\n"
         "print(att.get_content_type(), att.get_filename() == sys.argv[3])\n"
+        "print(msg['Subject'], msg['Message-ID'].startswith('<') and msg['Message-ID'].endswith('@qor.test>'))\n"
         "open(sys.argv[2], 'wb').write(att.get_payload(decode=True))\n",
         {mail, m_tmp.Path("decoded.dmp"), dumpName});
     EXPECT_EQ(r.output, "crash@qor.test | team@crash.test, second@crash.test\n'- Computer Info -\\n" +
                             std::string(42, '/') + "\\n" + commandLine +
                             "\\nplayer@example.test\\n'\n"
-                            "application/octet-stream True\n");
+                            "application/octet-stream True\n"
+                            "QOR crash report " +
+                            dumpName + " True\n");
     std::vector<uint8_t> decoded;
     ASSERT_TRUE(platform::ReadWholeFile(m_tmp.Path("decoded.dmp"), decoded));
     EXPECT_EQ(decoded, dumpBytes);
@@ -79,7 +87,7 @@ TEST_F(CrashReport, SendMailsTheDumpOfACrashedChildAndDeletesIt) {
 }
 
 TEST_F(CrashReport, FailedSendsKeepTheDumpAndMaySendAgain) {
-    ASSERT_TRUE(m_smtp.Started()) << m_smtp.Log();
+    QOR_NEED_SERVER(m_smtp.Started(), "aiosmtpd", m_smtp.Log());
     const std::string dumpName = CrashedChildDump(m_tmp.path());
     ASSERT_FALSE(dumpName.empty());
     CCrashReport report;
@@ -94,7 +102,7 @@ TEST_F(CrashReport, FailedSendsKeepTheDumpAndMaySendAgain) {
     peer.Accept().Send("220 mx\r\n").Expect("HELO").Send("250 hi\r\n").Expect("MAIL FROM:<crash@qor.test>");
     peer.Send("250 ok\r\n").Expect("RCPT TO:<team@crash.test>").Send("250 ok\r\n");
     peer.Expect("RCPT TO:<second@crash.test>").Send("250 ok\r\n").Expect("DATA").Send("554 refused\r\n");
-    peer.Expect("RSET").Send("250 ok\r\n");
+    peer.Expect("RSET").Send("250 ok\r\n").Expect("QUIT").Send("221 bye\r\n");
     peer.Start();
     CCrashReport::Settings refusing = m_settings;
     refusing.smtpPort = peer.Port();
@@ -139,7 +147,7 @@ TEST(CrashReportDump, CancelAndTheDeletionRule) {
 }
 
 TEST_F(CrashReport, WithoutAMailKeyOrADumpName) {
-    ASSERT_TRUE(m_smtp.Started()) << m_smtp.Log();
+    QOR_NEED_SERVER(m_smtp.Started(), "aiosmtpd", m_smtp.Log());
     CCrashReport report;
     report.SetDumpName("QOR", m_tmp.path());
     // No dump: the report alone, nothing deleted.
@@ -149,4 +157,51 @@ TEST_F(CrashReport, WithoutAMailKeyOrADumpName) {
 
     m_tmp.Write("VAZE.INI", "[INFO]\r\nSERVER=1.2.3.4\r\n");
     EXPECT_EQ(report.Send("r", "c", "e", m_settings), CCrashReport::SEND_FAILED);
+}
+
+TEST_F(CrashReport, OneBoundForTheWholeSendAndAStopFlag) {
+    const std::string dumpName = CrashedChildDump(m_tmp.path());
+    ASSERT_FALSE(dumpName.empty());
+    CCrashReport report;
+    report.SetDumpName(dumpName, m_tmp.path());
+    // Silent after the data: without one bound the reply wait and RSET's would add up.
+    auto silentAfterData = [](CScriptedSmtpPeer& peer) {
+        peer.Accept().Send("220 mx\r\n").Expect("HELO").Send("250 hi\r\n").Expect("MAIL FROM:").Send("250 ok\r\n");
+        peer.Expect("RCPT TO:").Send("250 ok\r\n").Expect("RCPT TO:").Send("250 ok\r\n");
+        peer.Expect("DATA").Send("354 go\r\n").ExpectData();
+        peer.Start();
+    };
+    {
+        CScriptedSmtpPeer peer;
+        silentAfterData(peer);
+        CCrashReport::Settings settings = m_settings;
+        settings.smtpPort = peer.Port();
+        settings.replyTimeoutMs = 30000;
+        settings.sendTimeoutMs = 1000;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(report.Send("r", "c", "e", settings), CCrashReport::SEND_FAILED);
+        // Generous for a busy machine, and still far below the 30 s of one reply wait.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(report.LastError(), "the send took too long");
+        // Nothing after the silence: no RSET or QUIT on a session out of step.
+        ASSERT_TRUE(peer.WaitDone());
+        EXPECT_EQ(peer.Lines().back(), ".");
+    }
+    {
+        CScriptedSmtpPeer peer;
+        silentAfterData(peer);
+        CCrashReport::Settings settings = m_settings;
+        settings.smtpPort = peer.Port();
+        std::atomic<bool> stop{false};
+        CCrashReport::SendResult result = CCrashReport::SEND_OK;
+        std::thread sender([&] { result = report.Send("r", "c", "e", settings, &stop); });
+        ASSERT_TRUE(peer.WaitDone(20000));  // the data is in; the server is silent now
+        const auto start = std::chrono::steady_clock::now();
+        stop = true;
+        sender.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_EQ(result, CCrashReport::SEND_FAILED);
+        EXPECT_EQ(report.LastError(), "stopped");
+    }
+    EXPECT_TRUE(platform::FileExists(m_tmp.Path(dumpName)));
 }

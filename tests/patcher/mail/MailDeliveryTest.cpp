@@ -13,14 +13,15 @@
 #include "tests/fixtures/TempFolder.h"
 #include "tests/servers/LocalDnsServer.h"
 #include "tests/servers/LocalSmtpServer.h"
+#include "tests/servers/RealServer.h"
 
 namespace {
 
 class MailDelivery : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dns.Started()) << m_dns.Log();
-        ASSERT_TRUE(m_smtp.Started()) << m_smtp.Log();
+        QOR_NEED_SERVER(m_dns.Started(), "dnsmasq", m_dns.Log());
+        QOR_NEED_SERVER(m_smtp.Started(), "aiosmtpd", m_smtp.Log());
         platform::SetDnsServer("127.0.0.1", m_dns.Port());
     }
     void TearDown() override { platform::SetDnsServer("", 0); }
@@ -32,10 +33,21 @@ protected:
 
 }  // namespace
 
-TEST_F(MailDelivery, MxHostsInAnswerOrderAndUnknownDomains) {
+TEST_F(MailDelivery, MxHostsInPreferenceOrderAndUnknownDomains) {
     std::vector<std::string> hosts;
     EXPECT_EQ(LookupMxHosts("crash.test", &hosts), platform::DNS_OK);
     EXPECT_EQ(hosts, (std::vector<std::string>{"127.0.0.2", "127.0.0.1"}));
+    {
+        // dnsmasq answers these as .2 (10), .1 (30), .3 (5): not the order to try them in.
+        CLocalDnsServer mixed({{"order.test", "127.0.0.3", 5}, {"order.test", "127.0.0.1", 30},
+                               {"order.test", "127.0.0.2", 10}});
+        QOR_NEED_SERVER(mixed.Started(), "dnsmasq", mixed.Log());
+        platform::SetDnsServer("127.0.0.1", mixed.Port());
+        hosts.clear();
+        EXPECT_EQ(LookupMxHosts("order.test", &hosts), platform::DNS_OK);
+        EXPECT_EQ(hosts, (std::vector<std::string>{"127.0.0.3", "127.0.0.2", "127.0.0.1"}));
+        platform::SetDnsServer("127.0.0.1", m_dns.Port());
+    }
     hosts.clear();
     EXPECT_NE(LookupMxHosts("nowhere.test", &hosts), platform::DNS_OK);
     EXPECT_TRUE(hosts.empty());

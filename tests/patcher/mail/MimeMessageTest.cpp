@@ -66,7 +66,7 @@ TEST(MimeMessage, OnePartHasNoBoundaryTwoPartsAreMultipart) {
               std::string::npos);
     EXPECT_NE(
         text.find("\r\n\r\n--" + boundary +
-                  "\r\nContent-Type: application/octet-stream;\r\n\tcharset=\"iso-8859-1\""
+                  "\r\nContent-Type: application/octet-stream;"
                   "\r\n\tname=\"a.qdump\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment;"
                   "\r\n\tfilename=\"a.qdump\"\r\n\r\nZHVtcA=="),
         std::string::npos)
@@ -128,6 +128,7 @@ TEST(MimeMessage, AttachmentsDecodeByteEqualWithPythonsEmailPackage) {
     }
     const ProgramResult r = RunPython(
         "import email, email.policy, sys\n"
+        "ids = set()\n"
         "for path in sys.argv[1:]:\n"
         "    msg = email.message_from_binary_file(open(path, 'rb'), policy=email.policy.default)\n"
         "    assert msg.is_multipart() and len(msg.defects) == 0, path\n"
@@ -136,10 +137,16 @@ TEST(MimeMessage, AttachmentsDecodeByteEqualWithPythonsEmailPackage) {
         "    assert parts[0].get_content().startswith('report line\\n.\\n')\n"
         "    att = parts[1]\n"
         "    assert att.get_filename() == path.split('/')[-1][:-4] + '.dmp', att.get_filename()\n"
+        "    assert att.get_content_maintype() == 'application', att.get_content_type()\n"
+        "    params = att['Content-Type'].params\n"
+        "    assert params.get('name') == att.get_filename() and 'charset' not in params, dict(params)\n"
+        "    ids.add(msg['Message-ID'].strip())\n"
+        "    assert msg['Message-ID'].strip().endswith('@qor.test>'), msg['Message-ID']\n"
         "    open(path + '.out', 'wb').write(att.get_payload(decode=True))\n"
+        "assert len(ids) == len(sys.argv) - 1, ids\n"
         "print('done')\n",
         args);
-    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "done\n");
     for (size_t i = 0; i < args.size(); ++i) EXPECT_EQ(ReadFileText(args[i] + ".out"), originals[i]) << args[i];
 }

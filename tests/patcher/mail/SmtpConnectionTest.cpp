@@ -104,18 +104,24 @@ TEST(SmtpConnection, SplitMultiLineRepliesAndTheDataPhase) {
         .Expect("DATA")
         .Send("354 go on\r\n")
         .ExpectData()
-        .Send("250 queued\r\n");
+        .Send("250 queued\r\n")
+        .Expect("QUIT")
+        .Send("221 bye\r\n");
     peer.Start();
     CSmtpConnection c;
     ASSERT_TRUE(Connect(c, peer)) << c.LastError();
     auto m = Message("line\r\n.\r\n.. two\nlast");
     m->SetCc("b@qor.test");
     EXPECT_TRUE(c.SendMail(*m)) << c.LastError();
+    EXPECT_NE(peer.Data().find("\r\n\r\nline\r\n..\r\n... two\r\nlast\r\n"), std::string::npos) << peer.Data();
+    EXPECT_TRUE(c.Quit()) << c.LastError();
+    EXPECT_FALSE(c.IsOpen());
+    EXPECT_FALSE(c.Close());
     ASSERT_TRUE(peer.WaitDone());
     EXPECT_TRUE(peer.Failures().empty()) << peer.Failures().front();
-    EXPECT_NE(peer.Data().find("\r\n\r\nline\r\n..\r\n... two\r\nlast\r\n"), std::string::npos) << peer.Data();
-    EXPECT_TRUE(c.Close());
-    EXPECT_FALSE(c.Close());
+    // HELO names this host fully: its full name, or the address the server sees.
+    const std::string helo = peer.Lines().front().substr(5);
+    EXPECT_TRUE(helo == "[127.0.0.1]" || (helo.find('.') != std::string::npos && helo[0] != '[')) << helo;
 }
 
 TEST(SmtpConnection, RefusalsResetTheTransaction) {
