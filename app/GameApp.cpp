@@ -87,9 +87,10 @@ CGameApp::CGameApp(const std::string& commandLine) {
 }
 
 CGameApp::~CGameApp() {
-    // A job still loading (the start-up logos' game data) uses the device
-    // that the clean-up releases first: it ends before anything goes.
-    m_resources.WaitLoaderThread(CResourceManager::kInfinite);
+    // A screen's job still loading (the start-up logos' game data) uses the
+    // device that the clean-up releases first: the screens go first, each
+    // stopping its job and waiting for it.
+    m_screens.ClearScreens();
     // The steps must run while this is still the game application.
     Cleanup();
     // Options that were never loaded are not the player's: they must not overwrite the stored ones.
