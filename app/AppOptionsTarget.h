@@ -17,11 +17,12 @@ public:
     void SetStreamVolume(float volume) override;
     void SetEffectVolume(float volume) override;
     void ApplyGammaRamp(float gamma) override;
-    void SetGlow(bool on) override { glowOn = on; }
-    void SetGlowColor(float value) override { glowColor = value; }
+    // The shader set's glow switch and the glow effect's strength.
+    void SetGlow(bool on) override;
+    void SetGlowColor(float value) override;
 
     int sightGrade = 0;
-    bool glowOn = false;
+    bool glowOn = true;
     float glowColor = 0.0f;
 
 private:

@@ -1,6 +1,8 @@
 // The client's start.
 #include "app/ClientEntry.h"
 
+#include <cstdio>
+
 #include "app/GameApp.h"
 #include "platform/Crash.h"
 #include "platform/File.h"
@@ -11,7 +13,11 @@
 int ClientMain(const std::string& argument, const std::string& wholeCommandLine, const ClientEntryHooks& hooks) {
     // The lock is held for the whole run; a second copy ends before any window.
     platform::InstanceLock lock("-Morvane-");
-    if (lock.HeldElsewhere()) return 0;
+    if (lock.HeldElsewhere()) {
+        std::fprintf(stderr, "QOR: the game is already running for this user (lock %s); this copy ends.\n",
+                     platform::InstanceLock::LockPath("-Morvane-").c_str());
+        return 0;
+    }
 
     const std::string& word = argument.empty() ? wholeCommandLine : argument;
     if (word != "go") {

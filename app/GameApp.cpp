@@ -30,6 +30,7 @@
 #include "platform/Math.h"
 #include "platform/MessageSink.h"
 #include "platform/Process.h"
+#include "screens/game/PlayScreen.h"
 #include "screens/lobby/LogoScreen.h"
 #include "ui/LayoutResource.h"
 #include "ui/UiMessageBox.h"
@@ -89,6 +90,10 @@ CGameApp::CGameApp(const std::string& commandLine) {
 }
 
 CGameApp::~CGameApp() {
+    // A screen's job still loading (the start-up logos' game data) uses the
+    // device that the clean-up releases first: the screens go first, each
+    // stopping its job and waiting for it.
+    m_screens.ClearScreens();
     // The steps must run while this is still the game application.
     Cleanup();
     // Options that were never loaded are not the player's: they must not overwrite the stored ones.
@@ -290,18 +295,24 @@ int CGameApp::PostWindowInit() {
     std::unique_ptr<InputSystem> inputSystem =
         m_inputMaker ? m_inputMaker(m_window) : CreateSdlInputSystem(m_window ? m_window->Id() : 0);
     const int inputMade = m_input.CreateInput(std::move(inputSystem), 0);
+    m_input.SetCursorSpace(static_cast<int>(m_backBufferWidth), static_cast<int>(m_backBufferHeight));
     if (!m_imeContext) {
         m_imeContext = m_imeMaker ? m_imeMaker(m_window) : CreateSdlImeContext(m_window ? m_window->Id() : 0);
         m_ui.Ime().Create(m_imeContext.get());
     }
     if (!LoadFonts()) return 0;
     if (m_window) m_window->ShowCursor(false);
+    // The cursor list the start-up job loads comes from the program's own pictures.
+    m_ui.SetCursorHost(&m_cursorHost);
     m_screens.SetPushListener(&m_input);
-    if (m_firstScreenMaker) m_screens.PushScreen(m_firstScreenMaker());
     // Each list loads on its own: a missing tip file must not switch the word filter off.
     ReadTextList("GAMETIP.DAT", m_gameTips);
     ReadTextList("FilterWord.DAT", m_filterWords);
     ReadTextList("ChangeFilterWord.DAT", m_changeFilterWords);
+    // Every chat line, room title and guild name is checked through the session's
+    // filter; it is ready before the first screen runs.
+    m_session.words.Load(m_filterWords, m_changeFilterWords);
+    if (m_firstScreenMaker) m_screens.PushScreen(m_firstScreenMaker());
     m_light.light = GfxLight();
     m_light.light.type = LIGHT_DIRECTIONAL;
     m_light.light.direction = Vec3Normalize(Vec3{-0.5f, -0.5f, 0.5f});
@@ -416,6 +427,8 @@ void CGameApp::DeleteDeviceObjects() {
 
 void CGameApp::FrameMove() {
     if (m_quitting) return;
+    // A window in the background does not follow the pointer.
+    m_input.SetTrackCursor(HasWindowFocus() ? 1 : 0);
     const int result = m_screens.Update();
     if (result == SCREEN_RUNNING) {
         if (m_altEnterAllowed && (m_input.KeyDown(kKeyLeftAlt) || m_input.KeyDown(kKeyRightAlt)) &&
@@ -440,10 +453,27 @@ void CGameApp::Render() {
     if (CScreen* screen = m_screens.Current()) screen->Render();
 }
 
+namespace {
+
+// The start-up logos keep the window while the game data loads; a match
+// answers the close itself (it asks first) and ignores it otherwise.
+bool CloseEndsTheProgram(CScreen* screen) {
+    return !dynamic_cast<CLogoScreen*>(screen) && !dynamic_cast<CPlayScreen*>(screen);
+}
+
+}  // namespace
+
 intptr_t CGameApp::MsgProc(const WindowMessage& message) {
     if (message.message == WM_SETCURSOR) return 0;
     if (CScreen* screen = m_screens.Current())
         if (screen->MsgProc(message) == 0) return 1;
+    if (message.message == WM_CLOSE && m_closeIgnored && CloseEndsTheProgram(m_screens.Current())) {
+        // The close button ends the program as the login screen's exit does.
+        CloseConnection();
+        m_closeIgnored = false;
+        if (m_window) m_window->PostQuitMessage(0);
+        return 1;
+    }
     return HandleWindowMessage(message);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppCursors.h"
 #include "app/AppOptionsTarget.h"
 #include "app/AppStandIns.h"
 #include "commands/GameCommandManager.h"
@@ -260,6 +261,7 @@ private:
     InputMaker m_inputMaker;
     ImeMaker m_imeMaker;
     std::unique_ptr<platform::ImeContext> m_imeContext;
+    CAppCursorHost m_cursorHost{*this};
 };
 
 extern CGameApp* g_pGameApp;

@@ -92,7 +92,11 @@ int RunPatch(uint16_t languageId, const std::string& commandLine, const std::str
 int RunCrashReport(uint16_t languageId, const std::string& commandLine, const std::string& dumpName,
                    const std::string& folder) {
     if (!platform::StartDialogs()) {
-        std::fprintf(stderr, "QORPatch: no display for the crash report; the dump %s is kept.\n", dumpName.c_str());
+        if (dumpName.empty())
+            std::fprintf(stderr, "QORPatch: no display for the crash report.\n");
+        else
+            std::fprintf(stderr, "QORPatch: no display for the crash report; the dump %s is kept.\n",
+                         dumpName.c_str());
         return 1;
     }
     CZEMErrorDlg dialog(languageId);
@@ -133,8 +137,10 @@ int RunPatchApp(const std::string& commandLine, const std::string& folder) {
         case PatchAppMode::CrashReport:
             return RunCrashReport(languageId, commandLine, dumpName, folder);
         case PatchAppMode::Unknown:
+            // A start the patcher does not know: the text is shown, then the
+            // crash report opens without a dump, so a report can still be sent.
             platform::ShowMessage("", commandLine);
-            return 0;
+            return RunCrashReport(languageId, commandLine, std::string(), folder);
     }
     return 0;
 }

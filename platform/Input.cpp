@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <deque>
 #include <mutex>
 
 namespace platform {
@@ -169,15 +170,62 @@ int ButtonFromSdl(uint8_t button) {
     }
 }
 
+// Presses and releases of keys or buttons in the order they came. A read
+// takes them in order up to the first that would change a key already
+// changed by this read: a key pressed and released between two frames reads
+// as down in one frame and up in the next, and a later key never overtakes
+// an earlier one (a quick Tab still moves the focus before the next letter).
+class ChangeQueue {
+public:
+    void Add(uint8_t index, bool down) { m_changes.push_back({index, down}); }
+    void Clear() { m_changes.clear(); }
+    // Applies the changes due for one read to bytes (bit 7 = down).
+    void Apply(uint8_t* bytes, size_t count) {
+        bool changed[kKeyCount] = {};
+        // A program that stops reading does not make the queue grow without end:
+        // past the bound the oldest changes are applied at once.
+        while (m_changes.size() > kBound) {
+            Put(bytes, count, m_changes.front());
+            m_changes.pop_front();
+        }
+        while (!m_changes.empty()) {
+            const Change c = m_changes.front();
+            if (c.index >= count) {
+                m_changes.pop_front();
+                continue;
+            }
+            const bool down = (bytes[c.index] & 0x80) != 0;
+            if (down != c.down) {
+                if (changed[c.index]) break;
+                changed[c.index] = true;
+                Put(bytes, count, c);
+            }
+            m_changes.pop_front();
+        }
+    }
+
+private:
+    struct Change {
+        uint8_t index;
+        bool down;
+    };
+    static constexpr size_t kBound = 1024;
+    static void Put(uint8_t* bytes, size_t count, const Change& c) {
+        if (c.index < count) bytes[c.index] = c.down ? 0x80 : 0;
+    }
+    std::deque<Change> m_changes;
+};
+
 // What the event watch has seen of one window. Shared by the system and its
 // devices; the watch may run on whichever thread queues an event.
 struct WindowInput {
     std::mutex mutex;
     uint32_t windowId = 0;
     bool focused = false;
-    uint32_t generation = 1;  // bumped when the focus goes, taking the devices away
-    KeyboardState keyboard{};
+    uint32_t generation = 1;   // bumped when the focus goes, taking the devices away
+    KeyboardState keyboard{};  // as last read; the queues hold what came since
     MouseState mouse{};
+    ChangeQueue keyChanges, buttonChanges;
     CursorPoint cursor{};
 
     bool Ours(uint32_t eventWindow) const { return eventWindow == 0 || eventWindow == windowId; }
@@ -187,6 +235,8 @@ struct WindowInput {
         ++generation;
         keyboard = {};
         mouse = {};
+        keyChanges.Clear();
+        buttonChanges.Clear();
     }
 
     void Take(const SDL_Event& event) {
@@ -201,13 +251,13 @@ struct WindowInput {
             case SDL_KEYUP:
                 if (!Ours(event.key.windowID)) break;
                 if (uint8_t key = KeyFromScancode(event.key.keysym.scancode))
-                    keyboard.keys[key] = event.type == SDL_KEYDOWN ? 0x80 : 0;
+                    keyChanges.Add(key, event.type == SDL_KEYDOWN);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (!Ours(event.button.windowID)) break;
                 int button = ButtonFromSdl(event.button.button);
-                if (button >= 0) mouse.buttons[button] = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+                if (button >= 0) buttonChanges.Add(static_cast<uint8_t>(button), event.type == SDL_MOUSEBUTTONDOWN);
                 break;
             }
             case SDL_MOUSEMOTION:
@@ -284,7 +334,9 @@ public:
     InputResult GetState(KeyboardState* state) override {
         std::lock_guard lock(m_input->mutex);
         InputResult result = m_lease.Check(*m_input);
-        if (InputSucceeded(result)) *state = m_input->keyboard;
+        if (!InputSucceeded(result)) return result;
+        m_input->keyChanges.Apply(m_input->keyboard.keys, kKeyCount);
+        *state = m_input->keyboard;
         return result;
     }
 
@@ -311,6 +363,7 @@ public:
         std::lock_guard lock(m_input->mutex);
         InputResult result = m_lease.Check(*m_input);
         if (!InputSucceeded(result)) return result;
+        m_input->buttonChanges.Apply(m_input->mouse.buttons, kMouseButtonCount);
         *state = m_input->mouse;
         m_input->mouse.x = m_input->mouse.y = m_input->mouse.z = 0;
         return result;
@@ -342,12 +395,27 @@ public:
         return DI_OK;
     }
     bool GetCursorPos(CursorPoint* point) override {
-        std::lock_guard lock(m_input->mutex);
-        *point = m_input->cursor;
+        CursorPoint cursor;
+        {
+            std::lock_guard lock(m_input->mutex);
+            cursor = m_input->cursor;
+        }
+        int width = 0, height = 0;
+        SDL_GetWindowSize(m_window, &width, &height);
+        if (m_spaceWidth > 0 && m_spaceHeight > 0 && width > 0 && height > 0) {
+            cursor.x = static_cast<int32_t>(static_cast<int64_t>(cursor.x) * m_spaceWidth / width);
+            cursor.y = static_cast<int32_t>(static_cast<int64_t>(cursor.y) * m_spaceHeight / height);
+        }
+        *point = cursor;
         return true;
+    }
+    void SetCursorSpace(int width, int height) override {
+        m_spaceWidth = width;
+        m_spaceHeight = height;
     }
 
 private:
+    int m_spaceWidth = 0, m_spaceHeight = 0;
     SDL_Window* m_window;
     std::shared_ptr<WindowInput> m_input;
 };

@@ -190,8 +190,17 @@ public:
     // the window is in front); the mouse is always shared.
     virtual InputResult CreateKeyboard(bool exclusive, std::unique_ptr<KeyboardDevice>* device) = 0;
     virtual InputResult CreateMouse(std::unique_ptr<MouseDevice>* device) = 0;
-    // The cursor in the window's client coordinates; false when unknown.
+    // The cursor in the window's client coordinates, or in the cursor space
+    // when one is set; false when unknown.
     virtual bool GetCursorPos(CursorPoint* point) = 0;
+    // The picture drawn in the window is a back buffer of width x height
+    // stretched over the client area, whatever its size (full screen on a
+    // larger desktop): cursor positions are then reported in the back
+    // buffer's pixels. 0 x 0 reports the window's own pixels.
+    virtual void SetCursorSpace(int width, int height) {
+        (void)width;
+        (void)height;
+    }
 };
 
 // The input of the SDL window with this id (SDL's video must be running), or

@@ -33,10 +33,44 @@ bool IsAbsoluteFolder(const char* path) { return path && path[0] == '/'; }
 
 }  // namespace
 
-std::string InstanceLock::LockPath(std::string_view name) {
+namespace {
+
+// Makes each missing folder of an absolute path, private to the user.
+void MakeFolders(const std::string& path) {
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+        ::mkdir(path.substr(0, at).c_str(), 0700);
+    ::mkdir(path.c_str(), 0700);
+}
+
+// A folder only this user writes to: the session's runtime folder, else the
+// user's cache folder. A shared folder such as /tmp would let anyone take
+// the lock's name first.
+std::string LockFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string path = IsAbsoluteFolder(runtime) ? runtime : "/tmp";
-    path += "/qor-" + std::to_string(::getuid()) + "-";
+    if (IsAbsoluteFolder(runtime)) return runtime;
+    std::string folder;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    if (IsAbsoluteFolder(cache)) {
+        folder = cache;
+    } else if (IsAbsoluteFolder(home)) {
+        folder = std::string(home) + "/.cache";
+    } else if (const passwd* account = Account(); account && IsAbsoluteFolder(account->pw_dir)) {
+        folder = std::string(account->pw_dir) + "/.cache";
+    } else {
+        return {};
+    }
+    folder += "/qor";
+    MakeFolders(folder);
+    return folder;
+}
+
+}  // namespace
+
+std::string InstanceLock::LockPath(std::string_view name) {
+    const std::string folder = LockFolder();
+    if (folder.empty()) return {};
+    std::string path = folder + "/qor-" + std::to_string(::getuid()) + "-";
     // Mutex names may hold any character; keep the file name plain.
     for (char c : name) {
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -48,7 +82,9 @@ std::string InstanceLock::LockPath(std::string_view name) {
 
 InstanceLock::InstanceLock(std::string_view name) {
     // Close-on-exec: a program this one starts must not inherit the lock.
-    m_fd = ::open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const std::string path = LockPath(name);
+    if (path.empty()) return;
+    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0) return;
     int r;
     do {

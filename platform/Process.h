@@ -11,8 +11,10 @@
 namespace platform {
 
 // A lock named like the original's named mutex, held for the object's life.
-// It is an flock on "qor-<uid>-<name>.lock" in $XDG_RUNTIME_DIR (or /tmp), so
-// it is per user and vanishes with the process that held it, however it ended.
+// It is an flock on "qor-<uid>-<name>.lock" in $XDG_RUNTIME_DIR, or without
+// one in the user's own cache folder ($XDG_CACHE_HOME/qor or ~/.cache/qor),
+// so it is per user and vanishes with the process that held it, however it
+// ended.
 // When the lock file cannot be opened at all the lock counts as free: a broken
 // runtime folder must not keep the player from starting the game.
 class InstanceLock {

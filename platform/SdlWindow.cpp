@@ -2,8 +2,12 @@
 // framework routes; the input system watches the same events for the keyboard
 // and mouse state, so polling here feeds both.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/Window.h"
 
@@ -29,10 +33,44 @@ uintptr_t VirtualKey(SDL_Keycode key) {
     }
 }
 
+// A window manager announces itself on the root window; without one nobody
+// carries out a full-screen request.
+bool HasWindowManager(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int r = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                     &count, &after, &data);
+    const bool found = r == Success && type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
+}
+
+// SDL takes the desktop's size for a full-screen window, but on X without a
+// window manager the window itself keeps its old size: the picture would be
+// drawn for the desktop and cut off. The window is placed over the desktop here.
+void CoverDesktop(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    if (!display || HasWindowManager(display)) return;
+    int w = 0, h = 0;
+    GetScreenSize(&w, &h);
+    XMoveResizeWindow(display, info.info.x11.window, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XRaiseWindow(display, info.info.x11.window);
+    XFlush(display);
+}
+
 class SdlWindow : public CWindow {
 public:
     SdlWindow(SDL_Window* window, bool windowed) : m_window(window), m_fullscreen(!windowed) {}
     ~SdlWindow() override {
+        if (!m_cursors.empty()) SDL_SetCursor(SDL_GetDefaultCursor());
+        for (SDL_Cursor* cursor : m_cursors) SDL_FreeCursor(cursor);
         if (m_window) SDL_DestroyWindow(m_window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -42,6 +80,7 @@ public:
     bool SetFullscreen(bool fullscreen) override {
         // The desktop's own mode: the device scales the fixed back buffer to it.
         if (SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+        if (fullscreen) CoverDesktop(m_window);
         m_fullscreen = fullscreen;
         return true;
     }
@@ -68,6 +107,21 @@ public:
         SDL_ShowWindow(m_window);
     }
     void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+    uintptr_t CreateCursor(const uint32_t* argb, int width, int height, int hotX, int hotY) override {
+        if (!argb || width <= 0 || height <= 0 || hotX < 0 || hotY < 0 || hotX >= width || hotY >= height) return 0;
+        // SDL copies the pixels into the cursor; the surface only lends them.
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
+                                                                  width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface) return 0;
+        SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotX, hotY);
+        SDL_FreeSurface(surface);
+        if (!cursor) return 0;
+        m_cursors.push_back(cursor);
+        return reinterpret_cast<uintptr_t>(cursor);
+    }
+    void SetCursor(uintptr_t cursor) override {
+        SDL_SetCursor(cursor ? reinterpret_cast<SDL_Cursor*>(cursor) : SDL_GetDefaultCursor());
+    }
     void ClipCursor(bool clip) override { SDL_SetWindowGrab(m_window, clip ? SDL_TRUE : SDL_FALSE); }
     void* NativeHandle() const override { return m_window; }
 
@@ -137,6 +191,7 @@ private:
 
     SDL_Window* m_window;
     bool m_fullscreen;
+    std::vector<SDL_Cursor*> m_cursors;
 };
 
 }  // namespace
@@ -183,6 +238,7 @@ std::unique_ptr<CWindow> CreateSdlWindow(const std::string& title, int width, in
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    if (!windowed) CoverDesktop(window);
     return std::make_unique<SdlWindow>(window, windowed);
 }
 

@@ -37,6 +37,23 @@ void CTestWindow::SetPlacement(int x, int y, int width, int height) {
     m_height = height;
 }
 
+uintptr_t CTestWindow::CreateCursor(const uint32_t* argb, int width, int height, int hotX, int hotY) {
+    if (!argb || width <= 0 || height <= 0 || hotX < 0 || hotY < 0 || hotX >= width || hotY >= height) return 0;
+    CursorPicture picture;
+    picture.argb.assign(argb, argb + static_cast<size_t>(width) * static_cast<size_t>(height));
+    picture.width = width;
+    picture.height = height;
+    picture.hotX = hotX;
+    picture.hotY = hotY;
+    m_cursors.push_back(std::move(picture));
+    return m_cursors.size();  // handles count from 1: 0 is the system's cursor
+}
+
+const CTestWindow::CursorPicture* CTestWindow::SelectedCursor() const {
+    if (m_cursor == 0 || m_cursor > m_cursors.size()) return nullptr;
+    return &m_cursors[m_cursor - 1];
+}
+
 void CTestWindow::Minimise() {
     m_minimised = true;
     QueueEvent(WM_SIZE, SIZE_MINIMIZED);

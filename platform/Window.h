@@ -85,6 +85,11 @@ public:
     // Places the window with a client area of width x height.
     virtual void SetPlacement(int x, int y, int width, int height) = 0;
     virtual void ShowCursor(bool show) = 0;
+    // A cursor made from a picture of 0xAARRGGBB pixels, rows from the top, with
+    // its hot spot; the window owns it. 0 when it cannot be made.
+    virtual uintptr_t CreateCursor(const uint32_t* argb, int width, int height, int hotX, int hotY) = 0;
+    // Selects a cursor made by CreateCursor; 0 selects the system's own.
+    virtual void SetCursor(uintptr_t cursor) = 0;
     // Keeps the cursor inside the client area while on.
     virtual void ClipCursor(bool clip) = 0;
     // The native window for a device that draws into it (null without one).
@@ -124,6 +129,8 @@ public:
     void GetClientSize(int* width, int* height) const override;
     void SetPlacement(int x, int y, int width, int height) override;
     void ShowCursor(bool show) override { m_cursorShown = show; }
+    uintptr_t CreateCursor(const uint32_t* argb, int width, int height, int hotX, int hotY) override;
+    void SetCursor(uintptr_t cursor) override { m_cursor = cursor; }
     void ClipCursor(bool clip) override { m_clipped = clip; }
     void* NativeHandle() const override { return nullptr; }
 
@@ -136,6 +143,12 @@ public:
 
     const std::string& Title() const { return m_title; }
     bool CursorShown() const { return m_cursorShown; }
+    // The picture of the selected cursor (null for the system's own).
+    struct CursorPicture {
+        std::vector<uint32_t> argb;
+        int width = 0, height = 0, hotX = 0, hotY = 0;
+    };
+    const CursorPicture* SelectedCursor() const;
     bool CursorClipped() const { return m_clipped; }
 
 protected:
@@ -149,6 +162,8 @@ private:
     bool m_focus = true;
     bool m_cursorShown = true;
     bool m_clipped = false;
+    std::vector<CursorPicture> m_cursors;
+    uintptr_t m_cursor = 0;
     std::deque<WindowMessage> m_events;
 };
 

@@ -60,7 +60,8 @@ std::vector<uint8_t> GaussEffectFile() {
         .Parameter("vPixelSize", EPT_VECTOR)
         .Parameter("vOffsetX", EPT_FLOAT, 14)
         .Parameter("vOffsetY", EPT_FLOAT, 14)
-        .Parameter("vWeight", EPT_VECTOR, 7);
+        .Parameter("vWeight", EPT_VECTOR, 7)
+        .Parameter("fColor", EPT_FLOAT);
     // The quad's corners (-1, 1) top left to (1, -1) bottom right; texture rows run downward.
     uint32_t vs = w.Shader(0,
                            "layout(location = 0) in vec4 a_position;\nout vec2 uv;\n"
@@ -92,11 +93,15 @@ std::vector<uint8_t> GaussEffectFile() {
     };
     uint32_t gaussX = blur("vOffsetX");
     uint32_t gaussY = blur("vOffsetY");
+    // fColor is the player's glow strength (Blur_Value, 0.5 to 3.0, normally
+    // 1.8); unset (0) it stays at the normal strength.
     uint32_t blit = w.Shader(1,
-                             "in vec2 uv;\nuniform sampler2D NormalTex;\nuniform sampler2D SmallTex;\nout vec4 o;\n"
+                             "in vec2 uv;\nuniform sampler2D NormalTex;\nuniform sampler2D SmallTex;\n"
+                             "uniform float fColor;\nout vec4 o;\n"
                              "void main() {\n"
-                             "  o = vec4(clamp(texture(NormalTex, uv).rgb + texture(SmallTex, uv).rgb, 0.0, 1.0), "
-                             "1.0);\n"
+                             "  float strength = fColor > 0.0 ? fColor / 1.8 : 1.0;\n"
+                             "  o = vec4(clamp(texture(NormalTex, uv).rgb + texture(SmallTex, uv).rgb * strength, "
+                             "0.0, 1.0), 1.0);\n"
                              "}\n");
     const std::vector<std::pair<uint32_t, uint32_t>> quadStates = {
         {RS_ZENABLE, 0}, {RS_ZWRITEENABLE, 0}, {RS_CULLMODE, CULL_NONE}, {RS_ALPHABLENDENABLE, 0}};

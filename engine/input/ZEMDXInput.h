@@ -57,6 +57,11 @@ public:
 
     int GetMouseEnabled() const { return m_mouseEnabled; }
     void SetMouseEnabled(int enabled) { m_mouseEnabled = enabled; }
+    // The back buffer's size: the cursor is read in its pixels, however large
+    // the window it is stretched over.
+    void SetCursorSpace(int width, int height) {
+        if (m_system) m_system->SetCursorSpace(width, height);
+    }
     int GetTrackCursor() const { return m_trackCursor; }
     void SetTrackCursor(int track) { m_trackCursor = track; }
 

@@ -15,6 +15,7 @@ public:
     virtual void SetVector(const char* name, const platform::Vec4& v) = 0;
     virtual void SetTechnique(const char* name) = 0;
     virtual void SetBool(const char* /*name*/, bool /*value*/) {}
+    virtual void SetFloat(const char* /*name*/, float /*value*/) {}
     // Starts the technique; the number of passes it has.
     virtual uint32_t Begin() = 0;
     virtual void BeginPass(uint32_t pass) = 0;

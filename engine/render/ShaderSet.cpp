@@ -63,6 +63,7 @@ int CShaderSet::LoadGaussEffect() {
     }
     m_glowLoaded = 1;
     m_glowEffect = FindEffect(kGlowFile)->effect.get();
+    if (m_glowEffect && m_glowColorSet) m_glowEffect->SetFloat("fColor", m_glowColor);
     m_loadGlow = 0;
     return 1;
 }
@@ -134,4 +135,10 @@ int CShaderSet::LoadEffectFile(EffectEntry& entry) {
     }
     entry.effect.reset(m_loader(*m_device, bytes));
     return entry.effect ? 1 : 0;
+}
+
+void CShaderSet::SetGlowColor(float value) {
+    m_glowColor = value;
+    m_glowColorSet = true;
+    if (m_glowEffect) m_glowEffect->SetFloat("fColor", value);
 }

@@ -74,6 +74,11 @@ public:
     CShaderEffect* SkinEffect() const { return m_skinEffect; }
     platform::CGfxVertexDeclaration* SkinDeclaration() const { return m_skinDeclaration; }
     CShaderEffect* GlowEffect() const { return m_glowEffect; }
+    // The player's blur option: the glow pass runs only while it is on; the
+    // strength is the glow effect's "fColor", kept for an effect loaded later.
+    void SetGlowOn(bool on) { m_glowOn = on; }
+    bool GlowOn() const { return m_glowOn; }
+    void SetGlowColor(float value);
     uint32_t SkinFvf() const { return m_skinFvf; }
     size_t EffectCount() const { return m_effects.size(); }
 
@@ -91,6 +96,9 @@ private:
     uint32_t m_glowLoaded = 0;
     uint32_t m_loadGlow = 1;
     CShaderEffect* m_glowEffect = nullptr;
+    bool m_glowOn = true;
+    bool m_glowColorSet = false;
+    float m_glowColor = 0.0f;
 };
 
 extern CShaderSet* g_pShaderSet;

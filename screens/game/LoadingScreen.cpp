@@ -6,10 +6,12 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
+#include "engine/core/Options.h"
 #include "engine/core/TextFormat.h"
 #include "engine/input/ZEMDXInput.h"
 #include "engine/render/RenderStateCache.h"
 #include "engine/resource/ResourceManager.h"
+#include "engine/resource/TextureResource.h"
 #include "engine/sound/ZEMSound.h"
 #include "engine/text/ColorMarkup.h"
 #include "net/ChatInputProcess.h"
@@ -90,6 +92,7 @@ void CLoadingScreen::StopJob() {
     m_stop.store(true, std::memory_order_release);
     // A screen cleared while its job runs must not go before the job.
     if (m_jobStarted && g_pResourceManager) g_pResourceManager->WaitLoaderThread(CResourceManager::kInfinite);
+    if (m_jobStarted) SetTextureDivisor(1);
     m_jobStarted = false;
 }
 
@@ -251,7 +254,10 @@ void CLoadingScreen::StartJob() {
     // The phase moves before the thread starts: the job may end it at once.
     SetPhase(PHASE_LOADING);
     m_stop.store(false, std::memory_order_release);
+    // The match's textures load shrunk by the player's texture grade.
+    if (IScreenHost* host = ScreenHost()) SetTextureDivisor(static_cast<uint32_t>(host->Options().textureGrade));
     m_jobStarted = g_pResourceManager->StartLoaderThread(this, 1) != 0;
+    if (!m_jobStarted) SetTextureDivisor(1);
 }
 
 int CLoadingScreen::Update() {

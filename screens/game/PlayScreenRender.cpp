@@ -260,7 +260,8 @@ void CPlayScreen::RenderWorld(CGfxDevice& device) {
     const int shadowType = host ? host->Options().shadowType : 0;
     CShaderSet* shaders = g_pShaderSet;
     CShaderEffect* skin = shaders && shaders->IsReady() ? shaders->SkinEffect() : nullptr;
-    CZEMGauss* glow = m_context.glow && m_context.glow->Surface(0) ? m_context.glow : nullptr;
+    const bool glowOn = !shaders || shaders->GlowOn();  // the player's blur option
+    CZEMGauss* glow = glowOn && m_context.glow && m_context.glow->Surface(0) ? m_context.glow : nullptr;
     const float dt = m_timer.Dt();
 
     m_dayNight.Apply(device, shaders);

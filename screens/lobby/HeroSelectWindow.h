@@ -53,6 +53,7 @@ public:
     void ClearRaceTabs();
     // Toggles team/all chat while the chat edit has the focus.
     void OnChatModeKey();
+    void OnTab(CUiObject*) override { OnChatModeKey(); }
     int ChatMode() const { return m_chatMode; }
     void SetChatMode(int mode);
 

@@ -49,7 +49,7 @@ public:
         NEXT_MYINFO,
         NEXT_LOADING
     };
-    static constexpr uint32_t kClearColor = 0xFF000000u;
+    static constexpr uint32_t kClearColor = 0xff404040u;  // the shared UI screen's grey, as the market
     static constexpr int kMakeRoomRankLimit = 60;
     static constexpr uint32_t kBanNoticeColour = 0xff0000;
 

@@ -583,7 +583,7 @@ void CMarketScreen::UpdateChat() {
     CClientSession& session = Session();
     const ChatRecord* record = nullptr;
     const int typed = room_chat::TakeTypedLine(m_shop->ChatEdit(), m_shop->ChatModeLabel(), m_shop->ChatList(),
-                                               session, !m_fromRoom, &record);
+                                               session, !m_fromRoom, &record, {0xffffffu, false});
     if (typed == room_chat::TYPED_ERROR) return ShowErrorPopup(1);
     if (typed == room_chat::TYPED_SEND &&
         (!session.net || !SendRoomChatLine(*session.net, kChatAudienceAll, session.nickname, record->text)))
@@ -594,6 +594,9 @@ void CMarketScreen::UpdateShop() {
     IScreenHost* host = ScreenHost();
     CShopWindow& w = *m_shop;
     if (host->Ui().Focus() == w.ChatEdit() && lobby::EnterPressed()) return UpdateChat();
+    // Escape in the chat edit empties it and leaves the focus there.
+    if (host->Ui().Focus() == w.ChatEdit() && host->Input().KeyReleased(platform::DIK_ESCAPE))
+        return w.ChatEdit()->SetText("");
     if (w.CategoryLatch().Take() >= 0) {
         m_req.selected = {};
         m_shopPage = 0;

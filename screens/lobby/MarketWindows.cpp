@@ -196,6 +196,15 @@ void CShopWindow::OnLButtonClick(CUiObject* control) {
         if (control == m_buttonControls[static_cast<size_t>(b)]) return m_buttons[static_cast<size_t>(b)].Set();
 }
 
+void CShopWindow::OnLButtonDoubleClick(CUiObject* control) {
+    if (!control || !NormalCursor() || m_holding) return;
+    for (int n = 0; n < kShopPlaces; ++n) {
+        if (control != m_shop[static_cast<size_t>(n)].button) continue;
+        PickShop(n);
+        return m_buttons[BTN_BUY].Set();
+    }
+}
+
 void CShopWindow::OnDrag(CUiObject* control) {
     if (!control || !NormalCursor() || m_holding) return;
     for (int n = 0; n < kInventoryPlaces; ++n) {

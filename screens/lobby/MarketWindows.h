@@ -69,6 +69,10 @@ public:
     ~CShopWindow() override;
     int OnLayoutLoaded() override;
     void OnLButtonClick(CUiObject* control) override;
+    // A middle click acts as a click.
+    void OnMButtonClick(CUiObject* control) override { OnLButtonClick(control); }
+    // A double click on a shop entry picks it and asks to buy it.
+    void OnLButtonDoubleClick(CUiObject* control) override;
     void OnDrag(CUiObject* control) override;
     // The controls, then over each place that shows a card its marks, its
     // sold-out picture, its level and the highlight of a card in the combination.

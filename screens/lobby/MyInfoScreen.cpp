@@ -20,6 +20,7 @@
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
 #include "ui/UiEditBox.h"
+#include "ui/UiGauge.h"
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
@@ -57,6 +58,8 @@ int CMyInfoWindow::OnLayoutLoaded() {
     m_chatList = static_cast<CUiListBox*>(Bind("ID_LIST_CHAT", UI_TYPE_LISTBOX));
     m_chatEdit = static_cast<CUiEditBox*>(Bind("ID_EDIT_CHAT", UI_TYPE_EDITBOX));
     m_messageTo = static_cast<CUiStatic*>(Bind("ID_STATIC_MESSAGE_TO", UI_TYPE_STATIC));
+    m_xpGauge = static_cast<CUiGauge*>(Bind("ID_PROGRESS_XP", UI_TYPE_GAUGE));
+    m_gaugeShell = static_cast<CUiStatic*>(Bind("ID_STATIC_GAUGESHELL", UI_TYPE_STATIC));
     if (!m_tabs[0] || !m_tabs[1] || !m_shopButton || !m_backButton || !m_chatList || !m_chatEdit) return 0;
     if (!m_marks.Load()) return 0;
     owned.fill(true);
@@ -100,6 +103,14 @@ void CMyInfoWindow::OnLButtonClick(CUiObject* control) {
     }
     if (control == m_shopButton) return m_shop.Set();
     if (control == m_backButton) return m_back.Set();
+    if (g_pUiManager) g_pUiManager->SetFocus(m_chatEdit);
+}
+
+void CMyInfoWindow::OnTab(CUiObject*) {
+    if (!g_pUiManager || g_pUiManager->Focus() != m_chatEdit) return;
+    // The page's chat only goes to everyone.
+    lobby::SetLabel(m_messageTo, GetMessageText(MSG_CHAT_SEND_TO_ALL));
+    g_pUiManager->SetFocus(m_chatEdit);
 }
 
 CScreen* NewMyInfoScreen() { return new CMyInfoScreen(); }
@@ -155,7 +166,9 @@ void CMyInfoScreen::FillPlayerCard() {
     lobby::SetLabel(w.LabelAt(CMyInfoWindow::LABEL_HEROCHA), card.heroes);
     lobby::SetLabel(w.LabelAt(CMyInfoWindow::LABEL_HIDDENCHR), card.hidden);
     lobby::SetLabel(w.LabelAt(CMyInfoWindow::LABEL_GUILD), card.guild);
-    lobby::SetLabel(w.LabelAt(CMyInfoWindow::LABEL_EXP), card.experience);
+    // The experience is the gauge, with its percentage over it.
+    if (w.ExperienceGauge()) w.ExperienceGauge()->SetPercent(static_cast<float>(card.experiencePercent));
+    lobby::SetLabel(w.GaugeShell(), card.experience);
 }
 
 void CMyInfoScreen::FillHeroButtons(int tab) {
@@ -247,8 +260,9 @@ void CMyInfoScreen::UpdatePage() {
     m_preview.Update(Dt(), false);
     if (host->Ui().Focus() == w.ChatEdit() && lobby::EnterPressed()) {
         // The page's chat is only shown here; slash commands go out through the chat layer.
+        // The own line in white; one the word filter drops stays in the edit.
         const int typed = room_chat::TakeTypedLine(w.ChatEdit(), w.ChatModeLabel(), w.ChatList(), *g_pClientSession,
-                                                   true, nullptr);
+                                                   true, nullptr, {0xffffffu, true});
         if (typed == room_chat::TYPED_ERROR) ShowErrorPopup(1);
         return;
     }

@@ -19,6 +19,7 @@
 class CUiButton;
 class CUiCheckButton;
 class CUiEditBox;
+class CUiGauge;
 class CUiListBox;
 class CUiStatic;
 class CResource;
@@ -41,7 +42,13 @@ public:
     // The controls, the highlight on the hero on show while its tab is up,
     // then over every hero button the not-owned overlay or the card's level.
     void Render() override;
+    // A click on anything that is not a button of the page gives the chat
+    // edit the focus; middle and right clicks act as clicks.
     void OnLButtonClick(CUiObject* control) override;
+    void OnMButtonClick(CUiObject* control) override { OnLButtonClick(control); }
+    void OnRButtonClick(CUiObject* control) override { OnLButtonClick(control); }
+    // Tab in the chat edit refreshes the prompt and keeps the focus.
+    void OnTab(CUiObject* control) override;
 
     CLatch& HeroLatch() { return m_hero; }
     CLatch& HiddenLatch() { return m_hidden; }
@@ -56,6 +63,8 @@ public:
     CUiListBox* ChatList() const { return m_chatList; }
     CUiEditBox* ChatEdit() const { return m_chatEdit; }
     CUiStatic* ChatModeLabel() const { return m_messageTo; }
+    CUiGauge* ExperienceGauge() const { return m_xpGauge; }
+    CUiStatic* GaugeShell() const { return m_gaugeShell; }
     const ShownHero& Shown() const { return m_shown; }
     // A hero button by card place: the side buttons, then the hidden row.
     CUiButton* CardButton(int place) const;
@@ -75,6 +84,8 @@ private:
     CUiListBox* m_chatList = nullptr;
     CUiEditBox* m_chatEdit = nullptr;
     CUiStatic* m_messageTo = nullptr;
+    CUiGauge* m_xpGauge = nullptr;
+    CUiStatic* m_gaugeShell = nullptr;
     CLatch m_hero, m_hidden, m_tab, m_shop, m_back;
     int m_tabIndex = 0;
     ShownHero m_shown;
@@ -84,7 +95,7 @@ private:
 class CMyInfoScreen : public CScreen {
 public:
     enum ScreenPhase { PHASE_LOAD, PHASE_FADE_IN, PHASE_PAGE, PHASE_TO_LOBBY = 4, PHASE_TO_MARKET = 5 };
-    static constexpr uint32_t kClearColor = 0xff000000u;
+    static constexpr uint32_t kClearColor = 0xff0000ffu;  // as hero select: both draw the hero preview
 
     ~CMyInfoScreen() override;
     int Update() override;

@@ -17,7 +17,7 @@ constexpr uint32_t kWhite = 0xffffff;
 }
 
 int TakeTypedLine(CUiEditBox* edit, CUiStatic* modeLabel, CUiListBox* list, CClientSession& session, bool local,
-                  const ChatRecord** record) {
+                  const ChatRecord** record, LocalLine look) {
     const std::string typed = edit->GetText();
     edit->SetText("");
     if (!IsNonBlankText(typed)) return TYPED_NOTHING;
@@ -27,7 +27,9 @@ int TakeTypedLine(CUiEditBox* edit, CUiStatic* modeLabel, CUiListBox* list, CCli
     if (local) {
         std::string shown;
         if (session.words.FilterChatWords(taken->text, session.nickname, nullptr, shown))
-            AddChatLine(list, FormatText("%s : %s", session.nickname, shown), chat_colour::kTeam);
+            AddChatLine(list, FormatText("%s : %s", session.nickname, shown), look.colour);
+        else if (look.keepDropped)
+            edit->SetText(typed.c_str());
         return TYPED_SHOWN;
     }
     if (record) *record = taken;

@@ -6,6 +6,7 @@
 #include "screens/lobby/LobbySteps.h"
 #include "engine/core/TextFormat.h"
 #include "engine/resource/ResourceManager.h"
+#include "net/ClientSession.h"
 #include "net/RoomRecord.h"
 #include "screens/lobby/RankNames.h"
 #include "screens/lobby/RoomSlotView.h"
@@ -107,6 +108,8 @@ void CWaitRoomWindow::OnLButtonClick(CUiObject* control) {
     if (control == m_changeTeam) m_commands[CMD_CHANGETEAM] = 1;
     if (control == m_quit) m_commands[CMD_QUIT] = 1;
     if (control == m_roomInfo) m_commands[CMD_ROOMINFO] = 1;
+    // The box is the save-replay option itself: a click takes effect at once.
+    if (control == m_replay && g_pClientSession) g_pClientSession->saveReplay = m_replay->Checked() ? 1 : 0;
 }
 
 void CWaitRoomWindow::OnRButtonClick(CUiObject* control) {

@@ -173,6 +173,32 @@ protected:
         });
     }
 
+    // A pointer the player can see on the test window: the cursor is shown and
+    // the selected one is a picture with opaque pixels, not the empty system one.
+    bool PointerVisible() const {
+        if (!window || !window->CursorShown()) return false;
+        const platform::CTestWindow::CursorPicture* picture = window->SelectedCursor();
+        if (!picture) return false;
+        for (uint32_t pixel : picture->argb)
+            if (pixel >> 24) return true;
+        return false;
+    }
+
+    // A left click on the middle of a control through the input, as the
+    // player makes it: pressed for a frame, then released.
+    void ClickControl(CUiObject* control) {
+        ASSERT_NE(control, nullptr);
+        const UiPoint at = control->GetAbsolutePos();
+        input->SetCursor(static_cast<int32_t>(at.x + control->Size().x / 2),
+                         static_cast<int32_t>(at.y + control->Size().y / 2));
+        app->RenderStep();
+        input->SetButton(0, true);
+        app->RenderStep();
+        input->SetButton(0, false);
+        app->RenderStep();
+        app->RenderStep();
+    }
+
     // The application's device while it has one.
     platform::CGfxRecordingDevice* Device() const { return dynamic_cast<platform::CGfxRecordingDevice*>(GetDevice()); }
 

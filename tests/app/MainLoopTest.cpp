@@ -12,6 +12,7 @@
 #include "tools/SampleMap.h"
 #include "tools/PackageWriter.h"
 #include "tools/TextFileWriters.h"
+#include "screens/lobby/LogoScreen.h"
 #include "ui/StandInScreen.h"
 #include "ui/UiControlFactory.h"
 #include "ui/UiObject.h"
@@ -130,7 +131,41 @@ TEST_F(MainLoop, AMissingTipFileLeavesTheWordFilterOn) {
     MakeApp();
     FirstScreen({2});
     EXPECT_TRUE(app->GameTips().empty());
-    EXPECT_EQ(app->FilterWords(), std::vector<std::string>{"badword"});
+    // Another player's line with the word is dropped; a clean one passes.
+    std::string shown;
+    EXPECT_EQ(app->Session().words.FilterChatWords("a badword here", "me", "other", shown), 0);
+    EXPECT_EQ(app->Session().words.FilterChatWords("a fine line", "me", "other", shown), 1);
+    EXPECT_EQ(shown, "a fine line");
+}
+
+TEST_F(MainLoop, ThePointerIsNotFollowedWhileTheWindowIsInTheBackground) {
+    MakeApp();
+    FirstScreen({0});
+    input->SetCursor(100, 120);
+    app->RenderStep();
+    CursorPoint at{};
+    app->Input().GetCursor(&at);
+    EXPECT_EQ(at.x, 100);
+    // The focus messages reach the application as the main loop hands them on.
+    auto deliver = [this] {
+        WindowMessage m;
+        while (window->PeekMessage(&m, true)) app->MsgProc(m);
+    };
+    window->SetFocus(false);
+    deliver();
+    app->RenderStep();
+    input->SetCursor(300, 320);
+    app->RenderStep();
+    app->RenderStep();
+    app->Input().GetCursor(&at);
+    EXPECT_EQ(at.x, 100) << "read while another program had the focus";
+    window->SetFocus(true);
+    deliver();
+    app->RenderStep();
+    app->RenderStep();
+    app->Input().GetCursor(&at);
+    EXPECT_EQ(at.x, 300);
+    EXPECT_EQ(at.y, 320);
 }
 
 TEST_F(MainLoop, TheFirstFailingDeviceObjectStepStopsTheStart) {
@@ -158,14 +193,26 @@ TEST_F(MainLoop, FatalScreenResultShowsTheErrorAndQuits) {
     EXPECT_EQ(messages, std::vector<std::string>{"-Morvane-|the world broke"});
 }
 
-TEST_F(MainLoop, ClosingTheWindowIsIgnoredWhileScreensRun) {
+TEST_F(MainLoop, ClosingTheWindowEndsTheProgramButNotDuringTheLogos) {
     MakeApp();
-    CScriptedScreen* screen = FirstScreen({0, 0, 0, 0, 2});
+    CScriptedScreen* screen = FirstScreen({0, 0, 0, 0, 0, 0, 0, 0, 2});
     screen->onUpdate = [this](CScriptedScreen& s) {
         if (s.updates == 1) window->QueueEvent(WM_CLOSE);
     };
     EXPECT_EQ(app->RunMessageLoop(), 1);
-    EXPECT_EQ(CountOf(log.lines, "A update"), 5u);
+    EXPECT_LT(CountOf(log.lines, "A update"), 5u) << "the close was ignored";
+    app.reset();
+
+    // The start-up logos keep running while the game data loads.
+    MakeApp();
+    ASSERT_EQ(app->CreateApp(), 1);
+    ASSERT_NE(dynamic_cast<CLogoScreen*>(app->Screens().Current()), nullptr);
+    window->QueueEvent(WM_CLOSE);
+    WindowMessage m;
+    while (window->PeekMessage(&m, true)) app->MsgProc(m);
+    app->RenderStep();
+    EXPECT_FALSE(window->PeekMessage(&m, false)) << "a quit was posted";
+    EXPECT_NE(app->Screens().Current(), nullptr);
 }
 
 TEST_F(MainLoop, TheStandInScreenEndsOnCloseOrEscapeAndClearsTheScreen) {

@@ -188,7 +188,12 @@ TEST_F(ClientStart, OnlyGoStartsTheGameOtherWordsStartTheLauncher) {
 TEST_F(ClientStart, ASecondCopyEndsBeforeAnything) {
     InstanceLock first("-Morvane-");
     ASSERT_FALSE(first.HeldElsewhere());
-    for (const char* word : {"go", "x"}) EXPECT_EQ(ClientMain(word, "", hooks), 0);
+    for (const char* word : {"go", "x"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ClientMain(word, "", hooks), 0);
+        // The player learns why nothing opened.
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("already running"), std::string::npos);
+    }
     EXPECT_TRUE(made.empty());
     EXPECT_TRUE(spawned.empty());
     EXPECT_TRUE(messages.empty());

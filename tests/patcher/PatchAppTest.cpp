@@ -211,3 +211,18 @@ TEST(PatchConfigTest, ABadPortIsRefusedNotReplaced) {
         EXPECT_TRUE(env.spawns.empty());
     }
 }
+
+TEST(PatchConfigTest, AnUnknownCommandLineIsShownThenOpensTheCrashReportWithoutADump) {
+    PatchTestEnvironment env;
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    TempFolder tmp;
+    tmp.Write("VAZE.INI", "[INFO]\r\nLANGUAGE=ENG\r\n");
+    tmp.Write("MSG.DAT", "x");
+    testing::internal::CaptureStderr();
+    // Without a display the report cannot open, and says so.
+    EXPECT_EQ(RunPatchApp("something else", tmp.path()), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("no display for the crash report."), std::string::npos);
+    ASSERT_EQ(env.messages.size(), 1u);
+    EXPECT_EQ(env.messages[0], "something else");
+    EXPECT_TRUE(env.spawns.empty());
+}

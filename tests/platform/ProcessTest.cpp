@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +68,21 @@ TEST(Process, InstanceLockIsHeldUntilReleased) {
     ::close(ready[0]);
     ::close(ready[1]);
     EXPECT_FALSE(platform::InstanceLock(name).HeldElsewhere());
+}
+
+TEST(Process, WithoutARuntimeFolderTheLockIsInTheUsersOwnCacheFolder) {
+    TempFolder home;
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv cache("XDG_CACHE_HOME", nullptr);
+    ScopedEnv homeEnv("HOME", home.path().c_str());
+    const std::string path = platform::InstanceLock::LockPath("-Morvane-");
+    EXPECT_EQ(path.rfind(home.path() + "/.cache/qor/qor-", 0), 0u) << path;
+    platform::InstanceLock first("-Morvane-");
+    EXPECT_FALSE(first.HeldElsewhere());
+    EXPECT_TRUE(platform::InstanceLock("-Morvane-").HeldElsewhere());
+    struct stat folder{};
+    ASSERT_EQ(::stat((home.path() + "/.cache/qor").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 077, 0u) << "others may write the lock's folder";
 }
 
 TEST(Process, SpawnPassesEveryArgumentAsGivenWithoutAShell) {

@@ -98,6 +98,58 @@ TEST_F(SdlWindowTest, DevicesAreForegroundOnly) {
     EXPECT_EQ(platform::CreateSdlInputSystem(m_id + 100), nullptr);
 }
 
+// A tap shorter than a frame: pressed and released between two reads.
+TEST_F(SdlWindowTest, TapsBetweenTwoReadsAreKeptInOrder) {
+    auto system = platform::CreateSdlInputSystem(m_id);
+    ASSERT_TRUE(system);
+    std::unique_ptr<platform::KeyboardDevice> keyboard;
+    std::unique_ptr<platform::MouseDevice> mouse;
+    ASSERT_EQ(system->CreateKeyboard(false, &keyboard), platform::DI_OK);
+    ASSERT_EQ(system->CreateMouse(&mouse), platform::DI_OK);
+    Focus(true);
+    ASSERT_EQ(keyboard->Acquire(), platform::DI_OK);
+    ASSERT_EQ(mouse->Acquire(), platform::DI_OK);
+
+    // Tab tapped, then A tapped, all before the next frame: Tab reads down
+    // first, and A never overtakes it.
+    Key(SDL_SCANCODE_TAB, true);
+    Key(SDL_SCANCODE_TAB, false);
+    Key(SDL_SCANCODE_A, true);
+    Key(SDL_SCANCODE_A, false);
+    const struct {
+        uint8_t tab, a;
+    } reads[] = {{0x80, 0}, {0, 0x80}, {0, 0}, {0, 0}};
+    for (const auto& expected : reads) {
+        platform::KeyboardState state;
+        ASSERT_EQ(keyboard->GetState(&state), platform::DI_OK);
+        EXPECT_EQ(state.keys[platform::DIK_TAB], expected.tab);
+        EXPECT_EQ(state.keys[platform::DIK_A], expected.a);
+    }
+
+    // A click between two reads is a press in one and a release in the next.
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = m_id;
+    e.button.button = SDL_BUTTON_LEFT;
+    Push(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    Push(e);
+    platform::MouseState state;
+    ASSERT_EQ(mouse->GetState(&state), platform::DI_OK);
+    EXPECT_EQ(state.buttons[0], 0x80);
+    ASSERT_EQ(mouse->GetState(&state), platform::DI_OK);
+    EXPECT_EQ(state.buttons[0], 0);
+
+    // The focus going takes what was queued with it.
+    Key(SDL_SCANCODE_B, true);
+    Focus(false);
+    Focus(true);
+    ASSERT_EQ(keyboard->Acquire(), platform::DI_OK);
+    platform::KeyboardState keys;
+    ASSERT_EQ(keyboard->GetState(&keys), platform::DI_OK);
+    EXPECT_EQ(keys.keys[platform::DIK_B], 0);
+}
+
 TEST_F(SdlWindowTest, MouseMotionWheelAndButtonsInDirectInputOrder) {
     auto system = platform::CreateSdlInputSystem(m_id);
     ASSERT_TRUE(system);
@@ -147,6 +199,12 @@ TEST_F(SdlWindowTest, MouseMotionWheelAndButtonsInDirectInputOrder) {
     ASSERT_TRUE(system->GetCursorPos(&p));
     EXPECT_EQ(p.x, 40);
     EXPECT_EQ(p.y, 30);
+    // The 64 x 64 window shows a stretched 1024 x 768 back buffer: the cursor
+    // is read in the back buffer's pixels.
+    system->SetCursorSpace(1024, 768);
+    ASSERT_TRUE(system->GetCursorPos(&p));
+    EXPECT_EQ(p.x, 640);
+    EXPECT_EQ(p.y, 360);
 }
 
 TEST_F(SdlWindowTest, TextEditingAndInputReachTheContext) {

@@ -172,6 +172,16 @@ protected:
         ADD_FAILURE() << "no screenshot of the " << name << " screen";
     }
 
+    // Polls (bounded) until the X pointer shows a picture over the screen.
+    void ExpectPointer(const std::string& screen) {
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < end) {
+            if (x.PointerVisible()) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "no pointer on the " << screen << " screen";
+    }
+
     void Click(const LayoutFileSpec& layout, const std::string& control) {
         const Point at = Centre(layout, control);
         ASSERT_TRUE(input->Click(at.x, at.y)) << control;
@@ -208,6 +218,7 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     const LayoutFileSpec login = LoginLayout();
     ASSERT_TRUE(WaitForScreen("login", {{Centre(login, "ID_STATIC_ID"), 0xFFFFFF}, {{512, 384}, 0xCCCCCC}}));
     Click(login, "ID_EDIT_ID");
+    ExpectPointer("login");
     ASSERT_TRUE(input->Type("tester01"));
     ASSERT_TRUE(input->Key("Tab"));
     ASSERT_TRUE(input->Type("secret12"));
@@ -237,6 +248,7 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     ASSERT_TRUE(WaitFor("no connection to the channel server", Connected, kChannelPort));
     const LayoutFileSpec lobby = LobbyLayout();
     ASSERT_TRUE(WaitForScreen("lobby", kLobby));
+    ExpectPointer("lobby");
     Shoot("4-lobby");
 
     // A practice room, its start, the hero select.

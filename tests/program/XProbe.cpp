@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace {
 Display* D(void* p) { return static_cast<Display*>(p); }
@@ -50,6 +51,33 @@ uint32_t XProbe::Pixel(unsigned long window, int x, int y) {
     const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
     XDestroyImage(image);
     return pixel;
+}
+
+bool XProbe::ScreenSize(int* width, int* height) {
+    if (!m_display) return false;
+    Display* display = D(m_display);
+    *width = DisplayWidth(display, DefaultScreen(display));
+    *height = DisplayHeight(display, DefaultScreen(display));
+    return true;
+}
+
+bool XProbe::WindowSize(unsigned long window, int* width, int* height) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(D(m_display), window, &attributes)) return false;
+    *width = attributes.width;
+    *height = attributes.height;
+    return true;
+}
+
+bool XProbe::PointerVisible() {
+    XFixesCursorImage* image = XFixesGetCursorImage(D(m_display));
+    if (!image) return false;
+    bool visible = false;
+    const unsigned long count = static_cast<unsigned long>(image->width) * image->height;
+    // Each pixel is an ARGB value in an unsigned long.
+    for (unsigned long i = 0; i < count && !visible; ++i) visible = (image->pixels[i] >> 24 & 0xFF) != 0;
+    XFree(image);
+    return visible;
 }
 
 void XProbe::SendCloseRequest(unsigned long window) {

@@ -20,6 +20,12 @@ public:
     uint32_t CentrePixel(unsigned long window);
     // The pixel at x, y of the window as 0xRRGGBB; ~0 while it cannot be read.
     uint32_t Pixel(unsigned long window, int x, int y);
+    // True when the X pointer shows a picture: some pixel of the cursor image
+    // is not clear (a hidden pointer is a clear image, 1 x 1 under SDL).
+    bool PointerVisible();
+    // The size of the X screen, and of a window; false when unknown.
+    bool ScreenSize(int* width, int* height);
+    bool WindowSize(unsigned long window, int* width, int* height);
     // The close request (WM_DELETE_WINDOW) a window manager sends for the close button.
     void SendCloseRequest(unsigned long window);
 

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "engine/core/ErrorReport.h"
+#include "engine/core/Options.h"
+#include "engine/resource/TextureResource.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
 #include "engine/core/TextFormat.h"
@@ -62,8 +64,14 @@ public:
         *m_self = nullptr;
     }
 
+    // The texture divisor the job saw, at each progress step.
+    std::vector<uint32_t> divisors;
+
 protected:
-    void OnProgress(float value) override { m_record->push_back(value); }
+    void OnProgress(float value) override {
+        m_record->push_back(value);
+        divisors.push_back(TextureDivisor());
+    }
 
 private:
     std::vector<float>* m_record;
@@ -180,6 +188,20 @@ TEST_F(LoadingFixture, SinglePlayLoadsTheSampleMapAndGoesOnToThePlayScreen) {
     Tap(platform::DIK_SPACE);
     ASSERT_TRUE(RunUntil([&] { return s_playScreens == 1; }));
     EXPECT_FALSE(app->IsQuitting());
+}
+
+// The player's texture grade divides the match's loose textures while the
+// match loads, and nothing after.
+TEST_F(LoadingFixture, TheTextureGradeDividesTexturesWhileTheMatchLoads) {
+    SinglePlay(1);
+    app->Options().textureGrade = 2;
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Phase() == CLoadingScreen::PHASE_LOADED; })) << ErrorReport().Text();
+    ASSERT_FALSE(loading->divisors.empty());
+    EXPECT_EQ(loading->divisors.front(), 2u);
+    Tap(platform::DIK_SPACE);
+    ASSERT_TRUE(RunUntil([&] { return s_playScreens == 1; }));
+    EXPECT_EQ(TextureDivisor(), 1u);
 }
 
 TEST_F(LoadingFixture, ProgressFollowsTheNumberOfHeroes) {

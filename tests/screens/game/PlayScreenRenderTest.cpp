@@ -223,6 +223,10 @@ TEST_F(PlayScreenRenderTest, TheGlowTakesTheSceneAndTheSkinEffectItsMatrices) {
     EXPECT_NE(IndexOf(effectLog, "SetMatrix mProj"), effectLog.size());
     EXPECT_NE(IndexOf(effectLog, "SetVector lightDir"), effectLog.size());
     EXPECT_NE(fonts[2]->drawn.back().text.find("Use SkinShader"), std::string::npos);
+    // The blur option off (a strength of 0): the scene goes straight to the back buffer.
+    shaders.SetGlowOn(false);
+    Frame();
+    EXPECT_EQ(device.Count("RenderTarget"), 0u);
     glow.Release();
     GfxRelease(glowEffect);
     g_pShaderSet = before;

@@ -66,6 +66,11 @@ TEST_F(LobbyScreenFlow, EntryShowsRoomsPlayersAndKeepsAlive) {
     EXPECT_EQ(Session().player.GuildState(), 2);
 
     CLobbyWindow& w = *Lobby()->Window();
+    EXPECT_TRUE(PointerVisible());
+    // The lobby clears to the grey it shares with the market.
+    Device()->ClearLog();
+    Frames(1);
+    EXPECT_GE(Device()->Count("Clear 3 " + std::to_string(0xff404040u)), 1u);
     EXPECT_TRUE(w.AllRoomsBox()->Checked());
     EXPECT_FALSE(w.WaitingRoomsBox()->Checked());
     EXPECT_EQ(w.Row(0).number->GetText(), "005");

@@ -66,6 +66,9 @@ TEST_F(LoginFlow, LoginConnectNicknameChannelReachesTheLobby) {
 
     CLoginScreen* screen = ShowLogin("player", "secret");
     ASSERT_NE(screen, nullptr);
+    Frames(1);
+    EXPECT_TRUE(PointerVisible());
+    EXPECT_EQ(app->Ui().CursorIndex(), 0);
     Tap(DIK_RETURN);
     ASSERT_TRUE(RunUntil([&] { return CurrentAs<CNicknameScreen>() != nullptr; })) << ErrorReport().Text();
     ASSERT_TRUE(login.WaitIdle());
@@ -115,6 +118,7 @@ TEST_F(LoginFlow, LoginConnectNicknameChannelReachesTheLobby) {
     game.Send(PK_CHANNEL_LIST, ChannelListPayload({{"First", "127.0.0.1", 10, 100}, {"Second", "127.0.0.1", 100, 100}}));
     auto* channels = CurrentAs<CChannelScreen>();
     ASSERT_TRUE(RunUntil([&] { return channels->ListReceived() && channels->Phase() == CChannelScreen::PHASE_CHOOSING; }));
+    EXPECT_TRUE(PointerVisible());
     EXPECT_EQ(channels->Window()->Level(0), 2);
     EXPECT_EQ(channels->Window()->Level(1), 14);
     Tap(DIK_DOWN);

@@ -221,12 +221,32 @@ TEST_F(MarketFlow, SearchesThePlayerMarketInKorean) {
     NoFailures();
 }
 
+TEST_F(MarketFlow, ADoubleClickOnAShopEntryAsksToBuyIt) {
+    // The window's hooks as its input reaches them: a click, then the double click.
+    Click(&Shop(), "ID_CHECKBUTTON_SHOP_ITEM1");
+    Shop().OnLButtonDoubleClick(Shop().ShopPlace(0).button);
+    Frames(2);
+    EXPECT_TRUE(Shop().ShopPlace(0).button->Checked());
+    ASSERT_TRUE(app->MessageBox().Visible());
+    EXPECT_EQ(Market()->PendingId(), PK_SHOP_BUY_CARD);
+    NoFailures();
+}
+
 TEST_F(MarketFlow, ChatStaysLocalAndExitGoesBackToTheLobby) {
     Shop().ChatEdit()->SetText("hello");
     app->Ui().SetFocus(Shop().ChatEdit());
     Tap(platform::DIK_RETURN);
     ASSERT_TRUE(RunUntil([&] { return Shop().ChatList()->ItemCount() > 0; }));
     EXPECT_EQ(Count(PK_CHAT_LINE), 0);
+    // The own line is white.
+    const CUiListBox& list = *Shop().ChatList();
+    EXPECT_EQ(list.ItemAt(list.ItemCount() - 1).text.rfind("</C=ffffff>", 0), 0u) << list.ItemAt(0).text;
+    // Escape in the chat edit empties it and keeps the focus.
+    Shop().ChatEdit()->SetText("half a line");
+    Tap(platform::DIK_ESCAPE);
+    EXPECT_STREQ(Shop().ChatEdit()->GetText(), "");
+    EXPECT_EQ(app->Ui().Focus(), Shop().ChatEdit());
+    EXPECT_NE(CurrentAs<CMarketScreen>(), nullptr);
     app->Ui().SetFocus(nullptr);
     Click(&Shop(), "ID_BUTTON_SHOP_EXIT");
     ASSERT_TRUE(RunUntil([&] { return s_lobbies == 1; }));

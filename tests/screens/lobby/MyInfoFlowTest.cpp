@@ -18,6 +18,9 @@
 #include "ui/ScreenFade.h"
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
+#include "ui/UiEditBox.h"
+#include "ui/UiGauge.h"
+#include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
 #include "world/GameDataRegistry.h"
@@ -105,7 +108,10 @@ TEST_F(MyInfoFlow, ShowsTheCardAndLeavesOnEscapesRelease) {
     EXPECT_EQ(w.LabelAt(CMyInfoWindow::LABEL_PLAYER)->GetText(), "me");
     EXPECT_EQ(w.LabelAt(CMyInfoWindow::LABEL_GUILD)->GetText(), "guild -");
     EXPECT_EQ(w.LabelAt(CMyInfoWindow::LABEL_BATTLE)->GetText(), "5 games 3 won 2 lost");
-    EXPECT_EQ(w.LabelAt(CMyInfoWindow::LABEL_EXP)->GetText(), "100%");
+    // The experience fills the gauge, its percentage written over it.
+    ASSERT_NE(w.ExperienceGauge(), nullptr);
+    EXPECT_EQ(w.ExperienceGauge()->Percent(), 100.0f);
+    EXPECT_EQ(w.GaugeShell()->GetText(), "100%");
     const auto& lists = Page()->Lists();
     ASSERT_FALSE(lists[0].empty());
     for (int i = 0; i < kMyInfoSideButtons; ++i)
@@ -123,6 +129,21 @@ TEST_F(MyInfoFlow, ShowsTheCardAndLeavesOnEscapesRelease) {
     Frames(2);
     EXPECT_EQ(Page()->ShownRow(), 0);
     EXPECT_EQ(Page()->ShownIndex(), 0);
+    // A click on the card gives the chat edit the focus.
+    ClickControl(w.LabelAt(CMyInfoWindow::LABEL_PLAYER));
+    EXPECT_EQ(app->Ui().Focus(), w.ChatEdit());
+    // Without replacement phrases the word filter drops a bad line: it stays
+    // in the edit to be mended. A good one shows in white.
+    Session().words.Load({"badword"}, {});
+    w.ChatEdit()->SetText("a badword here");
+    Tap(platform::DIK_RETURN);
+    EXPECT_STREQ(w.ChatEdit()->GetText(), "a badword here");
+    w.ChatEdit()->SetText("hello");
+    Tap(platform::DIK_RETURN);
+    EXPECT_STREQ(w.ChatEdit()->GetText(), "");
+    ASSERT_GT(w.ChatList()->ItemCount(), 0u);
+    EXPECT_EQ(w.ChatList()->ItemAt(w.ChatList()->ItemCount() - 1).text, "</C=ffffff>me : hello");
+    app->Ui().SetFocus(nullptr);
 
     // Held down, Escape does nothing yet; its release leaves for the lobby.
     input->SetKey(platform::DIK_ESCAPE, true);

@@ -198,6 +198,26 @@ TEST_F(WaitRoomFlow, AReadyGuestCanNeitherLeaveNorChangeTeamNorShop) {
     EXPECT_EQ(CurrentAs<CWaitRoomScreen>(), room);
 }
 
+TEST_F(WaitRoomFlow, ASaveReplayClickIsTheOptionAtOnce) {
+    RoomSpec spec;
+    spec.mapId = 1;
+    spec.guardianChoice = 1;
+    spec.Seat(0, "me");
+    game.Accept().Send(PK_ROOM_INFO, RoomInfoPayload(spec));
+    CWaitRoomScreen* room = Room();
+    ASSERT_NE(room, nullptr);
+    CUiCheckButton* box = room->Window()->ReplayCheck();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !box->HasFlags(UI_HIDDEN); }));
+    const int before = Session().saveReplay;
+    ClickControl(box);
+    EXPECT_EQ(box->Checked(), before == 0);
+    EXPECT_EQ(Session().saveReplay, before == 0 ? 1 : 0);
+    ClickControl(box);
+    EXPECT_EQ(Session().saveReplay, before);
+    NoFailures();
+}
+
 struct RefusalCase {
     const char* what;
     uint16_t answer;
@@ -302,6 +322,16 @@ TEST_F(WaitRoomFlow, PracticeHeroSelectShowsTheFirstHeroAtOnce) {
     EXPECT_FALSE(race->HasFlags(UI_HIDDEN));
     EXPECT_EQ(race->GetText(), CPlayResources::ListEntry(g_pPlayResources->raceNames,
                                                          CPlayResources::RaceIndex(picked->flags)));
+    // Tab in the chat edit switches the chat between the team and all.
+    CHeroSelectWindow& window = *hero->Window();
+    ClickControl(window.ChatEdit());
+    ASSERT_EQ(app->Ui().Focus(), window.ChatEdit());
+    EXPECT_EQ(window.ChatMode(), 0);
+    Tap(DIK_TAB);
+    EXPECT_EQ(window.ChatMode(), 1);
+    EXPECT_EQ(window.ChatPrompt()->GetText(), GetMessageText(MSG_CHAT_SEND_TO_ALL));
+    Tap(DIK_TAB);
+    EXPECT_EQ(window.ChatMode(), 0);
 }
 
 TEST_F(WaitRoomFlow, HeroSelectRefusalsAndCancel) {

@@ -1,0 +1,50 @@
+// The program's own cursors: every entry of the play resources' cursor list
+// has a picture, and the running client shows them through its window.
+#include <gtest/gtest.h>
+
+#include "app/AppCursors.h"
+#include "screens/game/PlayResources.h"
+#include "tests/app/AppFixture.h"
+
+namespace {
+
+TEST(AppCursors, EveryListedCursorHasAPictureWithItsHotSpotInside) {
+    for (uint32_t id : CPlayResources::kCursorIds) {
+        CursorPicture picture;
+        if (id == 0) {
+            EXPECT_FALSE(LoadCursorPicture(id, &picture));
+            continue;
+        }
+        ASSERT_TRUE(LoadCursorPicture(id, &picture)) << id;
+        ASSERT_EQ(picture.argb.size(), static_cast<size_t>(picture.width * picture.height)) << id;
+        EXPECT_LT(picture.hotX, picture.width);
+        EXPECT_LT(picture.hotY, picture.height);
+        size_t opaque = 0;
+        for (uint32_t pixel : picture.argb) opaque += (pixel >> 24) == 0xFF;
+        EXPECT_GT(opaque, picture.argb.size() / 4) << id;
+    }
+    // The normal pointer and the wait cursor look different.
+    CursorPicture normal, busy;
+    ASSERT_TRUE(LoadCursorPicture(CPlayResources::kCursorIds[0], &normal));
+    ASSERT_TRUE(LoadCursorPicture(CPlayResources::kCursorIds[26], &busy));
+    EXPECT_NE(normal.argb, busy.argb);
+}
+
+class AppCursorsOnTheWindow : public AppFixture {};
+
+TEST_F(AppCursorsOnTheWindow, TheStartUpLoadsTheListAndASelectedCursorShowsItsPicture) {
+    MakeApp();
+    ASSERT_EQ(app->CreateApp(), 1);
+    // The start-up screen loads the play resources; the cursors come with them.
+    for (int i = 0; i < 600 && app->Ui().CursorCount() < CPlayResources::kCursorIds.size(); ++i) app->RenderStep();
+    ASSERT_EQ(app->Ui().CursorCount(), CPlayResources::kCursorIds.size());
+    app->Ui().SetCursor(26);
+    ASSERT_TRUE(PointerVisible());
+    CursorPicture busy;
+    ASSERT_TRUE(LoadCursorPicture(CPlayResources::kCursorIds[26], &busy));
+    EXPECT_EQ(window->SelectedCursor()->argb, busy.argb);
+    app->Ui().SetCursor(-1);
+    EXPECT_FALSE(PointerVisible());
+}
+
+}  // namespace
