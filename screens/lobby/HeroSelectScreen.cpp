@@ -37,7 +37,6 @@
 namespace {
 
 constexpr uint32_t kWhite = 0xffffff;
-constexpr uint32_t kYellow = 0xffff00;
 constexpr uint32_t kOwnColour = 0xffcc00;
 constexpr int kChatLimit = 131;
 constexpr int kChatCap = 100;
