@@ -124,7 +124,8 @@ void CFileIndex::ScanFolder(const char* folder) {
             ScanFolder(path.c_str());
             continue;
         }
-        if (!IsIndexedExtension(e.name)) continue;
+        // A FIFO or device under a data file's name is no data file (reading it would wait).
+        if (!e.isFile || !IsIndexedExtension(e.name)) continue;
         uint32_t hash = NameHash(e.name);
         if (FindLoose(e.name, hash)) continue;  // the first file found under a name wins
         int32_t& first = m_folderMap.Insert(hash);

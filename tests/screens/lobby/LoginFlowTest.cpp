@@ -1,5 +1,7 @@
 // From the login screen to the lobby against three scripted servers, and the
 // login screen's refusals.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "commands/GameCommandManager.h"
@@ -371,6 +373,8 @@ TEST_F(ReplayList, ListsReplayFilesInFolderOrderAndRefusesABrokenOne) {
     ASSERT_FALSE(folder.empty());
     for (const char* name : {"b.SRD", "a.srd", ".SRD", "notes.txt", "c.srd.bak"})
         ASSERT_TRUE(platform::WriteWholeFile(folder + "\\" + name, "not a replay", 12));
+    // A FIFO named like a replay is no replay: reading it would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(platform::HostPath(folder + "\\d.SRD").c_str(), 0600), 0);
     CReplayListWindow& window = *screen->ReplayWindow();
     ScanReplayFiles(window, folder);
     ASSERT_EQ(window.List()->ItemCount(), 2u);
@@ -381,6 +385,15 @@ TEST_F(ReplayList, ListsReplayFilesInFolderOrderAndRefusesABrokenOne) {
     EXPECT_EQ(screen->StartReplay(true), 0);
     EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_REPLAY_WRONG_FILE_VERSION));
     app->MessageBox().HideBox();
+    // One that became a FIFO after the list was made is refused at once, and said so.
+    ASSERT_TRUE(platform::DeleteFile(folder + "\\b.SRD"));
+    ASSERT_EQ(::mkfifo(platform::HostPath(folder + "\\b.SRD").c_str(), 0600), 0);
+    window.List()->SetSelected(1);
+    EXPECT_EQ(screen->StartReplay(true), 0);
+    EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_REPLAY_WRONG_FILE_VERSION));
+    EXPECT_NE(ErrorReport().Text().find("b.SRD is not a regular file"), std::string::npos) << ErrorReport().Text();
+    app->MessageBox().HideBox();
+    window.List()->SetSelected(0);
 
     // A sound replay of a map that no list holds, recorded by the application's manager.
     ASSERT_NE(g_pGameCommandManager, nullptr);
