@@ -31,6 +31,7 @@
 #include "platform/MessageSink.h"
 #include "platform/Process.h"
 #include "screens/lobby/LogoScreen.h"
+#include "ui/FatalErrorScreen.h"
 #include "ui/LayoutResource.h"
 #include "ui/UiMessageBox.h"
 
@@ -426,9 +427,14 @@ void CGameApp::FrameMove() {
         m_closeIgnored = false;
         if (m_window) m_window->PostQuitMessage(0);
     } else if (result == SCREEN_FATAL) {
-        m_quitting = true;
         m_closeIgnored = false;
         m_screens.ClearScreens();
+        if (m_window && GetDevice() && HasMessageBox()) {
+            // In the game's own window: the loop goes on drawing it and hearing the stop signals.
+            m_screens.PushScreen(new CFatalErrorScreen(ErrorReport().Text()));
+            return;
+        }
+        m_quitting = true;
         ShowMessage(m_windowTitle, ErrorReport().Text());
         if (m_window) m_window->PostQuitMessage(0);
     }

@@ -29,6 +29,7 @@
 #include "screens/game/PlayResources.h"
 #include "tests/app/AppFixture.h"
 #include "tests/servers/FakeGameServer.h"
+#include "ui/FatalErrorScreen.h"
 #include "tools/SampleGameData.h"
 #include "tools/SampleMap.h"
 #include "ui/UiGauge.h"
@@ -136,7 +137,15 @@ protected:
         app->RenderStep();
         app->RenderStep();
     }
+    // A fatal error ends the program: at once with a system message without a
+    // window, else after its box in the game's own window.
+    const CFatalErrorScreen* FatalScreen() const {
+        return dynamic_cast<const CFatalErrorScreen*>(app->Screens().Current());
+    }
+    bool Ending() const { return app->IsQuitting() || FatalScreen(); }
     bool Showed(const std::string& text) const {
+        if (const CFatalErrorScreen* fatal = FatalScreen())
+            return fatal->Text().find(text) != std::string::npos && app->MessageBox().Text() == fatal->Text();
         return std::any_of(messages.begin(), messages.end(),
                            [&](const std::string& m) { return m.find(text) != std::string::npos; });
     }
@@ -222,7 +231,7 @@ TEST_F(LoadingFixture, AMapThatFailsItsDigestEndsTheProgramWithMessage24) {
     file.put('B');
     file.close();
 
-    ASSERT_TRUE(RunUntil([&] { return app->IsQuitting(); }));
+    ASSERT_TRUE(RunUntil([&] { return Ending(); }));
     EXPECT_TRUE(Showed(FormatText(GetMessageText(MSG_ERROR_WRONG_DATA_FILE), kSampleMap)));
     EXPECT_EQ(s_playScreens, 0);
 }
@@ -231,7 +240,7 @@ TEST_F(LoadingFixture, AHeroWithoutItsRecordNamesThePosition) {
     SinglePlay(1);
     app->Session().slots[1].heroId = 12345;
     Start();
-    ASSERT_TRUE(RunUntil([&] { return app->IsQuitting(); }));
+    ASSERT_TRUE(RunUntil([&] { return Ending(); }));
     EXPECT_TRUE(Showed(FormatText(GetMessageText(MSG_ERROR_NOT_FOUND_PLAYER_DATA), 2)));
     EXPECT_EQ(s_playScreens, 0);
     // The failed match leaves no hero behind.
@@ -365,8 +374,8 @@ TEST_F(LoadingNetworkFixture, AClosedConnectionEndsTheJobAndTheProgram) {
     Start();
     ASSERT_TRUE(RunUntil([&] { return !Sent(PK_GAME_COMMANDS).empty(); }));
     server.Close();
-    ASSERT_TRUE(RunUntil([&] { return app->IsQuitting(); }));
-    EXPECT_FALSE(messages.empty());
+    ASSERT_TRUE(RunUntil([&] { return Ending(); }));
+    EXPECT_TRUE(!messages.empty() || FatalScreen());
     EXPECT_EQ(s_playScreens, 0);
     EXPECT_FALSE(g_pResourceManager && g_pResourceManager->IsLoaderRunning());
 }

@@ -17,6 +17,7 @@
 #include "screens/lobby/RankNames.h"
 #include "screens/lobby/ReplayListWindow.h"
 #include "screens/lobby/SelectNicknameWindow.h"
+#include "ui/FatalErrorScreen.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/servers/LocalTestServer.h"
 #include "tools/SampleMap.h"
@@ -404,6 +405,55 @@ TEST_F(ReplayList, ListsReplayFilesInFolderOrderAndRefusesABrokenOne) {
     ASSERT_EQ(recorder.WriteReplay((folder + "\\a.srd").c_str(), "MAP\\NOWHERE.DRM", 0, block, {}), 1);
     EXPECT_EQ(screen->StartReplay(true), 0);
     EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_REPLAY_NOT_FOUND_MAP));
+}
+
+// A fatal error while the game's window is up shows in the game's own message
+// box, not in a system box that may never show and that would stop the loop
+// (and with it the stop signals): the window keeps being drawn and answering
+// until OK, a key or the close button ends the program.
+class FatalError : public LobbyFixture {
+protected:
+    bool QuitPosted() {
+        platform::WindowMessage m;
+        while (window->PeekMessage(&m, true))
+            if (m.message == platform::WM_QUIT) return true;
+        return false;
+    }
+
+    void ShowsInTheOwnBoxUntil(const std::function<void()>& close) {
+        ASSERT_TRUE(RunUntil([&] { return CurrentAs<CLoginScreen>() && CurrentAs<CLoginScreen>()->Shown(); }));
+        ErrorReport().SetError(ERR_DATA, "%s", "the world broke");
+        app->Screens().ClearScreens();
+        app->Screens().PushScreen(new CScriptedScreen("F", nullptr, {SCREEN_FATAL}));
+        ASSERT_TRUE(RunUntil([&] { return CurrentAs<CFatalErrorScreen>() != nullptr; }));
+        EXPECT_TRUE(app->MessageBox().Visible());
+        EXPECT_EQ(app->MessageBox().Text(), "the world broke");
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        const uint32_t presents = Device()->PresentCount();
+        Frames(5);
+        EXPECT_GT(Device()->PresentCount(), presents) << "the window is drawn under the box";
+        EXPECT_NE(CurrentAs<CFatalErrorScreen>(), nullptr);
+        EXPECT_FALSE(QuitPosted());
+        close();
+        Frames(3);
+        EXPECT_TRUE(QuitPosted());
+    }
+};
+
+TEST_F(FatalError, ShowsInTheGamesOwnBoxAndEnterEndsTheProgram) {
+    ShowsInTheOwnBoxUntil([&] { Tap(platform::DIK_RETURN); });
+}
+
+TEST_F(FatalError, ShowsInTheGamesOwnBoxAndEscapeEndsTheProgram) {
+    ShowsInTheOwnBoxUntil([&] { Tap(platform::DIK_ESCAPE); });
+}
+
+TEST_F(FatalError, ShowsInTheGamesOwnBoxAndTheCloseButtonEndsTheProgram) {
+    ShowsInTheOwnBoxUntil([&] {
+        platform::WindowMessage close{};
+        close.message = platform::WM_CLOSE;
+        app->MsgProc(close);
+    });
 }
 
 int s_loadingScreensMade = 0;
