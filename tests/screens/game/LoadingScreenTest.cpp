@@ -29,6 +29,7 @@
 #include "screens/game/PlayResources.h"
 #include "tests/app/AppFixture.h"
 #include "tests/servers/FakeGameServer.h"
+#include "tests/fixtures/TestTime.h"
 #include "ui/FatalErrorScreen.h"
 #include "tools/SampleGameData.h"
 #include "tools/SampleMap.h"
@@ -122,7 +123,7 @@ protected:
     // Frames until the condition holds; the job runs on its own thread, so the
     // bound is in time, not in frames.
     bool RunUntil(const std::function<bool()>& done, int seconds = 120) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = test_time::Deadline(std::chrono::seconds(seconds));
         while (!done()) {
             if (std::chrono::steady_clock::now() > end || app->IsQuitting()) return done();
             app->RenderStep();
