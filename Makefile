@@ -11,11 +11,13 @@ GAME_DIR := build/game
 deps:
 	@bash scripts/install-deps
 
-# Sanitized build (AddressSanitizer + UndefinedBehaviorSanitizer) and every
+# Sanitized build (AddressSanitizer + UndefinedBehaviorSanitizer), clang's
+# warnings on the same sources (`make fuzz` builds with clang), every
 # test, then the threaded test programs under ThreadSanitizer.
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 	cmake --build $(TEST_DIR) -j $(JOBS)
+	python3 scripts/check-clang $(TEST_DIR) $(JOBS)
 	cd $(TEST_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory tsan-run

@@ -16,6 +16,7 @@
 #include "engine/render/ModelResource.h"
 #include "engine/render/GfxShaderEffect.h"
 #include "engine/text/FontFileLocator.h"
+#include "engine/text/FontKeys.h"
 #include "engine/text/FreeTypeFont.h"
 #include "engine/core/Random.h"
 #include "engine/core/TextList.h"
@@ -32,6 +33,7 @@
 #include "platform/Process.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/lobby/LogoScreen.h"
+#include "ui/FatalErrorScreen.h"
 #include "ui/LayoutResource.h"
 #include "ui/UiMessageBox.h"
 
@@ -326,21 +328,16 @@ int CGameApp::PostWindowInit() {
 
 int CGameApp::LoadFonts() {
     const int count = InfoInt("FONT_COUNT");
-    char key[32];
-    auto value = [&](int n, const char* field) {
-        std::snprintf(key, sizeof(key), "FONT%d_%s", n, field);
-        return Info(key);
-    };
     CFontFileLocator locator;
     for (int n = 1; n <= count; ++n) {
-        // A font that is nowhere stops the start (error 10001 with its name).
+        // A key out of its range, or a font that is nowhere, stops the start with the key or the name.
+        FontKeys keys;
+        if (!ReadFontKeys(m_messages, n, &keys)) return 0;
         FontFile file;
-        if (!locator.Locate(value(n, "NAME"), std::atoi(value(n, "INDEX")), &file)) return 0;
+        if (!locator.Locate(keys.name.c_str(), keys.faceIndex, &file)) return 0;
         auto font = std::make_unique<CFreeTypeFont>();
-        if (!font->Create(std::atoi(value(n, "OUTLINE")), std::atoi(value(n, "SIZE")), std::move(file),
-                          static_cast<float>(std::atof(value(n, "BOLD1"))),
-                          static_cast<float>(std::atof(value(n, "BOLD2"))), std::atoi(value(n, "GAP1")),
-                          std::atoi(value(n, "GAP2")), 1, 1))
+        if (!font->Create(keys.outlineMode, keys.size, std::move(file), keys.bold1, keys.bold2, keys.gapNarrow,
+                          keys.gapWide, 1, 1))
             return 0;
         m_uiFonts.push_back(std::make_unique<CUiFreeTypeFont>(font.get()));
         m_ui.AddFont(m_uiFonts.back().get());
@@ -441,9 +438,14 @@ void CGameApp::FrameMove() {
         m_closeIgnored = false;
         if (m_window) m_window->PostQuitMessage(0);
     } else if (result == SCREEN_FATAL) {
-        m_quitting = true;
         m_closeIgnored = false;
         m_screens.ClearScreens();
+        if (m_window && GetDevice() && HasMessageBox()) {
+            // In the game's own window: the loop goes on drawing it and hearing the stop signals.
+            m_screens.PushScreen(new CFatalErrorScreen(ErrorReport().Text()));
+            return;
+        }
+        m_quitting = true;
         ShowMessage(m_windowTitle, ErrorReport().Text());
         if (m_window) m_window->PostQuitMessage(0);
     }

@@ -145,6 +145,7 @@ std::vector<FolderEntry> ListFolder(std::string_view gamePath) {
         FolderEntry fe;
         fe.name = e->d_name;
         fe.isFolder = S_ISDIR(st.st_mode);
+        fe.isFile = S_ISREG(st.st_mode);
         fe.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
         entries.push_back(std::move(fe));
     }
@@ -245,10 +246,24 @@ bool File::Open(std::string_view gamePath, Mode mode) {
         case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     }
     std::string p = HostPath(gamePath);
-    int fd = ::open(p.c_str(), flags, 0644);
-    if (fd < 0) return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    // Opened without waiting: a FIFO named like a game file would otherwise
+    // block the open (and the program with it) until some writer came. Only
+    // regular files are game files; the rest fail with errno ENOTSUP.
+    int fd = ::open(p.c_str(), flags | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        if (errno == ENXIO) errno = ENOTSUP;  // a FIFO opened for writing with no reader
+        return false;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int why = S_ISDIR(st.st_mode) ? EISDIR : ENOTSUP;
+        ::close(fd);
+        errno = why;
+        return false;
+    }
+    // Reads and writes of a regular file wait as usual.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return false;
     }

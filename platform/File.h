@@ -34,6 +34,7 @@ bool CreateFolders(std::string_view gamePath);
 struct FolderEntry {
     std::string name;
     bool isFolder = false;
+    bool isFile = false;  // a regular file (not a FIFO, socket or device)
     uint64_t size = 0;
 };
 // The entries of a folder, "." and ".." left out, sorted by name (byte order)
@@ -72,6 +73,8 @@ public:
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
 
+    // Opens a regular file; anything else (a FIFO, socket or device) fails at
+    // once with errno ENOTSUP, a folder with EISDIR.
     bool Open(std::string_view gamePath, Mode mode);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }

@@ -128,6 +128,31 @@ std::string GetProfileStringFromText(std::string_view text, std::string_view sec
     return LookUp(text, Trim(section), Trim(key), def);
 }
 
+std::string ProfileKeyOf(std::string_view key) {
+    std::string k(Trim(key));
+    for (char& c : k)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return k;
+}
+
+std::unordered_map<std::string, std::string> GetProfileSectionFromText(std::string_view text,
+                                                                       std::string_view section) {
+    section = Trim(section);
+    std::unordered_map<std::string, std::string> pairs;
+    bool inSection = false;
+    ForEachLine(text, [&](std::string_view raw, size_t, size_t) {
+        std::string_view line = Trim(raw);
+        std::string_view name, value;
+        if (SectionName(line, &name)) {
+            inSection = EqualsNoCase(name, section);
+        } else if (inSection && KeyValue(line, &name, &value)) {
+            pairs.emplace(ProfileKeyOf(name), Deliver(value));  // the first pair of a key wins
+        }
+        return true;
+    });
+    return pairs;
+}
+
 int GetProfileInt(std::string_view section, std::string_view key, int def, std::string_view gamePath) {
     std::string value = GetProfileString(section, key, "", gamePath);
     if (value.empty()) return def;

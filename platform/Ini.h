@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace platform {
 
@@ -25,6 +26,15 @@ bool ReadProfileText(std::string_view gamePath, uint64_t offset, uint64_t size, 
 // A key's value in INI text read by ReadProfileText, as GetProfileString gives it.
 std::string GetProfileStringFromText(std::string_view text, std::string_view section, std::string_view key,
                                      std::string_view def);
+// Every key of a section of INI text with its value as GetProfileStringFromText
+// gives it, keyed by the key with its ASCII letters in upper case (keys match
+// without regard to case; the first pair of a key wins): one pass over the
+// text for a reader that looks up many keys, where a look-up each would read
+// the whole text every time.
+std::unordered_map<std::string, std::string> GetProfileSectionFromText(std::string_view text,
+                                                                       std::string_view section);
+// A key as GetProfileSectionFromText's map holds it.
+std::string ProfileKeyOf(std::string_view key);
 
 int GetProfileInt(std::string_view section, std::string_view key, int def, std::string_view gamePath);
 // WritePrivateProfileString: sets (or adds) [section] key=value, creating the

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/CodePage.h"
+#include "platform/StopSignals.h"
 
 namespace platform {
 namespace {
@@ -49,9 +50,11 @@ void ShowMessage(std::string_view title, std::string_view text) {
     }
     std::string utf8Title = Cp949ToUtf8(title);
     std::string utf8Text = Cp949ToUtf8(text);
-    if (ShowBox(utf8Title, utf8Text)) return;
+    // On standard error too: the box may never show (no window manager), and a script reads the reason there.
     std::fprintf(stderr, "%s: %s\n", utf8Title.c_str(), utf8Text.c_str());
     std::fflush(stderr);
+    StopEndsAtOnce signalsEndTheBox;
+    ShowBox(utf8Title, utf8Text);
 }
 
 void SetMessageHook(MessageHook hook) {

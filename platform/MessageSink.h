@@ -9,8 +9,9 @@
 
 namespace platform {
 
-// Shows the message and returns when the player has closed the box (at once
-// when it went to standard error).
+// Writes the message on standard error, then shows it in a box and returns
+// when the player has closed it (at once without a display). A stop signal
+// ends the process while the box is up.
 void ShowMessage(std::string_view title, std::string_view text);
 
 // Tests install a hook that receives every message instead; an empty hook

@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -252,7 +253,9 @@ std::string DefaultPath() {
 
 class FileRegistry final : public Registry {
 public:
-    explicit FileRegistry(std::string path) : m_path(path.empty() ? DefaultPath() : std::move(path)) {}
+    explicit FileRegistry(std::string path) : m_path(path.empty() ? DefaultPath() : std::move(path)) {
+        RemoveStaleTemporaryFiles();
+    }
 
     std::optional<uint32_t> GetDword(std::string_view key, std::string_view name) override {
         std::lock_guard<std::mutex> hold(m_mutex);
@@ -321,6 +324,37 @@ private:
         std::vector<uint8_t> bytes;
         if (!ReadWholeFile(m_path, bytes)) return !FileExists(m_path);
         Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), table);
+        return true;
+    }
+
+    // A program killed while it saved leaves its temporary file ("<file>.XXXXXX")
+    // beside the store. Under the lock no save is under way, so every such file
+    // there is stale; removing one is all a start-up does to the folder.
+    void RemoveStaleTemporaryFiles() {
+        const size_t slash = m_path.rfind('/');
+        if (slash == std::string::npos || slash == 0) return;
+        const std::string folder = m_path.substr(0, slash);
+        if (!FolderExists(folder)) return;
+        const int lock = ::open(HostPath(m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0) return;
+        int locked;
+        while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked == 0) {
+            const std::string stem = HostPath(m_path).substr(HostPath(folder).size() + 1) + ".";
+            for (const FolderEntry& e : ListFolder(folder)) {
+                if (!e.isFolder && IsTemporaryName(e.name, stem)) DeleteFile(folder + "/" + e.name);
+            }
+        }
+        ::close(lock);  // releases the lock
+    }
+
+    // mkstemp's names: the stem and six letters or digits.
+    static bool IsTemporaryName(std::string_view name, std::string_view stem) {
+        if (name.size() != stem.size() + 6 || name.substr(0, stem.size()) != stem) return false;
+        for (char c : name.substr(stem.size())) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+        }
         return true;
     }
 

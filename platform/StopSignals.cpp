@@ -10,7 +10,17 @@ volatile sig_atomic_t g_stopRequested = 0;
 struct sigaction g_oldTerm, g_oldInt;
 bool g_installed = false;
 
-void OnStopSignal(int) {
+volatile sig_atomic_t g_endAtOnce = 0;
+
+void OnStopSignal(int signal) {
+    if (g_endAtOnce) {
+        struct sigaction plain {};
+        plain.sa_handler = SIG_DFL;
+        sigemptyset(&plain.sa_mask);
+        sigaction(signal, &plain, nullptr);
+        raise(signal);
+        return;
+    }
     g_stopRequested = 1;
     // The next one takes the default way out: a program stuck in its clean-up can still be ended.
     struct sigaction plain {};
@@ -43,5 +53,8 @@ void RemoveStopSignals() {
 }
 
 bool StopRequested() { return g_stopRequested != 0; }
+
+StopEndsAtOnce::StopEndsAtOnce() { g_endAtOnce = 1; }
+StopEndsAtOnce::~StopEndsAtOnce() { g_endAtOnce = 0; }
 
 }  // namespace platform

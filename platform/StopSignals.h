@@ -12,4 +12,15 @@ void RemoveStopSignals();
 // Whether a stop signal came since the handlers were installed.
 bool StopRequested();
 
+// While one lives, a stop signal ends the process at once by the signal's
+// default action: the program waits outside its main loop (a system message
+// box), where nobody would see the request.
+class StopEndsAtOnce {
+public:
+    StopEndsAtOnce();
+    ~StopEndsAtOnce();
+    StopEndsAtOnce(const StopEndsAtOnce&) = delete;
+    StopEndsAtOnce& operator=(const StopEndsAtOnce&) = delete;
+};
+
 }  // namespace platform

@@ -6,3 +6,25 @@ endif()
 if(NOT TARGET qor_test_servers)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/servers ${CMAKE_BINARY_DIR}/tests/servers)
 endif()
+
+# QOR_TEST_TIME_SCALE (the environment of `make test`, which configures
+# anew each time) stretches every bound of the tests' waits
+# (tests/fixtures/TestTime.h); ctest's time-outs grow by the same factor,
+# rounded up to a whole number.
+if(NOT DEFINED QOR_TEST_TIMEOUT_FACTOR)
+  set(QOR_TEST_TIMEOUT_FACTOR 1)
+  if("$ENV{QOR_TEST_TIME_SCALE}" MATCHES "^([0-9]+)(\\.([0-9]*))?$")
+    set(QOR_TEST_TIMEOUT_FACTOR ${CMAKE_MATCH_1})
+    if(CMAKE_MATCH_3 MATCHES "[1-9]")
+      math(EXPR QOR_TEST_TIMEOUT_FACTOR "${QOR_TEST_TIMEOUT_FACTOR} + 1")
+    endif()
+    if(QOR_TEST_TIMEOUT_FACTOR LESS 1)
+      set(QOR_TEST_TIMEOUT_FACTOR 1)
+    endif()
+  endif()
+endif()
+# qor_test_timeout(<test> <seconds>): the test's ctest time-out, scaled.
+function(qor_test_timeout test seconds)
+  math(EXPR scaled "${seconds} * ${QOR_TEST_TIMEOUT_FACTOR}")
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${scaled})
+endfunction()

@@ -26,7 +26,6 @@ constexpr float kRequestTimeout = 10.0f;
 constexpr float kAcquirePeriod = 0.3f;
 constexpr float kSkillPointMargin = 5.0f;
 constexpr float kChasePathPeriod = 0.15f;
-constexpr float kPathRetry = 0.5f;
 // The length of an action of a unit without a model (tests, the headless harness).
 constexpr float kDefaultActionLength = 1.0f;
 

@@ -55,12 +55,14 @@ int Md5FileRange(uint8_t digestOut[16], uint32_t size, platform::Md5Context& ctx
     if (!file.Seek(offset, platform::File::Origin::Begin)) return 0;
 
     uint64_t toSum = compare ? range - 16 : range;
-    std::vector<uint8_t> block(64 * 1024);
+    // Not zeroed (a vector's 64 KB were cleared on every call, most of the time
+    // of many small digests): each block is read before it is summed.
+    uint8_t block[16 * 1024];
     while (toSum > 0) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(toSum, block.size()));
+        size_t want = static_cast<size_t>(std::min<uint64_t>(toSum, sizeof(block)));
         size_t done = 0;
-        if (!file.Read(block.data(), want, &done) || done != want) return 0;
-        platform::Md5Update(ctx, block.data(), done);
+        if (!file.Read(block, want, &done) || done != want) return 0;
+        platform::Md5Update(ctx, block, done);
         toSum -= done;
     }
     uint8_t digest[16];
@@ -124,7 +126,8 @@ void CFileIndex::ScanFolder(const char* folder) {
             ScanFolder(path.c_str());
             continue;
         }
-        if (!IsIndexedExtension(e.name)) continue;
+        // A FIFO or device under a data file's name is no data file (reading it would wait).
+        if (!e.isFile || !IsIndexedExtension(e.name)) continue;
         uint32_t hash = NameHash(e.name);
         if (FindLoose(e.name, hash)) continue;  // the first file found under a name wins
         int32_t& first = m_folderMap.Insert(hash);

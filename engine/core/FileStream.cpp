@@ -1,5 +1,6 @@
 #include "engine/core/FileStream.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "engine/core/ErrorReport.h"
@@ -8,6 +9,16 @@
 
 namespace {
 constexpr int kMsgStreamTooShort = 17;  // MSG_ERROR_STREAM_TOO_SHORT
+
+// Why a file did not open: a FIFO or device named like a game file is named as such.
+void ReportOpenFailure(const std::string& path) {
+    if (errno == ENOTSUP) {
+        ErrorReport().SetError(ERR_FILE_NOT_FOUND, "%s is not a regular file (a pipe, socket or device)",
+                               FileNamePart(path));
+        return;
+    }
+    ErrorReport().SetError(ERR_FILE_NOT_FOUND, GetMessageText(MSG_ERROR_FILE_NOT_FOUND), FileNamePart(path));
+}
 }
 
 CFileStream::~CFileStream() = default;
@@ -18,7 +29,7 @@ int CFileStream::OpenRead(const char* path) {
     m_failed = false;
     m_bytesDone = 0;
     if (!m_file.Open(m_path, platform::File::Mode::Read)) {
-        ErrorReport().SetError(ERR_FILE_NOT_FOUND, GetMessageText(MSG_ERROR_FILE_NOT_FOUND), FileNamePart(m_path));
+        ReportOpenFailure(m_path);
         return 0;
     }
     int64_t size = m_file.Size();
@@ -33,7 +44,7 @@ int CFileStream::OpenWrite(const char* path) {
     m_failed = false;
     m_bytesDone = 0;
     if (!m_file.Open(m_path, platform::File::Mode::Write)) {
-        ErrorReport().SetError(ERR_FILE_NOT_FOUND, GetMessageText(MSG_ERROR_FILE_NOT_FOUND), FileNamePart(m_path));
+        ReportOpenFailure(m_path);
         return 0;
     }
     m_mode = MODE_WRITE;

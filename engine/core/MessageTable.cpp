@@ -57,11 +57,14 @@ int CMessageTable::LoadMessages(const char* path, uint32_t offset, uint32_t size
 int CMessageTable::BindAll(const char* path, uint32_t offset, uint32_t size) {
     m_messages.clear();
     m_path = path ? path : "";
-    // Read once: 400 look-ups must not open the package 400 times.
+    // Read and parsed once: 400 look-ups must neither open the package nor
+    // go through its whole text 400 times.
     std::string file;
     if (!platform::ReadProfileText(m_path, offset, size, &file)) file.clear();
+    const std::unordered_map<std::string, std::string> section =
+        platform::GetProfileSectionFromText(file, kMessageSection);
     for (int i = 0; i < MESSAGE_COUNT; ++i) {
-        if (!BindMessage(i, kMessageSection, MessageKeyName(i), file)) {
+        if (!BindMessage(i, MessageKeyName(i), section)) {
             ErrorReport().SetError(ERR_DATA, "not found message-%s", MessageKeyName(i));
             return 0;
         }
@@ -69,13 +72,14 @@ int CMessageTable::BindAll(const char* path, uint32_t offset, uint32_t size) {
     return CountMessages();
 }
 
-int CMessageTable::BindMessage(int index, const char* section, const char* key, const std::string& file) {
+int CMessageTable::BindMessage(int index, const char* key,
+                               const std::unordered_map<std::string, std::string>& section) {
     size_t at = static_cast<size_t>(index);
     if (at >= m_messages.size()) m_messages.resize(at + 1);
     if (!m_messages[at].empty()) return 0;  // a key bound twice is a broken table
-    std::string text = platform::GetProfileStringFromText(file, section, key, "");
-    if (text.empty()) return 0;
-    m_messages[at] = ExpandLineBreaks(text);
+    const auto found = section.find(platform::ProfileKeyOf(key));
+    if (found == section.end() || found->second.empty()) return 0;
+    m_messages[at] = ExpandLineBreaks(found->second);
     return 1;
 }
 

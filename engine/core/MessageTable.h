@@ -65,7 +65,7 @@ public:
 
 private:
     int BindAll(const char* path, uint32_t offset, uint32_t size);
-    int BindMessage(int index, const char* section, const char* key, const std::string& file);
+    int BindMessage(int index, const char* key, const std::unordered_map<std::string, std::string>& section);
     int CountMessages();
 
     std::vector<std::string> m_messages;

@@ -38,7 +38,7 @@ std::string_view FileNamePart(std::string_view name) {
 std::string SearchFolder(const std::string& folder, std::string_view name, int depth) {
     std::vector<platform::FolderEntry> entries = platform::ListFolder(folder);
     for (const auto& e : entries) {
-        if (!e.isFolder && platform::EqualsNoCase(e.name, name)) return folder + "/" + e.name;
+        if (e.isFile && platform::EqualsNoCase(e.name, name)) return folder + "/" + e.name;
     }
     if (depth >= kMaxFolderDepth) return std::string();
     for (const auto& e : entries) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/text/ColorMarkup.h"
+#include "engine/text/FontKeys.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/text/ZEMFTFontTexture.h"
 #include "platform/CodePage.h"
@@ -65,8 +66,10 @@ CFreeTypeFont::~CFreeTypeFont() { Destroy(); }
 
 void CFreeTypeFont::SetEmbolden(float x, float y) {
     // FreeType refuses negative strengths, which would leave every glyph undrawn.
+    // Bounded as the information file's keys are, so that the 26.6 value cannot overflow.
     auto fixed = [](float v) {
         if (!(v > 0)) return 0;
+        v = std::min(v, static_cast<float>(FontKeys::kMaxEmbolden));
         auto whole = static_cast<int32_t>(v);
         return static_cast<int32_t>((static_cast<uint32_t>(whole) << 6) |
                                     static_cast<uint32_t>(static_cast<int32_t>((v - static_cast<float>(whole)) * 64)));
@@ -78,6 +81,14 @@ void CFreeTypeFont::SetEmbolden(float x, float y) {
 int CFreeTypeFont::Create(int32_t outlineMode, int32_t size, FontFile file, float bold1, float bold2, int32_t gapNarrow,
                           int32_t gapWide, int32_t offsetY, int32_t offsetX) {
     Destroy();
+    // Sizes and gaps become line heights, 26.6 sizes and pen positions: past these ranges they overflow.
+    if (size <= 0 || size > FontKeys::kMaxSize || outlineMode < OUTLINE_NONE || outlineMode > OUTLINE_FULL ||
+        gapNarrow < -FontKeys::kMaxGap || gapNarrow > FontKeys::kMaxGap || gapWide < -FontKeys::kMaxGap ||
+        gapWide > FontKeys::kMaxGap) {
+        ErrorReport().SetError(ERR_DATA, "font %s: size %d, outline mode %d or gaps %d, %d out of range", file.path,
+                               size, outlineMode, gapNarrow, gapWide);
+        return 0;
+    }
     m_size = size;
     m_lineHeight = static_cast<int32_t>(1.7 * size);
     m_outlineMode = outlineMode;
@@ -89,11 +100,6 @@ int CFreeTypeFont::Create(int32_t outlineMode, int32_t size, FontFile file, floa
         m_offsetX = offsetX;
     }
     SetEmbolden(bold1, bold2);
-    if (size <= 0 || outlineMode < OUTLINE_NONE || outlineMode > OUTLINE_FULL) {
-        ErrorReport().SetError(ERR_DATA, "font %s: size %d or outline mode %d out of range", file.path, size,
-                               outlineMode);
-        return 0;
-    }
 
     auto face = std::make_unique<Face>();
     face->bytes = std::move(file.bytes);

@@ -2,6 +2,8 @@
 // player leaving, the host slot and the answer to leaving the room; every
 // other message goes to the handlers all screens share. Each message is
 // checked whole before anything of it runs.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "commands/GameCommandManager.h"
@@ -20,6 +22,8 @@ constexpr int kErrorOther = 10000;
 // The lag check: a frame this far behind the own clock counts against its sender.
 constexpr float kLagSeconds = 120.0f;
 constexpr int32_t kLagLimit = 5;
+// Far past any connection class: a corrupt send time cannot push the latency past an int.
+constexpr float kLatencyBoundMs = 1.0e6f;
 
 int ProtocolError(int message) {
     ErrorReport().SetError(kErrorOther, "%s", GetMessageText(message));
@@ -81,7 +85,9 @@ int CPlayScreen::OnGameCommands(const NetPacket& packet) {
     if (slot >= kSlotCount) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
     const float sent = LoadF32(frame + 4);
     if (slot == world.localSlot) {
-        m_ownLatency = static_cast<int32_t>((world.gameClock - sent) * 500.0f);
+        const float latency = (world.gameClock - sent) * 500.0f;
+        if (std::isfinite(latency))
+            m_ownLatency = static_cast<int32_t>(std::clamp(latency, -kLatencyBoundMs, kLatencyBoundMs));
     } else if (sent - world.gameClock < -kLagSeconds) {
         ++m_lagCounters[static_cast<size_t>(slot)];
         int active = 0;

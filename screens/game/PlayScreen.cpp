@@ -43,7 +43,6 @@ constexpr uint16_t kMsgEndGame = 1035;
 constexpr uint16_t kMsgLeaveRoom = 2008;
 constexpr uint16_t kMsgTutorialEnd = 1068;
 constexpr int kErrorTimeout = 28;
-constexpr int kErrorSendTimeout = 27;
 constexpr int kErrorOther = 10000;
 
 CWorldObjectManager* World() { return g_pWorldObjectManager; }

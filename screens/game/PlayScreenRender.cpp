@@ -44,7 +44,6 @@ using namespace platform;
 namespace {
 constexpr uint32_t kClearColour = 0xFF000000u;
 constexpr uint32_t kNightAmbient = 0xFF777777u;
-constexpr uint32_t kSelectionColour = 0xFF00FF00u;
 constexpr uint32_t kDimColour = 0x77777777u;
 constexpr uint32_t kCentreNoticeRgb = 0xFFFF00u;
 constexpr uint32_t kStatisticsColour = 0xFFFFFF00u;

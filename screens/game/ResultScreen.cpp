@@ -278,7 +278,10 @@ int CResultScreen::Update() {
             m_window->time->SetText(
                 FormatText(GetMessageText(MSG_RESULT_GO_TO_WAITROOM), static_cast<int>(m_countdown)));
         IMessageBoxHost* box = host && host->HasMessageBox() ? &host->MessageBox() : nullptr;
-        const bool boxClicked = (m_plainBox && m_plainBox->TakeOk()) | (m_rewardBox && m_rewardBox->TakeOk());
+        // Both boxes give up their click in this frame, so that neither keeps one for the next.
+        const bool plainClicked = m_plainBox && m_plainBox->TakeOk();
+        const bool rewardClicked = m_rewardBox && m_rewardBox->TakeOk();
+        const bool boxClicked = plainClicked || rewardClicked;
         if (boxClicked) HideImageBoxes();
         if (box && box->Result() == 1) {
             box->SetResult(-1);

@@ -37,7 +37,6 @@
 namespace {
 
 constexpr uint32_t kWhite = 0xffffff;
-constexpr uint32_t kYellow = 0xffff00;
 constexpr uint32_t kOwnColour = 0xffcc00;
 constexpr int kChatLimit = 131;
 constexpr int kChatCap = 100;
@@ -545,13 +544,16 @@ void CHeroSelectScreen::SendChat() {
     if (!SendRoomChatLine(*session.net, audience, session.nickname, record->text)) ShowErrorPopup(1);
 }
 
-void CHeroSelectScreen::ApplyChoices(const NetPacket& packet, bool final) {
+bool CHeroSelectScreen::ApplyChoices(const NetPacket& packet, bool final) {
     CByteReader in = packet.Reader();
     std::array<uint32_t, 12> choices{};
     std::array<uint8_t, 12> levels{};
     for (uint32_t& c : choices) c = in.ReadU32();
     for (uint8_t& l : levels) l = in.ReadU8();
-    if (!in.Ok()) return;
+    if (!in.Ok()) return true;
+    // A hero the game data does not hold could not be made for the match.
+    for (uint32_t c : choices)
+        if (c > kChoiceRandom && !FindGameRecord(CAT_UNIT, c)) return false;
     m_choices = choices;
     m_cardLevels = levels;
     for (size_t slot = 0; slot < choices.size(); ++slot) {
@@ -564,6 +566,7 @@ void CHeroSelectScreen::ApplyChoices(const NetPacket& packet, bool final) {
             player.randomHero = 1;
         }
     }
+    return true;
 }
 
 int CHeroSelectScreen::HandlePackets() {
@@ -582,14 +585,24 @@ int CHeroSelectScreen::HandlePackets() {
                 break;
             case PK_HERO_CHOICES:
                 if (SinglePlay()) break;
-                ApplyChoices(m_received, false);
+                if (!ApplyChoices(m_received, false)) {
+                    // Nothing of it is taken; picking goes on with the choices before it.
+                    ReportNetError(MSG_ERROR_NETWORK_WRONG_PARAM);
+                    lobby::ShowBox(ErrorReport().Text().c_str(), 1);
+                    break;
+                }
                 RefreshPlayerRows();
                 ShowPage();
                 lobby::SelectCursor(lobby::kNormalCursor);
                 break;
             case PK_HERO_FINAL:
                 if (SinglePlay() || m_received.length < 60) break;
-                ApplyChoices(m_received, true);
+                if (!ApplyChoices(m_received, true)) {
+                    // No match can be made of it: the popup, and back to the login as on a lost connection.
+                    ReportNetError(MSG_ERROR_NETWORK_WRONG_PARAM);
+                    ShowErrorPopup(1);
+                    return 1;
+                }
                 ScreenHost()->Ui().SetFocus(nullptr);
                 StartFadeOut(PHASE_TO_MATCH);
                 return 1;

@@ -84,7 +84,9 @@ private:
     void LockPickButtons();
     void UnlockPickButtons();
     void StartFadeOut(int phase);
-    void ApplyChoices(const NetPacket& packet, bool final);
+    // Takes the room's choices; false (nothing taken) when a choice is neither
+    // none, random nor a hero of the game data.
+    bool ApplyChoices(const NetPacket& packet, bool final);
     const HeroEntry* Selected() const;
     const HeroEntry* FindHero(uint32_t id) const;
     bool SinglePlay() const;

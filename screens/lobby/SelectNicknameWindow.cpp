@@ -14,7 +14,8 @@
 
 namespace {
 constexpr size_t kListEntries = 2;
-constexpr size_t kNicknameAt = 19, kRankAt = 48, kDisconnectsAt = 60;
+// The first entry carries the account's disconnect count and points right after its losses.
+constexpr size_t kNicknameAt = 19, kRankAt = 48;
 constexpr uint16_t kPointsPerLevel = 30;
 }  // namespace
 

@@ -40,7 +40,6 @@ namespace {
 
 constexpr uint32_t kRed = 0xff0000;
 constexpr uint32_t kYellow = 0xffff00;
-constexpr uint32_t kWhite = 0xffffff;
 constexpr int kChatLimit = 111;
 constexpr int kChatCap = 100;
 constexpr const char* kRandomMapName = "Random Map";

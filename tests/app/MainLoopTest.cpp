@@ -400,19 +400,54 @@ TEST_F(MainLoop, GammaRampFollowsThePowerCurve) {
     }
 }
 
+// The sample folder's messages, map and the given information file.
+static void WriteFolderWithInfo(const std::string& folder, const std::string& info) {
+    CPackageWriter package("INFO.DRP");
+    package.Add("MSG.DAT", MessageFileText(SampleMessages()), false);
+    package.Add("GAMEINFO.DAT", info, false);
+    ASSERT_TRUE(package.WritePackage(folder + "\\DATA"));
+    CPackageWriter maps("MAP.DRP");
+    ASSERT_TRUE(AddSampleMap(maps) && maps.WritePackage(folder + "\\DATA"));
+    ASSERT_TRUE(CPackageWriter::WriteList(folder + "\\PACKAGELIST.DRL", {&package, &maps}));
+}
+
 TEST_F(MainLoop, AFontThatIsNowhereStopsTheStart) {
     std::string info = SampleGameInfoText();
     for (size_t at; (at = info.find("NanumGothic.ttf")) != std::string::npos;)
         info.replace(at, std::strlen("NanumGothic.ttf"), "NoSuchFont.ttf");
-    CPackageWriter package("INFO.DRP");
-    package.Add("MSG.DAT", MessageFileText(SampleMessages()), false);
-    package.Add("GAMEINFO.DAT", info, false);
-    ASSERT_TRUE(package.WritePackage(tmp.path() + "\\DATA"));
-    CPackageWriter maps("MAP.DRP");
-    ASSERT_TRUE(AddSampleMap(maps) && maps.WritePackage(tmp.path() + "\\DATA"));
-    ASSERT_TRUE(CPackageWriter::WriteList(tmp.path() + "\\PACKAGELIST.DRL", {&package, &maps}));
+    WriteFolderWithInfo(tmp.path(), info);
     MakeApp();
     EXPECT_EQ(app->CreateApp(), 0);
     EXPECT_EQ(ErrorReport().GetCode(), uint32_t(ERR_FILE_NOT_FOUND));
     EXPECT_NE(ErrorReport().Text().find("NoSuchFont.ttf"), std::string::npos) << ErrorReport().Text();
+}
+
+// Font keys that overflowed the font code's casts and buffers stop the start
+// with the key, its value and its range.
+TEST_F(MainLoop, AFontKeyOutOfItsRangeStopsTheStartWithTheKey) {
+    const struct {
+        const char* key;
+        const char* value;
+        const char* range;
+    } cases[] = {
+        {"FONT1_BOLD1", "1e10", "(0 to 64)"},        {"FONT2_BOLD2", "nan", "(0 to 64)"},
+        {"FONT1_SIZE", "2000000000", "(1 to 256)"}, {"FONT2_SIZE", "40000000", "(1 to 256)"},
+        {"FONT3_SIZE", "30000", "(1 to 256)"},      {"FONT1_SIZE", "0", "(1 to 256)"},
+        {"FONT3_GAP1", "-2147483648", "(-256 to 256)"}, {"FONT2_OUTLINE", "3", "(0 to 2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        std::string info = SampleGameInfoText();
+        const size_t at = info.find(std::string(c.key) + "=");
+        ASSERT_NE(at, std::string::npos);
+        info.replace(at, info.find_first_of("\r\n", at) - at, std::string(c.key) + " = " + c.value);
+        WriteFolderWithInfo(tmp.path(), info);
+        MakeApp();
+        EXPECT_EQ(app->CreateApp(), 0);
+        EXPECT_EQ(ErrorReport().GetCode(), uint32_t(ERR_DATA));
+        EXPECT_NE(ErrorReport().Text().find(std::string(c.key) + " = " + c.value + " is out of range " + c.range),
+                  std::string::npos)
+            << ErrorReport().Text();
+        app.reset();
+    }
 }

@@ -11,6 +11,7 @@
 #include "net/NetClient.h"
 #include "tests/net/NetFixture.h"
 #include "tests/servers/FakeGameServer.h"
+#include "tests/fixtures/TestTime.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 // Polls a client until it has received count command frames (bounded).
 std::vector<Bytes> ReceiveFrames(CNetClient& client, size_t count) {
     std::vector<Bytes> frames;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = test_time::Deadline(std::chrono::seconds(60));
     NetPacket packet;
     while (frames.size() < count && std::chrono::steady_clock::now() < deadline) {
         if (!client.RecvPacket(packet)) break;

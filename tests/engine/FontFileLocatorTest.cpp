@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/ErrorReport.h"
+#include "engine/text/FontKeys.h"
 #include "engine/text/FreeTypeFont.h"
 #include "engine/core/MessageTable.h"
 #include "platform/File.h"
@@ -119,19 +120,13 @@ TEST(FontFileLocator, EveryFontOfTheSampleGameFolderOpens) {
     int count = std::atoi(messages.GetInfo("FONT_COUNT"));
     ASSERT_GT(count, 0);
     for (int n = 1; n <= count; ++n) {
-        auto key = [n](const char* field) { return "FONT" + std::to_string(n) + "_" + field; };
+        FontKeys keys;
+        ASSERT_EQ(ReadFontKeys(messages, n, &keys), 1) << report.Text();
         FontFile file;
-        ASSERT_EQ(CFontFileLocator().Locate(messages.GetInfo(key("NAME").c_str()),
-                                            std::atoi(messages.GetInfo(key("INDEX").c_str())), &file),
-                  1)
-            << report.Text();
+        ASSERT_EQ(CFontFileLocator().Locate(keys.name.c_str(), keys.faceIndex, &file), 1) << report.Text();
         CFreeTypeFont font;
-        EXPECT_EQ(font.Create(std::atoi(messages.GetInfo(key("OUTLINE").c_str())),
-                              std::atoi(messages.GetInfo(key("SIZE").c_str())), std::move(file),
-                              static_cast<float>(std::atof(messages.GetInfo(key("BOLD1").c_str()))),
-                              static_cast<float>(std::atof(messages.GetInfo(key("BOLD2").c_str()))),
-                              std::atoi(messages.GetInfo(key("GAP1").c_str())),
-                              std::atoi(messages.GetInfo(key("GAP2").c_str())), 1, 1),
+        EXPECT_EQ(font.Create(keys.outlineMode, keys.size, std::move(file), keys.bold1, keys.bold2, keys.gapNarrow,
+                              keys.gapWide, 1, 1),
                   1)
             << report.Text();
         EXPECT_NE(font.Glyph(0xB0A1), nullptr) << n;

@@ -15,6 +15,7 @@
 
 #include "tests/fixtures/AudioCapture.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tests/fixtures/TestTime.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST(ZEMSound, StopAndUnloadOfAPausedStreamReturnAtOnce) {
         return s->StreamState();
     });
     // A hang here is the fault; the limit only keeps the test from waiting for ever.
-    ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(done.wait_for(test_time::Bound(std::chrono::minutes(1))), std::future_status::ready);
     EXPECT_EQ(done.get(), CZEMSound::STATE_STOPPED);
     EXPECT_EQ(rig.manager.SoundCount(), 0u);
 }

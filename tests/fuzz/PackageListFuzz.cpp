@@ -44,20 +44,46 @@ const std::string& GameFolder() {
     return folder;
 }
 
+// The device and the shaders every input's resources use, made once.
+struct DeviceRig {
+    platform::CGfxRecordingDevice device;
+    CShaderSet shaders{&device};
+    DeviceRig() {
+        shaders.SetEffectLoader(RecordingEffectLoader(nullptr));
+        shaders.LoadShaders(1);
+    }
+};
+
+DeviceRig& Rig() {
+    static DeviceRig rig;
+    return rig;
+}
+
 }  // namespace
+
+// The sample folder and the device are made before the first input: their
+// second of work under the sanitizers is no input's, and the corpus replay's
+// hang guard times inputs only.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::UseReports();
+    GameFolder();
+    Rig();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::UseReports();
     const std::string& folder = GameFolder();
     fuzz::WriteInput("GAME/PACKAGELIST.DRL", data, size);
-    static platform::CGfxRecordingDevice device;
-    static CShaderSet shaders(&device);
-    static bool shadersLoaded = false;
-    if (!shadersLoaded) {
-        shaders.SetEffectLoader(RecordingEffectLoader(nullptr));
-        shaders.LoadShaders(1);
-        shadersLoaded = true;
-    }
+    platform::CGfxRecordingDevice& device = Rig().device;
+    CShaderSet& shaders = Rig().shaders;
+    // The device logs every call; kept across inputs, that log made every input
+    // end with more allocations than frees, and libFuzzer then ran a leak scan of
+    // the whole heap after each one (most of an input's time).
+    struct ClearLog {
+        platform::CGfxRecordingDevice& device;
+        ~ClearLog() { device.ClearLog(); }
+    } clearLog{device};
     CResourceManager rm(folder);
     rm.SetDevice(&device);
     RegisterAnimationResources(rm);

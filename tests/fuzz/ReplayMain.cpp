@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/TestTime.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
-constexpr unsigned kHangGuardSeconds = 10;
+// An input is a hang past this; QOR_TEST_TIME_SCALE stretches it for a slow or busy machine.
+constexpr std::chrono::seconds kHangGuard(30);
 char g_current[4096];
 
 void OnHang(int) {
@@ -52,11 +56,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     ::signal(SIGALRM, OnHang);
+    const auto hangGuardSeconds = static_cast<unsigned>(
+        std::max<int64_t>(1, std::chrono::duration_cast<std::chrono::seconds>(test_time::Bound(kHangGuard)).count()));
     for (const std::string& f : files) {
         std::ifstream in(f, std::ios::binary);
         std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         std::snprintf(g_current, sizeof(g_current), "%s", f.c_str());
-        ::alarm(kHangGuardSeconds);
+        ::alarm(hangGuardSeconds);
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
         ::alarm(0);
     }

@@ -459,6 +459,24 @@ void SeedPlayMessages() {
         alertPacket.insert(alertPacket.end(), alertFrame.Data(), alertFrame.Data() + alertFrame.Used());
         Seed("PlayMessage", alertPacket);
     }
+    // Frames of the own slot whose send time is no number, or far from the clock (the latency's cast).
+    Seed("PlayMessage", Bytes{0, 9, 0, 0, 0, 0, 0xff, 0xff, 0xff});
+    Seed("PlayMessage", Bytes{0, 9, 0, 0, 0, 0x80, 0x96, 0x18, 0xcb});  // -1e7
+}
+
+// The information file's font keys (the sample's, and values that overflowed
+// the font code), and server texts with mark-up for the fonts.
+void SeedFonts() {
+    const std::string info = SampleGameInfoText();
+    Seed("FontKeys", info);
+    // A later key wins: each case goes in before the closing line.
+    const std::string keys = info.substr(0, info.rfind("[END]"));
+    for (const char* lines : {"FONT1_BOLD1=1e10", "FONT1_SIZE=2000000000", "FONT1_SIZE=40000000", "FONT1_SIZE=30000",
+                              "FONT1_SIZE=256\r\nFONT1_BOLD1=64\r\nFONT1_BOLD2=64\r\nFONT1_GAP1=-256"})
+        Seed("FontKeys", keys + lines + "\r\n[END]\r\n");
+    Seed("FontText", std::string("\x40plain words and \xB0\xA1\xB3\xAA</C=ff0000>red</>\nnext line"));
+    Seed("FontText", std::string("\x08</C=00ff00>green</C=zzzzzz>bad</>\xB0"));
+    Seed("FontText", std::string("\x00") + std::string(300, 'W'));
 }
 
 // The result screen's messages as the fake server sends them; the first byte
@@ -603,6 +621,7 @@ int main(int argc, char** argv) {
     SeedItemMoves();
     SeedPlayChat();
     SeedBuyItem();
+    SeedFonts();
     std::printf("fuzz_seeds: %d new seeds in %s\n", g_written, g_root.c_str());
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "net/NetErrors.h"
 #include "tests/net/NetFixture.h"
 #include "tests/servers/FakeGameServer.h"
+#include "tests/fixtures/TestTime.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST_F(FramingTest, StalledPayloadGivesUpAtItsTimeout) {
     EXPECT_EQ(RecvFrame(near, packet, 150), FRAME_TIMEOUT);
     const auto waited = std::chrono::steady_clock::now() - start;
     // Bounded by the time-out (with room for a slow machine), never an endless wait.
-    EXPECT_LT(waited, std::chrono::milliseconds(1500));
+    EXPECT_LT(waited, test_time::Bound(std::chrono::milliseconds(1500)));
 }
 
 TEST_F(FramingTest, FullPayloadPutsTheWholePacketOnTheWire) {

@@ -1,6 +1,10 @@
 #include "platform/File.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <vector>
 
 #include "tests/fixtures/TempFolder.h"
 
@@ -44,4 +48,41 @@ TEST(File, FolderWalkIsSortedAndFoldersAreCreated) {
     EXPECT_EQ(entries[1].name, "b.txt");
     EXPECT_TRUE(entries[2].isFolder);
     EXPECT_FALSE(platform::ExecutablePath().empty());
+}
+
+// A FIFO named like a game file fails every open at once (no writer or reader
+// ever comes), with errno saying it is no regular file; a folder walk marks it.
+TEST(File, AFifoNamedLikeAGameFileIsRefusedAtOnce) {
+    TempFolder tmp;
+    const std::string fifo = tmp.Path("REPLAY.SRD");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (auto mode : {platform::File::Mode::Read, platform::File::Mode::Write, platform::File::Mode::ReadWrite,
+                      platform::File::Mode::Append}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        platform::File f;
+        errno = 0;
+        EXPECT_FALSE(f.Open(fifo, mode));
+        EXPECT_EQ(errno, ENOTSUP);
+        EXPECT_FALSE(f.IsOpen());
+    }
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(platform::ReadWholeFile(fifo, bytes));
+    EXPECT_FALSE(platform::FileExists(fifo));
+    errno = 0;
+    EXPECT_FALSE(platform::File().Open(tmp.path(), platform::File::Mode::Read));
+    EXPECT_EQ(errno, EISDIR);
+    tmp.Write("a.srd", "x");
+    auto entries = platform::ListFolder(tmp.path());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "REPLAY.SRD");
+    EXPECT_FALSE(entries[0].isFile || entries[0].isFolder);
+    EXPECT_TRUE(entries[1].isFile);
+    // A regular file still reads and writes as before.
+    platform::File f;
+    ASSERT_TRUE(f.Open(tmp.Path("a.srd"), platform::File::Mode::Append));
+    size_t done = 0;
+    EXPECT_TRUE(f.Write("yz", 2, &done));
+    f.Close();
+    ASSERT_TRUE(platform::ReadWholeFile(tmp.Path("a.srd"), bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "xyz");
 }

@@ -60,6 +60,11 @@ TEST(Ini, ProfileStringRules) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::GetProfileString(c.section, c.key, "DEF", path), c.expected) << c.section << "/" << c.key;
+        // A section read once for many look-ups gives the same answers.
+        const auto section = platform::GetProfileSectionFromText(kSample, c.section);
+        const auto found = section.find(platform::ProfileKeyOf(c.key));
+        EXPECT_EQ(found == section.end() ? std::string("DEF") : found->second, c.expected)
+            << "section " << c.section << "/" << c.key;
     }
     EXPECT_EQ(platform::GetProfileString("Net", "Host", "DEF", tmp.Path("missing.ini")), "DEF");
     EXPECT_EQ(platform::GetProfileString("Net", "Nope", "", path), "");

@@ -62,6 +62,32 @@ TEST(Registry, FileStoreKeepsTypedValuesAcrossInstances) {
     EXPECT_EQ(platform::ListFolder(tmp.Path("cfg/qor")).size(), 2u);
 }
 
+// Saves killed between the temporary file and the rename leave that file
+// beside the store; the next start removes those and nothing else.
+TEST(Registry, AStartRemovesTheTemporaryFilesOfKilledSaves) {
+    TempFolder tmp;
+    const std::string path = tmp.Path("qor/registry.txt");
+    {
+        auto first = platform::CreateFileRegistry(path);
+        ASSERT_TRUE(first->SetDword(kKey, "Kept", 7));
+    }
+    const std::vector<std::string> stale = {"registry.txt.a1B2c3", "registry.txt.ZZZZZZ"};
+    const std::vector<std::string> others = {"registry.txt.lock", "registry.txt.bak", "registry.txt.a1B2c",
+                                             "registry.txt.a1-2c3", "other.txt.a1B2c3", "registry.txt"};
+    for (const std::string& name : stale) tmp.Write("qor/" + name, "qor-registry 1\n");
+    tmp.Write("qor/registry.txt.bak", "backup");
+    for (const char* name : {"registry.txt.a1B2c", "registry.txt.a1-2c3", "other.txt.a1B2c3"})
+        tmp.Write(std::string("qor/") + name, "not ours");
+
+    auto store = platform::CreateFileRegistry(path);
+    for (const std::string& name : stale) EXPECT_FALSE(platform::FileExists(tmp.Path("qor/" + name))) << name;
+    for (const std::string& name : others) EXPECT_TRUE(platform::FileExists(tmp.Path("qor/" + name))) << name;
+    EXPECT_EQ(store->GetDword(kKey, "Kept"), 7u);
+    // A store whose folder is not there yet starts as before.
+    EXPECT_EQ(platform::CreateFileRegistry(tmp.Path("none/registry.txt"))->GetDword(kKey, "Kept"), std::nullopt);
+    EXPECT_FALSE(platform::FolderExists(tmp.Path("none")));
+}
+
 TEST(Registry, AFolderSpelledInAnotherCaseIsTheStoresFolder) {
     TempFolder tmp;
     ASSERT_TRUE(platform::CreateFolders(tmp.Path("Cfg/QOR")));

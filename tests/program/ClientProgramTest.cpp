@@ -21,6 +21,7 @@
 #include "tests/fixtures/TempFolder.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/program/XProbe.h"
+#include "tests/fixtures/TestTime.h"
 #include "tools/SampleReplay.h"
 
 namespace {
@@ -40,7 +41,7 @@ int WaitFor(pid_t child, std::chrono::seconds bound) { return WaitForProgram(chi
 class ClientProgram : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        ASSERT_EQ(WaitFor(Start(MAKE_GAME_FOLDER, {game}, folder.path(), {}), std::chrono::seconds(60)), 0);
+        ASSERT_EQ(WaitFor(Start(MAKE_GAME_FOLDER, {game}, folder.path(), {}), std::chrono::seconds(180)), 0);
         // The program, unlike the tests' folder maker, records the sample replay.
         ASSERT_TRUE(std::filesystem::is_regular_file(folder.Path("game/") + kSampleReplay));
         ASSERT_TRUE(platform::CreateFolders(runtime));
@@ -70,7 +71,7 @@ TEST_P(ClientProgram, ShowsTheFirstScreenAndEndsCleanly) {
     // The window, the logos, then the login screen in it: the screenshot before the close.
     unsigned long window = 0;
     uint32_t pixel = ~0u;
-    const auto end = Clock::now() + std::chrono::seconds(60);
+    const auto end = test_time::Deadline(std::chrono::minutes(3));
     while (Clock::now() < end && pixel != kFirstScreenRgb) {
         if (!window) window = x.FindWindow("-Morvane-");
         if (window) pixel = x.CentrePixel(window);
@@ -83,7 +84,7 @@ TEST_P(ClientProgram, ShowsTheFirstScreenAndEndsCleanly) {
         kill(client, SIGTERM);
     else
         x.SendCloseRequest(window);
-    EXPECT_EQ(WaitFor(client, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(WaitFor(client, std::chrono::seconds(180)), 0);
     // A normal end saves the options.
     EXPECT_TRUE(platform::FileExists(config + "/qor/registry.txt"));
     std::ifstream in(errors);

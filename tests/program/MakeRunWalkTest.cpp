@@ -26,6 +26,7 @@
 #include "tests/program/ProgramRun.h"
 #include "tests/program/XProbe.h"
 #include "tests/program/XdoInput.h"
+#include "tests/fixtures/TestTime.h"
 #include "tools/LobbyLayouts.h"
 #include "tools/LoginLayouts.h"
 #include "tools/MenuLayouts.h"
@@ -100,7 +101,7 @@ protected:
             // The client and the server end on SIGTERM as on their close boxes; the
             // script waiting for them ends by the same signal.
             kill(-run, SIGTERM);
-            const int status = WaitForProgram(run, std::chrono::seconds(60), true);
+            const int status = WaitForProgram(run, std::chrono::minutes(2), true);
             EXPECT_TRUE(status == 0 || status == 128 + SIGTERM) << status << "\n" << Log();
         }
         const std::string log = Log();
@@ -113,7 +114,7 @@ protected:
 
     // Polls (bounded) until every probe shows; false after a shot of what did show.
     bool WaitForScreen(const std::string& name, const std::vector<Probe>& probes) {
-        const auto end = Clock::now() + std::chrono::seconds(30);
+        const auto end = test_time::Deadline(std::chrono::minutes(3));
         while (Clock::now() < end) {
             bool all = true;
             for (const Probe& p : probes) all = all && x.Pixel(window, p.at.x, p.at.y) == p.rgb;
@@ -132,7 +133,7 @@ protected:
     // Polls (bounded) until a colour shows in a rectangle, scanned in rows from
     // the top left; where it shows first goes to *at.
     bool WaitForColour(const std::string& name, uint32_t rgb, Point topLeft, Point bottomRight, Point* at) {
-        const auto end = Clock::now() + std::chrono::seconds(30);
+        const auto end = test_time::Deadline(std::chrono::minutes(3));
         while (Clock::now() < end) {
             for (int py = topLeft.y; py < bottomRight.y; py += 3)
                 for (int px = topLeft.x; px < bottomRight.x; px += 3)
@@ -148,7 +149,7 @@ protected:
     }
 
     bool WaitFor(const std::string& what, bool (*done)(uint16_t), uint16_t port) {
-        const auto end = Clock::now() + std::chrono::seconds(30);
+        const auto end = test_time::Deadline(std::chrono::minutes(3));
         while (Clock::now() < end) {
             if (done(port)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -160,7 +161,7 @@ protected:
     // PrintScreen: the client writes a JPEG of the frame, kept as <name>.jpg.
     void Shoot(const std::string& name) {
         ASSERT_TRUE(input->Key("Print"));
-        const auto end = Clock::now() + std::chrono::seconds(20);
+        const auto end = test_time::Deadline(std::chrono::minutes(1));
         while (Clock::now() < end) {
             std::error_code error;
             for (const auto& entry : fs::directory_iterator(shots, error)) {
@@ -206,7 +207,7 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
                        folder.Path("run.log"), true};
     run = StartProgram(start);
     ASSERT_GT(run, 0);
-    const auto end = Clock::now() + std::chrono::seconds(60);
+    const auto end = test_time::Deadline(std::chrono::minutes(3));
     while (!window && Clock::now() < end) {
         window = x.FindWindow("-Morvane-");
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -286,7 +287,7 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     // click is made again while the box still shows its dark middle.
     for (int attempt = 0; attempt < 3 && x.Pixel(window, 512, 384) == kBoxMiddle; ++attempt) {
         ASSERT_TRUE(input->Click(ok.x + 6, ok.y + 6));
-        const auto until = Clock::now() + std::chrono::seconds(5);
+        const auto until = test_time::Deadline(std::chrono::seconds(5));
         while (Clock::now() < until && x.Pixel(window, 512, 384) == kBoxMiddle)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

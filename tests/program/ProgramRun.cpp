@@ -1,4 +1,5 @@
 #include "tests/program/ProgramRun.h"
+#include "tests/fixtures/TestTime.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -45,7 +46,7 @@ pid_t StartProgram(const ProgramStart& start) {
 }
 
 int WaitForProgram(pid_t child, std::chrono::milliseconds bound, bool ownGroup) {
-    const auto end = std::chrono::steady_clock::now() + bound;
+    const auto end = test_time::Deadline(bound);
     int status = 0;
     while (std::chrono::steady_clock::now() < end) {
         const pid_t r = waitpid(child, &status, WNOHANG);

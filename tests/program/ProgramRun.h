@@ -21,4 +21,5 @@ struct ProgramStart {
 pid_t StartProgram(const ProgramStart& start);
 // The exit status (128 + signal when killed), or -1 when the child did not
 // end within the bound (it and its group, if its own, are killed then).
+// bound is scaled by QOR_TEST_TIME_SCALE (tests/fixtures/TestTime.h).
 int WaitForProgram(pid_t child, std::chrono::milliseconds bound, bool ownGroup = false);

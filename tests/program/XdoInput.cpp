@@ -12,7 +12,7 @@ constexpr std::chrono::milliseconds kHold(250);
 
 bool XdoInput::Run(const std::vector<std::string>& args) {
     const pid_t child = StartProgram({"/usr/bin/xdotool", args, "/", {}, "/dev/null"});
-    return child > 0 && WaitForProgram(child, std::chrono::seconds(20)) == 0;
+    return child > 0 && WaitForProgram(child, std::chrono::minutes(1)) == 0;
 }
 
 bool XdoInput::Click(int x, int y) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/fixtures/ProgramOutput.h"
+#include "tests/fixtures/TestTime.h"
 
 bool CChildProcess::Start(const std::vector<std::string>& args, const std::string& logPath) {
     Stop();
@@ -82,7 +83,7 @@ int CountLinesWith(const std::string& log, const std::string& text) {
 
 bool WaitForTcpServer(uint16_t port, CChildProcess& child, const std::string& greeting, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = test_time::Deadline(std::chrono::milliseconds(timeoutMs));
     while (Clock::now() < deadline) {
         if (!child.Running()) return false;
         const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

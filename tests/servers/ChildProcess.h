@@ -37,4 +37,5 @@ int CountLinesWith(const std::string& log, const std::string& text);
 
 // Polls (bounded) until something accepts TCP connections on 127.0.0.1:port
 // and, when greeting is given, sends a first line that starts with it.
+// timeoutMs is scaled by QOR_TEST_TIME_SCALE.
 bool WaitForTcpServer(uint16_t port, CChildProcess& child, const std::string& greeting, int timeoutMs);

@@ -430,7 +430,8 @@ CFakeGameServer& CFakeGameServer::SendResult(uint16_t id, uint8_t accepted, uint
 
 bool CFakeGameServer::WaitIdle(int timeoutMs) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_steps.empty() && !m_busy; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(test_time::BoundMs(timeoutMs)),
+                              [&] { return m_steps.empty() && !m_busy; });
 }
 
 std::vector<std::string> CFakeGameServer::Failures() const {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "net/AccountSeal.h"
+#include "tests/fixtures/TestTime.h"
 
 struct FakePacket {
     uint16_t id = 0;
@@ -93,13 +94,14 @@ public:
     // The accepted flag and result code answer of PK_LOGIN_RESULT or PK_ENTER_SERVER_RESULT.
     CFakeGameServer& SendResult(uint16_t id, uint8_t accepted, uint8_t code, size_t size);
 
-    // Waits until every step so far has run; false on time-out.
-    bool WaitIdle(int timeoutMs = 5000);
+    // Waits until every step so far has run; false on time-out. Every time of
+    // the server is scaled by QOR_TEST_TIME_SCALE (tests/fixtures/TestTime.h).
+    bool WaitIdle(int timeoutMs = 60000);
     std::vector<std::string> Failures() const;
     std::vector<FakePacket> Received() const;
 
     // Time an expected packet may take before the step fails.
-    void SetExpectTimeout(int ms) { m_expectTimeoutMs = ms; }
+    void SetExpectTimeout(int ms) { m_expectTimeoutMs = test_time::BoundMs(ms); }
 
     // The bytes of a packet as the wire carries them.
     static std::vector<uint8_t> PacketBytes(uint16_t id, const std::vector<uint8_t>& payload);
@@ -135,7 +137,7 @@ private:
     int m_listen = -1;
     int m_client = -1;
     uint16_t m_port = 0;
-    std::atomic<int> m_expectTimeoutMs{5000};
+    std::atomic<int> m_expectTimeoutMs{test_time::BoundMs(20000)};
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -15,6 +15,7 @@
 #include "tools/MapWriter.h"
 #include "tools/PackageWriter.h"
 #include "tools/SampleGameData.h"
+#include "ui/FatalErrorScreen.h"
 #include "ui/UiFramedWindow.h"
 #include "ui/UiMessageBox.h"
 #include "world/GameDataRegistry.h"
@@ -248,9 +249,16 @@ TEST_F(LogoScreen, AMissingLogoIsFatal) {
         messages.clear();
         Remake(c.gameInfo);
         ASSERT_NE(Start(), nullptr);
+        // The window is up: the text shows in the game's own box until the player closes it.
+        for (int i = 0; i < 5000 && !dynamic_cast<CFatalErrorScreen*>(app->Screens().Current()); ++i)
+            app->RenderStep();
+        auto* fatal = dynamic_cast<CFatalErrorScreen*>(app->Screens().Current());
+        ASSERT_NE(fatal, nullptr);
+        EXPECT_EQ(fatal->Text(), c.text);
+        EXPECT_EQ(app->MessageBox().Text(), c.text);
+        EXPECT_TRUE(messages.empty());
+        window->QueueEvent(WM_CLOSE);
         EXPECT_EQ(app->RunMessageLoop(), 1);
-        EXPECT_TRUE(app->IsQuitting());
-        EXPECT_EQ(messages, std::vector<std::string>{std::string("-Morvane-|") + c.text});
         EXPECT_EQ(login.made, 0);
         app.reset();
     }

@@ -31,6 +31,8 @@
 #include "screens/game/PlayResources.h"
 #include "tests/app/AppFixture.h"
 #include "tests/servers/FakeGameServer.h"
+#include "tests/fixtures/TestTime.h"
+#include "ui/FatalErrorScreen.h"
 #include "tools/SampleGameData.h"
 #include "tools/SampleMap.h"
 #include "ui/UiGauge.h"
@@ -130,7 +132,7 @@ protected:
     // Frames until the condition holds; the job runs on its own thread, so the
     // bound is in time, not in frames.
     bool RunUntil(const std::function<bool()>& done, int seconds = 120) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        const auto end = test_time::Deadline(std::chrono::seconds(seconds));
         while (!done()) {
             if (std::chrono::steady_clock::now() > end || app->IsQuitting()) return done();
             app->RenderStep();
@@ -145,7 +147,15 @@ protected:
         app->RenderStep();
         app->RenderStep();
     }
+    // A fatal error ends the program: at once with a system message without a
+    // window, else after its box in the game's own window.
+    const CFatalErrorScreen* FatalScreen() const {
+        return dynamic_cast<const CFatalErrorScreen*>(app->Screens().Current());
+    }
+    bool Ending() const { return app->IsQuitting() || FatalScreen(); }
     bool Showed(const std::string& text) const {
+        if (const CFatalErrorScreen* fatal = FatalScreen())
+            return fatal->Text().find(text) != std::string::npos && app->MessageBox().Text() == fatal->Text();
         return std::any_of(messages.begin(), messages.end(),
                            [&](const std::string& m) { return m.find(text) != std::string::npos; });
     }
@@ -245,7 +255,7 @@ TEST_F(LoadingFixture, AMapThatFailsItsDigestEndsTheProgramWithMessage24) {
     file.put('B');
     file.close();
 
-    ASSERT_TRUE(RunUntil([&] { return app->IsQuitting(); }));
+    ASSERT_TRUE(RunUntil([&] { return Ending(); }));
     EXPECT_TRUE(Showed(FormatText(GetMessageText(MSG_ERROR_WRONG_DATA_FILE), kSampleMap)));
     EXPECT_EQ(s_playScreens, 0);
 }
@@ -254,7 +264,7 @@ TEST_F(LoadingFixture, AHeroWithoutItsRecordNamesThePosition) {
     SinglePlay(1);
     app->Session().slots[1].heroId = 12345;
     Start();
-    ASSERT_TRUE(RunUntil([&] { return app->IsQuitting(); }));
+    ASSERT_TRUE(RunUntil([&] { return Ending(); }));
     EXPECT_TRUE(Showed(FormatText(GetMessageText(MSG_ERROR_NOT_FOUND_PLAYER_DATA), 2)));
     EXPECT_EQ(s_playScreens, 0);
     // The failed match leaves no hero behind.
@@ -388,8 +398,8 @@ TEST_F(LoadingNetworkFixture, AClosedConnectionEndsTheJobAndTheProgram) {
     Start();
     ASSERT_TRUE(RunUntil([&] { return !Sent(PK_GAME_COMMANDS).empty(); }));
     server.Close();
-    ASSERT_TRUE(RunUntil([&] { return app->IsQuitting(); }));
-    EXPECT_FALSE(messages.empty());
+    ASSERT_TRUE(RunUntil([&] { return Ending(); }));
+    EXPECT_TRUE(!messages.empty() || FatalScreen());
     EXPECT_EQ(s_playScreens, 0);
     EXPECT_FALSE(g_pResourceManager && g_pResourceManager->IsLoaderRunning());
 }

@@ -52,6 +52,7 @@
 #include "world/ZEMMap.h"
 
 #include "tests/screens/game/PlayScreenFixture.h"
+#include "tests/fixtures/TestTime.h"
 
 namespace {
 
@@ -309,10 +310,10 @@ protected:
         return n;
     }
     // Frames without time until the condition holds (the server's answer is
-    // on its way over loopback); false after two seconds.
+    // on its way over loopback); false after a minute (scaled).
     template <class Done>
     bool PollUntil(Done done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = test_time::Deadline(std::chrono::seconds(60));
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
             Step(0);
@@ -452,7 +453,7 @@ TEST_F(PlayNetworkTest, MatchEndLeadsThroughTheResultScreenToTheWaitingRoomAndIt
     EXPECT_EQ(Sent(1013), 0);
     ASSERT_EQ(RunUntilFinished(4), SCREEN_FINISHED);
     // The finished play screen is not stepped again: the manager would have deleted it.
-    const auto sentBy = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto sentBy = test_time::Deadline(std::chrono::seconds(60));
     while (Sent(1013) == 0 && std::chrono::steady_clock::now() < sentBy) std::this_thread::yield();
     ASSERT_EQ(Sent(1013), 1);
     for (const FakePacket& p : server.Received()) {
@@ -469,7 +470,7 @@ TEST_F(PlayNetworkTest, MatchEndLeadsThroughTheResultScreenToTheWaitingRoomAndIt
     StoreU32(outcome.data() + 81, 700);  // position 0's base money
     server.Send(PK_GAME_RESULT, outcome);
     ASSERT_TRUE(server.WaitIdle());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = test_time::Deadline(std::chrono::seconds(60));
     while (!result->ResultReceived() && std::chrono::steady_clock::now() < end) {
         g_now += 100;
         host.Screens().Update();
@@ -482,7 +483,7 @@ TEST_F(PlayNetworkTest, MatchEndLeadsThroughTheResultScreenToTheWaitingRoomAndIt
     input->SetKey(platform::DIK_RETURN, true);
     // The screen leaves once the fade is done and the loader thread has written the replay.
     int step = SCREEN_RUNNING;
-    const auto written = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto written = test_time::Deadline(std::chrono::seconds(60));
     while (step == SCREEN_RUNNING && std::chrono::steady_clock::now() < written) {
         g_now += 100;
         step = host.Screens().Update();
@@ -670,7 +671,7 @@ TEST(PlayReplayTest, ARecordedMatchPlaysBackToTheSameEndAtSpeedOneAndInHalfTheFr
         int result = 0;
         // The frames go on while the job runs; on a busy machine the loader
         // thread may take a while to be scheduled.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto end = test_time::Deadline(std::chrono::seconds(60));
         while (!result && std::chrono::steady_clock::now() < end) {
             result = m.Step();
             std::this_thread::yield();

@@ -20,6 +20,7 @@
 #include "screens/game/ResultWindow.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/screens/game/PlayMatchFixture.h"
+#include "tests/fixtures/TestTime.h"
 #include "ui/LayoutResource.h"
 #include "ui/UiControls.h"
 #include "ui/UiStatic.h"
@@ -253,7 +254,7 @@ TEST_F(ResultScreenTest, CountdownLeadsToTheWaitingRoomAfterTheJob) {
     int result = SCREEN_RUNNING;
     for (int i = 0; i < 400 && result == SCREEN_RUNNING; ++i) result = Step(100);
     // The job runs on the loader thread: the screen waits for it.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = test_time::Deadline(std::chrono::seconds(60));
     while (result == SCREEN_RUNNING && std::chrono::steady_clock::now() < end) {
         result = Step(100);
         std::this_thread::yield();

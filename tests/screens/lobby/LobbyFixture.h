@@ -15,6 +15,7 @@
 #include "tests/servers/LoginPackets.h"
 #include "tools/ProtocolTablesWriter.h"
 #include "ui/ScreenManager.h"
+#include "tests/fixtures/TestTime.h"
 
 class LobbyFixture : public AppFixture {
 protected:
@@ -64,13 +65,18 @@ protected:
     T* CurrentAs() {
         return dynamic_cast<T*>(Current());
     }
-    // Runs frames until the condition holds (at most a bounded number).
+    // Runs frames until the condition holds. It gives up only after both the
+    // frames and a time bound have passed: the application's clock is
+    // stepped, but the fake servers answer on their own threads in real time,
+    // which a slow or busy machine stretches (the bound is scaled by
+    // QOR_TEST_TIME_SCALE).
     bool RunUntil(const std::function<bool()>& done, int frames = 3000) {
-        for (int i = 0; i < frames; ++i) {
+        const auto end = test_time::Deadline(std::chrono::minutes(2));
+        for (int i = 0;; ++i) {
             if (done()) return true;
+            if (i >= frames && test_time::Clock::now() >= end) return false;
             app->RenderStep();
         }
-        return done();
     }
     // The hero select screen once it lets the player pick, or null.
     CHeroSelectScreen* UntilHeroPicking() {

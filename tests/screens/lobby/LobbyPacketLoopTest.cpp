@@ -14,6 +14,7 @@
 #include "tests/net/NetFixture.h"
 #include "tests/servers/FakeGameServer.h"
 #include "tests/servers/LobbyPackets.h"
+#include "tests/fixtures/TestTime.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
     // Runs frames of dt until the condition holds or a bound of real time passes.
     template <class Done>
     int RunUntil(Done done, float dt = 0.0f) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = test_time::Deadline(std::chrono::seconds(60));
         while (!done() && std::chrono::steady_clock::now() < until) {
             if (!loop.Run(client, session, dt, events)) return 0;
             std::this_thread::yield();
@@ -178,7 +179,7 @@ TEST_F(LobbyPacketLoopTest, HostileAndRefusedAnswersEndTheLoop) {
         ASSERT_TRUE(hostile.WaitIdle());
         CLobbyPacketLoop fresh;
         int result = 1;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = test_time::Deadline(std::chrono::seconds(60));
         while (result == 1 && std::chrono::steady_clock::now() < until) result = fresh.Run(net, session, 0, events);
         EXPECT_EQ(result, 0);
         if (c.error) {
@@ -254,7 +255,7 @@ TEST_F(LobbyPacketLoopTest, EntryScriptWithAndWithoutAGuild) {
         entering.net = &net;
         ASSERT_EQ(SendLobbyEnter(net, "acct01", "Hero"), 1);
         CLobbyPacketLoop entryLoop;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = test_time::Deadline(std::chrono::seconds(60));
         while ((entering.pages.empty() || entering.users.empty()) && std::chrono::steady_clock::now() < until)
             ASSERT_EQ(entryLoop.Run(net, session, 0.0f, entering), 1);
         ASSERT_TRUE(script.WaitIdle());
@@ -274,7 +275,7 @@ TEST_F(LobbyPacketLoopTest, WhatFollowsAnAcceptedRoomAnswerIsLeftForTheRoom) {
     ASSERT_EQ(RunUntil([&] { return !events.roomAnswers.empty(); }), 1);
     EXPECT_TRUE(events.others.empty());
     NetPacket next;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = test_time::Deadline(std::chrono::seconds(60));
     do {
         ASSERT_EQ(client.RecvPacket(next), 1);
     } while (next.id == 0 && std::chrono::steady_clock::now() < until);

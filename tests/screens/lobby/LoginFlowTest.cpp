@@ -1,5 +1,7 @@
 // From the login screen to the lobby against three scripted servers, and the
 // login screen's refusals.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "commands/GameCommandManager.h"
@@ -15,6 +17,7 @@
 #include "screens/lobby/RankNames.h"
 #include "screens/lobby/ReplayListWindow.h"
 #include "screens/lobby/SelectNicknameWindow.h"
+#include "ui/FatalErrorScreen.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/servers/LocalTestServer.h"
 #include "tools/SampleMap.h"
@@ -375,6 +378,8 @@ TEST_F(ReplayList, ListsReplayFilesInFolderOrderAndRefusesABrokenOne) {
     ASSERT_FALSE(folder.empty());
     for (const char* name : {"b.SRD", "a.srd", ".SRD", "notes.txt", "c.srd.bak"})
         ASSERT_TRUE(platform::WriteWholeFile(folder + "\\" + name, "not a replay", 12));
+    // A FIFO named like a replay is no replay: reading it would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(platform::HostPath(folder + "\\d.SRD").c_str(), 0600), 0);
     CReplayListWindow& window = *screen->ReplayWindow();
     ScanReplayFiles(window, folder);
     ASSERT_EQ(window.List()->ItemCount(), 2u);
@@ -385,6 +390,15 @@ TEST_F(ReplayList, ListsReplayFilesInFolderOrderAndRefusesABrokenOne) {
     EXPECT_EQ(screen->StartReplay(true), 0);
     EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_REPLAY_WRONG_FILE_VERSION));
     app->MessageBox().HideBox();
+    // One that became a FIFO after the list was made is refused at once, and said so.
+    ASSERT_TRUE(platform::DeleteFile(folder + "\\b.SRD"));
+    ASSERT_EQ(::mkfifo(platform::HostPath(folder + "\\b.SRD").c_str(), 0600), 0);
+    window.List()->SetSelected(1);
+    EXPECT_EQ(screen->StartReplay(true), 0);
+    EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_REPLAY_WRONG_FILE_VERSION));
+    EXPECT_NE(ErrorReport().Text().find("b.SRD is not a regular file"), std::string::npos) << ErrorReport().Text();
+    app->MessageBox().HideBox();
+    window.List()->SetSelected(0);
 
     // A sound replay of a map that no list holds, recorded by the application's manager.
     ASSERT_NE(g_pGameCommandManager, nullptr);
@@ -395,6 +409,55 @@ TEST_F(ReplayList, ListsReplayFilesInFolderOrderAndRefusesABrokenOne) {
     ASSERT_EQ(recorder.WriteReplay((folder + "\\a.srd").c_str(), "MAP\\NOWHERE.DRM", 0, block, {}), 1);
     EXPECT_EQ(screen->StartReplay(true), 0);
     EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_REPLAY_NOT_FOUND_MAP));
+}
+
+// A fatal error while the game's window is up shows in the game's own message
+// box, not in a system box that may never show and that would stop the loop
+// (and with it the stop signals): the window keeps being drawn and answering
+// until OK, a key or the close button ends the program.
+class FatalError : public LobbyFixture {
+protected:
+    bool QuitPosted() {
+        platform::WindowMessage m;
+        while (window->PeekMessage(&m, true))
+            if (m.message == platform::WM_QUIT) return true;
+        return false;
+    }
+
+    void ShowsInTheOwnBoxUntil(const std::function<void()>& close) {
+        ASSERT_TRUE(RunUntil([&] { return CurrentAs<CLoginScreen>() && CurrentAs<CLoginScreen>()->Shown(); }));
+        ErrorReport().SetError(ERR_DATA, "%s", "the world broke");
+        app->Screens().ClearScreens();
+        app->Screens().PushScreen(new CScriptedScreen("F", nullptr, {SCREEN_FATAL}));
+        ASSERT_TRUE(RunUntil([&] { return CurrentAs<CFatalErrorScreen>() != nullptr; }));
+        EXPECT_TRUE(app->MessageBox().Visible());
+        EXPECT_EQ(app->MessageBox().Text(), "the world broke");
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        const uint32_t presents = Device()->PresentCount();
+        Frames(5);
+        EXPECT_GT(Device()->PresentCount(), presents) << "the window is drawn under the box";
+        EXPECT_NE(CurrentAs<CFatalErrorScreen>(), nullptr);
+        EXPECT_FALSE(QuitPosted());
+        close();
+        Frames(3);
+        EXPECT_TRUE(QuitPosted());
+    }
+};
+
+TEST_F(FatalError, ShowsInTheGamesOwnBoxAndEnterEndsTheProgram) {
+    ShowsInTheOwnBoxUntil([&] { Tap(platform::DIK_RETURN); });
+}
+
+TEST_F(FatalError, ShowsInTheGamesOwnBoxAndEscapeEndsTheProgram) {
+    ShowsInTheOwnBoxUntil([&] { Tap(platform::DIK_ESCAPE); });
+}
+
+TEST_F(FatalError, ShowsInTheGamesOwnBoxAndTheCloseButtonEndsTheProgram) {
+    ShowsInTheOwnBoxUntil([&] {
+        platform::WindowMessage close{};
+        close.message = platform::WM_CLOSE;
+        app->MsgProc(close);
+    });
 }
 
 int s_loadingScreensMade = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/NameHash.h"
 #include "net/ByteReader.h"
 #include "net/MessageIds.h"
+#include "net/NetErrors.h"
 #include "platform/CodePage.h"
 #include "platform/Input.h"
 #include "screens/game/PlayResources.h"
@@ -166,6 +167,47 @@ TEST_F(WaitRoomFlow, HostStartsPicksAHeroAndTheLoadingScreenFollows) {
     EXPECT_EQ(RoomRecord::I32(&pick[2]), static_cast<int32_t>(nightBlade));
     EXPECT_EQ(Session().slots[0].heroId, nightBlade);
     EXPECT_EQ(Session().slots[0].cardLevel, 3u);
+}
+
+// A server's choices naming no hero of the game data (all bytes 0xFF) are
+// refused by hero select itself: choices with a box, picking going on; the
+// final ones with the error popup, back to the login. Neither reaches the
+// loading screen, whose missing hero would end the program.
+TEST_F(WaitRoomFlow, ChoicesOfHeroesTheGameDoesNotHoldAreRefused) {
+    RoomSpec spec;
+    spec.mapId = 1;
+    spec.Seat(0, "me").Seat(6, "mate", true);
+    const std::vector<uint8_t> garbage(60, 0xFF);
+    game.Accept()
+        .Send(PK_ROOM_INFO, RoomInfoPayload(spec))
+        .Expect(PK_GAME_START)
+        .Send(PK_GAME_START_RESULT, StartAnswer(1, 1))
+        .Send(PK_HERO_CHOICES, garbage)
+        .Expect(PK_HERO_PICK)
+        .Send(PK_HERO_FINAL, garbage);
+    CWaitRoomScreen* room = Room();
+    ASSERT_NE(room, nullptr) << ErrorReport().Text();
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+    CHeroSelectScreen* hero = UntilHeroPicking();
+    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+    ReportNetError(MSG_ERROR_NETWORK_WRONG_PARAM);
+    const std::string refused = ErrorReport().Text();
+    ASSERT_TRUE(RunUntil([&] { return app->MessageBox().Visible(); }));
+    EXPECT_EQ(app->MessageBox().Text(), refused);
+    EXPECT_EQ(hero->Phase(), CHeroSelectScreen::PHASE_PICKING);
+    for (const CPlayerSlot& slot : Session().slots) EXPECT_NE(slot.heroId, 0xFFFFFFFFu);
+    app->MessageBox().HideBox();
+    Frames(2);
+    hero->Window()->PressHero(0);
+    Frames(2);
+    hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+    ASSERT_TRUE(RunUntil([&] { return hero->Phase() == CScreen::kPhaseErrorPopup; })) << ErrorReport().Text();
+    EXPECT_EQ(app->MessageBox().Text(), refused);
+    EXPECT_EQ(s_loadings, 0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    Tap(DIK_ESCAPE);
+    ASSERT_TRUE(RunUntil([&] { return CurrentAs<CScriptedScreen>() != nullptr; }));  // the login's stand-in
+    EXPECT_EQ(s_loadings, 0);
 }
 
 TEST_F(WaitRoomFlow, AReadyGuestCanNeitherLeaveNorChangeTeamNorShop) {
@@ -377,6 +419,10 @@ TEST_F(WaitRoomFlow, HeroSelectRefusalsAndCancel) {
         hero = CurrentAs<CHeroSelectScreen>();
         return hero && hero->Phase() == CHeroSelectScreen::PHASE_PICKING && hero->HeroChoices()[1] == starSage;
     })) << ErrorReport().Text();
+    // The unknown hero's choices were refused with a box.
+    ReportNetError(MSG_ERROR_NETWORK_WRONG_PARAM);
+    EXPECT_EQ(app->MessageBox().Text(), ErrorReport().Text());
+    app->MessageBox().HideBox();
     // The friend's card level is drawn on his portrait; nothing on the own one yet.
     EXPECT_EQ(hero->Window()->rowCardLevel[1], 5);
     EXPECT_EQ(hero->Window()->rowCardLevel[0], 0);
