@@ -29,7 +29,6 @@ constexpr int32_t kFirstKillBonus = 300;
 constexpr int32_t kMinimumHeroBounty = 100;
 constexpr int32_t kDeathGoldLoss = 100;
 constexpr int32_t kDeathLossLevel = 10;
-constexpr int32_t kPlayerSlots = 12;
 
 CPlayerSlot* SlotOf(CMatch& match, int32_t slot) {
     return ValidSlot(slot) ? &match.Session().slots[static_cast<size_t>(slot)] : nullptr;

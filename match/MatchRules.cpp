@@ -25,7 +25,6 @@
 namespace match_rules {
 
 namespace {
-constexpr int kSlotCount = 12;
 // A unit this far from where its sender sees it is moved there.
 constexpr float kPositionTolerance = 120.0f;
 constexpr float kHitPointTolerance = 80.0f;
@@ -71,7 +70,7 @@ CUnit* UnitOf(CMatch& match, int32_t id) {
     return o && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr;
 }
 
-bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kSlotCount; }
+bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kPlayerSlots; }
 
 int UnitOrder(CMatch& match, CGameCommand& r, MatchEvents& events) {
     CCombatObject* unit = Combat(match, r.I16(8));

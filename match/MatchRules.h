@@ -63,6 +63,8 @@ int UnitToArea(CMatch&, CGameCommand&, MatchEvents&);
 CWorldObject* Object(CMatch& match, int32_t id);
 CCombatObject* Combat(CMatch& match, int32_t id);
 CUnit* UnitOf(CMatch& match, int32_t id);
+// The players' slots, 0 to 11; owners from 12 on are the computer's.
+constexpr int32_t kPlayerSlots = 12;
 bool ValidSlot(int32_t slot);
 // The bookkeeping of a death (bounty, statistics, notice, first kill, team
 // score, revival time), then the victim dies: a combat object enters its

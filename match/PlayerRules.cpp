@@ -27,7 +27,6 @@ namespace match_rules {
 
 namespace {
 
-constexpr int kSlots = 12;
 constexpr int64_t kShareCap = 30000;
 constexpr int32_t kEmptyLeaverWealth = 1200;
 // A leaver's hero waits this long: it never comes back in this match.
@@ -80,7 +79,7 @@ void PlayerLeft(CMatch& match, int32_t slot, MatchEvents& events) {
         for (const CInventoryItem* item : hero->inventory) wealth += PriceOf(item);
         for (const CInventoryItem* item : leaver.items) wealth += PriceOf(item);
         std::vector<int32_t> receivers;
-        for (int32_t s = 0; s < kSlots; ++s)
+        for (int32_t s = 0; s < kPlayerSlots; ++s)
             if (s != slot && world.ownerTeam[s] == hero->team && Active(match, s)) receivers.push_back(s);
         if (!receivers.empty()) {
             if (wealth == 0 && leaver.goldEarned == 0) wealth = kEmptyLeaverWealth;
@@ -100,7 +99,7 @@ void PlayerLeft(CMatch& match, int32_t slot, MatchEvents& events) {
 
     if (!match.GameOver() && world.matchKind == 0 && !match.Leaving()) {
         int active[2] = {0, 0};
-        for (int32_t s = 0; s < kSlots; ++s)
+        for (int32_t s = 0; s < kPlayerSlots; ++s)
             if (Active(match, s)) ++active[s < 6 ? 0 : 1];
         for (int side = 0; side < 2; ++side) {
             if (active[side] != 0) continue;
@@ -216,7 +215,7 @@ int Chat(CMatch& match, CGameCommand& r, MatchEvents& events) {
     text = text.substr(0, text.find('\0'));
     text = text.substr(0, platform::Cp949CutLength(text, kMaxChatText));
     const uint8_t slot = r.U8(2);
-    if (slot >= kSlots) {
+    if (slot >= kPlayerSlots) {
         // Lines of the scenario and the system: no sender, no filter, no colour.
         Line(events, std::string(text));
         return 1;
