@@ -469,7 +469,11 @@ bool CCombatObject::WalkTo(const Vec3& goal, float elapsed, float turnTime, bool
         StepToward(path[static_cast<size_t>(pathIndex)], elapsed, WalkSpeed(), turnTime, 0))
         ++pathIndex;
     if (pathIndex < static_cast<int32_t>(path.size())) return false;
-    OccupyGrid(1);
+    if ((flags & WO_BLOCKS_GRID) && !(flags & SO_GRID_MARKED)) {
+        // The footprint is taken from the box where the unit stands now.
+        RebuildTransform();
+        OccupyGrid(1);
+    }
     return true;
 }
 

@@ -14,6 +14,8 @@
 #include "platform/Math.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
+#include "world/PathFinder.h"
+#include "world/TerrainEngine.h"
 #include "world/SkillInstance.h"
 #include "world/SkillLevelRecord.h"
 #include "world/SkillRecord.h"
@@ -303,6 +305,43 @@ TEST(UnitOrders, ASkillForSeveralTargetsNamesThemBeforeItsCast) {
         std::sort(list.begin(), list.end());
         EXPECT_EQ(std::adjacent_find(list.begin(), list.end()), list.end()) << "each once";
         EXPECT_EQ(std::count(list.begin(), list.end(), caster), 0) << "never the caster";
+    }
+}
+
+TEST(UnitOrders, AWalkingUnitSearchesFromOffTheGridAndNeverCrossesAWall) {
+    struct Case {
+        const char* what;
+        bool closeTheGap;  // the ridge across the map without its gap: no way over
+    } cases[] = {{"its footprint goes with it and comes back where it stops", false},
+                 {"no way over the ridge: it stops at the wall", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWorldHarness h;
+        ASSERT_TRUE(h.ok()) << h.Error();
+        CPathFinder& finder = h.machine(0).map->terrain.PathFinder();
+        CWalkGrid& grid = finder.walkGrid();
+        if (c.closeTheGap) {
+            for (int32_t x = 0; x < grid.width(); ++x) grid.Cell(x, 32) |= CELL_BLOCKED;
+            finder.waypointGraph().Build();
+            finder.waypointGraph().BuildDistanceTable(nullptr, 0);
+        }
+        const int32_t unit = h.SpawnUnit("Knight", {150, 0, 100}, 0, 0, 400, 20);
+        const int32_t x0 = grid.ToCell(150), z0 = grid.ToCell(100);
+        ASSERT_TRUE(grid.Cell(x0, z0) & CELL_OCCUPIED) << "it stands on the grid";
+        ASSERT_EQ(h.Order(unit, 3, {150, 0, 250}, -1, 1), 1);
+        float northmost = 0;
+        h.RunUntil(10, 0.05f, [&] {
+            northmost = std::max(northmost, h.Unit(0, unit)->position.z);
+            return false;
+        });
+        const platform::Vec3 at = h.Unit(0, unit)->position;
+        EXPECT_FALSE(grid.Cell(x0, z0) & CELL_OCCUPIED) << "nothing is left where it stood";
+        EXPECT_TRUE(grid.Cell(grid.ToCell(at.x), grid.ToCell(at.z)) & CELL_OCCUPIED) << "it stands where it stopped";
+        if (c.closeTheGap) {
+            EXPECT_LT(northmost, 33 * grid.cellSize()) << "not over the wall";
+        } else {
+            EXPECT_LT(DistanceXZ(at, {150, 0, 250}), 5.0f) << "through the gap to the point";
+        }
     }
 }
 
