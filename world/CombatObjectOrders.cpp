@@ -219,6 +219,8 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
     }
     if (!queued) currentOrders.Clear();
     currentOrders.Add(kind, subKind, point, targetId, skillId, false);
+    // A cast at once on an object in reach names the skill's further targets first.
+    if (kind == 6 && subKind == 4 && skill && target) SendSkillTargets(*skill, *target);
     if (queued)
         c->BuildUnitOrderQueued(id, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), 1, point, targetId, 1);
     else

@@ -285,26 +285,30 @@ TEST(UnitOrders, ACastOfAnItemsSkillUsesTheItemOnEveryMachine) {
 }
 
 TEST(UnitOrders, ASkillForSeveralTargetsNamesThemBeforeItsCast) {
-    CWorldHarness h(2);
-    ASSERT_TRUE(h.ok()) << h.Error();
-    const int32_t caster = h.SpawnUnit("Knight", {100, 0, 100}, 0, 0, 400, 20);
-    const int32_t first = h.SpawnUnit("Creep", {200, 0, 100}, 12, 1, 400, 20, 0);
-    // Three more around it: the skill takes two of them.
-    for (float z : {90.0f, 110.0f, 120.0f}) h.SpawnUnit("Creep", {205, 0, z}, 12, 1, 400, 20, 0);
-    const int32_t skill = h.GiveSkill(caster, "Boomerang");
-    ASSERT_GE(skill, 0);
-    CSkillInstance* s = Skill(h, 0, skill);
-    for (auto& level : s->record->levels) level->amount[6] = 3;
-    s->record->excludeMask2 = 0;  // any side
-    ASSERT_EQ(h.Unit(0, caster)->IssueOrder(6, {200, 0, 100}, first, s, 1), 1);
-    h.RunUntil(10, 0.05f, [&] { return h.machine(1).dispatched[CMD_UNIT_TARGET_LIST] > 0; });
-    for (int m = 0; m < 2; ++m) {
-        std::vector<int32_t> list = h.Unit(m, caster)->targetList;
-        ASSERT_EQ(list.size(), 3u) << "machine " << m;
-        EXPECT_EQ(list[0], first);
-        std::sort(list.begin(), list.end());
-        EXPECT_EQ(std::adjacent_find(list.begin(), list.end()), list.end()) << "each once";
-        EXPECT_EQ(std::count(list.begin(), list.end(), caster), 0) << "never the caster";
+    // From afar it walks into reach first; close by it casts at once.
+    for (float casterX : {100.0f, 185.0f}) {
+        SCOPED_TRACE(casterX);
+        CWorldHarness h(2);
+        ASSERT_TRUE(h.ok()) << h.Error();
+        const int32_t caster = h.SpawnUnit("Knight", {casterX, 0, 100}, 0, 0, 400, 20);
+        const int32_t first = h.SpawnUnit("Creep", {200, 0, 100}, 12, 1, 400, 20, 0);
+        // Three more around it: the skill takes two of them.
+        for (float z : {90.0f, 110.0f, 120.0f}) h.SpawnUnit("Creep", {205, 0, z}, 12, 1, 400, 20, 0);
+        const int32_t skill = h.GiveSkill(caster, "Boomerang");
+        ASSERT_GE(skill, 0);
+        CSkillInstance* s = Skill(h, 0, skill);
+        for (auto& level : s->record->levels) level->amount[6] = 3;
+        s->record->excludeMask2 = 0;  // any side
+        ASSERT_EQ(h.Unit(0, caster)->IssueOrder(6, {200, 0, 100}, first, s, 1), 1);
+        h.RunUntil(10, 0.05f, [&] { return h.machine(1).dispatched[CMD_UNIT_TARGET_LIST] > 0; });
+        for (int m = 0; m < 2; ++m) {
+            std::vector<int32_t> list = h.Unit(m, caster)->targetList;
+            ASSERT_EQ(list.size(), 3u) << "machine " << m;
+            EXPECT_EQ(list[0], first);
+            std::sort(list.begin(), list.end());
+            EXPECT_EQ(std::adjacent_find(list.begin(), list.end()), list.end()) << "each once";
+            EXPECT_EQ(std::count(list.begin(), list.end(), caster), 0) << "never the caster";
+        }
     }
 }
 
