@@ -180,6 +180,9 @@ private:
     [[maybe_unused]] uint8_t m_head[2];
 };
 
+// The sender slot of a chat line from the system or the scenario (no player's).
+constexpr uint32_t kChatFromSystem = 200;
+
 // A float truncated toward zero into 16 bits; beyond the range it stops at
 // the nearest end, and NaN gives 0.
 int16_t TruncateToI16(float v);

@@ -214,8 +214,18 @@ int CastSkill(CMatch& match, CGameCommand& r, MatchEvents&) {
     if (!match.Watching() && r.U16(12) == static_cast<uint32_t>(match.LocalSlot())) return 1;
     CSkillInstance* caster = match.World().GetSkillInstance(r.U16(2));
     if (!caster || !Object(match, r.I16(4))) return 1;
-    const int32_t target = r.I16(6);
-    caster->Start(target < 0 ? r.Point(8) : platform::Vec3{}, target < 0 ? -1 : target);
+    const int32_t target = r.I16(6) < 0 ? -1 : r.I16(6);
+    const int32_t value = r.I16(14);
+    // The sender decided the use; here the skill only follows it. Its start
+    // may refuse off its owner's machine (a roll, the authority), which must
+    // not keep the use's effects from this world.
+    caster->Start(r.Point(8), target);
+    caster->AutoTarget(value, target, 0);
+    // As the sender left it: a use restarts the cool-down, a switch-off ends it.
+    if (value)
+        caster->RestartCooldown();
+    else
+        caster->active = 0;
     return 1;
 }
 
@@ -250,10 +260,11 @@ int TargetQuery(CMatch&, CGameCommand&, MatchEvents&) {
 }
 
 int UseItem(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    const int32_t slot = r.U8(6);
+    // The sender's slot (its own use ran when it sent), then the inventory slot.
+    const int32_t slot = r.U8(7);
     CUnit* unit = UnitOf(match, r.I16(4));
     if (slot > 7 || !unit) return 1;
-    match.World().ApplyItemUse(unit->owner, unit->id, slot, 0);
+    match.World().ApplyItemUse(r.U8(6), unit->id, slot, 0);
     MatchEvent panel{MatchEventKind::PanelRefresh};
     panel.object = unit->id;
     events.push_back(panel);

@@ -32,7 +32,6 @@ constexpr int32_t kEmptyLeaverWealth = 1200;
 // A leaver's hero waits this long: it never comes back in this match.
 constexpr float kLeaverRespawn = 1000.0f;
 constexpr uint32_t kGiveMoneyColour = 0xFFFFFF;
-constexpr uint32_t kChatFromSystem = 200;
 // Operators' lines stand out in magenta; their nicknames carry "[".
 constexpr uint32_t kOperatorColour = 0xFF00FF;
 

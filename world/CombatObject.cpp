@@ -187,8 +187,10 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
     CWorldObjectManager* m = g_pWorldObjectManager;
     CGameCommandManager* c = g_pGameCommandManager;
     if (!attacker || !m || !c || orderRequested || order.targetId == attacker->id || !alive) return;
-    if ((order.kind == 2 && order.skillId >= 0) || conditions[3] > 0 || conditions[4] > 0) return;
-    if (m->GetTargetFailure(*attacker, 0, 0, this) >= 0 || !attacker->alive) return;
+    // A caster finishes its skill; an attacker it may not strike (unseen,
+    // hidden, untargetable) is not answered.
+    if (order.kind == 6 || conditions[3] > 0 || conditions[4] > 0) return;
+    if (!CanTarget(attacker, *this, 0)) return;
     const bool building = (flags & WO_BUILDING) != 0;
     const float reach = attackRange + bounds.radius * bounds.scale + attacker->bounds.radius * attacker->bounds.scale;
     const bool inRange = DistanceXZ(position, attacker->position) <= reach;

@@ -49,6 +49,10 @@ public:
     static constexpr uint32_t kRangedAttacker = 1u << 23;
     // The attack reward is shared by the killer's side within this distance.
     static constexpr float kRewardRadius = 180.0f;
+    // The ids one target list record carries.
+    static constexpr int32_t kMaxSkillTargets = 6;
+    // The chase sub-kind that walks an inventory item over to another unit.
+    static constexpr int32_t kOrderHandOver = 11;
 
     CCombatObject() = default;
     // Skill instances go back to their pools.
@@ -82,8 +86,9 @@ public:
                          int32_t skillId, int force = 0);
     // A player's order: checked here, then sent as CMD_UNIT_ORDER (queued:
     // CMD_UNIT_ORDER_QUEUED). 0 when refused; nothing is sent then.
+    // A hand-over (chase sub-kind 11) names the giver's inventory slot in extra.
     int IssueOrder(int32_t kind, const platform::Vec3& point, int32_t targetId, CSkillInstance* skill,
-                   int32_t subKind, int queued = 0);
+                   int32_t subKind, int queued = 0, int32_t extra = -1);
     void QueueOrder(int32_t kind, int32_t subKind, int32_t targetId, const platform::Vec3& point, int immediate);
     // Ends the present order: the first waiting order that is accepted, else a stop.
     void NextOrder();
@@ -171,6 +176,17 @@ public:
 
 private:
     void PlayOrderAction();
+    // Reaching the object a chase was for: its trigger hears of it, an item
+    // lying there is picked up.
+    void ArriveAt(CWorldObject& target);
+    // The item of the slot the order names goes to the receiver, or the
+    // giver's player reads why it cannot.
+    void HandOverItem(CWorldObject& receiver);
+    // With authority: the inventory item whose use the skill is is used up.
+    void UseUpOwningItem(const CSkillInstance& skill);
+    // A skill that strikes several objects names them before the cast: the
+    // first target and its nearest neighbours that the skill may strike.
+    void SendSkillTargets(const CSkillInstance& skill, CWorldObject& first);
     // Dies on every machine at once (a follower without its leader, a lifetime's end).
     void DieLocally();
     float WalkSpeed();

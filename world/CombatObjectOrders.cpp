@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "commands/GameCommandManager.h"
+#include "engine/core/MessageTable.h"
 #include "world/CombatData.h"
 #include "world/CombatObject.h"
 #include "world/PathFinder.h"
@@ -15,6 +16,8 @@
 #include "world/SkillLevelRecord.h"
 #include "world/SkillRecord.h"
 #include "world/TerrainEngine.h"
+#include "world/InventoryItem.h"
+#include "world/Unit.h"
 #include "world/UnitEffect.h"
 #include "world/WorldObjectManager.h"
 
@@ -124,7 +127,7 @@ int32_t CCombatObject::QuerySkills(int32_t value) {
 }
 
 int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId, CSkillInstance* skill,
-                              int32_t subKind, int queued) {
+                              int32_t subKind, int queued, int32_t extra) {
     CWorldObjectManager* m = g_pWorldObjectManager;
     CGameCommandManager* c = g_pGameCommandManager;
     if (!m || !c || order.kind == 4 || !alive) return 0;
@@ -133,10 +136,11 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
     const bool computer = owner >= kPlayerSlots;
     const bool building = (flags & WO_BUILDING) != 0;
     CWorldObject* target = m->GetObjectById(targetId);
-    int32_t skillId = -1;
+    // A hand-over carries the giver's inventory slot where a skill order carries the skill.
+    int32_t skillId = kind == 1 && subKind == kOrderHandOver ? extra : -1;
     auto wait = [&] {
         if (computer) return 0;
-        currentOrders.Add(kind, subKind, point, targetId, skill ? skill->id : -1, false);
+        currentOrders.Add(kind, subKind, point, targetId, skill ? skill->id : skillId, false);
         return 1;
     };
     for (int again = 0; again < 2; ++again) {
@@ -156,9 +160,15 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
                 if (IsFriendlyTeam(*target)) break;
                 if (conditions[3] > 0) return wait();
                 if (!CanTarget(target, *this, 0)) return 0;
-                kind = IsWithinRange(*target, -1) ? 2 : 3;
-                if (kind == 2 && subKind != 8) subKind = 4;
-                if (kind == 3) kind = 2, subKind = 2;
+                // In reach it is struck at once; farther off the unit walks there
+                // and takes on whatever enemy it meets first.
+                if (IsWithinRange(*target, -1)) {
+                    kind = 2;
+                    if (subKind != 8) subKind = 4;
+                } else {
+                    kind = 3;
+                    subKind = 2;
+                }
                 continue;
             case 2:
                 if (conditions[3] > 0 || conditions[4] > 0) return wait();
@@ -209,6 +219,8 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
     }
     if (!queued) currentOrders.Clear();
     currentOrders.Add(kind, subKind, point, targetId, skillId, false);
+    // A cast at once on an object in reach names the skill's further targets first.
+    if (kind == 6 && subKind == 4 && skill && target) SendSkillTargets(*skill, *target);
     if (queued)
         c->BuildUnitOrderQueued(id, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), 1, point, targetId, 1);
     else
@@ -254,7 +266,11 @@ int CCombatObject::SetOrder(int32_t kind, int32_t subKind, const Vec3& point, in
         (subKind == 2 || subKind == 4)) {
         homePoint = position;
         homeFlag = 1;
+        // How far a chase may draw it from there: as far as it keeps after a fleeing target.
+        leashDistance = 2.0f * GetAcquireRange();
     }
+    // Home again (or stopped on the way): the next fight may set a new home.
+    if (kind == 0) returning = 0;
     order.subKind = subKind;
     order.kind = kind;
     order.targetId = targetId;
@@ -265,12 +281,13 @@ int CCombatObject::SetOrder(int32_t kind, int32_t subKind, const Vec3& point, in
     // for enemies keep one rhythm, whatever the idle time counted before.
     acquireTimer = 0;
     pathTimer = 0;
+    idleTimer = 0;
     animationFactor = 1.0f;
     pathIndex = -1;
     path.clear();
     hitDealt = 0;
     CSkillInstance* skill = kind == 6 ? FindSkill(skillId) : nullptr;
-    order.skillId = skill ? skillId : -1;
+    order.skillId = skill || (kind == 1 && subKind == kOrderHandOver) ? skillId : -1;
     if (skill) {
         skill->SetTarget(point, targetId, targetId >= 0);
         return 1;
@@ -287,7 +304,7 @@ void CCombatObject::NextOrder() {
         CSkillInstance* skill = r->kind == 6 ? FindSkill(r->extra) : nullptr;
         // The accepted order lists itself again, so the entry that led to it goes.
         COrderRecord* taken = currentOrders.PopFront();
-        accepted = IssueOrder(taken->kind, taken->point, taken->targetId, skill, taken->subKind) != 0;
+        accepted = IssueOrder(taken->kind, taken->point, taken->targetId, skill, taken->subKind, 0, taken->extra) != 0;
         COrderRecord::Release(taken);
     }
     while (!accepted && !queuedOrders.Empty()) {
@@ -353,6 +370,70 @@ void CCombatObject::PlayOrderAction() {
     actionLength = kDefaultActionLength;
 }
 
+void CCombatObject::ArriveAt(CWorldObject& target) {
+    CGameCommandManager* c = g_pGameCommandManager;
+    if (!c) return;
+    // An object bound to a trigger tells it who came.
+    if (target.boundTrigger) c->BuildRunTrigger(static_cast<uint32_t>(id), target.boundTrigger, 0, 1);
+    if (target.flags & WO_ITEM) c->BuildGameEvent(4, target.id, owner, 1);
+    if (order.kind == 1 && order.subKind == kOrderHandOver) HandOverItem(target);
+}
+
+void CCombatObject::HandOverItem(CWorldObject& receiver) {
+    CGameCommandManager* c = g_pGameCommandManager;
+    if (!c || !IsUnit() || !receiver.IsUnit() || &receiver == this) return;
+    auto& giver = static_cast<CUnit&>(*this);
+    auto& taker = static_cast<CUnit&>(receiver);
+    const int32_t slot = order.skillId;
+    CInventoryItem* item = giver.Item(slot);
+    if (!item) return;
+    int32_t place = -1;
+    if (const int32_t code = taker.CanAcquireItem(*item, -1, &place); code != -1) {
+        // Only the giver's player reads why.
+        c->BuildChat(kChatFromSystem, 1, GetMessageText(code), 0, 0);
+        return;
+    }
+    // The giver's machine moves it now, as a player's own item move; the
+    // others when the record comes.
+    giver.RemoveInventoryItem(slot);
+    taker.SetInventoryItem(place, item);
+    c->BuildMoveItem(static_cast<uint32_t>(owner), 0, id, receiver.id, 0, 0, static_cast<uint32_t>(slot),
+                     static_cast<uint32_t>(place), 1);
+}
+
+void CCombatObject::UseUpOwningItem(const CSkillInstance& skill) {
+    CWorldObjectManager* m = g_pWorldObjectManager;
+    if (!IsUnit() || !m) return;
+    auto& unit = static_cast<CUnit&>(*this);
+    for (int32_t slot = 0; slot < CUnit::kInventorySlots; ++slot) {
+        CInventoryItem* item = unit.Item(slot);
+        if (item && item->useSkill == &skill) {
+            // Sent as this machine's use: it skips the record when it comes back.
+            m->ApplyItemUse(m->localSlot, id, slot, 1);
+            return;
+        }
+    }
+}
+
+void CCombatObject::SendSkillTargets(const CSkillInstance& skill, CWorldObject& first) {
+    CWorldObjectManager* m = g_pWorldObjectManager;
+    const CSkillLevelRecord* l = skill.LevelRecord();
+    if (!m || !l || !skill.record || skill.record->kind != 5 || !g_pGameCommandManager) return;
+    // The level's count of targets, at most what one record carries.
+    const int32_t wanted = std::min(static_cast<int32_t>(l->amount[6]), kMaxSkillTargets);
+    if (wanted <= 1) return;
+    std::vector<CWorldObject*> near;
+    m->QueryRange(first.position, GetAcquireRange(), skill.record->excludeMask1, skill.record->excludeMask2, this,
+                  near);
+    std::vector<int32_t> ids{first.id};
+    for (CWorldObject* o : near) {
+        if (static_cast<int32_t>(ids.size()) >= wanted) break;
+        if (o == this || o == &first || !(o->flags & WO_WORLD_OBJECT)) continue;
+        if (std::find(ids.begin(), ids.end(), o->id) == ids.end()) ids.push_back(o->id);
+    }
+    g_pGameCommandManager->BuildUnitTargetList(id, ids.data(), static_cast<int>(ids.size()), 0, 1);
+}
+
 void CCombatObject::DieLocally() {
     hitPoints = 0;
     alive = 0;
@@ -372,15 +453,30 @@ bool CCombatObject::WalkTo(const Vec3& goal, float elapsed, float turnTime, bool
         pathGoal = goal;
         pathTimer = 0;
         if ((flags & WO_BLOCKS_GRID) && g_pPathFinder) {
+            // Its own footprint is no obstacle to its search; it stands on the
+            // grid again where the walk ends.
+            VacateGrid(1);
             ++s_pathRequests;
-            if (!g_pPathFinder->FindPath(position, goal, path)) path.clear();
+            if (!g_pPathFinder->FindPath(position, goal, path)) {
+                // No way around what stands there: the way around the terrain,
+                // which ends at a wall rather than crossing it.
+                path.clear();
+                if (!g_pPathFinder->FindGraphPath(position, goal, path)) path.clear();
+            }
         }
         if (path.empty()) path.push_back(goal);
         pathIndex = 0;
     }
-    if (pathIndex >= static_cast<int32_t>(path.size())) return true;
-    if (StepToward(path[static_cast<size_t>(pathIndex)], elapsed, WalkSpeed(), turnTime, 0)) ++pathIndex;
-    return pathIndex >= static_cast<int32_t>(path.size());
+    if (pathIndex < static_cast<int32_t>(path.size()) &&
+        StepToward(path[static_cast<size_t>(pathIndex)], elapsed, WalkSpeed(), turnTime, 0))
+        ++pathIndex;
+    if (pathIndex < static_cast<int32_t>(path.size())) return false;
+    if ((flags & WO_BLOCKS_GRID) && !(flags & SO_GRID_MARKED)) {
+        // The footprint is taken from the box where the unit stands now.
+        RebuildTransform();
+        OccupyGrid(1);
+    }
+    return true;
 }
 
 CWorldObject* CCombatObject::FindNearestEnemy(float range) {
@@ -441,12 +537,12 @@ void CCombatObject::RunOrder(float elapsed) {
                 return;
             }
             if (conditions[0] > 0 || conditions[4] > 0 || WalkSpeed() <= 0) return;
-            const float reach = bounds.radius * bounds.scale + target->bounds.radius * target->bounds.scale;
+            float reach = bounds.radius * bounds.scale + target->bounds.radius * target->bounds.scale;
+            // A follower walks up to its leader's side, not into it.
+            if (leader && target == leader) reach = std::max(reach, 7.0f * target->bounds.radius * target->bounds.scale);
             if (DistanceXZ(position, target->position) <= reach) {
                 if (!authority || orderRequested) return;
-                if (target->flags & WO_ITEM) {
-                    if (g_pGameCommandManager) g_pGameCommandManager->BuildGameEvent(4, target->id, owner, 1);
-                }
+                ArriveAt(*target);
                 NextOrder();
                 return;
             }
@@ -454,7 +550,10 @@ void CCombatObject::RunOrder(float elapsed) {
                 if (authority) RequestOrder(2, 4, target->position, target->id, -1);
                 return;
             }
-            WalkTo(target->position, elapsed, 0.5f, true);
+            // The path ends at the cell beside an object that stands on the
+            // grid; the last stretch to it is straight.
+            if (WalkTo(target->position, elapsed, 0.5f, true))
+                StepToward(target->position, elapsed, WalkSpeed(), 0.5f, 0);
             return;
         }
         case 2:
@@ -515,13 +614,14 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
         if (!orderRequested) NextOrder();
     };
     if (sub == 2 || sub == 3) {
-        if (owner >= kPlayerSlots && homeFlag && leashDistance > 0 &&
-            DistanceXZ(position, homePoint) > leashDistance && authority) {
+        // Every machine counts the leash, so that each knows the unit is on its way home.
+        if (owner >= kPlayerSlots && homeFlag && leashDistance > 0 && !returning &&
+            DistanceXZ(position, homePoint) > leashDistance) {
             idleTimer += elapsed;
             if (idleTimer >= 0.5f) {
                 idleTimer = 0;
                 returning = 1;
-                RequestOrder(3, 1, homePoint, -1, -1);
+                if (authority) RequestOrder(3, 1, homePoint, -1, -1);
                 return;
             }
         }
@@ -600,6 +700,8 @@ void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
         case 0:
             if (started) {
                 RollRandomEvent();
+                // Its footprint goes with it: nothing searches around a body.
+                VacateGrid(1);
                 flags = (flags & ~WO_BLOCKS_GRID) | 0x8;
                 currentOrders.Clear();
                 queuedOrders.Clear();
@@ -674,6 +776,7 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
             const bool inRange = target ? IsWithinRange(*target, range) : DistanceXZ(position, aim) <= range;
             if (inRange) {
                 const int32_t sub = !target && chargeTime > 0 && skill->record && skill->record->kind != 1 ? 10 : 4;
+                if (target && !orderRequested) SendSkillTargets(*skill, *target);
                 RequestOrder(6, sub, order.point, order.targetId, skill->id);
                 if (sub == 4) skill->RestartCooldown();
                 return;
@@ -685,12 +788,17 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
             if (started) {
                 if (!(unitFlags & 0x10000)) StepToward(aim, 1.0f, 0, 0, 1);
                 PlayOrderAction();
+                if (authority) UseUpOwningItem(*skill);
                 skill->UpdateSecond(0);
                 if (authority && skill->Start(order.point, order.targetId)) {
                     skill->AutoTarget(1, order.targetId, 0);
+                    // The other machines find the skill by its instance id and
+                    // skip the record on the machine that sent it, whoever owns the unit.
                     if (g_pGameCommandManager)
-                        g_pGameCommandManager->BuildCastSkill(static_cast<uint32_t>(skill->index), id, order.targetId,
-                                                              order.point, static_cast<uint32_t>(owner), 0, 1);
+                        g_pGameCommandManager->BuildCastSkill(static_cast<uint32_t>(skill->id), id, order.targetId,
+                                                              order.point,
+                                                              static_cast<uint32_t>(g_pWorldObjectManager->localSlot),
+                                                              1, 1);
                 }
                 if (authority) skill->RestartCooldown();
             }

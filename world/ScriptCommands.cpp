@@ -312,7 +312,7 @@ uint32_t CScriptTimerControl::Execute() {
 
 uint32_t CScriptMessage::Execute() {
     if (!box) {
-        if (g_pGameCommandManager) g_pGameCommandManager->BuildChat(200, 1, text.c_str(), 0xFFFFFF, 0);
+        if (g_pGameCommandManager) g_pGameCommandManager->BuildChat(kChatFromSystem, 1, text.c_str(), 0xFFFFFF, 0);
         return 1;
     }
     if (IMessageBoxHost* messageBox = g_pScriptHost ? g_pScriptHost->MessageBox() : nullptr)

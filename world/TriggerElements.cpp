@@ -464,7 +464,7 @@ uint32_t CSystemMessageAction::Serialize(CFileStream& s, CTrigger*) {
 }
 
 uint32_t CSystemMessageAction::Execute() {
-    if (g_pGameCommandManager) g_pGameCommandManager->BuildChat(200, 1, text.c_str(), 0xFFFFFFFFu, 0);
+    if (g_pGameCommandManager) g_pGameCommandManager->BuildChat(kChatFromSystem, 1, text.c_str(), 0xFFFFFFFFu, 0);
     return onceFlag == 0 ? 1 : 0;
 }
 

@@ -17,7 +17,6 @@
 namespace {
 // The order kinds the modes give.
 constexpr int32_t kOrderChase = 1;
-constexpr int32_t kOrderHandOver = 11;
 constexpr int32_t kOrderSkill = 6;
 
 // The keys that drop a held item on the shown unit's places 0..7.
@@ -84,7 +83,8 @@ void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, boo
         auto* holder = static_cast<CUnit*>(g_pWorldObjectManager->GetObjectById(Held().holder));
         m_play.ResetIdleTimer();
         holder->queuedOrders.Clear();
-        holder->IssueOrder(kOrderChase, target->position, target->id, nullptr, kOrderHandOver);
+        holder->IssueOrder(kOrderChase, target->position, target->id, nullptr, CCombatObject::kOrderHandOver, 0,
+                           Held().index);
         return EndHold();
     }
     if (!target->IsUnit()) return;
