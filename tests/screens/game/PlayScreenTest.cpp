@@ -55,6 +55,8 @@
 #include "world/GameDataRegistry.h"
 #include "world/ItemObject.h"
 #include "world/MapScenario.h"
+#include "world/MapAreaSet.h"
+#include "world/NamedArea.h"
 #include "world/ScriptManager.h"
 #include "world/SkillInstance.h"
 #include "world/SummonRecords.h"
@@ -334,6 +336,15 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     EXPECT_FLOAT_EQ(play.CentreNoticeTime(), 0.0f);
     EXPECT_NEAR(camera.target.x, own.position.x, 0.01f);
     EXPECT_NEAR(camera.target.z, own.position.z, 0.01f);
+
+    // A revival by order looks at the team's start point.
+    Dispatch(play, Commands(), CMD_UNIT_KILLED, {{2, hero}, {4, -1}, {6, -1}});
+    Dispatch(play, Commands(), CMD_UNIT_ORDER, {{6, -1}, {8, hero}, {10, -1}}, {{2, 5}, {3, 0}});
+    EXPECT_EQ(own.order.kind, 5);
+    const CNamedArea* start = harness.machine(0).map->areas.TeamArea(0);
+    ASSERT_NE(start, nullptr);
+    EXPECT_NEAR(camera.target.x, start->centre.x, 0.01f);
+    EXPECT_NEAR(camera.target.z, start->centre.z, 0.01f);
 }
 
 TEST_F(PlayScreenTest, AKillRefreshesTheRankBoardAndTheGoldFloatsAtHalfSize) {

@@ -482,7 +482,7 @@ TEST_F(ReplayList, RefusedDataAsksAndOKPlaysWithoutTheCheck) {
     const std::string sound = folder + "\\a.srd", damaged = folder + "\\b.srd";
     // What the recording's world kept: a position's record list and the guardians' time.
     ReplayWorldState recorded;
-    recorded.scenarioValue = 1800;
+    recorder.SetScenarioValue(1800);
     recorded.slotRecordIds[3] = {NameHash("Potion"), NameHash("Sword")};
     ASSERT_EQ(recorder.WriteReplay(sound.c_str(), kSampleMap, 12345, otherBlock, recorded), 1);
     std::vector<uint8_t> bytes;
