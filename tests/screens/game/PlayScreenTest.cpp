@@ -56,6 +56,7 @@
 #include "world/ItemObject.h"
 #include "world/MapScenario.h"
 #include "world/MapAreaSet.h"
+#include "world/MovingPointList.h"
 #include "world/NamedArea.h"
 #include "world/ScriptManager.h"
 #include "world/SkillInstance.h"
@@ -372,6 +373,29 @@ TEST_F(PlayScreenTest, AKillRefreshesTheRankBoardAndTheGoldFloatsAtHalfSize) {
     ASSERT_NE(gold, nullptr);
     EXPECT_FLOAT_EQ(gold->glyphWidth, CDamageText::kGlyphSize * 0.5f);
     EXPECT_FLOAT_EQ(gold->glyphHeight, CDamageText::kGlyphSize * 0.5f);
+}
+
+TEST_F(PlayScreenTest, TheGuardiansWarningShakesTheViewOnceShown) {
+    CPlayScreen& play = Make(1);
+    Step();
+    ASSERT_NE(g_pMapScenario, nullptr);
+    const float lordTime = g_pMapScenario->Lords().lordTime;
+    // The sample map's guardians come within three minutes of the start: the warning is up at once.
+    ASSERT_GT(lordTime, 0.0f);
+    ASSERT_LE(lordTime, CPlayScreen::kLordWarningLead);
+    CMovingPointList& shakes = harness.machine(0).match->Shakes();
+    EXPECT_EQ(play.LordWarningState(), 1);
+    EXPECT_EQ(shakes.Count(), 0u);
+    // Once the top bar's warning has faded, the ground shakes where the player looks.
+    for (int i = 0; i < 300 && play.LordWarningState() < 3; ++i) Step(100);
+    ASSERT_EQ(play.LordWarningState(), 3);
+    ASSERT_EQ(shakes.Count(), 1u);
+    const CMovingPointList::Source& shake = *shakes.Sources().front();
+    EXPECT_FLOAT_EQ(shake.strength, 0.8f);
+    EXPECT_FLOAT_EQ(shake.range, 200.0f);
+    EXPECT_LE(shake.timeLeft, 1.5f);
+    EXPECT_NEAR(shake.position.x, camera.target.x, 1.0f);
+    EXPECT_NEAR(shake.position.z, camera.target.z, 1.0f);
 }
 
 TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
