@@ -75,12 +75,16 @@ void Line(MatchEvents& events, MatchEventKind kind, std::string text, uint32_t a
     events.push_back(std::move(e));
 }
 
-void Reward(CMatch& match, uint32_t kind, int32_t id, int32_t amount) {
+void Reward(CMatch& match, uint32_t kind, int32_t id, int32_t amount, MatchEvents& events) {
     if (kind == 0) {
         CUnit* unit = UnitOf(match, id);
         if (!unit) return;
         unit->experience += static_cast<float>(amount);
-        unit->ApplyLevelUps();
+        if (unit->ApplyLevelUps()) {
+            MatchEvent level{MatchEventKind::LevelUp};
+            level.object = unit->id;
+            events.push_back(level);
+        }
         if (CPlayerSlot* slot = SlotOf(match, unit->owner); slot && unit->id == unit->owner) {
             slot->level = unit->level;
             slot->experience = static_cast<int32_t>(unit->experience);
@@ -92,6 +96,8 @@ void Reward(CMatch& match, uint32_t kind, int32_t id, int32_t amount) {
     slot->gold += amount;
     if (amount > 0) slot->goldEarned += amount;
     slot->goldTally += amount;
+    // The prices the local player can pay follow the gold.
+    if (id == match.LocalSlot()) events.push_back({MatchEventKind::ShopPageRefresh});
 }
 
 }  // namespace
@@ -264,15 +270,14 @@ int UnitEffectsReset(CMatch& match, CGameCommand& r, MatchEvents& events) {
 }
 
 int GrantReward(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    Reward(match, r.U8(2), r.I16(4), r.I16(6));
+    Reward(match, r.U8(2), r.I16(4), r.I16(6), events);
     events.push_back({MatchEventKind::RankBoardRefresh});
-    if (r.U8(2) != 0 && r.I16(4) == match.LocalSlot()) events.push_back({MatchEventKind::ShopPageRefresh});
     return 1;
 }
 
 int GrantRewardGroup(CMatch& match, CGameCommand& r, MatchEvents& events) {
     const int count = std::min<int>(r.U8(3), kRewardGroupIds);
-    for (int i = 0; i < count; ++i) Reward(match, r.U8(2), r.I16(4 + 2 * static_cast<size_t>(i)), r.I16(18));
+    for (int i = 0; i < count; ++i) Reward(match, r.U8(2), r.I16(4 + 2 * static_cast<size_t>(i)), r.I16(18), events);
     events.push_back({MatchEventKind::RankBoardRefresh});
     return 1;
 }

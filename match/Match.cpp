@@ -18,6 +18,11 @@
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
 
+namespace {
+// The state flag that no attack target passes.
+constexpr uint32_t kBaseUntouchable = 0x80000;
+}  // namespace
+
 int32_t MatchTally::TeamScoreLevel(int team) const {
     return std::clamp(teamScores[static_cast<size_t>(team & 1)] / 1000, 1, 6);
 }
@@ -126,6 +131,12 @@ void CMatch::SetGameOver(int32_t team, int flag) {
     m_gameOver = flag;
     CWorldObjectManager& world = m_map.objects;
     world.worldFrozen = 1;
+    // The team's base becomes untouchable: nobody attacks it after the end.
+    if (team == 0 || team == 1) {
+        const LordEntry& entry = m_map.scenario.Lords().entries[team];
+        const int32_t baseId = entry.lordObjectId >= 0 ? entry.lordObjectId : entry.markerObjectId;
+        if (CWorldObject* base = baseId >= 0 ? world.GetObjectById(baseId) : nullptr) base->stateFlags |= kBaseUntouchable;
+    }
     for (CWorldObject* o : world.Objects())
         if (o->IsCombatObject() && o->alive) static_cast<CCombatObject*>(o)->SetOrder(0, 8, o->position, -1, -1, 1);
 }

@@ -24,7 +24,7 @@ enum class MatchEventKind : uint8_t {
     SummonGroup,       // ids: the local player's summons, appended (value 1: the group replaced)
     GameOver,          // value: the winning team, other: the game-over flag
     PlayerLeft,        // value: the slot that left
-    FollowSlot,        // value: the slot a replay follows
+    DayNight,          // value: 1 day, 0 night (every machine turns at once)
     Pause,             // value: the slot that asked, other: 1 to resume
     AlertObject,       // value: the object index the alert points at
     NoContestVote,     // value and other: the record's two fields
@@ -36,6 +36,9 @@ enum class MatchEventKind : uint8_t {
     ShopNotice,        // value: a message id refused to the local player
     ShopPageRefresh,   // the local player's gold changed
     EnemyGone,         // a side has no players left: the match ends without contest
+    LevelUp,           // object: a unit gained a level
+    Weather,           // value: the ambient event's new state (0 rain, 1 snow, 2 off)
+    LocalRevived,      // object: a unit of the local slot came back, at: where the camera goes
 };
 
 struct MatchEvent {

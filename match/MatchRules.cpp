@@ -29,8 +29,15 @@ namespace {
 constexpr float kPositionTolerance = 120.0f;
 constexpr float kHitPointTolerance = 80.0f;
 constexpr int kHitPointMismatches = 3;
-// The drag selection's input mode: a revival ends only that one.
-constexpr int32_t kDragMode = 2;
+
+// The local player's unit is back: drag selection ends, the HUD shows it, the
+// camera goes to it and the wait for revival is over.
+void Revived(MatchEvents& events, const CWorldObject& unit, const platform::Vec3& at) {
+    MatchEvent revived{MatchEventKind::LocalRevived};
+    revived.object = unit.id;
+    revived.at = at;
+    events.push_back(revived);
+}
 
 // Where the sender sees a unit this machine does not simulate.
 void SyncUnitPosition(CWorldObject& unit, const platform::Vec3& senderPosition) {
@@ -84,11 +91,10 @@ int UnitOrder(CMatch& match, CGameCommand& r, MatchEvents& events) {
     }
     if (!unit->SetOrder(static_cast<int32_t>(kind), static_cast<int32_t>(subKind), r.Point(12), r.I16(10), r.I16(6)))
         return 0;
-    // A revived unit of the local player ends a drag selection.
+    // A revived unit of the local player: the player looks at its start point.
     if (match.World().gameMode != 3 && unit->order.kind == 5 && unit->owner == match.LocalSlot()) {
-        MatchEvent reset{MatchEventKind::InputModeReset};
-        reset.value = kDragMode;
-        events.push_back(reset);
+        const CNamedArea* start = match.Map().areas.TeamArea(unit->owner);
+        Revived(events, *unit, start ? start->centre : unit->position);
     }
     return 1;
 }
@@ -133,14 +139,7 @@ int HeroRevive(CMatch& match, CGameCommand& r, MatchEvents& events) {
     platform::Vec3 spot = base;
     if (world.FindFreeSpawnPoint(base, radius, 1, &spot)) hero->TeleportTo(spot);
     hero->SetOrder(5, 0, hero->position, -1, -1, 1);
-    if (hero->owner == match.LocalSlot()) {
-        MatchEvent reset{MatchEventKind::InputModeReset};
-        reset.value = kDragMode;
-        events.push_back(reset);
-        MatchEvent focus{MatchEventKind::FocusCamera};
-        focus.at = hero->position;
-        events.push_back(focus);
-    }
+    if (hero->owner == match.LocalSlot()) Revived(events, *hero, hero->position);
     return 1;
 }
 

@@ -125,9 +125,20 @@ int PlayerEvent(CMatch& match, CGameCommand& r, MatchEvents& events) {
         case 1:
             if (ValidSlot(value)) PlayerLeft(match, value, events);
             return 1;
-        case 11:
-            if (ValidSlot(value)) Event(events, MatchEventKind::FollowSlot, value);
+        case 3:
+            // The weather the deciding machine drew, for every machine alike.
+            if (value <= 2) Event(events, MatchEventKind::Weather, value);
             return 1;
+        case 11: {
+            // Day or night, decided by the machine with authority; every
+            // machine turns on the same record, so sight stays the same everywhere.
+            CWorldObjectManager& world = match.World();
+            const uint32_t day = value != 0 ? 1u : 0u;
+            world.dayChanged = world.day != day ? 1u : 0u;
+            world.day = day;
+            Event(events, MatchEventKind::DayNight, static_cast<int32_t>(day));
+            return 1;
+        }
         default:
             return 1;
     }

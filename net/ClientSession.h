@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "net/ChatInput.h"
 #include "net/CommunityLists.h"
@@ -89,6 +90,10 @@ public:
     uint32_t mapId = 0;
     // The length in seconds of the replay being watched (its control bar shows it).
     float replayMatchLength = 0.0f;
+    // What the replay being watched keeps of its world: each position's game
+    // data record ids and the map scenario's value, applied once its map loads.
+    std::array<std::vector<uint32_t>, 12> replayRecordIds;
+    uint32_t replayScenarioValue = 0;
 
     // The twelve positions of a match.
     std::array<CPlayerSlot, kPlayerSlots> slots;

@@ -86,6 +86,7 @@ const std::map<int, std::string>& MessageOverrides() {
         {MSG_GAMEPLAY_ITME_DESC_LIMIT_LEVEL, "<%s>%s</>\nPrice <%s>%d</>\n%s\nFrom level %d"},
         {MSG_GAMEPLAY_ID_PLAYER, "Lv%d %s%s\n%s%s"},
         {MSG_GAMEPLAY_ID_OTHER, "Lv%d %s%s"},
+        {MSG_GAMEPLAY_CANCEL_START_OTHER, "%s asks to end the match without a result. %.0f seconds to answer."},
         {MSG_GAMEPLAY_SHOP_BUY_TOOLTIP, "\nRight click to buy."},
         {MSG_GAMEPLAY_INVEN_HELP_TOOLTIP, "\nRight click to use, drag to move."},
         {MSG_OK, "OK"},

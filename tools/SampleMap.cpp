@@ -50,6 +50,10 @@ MapDescription SampleMapDescription() {
     d.areas = {{"Team1", Vec3(48, 0, 48), 64, 64}, {"Team2", Vec3(272, 0, 272), 64, 64},
                {"CreepCamp", Vec3(170, 0, 125), 40, 40}};
     d.triggers = AddSampleTriggers;
+    // Rain (40 %) or else snow (30 %) may come, or go, every five minutes.
+    d.ambientEvent[0] = 40.0f;
+    d.ambientEvent[1] = 30.0f;
+    d.ambientEvent[2] = 300.0f;
     // What a lord's altar brings when it falls before the lords' time.
     d.spawnGroups = {{platform::NameHash("Creep")}, {platform::NameHash("Creep")}};
     // The match's item shop: group 0, one list per category (everything,

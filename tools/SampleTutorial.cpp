@@ -1,7 +1,7 @@
 #include "tools/SampleTutorial.h"
 
 std::string SampleTutorialScript(const std::string& mapFile) {
-    return "; The tutorial: walk to the other base, then defeat its guard.\r\n"
+    return "; The tutorial: walk to the other base, then defeat its guard (the town portal opens for it).\r\n"
            "MAPFILE " + mapFile + "\r\n"
            "HERO Knight\r\n"
            "MISSION\r\n"
@@ -46,6 +46,7 @@ std::string SampleTutorialScript(const std::string& mapFile) {
            "\tSTART\r\n"
            "\t{\r\n"
            "\t\tCREATE_OBJECT Creep Guard Team2 37 TRUE\r\n"
+           "\t\tENABLE_TOWNPORTAL\r\n"
            "\t\tDISPLAY_MSGBOX 2 \"Defeat the guard.\"\r\n"
            "\t}\r\n"
            "\tEVENT\r\n"

@@ -15,11 +15,15 @@
 #include "world/MapScenario.h"
 #include "world/ScriptHost.h"
 #include "world/ScriptManager.h"
+#include "world/SkillInstance.h"
 #include "world/SpatialTree.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
+
+// The place of the town portal among a hero's skills.
+constexpr size_t kTownPortalSkill = 4;
 
 const char* KeywordWord(int keyword) {
     switch (keyword) {
@@ -353,7 +357,10 @@ uint32_t CScriptSimpleAction::Execute() {
             break;
         }
         case SCR_ENABLE_TOWNPORTAL:
-            // The skill instances carry no enable flag yet: the town portal is always usable.
+            // The town portal is the hero's fifth skill.
+            if (auto* hero = dynamic_cast<CCombatObject*>(manager ? manager->Hero() : nullptr);
+                hero && hero->skills.size() > kTownPortalSkill && hero->skills[kTownPortalSkill])
+                hero->skills[kTownPortalSkill]->enabled = 1;
             break;
         case SCR_STOP_EVENT:
             if (CScriptMission* mission = Current(*this);

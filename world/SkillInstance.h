@@ -113,6 +113,8 @@ public:
     float cooldownElapsed = kReady;
     float cooldownRate = 1.0f;
     uint32_t active = 0;
+    // Raised by a mission's ENABLE_TOWNPORTAL on the hero's town portal.
+    uint32_t enabled = 0;
     std::vector<int32_t> targets;
     std::vector<int32_t> list;
     // The pool the storage came from (kept by the world object manager).

@@ -118,6 +118,12 @@ void CDamageText::Setup(const platform::Vec3& at, std::string_view text, uint32_
     UpdateExtents();
 }
 
+void CDamageText::ScaleGlyphs(float factor) {
+    glyphWidth *= factor;
+    glyphHeight *= factor;
+    UpdateExtents();
+}
+
 void CDamageText::UpdateExtents() {
     if (!digitMode) return;
     halfWidth = static_cast<float>(digitCount) * glyphWidth * 0.5f;

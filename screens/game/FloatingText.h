@@ -146,6 +146,8 @@ public:
                platform::CGfxTexture* texture, uint32_t fogCheck);
     int Update(float dt) override;
     void Draw(IFloatingTextCanvas& canvas) override;
+    // The glyphs grown or shrunk by a factor (the gold number is half size).
+    void ScaleGlyphs(float factor);
 
     platform::Vec3 position;
     float holdTime = 0;

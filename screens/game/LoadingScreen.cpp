@@ -228,7 +228,17 @@ void CLoadingScreen::MarkPresentPositions() {
 void CLoadingScreen::FillLocalRecords() {
     CWorldObjectManager& world = *World();
     if (!m_network) {
-        if (m_gameMode == 2 || m_gameMode == 3) return;
+        if (m_gameMode == 3) {
+            // A playback has every position's list as it was recorded.
+            world.ReleasePlayerRecords();
+            const auto& lists = g_pClientSession->replayRecordIds;
+            for (int32_t position = 0; position < kPositions && position < static_cast<int32_t>(lists.size());
+                 ++position)
+                for (uint32_t id : lists[static_cast<size_t>(position)])
+                    if (CGameDataRecord* record = FindGameRecord(CAT_ITEM, id)) world.AddPlayerRecord(position, record);
+            return;
+        }
+        if (m_gameMode == 2) return;
         world.ReleasePlayerRecords();
         if (!g_pGameDataRegistry) return;
         for (CGameDataRecord* record : g_pGameDataRegistry->Records(CAT_ITEM).Records())

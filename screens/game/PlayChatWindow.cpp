@@ -179,7 +179,10 @@ void CPlayChatWindow::Close() {
     if (m_list) m_list->AddFlags(UI_HIT_DRAG_AREA);
 }
 
-void CPlayChatWindow::PlaceAbove(float panelY) { SetPosition(0.0f, panelY - m_size.y + 10.0f); }
+void CPlayChatWindow::PlaceAbove(float panelY) {
+    // Whole pixels: the box's text stays sharp.
+    SetPosition(0.0f, static_cast<float>(static_cast<int32_t>(panelY - m_size.y + 10.0f)));
+}
 
 bool CPlayChatWindow::Owns(const CUiObject* control) const {
     for (const CUiObject* o = control; o; o = o->Parent())

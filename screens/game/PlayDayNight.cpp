@@ -3,6 +3,7 @@
 // bar's bubbles count the minutes of the phase.
 #include "commands/GameCommandManager.h"
 #include "screens/game/PlayScreen.h"
+#include "match/Match.h"
 #include "world/WorldObjectManager.h"
 
 void CPlayScreen::StartDayNight() {
@@ -20,18 +21,21 @@ void CPlayScreen::MirrorDay() {
 }
 
 void CPlayScreen::AdvanceDayNight(float realDt, bool replay) {
-    const bool ended = m_dayNight.Update(realDt) != 0;
-    if (ended) FlipDay(replay);
+    // Only the record turns the day, so that every machine turns on the same
+    // frame: a machine without authority waits for it at the phase's end.
+    if (m_dayNight.Update(realDt) != 0 && !replay) {
+        const CWorldObjectManager& world = Match().World();
+        if (!world.online || world.host)
+            if (CGameCommand* day = Match().Commands().BuildPlayerEvent(11, 0, 1)) day->SetU8(3, m_day ? 0 : 1);
+    }
     MirrorDay();
 }
 
-void CPlayScreen::FlipDay(bool replay) {
-    CWorldObjectManager* world = g_pWorldObjectManager;
-    if (!replay && world && (!world->online || world->host) && g_pGameCommandManager)
-        if (CGameCommand* day = g_pGameCommandManager->BuildPlayerEvent(11, 0, 1)) day->SetU8(3, m_day ? 0 : 1);
+void CPlayScreen::TurnDay(bool day) {
+    if (day == m_day) return;
     // The new phase starts in the colour of the one that ended and fades from there.
     const uint32_t endedSet = m_day ? 1u : 0u;
-    m_day = !m_day;
+    m_day = day;
     m_dayNight.SetPhase(kDayPeriod, endedSet);
     m_dayNight.towardsA = m_day ? 1u : 0u;
     m_dayNight.fading = 1;

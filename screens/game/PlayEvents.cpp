@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kSlots = 12;
+// The no-contest question counts down from here; its text takes the seconds as a double.
+constexpr double kVoteSeconds = 30.0;
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kSlots; }
 
@@ -53,12 +55,6 @@ void CPlayScreen::PresentPlayerLeft(int32_t slot) {
             commands.QueueCommand(ready);
         }
     }
-}
-
-void CPlayScreen::PresentFollowSlot(int32_t slot) {
-    if (slot != m_followedSlot) m_followChanged = true;
-    m_followedSlot = slot;
-    m_followTimers[0] = m_followTimers[1] = 0;
 }
 
 void CPlayScreen::PresentLoadingSync(int32_t a, int32_t b) {
@@ -109,7 +105,7 @@ void CPlayScreen::PresentNoContestVote(int32_t a, int32_t b) {
             m_voteState = 2;
         } else {
             if (box)
-                ShowMessageBox(*box, FormatText(GetMessageText(MSG_GAMEPLAY_CANCEL_START_OTHER), Nickname(b), 30).c_str(), 2, 0);
+                ShowMessageBox(*box, FormatText(GetMessageText(MSG_GAMEPLAY_CANCEL_START_OTHER), Nickname(b), kVoteSeconds).c_str(), 2, 0);
             m_voteState = 1;
             m_voteElapsed = 0;
             m_voteTick = 0;

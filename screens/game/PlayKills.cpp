@@ -9,6 +9,11 @@
 #include "engine/core/TextFormat.h"
 #include "engine/sound/SoundEffect.h"
 #include "net/ClientSession.h"
+#include "platform/CrtRandom.h"
+#include "screens/game/PlayMainPanel.h"
+#include "ui/ScreenHost.h"
+#include "ui/UiFont.h"
+#include "ui/UiManager.h"
 #include "screens/game/FloatingText.h"
 #include "screens/game/PlayResources.h"
 #include "match/Match.h"
@@ -36,14 +41,48 @@ void CPlayScreen::ApplyKill(CWorldObject& victim, int32_t killerId) {
 int32_t CPlayScreen::GetTeamScoreLevel(int team) const { return Match().Tally().TeamScoreLevel(team); }
 
 void CPlayScreen::AfterLocalUnitDeath() {
-    // Orders that need a selection end with it.
+    const int32_t shownBefore = m_mainPanel ? m_mainPanel->SelectedIndex() : -1;
     CleanSelection();
-    if (!m_selection.selected.empty()) return;
-    // Orders that need a unit end with the last one.
-    m_inputMode = 0;
+    if (m_mainPanel) m_mainPanel->Refresh(-1);
+    const bool nothingSelected = m_selection.selected.empty();
+    // A mode aimed by the unit that was shown ends with it; the order modes
+    // keep going while other selected units can take the order.
+    if (m_mainPanel && m_mainPanel->SelectedIndex() != shownBefore) {
+        const bool orderMode = m_inputMode == INPUT_ATTACK || m_inputMode == INPUT_PATROL || m_inputMode == INPUT_MOVE;
+        if (orderMode && nothingSelected) m_inputMode = INPUT_NORMAL;
+        if (m_inputMode == INPUT_ITEM) {
+            m_mainPanel->ClearHeld();
+            m_inputMode = INPUT_NORMAL;
+        }
+        if (m_inputMode == INPUT_SKILL) m_inputMode = INPUT_NORMAL;
+    }
+    if (!nothingSelected) return;
     CWorldObjectManager& world = Match().World();
     CWorldObject* hero = world.GetObjectById(world.localSlot);
-    if (hero && hero->alive) FocusCamera(hero->position);
+    if (hero && hero->alive)
+        FocusCamera(hero->position);
+    else
+        ShowRevivalTip();
+}
+
+void CPlayScreen::ShowRevivalTip() {
+    IScreenHost* host = ScreenHost();
+    const size_t tips = host ? host->GameTipCount() : 0;
+    if (tips == 0) return;
+    m_revivalTip = host->GameTip(static_cast<size_t>(platform::CrtRand()) % tips);
+    int32_t width = 0, height = 0;
+    if (IUiFont* font = g_pUiManager ? g_pUiManager->GetFont(kRevivalTipFont) : nullptr)
+        font->Measure(m_revivalTip, &width, &height);
+    const float panelHeight = m_mainPanel ? m_mainPanel->Size().y : 0.0f;
+    // Held until the hero is back.
+    SetCentreNotice(m_revivalTip.c_str(), static_cast<int32_t>((kScreenWidth - static_cast<float>(width)) * 0.5f),
+                    static_cast<int32_t>(kScreenHeight - panelHeight - 13.0f), -1.0f);
+}
+
+void CPlayScreen::EndRevivalTip() {
+    if (m_revivalTip.empty()) return;
+    if (m_centreNotice == m_revivalTip) SetCentreNotice(nullptr, 0, 0, 0.0f);
+    m_revivalTip.clear();
 }
 
 CPlayScreen::DamageNumber CPlayScreen::DamageNumberLook(int kind, float amount) {
@@ -87,6 +126,7 @@ void CPlayScreen::ShowDamageNumber(const CWorldObject& object, int kind, float a
         const bool miss = n.text == "miss";
         text->Setup(n.at, n.text, n.argb, kDamageHold, kDamageRise, kDamageFade, 1, m_camera, 0,
                     PlayTexture(miss ? CPlayResources::TEX_MISS_FONT : CPlayResources::TEX_ATTACK_FONT), 1);
+        if (n.scale != 1.0f) text->ScaleGlyphs(n.scale);
         m_floatingTexts.Add(text);
     }
     // What was shown, for the match's own checks; a short history is enough.

@@ -4,11 +4,13 @@
 #include "commands/CommandRecords.h"
 #include "engine/core/MessageBoxHost.h"
 #include "engine/core/MessageTable.h"
+#include "engine/effects/EffectManager.h"
 #include "match/Match.h"
 #include "screens/game/ItemShopWindow.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
+#include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
 void CPlayScreen::Present(const MatchEvent& e) {
@@ -51,15 +53,19 @@ void CPlayScreen::Present(const MatchEvent& e) {
             PresentPlayerLeft(e.value);
             return;
         case MatchEventKind::EnemyGone:
-            // 182 is a unit label format; the box wants the plain sentence.
-            if (IMessageBoxHost* box = MessageBox()) ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_OUT_ENEMY_PLAYER), 0, 0);
+            if (IMessageBoxHost* box = MessageBox()) ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_ID_OTHER), 0, 0);
             return;
-        case MatchEventKind::FollowSlot:
-            PresentFollowSlot(e.value);
+        case MatchEventKind::DayNight:
+            TurnDay(e.value != 0);
             return;
         case MatchEventKind::Pause:
             SetPaused(e.other == 0);
+            // No skill or item is used while the match stands still.
+            if (m_mainPanel) m_mainPanel->SetControlsEnabled(e.other != 0 ? 1 : 0);
             SyncMenuPauseButtons();
+            return;
+        case MatchEventKind::Weather:
+            m_weather.SetState(e.value);
             return;
         case MatchEventKind::AlertObject:
             m_alertObject = e.value;
@@ -88,8 +94,30 @@ void CPlayScreen::Present(const MatchEvent& e) {
         case MatchEventKind::ShopNotice:
             ShopNotice(e.value);
             return;
+        case MatchEventKind::LevelUp:
+            PresentLevelUp(e.object);
+            return;
+        case MatchEventKind::LocalRevived:
+            PresentRevived(e.at);
+            return;
         case MatchEventKind::ShopPageRefresh:
             if (m_shopWindow && !m_shopWindow->HasFlags(UI_HIDDEN)) m_shopWindow->ShowCategoryPage(-1, 0);
             return;
     }
+}
+
+void CPlayScreen::PresentRevived(const platform::Vec3& at) {
+    if (m_inputMode == INPUT_DRAG) m_inputMode = INPUT_NORMAL;
+    RefreshHud();
+    FocusCamera(at);
+    EndRevivalTip();
+}
+
+void CPlayScreen::PresentLevelUp(int32_t objectId) {
+    CWorldObject* unit = Match().World().GetObjectById(objectId);
+    if (!unit) return;
+    // Slot 6: the effect stands on the unit and follows it.
+    if (g_pPlayResources && g_pEffectManager && g_pPlayResources->levelUpEffect)
+        g_pEffectManager->AttachEffectsToUnit(unit, 6, g_pPlayResources->levelUpEffect, nullptr, nullptr);
+    if (m_mainPanel && m_mainPanel->SelectedIndex() == objectId) RefreshHud();
 }

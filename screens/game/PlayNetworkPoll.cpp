@@ -13,6 +13,7 @@
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
+#include "screens/game/PlayChatWindow.h"
 #include "screens/game/PlayScreen.h"
 #include "world/WorldObjectManager.h"
 
@@ -24,6 +25,12 @@ constexpr float kLagSeconds = 120.0f;
 constexpr int32_t kLagLimit = 5;
 // Far past any connection class: a corrupt send time cannot push the latency past an int.
 constexpr float kLatencyBoundMs = 1.0e6f;
+
+// Whispers, notices, guild chat and the chat-off/on lines land in the chat list.
+bool CarriesChat(uint16_t id) {
+    return id == PK_GUILD_CHAT || id == PK_NOTICE || id == PK_GUILD_MEMBER_ONLINE || id == PK_GUILD_MEMBER_OFFLINE ||
+           id == PK_WHISPER_RECV;
+}
 
 int ProtocolError(int message) {
     ErrorReport().SetError(kErrorOther, "%s", GetMessageText(message));
@@ -70,7 +77,8 @@ int CPlayScreen::HandlePlayMessage(const NetPacket& packet) {
         case PK_LEAVE_ROOM_RESULT:
             return OnLeaveRoomResult(packet);
         default:
-            if (!HandleCommonMessage(*this, packet, nullptr)) return 0;
+            if (!HandleCommonMessage(*this, packet, m_chatWindow ? m_chatWindow->List() : nullptr)) return 0;
+            if (m_chatWindow && CarriesChat(packet.id)) m_chatWindow->Wake();
             if (packet.id >= 2 && packet.id <= 999) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
             return kPollNext;
     }

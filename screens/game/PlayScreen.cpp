@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
@@ -21,8 +22,15 @@
 #include "platform/CrtRandom.h"
 #include "platform/GfxTypes.h"
 #include "platform/Input.h"
+#include "screens/game/CombineListWindow.h"
+#include "screens/game/GameMenuWindow.h"
 #include "screens/game/ItemShopWindow.h"
+#include "screens/game/OptionsWindow.h"
+#include "screens/game/PlayChatWindow.h"
 #include "screens/game/PlayHelpWindow.h"
+#include "screens/game/PlayMainPanel.h"
+#include "screens/game/PlayResources.h"
+#include "screens/game/UnitInfoWindow.h"
 #include "screens/game/ResultScreen.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
@@ -198,6 +206,11 @@ int CPlayScreen::Load() {
             if (CGameCommand* day = commands->BuildPlayerEvent(11, 0, 1))
                 day->SetU8(3, platform::CrtRand() % 2 == 0 ? 1 : 0);
     }
+    // The game drew the player's hero: the player reads what the draw paid.
+    if (world->gameMode != 2 && g_pClientSession && LocalSlot() >= 0 && LocalSlot() < CClientSession::kPlayerSlots &&
+        g_pClientSession->slots[static_cast<size_t>(LocalSlot())].randomHero)
+        if (const CWorldObject* hero = world->GetObjectById(LocalSlot()); hero && !(hero->unitFlags & kHiddenHero))
+            ShowChatLine(FormatText(GetMessageText(MSG_GAMEPLAY_RANDOM_SELECT), kRandomHeroGold), kRandomHeroColour);
     if (someoneLeft) EndMatch(LEAVE_AUTO_CANCEL);
     SpreadHeroes();
     return 1;
@@ -343,11 +356,15 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     UpdateCamera(gameDt);
     RunInputStep(gameDt);
     UpdateMatchState(gameDt);
+    // The weather's effect stands where the player looks.
+    if (m_weather.Active() && m_camera) m_weather.Start(realDt, m_camera->target);
     if (!replay) {
         if (world->gameMode == 2 && m_context.scripts) {
             if (!m_context.scripts->Update(matchDt) && !GameOver()) SetGameOver(world->localTeam, 1);
         } else {
             Match().StepScenario(matchDt);
+            // The machine with authority draws the weather for everyone.
+            if (!world->online || world->host) m_weather.Update(realDt);
         }
     }
     UpdateLordWarning();
@@ -394,7 +411,12 @@ bool CPlayScreen::FirstKillDone() const { return Match().Tally().firstKill; }
 
 void CPlayScreen::CleanSelection() { m_selection.Prune(); }
 
-void CPlayScreen::InitMarkers() { m_clickMarkers.Init(); }
+void CPlayScreen::InitMarkers() {
+    m_clickMarkers.Init();
+    // The map's ambient event: chance of rain, chance of snow, and how often it may change.
+    const float* weather = Match().Map().ambientEvent;
+    m_weather.Init(weather[0], weather[1], weather[2]);
+}
 
 void CPlayScreen::FocusCamera(const platform::Vec3& point) {
     if (!m_camera) return;
@@ -508,6 +530,19 @@ void CPlayScreen::BeginLeave(int target) {
     if (m_context.match) Match().SetLeaving(true);
     if (IScreenHost* host = ScreenHost(); host && m_raceMusicPlaying)
         if (CZEMSound* music = host->Bgm()) music->FadeOut(100);
+    // The rain's loop ends with the match.
+    m_weather.SetState(CEffectSoundSlot::kOff);
+    HideWindowsForLeave();
+}
+
+void CPlayScreen::HideWindowsForLeave() {
+    if (g_pUiManager) {
+        for (CUiWindow* window : std::initializer_list<CUiWindow*>{m_unitInfo, m_shopWindow, m_combineList, m_gameMenu,
+                                                                    m_optionsWindow})
+            if (window) g_pUiManager->ShowWindow(window, false);
+        if (m_mainPanel) g_pUiManager->ShowWindow(&m_mainPanel->dragIcon, false);
+    }
+    if (m_chatWindow) m_chatWindow->Close();
 }
 
 int CPlayScreen::SendOrFail(uint16_t id, const void* data, int length) {
@@ -652,8 +687,16 @@ void CPlayScreen::UpdateLordWarning() {
     if (!g_pMapScenario) return;
     const float lordTime = g_pMapScenario->Lords().lordTime;
     if (lordTime <= 0) return;
-    if (m_lordWarningState == 0 && lordTime - World()->gameClock <= kLordWarningLead) m_lordWarningState = 1;
-    if (m_lordWarningState == 2) m_lordWarningState = 3;
+    if (m_lordWarningState == 0 && lordTime - World()->gameClock <= kLordWarningLead) {
+        // The gong announces the guardians; the top bar shows its warning.
+        if (g_pPlayResources) g_pPlayResources->PlaySound(CPlayResources::SND_GONG);
+        m_lordWarningState = 1;
+    }
+    if (m_lordWarningState == 2) {
+        // The warning has faded: the ground shakes where the player looks.
+        if (m_camera) Match().Shakes().Add(m_camera->target, kLordShakeSeconds, kLordShakeRange, kLordShakeStrength);
+        m_lordWarningState = 3;
+    }
 }
 
 void CPlayScreen::UpdateNoContestVote(float gameDt) {
@@ -679,8 +722,9 @@ void CPlayScreen::UpdateNoContestVote(float gameDt) {
             const char* nick = g_pClientSession && m_voteRequester >= 0 && m_voteRequester < 12
                                    ? g_pClientSession->slots[static_cast<size_t>(m_voteRequester)].GetNickname()
                                    : "";
+            // Whole seconds, as the double the question's text takes from its first showing on.
             const std::string text = FormatText(GetMessageText(MSG_GAMEPLAY_CANCEL_START_OTHER), nick,
-                                                static_cast<int>(30.0f - m_voteElapsed));
+                                                std::trunc(30.0 - static_cast<double>(m_voteElapsed)));
             ShowMessageBox(*box, text.c_str(), 2, 1);
         }
         if (m_voteElapsed >= 30.0f || result == 0) {
@@ -716,6 +760,9 @@ intptr_t CPlayScreen::MsgProc(const platform::WindowMessage& message) {
     if (IMessageBoxHost* box = MessageBox()) {
         ShowMessageBox(*box, GetMessageText(bad ? MSG_GAMEPLAY_OUT_PLAY_BAD : MSG_GAMEPLAY_OUT_PLAY), 2, 1);
     }
+    // The question takes the keyboard: a half-typed line goes.
+    if (m_chatWindow) m_chatWindow->Close();
+    PlaceChatWindow();
     return 0;
 }
 

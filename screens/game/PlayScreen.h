@@ -24,6 +24,7 @@
 #include "engine/render/DayNightAmbient.h"
 #include "match/MatchEvent.h"
 #include "screens/game/ClickMarkers.h"
+#include "screens/game/EffectSoundSlot.h"
 #include "screens/game/FloatingTextManager.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
@@ -112,9 +113,13 @@ public:
     static constexpr float kSendInterval = 0.2f;
     static constexpr float kSlotStateInterval = 1.0f;
     static constexpr float kLordWarningLead = 180.0f;
+    static constexpr float kLordShakeStrength = 0.8f, kLordShakeRange = 200.0f, kLordShakeSeconds = 1.5f;
     static constexpr float kDayPeriod = 360.0f;
     static constexpr int32_t kStartingGold = 30000;
     static constexpr int32_t kRandomHeroGold = 200;
+    static constexpr uint32_t kRandomHeroColour = 0xFFFFFF;
+    // A hero flag that keeps a hero out of the race music and the random-hero line.
+    static constexpr uint32_t kHiddenHero = 0x8000000;
     static constexpr int kUnitGroups = 10;
     // The local player's summons land in the F4 group, to be recalled with it.
     static constexpr int kSummonGroup = 1;
@@ -203,6 +208,10 @@ public:
     CPlayHelpWindow* HelpWindow() const { return m_helpWindow; }
     // The markers that answer the player's orders on the ground.
     CClickMarkers& ClickMarkers() { return m_clickMarkers; }
+    const CEffectSoundSlot& Weather() const { return m_weather; }
+    // What leaving closes: the unit info, shop, combination list, menu and
+    // options windows, the chat box and the held item's icon.
+    void HideWindowsForLeave();
 
     // End of a match: kills, bounties and combat numbers (PlayKills.cpp),
     // player and game events (PlayEvents.cpp).
@@ -217,6 +226,17 @@ public:
     void ApplyKill(CWorldObject& victim, int32_t killerId);
     // The selection and camera after the local player's unit died.
     void AfterLocalUnitDeath();
+    // While the local hero waits for its revival: a game tip in the middle,
+    // above the main panel, until the hero is back.
+    void ShowRevivalTip();
+    void EndRevivalTip();
+    const std::string& RevivalTip() const { return m_revivalTip; }
+    // A unit of the local player came back (PlayMatchEvents.cpp).
+    void PresentRevived(const platform::Vec3& at);
+    // The level-up effect and sound on a unit, its panel refreshed when shown.
+    void PresentLevelUp(int32_t objectId);
+    static constexpr float kScreenWidth = 1024.0f, kScreenHeight = 768.0f;
+    static constexpr uint32_t kRevivalTipFont = 2;
     // One record through the match's rule, shown; 0 when it must wait.
     int RunRecord(CGameCommand& r) { return Dispatch(r); }
     void OnHpChange(CGameCommand& r) { Dispatch(r); }
@@ -240,7 +260,6 @@ public:
     const std::vector<std::string>& PlayChatLines() const { return m_playChatLines; }
     const std::vector<DamageNumber>& DamageNumbers() const { return m_damageNumbers; }
     const std::vector<std::pair<std::string, uint32_t>>& EventNotices() const { return m_eventNotices; }
-    int32_t FollowedSlot() const { return m_followedSlot; }
     bool VoteBoxShown() const { return m_voteBox; }
     int MusicState() const { return m_musicState; }
 
@@ -294,7 +313,6 @@ private:
     // The presentation of the events that need more than a line (PlayEvents.cpp).
     const char* Nickname(int32_t slot);
     void PresentPlayerLeft(int32_t slot);
-    void PresentFollowSlot(int32_t slot);
     void PresentLoadingSync(int32_t a, int32_t b);
     void PresentGuardians();
     void PresentNoContestVote(int32_t a, int32_t b);
@@ -366,6 +384,7 @@ public:
     // at full alpha until it is cleared with 0).
     void SetCentreNotice(const char* text, int32_t x, int32_t y, float seconds);
     float CentreNoticeTime() const { return m_centreNoticeTime; }
+    const std::string& CentreNotice() const { return m_centreNotice; }
     // The alpha byte of the centre notice for a remaining time.
     static uint32_t CentreNoticeAlpha(float remaining);
     CFloatingTextManager& FloatingTexts() { return m_floatingTexts; }
@@ -415,6 +434,7 @@ private:
     CDayNightAmbient m_dayNight;
     platform::Viewport m_pickViewport{0, 0, 1024, 768, 0, 1};
     std::string m_centreNotice;
+    std::string m_revivalTip;
     int32_t m_centreNoticeX = 0, m_centreNoticeY = 0;
     float m_centreNoticeTime = 0;
     int32_t m_hoveredObject = -1;
@@ -433,6 +453,8 @@ private:
     bool m_raceMusicPlaying = false;
 
     CClickMarkers m_clickMarkers;
+    // The map's weather: made at load, drawn by the authority, applied by record.
+    CEffectSoundSlot m_weather;
     // ---- Player input: modes, hot keys, mouse orders and picks (PlayInput.cpp,
     // PlayMouseOrders.cpp, PlayPicks.cpp, PlayMapAlert.cpp) ----
 public:
@@ -585,9 +607,6 @@ private:
     std::vector<std::string> m_playChatLines;
     std::vector<DamageNumber> m_damageNumbers;
     std::vector<std::pair<std::string, uint32_t>> m_eventNotices;
-    int32_t m_followedSlot = -1;
-    bool m_followChanged = false;
-    float m_followTimers[2] = {0, 0};
     bool m_voteBox = false;
     int m_musicState = 0;
     // The main panel.
@@ -601,12 +620,14 @@ public:
     bool UiRequested(int request) const { return m_uiRequests[static_cast<size_t>(request)] != 0; }
     // The ambient's first phase, by the day flag.
     void StartDayNight();
-    // The ambient by real time; at the end of its phase the authority tells
-    // every machine, and the light fades to the other set for the next one.
+    // The ambient by real time; at the end of its phase the machine with
+    // authority asks every machine (itself included) to turn.
     void AdvanceDayNight(float realDt, bool replay);
+    // Day or night as a record says: the light fades to the other set for
+    // the next phase; the same as now changes nothing.
+    void TurnDay(bool day);
 
 private:
-    void FlipDay(bool replay);
     // The world object manager's day flag, and whether it changed this frame.
     void MirrorDay();
     CStatusPanel* m_statusPanel = nullptr;

@@ -221,6 +221,12 @@ int CResultScreen::Load() {
         }
         m_replayWorld.matchLength = world->gameClock;
         m_replayWorld.localSlot = static_cast<uint32_t>(world->localSlot);
+        for (size_t slot = 0; slot < m_replayWorld.slotRecordIds.size(); ++slot) {
+            std::vector<uint32_t>& ids = m_replayWorld.slotRecordIds[slot];
+            ids.clear();
+            for (const CGameDataRecord* record : world->PlayerRecords(static_cast<int32_t>(slot)))
+                if (record) ids.push_back(record->id);
+        }
     }
     m_jobDone.store(0, std::memory_order_release);
     if (!g_pResourceManager->StartLoaderThread(this, 1)) Job();

@@ -234,6 +234,24 @@ void CStatusPanel::RefreshAlly(AllyRow& row) {
     row.cooldown->UpdateBar();
 }
 
+// How far an enemy hero has shown itself to the local team. Nothing else
+// measures it, so the world's attack reveal does: a unit that strikes a team
+// is shown to that team while it attacks and for 3 s after (scene flag bit
+// 31). Shown, the value is 1 plus the seconds of reveal left, so the freshest
+// attacker sorts first and every shown one reaches 1.0; hidden again while
+// alive, it drops to 0. A dead hero keeps what it had, so one that fell while
+// shown counts as revealed.
+namespace {
+void FeedRevealValue(CUnit& hero, int32_t localTeam) {
+    constexpr uint32_t kRevealedFlag = 0x80000000u;
+    constexpr float kRevealSeconds = 3.0f;
+    if ((hero.flags & kRevealedFlag) && hero.revealTeam == localTeam)
+        hero.revealValue = 1.0f + std::max(0.0f, kRevealSeconds - hero.revealTimer);
+    else if (hero.alive)
+        hero.revealValue = 0.0f;
+}
+}  // namespace
+
 void CStatusPanel::RefreshEnemies() {
     auto reveal = [](const Enemy& e) {
         const CUnit* hero = HeroById(e.hero);
@@ -242,6 +260,7 @@ void CStatusPanel::RefreshEnemies() {
     for (Enemy& e : enemies) {
         CUnit* hero = HeroById(e.hero);
         if (!hero) continue;
+        if (g_pWorldObjectManager) FeedRevealValue(*hero, g_pWorldObjectManager->localTeam);
         // A leaver stays first.
         if (OwnerLeft(*hero)) hero->revealValue = FLT_MAX;
         if (!hero->alive && !e.revealed && hero->revealValue > kRevealed) e.revealed = true;

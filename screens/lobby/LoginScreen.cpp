@@ -325,6 +325,8 @@ int CLoginScreen::StartReplay(bool check) {
         g_pClientSession->mapFile = mapName;
         g_pClientSession->mapId = static_cast<uint32_t>(map.key);
         g_pClientSession->replayMatchLength = world.matchLength;
+        g_pClientSession->replayRecordIds = std::move(world.slotRecordIds);
+        g_pClientSession->replayScenarioValue = world.scenarioValue;
     }
     // The loading screen sets the match up from the world's mode: a playback
     // keeps the recording it loaded and follows the recording's own player.

@@ -148,3 +148,51 @@ TEST(Match, AFallingBuildingShakesTheCameraNearIt) {
     ASSERT_EQ(match.Start(), 1);
     EXPECT_EQ(match.Shakes().Count(), 0u);
 }
+
+namespace {
+
+// How many events of a kind a machine's records reported, and for which object.
+int CountEvents(CWorldHarness& h, MatchEventKind kind, int32_t object = -2) {
+    int n = 0;
+    for (const MatchEvent& e : h.machine(0).scenario.events) n += e.kind == kind && (object == -2 || e.object == object);
+    return n;
+}
+
+}  // namespace
+
+TEST(Match, RewardsReportALevelGainedAndTheLocalPlayersGold) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    CWorldObjectManager& world = h.machine(0).map->objects;
+    world.SetLocalSlot(0);
+    const int32_t hero = h.SpawnUnit("Knight", {100, 0, 100}, 0, world.ownerTeam[0], 500);
+    ASSERT_GE(hero, 0);
+    CUnit* k = h.Unit(0, hero);
+    const int32_t level = k->level;
+    CGameCommandManager& commands = *h.machine(0).commands;
+    struct Case {
+        const char* what;
+        int32_t experience;
+        int levelUps;
+    };
+    const Case cases[] = {
+        {"short of the next level", 1, 0},
+        {"the rest of the way", k->GetExperienceForLevel(level + 1) - static_cast<int32_t>(k->experience) - 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = CountEvents(h, MatchEventKind::LevelUp, hero);
+        commands.BuildGrantReward(0, hero, c.experience, 0);
+        h.Step(0.05f);
+        EXPECT_EQ(CountEvents(h, MatchEventKind::LevelUp, hero) - before, c.levelUps);
+    }
+    EXPECT_GT(k->level, level);
+    // Gold of the local player redraws its shop page, alone or in a group; another's does not.
+    const int32_t group[3] = {3, 0, 4};
+    const int redrawn = CountEvents(h, MatchEventKind::ShopPageRefresh);
+    commands.BuildGrantReward(1, 5, 100, 0);
+    commands.BuildGrantReward(1, 0, 100, 0);
+    commands.BuildGrantRewardGroup(1, group, 3, 50, 0);
+    h.Step(0.05f);
+    EXPECT_EQ(CountEvents(h, MatchEventKind::ShopPageRefresh) - redrawn, 2);
+}

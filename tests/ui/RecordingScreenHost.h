@@ -50,6 +50,8 @@ public:
     size_t MapCount(int) const override { return 0; }
     const MapListEntry& Map(int, size_t) const override { return m_noMap; }
     int SystemGrade() const override { return 0; }
+    size_t GameTipCount() const override { return gameTips.size(); }
+    std::string GameTip(size_t i) const override { return i < gameTips.size() ? gameTips[i] : std::string(); }
     COptions& Options() override { return options; }
     void ApplyOptions() override {}
     IOptionsTarget* OptionsTarget() override { return &optionsTarget; }
@@ -62,6 +64,8 @@ public:
     std::string ReplayFolderPath() const override { return replayFolder; }
 
     CZEMDXInput input;
+    // The game tips the loading screen and a hero's revival wait show.
+    std::vector<std::string> gameTips;
     CUiManager ui;
     CRecordingMessageBox box;
     std::string replayFolder;

@@ -33,6 +33,8 @@
 #include "tests/servers/FakeGameServer.h"
 #include "tests/fixtures/TestTime.h"
 #include "ui/FatalErrorScreen.h"
+#include "world/MapScenario.h"
+#include "world/WorldObjectManager.h"
 #include "tools/SampleGameData.h"
 #include "tools/SampleMap.h"
 #include "ui/UiGauge.h"
@@ -198,6 +200,26 @@ TEST_F(LoadingFixture, SinglePlayLoadsTheSampleMapAndGoesOnToThePlayScreen) {
     Tap(platform::DIK_SPACE);
     ASSERT_TRUE(RunUntil([&] { return s_playScreens == 1; }));
     EXPECT_FALSE(app->IsQuitting());
+}
+
+// A playback's world is the recording's: each position's record list and the
+// guardians' time come from the replay the login screen loaded.
+TEST_F(LoadingFixture, APlaybackTakesTheRecordedListsAndGuardiansTime) {
+    SinglePlay(1);
+    g_pWorldObjectManager->online = 0;
+    g_pWorldObjectManager->gameMode = 3;
+    app->Session().replayRecordIds[2] = {NameHash("Potion"), NameHash("NoSuchItem"), NameHash("Sword")};
+    app->Session().replayScenarioValue = 1800;
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return s_playScreens == 1; }))
+        << ErrorReport().Text() << (messages.empty() ? "" : messages.back());
+    const auto& list = g_pWorldObjectManager->PlayerRecords(2);
+    ASSERT_EQ(list.size(), 2u);  // an id the data does not know is passed over
+    EXPECT_EQ(list[0]->id, NameHash("Potion"));
+    EXPECT_EQ(list[1]->id, NameHash("Sword"));
+    EXPECT_TRUE(g_pWorldObjectManager->PlayerRecords(0).empty());
+    ASSERT_NE(g_pMapScenario, nullptr);
+    EXPECT_FLOAT_EQ(g_pMapScenario->Lords().lordTime, 1800.0f);
 }
 
 // The player's texture grade divides the match's loose textures while the

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/screens/game/PlayMatchFixture.h"
+#include "tools/SampleGameFolder.h"
+#include "world/MapScenario.h"
 
 namespace {
 
@@ -16,8 +18,9 @@ protected:
         messages().SetMsg(MSG_GAMEPLAY_OUT_PLAYER, "%s left");
         messages().SetMsg(MSG_GAMEPLAY_GIVE_MONEY_DARK_TEAM, "Light gets %d");
         messages().SetMsg(MSG_GAMEPLAY_GIVE_MONEY_LIGHT_TEAM, "Darkness gets %d");
-        messages().SetMsg(MSG_GAMEPLAY_OUT_ENEMY_PLAYER, "The other side has gone");
-        messages().SetMsg(MSG_GAMEPLAY_CANCEL_START_OTHER, "%s asks to stop (%d s)");
+        messages().SetMsg(MSG_GAMEPLAY_ID_OTHER, "The other side has gone");
+        // The question's text as the sample folder has it: the formatter must fit its arguments.
+        messages().SetMsg(MSG_GAMEPLAY_CANCEL_START_OTHER, SampleMessages()[MSG_GAMEPLAY_CANCEL_START_OTHER].second);
         messages().SetMsg(MSG_GAMEPLAY_CANCEL_START_THIS, "You asked to stop");
         messages().SetMsg(MSG_GAMEPLAY_CANCEL_NO, "%s said no");
         messages().SetMsg(MSG_ITEM_BUY_FULL_INVENTORY, "Army full");
@@ -101,12 +104,24 @@ TEST_F(PlayEventsTest, ALeaversWealthGoesToTheActiveMatesCapped) {
 }
 
 TEST_F(PlayEventsTest, ASideWithoutPlayersLosesAndMatchEndsAreTakenOnce) {
+    // The guardians stand: the winning team's base is the first id its lord entry keeps.
+    GameEvent(6, 1, 1);
+    const LordEntry& lord = harness.machine(0).map->scenario.Lords().entries[0];
+    const int32_t baseId = lord.lordObjectId >= 0 ? lord.lordObjectId : lord.markerObjectId;
+    CWorldObject* base = World().GetObjectById(baseId);
+    ASSERT_NE(base, nullptr) << "the sample map's Light guardian";
+    const CWorldObject* otherBase = World().GetObjectById(harness.machine(0).map->scenario.Lords().entries[1].lordObjectId);
     Occupy({0, 1, 6});
     World().slotGone[6] = true;  // the network handler marked the leaver
     PlayerEvent(1, 6);
     EXPECT_EQ(screen->GameOver(), 2);
     EXPECT_EQ(screen->WinningTeam(), 0);
     EXPECT_EQ(World().worldFrozen, 1u);
+    // Nobody attacks the winners' base after the end.
+    EXPECT_NE(base->stateFlags & 0x80000u, 0u);
+    if (otherBase) {
+        EXPECT_EQ(otherBase->stateFlags & 0x80000u, 0u);
+    }
     EXPECT_EQ(host.box.text, "The other side has gone");
     EXPECT_EQ(host.box.mode, 0);
     // A match end after the end, or of a team byte out of range, changes nothing.
@@ -134,7 +149,8 @@ TEST_F(PlayEventsTest, NoContestVoteOfFourPlayers) {
     for (int s : {0, 1, 6, 7}) session.slots[static_cast<size_t>(s)].nickname = "p" + std::to_string(s);
     GameEvent(9, 1, 6);  // slot 6 starts: the others see 226 with whole seconds
     EXPECT_EQ(screen->VoteState(), 1);
-    EXPECT_EQ(host.box.text, "p6 asks to stop (30 s)");
+    // The sample text takes the seconds as the double the event passes.
+    EXPECT_EQ(host.box.text, "p6 asks to end the match without a result. 30 seconds to answer.");
     EXPECT_EQ(host.box.mode, 2);
     EXPECT_TRUE(screen->VoteBoxShown());
     GameEvent(9, 1, 7);  // a second start while one runs is ignored
@@ -166,7 +182,7 @@ TEST_F(PlayEventsTest, NoContestVoteOfFourPlayers) {
     EXPECT_EQ(screen->Votes()[6], 0);
 }
 
-TEST_F(PlayEventsTest, ScoreLevelsFullArmyNoticeAlertAndFollow) {
+TEST_F(PlayEventsTest, ScoreLevelsFullArmyNoticeAndAlert) {
     for (const auto& [score, level] : std::vector<std::pair<int32_t, int32_t>>{
              {0, 1}, {999, 1}, {2500, 2}, {6000, 6}, {90000, 6}, {-5000, 1}}) {
         screen->SetTeamScore(1, score);
@@ -189,10 +205,6 @@ TEST_F(PlayEventsTest, ScoreLevelsFullArmyNoticeAlertAndFollow) {
 
     GameEvent(8, 123, 0);
     EXPECT_EQ(screen->AlertObject(), 123);
-    PlayerEvent(11, 4);
-    EXPECT_EQ(screen->FollowedSlot(), 4);
-    PlayerEvent(11, 40);
-    EXPECT_EQ(screen->FollowedSlot(), 4);
 }
 
 }  // namespace

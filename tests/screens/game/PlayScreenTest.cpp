@@ -25,12 +25,23 @@
 #include "platform/CrtRandom.h"
 #include "platform/ScriptedInput.h"
 #include "screens/game/ClickMarkers.h"
+#include "screens/game/PlayChatWindow.h"
+#include "screens/game/FloatingText.h"
+#include "screens/game/PlayerRankWindow.h"
+#include "screens/game/ItemShopWindow.h"
+#include "screens/game/OptionsWindow.h"
+#include "screens/game/GameMenuWindow.h"
+#include "screens/game/CombineListWindow.h"
+#include "screens/game/UnitInfoWindow.h"
+#include "ui/UiButton.h"
 #include "screens/game/PlayHelpWindow.h"
+#include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/ResultWindow.h"
 #include "screens/game/ResultScreen.h"
 #include "ui/LayoutResource.h"
 #include "ui/UiControls.h"
+#include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
 #include "tests/fixtures/StubTexture.h"
@@ -43,6 +54,10 @@
 #include "world/EffectRecord.h"
 #include "world/GameDataRegistry.h"
 #include "world/ItemObject.h"
+#include "world/MapScenario.h"
+#include "world/MapAreaSet.h"
+#include "world/MovingPointList.h"
+#include "world/NamedArea.h"
 #include "world/ScriptManager.h"
 #include "world/SkillInstance.h"
 #include "world/SummonRecords.h"
@@ -264,12 +279,159 @@ TEST_F(PlayScreenTest, CloseAsksForConfirmationOnlyWhilePlaying) {
         play.SetPhase(CPlayScreen::PHASE_PLAY);
         if (c.gameOver) play.SetGameOver(0, 1);
         host.box.text.clear();
+        // A line half typed when the question comes.
+        CPlayChatWindow& chat = *play.ChatWindow();
+        chat.Open();
+        chat.SetPosition(0, 0);
         platform::WindowMessage close{};
         close.message = platform::WM_CLOSE;
         EXPECT_EQ(play.MsgProc(close), c.result);
         EXPECT_EQ(host.box.text, c.message < 0 ? "" : GetMessageText(c.message));
+        // The question closes the box and puts it back over the main panel.
+        EXPECT_EQ(chat.IsOpen(), c.result == 1);
+        if (c.result == 0) {
+            const float panelY = play.MainPanel()->GetAbsolutePos().y;
+            EXPECT_EQ(chat.GetAbsolutePos().y, std::floor(panelY - chat.Size().y + 10.0f));
+        }
+        chat.Close();
         World().online = 0;
     }
+}
+
+// A record run through the play screen as the dispatcher runs it.
+void Dispatch(CPlayScreen& play, CGameCommandManager& commands, uint8_t type,
+         std::initializer_list<std::pair<size_t, int32_t>> u16s, std::initializer_list<std::pair<size_t, uint8_t>> u8s = {}) {
+    CGameCommand* r = commands.CreateCommand(type);
+    ASSERT_NE(r, nullptr);
+    for (const auto& [at, v] : u16s) r->SetU16(at, static_cast<uint32_t>(v));
+    for (const auto& [at, v] : u8s) r->SetU8(at, v);
+    play.RunRecord(*r);
+    commands.FreeCommand(r);
+}
+
+TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView) {
+    host.gameTips = {"Potions heal."};
+    CPlayScreen& play = Make(1);
+    Step();
+    ASSERT_NE(play.MainPanel(), nullptr);
+    ASSERT_EQ(play.MainPanel()->SelectedIndex(), hero);
+    CUnit& own = *harness.Unit(0, hero);
+    // The hero falls while an attack waits for its target: with nothing
+    // left to order the mode ends, and a tip waits above the main panel.
+    play.SetInputMode(CPlayScreen::INPUT_ATTACK);
+    Dispatch(play, Commands(), CMD_UNIT_KILLED, {{2, hero}, {4, -1}, {6, -1}});
+    EXPECT_FALSE(own.alive);
+    EXPECT_EQ(play.MainPanel()->SelectedIndex(), -1);
+    EXPECT_EQ(play.InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(play.RevivalTip(), "Potions heal.");
+    EXPECT_EQ(play.CentreNotice(), "Potions heal.");
+    EXPECT_LT(play.CentreNoticeTime(), 0.0f) << "held until the hero is back";
+
+    // The revival: the drag ends, the camera goes to the hero, the tip goes.
+    camera.SetTarget({900, 0, 900}, 1);
+    play.SetInputMode(CPlayScreen::INPUT_DRAG);
+    Dispatch(play, Commands(), CMD_HERO_REVIVE, {{2, hero}, {4, 0}, {6, 0}});
+    EXPECT_EQ(own.order.kind, 5);
+    EXPECT_EQ(play.InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_TRUE(play.RevivalTip().empty());
+    EXPECT_FLOAT_EQ(play.CentreNoticeTime(), 0.0f);
+    EXPECT_NEAR(camera.target.x, own.position.x, 0.01f);
+    EXPECT_NEAR(camera.target.z, own.position.z, 0.01f);
+
+    // A revival by order looks at the team's start point.
+    Dispatch(play, Commands(), CMD_UNIT_KILLED, {{2, hero}, {4, -1}, {6, -1}});
+    Dispatch(play, Commands(), CMD_UNIT_ORDER, {{6, -1}, {8, hero}, {10, -1}}, {{2, 5}, {3, 0}});
+    EXPECT_EQ(own.order.kind, 5);
+    const CNamedArea* start = harness.machine(0).map->areas.TeamArea(0);
+    ASSERT_NE(start, nullptr);
+    EXPECT_NEAR(camera.target.x, start->centre.x, 0.01f);
+    EXPECT_NEAR(camera.target.z, start->centre.z, 0.01f);
+}
+
+TEST_F(PlayScreenTest, AKillRefreshesTheRankBoardAndTheGoldFloatsAtHalfSize) {
+    CPlayScreen& play = Make(1);
+    Step();
+    // The local hero (slot 0) against a hero of slot 6.
+    CUnit& own = *harness.Unit(0, hero);
+    own.unitFlags |= 0x10;
+    World().objectNames[static_cast<size_t>(hero)] = "Knight";
+    World().objectOwners[static_cast<size_t>(hero)] = 0;
+    const int32_t foe = harness.SpawnUnit("Creep", {130, 0, 100}, 6, 1, 300, 30, 40, 20, 6);
+    ASSERT_EQ(foe, 6);
+    harness.Unit(0, foe)->unitFlags |= 0x10;
+    World().slotOccupied[6] = true;
+    for (int s = 0; s < 12; ++s) World().ownerTeam[s] = s < 6 ? 0 : 1;
+    ASSERT_NE(play.RankBoard(), nullptr);
+    const std::string before = play.RankBoard()->Kills()->GetText();
+    Dispatch(play, Commands(), CMD_UNIT_KILLED, {{2, foe}, {4, hero}, {6, 0}});
+    EXPECT_EQ(session.slots[0].heroKills, 1);
+    EXPECT_NE(play.RankBoard()->Kills()->GetText(), before) << "the board shows the kill";
+    // The bounty floats over the victim in yellow, its digits half the size.
+    CDamageText* gold = nullptr;
+    for (CFloatingText* t : play.FloatingTexts().Items())
+        if (auto* d = dynamic_cast<CDamageText*>(t)) gold = d;
+    ASSERT_NE(gold, nullptr);
+    EXPECT_FLOAT_EQ(gold->glyphWidth, CDamageText::kGlyphSize * 0.5f);
+    EXPECT_FLOAT_EQ(gold->glyphHeight, CDamageText::kGlyphSize * 0.5f);
+}
+
+TEST_F(PlayScreenTest, TheGuardiansWarningShakesTheViewOnceShown) {
+    CPlayScreen& play = Make(1);
+    Step();
+    ASSERT_NE(g_pMapScenario, nullptr);
+    const float lordTime = g_pMapScenario->Lords().lordTime;
+    // The sample map's guardians come within three minutes of the start: the warning is up at once.
+    ASSERT_GT(lordTime, 0.0f);
+    ASSERT_LE(lordTime, CPlayScreen::kLordWarningLead);
+    CMovingPointList& shakes = harness.machine(0).match->Shakes();
+    EXPECT_EQ(play.LordWarningState(), 1);
+    EXPECT_EQ(shakes.Count(), 0u);
+    // Once the top bar's warning has faded, the ground shakes where the player looks.
+    for (int i = 0; i < 300 && play.LordWarningState() < 3; ++i) Step(100);
+    ASSERT_EQ(play.LordWarningState(), 3);
+    ASSERT_EQ(shakes.Count(), 1u);
+    const CMovingPointList::Source& shake = *shakes.Sources().front();
+    EXPECT_FLOAT_EQ(shake.strength, 0.8f);
+    EXPECT_FLOAT_EQ(shake.range, 200.0f);
+    EXPECT_LE(shake.timeLeft, 1.5f);
+    EXPECT_NEAR(shake.position.x, camera.target.x, 1.0f);
+    EXPECT_NEAR(shake.position.z, camera.target.z, 1.0f);
+}
+
+TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
+    CPlayScreen& play = Make(1);
+    Step();
+    // The weather slot is made from the sample map's three values.
+    EXPECT_FLOAT_EQ(play.Weather().chanceA, 40.0f);
+    EXPECT_FLOAT_EQ(play.Weather().chanceB, 30.0f);
+    EXPECT_FLOAT_EQ(play.Weather().period, 300.0f);
+    EXPECT_EQ(play.Weather().state, CEffectSoundSlot::kOff);
+    for (const auto& [value, state] : std::vector<std::pair<uint8_t, int32_t>>{{1, 1}, {7, 1}, {0, 0}, {2, 2}}) {
+        Dispatch(play, Commands(), CMD_PLAYER_EVENT, {}, {{2, 3}, {3, value}});
+        EXPECT_EQ(play.Weather().state, state) << int(value);
+    }
+
+    // A pause takes the skill and item buttons away; the resume gives them back.
+    CUiButton* skill = play.MainPanel()->skill[0];
+    CUiButton* item = play.MainPanel()->item[0];
+    ASSERT_TRUE(skill && item);
+    for (const auto& [resume, disabled] : std::vector<std::pair<int32_t, bool>>{{0, true}, {1, false}}) {
+        Dispatch(play, Commands(), CMD_GAME_EVENT, {{4, 0}, {6, resume}}, {{2, 7}});
+        EXPECT_EQ(skill->HasFlags(UI_DISABLED), disabled);
+        EXPECT_EQ(item->HasFlags(UI_DISABLED), disabled);
+    }
+
+    // Leaving closes what was open.
+    ASSERT_TRUE(play.ShopWindow() && play.OptionsWindow() && play.GameMenu() && play.CombineList() && play.UnitInfo());
+    for (CUiWindow* w : std::initializer_list<CUiWindow*>{play.ShopWindow(), play.OptionsWindow(), play.GameMenu(),
+                                                          play.CombineList(), play.UnitInfo()})
+        g_pUiManager->ShowWindow(w, true);
+    play.ChatWindow()->Open();
+    play.BeginLeave(CPlayScreen::LEAVE_LOBBY);
+    for (CUiWindow* w : std::initializer_list<CUiWindow*>{play.ShopWindow(), play.OptionsWindow(), play.GameMenu(),
+                                                          play.CombineList(), play.UnitInfo()})
+        EXPECT_TRUE(w->HasFlags(UI_HIDDEN));
+    EXPECT_FALSE(play.ChatWindow()->IsOpen());
 }
 
 TEST(PlayScreenRules, ConnectionClassesAndRaceMusic) {
@@ -427,6 +589,14 @@ TEST_F(PlayNetworkTest, MatchEndLeadsThroughTheResultScreenToTheWaitingRoomAndIt
     session.mapFile = "VALLEY.DRM";
     session.slots[0].heroId = 1;
     session.slots[0].nickname = "Rook";
+    // The positions' record lists, as the loading screen leaves them.
+    CGameDataRecord* potion = FindGameRecord(CAT_ITEM, NameHash("Potion"));
+    CGameDataRecord* sword = FindGameRecord(CAT_ITEM, NameHash("Sword"));
+    ASSERT_NE(potion, nullptr);
+    ASSERT_NE(sword, nullptr);
+    World().AddPlayerRecord(0, potion);
+    World().AddPlayerRecord(0, sword);
+    World().AddPlayerRecord(6, sword);
     CPlayScreen& play = Make(0);
     Step();
     // Frames go out every fifth of a second and come back over loopback; the
@@ -507,6 +677,13 @@ TEST_F(PlayNetworkTest, MatchEndLeadsThroughTheResultScreenToTheWaitingRoomAndIt
     ReplayWorldState state;
     const uint8_t block[16] = {};
     ASSERT_TRUE(Commands().LoadReplay(0, files[0].c_str(), 0, block, &state)) << ErrorReport().GetText();
+    // The lists and the guardians' time come back with it.
+    EXPECT_EQ(state.slotRecordIds[0], (std::vector<uint32_t>{potion->id, sword->id}));
+    EXPECT_EQ(state.slotRecordIds[6], std::vector<uint32_t>{sword->id});
+    EXPECT_TRUE(state.slotRecordIds[1].empty());
+    ASSERT_NE(g_pMapScenario, nullptr);
+    EXPECT_EQ(state.scenarioValue, static_cast<uint32_t>(g_pMapScenario->Lords().lordTime));
+    World().ReleasePlayerRecords();
     bool matchEnd = false;
     for (const auto& record : Commands().Recorded())
         matchEnd = matchEnd || (record->Type() == CMD_PLAYER_EVENT && record->U8(2) == 0);
@@ -561,6 +738,79 @@ TEST_F(PlayNetworkTest, PollHandlesTheMatchMessagesAndRefusesDamagedOnes) {
     ASSERT_TRUE(server.WaitIdle());
     ASSERT_TRUE(PollUntil([&] { return play.Phase() == CPlayScreen::PHASE_LEAVING; }));
     EXPECT_EQ(play.LeaveTarget(), CPlayScreen::LEAVE_LOBBY);
+}
+
+TEST_F(PlayNetworkTest, ServerNoticesAndChatLinesShowInTheMatchsChatBox) {
+    CPlayScreen& play = Make(0);
+    Step();
+    CPlayChatWindow& chat = *play.ChatWindow();
+    std::vector<uint8_t> notice(4 + 129, 0);
+    const std::string text = "The server restarts in five minutes";
+    std::copy(text.begin(), text.end(), notice.begin() + 4);
+    struct Case {
+        const char* what;
+        uint16_t id;
+        std::vector<uint8_t> payload;
+        std::string shown;
+        bool wakes;
+    };
+    const Case cases[] = {
+        {"a server notice", PK_NOTICE, notice, text, true},
+        {"the operator switched chat off", PK_CHAT_OFF_NOTICE, {}, GetMessageText(MSG_CHAT_MGR_CHAT_OFF), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The closed box has faded away by now.
+        for (int i = 0; i < 12; ++i) Step(1000);
+        ASSERT_FLOAT_EQ(chat.ListTextAlpha(), 0.0f);
+        const uint32_t before = chat.List()->ItemCount();
+        server.Send(c.id, c.payload);
+        ASSERT_TRUE(server.WaitIdle());
+        ASSERT_TRUE(PollUntil([&] { return chat.List()->ItemCount() > before; }));
+        const std::string line = chat.List()->ItemAt(chat.List()->ItemCount() - 1).text;
+        EXPECT_NE(line.find(c.shown), std::string::npos) << line;
+        if (c.wakes) {
+            EXPECT_FLOAT_EQ(chat.ListTextAlpha(), 1.0f);
+        }
+    }
+}
+
+TEST_F(PlayNetworkTest, AGuestTurnsDayAndNightOnlyByTheHostsRecord) {
+    World().host = 0;
+    CPlayScreen& play = Make(0);
+    Step();
+    // Its own phase ends: a guest asks nobody and stays in the day.
+    for (int i = 0; i < 362; ++i) Step(1000);
+    EXPECT_TRUE(play.IsDay());
+    auto dayRecords = [&] {
+        int n = 0;
+        for (const FakePacket& p : server.Received())
+            for (size_t at = CommandFrame::kHeaderSize; p.id == PK_GAME_COMMANDS && at + 1 < p.payload.size() &&
+                                                        p.payload[at + 1];
+                 at += p.payload[at + 1])
+                n += p.payload[at] == CMD_PLAYER_EVENT && p.payload[at + 2] == 11;
+        return n;
+    };
+    EXPECT_EQ(dayRecords(), 0);
+    // The host's frame (slot 1) turns it to night, the world's sight with it.
+    struct Case {
+        uint8_t day;
+        bool isDay;
+        uint32_t changed;
+    };
+    for (const Case& c : {Case{0, false, 1}, Case{0, false, 0}, Case{1, true, 1}}) {
+        std::vector<uint8_t> frame = {1, 1, 12, 0, 0, 0, 0, 0, CMD_PLAYER_EVENT, 4, 11, c.day};
+        StoreF32(frame.data() + 4, World().gameClock);
+        server.Send(PK_GAME_COMMANDS, frame).Send(PK_HOST_SLOT, {1, 0});
+        ASSERT_TRUE(server.WaitIdle());
+        ASSERT_TRUE(PollUntil([&] { return play.HostSlot() == 1 && play.IsDay() == c.isDay; }));
+        EXPECT_EQ(World().day, c.isDay ? 1u : 0u);
+        EXPECT_EQ(World().dayChanged, c.changed);
+        server.Send(PK_HOST_SLOT, {0, 0});
+        ASSERT_TRUE(server.WaitIdle());
+        ASSERT_TRUE(PollUntil([&] { return play.HostSlot() == 0; }));
+    }
+    EXPECT_EQ(play.DayNight().towardsA, 1u);
 }
 
 }  // namespace
@@ -875,6 +1125,10 @@ TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
     ASSERT_EQ(scripts.OpenText("TUTORIAL.DAT", SampleTutorialScript("VALLEY.DRM")), 1) << ErrorReport().GetText();
     ASSERT_EQ(scripts.Start(), 1) << ErrorReport().GetText();
     World().gameMode = 2;
+    // The hero's five skills; the fifth is the town portal, closed until the second mission.
+    for (int i = 0; i < 5; ++i) ASSERT_GE(harness.GiveSkill(hero, "Call"), 0);
+    CUnit& knight = *harness.Unit(0, hero);
+    ASSERT_EQ(knight.skills.size(), 5u);
     PlayContext context;
     context.ground = harness.machine(0).map.get();
     context.match = harness.machine(0).match.get();
@@ -896,6 +1150,8 @@ TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
     CWorldObject* guard = scripts.FindObject(NameHash("Guard"));
     ASSERT_NE(guard, nullptr);
     EXPECT_EQ(host.box.text, "Defeat the guard.");
+    EXPECT_EQ(knight.skills[4]->enabled, 1u);
+    EXPECT_EQ(knight.skills[3]->enabled, 0u);
     host.box.result = 1;
     frames(2);
     EXPECT_EQ(play.GameOver(), 0);

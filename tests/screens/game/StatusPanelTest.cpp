@@ -74,18 +74,24 @@ TEST_F(StatusPanelTest, TheLocalHeroLeadsItsTeamAndTheEnemiesWaitHidden) {
     EXPECT_TRUE(panel->allies[2].face->HasFlags(UI_HIDDEN));
 }
 
-TEST_F(StatusPanelTest, EnemiesShowByRevealValueWithALeaverFirst) {
+TEST_F(StatusPanelTest, AnEnemyShowsWhileItsAttackRevealsItAndALeaverGoesFirst) {
     Load();
-    heroes[7]->revealValue = 0.5f;
-    heroes[9]->revealValue = 2.0f;
+    panel->Refresh();
+    EXPECT_FALSE(EnemyRowShown(0));
+    // Foe 7 keeps away from every fight.
+    heroes[7]->TeleportTo({300, 0, 300});
+    // Foe 9 attacks the local hero: the strike shows it to the local team.
+    heroes[9]->QueueOrder(2, 2, 2, heroes[2]->position, 1);
+    harness.RunUntil(60.0f, 0.1f, [&] { return (heroes[9]->flags & 0x80000000u) != 0; });
+    ASSERT_NE(heroes[9]->flags & 0x80000000u, 0u);
     panel->Update(0.1f);
     EXPECT_FALSE(EnemyRowShown(0));  // not before the refresh time
     panel->Update(0.1f);
     EXPECT_EQ(EnemyAt(0), 9);
     EXPECT_TRUE(EnemyRowShown(0));
-    EXPECT_FALSE(EnemyRowShown(1));
+    EXPECT_FALSE(EnemyRowShown(1));  // foe 7 keeps out of sight
 
-    // A dead enemy is shown whatever its reveal value.
+    // A dead enemy is shown whatever it did.
     heroes[7]->alive = 0;
     panel->Refresh();
     EXPECT_TRUE(EnemyRowShown(1));
@@ -103,9 +109,10 @@ TEST_F(StatusPanelTest, EnemiesShowByRevealValueWithALeaverFirst) {
 
     // Outside the normal mode the enemy rows stay as they are.
     World().matchKind = 1;
-    heroes[9]->revealValue = 0.0f;
+    World().slotGone[7] = false;
+    heroes[7]->revealValue = 0.0f;
     panel->Refresh();
-    EXPECT_TRUE(EnemyRowShown(1));
+    EXPECT_TRUE(EnemyRowShown(0));
 }
 
 TEST_F(StatusPanelTest, GaugesFollowHitPointsAndTheThirdSkill) {

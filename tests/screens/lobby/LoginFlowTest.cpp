@@ -480,7 +480,11 @@ TEST_F(ReplayList, RefusedDataAsksAndOKPlaysWithoutTheCheck) {
     recorder.BeginSession(0, &clock, 1, 0, {});
     const uint8_t otherBlock[16] = {1, 2, 3};
     const std::string sound = folder + "\\a.srd", damaged = folder + "\\b.srd";
-    ASSERT_EQ(recorder.WriteReplay(sound.c_str(), kSampleMap, 12345, otherBlock, {}), 1);
+    // What the recording's world kept: a position's record list and the guardians' time.
+    ReplayWorldState recorded;
+    recorder.SetScenarioValue(1800);
+    recorded.slotRecordIds[3] = {NameHash("Potion"), NameHash("Sword")};
+    ASSERT_EQ(recorder.WriteReplay(sound.c_str(), kSampleMap, 12345, otherBlock, recorded), 1);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(platform::ReadWholeFile(sound, bytes));
     ASSERT_GT(bytes.size(), 40u);
@@ -507,6 +511,10 @@ TEST_F(ReplayList, RefusedDataAsksAndOKPlaysWithoutTheCheck) {
     app->MessageBox().SetResult(1);
     ASSERT_TRUE(RunUntil([&] { return s_loadingScreensMade == 1; }));
     EXPECT_EQ(Session().mapFile, kSampleMap);
+    // The loading screen gets them to set the playback's world up.
+    EXPECT_EQ(Session().replayScenarioValue, 1800u);
+    EXPECT_EQ(Session().replayRecordIds[3], (std::vector<uint32_t>{NameHash("Potion"), NameHash("Sword")}));
+    EXPECT_TRUE(Session().replayRecordIds[0].empty());
     SetLoadingScreenMaker(nullptr);
 }
 
