@@ -250,7 +250,8 @@ int TargetQuery(CMatch&, CGameCommand&, MatchEvents&) {
 }
 
 int UseItem(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    const int32_t slot = r.U8(6);
+    // +6 carries the user's slot, +7 the inventory slot.
+    const int32_t slot = r.U8(7);
     CUnit* unit = UnitOf(match, r.I16(4));
     if (slot > 7 || !unit) return 1;
     match.World().ApplyItemUse(unit->owner, unit->id, slot, 0);
