@@ -8,6 +8,7 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
 #include "engine/effects/EffectManager.h"
+#include "engine/effects/EffectResource.h"
 #include "tests/match/RelinkRecord.h"
 #include "tools/WorldHarness.h"
 #include "world/EffectParams.h"
@@ -114,6 +115,47 @@ TEST(UnitEffects, ARecallSummonsItsUnitsOnEveryMachine) {
     EXPECT_GE(h.Emitted(0)[CMD_SUMMON], 1) << "the request and the host's spot";
     for (int m = 0; m < 2; ++m)
         EXPECT_EQ(h.machine(m).map->objects.Objects().size(), objects + 1) << "machine " << m;
+}
+
+TEST(UnitEffects, ACopySummonedFromAUnitShowsWhatItShows) {
+    CEffectManager effects;
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    CEffectRecord& might = Effect("Might");
+    might.startEffect = "AURA.DRE";
+    might.startWord = kOnTheUnit;
+    Relink(h, might);
+    CEffectRecord& summon = Effect("Summon");
+    for (auto& p : summon.params) p->p[4] = 1;  // a copy of the target
+    const int32_t id = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
+    CUnit& original = *h.Unit(0, id);
+    ASSERT_EQ(original.ApplyEffect(&might, 1, id, 0), 1);
+    const int32_t next = h.machine(0).map->objects.nextId;
+    ASSERT_EQ(original.ApplyEffect(&summon, 1, id, 0), 1);
+    for (int i = 0; i < 3; ++i) h.Step(0.05f);
+    CUnit* copy = h.Unit(0, next);
+    ASSERT_NE(copy, nullptr) << "the copy stands";
+    auto shows = [](CUnit& u, CEffectResource* resource) {
+        return std::any_of(u.ExtraEffects().begin(), u.ExtraEffects().end(),
+                           [&](CEffectInstance* e) { return e->GetResource() == resource; });
+    };
+    auto* aura = static_cast<CEffectResource*>(might.startEffectResource);
+    ASSERT_TRUE(shows(original, aura));
+    EXPECT_TRUE(shows(*copy, aura)) << "it wears the original's visual";
+}
+
+TEST(UnitEffects, OrderRecordsComeFromTheWorldsPool) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    CWorldObjectManager& world = h.machine(0).map->objects;
+    const int32_t id = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
+    CUnit& unit = *h.Unit(0, id);
+    const int32_t live = world.LiveOrderRecords();
+    unit.queuedOrders.Add(3, 1, {200, 0, 200}, -1, -1, false);
+    unit.queuedOrders.Add(3, 1, {250, 0, 200}, -1, -1, false);
+    EXPECT_EQ(world.LiveOrderRecords(), live + 2);
+    unit.queuedOrders.Clear();
+    EXPECT_EQ(world.LiveOrderRecords(), live) << "back to the pool they came from";
 }
 
 }  // namespace
