@@ -47,7 +47,7 @@ int32_t ItemPrice(const CItemData& item) { return static_cast<int32_t>(std::min<
 
 int32_t ItemSaleValue(const CItemData& item, int32_t count) {
     int32_t value = static_cast<int32_t>(static_cast<float>(item.Price()) * 0.9f);
-    if (item.Grade() == 0)
+    if (item.IsConsumable())
         value = static_cast<int32_t>(static_cast<double>(value) / std::max<int32_t>(1, item.StackSize()) * count);
     return value;
 }
@@ -94,7 +94,7 @@ int MoveMatchItem(CMatch& match, int32_t slot, int32_t sourceId, int sourceIsArm
                                        static_cast<uint32_t>(targetIndex), 1);
     CInventoryItem* target = ContainerItem(match, targetId, targetIsArmy, targetIndex);
     const CItemData* record = source->record;
-    if (target && record && target->record == record && record->Grade() == 0 &&
+    if (target && record && target->record == record && record->IsConsumable() &&
         source->charges < record->StackSize() && target->charges < record->StackSize()) {
         // Copies of one consumable stack up to the stack size; the rest stays.
         const int32_t total = source->charges + target->charges;

@@ -86,7 +86,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     for (auto& p : regrowth.params) p->p[4] = FloatBits(1.0f);  // heals once a second
     AddEffect(registry, 8, "Stun", 1.5f);
     auto& mark = AddEffect(registry, 11, "Mark", 3.0f);
-    for (auto& p : mark.params) static_cast<CEffectParamNamed&>(*p).targetName = "Stun";
+    for (auto& p : mark.params) static_cast<CEffectParamNamed&>(*p).targetName = "Creep";
     AddEffect(registry, 14, "Fury", 5.0f);
     auto& summon = AddEffect(registry, 17, "Summon", 30.0f);
     for (auto& p : summon.params) {
@@ -226,7 +226,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     potion.model = kModel;
     potion.icon = "ICON2.DDS";
     potion.useSkill = "Drink";
-    potion.itemWord[1] = 3;  // charges
+    potion.itemWord[1] = 3;  // the price
     CItemData& sword = registry.AddNamed(std::make_unique<CItemData>(), "Sword");
     sword.kind = 1;  // equipment: a use takes no charge
     sword.model = kModel;

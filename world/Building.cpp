@@ -13,8 +13,8 @@ int CBuilding::InitFromRecord(const platform::Vec3& at, CGameDataRecord* rec, in
                               float scale) {
     if (!dynamic_cast<CBuildingData*>(rec) || !InitCombat(at, rec, newLevel, yaw, scale)) return 0;
     RecalcStats(17);
-    orderFlags |= 0x10000;
-    if (!Fights()) orderFlags |= 0x8000;
+    controlFlags |= 0x10000;
+    if (!Fights()) controlFlags |= 0x8000;
     stateFlags |= 0x20;
     RebuildSkills(-1);
     return 1;

@@ -25,5 +25,4 @@ public:
     bool Fights() const;
 
     float regenerationTimer = 0;
-    uint32_t orderFlags = 0;
 };

@@ -141,8 +141,23 @@ void CCombatObject::ReceiveAttack(CWorldObject* attacker, int32_t kind) {
             if (lethal) GrantKillReward(attacker->id);
         }
     }
+    AnswerAttack(*attacker);
     ReactToAttacker(attacker);
     AfterAttack(*attacker);
+}
+
+void CCombatObject::AnswerAttack(CWorldObject& attacker) {
+    const int32_t answer = QuerySkills(attacker.id);
+    if (answer < 0) return;
+    for (CSkillInstance* s : skills) {
+        if (!s || s->id != answer) continue;
+        s->AutoTarget(0, attacker.id, 0);
+        // The other machines answer when the cast comes back; this one has.
+        if (g_pGameCommandManager && g_pWorldObjectManager)
+            g_pGameCommandManager->BuildCastSkill(static_cast<uint32_t>(answer), id, attacker.id, attacker.position,
+                                                  static_cast<uint32_t>(g_pWorldObjectManager->localSlot), 0, 1);
+        return;
+    }
 }
 
 void CCombatObject::AfterAttack(CWorldObject& attacker) {

@@ -123,6 +123,8 @@ public:
     }
     // Runs the attack alert and the target query after an attack received.
     void AfterAttack(CWorldObject& attacker);
+    // A skill that answers attacks on this object (a reflection) answers this one.
+    void AnswerAttack(CWorldObject& attacker);
     // Bounties for the level from the record's values.
     void ComputeBounties(int32_t level);
     // The skill instances of the record, each at its record's level count

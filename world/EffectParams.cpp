@@ -77,9 +77,14 @@ void CEffectParamNamed::Assign(const CEffectParam& other) {
 }
 
 int CEffectParamNamed::Link() {
-    if (!ResolveRecord(CAT_EFFECT, targetName, target)) return 0;
+    if (!ResolveRecord(CAT_UNIT, targetName, target) || !target->Link()) return 0;
     linked = 1;
     return 1;
+}
+
+void CEffectParamNamed::ReleaseResources() {
+    if (target) target->ReleaseResources();
+    linked = 0;
 }
 
 bool CEffectParamCount::Serialize(CFileStream& s) { return Words(s, *this, {1, 2, D}); }

@@ -81,12 +81,14 @@ public:
     bool Serialize(CFileStream& s) override;
 };
 
-// Kind 11: names an EFFECT record.
+// Kind 11: names the UNIT record whose model a transformed unit takes.
 class CEffectParamNamed : public CEffectParam {
 public:
     bool Serialize(CFileStream& s) override;
     void Assign(const CEffectParam& other) override;
+    // The UNIT and its model; fails on a name no UNIT has.
     int Link() override;
+    void ReleaseResources() override;
     std::string targetName;
     CGameDataRecord* target = nullptr;
 };

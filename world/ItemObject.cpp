@@ -12,7 +12,7 @@ int CItemObject::InitFromRecord(const platform::Vec3& at, CGameDataRecord* rec, 
     if (!data || !BindRecord(at, rec, yaw, scale)) return 0;
     SetAlpha(1.0f);
     hitPoints = 1.0f;
-    if (data->kind == 0) itemCount = static_cast<int32_t>(data->itemWord[3]);
+    if (data->IsConsumable()) itemCount = data->StackSize();
     if (CModelResource* model = GetModel()) SetAction(model->GetAction(kGroundAction), 1, 0);
     return 1;
 }

@@ -1,56 +1,25 @@
 #include "world/OrderRecord.h"
 
-#include <memory>
+#include "world/ObjectPool.h"
+#include "world/WorldObjectManager.h"
 
-namespace {
-
-// Blocks of records handed out one by one and never given back to the heap.
-struct OrderPool {
-    static constexpr int kBlock = 64;
-    std::vector<std::unique_ptr<COrderRecord[]>> blocks;
-    COrderRecord* free = nullptr;
-    int32_t live = 0;
-
-    COrderRecord* Take() {
-        if (!free) {
-            blocks.push_back(std::make_unique<COrderRecord[]>(kBlock));
-            COrderRecord* b = blocks.back().get();
-            for (int i = 0; i < kBlock; ++i) {
-                b[i].next = free;
-                free = &b[i];
-            }
-        }
-        COrderRecord* r = free;
-        free = r->next;
-        *r = COrderRecord{};
-        ++live;
-        return r;
-    }
-    void Give(COrderRecord* r) {
-        r->next = free;
-        free = r;
-        --live;
-    }
-};
-
-OrderPool& Pool() {
-    static OrderPool pool;
-    return pool;
+COrderRecord* COrderRecord::Allocate() {
+    return g_pWorldObjectManager ? g_pWorldObjectManager->NewOrderRecord() : nullptr;
 }
-
-}  // namespace
-
-COrderRecord* COrderRecord::Allocate() { return Pool().Take(); }
 
 void COrderRecord::Release(COrderRecord* record) {
-    if (record) Pool().Give(record);
+    if (!record) return;
+    CObjectPool* pool = record->pool;
+    record->~COrderRecord();
+    if (pool) pool->Free(record);
 }
 
-int32_t COrderRecord::LiveCount() { return Pool().live; }
+int32_t COrderRecord::LiveCount() { return g_pWorldObjectManager ? g_pWorldObjectManager->LiveOrderRecords() : 0; }
 
 void COrderList::Add(int32_t kind, int32_t subKind, const platform::Vec3& point, int32_t targetId, int32_t extra,
                      bool atFront) {
     COrderRecord* r = COrderRecord::Allocate();
+    if (!r) return;
     r->kind = kind;
     r->subKind = subKind;
     r->point = point;

@@ -1,13 +1,16 @@
 // An order that waits: in a combat object's current-order list (until what
 // blocks it ends) or its queued-order list (to run after the present one).
-// Records come from one process-wide pool of fixed blocks, so that the many
-// short-lived orders of a match never reach the heap once it has warmed up.
+// Records come from the pool of the match's world object manager (first in,
+// first out), so that the many short-lived orders of a match never reach the
+// heap once it has warmed up.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/Math.h"
+
+class CObjectPool;
 
 struct COrderRecord {
     int32_t kind = 0;
@@ -16,11 +19,14 @@ struct COrderRecord {
     int32_t targetId = -1;
     int32_t extra = -1;
     COrderRecord* next = nullptr;
+    // The pool the record came from, which takes it back.
+    CObjectPool* pool = nullptr;
 
-    // A cleared record from the pool; records go back through Release.
+    // A record from the current world's pool (null without a world); records
+    // go back through Release.
     static COrderRecord* Allocate();
     static void Release(COrderRecord* record);
-    // Records out of the pool now (for the tests' leak checks).
+    // Records out of the current world's pool now (for the tests' leak checks).
     static int32_t LiveCount();
 };
 

@@ -12,6 +12,7 @@
 #include "world/CombatObject.h"
 #include "world/SightGrid.h"
 #include "world/SkillInstance.h"
+#include "world/SkillKinds.h"
 #include "world/SkillRecord.h"
 #include "world/SpatialTree.h"
 #include "world/VisualRef.h"
@@ -129,7 +130,12 @@ void CProjectile::PlayShootSound() {
 }
 
 void CProjectile::ApplyHit(CWorldObject* target) {
-    if (casterIndex < 0) {
+    CSkillInstance* skill =
+        casterIndex >= 0 && g_pWorldObjectManager ? g_pWorldObjectManager->GetSkillInstance(casterIndex) : nullptr;
+    if (auto* effectShot = dynamic_cast<CObjectEffectSkill*>(skill)) {
+        // The shot flew the same on every machine: each applies its arrival.
+        effectShot->ShotReached(target ? target->id : -1);
+    } else if (casterIndex < 0) {
         if (target && effectSlot != 6 && shooter) target->ReceiveAttack(shooter, 0);
     } else if (shooter && shooter->HasLocalAuthority() && g_pWorldObjectManager && g_pGameCommandManager &&
                g_pWorldObjectManager->GetSkillInstance(casterIndex)) {

@@ -108,3 +108,4 @@ int CSkillInstance::StartSkillAction(const platform::Vec3& point) {
     if (!record || record->kind != 0 || record->skillWord1 == 0) active = 1;
     return 1;
 }
+

@@ -13,6 +13,7 @@
 #include "platform/Math.h"
 
 class CCombatObject;
+class CEffectInstance;
 class CProjectile;
 class CWorldObject;
 class CSkillRecord;
@@ -117,6 +118,9 @@ public:
     uint32_t enabled = 0;
     std::vector<int32_t> targets;
     std::vector<int32_t> list;
+    // What the skill shows while it runs (null when nothing is kept).
+    CEffectInstance* visual = nullptr;
+    CEffectInstance* visual2 = nullptr;
     // The pool the storage came from (kept by the world object manager).
     int32_t poolKind = -1;
 };

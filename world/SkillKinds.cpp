@@ -15,10 +15,12 @@
 #include "world/EffectRecord.h"
 #include "world/MapAreaSet.h"
 #include "world/PathFinder.h"
+#include "world/ProjectileManager.h"
 #include "world/SkillLevelRecord.h"
 #include "world/SkillRecord.h"
 #include "world/SkillRecordKinds.h"
 #include "world/UnitEffect.h"
+#include "world/UnitVisuals.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
@@ -286,9 +288,7 @@ void CReflectionSkill::AutoTarget(int32_t /*a*/, int32_t attackerId, int32_t /*c
     auto* r = dynamic_cast<CReflectionSkillRecord*>(record);
     CWorldObjectManager* m = g_pWorldObjectManager;
     if (!owner || !r || level < 1) return;
-    if (g_pEffectManager && r->auraEffectResource)
-        g_pEffectManager->AttachEffectsToUnit(owner, static_cast<int>(r->auraWord), r->auraEffectResource, nullptr,
-                                              nullptr);
+    ShowOnUnit(*owner, static_cast<int>(r->auraWord), r->auraEffectResource, &visual2);
     RestartCooldown();
     ApplyEffectsToTarget(*owner);
     CWorldObject* attacker = m ? m->GetObjectById(attackerId) : nullptr;
@@ -296,6 +296,16 @@ void CReflectionSkill::AutoTarget(int32_t /*a*/, int32_t attackerId, int32_t /*c
     for (CUnitEffect* e : owner->effects) e->Refresh(attackerId);
     if (const CSkillLevelRecord* l = LevelRecord()) owner->ConsumeMana(l->manaCost);
     PlayIfVisible(record->shootInfo.sound, *owner, owner->position);
+}
+
+void CReflectionSkill::Activate(int /*force*/) {
+    auto* r = dynamic_cast<CReflectionSkillRecord*>(record);
+    if (owner && r && level >= 1) ShowOnUnit(*owner, static_cast<int>(r->reflectionWord), r->reflectionEffectResource, &visual);
+}
+
+void CReflectionSkill::Deactivate() {
+    ReleaseUnitVisual(owner, visual);
+    ReleaseUnitVisual(owner, visual2);
 }
 
 // Kind 2 ---------------------------------------------------------------------
@@ -330,6 +340,15 @@ void CEffectAuraSkill::Update(float elapsed) {
         if (IsUnitOrBuilding(*o)) ApplyEffectsToTarget(*o);
     castTimer = 0;
 }
+
+void CEffectAuraSkill::Activate(int force) {
+    auto* r = dynamic_cast<CEffectAuraSkillRecord*>(record);
+    if (!owner || !r || level < 1) return;
+    if (!force && (r->flags & CSkillRecord::kFlagActivePassive) && (r->flags & CSkillRecord::kFlagPassive)) return;
+    ShowOnUnit(*owner, static_cast<int>(r->auraWord), r->auraEffectResource, &visual);
+}
+
+void CEffectAuraSkill::Deactivate() { ReleaseUnitVisual(owner, visual); }
 
 void CEffectAuraSkill::Stop() {
     active = 0;
@@ -386,6 +405,13 @@ void CDamageAuraSkill::Update(float elapsed) {
     castTimer = 0;
 }
 
+void CDamageAuraSkill::Activate(int /*force*/) {
+    auto* r = dynamic_cast<CDamageAuraSkillRecord*>(record);
+    if (owner && r && level >= 1) ShowOnUnit(*owner, 6, r->auraEffectResource, &visual);
+}
+
+void CDamageAuraSkill::Deactivate() { ReleaseUnitVisual(owner, visual); }
+
 void CDamageAuraSkill::Stop() {
     active = 0;
     started = 0;
@@ -409,6 +435,17 @@ int CObjectEffectSkill::Start(const platform::Vec3& point, int32_t targetId) {
 
 void CObjectEffectSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c*/) {
     CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObject* target = m ? m->GetObjectById(targetId) : nullptr;
+    if (!owner || !record || !target) return;
+    hits = 1;
+    // The shot flies the same on every machine; what it does waits for its
+    // arrival (at once for a shot without speed or without a match's shots).
+    if (!g_pProjectileManager || !g_pProjectileManager->Launch(owner, &record->shootInfo, target, target->position, id, 0))
+        ShotReached(targetId);
+}
+
+void CObjectEffectSkill::ShotReached(int32_t targetId) {
+    CWorldObjectManager* m = g_pWorldObjectManager;
     auto* r = dynamic_cast<CObjectEffectSkillRecord*>(record);
     if (!owner || !m || !r) return;
     const bool authority = owner->HasLocalAuthority();
@@ -416,6 +453,8 @@ void CObjectEffectSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c
     for (CUnitEffect* e : owner->effects) e->Refresh(owner->id);
     CWorldObject* target = m->GetObjectById(targetId);
     if (target && target->alive) {
+        if (!r->returnShootInfo.modelName.empty() && g_pProjectileManager)
+            g_pProjectileManager->Launch(target, &r->returnShootInfo, owner, owner->position, -1, kReturnShotSlot);
         ApplyEffectsToTarget(*target);
         if (r->kindWord[3] == 2) {
             // Each takes the other's ratio of current to maximum.
@@ -444,8 +483,21 @@ void CObjectEffectSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c
 // Kind 6 ---------------------------------------------------------------------
 
 void CChannelSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c*/) {
+    Deactivate();
     channelTarget = targetId;
-    if (level < 1) return;
+    if (level < 1 || !owner || !record) return;
+    auto* l = dynamic_cast<const CSkillLevelEffects*>(LevelRecord());
+    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObject* target = m ? m->GetObjectById(targetId) : nullptr;
+    if (l && l->effectAResource && g_pEffectManager) {
+        l->effectAResource->AddRef();
+        CLinkEffect* beam = g_pEffectManager->CreateLinkEffect(owner->id, targetId, l->effectAResource, owner->kind);
+        // The owner updates and draws the beam with its other effects.
+        if (beam) owner->ExtraEffects().push_back(beam);
+        visual = beam;
+    }
+    if (l && target) ShowOnUnit(*target, static_cast<int>(l->levelWord4), l->effectBResource, &visual2);
+    PlayIfVisible(record->shootInfo.sound, *owner, owner->position);
     active = 1;
     castTimer = 0;
     tickTimer = 0;
@@ -491,11 +543,18 @@ void CChannelSkill::Stop() {
     CWorldObjectManager* m = g_pWorldObjectManager;
     if (owner) EndGivenEffects(*owner);
     if (CWorldObject* t = m ? m->GetObjectById(channelTarget) : nullptr) EndGivenEffects(*t);
+    Deactivate();
     active = 0;
     castTimer = 0;
     tickTimer = 0;
     drainTimer = kReady;
     targets.clear();
+}
+
+void CChannelSkill::Deactivate() {
+    CWorldObjectManager* m = g_pWorldObjectManager;
+    ReleaseUnitVisual(owner, visual);
+    ReleaseUnitVisual(m ? m->GetObjectById(channelTarget) : nullptr, visual2);
 }
 
 // Kind 7 ---------------------------------------------------------------------
@@ -504,9 +563,12 @@ int CTeleportSkill::Start(const platform::Vec3& point, int32_t targetId) {
     auto* r = dynamic_cast<CTeleportSkillRecord*>(record);
     if (!owner || !r) return 0;
     if (active) return 1;
-    if (!RollPercent(static_cast<float>(r->kindWord4))) return 0;
     destination = point;
-    return CSkillInstance::Start(point, targetId);
+    if (!CSkillInstance::Start(point, targetId)) return 0;
+    // The departure shows on the caster until it lands.
+    ShowOnUnit(*owner, static_cast<int>(r->departWord), r->departEffectResource, &visual);
+    PlayIfVisible(r->departSoundResource, *owner, owner->position);
+    return 1;
 }
 
 bool CTeleportSkill::FindDestination(const CTeleportSkillRecord& r, platform::Vec3* out) const {
@@ -545,5 +607,8 @@ void CTeleportSkill::AutoTarget(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {
         PlayIfVisible(r->arriveSoundResource, *owner, to);
     }
     owner->stateFlags &= ~0x80u;
+    Deactivate();
     Stop();
 }
+
+void CTeleportSkill::Deactivate() { ReleaseUnitVisual(owner, visual); }

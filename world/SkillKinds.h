@@ -50,6 +50,9 @@ public:
     void Init() override;
     void Update(float elapsed) override;
     void Stop() override;
+    // The aura's visual on the owner (an active-type skill only when forced).
+    void Activate(int force) override;
+    void Deactivate() override;
     uint32_t AuraWord() const;
 };
 
@@ -60,6 +63,8 @@ public:
     void Update(float elapsed) override;
     void AutoTarget(int32_t value, int32_t b, int32_t c) override;
     void Stop() override;
+    void Activate(int force) override;
+    void Deactivate() override;
 
     float runTimer = 0;
     int32_t stored = 0;
@@ -102,8 +107,14 @@ class CObjectEffectSkill : public CSkillInstance {
 public:
     void Update(float elapsed) override { AdvanceCooldown(elapsed); }
     int Start(const platform::Vec3& point, int32_t targetId) override;
-    // The shot has reached the target (b).
+    // The slot of a shot that only shows its way back (it strikes nothing).
+    static constexpr int32_t kReturnShotSlot = 6;
+
+    // The use: the shot leaves for the target (b).
     void AutoTarget(int32_t a, int32_t targetId, int32_t c) override;
+    // The shot has reached the target, on every machine: the return shot,
+    // the effects and the drain or exchange.
+    void ShotReached(int32_t targetId);
 
     int32_t hits = 1;
 };
@@ -118,6 +129,8 @@ public:
     void AutoTarget(int32_t a, int32_t targetId, int32_t c) override;
     void Stop() override;
     void Cancel() override { Stop(); }
+    // The beam (kept on the owner) and the target's visual go.
+    void Deactivate() override;
 
     int32_t channelTarget = -1;
     float tickTimer = 0;
@@ -129,11 +142,12 @@ public:
 class CTeleportSkill : public CSkillInstance {
 public:
     void Update(float elapsed) override { AdvanceCooldown(elapsed); }
-    // 0 without an owner, 1 while a cast runs, otherwise the record's chance decides.
+    // 0 without an owner, 1 while a cast runs.
     int Start(const platform::Vec3& point, int32_t targetId) override;
     // The cast completes: the machine with authority finds where the owner
     // lands and sends it as a skill action that moves the owner everywhere.
     void AutoTarget(int32_t a, int32_t b, int32_t c) override;
+    void Deactivate() override;
 
     platform::Vec3 destination;
 
@@ -150,6 +164,8 @@ public:
     int32_t GetAnswerId(int32_t attackerId) override;
     // The owner was attacked (b the attacker).
     void AutoTarget(int32_t a, int32_t attackerId, int32_t c) override;
+    void Activate(int force) override;
+    void Deactivate() override;
 
     float secondTimer = 0;
 };

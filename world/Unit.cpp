@@ -9,6 +9,8 @@
 #include "engine/core/MessageBoxHost.h"
 #include "engine/core/TextFormat.h"
 #include "engine/core/Random.h"
+#include "engine/effects/EffectManager.h"
+#include "engine/effects/EffectResource.h"
 #include "engine/sound/SoundEffect.h"
 #include "platform/CodePage.h"
 #include "ui/UiManager.h"
@@ -53,8 +55,6 @@ void ShowSkillMismatch(const std::string& unitName) {
     ShowMessageBox(*box, FormatText(format, unitName).c_str(), 1, 1);
 }
 
-constexpr uint32_t kSpecialSlotWord = 2;  // ITEM itemWord[2]: non-zero for the two special slots
-constexpr uint32_t kLevelWord = 1;        // ITEM itemWord[1]: the level a unit needs
 
 }  // namespace
 
@@ -283,12 +283,12 @@ uint32_t CUnit::CooldownGroup(const CInventoryItem& item) {
 int32_t CUnit::CanAcquireItem(const CInventoryItem& item, int32_t wanted, int32_t* slot) const {
     if (!(unitFlags & 0x10) || (stateFlags & 0x3000000)) return 206;
     if (!item.record) return 205;
-    if (static_cast<int64_t>(level) < static_cast<int64_t>(item.record->itemWord[kLevelWord])) return 203;
+    if (static_cast<int64_t>(level) < static_cast<int64_t>(item.record->RequiredLevel())) return 203;
     const uint32_t group = CooldownGroup(item);
     for (CInventoryItem* carried : inventory)
         if (carried && (carried->recordId == item.recordId || CooldownGroup(*carried) == group)) return 204;
     if (item.useSkill && order.skillId >= 0 && item.useSkill->id == order.skillId) return 217;
-    const bool special = item.record->itemWord[kSpecialSlotWord] != 0;
+    const bool special = item.record->TakesSpecialSlot();
     if (wanted >= 0) {
         if (special && wanted < kNormalSlots) return 215;
         if (!special && wanted >= kNormalSlots) return 209;
@@ -384,6 +384,19 @@ void CUnit::CloneFrom(const CUnit& source, float factor, int keep) {
     hitPoints = source.hitPoints;
     mana = source.mana;
     if (!keep) stateFlags |= 0x20000;
+    CloneVisuals(source);
+}
+
+void CUnit::CloneVisuals(const CUnit& source) {
+    if (!g_pEffectManager) return;
+    for (const CEffectInstance* shown : const_cast<CUnit&>(source).ExtraEffects()) {
+        CEffectResource* resource = shown->GetResource();
+        if (shown->Kind() != CEffectInstance::kPlain || !resource) continue;
+        resource->AddRef();
+        if (CEffectInstance* copy = g_pEffectManager->CreateEffect(platform::Vec3(), resource, nullptr, shown->boneIndex,
+                                                                   shown->offset, kind, shown->hasOffset ? 1 : 0))
+            ExtraEffects().push_back(copy);
+    }
 }
 
 // Saved state.

@@ -92,6 +92,8 @@ private:
     float ComputeFinal(int32_t index) const;
     void SetFinal(int32_t index);
     void FreeItem(CInventoryItem* item);
+    // A copy of each visual effect the source shows, on this unit.
+    void CloneVisuals(const CUnit& source);
 
     // What the stat rules read of the record, taken with the level stats.
     uint32_t m_heroClass = 0;

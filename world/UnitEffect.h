@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class CEffectInstance;
 class CEffectParam;
 class CEffectRecord;
 class CWorldObject;
@@ -16,6 +17,8 @@ class CWorldObject;
 // EFFECT record flags read by the unit's effect list.
 constexpr uint32_t kEffectNoStacking = 1u << 22;   // no second effect of the kind
 constexpr uint32_t kEffectRefreshable = 1u << 23;  // the same record renews the active one
+// The damage reflection: its start visual flashes when it strikes back.
+constexpr uint32_t kReflectionEffectKind = 3;
 
 class CUnitEffect {
 public:
@@ -47,14 +50,25 @@ public:
     const CEffectParam* LevelParam() const;
     float Duration() const;
     uint32_t Kind() const;
+    // The record's start visual on the target, kept while the effect runs.
+    void ShowStartVisual();
+    // The start visual once, kept by nobody.
+    void FlashStartVisual();
+    // The record's end visual once on the target (the slot of its model in
+    // the record's word after the end effect).
+    void PlayEndVisual();
+    // After End: the start visual goes and, unless the target itself is
+    // going, the end visual plays.
+    void FinishVisuals(bool playEnd);
 
     CEffectRecord* record = nullptr;
     int32_t level = 1;
     CWorldObject* target = nullptr;
     int32_t sourceId = -1;
     float elapsed = 0;
-    void* startVisual = nullptr;
-    void* startVisual2 = nullptr;
+    // The record's start visual while the effect runs (null when it is not kept).
+    CEffectInstance* startVisual = nullptr;
+    CEffectInstance* startVisual2 = nullptr;
     std::vector<int32_t> list;
     uint32_t extra = 0;
     float tickTimer = 0;

@@ -5,10 +5,14 @@
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/Random.h"
+#include "engine/core/NameHash.h"
+#include "engine/resource/ResourceManager.h"
 #include "engine/effects/EffectManager.h"
+#include "engine/render/ModelResource.h"
 #include "world/CombatObject.h"
 #include "world/EffectParams.h"
 #include "world/EffectRecord.h"
+#include "world/SummonRecords.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
 
@@ -55,7 +59,8 @@ void RegisterUnitEffectKinds(CWorldObjectManager& m) {
     m.SetEffectFactory(3, &Make<CReflectEffect>, sizeof(CReflectEffect));
     m.SetEffectFactory(16, &Make<CGuardEffect>, sizeof(CGuardEffect));
     m.SetEffectFactory(11, &Make<CTransformEffect>, sizeof(CTransformEffect));
-    for (int32_t kind : {15, 17, 18})
+    m.SetEffectFactory(17, &Make<CRecallEffect>, sizeof(CRecallEffect));
+    for (int32_t kind : {15, 18})
         m.SetEffectFactory(kind, &Make<CLevelCheckedEffect>, sizeof(CLevelCheckedEffect));
 }
 
@@ -108,6 +113,7 @@ void CDamageEffect::OnDealDamage(int outgoing, float* amount, int32_t* type, CWo
                     *amount *= 1.0f + P(*this, 1);
                 }
                 if (kind == 2 && children) SendFollowerAction(0, *this, otherId);
+                PlayEndVisual();
             }
         }
         if (target->HasLocalAuthority()) SendFollowerAction(1, *this, 0xFFFF);
@@ -128,6 +134,7 @@ void CDamageEffect::OnTakeDamage(float amount, int32_t sourceId, int32_t flag) {
     const float heal = Word(*this, 3) ? amount * P(*this, 1) : P(*this, 1);
     target->TakeDamage(-heal, target->id, 3, 0, 0);
     ++extra;
+    PlayEndVisual();
 }
 
 // Kind 5 -------------------------------------------------------------------------
@@ -175,6 +182,21 @@ void CRegenerationEffect::Tick() {
         to->ConsumeMana(-share);
     else
         to->TakeDamage(-share, sourceId, 3, 0, 0);
+}
+
+void CRegenerationEffect::OnTakeDamage(float amount, int32_t /*sourceId*/, int32_t /*flag*/) {
+    if (amount != 0 && Word(*this, 8)) elapsed = kEnded;
+}
+
+// Kind 17 -------------------------------------------------------------------------
+
+int CRecallEffect::Begin() {
+    if (level < 0 || !target || !record) return 0;
+    CWorldObjectManager* m = g_pWorldObjectManager;
+    if (m && g_pGameCommandManager && target->HasLocalAuthority())
+        g_pGameCommandManager->BuildSummon(static_cast<uint32_t>(level), static_cast<uint32_t>(m->localSlot), sourceId,
+                                           target->position, target->id, record->id, kSummonRequest, 1);
+    return 1;
 }
 
 // Kinds 7, 9, 13, 23, 20 ---------------------------------------------------------------
@@ -317,9 +339,7 @@ void CReflectEffect::OnTakeDamage(float amount, int32_t sourceId, int32_t /*flag
     const float share = P(*this, 2);
     if (g_pGameCommandManager)
         g_pGameCommandManager->BuildHpChange(3, 0, sourceId, target->id, share > 0 ? amount * share : amount, 1);
-    if (g_pEffectManager && record && record->startEffectResource)
-        g_pEffectManager->AttachEffectsToUnit(target, static_cast<int>(record->startWord), record->startEffectResource,
-                                              nullptr, nullptr);
+    FlashStartVisual();
 }
 
 void CReflectEffect::End() {}
@@ -346,14 +366,68 @@ CTransformEffect* CTransformEffect::Other() const {
     return nullptr;
 }
 
+void CTransformEffect::Drop(CModelResource*& model) {
+    if (model && g_pResourceManager) g_pResourceManager->ReleaseResource(model);
+    model = nullptr;
+}
+
+CTransformEffect::~CTransformEffect() {
+    Drop(savedModel);
+    Drop(boundModel);
+}
+
 int CTransformEffect::Begin() {
     if (!target || !target->alive) return 0;
     CTransformEffect* other = Other();
+    savedModel = other ? other->savedModel : target->GetModel();
     savedScale = other ? other->savedScale : target->bounds.scale;
-    if (P(*this, 1) > 0) target->bounds.scale = P(*this, 1);
+    if (savedModel) savedModel->AddRef();
+    ++target->transformations;
+    auto* param = dynamic_cast<const CEffectParamNamed*>(LevelParam());
+    CGameDataRecord* unit = param ? param->target : nullptr;
+    CResource* model = unit ? unit->modelResource : nullptr;
+    if (model && model->Type() == RES_MODEL) {
+        boundModel = static_cast<CModelResource*>(model);
+        boundModel->AddRef();
+        target->SetModel(boundModel);
+    }
+    targetScale = P(*this, 1) > 0 ? P(*this, 1) : savedScale;
+    const ModelAction* action =
+        boundModel ? boundModel->FindAction(NameHash(kTransformAction), nullptr) : nullptr;
+    transitionLeft = action ? action->endTime - action->startTime : 0;
+    if (transitionLeft > 0) {
+        rate = (targetScale - target->bounds.scale) / transitionLeft;
+    } else {
+        EndTransition();
+    }
     return 1;
 }
 
+int CTransformEffect::Update(float dt) {
+    if (target && transitionLeft > 0) {
+        transitionLeft -= dt;
+        float scale = target->bounds.scale + rate * dt;
+        // Never past the level's scale.
+        if ((rate > 0 && scale > targetScale) || (rate < 0 && scale < targetScale)) scale = targetScale;
+        target->bounds.scale = scale;
+        if (transitionLeft <= 0) EndTransition();
+    }
+    return CUnitEffect::Update(dt);
+}
+
+void CTransformEffect::EndTransition() {
+    transitionLeft = 0;
+    if (!target) return;
+    target->bounds.scale = targetScale;
+    if (target->transformations > 0) --target->transformations;
+}
+
 void CTransformEffect::End() {
-    if (target && !Other()) target->bounds.scale = savedScale;
+    if (target && transitionLeft > 0) EndTransition();
+    if (target && !Other()) {
+        target->SetModel(savedModel);
+        target->bounds.scale = savedScale;
+    }
+    Drop(boundModel);
+    Drop(savedModel);
 }

@@ -8,6 +8,7 @@
 
 #include "world/UnitEffect.h"
 
+class CModelResource;
 class CWorldObjectManager;
 
 // Kind 0: the level's add and multiply stat blocks while it runs (units and buildings).
@@ -30,6 +31,8 @@ class CRegenerationEffect : public CUnitEffect {
 public:
     int Begin() override;
     int Update(float elapsed) override;
+    // With the level's flag, damage taken ends it.
+    void OnTakeDamage(float amount, int32_t sourceId, int32_t flag) override;
     void Tick();
 };
 
@@ -94,7 +97,14 @@ public:
     int Update(float elapsed) override;
 };
 
-// Kinds 15, 17, 18: refuse a negative level, the timed base otherwise.
+// Kind 17: the recall; the machine with authority over the target asks every
+// machine (through the host, which picks the spots) to summon the level's units.
+class CRecallEffect : public CUnitEffect {
+public:
+    int Begin() override;
+};
+
+// Kinds 15, 18: refuse a negative level, the timed base otherwise.
 class CLevelCheckedEffect : public CUnitEffect {
 public:
     int Begin() override { return level >= 0; }
@@ -116,20 +126,32 @@ public:
     void End() override;
 };
 
-// Kind 11: the target takes the level's scale p1 while it runs. Without a
-// transformation action to time it, the change takes no time. A nested
-// transformation keeps the first one's saved scale, which comes back when
-// the last one ends.
+// Kind 11: the target takes the model of the level's UNIT and grows (or
+// shrinks) to the level's scale p1 over the length of that model's
+// transformation action (no time without one). A nested transformation keeps
+// the first one's saved model and scale, which come back when the last one ends.
 class CTransformEffect : public CUnitEffect {
 public:
+    // The action of a model that times its transformation.
+    static constexpr const char* kTransformAction = "TRANSFORM";
+
+    ~CTransformEffect() override;
     int Begin() override;
+    int Update(float elapsed) override;
     void End() override;
 
+    CModelResource* savedModel = nullptr;
+    CModelResource* boundModel = nullptr;
     float savedScale = 1.0f;
+    float targetScale = 1.0f;
+    float rate = 0;
+    float transitionLeft = 0;
 
 private:
     // Another transformation active on the target, or null.
     CTransformEffect* Other() const;
+    void EndTransition();
+    static void Drop(CModelResource*& model);
 };
 
 void RegisterUnitEffectKinds(CWorldObjectManager& manager);

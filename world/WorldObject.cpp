@@ -50,7 +50,8 @@ void SendHitOutcome(CWorldObject& target, CWorldObject* attacker, int32_t kind, 
     if (lethal) g_pGameCommandManager->BuildUnitKilled(target.id, attackerId, 1);
 }
 
-CWorldObject::~CWorldObject() { RemoveAllEffects(); }
+// Nothing is shown on an object that is going.
+CWorldObject::~CWorldObject() { EndAllEffects(false); }
 
 bool CWorldObject::HasLocalAuthority() const {
     return g_pWorldObjectManager ? g_pWorldObjectManager->HasLocalAuthority(*this) : true;
@@ -344,6 +345,8 @@ int CWorldObject::ApplyEffect(CEffectRecord* effectRecord, int32_t level, int32_
         g_pWorldObjectManager->FreeUnitEffect(effect);
         return 0;
     }
+    // A reflection flashes its visual when it strikes back, not while it waits.
+    if (effect->Kind() != kReflectionEffectKind) effect->ShowStartVisual();
     effects.push_back(effect);
     return 1;
 }
@@ -364,12 +367,15 @@ void CWorldObject::EndEffectsFrom(int32_t sourceId) {
         if (e->sourceId == sourceId && !e->KindFlag()) e->elapsed = CUnitEffect::kEnded;
 }
 
-void CWorldObject::RemoveAllEffects() {
+void CWorldObject::RemoveAllEffects() { EndAllEffects(true); }
+
+void CWorldObject::EndAllEffects(bool visuals) {
     std::list<CUnitEffect*> ending;
     ending.swap(effects);
     for (CUnitEffect* e : ending) {
         e->Notify();
         e->End();
+        e->FinishVisuals(visuals);
         // Without a manager the pools, and the effect's storage, are gone already.
         if (g_pWorldObjectManager) g_pWorldObjectManager->FreeUnitEffect(e);
     }
@@ -400,6 +406,7 @@ void CWorldObject::UpdateEffects(float elapsed) {
             continue;
         }
         e->End();
+        e->FinishVisuals(true);
         it = effects.erase(it);
         if (g_pWorldObjectManager) g_pWorldObjectManager->FreeUnitEffect(e);
     }

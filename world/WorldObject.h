@@ -159,10 +159,14 @@ public:
     // The trigger a bound unit reports to, and the restores it has left.
     uint32_t boundTrigger = 0;
     int32_t restoreCounter = 0;
-    // Set by a mission script: the player's orders are locked (bit 0x80000),
-    // and the hero was revived by the script.
+    // The order flags, one word for every writer: a building's (0x10000, and
+    // 0x8000 for one that does not fight), the unit effects' (0x8000 hidden,
+    // 0x40000, 0x80000) and a mission script's lock of the player's orders
+    // (0x80000). Then whether the hero was revived by the script.
     uint32_t controlFlags = 0;
     uint32_t scriptRevive = 0;
+    // Transformations whose change of scale is still under way.
+    int32_t transformations = 0;
 
     // Kept by the world object manager: the id, the pool the storage came
     // from (-1: made with new) and whether the object waits for the end of
@@ -186,6 +190,8 @@ public:
     SightSource stamp;
 
 private:
+    // End and End's visuals of every effect (none when the object is going), the list emptied.
+    void EndAllEffects(bool visuals);
     // The visibility step set scene flag 0x100 (the object was not seen).
     bool m_unseenOutOfPicks = false;
 };

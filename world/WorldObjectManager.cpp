@@ -7,6 +7,7 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileStream.h"
+#include "engine/effects/EffectManager.h"
 #include "engine/render/WalkGridView.h"
 #include "platform/CrtRandom.h"
 #include "world/GameDataRecord.h"
@@ -19,6 +20,7 @@
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
 #include "world/ItemObject.h"
+#include "world/OrderRecord.h"
 #include "world/SkillInstance.h"
 #include "world/SkillKinds.h"
 #include "world/SkillRecord.h"
@@ -120,6 +122,17 @@ void CWorldObjectManager::RegisterWorldClasses() {
         SetEffectFactory(kind, [](void* p) { return new (p) CUnitEffect; }, sizeof(CUnitEffect));
     RegisterUnitEffectKinds(*this);
     SizePool(m_pools[POOL_INVENTORY_ITEM], sizeof(CInventoryItem));
+    SizePool(m_pools[POOL_ORDER_RECORD], sizeof(COrderRecord));
+}
+
+COrderRecord* CWorldObjectManager::NewOrderRecord() {
+    CObjectPool& pool = m_pools[POOL_ORDER_RECORD];
+    void* storage = pool.Alloc();
+    if (!storage) return nullptr;
+    auto* r = new (storage) COrderRecord;
+    r->kind = -1;
+    r->pool = &pool;
+    return r;
 }
 
 bool CWorldObjectManager::SizePool(CObjectPool& pool, size_t elementBytes) {
@@ -601,7 +614,7 @@ CInventoryItem* CWorldObjectManager::CreateInventoryItem(CGameDataRecord* itemRe
     m_inventoryItems.push_back(item);
     ++m_liveItems;
     item->recordId = id ? id : r->id;
-    item->charges = id || !r ? charges : static_cast<int32_t>(r->itemWord[3]);
+    item->charges = id || !r ? charges : r->StackSize();
     item->SetRecord(r);
     return item;
 }
@@ -722,7 +735,7 @@ void CWorldObjectManager::ApplyItemUse(int32_t owner, int32_t unitId, int32_t sl
     const uint32_t group = CUnit::CooldownGroup(*item);
     const uint32_t recordId = item->recordId;
     CSkillInstance* use = item->useSkill;
-    if (record && record->kind == 0) {
+    if (record && record->IsConsumable()) {
         --item->charges;
         if (!use) AddStats(unit, record->statsA);
         if (item->charges <= 0) {
@@ -749,7 +762,8 @@ void CWorldObjectManager::ApplyItemUse(int32_t owner, int32_t unitId, int32_t sl
                 other->useSkill->RestartCooldown();
         }
     }
-    if (record && record->effectResource && itemEffectHook) itemEffectHook(*unit, *record);
+    if (record && record->effectResource && g_pEffectManager)
+        g_pEffectManager->AttachEffectsToUnit(unit, record->EffectSlot(), record->effectResource, nullptr, nullptr);
 }
 
 void CWorldObjectManager::CollectShotTargets(CWorldObject& shot, float range, float recordRange, uint32_t excludeA,

@@ -18,6 +18,7 @@
 
 class CFileStream;
 class CInventoryItem;
+struct COrderRecord;
 class CSceneObject;
 class CSightGrid;
 namespace platform {
@@ -103,6 +104,10 @@ public:
     int32_t LiveSkillInstances() const { return m_liveSkills; }
     int32_t LiveUnitEffects() const { return m_liveEffects; }
     int32_t LiveInventoryItems() const { return m_liveItems; }
+    // An order record from the pool (kind, target and extra -1); it goes
+    // back to the pool it came from through COrderRecord::Release.
+    COrderRecord* NewOrderRecord();
+    int32_t LiveOrderRecords() const { return static_cast<int32_t>(m_pools[POOL_ORDER_RECORD].LiveCount()); }
 
     // Item bonuses (mode 1: the fraction bonus, else the flat bonus B), added
     // or, with add 0, taken away; AddStats adds to the flat bonus A.
@@ -211,8 +216,6 @@ public:
     // The world's footstep sound and footprint maker (null without them).
     CSoundEffect* footstepSound = nullptr;
     void (*footprintHook)(CWorldObject& unit) = nullptr;
-    // The effect manager's hand-over of an item's effect slot to a unit.
-    void (*itemEffectHook)(CWorldObject& unit, CGameDataRecord& item) = nullptr;
     // The map's triggers: lords switched off, the first id of the next
     // spawned group, and the two world flags conditions 7 and 8 test.
     uint32_t lordsOff = 0;

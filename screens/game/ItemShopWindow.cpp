@@ -60,7 +60,7 @@ CItemShopWindow::CItemShopWindow(CPlayScreen& play, ItemShop* shop) : m_play(pla
 float CItemShopWindow::RestockTime(const CItemData& entry) {
     // The record keeps the seconds as the bits of a float; anything but a
     // positive time (a damaged record's NaN too) never restocks.
-    const float seconds = std::bit_cast<float>(entry.itemWord6);
+    const float seconds = entry.RestockSeconds();
     return seconds > 0 ? seconds : 0.0f;
 }
 
@@ -228,7 +228,7 @@ void CItemShopWindow::Render() {
             m_selection = i;
             DrawOver(*button, CPlayResources::TEX_SELECT_SKILL);
         }
-        if (entry->Grade() == 0) DrawCountBadge(*button, static_cast<int32_t>(entry->itemWord[3]));
+        if (entry->IsConsumable()) DrawCountBadge(*button, entry->StackSize());
     }
 }
 

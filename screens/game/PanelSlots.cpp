@@ -161,7 +161,7 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
         CInventoryItem* entry = unit->Item(index);
         if (!entry) return 0;
         use = entry->useSkill;
-        if (!use && entry->record && entry->record->Grade() == 0) {
+        if (!use && entry->record && entry->record->IsConsumable()) {
             if (g_pWorldObjectManager)
                 g_pWorldObjectManager->ApplyItemUse(m_play.LocalPlayerSlot(), unit->id, index, 1);
             RefreshItems(true);

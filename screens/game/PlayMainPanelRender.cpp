@@ -89,7 +89,7 @@ void CPlayMainPanel::Render() {
             else if (Running(use, *unit, m_pendingSkill))
                 DrawHighlight(*button);
             // Consumables carry their count.
-            if (entry->record && entry->record->Grade() == 0) DrawCountBadge(*button, entry->charges);
+            if (entry->record && entry->record->IsConsumable()) DrawCountBadge(*button, entry->charges);
         }
         const UiPoint at = button->GetAbsolutePos();
         DrawKeyNumber(keyNumber2, static_cast<int>(i), kItems, at.x + 2, at.y + 2);

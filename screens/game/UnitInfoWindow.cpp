@@ -248,7 +248,7 @@ void CUnitInfoWindow::Render() {
     auto& unit = static_cast<CUnit&>(*object);
     // Consumables carry their count.
     for (int i = 0; i < kItems; ++i)
-        if (CInventoryItem* item = unit.Item(i); item && item->record && items[i] && item->record->kind == 0)
+        if (CInventoryItem* item = unit.Item(i); item && item->record && items[i] && item->record->IsConsumable())
             DrawCountBadge(*items[i], item->charges);
 }
 

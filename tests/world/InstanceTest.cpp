@@ -202,7 +202,7 @@ TEST_F(EffectTest, BuildingRegenerationRestartsItsTimerAtFullHealth) {
     auto* b = static_cast<CBuilding*>(o);
     EXPECT_EQ(b->hitPoints, 1000);
     EXPECT_EQ(b->GetStat(3), 0) << "a building that does not fight has no attack";
-    EXPECT_EQ(b->orderFlags, 0x18000u);
+    EXPECT_EQ(b->controlFlags, 0x18000u);
     b->Regenerate(0.3f);
     EXPECT_EQ(b->hitPoints, 1000);
     EXPECT_EQ(b->regenerationTimer, 0) << "the timer restarts at full health too";

@@ -170,15 +170,15 @@ TEST_F(ProjectileTest, ASkillShotSendsItsCommandOnlyWithAuthority) {
     EXPECT_TRUE(shooter->orderRequested);
     Fly(5);
 
-    // Another kind's shot only sends what it did.
+    // An object-effect shot flies alike on every machine, and each applies its
+    // arrival itself: nothing is sent for the shot.
     shooter->orderRequested = 0;
     CSkillInstance* drain = manager.CreateSkillInstance(&SkillRecord("Drain", {1.0f}, 5));
     ASSERT_NE(drain, nullptr);
     drain->owner = shooter;
     projectiles.Launch(shooter, &info, target, target->position, drain->id, 2);
     sent = Sent();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].Type(), CMD_CAST_SKILL);
+    EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [](const SentCommand& c) { return c.Type() == CMD_CAST_SKILL; }));
     EXPECT_FALSE(shooter->orderRequested);
     Fly(5);
     manager.online = 0;

@@ -227,9 +227,9 @@ TEST_F(SkillKindTest, TeleportToANamedAreaOrWithinItsReach) {
         EXPECT_EQ(caster->stateFlags & 0x80, 0u) << c.what;
         EXPECT_EQ(s->active, 0u) << c.what;
     }
-    CSkillInstance* never = Skill(7, {});
-    static_cast<CTeleportSkillRecord*>(never->record)->kindWord4 = 0;
-    EXPECT_EQ(never->Start({}, -1), 0) << "a chance of 0 never casts";
+    CSkillInstance* any = Skill(7, {});
+    static_cast<CTeleportSkillRecord*>(any->record)->kindWord4 = 0;
+    EXPECT_EQ(any->Start({}, -1), 1) << "no chance decides a teleport";
 }
 
 TEST_F(SkillKindTest, OtherSelfHoldsItsCopiesAndGivesItsEffectsAt08) {

@@ -156,13 +156,13 @@ TEST_F(InventoryTest, AcquireCodes) {
     CInventoryItem* item = Make(potion);
     int32_t slot = -9;
     CUnit* grunt = Spawn(UnitRecord("Grunt"));
-    potion.itemWord[1] = 5;
+    potion.itemWord[2] = 5;  // the level it asks for
     EXPECT_EQ(grunt->CanAcquireItem(*item, -1, &slot), 206) << "not a hero, before the level check";
     hero->stateFlags |= 0x2000000;
     EXPECT_EQ(hero->CanAcquireItem(*item, -1, &slot), 206) << "waiting for revival";
     hero->stateFlags = 0;
     EXPECT_EQ(hero->CanAcquireItem(*item, -1, &slot), 203);
-    potion.itemWord[1] = 0;
+    potion.itemWord[2] = 0;
     EXPECT_EQ(hero->CanAcquireItem(*item, 6, &slot), 209);
     EXPECT_EQ(hero->CanAcquireItem(*item, -1, &slot), -1);
     EXPECT_EQ(slot, 0);
@@ -171,7 +171,7 @@ TEST_F(InventoryTest, AcquireCodes) {
     EXPECT_EQ(hero->CanAcquireItem(*second, -1, &slot), 204);
 
     CItemData& ring = Item("Ring");
-    ring.itemWord[2] = 1;
+    ring.itemWord[4] = 1;  // a special item
     ring.cooldownItem = 77;
     CInventoryItem* special = Make(ring);
     EXPECT_EQ(hero->CanAcquireItem(*special, 2, &slot), 215);

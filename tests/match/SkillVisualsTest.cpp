@@ -1,0 +1,151 @@
+// The skill kinds in a match: what they show while they run, the shot that
+// carries a kind-5 skill to its target, the reflection answering an attack.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "commands/GameCommandManager.h"
+#include "engine/core/NameHash.h"
+#include "engine/effects/EffectInstance.h"
+#include "engine/effects/EffectManager.h"
+#include "match/Match.h"
+#include "tests/match/RelinkRecord.h"
+#include "tools/WorldHarness.h"
+#include "world/GameDataRegistry.h"
+#include "world/ProjectileManager.h"
+#include "world/SkillInstance.h"
+#include "world/SkillKinds.h"
+#include "world/SkillLevelRecord.h"
+#include "world/SkillRecordKinds.h"
+#include "world/Unit.h"
+#include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
+
+namespace {
+
+// The sample model has no bone slots: slot 6 shows an effect on the unit itself.
+constexpr uint32_t kOnTheUnit = 6;
+
+template <class Record>
+Record& Skill(const char* name) {
+    return *static_cast<Record*>(FindGameRecord(CAT_SKILL, NameHash(name)));
+}
+
+// A match with the effect manager of the application around it.
+struct SkillMatch {
+    CEffectManager effects;
+    CWorldHarness h;
+    int32_t caster = -1, target = -1;
+
+    SkillMatch() {
+        caster = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
+        target = h.SpawnUnit("Creep", {190, 0, 160}, 5, 1, 1000);
+    }
+    CUnit& Caster() { return *h.Unit(0, caster); }
+    CUnit& Target() { return *h.Unit(0, target); }
+    CSkillInstance& Give(const char* name) {
+        return *h.machine(0).map->objects.GetSkillInstance(h.GiveSkill(caster, name));
+    }
+};
+
+TEST(SkillVisuals, AurasShowOnTheirOwnerUntilTheyStop) {
+    struct Case {
+        const char* skill;
+        std::function<void(CGameDataRecord&)> stage;
+        bool startAndStep;  // an aura that runs only once started
+        bool stops;         // and goes with Stop
+    } const cases[] = {
+        {"Aura", [](CGameDataRecord& r) { static_cast<CEffectAuraSkillRecord&>(r).auraWord = kOnTheUnit; }, false,
+         true},
+        // Kinds 3 and 8 take only effects that end by themselves.
+        {"Burn", [](CGameDataRecord& r) { static_cast<CDamageAuraSkillRecord&>(r).auraEffect = "SPARK.DRE"; }, true,
+         false},
+        {"Mirror", [](CGameDataRecord& r) { static_cast<CReflectionSkillRecord&>(r).reflectionWord = kOnTheUnit; },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skill);
+        SkillMatch m;
+        ASSERT_TRUE(m.h.ok()) << m.h.Error();
+        CGameDataRecord& record = *FindGameRecord(CAT_SKILL, NameHash(c.skill));
+        c.stage(record);
+        Relink(m.h, record);
+        const size_t before = m.Caster().ExtraEffects().size();
+        CSkillInstance& skill = m.Give(c.skill);
+        if (c.startAndStep) {
+            ASSERT_EQ(skill.Start(m.Caster().position, -1), 1);
+            m.h.Step(0.05f);
+        }
+        EXPECT_EQ(m.Caster().ExtraEffects().size(), before + 1) << "the aura shows";
+        if (!c.stops) continue;
+        skill.Stop();
+        EXPECT_EQ(m.Caster().ExtraEffects().size(), before) << "and goes with the aura";
+    }
+}
+
+TEST(SkillVisuals, AChannelDrawsItsBeamAndMarksItsTargetUntilItStops) {
+    SkillMatch m;
+    ASSERT_TRUE(m.h.ok()) << m.h.Error();
+    auto& twin = Skill<CSkillRecord6>("Twin");
+    auto& level = static_cast<CSkillLevelEffects&>(*twin.levels[0]);
+    level.effectA = "AURA.DRE";
+    level.effectB = "AURA.DRE";
+    level.levelWord4 = kOnTheUnit;
+    Relink(m.h, twin);
+    CSkillInstance& channel = m.Give("Twin");
+    const size_t targetBefore = m.Target().ExtraEffects().size();
+    channel.AutoTarget(1, m.target, 0);
+    auto beams = [&] {
+        const auto& shown = m.Caster().ExtraEffects();
+        return std::count_if(shown.begin(), shown.end(),
+                             [](CEffectInstance* e) { return e->GetKind() != CEffectInstance::kPlain; });
+    };
+    EXPECT_EQ(beams(), 1) << "a beam from the caster";
+    EXPECT_EQ(m.Target().ExtraEffects().size(), targetBefore + 1) << "the target's mark";
+    channel.Stop();
+    EXPECT_EQ(beams(), 0);
+    EXPECT_EQ(m.Target().ExtraEffects().size(), targetBefore);
+}
+
+TEST(SkillVisuals, AnObjectEffectTakesHoldWhenItsShotArrivesAndTheShotComesBack) {
+    SkillMatch m;
+    ASSERT_TRUE(m.h.ok()) << m.h.Error();
+    auto& boomerang = Skill<CObjectEffectSkillRecord>("Boomerang");
+    boomerang.shootInfo.refWord1 = platform::FloatBits(40.0f);  // a flying shot
+    boomerang.returnShootInfo.refWord1 = platform::FloatBits(40.0f);
+    boomerang.levels[0]->amount[3] = platform::FloatBits(25.0f);  // the drain
+    CSkillInstance& skill = m.Give("Boomerang");
+    CMatch& match = *m.h.machine(0).match;
+    const float hp = m.Target().hitPoints;
+    ASSERT_EQ(skill.Start(m.Target().position, m.target), 1);
+    skill.AutoTarget(1, m.target, 0);
+    ASSERT_EQ(match.Shots().Live().size(), 1u) << "the cast launches the skill's shot";
+    EXPECT_FLOAT_EQ(m.Target().hitPoints, hp) << "nothing happens before it arrives";
+    bool returning = false;
+    m.h.RunUntil(5, 0.05f, [&] {
+        for (const CProjectile* p : match.Shots().Live())
+            if (p->shooter == &m.Target() && p->effectSlot == CObjectEffectSkill::kReturnShotSlot) returning = true;
+        return returning;
+    });
+    EXPECT_FLOAT_EQ(m.Target().hitPoints, hp - 25.0f) << "the drain at the arrival";
+    EXPECT_TRUE(returning) << "a shot flies back to the caster";
+}
+
+TEST(SkillVisuals, AReflectionAnswersAnAttackOnItsOwner) {
+    SkillMatch m;
+    ASSERT_TRUE(m.h.ok()) << m.h.Error();
+    auto& mirror = Skill<CReflectionSkillRecord>("Mirror");
+    mirror.levels[0]->manaCost = 0;
+    // The Creep, attacked by the Knight, owns the reflection.
+    CWorldObjectManager& world = m.h.machine(0).map->objects;
+    CSkillInstance& answer = *world.GetSkillInstance(m.h.GiveSkill(m.target, "Mirror"));
+    ASSERT_TRUE(answer.IsReady());
+    ASSERT_EQ(m.h.Order(m.caster, 2, m.Target().position, m.target, 2), 1);
+    m.h.RunUntil(10, 0.05f, [&] { return m.Target().hitPoints < 1000.0f; });
+    ASSERT_LT(m.Target().hitPoints, 1000.0f);
+    EXPECT_FALSE(answer.IsReady()) << "it answered and cools down";
+    EXPECT_GE(m.h.Emitted(0)[CMD_CAST_SKILL], 1) << "the other machines answer with it";
+}
+
+}  // namespace

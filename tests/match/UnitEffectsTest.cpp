@@ -1,0 +1,161 @@
+// Unit effects in a match: the visuals each shows while it runs and when it
+// ends, the regeneration that damage breaks, the recall that summons.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "commands/GameCommandManager.h"
+#include "engine/core/NameHash.h"
+#include "engine/effects/EffectManager.h"
+#include "engine/effects/EffectResource.h"
+#include "tests/match/RelinkRecord.h"
+#include "tools/WorldHarness.h"
+#include "world/EffectParams.h"
+#include "world/EffectRecord.h"
+#include "world/GameDataRegistry.h"
+#include "world/Unit.h"
+#include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
+
+namespace {
+
+constexpr uint32_t kOnTheUnit = 6;  // the sample model has no bone slots
+
+CEffectRecord& Effect(const char* name) {
+    return *static_cast<CEffectRecord*>(FindGameRecord(CAT_EFFECT, NameHash(name)));
+}
+
+std::set<CEffectInstance*> Shown(CWorldObject& unit) {
+    return {unit.ExtraEffects().begin(), unit.ExtraEffects().end()};
+}
+
+TEST(UnitEffects, EachShowsItsStartVisualWhileItRunsAndItsEndVisualWhenItEnds) {
+    for (const char* name : {"Might", "Regrowth", "Stun", "Fury"}) {
+        SCOPED_TRACE(name);
+        CEffectManager effects;
+        CWorldHarness h;
+        ASSERT_TRUE(h.ok()) << h.Error();
+        CEffectRecord& record = Effect(name);
+        record.startEffect = "AURA.DRE";  // lasts until it is taken off
+        record.startWord = kOnTheUnit;
+        record.endEffect = "SPARK.DRE";
+        record.effectWord4 = kOnTheUnit;
+        Relink(h, record);
+        const int32_t id = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
+        CUnit& unit = *h.Unit(0, id);
+        const std::set<CEffectInstance*> before = Shown(unit);
+        ASSERT_EQ(unit.ApplyEffect(&record, 1, id, 0), 1);
+        std::set<CEffectInstance*> running = Shown(unit);
+        ASSERT_EQ(running.size(), before.size() + 1) << "the start visual";
+        CEffectInstance* start = *std::find_if(running.begin(), running.end(),
+                                               [&](CEffectInstance* e) { return !before.count(e); });
+        h.RunUntil(15, 0.05f, [&] { return !unit.HasEffect(record.id); });
+        ASSERT_FALSE(unit.HasEffect(record.id));
+        const std::set<CEffectInstance*> after = Shown(unit);
+        EXPECT_FALSE(after.count(start)) << "the start visual went with the effect";
+        EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](CEffectInstance* e) { return !running.count(e); }))
+            << "the end visual plays";
+    }
+}
+
+TEST(UnitEffects, ARegenerationWithItsFlagEndsOnDamage) {
+    for (uint32_t breaks : {1u, 0u}) {
+        SCOPED_TRACE(breaks);
+        CWorldHarness h;
+        ASSERT_TRUE(h.ok()) << h.Error();
+        CEffectRecord& regrowth = Effect("Regrowth");
+        for (auto& p : regrowth.params) p->p[8] = breaks;
+        const int32_t id = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
+        const int32_t foe = h.SpawnUnit("Creep", {400, 0, 400}, 5, 1);
+        CUnit& unit = *h.Unit(0, id);
+        ASSERT_EQ(unit.ApplyEffect(&regrowth, 1, id, 0), 1);
+        h.machine(0).commands->BuildHpChange(0, 0, id, foe, 20.0f, 1);
+        h.Step(0.05f);
+        h.Step(0.05f);
+        EXPECT_EQ(unit.HasEffect(regrowth.id), breaks == 0);
+    }
+}
+
+TEST(UnitEffects, ATransformationWearsItsUnitsModelAndGivesTheOwnBack) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    CEffectRecord& mark = Effect("Mark");
+    auto& param = static_cast<CEffectParamNamed&>(*mark.params[0]);
+    ASSERT_EQ(param.targetName, "Creep");
+    Relink(h, mark);
+    ASSERT_NE(param.target, nullptr) << "the level names a UNIT";
+    param.p[1] = platform::FloatBits(2.0f);
+    const int32_t id = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
+    CUnit& unit = *h.Unit(0, id);
+    CModelResource* own = unit.GetModel();
+    const float scale = unit.bounds.scale;
+    ASSERT_EQ(unit.ApplyEffect(&mark, 1, id, 0), 1);
+    EXPECT_EQ(unit.GetModel(), static_cast<CModelResource*>(param.target->modelResource));
+    EXPECT_FLOAT_EQ(unit.bounds.scale, 2.0f) << "no transformation action: at once";
+    h.RunUntil(10, 0.05f, [&] { return !unit.HasEffect(mark.id); });
+    EXPECT_EQ(unit.GetModel(), own);
+    EXPECT_FLOAT_EQ(unit.bounds.scale, scale);
+    EXPECT_EQ(unit.transformations, 0);
+}
+
+TEST(UnitEffects, ARecallSummonsItsUnitsOnEveryMachine) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    const int32_t caster = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
+    CEffectRecord& summon = Effect("Summon");
+    const size_t objects = h.machine(0).map->objects.Objects().size();
+    // The effect lands on every machine; machine 0 rules its slot's unit and asks.
+    for (int m = 0; m < 2; ++m) {
+        h.MakeCurrent(m);
+        ASSERT_EQ(h.Unit(m, caster)->ApplyEffect(&summon, 1, caster, 0), 1);
+    }
+    h.MakeCurrent(0);
+    for (int i = 0; i < 4; ++i) h.Step(0.05f);
+    EXPECT_GE(h.Emitted(0)[CMD_SUMMON], 1) << "the request and the host's spot";
+    for (int m = 0; m < 2; ++m)
+        EXPECT_EQ(h.machine(m).map->objects.Objects().size(), objects + 1) << "machine " << m;
+}
+
+TEST(UnitEffects, ACopySummonedFromAUnitShowsWhatItShows) {
+    CEffectManager effects;
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    CEffectRecord& might = Effect("Might");
+    might.startEffect = "AURA.DRE";
+    might.startWord = kOnTheUnit;
+    Relink(h, might);
+    CEffectRecord& summon = Effect("Summon");
+    for (auto& p : summon.params) p->p[4] = 1;  // a copy of the target
+    const int32_t id = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
+    CUnit& original = *h.Unit(0, id);
+    ASSERT_EQ(original.ApplyEffect(&might, 1, id, 0), 1);
+    const int32_t next = h.machine(0).map->objects.nextId;
+    ASSERT_EQ(original.ApplyEffect(&summon, 1, id, 0), 1);
+    for (int i = 0; i < 3; ++i) h.Step(0.05f);
+    CUnit* copy = h.Unit(0, next);
+    ASSERT_NE(copy, nullptr) << "the copy stands";
+    auto shows = [](CUnit& u, CEffectResource* resource) {
+        return std::any_of(u.ExtraEffects().begin(), u.ExtraEffects().end(),
+                           [&](CEffectInstance* e) { return e->GetResource() == resource; });
+    };
+    auto* aura = static_cast<CEffectResource*>(might.startEffectResource);
+    ASSERT_TRUE(shows(original, aura));
+    EXPECT_TRUE(shows(*copy, aura)) << "it wears the original's visual";
+}
+
+TEST(UnitEffects, OrderRecordsComeFromTheWorldsPool) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    CWorldObjectManager& world = h.machine(0).map->objects;
+    const int32_t id = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
+    CUnit& unit = *h.Unit(0, id);
+    const int32_t live = world.LiveOrderRecords();
+    unit.queuedOrders.Add(3, 1, {200, 0, 200}, -1, -1, false);
+    unit.queuedOrders.Add(3, 1, {250, 0, 200}, -1, -1, false);
+    EXPECT_EQ(world.LiveOrderRecords(), live + 2);
+    unit.queuedOrders.Clear();
+    EXPECT_EQ(world.LiveOrderRecords(), live) << "back to the pool they came from";
+}
+
+}  // namespace
