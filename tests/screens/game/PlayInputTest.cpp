@@ -224,6 +224,8 @@ TEST_F(PlayInputTest, TargetModesGivePatrolLegsAndInRangeAttacks) {
     }
 }
 
+bool SameColour(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 // Objects in a row on a level ray through their middles, along z = 160 (the
 // hero stands aside at (100, 100)).
 class PlayPickTest : public PlayInputTest {
@@ -316,6 +318,61 @@ TEST_F(PlayPickTest, AttackOnATargetInReachUsesTheInRangeKind) {
     play.RunInputStep(0.033f);
     EXPECT_EQ(play.HoveredObject(), hero);
     EXPECT_TRUE(Queued(CMD_UNIT_ORDER).empty());
+}
+
+TEST_F(PlayPickTest, TheSelectedHeroHasAFullGreenRingAndAHoveredUnitAHalfRingOfItsSide) {
+    CPlayScreen& play = Start();
+    Step();
+    ASSERT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
+    const SelectionRing& ring = Hero().ring;
+    EXPECT_TRUE(ring.shown);
+    EXPECT_FLOAT_EQ(ring.scale, 1.0f);
+    EXPECT_TRUE(SameColour(ring.colour, Vec3(0, 1, 0)));
+
+    struct Case {
+        const char* what;
+        int32_t owner, team;
+        Vec3 colour;
+    };
+    const Case cases[] = {
+        {"an enemy", 6, 1, Vec3(1, 0, 0)},
+        {"an own unit", 0, 0, Vec3(0, 1, 0)},
+        {"an ally's unit", 1, 0, Vec3(1, 1, 0)},
+        {"a friendly neutral", kOwnerFriendlyNeutral, kTeamFriendlyNeutral, Vec3(1, 1, 0)},
+        {"a hostile neutral", kOwnerHostileNeutral, kTeamHostileNeutral, Vec3(1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t id = harness.SpawnUnit("Creep", {150, 0, 160}, c.owner, c.team);
+        Line(play, id, -1);
+        CWorldObject* hovered = play.PickHoverObject(&Hero(), 0);
+        ASSERT_NE(hovered, nullptr);
+        ASSERT_EQ(hovered->id, id);
+        EXPECT_TRUE(hovered->ring.shown);
+        EXPECT_FLOAT_EQ(hovered->ring.scale, 0.5f);
+        EXPECT_TRUE(SameColour(hovered->ring.colour, c.colour));
+        // The hover goes with the next pick, and its ring with it.
+        play.ClearHoverHighlight();
+        EXPECT_FALSE(hovered->ring.shown);
+        hovered->TeleportTo({900, 0, 900});
+    }
+
+    // A selection emptied by another way than a click takes the ring away
+    // at the next frame; a dead hero shows none. (Rings show in view.)
+    const Vec3 centre = Hero().bounds.center;
+    camera.SetLookAt({centre.x, centre.y + 220, centre.z - 140}, centre, camera.fov);
+    camera.view = MatrixLookAtLH(camera.eye, camera.target, camera.up);
+    Step();
+    ASSERT_TRUE(Hero().ring.shown);
+    play.Selection().selected.clear();
+    Step();
+    EXPECT_FALSE(Hero().ring.shown);
+    play.Selection().selected = {hero};
+    Step();
+    EXPECT_TRUE(Hero().ring.shown);
+    Hero().hitPoints = 0;
+    Step();
+    EXPECT_FALSE(Hero().ring.shown);
 }
 
 TEST(PlayInputPicks, TheTargetSquareCountsItsEdges) {
