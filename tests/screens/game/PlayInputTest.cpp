@@ -14,12 +14,14 @@
 #include "engine/input/ZEMDXInput.h"
 #include "screens/game/FloatingText.h"
 #include "screens/game/MiniMap.h"
+#include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/UnitInfoWindow.h"
 #include "screens/game/UnitTooltipWindow.h"
 #include "tests/fixtures/SampleTexts.h"
 #include "tools/PlayInputLayouts.h"
 #include "tests/screens/game/PlayScreenFixture.h"
+#include "ui/UiButton.h"
 #include "ui/UiGauge.h"
 #include "ui/UiStatic.h"
 #include "world/SpatialTree.h"
@@ -515,18 +517,28 @@ TEST_F(PlayInputTest, ObjectAlertBlinksEveryPointEightSecondsAndEndsAfterTwoPoin
     CPlayScreen& play = Start();
     g_pZEMMap->SetMinimapRect(800, 560, 200, 200);
     play.SetAlertObject(hero);
+    // The main panel shows the hero: its portrait blinks red with the rings.
+    ASSERT_NE(play.MainPanel(), nullptr);
+    play.MainPanel()->Refresh(hero);
+    const CUiObject& frame = *play.MainPanel()->viewer;
+    auto red = [&] { return frame.Colour().r == 1.0f && frame.Colour().g == 0.0f && frame.Colour().b == 0.0f; };
     const size_t before = play.MapAlertMarks().size();
     play.UpdateObjectAlert(0.1f);
     EXPECT_EQ(play.MapAlertMarks().size(), before + 1);
+    EXPECT_TRUE(red());
     play.UpdateObjectAlert(0.1f);  // still in the first half: no second ring
     EXPECT_EQ(play.MapAlertMarks().size(), before + 1);
     play.UpdateObjectAlert(0.3f);  // 0.5: the dark half
+    EXPECT_FALSE(red());
+    EXPECT_FLOAT_EQ(frame.Colour().g, 1.0f);
     play.UpdateObjectAlert(0.4f);  // 0.9: the next ring
     EXPECT_EQ(play.MapAlertMarks().size(), before + 2);
+    EXPECT_TRUE(red());
     play.UpdateObjectAlert(1.4f);
     EXPECT_EQ(play.AlertObject(), hero);
     play.UpdateObjectAlert(0.2f);
     EXPECT_EQ(play.AlertObject(), -1);
+    EXPECT_FALSE(red());
 }
 
 TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
