@@ -12,6 +12,7 @@
 #include "engine/effects/EffectResource.h"
 #include "engine/effects/GameResources.h"
 #include "engine/render/AnimationResource.h"
+#include "engine/render/Draw2D.h"
 #include "engine/render/MeshResource.h"
 #include "engine/render/ModelResource.h"
 #include "engine/render/GfxShaderEffect.h"
@@ -364,7 +365,8 @@ int CGameApp::InitDeviceObjects() {
     m_glow.SetDevice(device);
     m_map.SetDevice(device);
     if (!m_screens.InitDeviceObjects() || !m_effects.CreateDeviceObjects() || !m_resources.RestoreAll() ||
-        !m_fonts.Textures().CreateTextTextures(GetDevice()) || !m_shaders.LoadShaders(m_shadersUsable) ||
+        !m_fonts.Textures().CreateTextTextures(GetDevice()) || !CreateDraw2DBuffers(device) ||
+        !m_shaders.LoadShaders(m_shadersUsable) ||
         !m_ribbons.RestoreTrailBuffers())
         return 0;
     return 1;
@@ -414,6 +416,7 @@ void CGameApp::DeleteDeviceObjects() {
     m_effects.DeleteDeviceObjects();
     m_resources.InvalidateAll();
     m_fonts.Textures().ReleaseTextures();
+    ReleaseDraw2DBuffers();
     m_shaders.ClearEffects();
     m_ribbons.ReleaseTrailBuffers();
     m_glow.Release();

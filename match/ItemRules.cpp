@@ -102,6 +102,7 @@ int ItemSlotActionRecord(CMatch& match, CGameCommand& r, MatchEvents& events) {
     const bool local = f.slot == match.LocalSlot();
     if (local && f.kind != 1) events.push_back({MatchEventKind::InputModeReset});
     if (!MatchItemSlotAction(match, f.slot, id, f.storage ? 1 : 0, f.index, f.kind, 0)) return 1;
+    if (local && f.kind == kItemSale) events.push_back({MatchEventKind::ShopPageRefresh});
     if (f.storage && id == match.LocalSlot()) PanelRefresh(events, -1, 1);
     if (match.Watching() && local) PanelRefresh(events, -1, 0);
     return 1;

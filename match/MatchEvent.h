@@ -22,6 +22,7 @@ enum class MatchEventKind : uint8_t {
     FirstKill,         // the first-kill sound
     LocalUnitDied,     // object: a unit of the local slot died
     SummonGroup,       // ids: the local player's summons, appended (value 1: the group replaced)
+    UnitSummoned,      // object: a unit just summoned, which takes its marker aura
     GameOver,          // value: the winning team, other: the game-over flag
     PlayerLeft,        // value: the slot that left
     DayNight,          // value: 1 day, 0 night (every machine turns at once)

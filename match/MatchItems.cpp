@@ -119,7 +119,7 @@ int MatchItemSlotAction(CMatch& match, int32_t slot, int32_t id, int armyFlag, i
     if (!item) return 0;
     if (send && !match.Watching())
         match.Commands().BuildItemSlotAction(id, {0, armyFlag ? 1u : 0u, kind, slot, index}, 1);
-    if (kind == 2 && item->record) {
+    if (kind == kItemSale && item->record) {
         const int32_t value = ItemSaleValue(*item->record, item->charges);
         player->gold += value;
         player->goldTally += value;

@@ -32,6 +32,8 @@ bool AppliesRecordOf(CMatch& match, int32_t slot, int send);
 // nothing or only a part of a stack moved.
 int MoveMatchItem(CMatch& match, int32_t slot, int32_t sourceId, int sourceIsArmy, int32_t targetId,
                   int targetIsArmy, int32_t sourceIndex, int32_t targetIndex, int send);
+// The item-slot action that sells the item.
+constexpr int32_t kItemSale = 2;
 // Removes (kind 2: sells) the item of one place; with send also a
 // CMD_ITEM_SLOT_ACTION. 1 when an item went.
 int MatchItemSlotAction(CMatch& match, int32_t slot, int32_t id, int armyFlag, int32_t index, int32_t kind,

@@ -313,7 +313,11 @@ int UnitToArea(CMatch& match, CGameCommand& r, MatchEvents&) {
 
 int Summon(CMatch& match, CGameCommand& r, MatchEvents& events) {
     CCombatObject* unit = RunSummonRecord(r);
-    if (!unit || match.Watching()) return 1;
+    if (!unit) return 1;
+    MatchEvent summoned{MatchEventKind::UnitSummoned};
+    summoned.object = unit->id;
+    events.push_back(std::move(summoned));
+    if (match.Watching()) return 1;
     const CWorldObject* caster = Object(match, r.I16(4));
     if (caster && caster->owner == match.LocalSlot()) {
         MatchEvent group{MatchEventKind::SummonGroup};

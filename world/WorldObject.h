@@ -52,6 +52,19 @@ struct RandomEvent {
     int32_t values[3] = {0, 0, 0};
 };
 
+// The ring on the ground under a selected or hovered object: whether it
+// shows, its size against the full ring and its colour (red, green, blue).
+struct SelectionRing {
+    bool shown = false;
+    float scale = 1.0f;
+    platform::Vec3 colour{0, 1, 0};
+    void Show(float size, const platform::Vec3& rgb) {
+        shown = true;
+        scale = size;
+        colour = rgb;
+    }
+};
+
 class CWorldObject : public CGameObject {
 public:
     CWorldObject() { flags |= WO_WORLD_OBJECT; }
@@ -156,6 +169,7 @@ public:
     int32_t seen[kPlayerSlots] = {};
     int32_t alive = 1;
     float splashFactor = 0.3f;
+    SelectionRing ring;
     // The trigger a bound unit reports to, and the restores it has left.
     uint32_t boundTrigger = 0;
     int32_t restoreCounter = 0;

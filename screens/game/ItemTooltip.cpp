@@ -33,7 +33,7 @@ std::string BuildItemTooltip(const CItemData& item, int buying, int32_t count, i
     }
     const uint32_t level = item.RequiredLevel();
     std::string text =
-        level <= 1 ? FormatText(GetMessageText(MSG_GAMEPLAY_ITEM_DESC), nameColour, item.text, priceColour, value,
+        level == 1 ? FormatText(GetMessageText(MSG_GAMEPLAY_ITEM_DESC), nameColour, item.text, priceColour, value,
                                 item.itemText2)
                    : FormatText(GetMessageText(MSG_GAMEPLAY_ITME_DESC_LIMIT_LEVEL), nameColour, item.text,
                                 priceColour, value, item.itemText2, static_cast<int32_t>(level));

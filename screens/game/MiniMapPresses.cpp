@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
+#include "world/TerrainEngine.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
@@ -34,7 +35,10 @@ void CPlayMainPanel::OnLButtonPress(CUiObject* control) {
     const int mode = m_play.InputMode();
     if (WantsPoint(mode)) return TakeTargetPoint();
     float x = 0, z = 0;
-    if (mode == MODE_NORMAL && CursorOnMap(&x, &z)) MoveCameraTo(x, z);
+    if (mode != MODE_NORMAL || !CursorOnMap(&x, &z)) return;
+    MoveCameraTo(x, z);
+    // The jump shows the new place's fog at once, not at the next refresh tick.
+    if (g_pTerrainEngine) g_pTerrainEngine->ForceFogRefresh();
 }
 
 void CPlayMainPanel::OnLButtonHold(CUiObject* control) {

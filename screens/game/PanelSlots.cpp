@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/sound/SoundEffect.h"
 #include "net/ClientSession.h"
+#include "screens/game/CombineListWindow.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
@@ -16,6 +17,7 @@
 #include "ui/UiButton.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
+#include "world/TerrainEngine.h"
 #include "world/ItemData.h"
 #include "world/SkillInstance.h"
 #include "world/SkillRecord.h"
@@ -42,6 +44,11 @@ void CPlayMainPanel::CancelInputMode() {
 void CPlayMainPanel::OnLButtonClick(CUiObject* control) {
     if (!control || m_play.InputMode() == MODE_UI_ONLY) return;
     if (m_play.Waiting() && !ReplayOrObserver()) return;
+    if (control == combinationList) {
+        // The play screen fills the list with the shop's chosen item and shows or hides it.
+        m_play.RequestUi(CPlayScreen::UI_REQUEST_COMBINATION);
+        return;
+    }
     if (!ReplayOrObserver() && ClickSlots(control)) return;
     if (const int i = SlotIndex(storage, control); i >= 0) ClickStorage(i);
 }
@@ -67,7 +74,12 @@ bool CPlayMainPanel::ClickSlots(CUiObject* control) {
         return true;
     }
     if (m_play.InputMode() == MODE_SKILL_TARGET) {
-        // The picked army unit becomes the target (the target mode reads the pick).
+        // The picked army unit, or the portrait's object, becomes the target
+        // (the target mode reads the pick).
+        if (control == viewer) {
+            m_hudPickedTarget = m_selectedObject;
+            return true;
+        }
         const int i = SlotIndex(army, control);
         const std::vector<int32_t>& selected = m_play.Selection().selected;
         if (i >= 0 && static_cast<size_t>(i) < selected.size()) m_hudPickedTarget = selected[static_cast<size_t>(i)];
@@ -121,8 +133,15 @@ void CPlayMainPanel::ClickArmy(int index) {
 
 void CPlayMainPanel::ClickStorage(int index) {
     const CPlayerSlot* player = LocalPlayer();
-    if (!player || !player->items[static_cast<size_t>(index)]) return;
-    if (m_play.InputMode() == MODE_COMBINATION) TogglePick(index);
+    const CInventoryItem* entry = player ? player->items[static_cast<size_t>(index)] : nullptr;
+    if (!entry) return;
+    if (m_play.InputMode() == MODE_COMBINATION) {
+        TogglePick(index);
+        return;
+    }
+    // An open combination list turns to what the item makes and what makes it.
+    CCombineListWindow* list = m_play.CombineList();
+    if (list && !list->HasFlags(UI_HIDDEN) && entry->record) list->ShowRecipes(entry->record);
 }
 
 void CPlayMainPanel::TogglePick(int storageIndex) {
@@ -367,12 +386,19 @@ void CPlayMainPanel::OnLButtonDoubleClick(CUiObject* control) {
         m_play.Selection().selected.assign(1, id);
         m_play.Selection().focus = id;
         Refresh(id);
+        m_portrait.PlayAction(m_portrait.NextActionKind());
         return;
     }
     if (control == viewer && GetActiveSelection()) {
         CancelInputMode();
         m_play.Selection().selected.assign(1, m_selectedObject);
         m_play.Selection().focus = m_selectedObject;
+        m_portrait.PlayAction(m_portrait.NextActionKind());
+        // The camera goes to the portrait's object at once.
+        if (CWorldObject* shown = GetActiveSelection()) {
+            MoveCameraTo(shown->position.x, shown->position.z);
+            if (g_pTerrainEngine) g_pTerrainEngine->ForceFogRefresh();
+        }
     }
 }
 

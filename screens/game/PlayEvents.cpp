@@ -14,6 +14,7 @@
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
 #include "screens/game/PlayScreen.h"
+#include "screens/game/TopBarPanel.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
@@ -82,6 +83,8 @@ void CPlayScreen::PresentLoadingSync(int32_t a, int32_t b) {
 }
 
 void CPlayScreen::PresentGuardians() {
+    // The guardians' faces, gauges and levels fade in at the top as they come.
+    if (m_topBar) m_topBar->guardianFadeIn = true;
     m_musicState = 2;
     StopStreams();
     if (m_guardianMusic) m_guardianMusic->Play(true);

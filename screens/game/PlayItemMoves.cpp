@@ -33,7 +33,10 @@ int CPlayScreen::MoveItem(int32_t slot, int32_t sourceId, int sourceIsArmy, int3
 }
 
 void CPlayScreen::ItemSlotAction(int32_t slot, int32_t id, int armyFlag, int32_t index, int32_t kind, int send) {
-    if (!MatchItemSlotAction(Match(), slot, id, armyFlag, index, kind, send) || !m_mainPanel) return;
+    if (!MatchItemSlotAction(Match(), slot, id, armyFlag, index, kind, send)) return;
+    // A sale's gold may make the shop's prices affordable.
+    if (kind == kItemSale && slot == LocalSlot()) Present(MatchEvent{MatchEventKind::ShopPageRefresh});
+    if (!m_mainPanel) return;
     if (armyFlag && id == LocalSlot()) m_mainPanel->RefreshStorage();
     if ((send && !armyFlag && id == m_mainPanel->SelectedIndex()) || (Match().Watching() && slot == LocalSlot()))
         m_mainPanel->Refresh(-1);

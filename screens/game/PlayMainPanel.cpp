@@ -8,6 +8,7 @@
 #include "engine/core/TextFormat.h"
 #include "engine/input/ZEMDXInput.h"
 #include "engine/resource/ResourceManager.h"
+#include "screens/game/ItemTooltip.h"
 #include "net/ClientSession.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
@@ -240,7 +241,8 @@ static void ShowItem(CUiButton* button, const CInventoryItem* entry, bool fullRe
     if (!entry)
         button->SetText("");
     else if (fullRefresh)
-        button->SetText(entry->record ? FormatText("%s\n%s", entry->record->name, entry->record->text) : "");
+        // What the item would fetch in the shop, its level limit and how to use it.
+        button->SetText(entry->record ? BuildItemTooltip(*entry->record, 0, entry->charges, 0) : "");
 }
 
 void CPlayMainPanel::RefreshStorage() {

@@ -10,6 +10,7 @@
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
+#include "screens/game/UnitMarkers.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
@@ -39,6 +40,9 @@ void CPlayScreen::Present(const MatchEvent& e) {
             return;
         case MatchEventKind::LocalUnitDied:
             AfterLocalUnitDeath();
+            return;
+        case MatchEventKind::UnitSummoned:
+            if (CWorldObject* unit = world.GetObjectById(e.object)) AttachUnitMarker(*unit, world);
             return;
         case MatchEventKind::SummonGroup: {
             std::vector<int32_t>& group = m_unitGroups[kSummonGroup];

@@ -62,6 +62,7 @@ void CPlayScreen::InputModeNormal() {
         if (in->MouseDown(0) && IsControllable(picked)) {
             m_dragStart = m_dragEnd = cursor;
             m_dragStarted = true;
+            m_selection.dragRect = PickRect{cursor.x, cursor.y, cursor.x, cursor.y};
             m_inputMode = INPUT_DRAG;
         } else if (in->MousePressed(0)) {
             m_dragStart = m_dragEnd = cursor;
@@ -73,6 +74,7 @@ void CPlayScreen::InputModeNormal() {
                 m_dragStarted = true;
             } else if (cursor.x != m_dragStart.x || cursor.y != m_dragStart.y) {
                 m_dragEnd = cursor;
+                m_selection.dragRect = PickRect{m_dragStart.x, m_dragStart.y, m_dragEnd.x, m_dragEnd.y};
                 m_inputMode = INPUT_DRAG;
             }
         }
@@ -191,6 +193,7 @@ void CPlayScreen::InputModeDragSelect() {
     if (in->MouseDown(0)) {
         m_dragEnd = cursor;
         m_dragRect = PickRect{m_dragStart.x, m_dragStart.y, m_dragEnd.x, m_dragEnd.y};
+        m_selection.dragRect = m_dragRect;
         return;
     }
     // A release, or a button lost with the focus, ends the drag alike.

@@ -78,7 +78,7 @@ void CPlayScreen::InputModeItemDrag() {
     // The release that ends the pick-up is not a drop.
     const bool picking = icon.justPicked != 0;
     icon.justPicked = 0;
-    CWorldObject* target = !picking && CursorOverWorld() ? PickHoverObject(nullptr, 0) : nullptr;
+    CWorldObject* target = !picking && CursorOverWorld() ? PickItemDropTarget() : nullptr;
     m_mainPanel->ItemHeldFrame(*in, target, !picking && AnyReleased(*in));
 }
 

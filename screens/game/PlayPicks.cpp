@@ -8,8 +8,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Draw2D.h"
 #include "screens/game/MiniMap.h"
+#include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
 #include "ui/ScreenHost.h"
+#include "ui/UiButton.h"
 #include "world/CombatObject.h"
 #include "world/SpatialTree.h"
 #include "world/TerrainEngine.h"
@@ -19,6 +21,12 @@ using namespace platform;
 
 namespace {
 CWorldObjectManager* World() { return g_pWorldObjectManager; }
+
+// What cannot take a held item: buildings and the other non-hero classes,
+// and the untargetable, hidden and similar states.
+constexpr uint32_t kNoDropClasses = 0x200000EEu;
+constexpr uint32_t kNoDropStates = 0x3240000u;
+constexpr uint32_t kAlertFrameOn = 0xFFFF0000u, kAlertFrameOff = 0xFFFFFFFFu;
 
 // Half the side of the square around the pointer that an order target's
 // screen rectangle must touch.
@@ -42,7 +50,10 @@ bool CPlayScreen::TouchesTargetSquare(const int32_t low[2], const int32_t high[2
 }
 
 void CPlayScreen::ClearHoverHighlight() {
-    if (CWorldObject* o = World() ? World()->GetObjectById(m_hoveredObject) : nullptr) o->colorScale = m_hoverColor;
+    if (CWorldObject* o = World() ? World()->GetObjectById(m_hoveredObject) : nullptr) {
+        o->colorScale = m_hoverColor;
+        o->ring.shown = false;
+    }
     m_hoveredObject = -1;
 }
 
@@ -56,6 +67,8 @@ void CPlayScreen::SetHovered(CWorldObject& object) {
     m_hoverColor = object.colorScale;
     m_hoveredObject = object.id;
     m_markedObject = object.id;
+    // A selected object keeps its full ring, which the frame's ring update shows.
+    if (!m_selection.Contains(object.id) && World()) SetHoverRing(object, World()->localTeam);
 }
 
 CWorldObject* CPlayScreen::PickHoverObject(CWorldObject* reference, int deep) {
@@ -144,6 +157,31 @@ CWorldObject* CPlayScreen::PickOrderTarget(CCombatObject* actor, uint32_t stateM
     return result;
 }
 
+CWorldObject* CPlayScreen::PickItemDropTarget() {
+    ClearHoverHighlight();
+    if (!CursorOverWorld() || !m_camera || !World() || !m_mainPanel) return nullptr;
+    const CDragIconWindow::HeldItem& held = m_mainPanel->dragIcon.Held();
+    // From the storage only the player's own units take an item; from a
+    // hero any object but that hero, and nothing when the hero is unknown.
+    if (!held.fromStorage && held.holder < 0) return nullptr;
+    const Vec3 origin = m_camera->rayOrigin, direction = m_camera->rayDirection;
+    float best = m_camera->farPlane;
+    CWorldObject* result = nullptr;
+    ForEachCandidate([&](CWorldObject& o) {
+        if ((o.unitFlags & kNoDropClasses) || (o.stateFlags & kNoDropStates)) return;
+        if (held.fromStorage ? o.owner != World()->localSlot : o.id == held.holder) return;
+        float d = 0;
+        if (!o.IntersectRay(origin, direction, &d, nullptr, 1) || !(d < best)) return;
+        result = &o;
+        best = d;
+    });
+    if (!result) return nullptr;
+    SetHovered(*result);
+    result->colorScale = Vec4{0.6f, 0.6f, 0, result->colorScale.w};
+    SetCursor(14);
+    return result;
+}
+
 int CPlayScreen::PickGroundPoint(Vec3* point, int* hit) {
     *hit = 0;
     if (!CursorOverWorld()) {
@@ -180,16 +218,22 @@ void CPlayScreen::UpdateObjectAlert(float dt) {
     if (m_alertObject == -1) return;
     m_alertTimer += dt;
     const float phase = std::fmod(m_alertTimer, kAlertBlink);
+    // The portrait of the object that calls for help blinks red.
+    CUiObject* frame = m_mainPanel ? m_mainPanel->viewer : nullptr;
     if (phase >= kAlertBlink * 0.5f) {
+        if (frame) frame->SetColor(kAlertFrameOff);
         m_alertMarkerDue = true;
-    } else if (CWorldObject* o = World() ? World()->GetObjectById(m_alertObject) : nullptr; o && m_alertMarkerDue) {
+    } else {
+        if (frame && m_mainPanel->SelectedIndex() == m_alertObject) frame->SetColor(kAlertFrameOn);
+        CWorldObject* o = World() ? World()->GetObjectById(m_alertObject) : nullptr;
         int32_t x = 0, y = 0;
-        if (CMiniMap::OfCurrentMap().MapToScreen(o->position.x, o->position.z, &x, &y)) {
+        if (o && m_alertMarkerDue && CMiniMap::OfCurrentMap().MapToScreen(o->position.x, o->position.z, &x, &y)) {
             AddMapAlertMarker(static_cast<float>(x), static_cast<float>(y), 1, 0, 0, 1);
             m_alertMarkerDue = false;
         }
     }
     if (m_alertTimer > kAlertLength) {
+        if (frame) frame->SetColor(kAlertFrameOff);
         m_alertObject = -1;
         m_alertTimer = 0;
     }

@@ -1,5 +1,6 @@
 // The play screen's phases, frame order, camera, match flow and leaving.
 #include "screens/game/PlayScreen.h"
+#include "screens/game/UnitMarkers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,6 +176,9 @@ int CPlayScreen::Load() {
     if (g_pMapScenario) g_pMapScenario->TrackLords();
     if (m_context.scripts && world->gameMode == 2) g_pScriptHost = this;
 
+    // Every player's hero carries its aura; summons take theirs as they come.
+    for (int32_t slot = 0; slot < kPlayerSlots; ++slot)
+        if (CWorldObject* hero = world->GetObjectById(slot); hero && hero->IsUnit()) AttachUnitMarker(*hero, *world);
     // The hero of the local slot is selected and in view.
     if (CWorldObject* hero = world->GetObjectById(LocalSlot()); hero && hero->alive) {
         m_selection.selected.assign(1, hero->id);
@@ -381,6 +385,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
         m_darkening = std::clamp(m_darkening + (m_darkeningRising ? 0.3f : -0.3f) * gameDt, 0.0f, 1.0f);
         m_fade.Advance(realDt);
         CleanSelection();
+        m_selection.UpdateRings(true, world->localTeam);
     } else {
         m_fade.Advance(realDt);
     }

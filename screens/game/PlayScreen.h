@@ -419,6 +419,10 @@ private:
     RenderParts& Parts();
     void RenderWorld(platform::CGfxDevice& device);
     void RenderOverlays(platform::CGfxDevice& device);
+    // The shown selection and hover rings on the ground, under the objects.
+    void DrawSelectionRings(platform::CGfxDevice& device);
+    // The playing click marker over everything drawn so far.
+    void DrawClickMarker(platform::CGfxDevice& device);
     void ReadReplayKeys();
     int CreateShadow();
     void ReleaseShadow();
@@ -519,6 +523,9 @@ public:
     void RefreshHud();
     // The picks of the object or ground point under the cursor.
     CWorldObject* PickHoverObject(CWorldObject* reference, int deep);
+    // The object a held item would go to: the nearest one under the pointer
+    // that may take items and, for a storage item, belongs to the local player.
+    CWorldObject* PickItemDropTarget();
     CWorldObject* PickOrderTarget(CCombatObject* actor, uint32_t stateMask, uint32_t relationMask, int32_t* failure,
                                   int enemyTest, int deep);
     int PickGroundPoint(platform::Vec3* point, int* hit);

@@ -16,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DeviceStates.h"
 #include "engine/render/Draw2D.h"
+#include "engine/render/GameObject.h"
 #include "engine/render/RenderStateCache.h"
 #include "engine/render/ShaderSet.h"
 #include "engine/render/ZEMGauss.h"
@@ -48,6 +49,8 @@ constexpr uint32_t kDimColour = 0x77777777u;
 constexpr uint32_t kCentreNoticeRgb = 0xFFFF00u;
 constexpr uint32_t kStatisticsColour = 0xFFFFFF00u;
 constexpr uint32_t kBarLabelFont = 1;
+// Rings: positions, a colour and one texture pair.
+constexpr uint32_t kRingFvf = 0x142;
 constexpr uint32_t kNoticeFont = 2;
 // The effect manager's plainest grade goes without fog.
 constexpr uint32_t kNoFogGrade = 2;
@@ -58,10 +61,11 @@ constexpr float kBarRise = 30.0f;
 constexpr float kFillX = 4.0f, kFillY = 7.0f, kFillHeight = 3.0f;
 constexpr int32_t kLabelX = 65, kWideLabelX = 62, kLabelY = 3;
 constexpr uint32_t kOwnFill = 0xFFFFCC00u, kTeamFill = 0xFF00FF00u, kEnemyFill = 0xFFFF0000u;
-// The state flags that hide the bar (dying) or make the label the level.
+// The state flag that hides the bar (dying); the class bits of the record
+// (heroes among them) that make the label the level, and the building's.
 constexpr uint32_t kDyingState = 0x4000000u;
-constexpr uint32_t kLevelLabelStates = 0x200000B0u;
-constexpr uint32_t kBuildingState = 0x2u;
+constexpr uint32_t kLevelLabelClasses = 0x200000B0u;
+constexpr uint32_t kBuildingClass = 0x2u;
 
 CWorldObjectManager* World() { return g_pWorldObjectManager; }
 
@@ -288,6 +292,7 @@ void CPlayScreen::RenderWorld(CGfxDevice& device) {
         // An aimed area skill's marker, under the objects that stand in it.
         g_pTerrainEngine->RenderGroundMarker();
     }
+    DrawSelectionRings(device);
     if (shadowType >= 2 && parts.shadow && g_pSpatialTree) {
         parts.shadow->useLarge = shadowType != 2 ? 1u : 0u;
         parts.casters.clear();
@@ -318,6 +323,67 @@ void CPlayScreen::RenderWorld(CGfxDevice& device) {
     SetRenderStateCached(device, RS_AMBIENT, kNightAmbient);
     if (g_pTerrainEngine) g_pTerrainEngine->RenderFogOfWar(dt);
     if (glow) glow->Render();
+    DrawClickMarker(device);
+}
+
+void CPlayScreen::DrawSelectionRings(CGfxDevice& device) {
+    CGfxTexture* picture = PlayTexture(CPlayResources::TEX_SELECT_OBJECT);
+    if (!World()) return;
+    struct RingVertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    std::vector<RingVertex> vertices;
+    for (CWorldObject* o : World()->Objects()) {
+        if (!o || !o->ring.shown) continue;
+        // The full ring reaches one and a half radii out from the middle.
+        const float half = 1.5f * o->bounds.radius * (o->bounds.scale > 0 ? o->bounds.scale : 1.0f) * o->ring.scale;
+        const Vec3& c = o->ring.colour;
+        const uint32_t argb = ArgbFromColor(ColorValue(c.x, c.y, c.z, 1.0f));
+        const Vec3 p = o->position;
+        const float y = p.y + 1.0f;
+        const RingVertex a{p.x - half, y, p.z + half, argb, 0, 0}, b{p.x + half, y, p.z + half, argb, 1, 0},
+            d{p.x - half, y, p.z - half, argb, 0, 1}, e{p.x + half, y, p.z - half, argb, 1, 1};
+        vertices.insert(vertices.end(), {a, b, d, b, e, d});
+    }
+    if (vertices.empty()) return;
+    const Matrix identity = Matrix::Identity();
+    device.SetTransform(TS_WORLD, &identity);
+    SetRenderStateCached(device, RS_LIGHTING, 0);
+    SetRenderStateCached(device, RS_ZENABLE, 0);
+    SetRenderStateCached(device, RS_ZWRITEENABLE, 0);
+    SetRenderStateCached(device, RS_CULLMODE, CULL_NONE);
+    SetSourceAlphaBlend(device);
+    SetStageStateCached(device, 0, TSS_COLOROP, TOP_MODULATE);
+    SetStageStateCached(device, 0, TSS_COLORARG1, TA_TEXTURE);
+    SetStageStateCached(device, 0, TSS_COLORARG2, TA_DIFFUSE);
+    SetStageStateCached(device, 0, TSS_ALPHAOP, TOP_MODULATE);
+    SetStageStateCached(device, 0, TSS_ALPHAARG1, TA_TEXTURE);
+    SetStageStateCached(device, 0, TSS_ALPHAARG2, TA_DIFFUSE);
+    SetTextureCached(device, 0, picture);
+    SetFvfCached(device, kRingFvf);
+    device.DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(vertices.size() / 3), vertices.data(),
+                           sizeof(RingVertex));
+    SetTextureCached(device, 0, nullptr);
+    SetRenderStateCached(device, RS_ALPHABLENDENABLE, 0);
+    SetRenderStateCached(device, RS_CULLMODE, CULL_CCW);
+    SetRenderStateCached(device, RS_ZWRITEENABLE, 1);
+    SetRenderStateCached(device, RS_ZENABLE, 1);
+    SetRenderStateCached(device, RS_LIGHTING, 1);
+}
+
+void CPlayScreen::DrawClickMarker(CGfxDevice& device) {
+    CGameObject* marker = m_clickMarkers.Active();
+    if (!marker) return;
+    CShaderEffect* skin = g_pShaderSet && g_pShaderSet->IsReady() ? g_pShaderSet->SkinEffect() : nullptr;
+    SetRenderStateCached(device, RS_LIGHTING, 0);
+    SetRenderStateCached(device, RS_ZENABLE, 0);
+    if (skin) skin->SetBool("bLightEnable", false);
+    marker->Render();
+    SetRenderStateCached(device, RS_ZENABLE, 1);
+    SetRenderStateCached(device, RS_LIGHTING, 1);
+    if (skin) skin->SetBool("bLightEnable", true);
 }
 
 void CPlayScreen::RenderOverlays(CGfxDevice& device) {
@@ -330,6 +396,11 @@ void CPlayScreen::RenderOverlays(CGfxDevice& device) {
     RenderPortraits();
     if (ui) ui->BeginDraw();
     m_floatingTexts.Draw(parts.canvas, 1);
+    if (m_inputMode == INPUT_DRAG) {
+        if (ui) ui->EndDraw();
+        m_selection.DrawDragRectangle();
+        if (ui) ui->BeginDraw();
+    }
     if (m_centreNoticeTime != 0.0f && !m_centreNotice.empty()) {
         // A held notice (negative time) stands at full alpha.
         const float t = m_centreNoticeTime < 0.0f ? 1.0f : m_centreNoticeTime;
@@ -453,12 +524,12 @@ void CPlayScreen::AddUnitBar(CWorldObject& o, BarBatch& batch) {
 
     BarBatch::Label label{0, static_cast<int32_t>(y0) + kLabelY, fill, {}};
     int32_t labelX = kLabelX;
-    if (o.stateFlags & kLevelLabelStates) {
+    if (o.unitFlags & kLevelLabelClasses) {
         const int32_t level = o.IsCombatObject() ? static_cast<CCombatObject&>(o).level : 1;
         std::snprintf(label.text, sizeof label.text, "%d", level);
         if (level > 9) labelX = kWideLabelX;
     } else {
-        std::snprintf(label.text, sizeof label.text, "%s", (o.stateFlags & kBuildingState) ? "B" : "U");
+        std::snprintf(label.text, sizeof label.text, "%s", (o.unitFlags & kBuildingClass) ? "B" : "U");
     }
     label.x = static_cast<int32_t>(x0) + labelX;
     batch.labels.push_back(label);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/render/Camera.h"
+#include "engine/render/Draw2D.h"
 #include "net/PlayerSlot.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
@@ -33,6 +34,11 @@ bool ScreenBounds(const CWorldObject& object, const platform::Matrix& viewProjec
         *bottom = std::max(*bottom, y);
     }
     return true;
+}
+
+// A ring shows under a living object that is drawn (a summon's master decides for it).
+bool RingShows(CWorldObject& o) {
+    return o.GetModel() && !(o.stateFlags & 0x40) && o.hitPoints > 0.0f && o.IsVisible();
 }
 
 bool Controllable(int32_t index) {
@@ -66,6 +72,46 @@ void SortByPriority(std::vector<int32_t>& list) {
     });
 }
 
+void SetHoverRing(CWorldObject& object, int32_t localTeam) {
+    const bool ownSide = object.team == localTeam || object.team == kTeamFriendlyNeutral;
+    const platform::Vec3 colour = !ownSide                     ? platform::Vec3(1, 0, 0)
+                                  : object.IsLocalPlayerUnit() ? platform::Vec3(0, 1, 0)
+                                                               : platform::Vec3(1, 1, 0);
+    object.ring.Show(0.5f, colour);
+}
+
+void CSelectionSet::UpdateRings(bool show, int32_t localTeam) {
+    std::erase_if(selected, [](int32_t id) { return !Find(id); });
+    std::vector<int32_t> ringed;
+    for (int32_t id : selected) {
+        CWorldObject& o = *Find(id);
+        o.ring.shown = false;
+        if (!show || !RingShows(o)) continue;
+        o.ring.Show(1.0f, platform::Vec3(0, 1, 0));
+        ringed.push_back(id);
+    }
+    std::erase_if(candidates, [](int32_t id) { return !Find(id); });
+    for (int32_t id : candidates) {
+        CWorldObject& o = *Find(id);
+        if (Contains(id) || !show || !RingShows(o)) continue;
+        SetHoverRing(o, localTeam);
+        ringed.push_back(id);
+    }
+    // An object that left the lists by another way (a control group, the
+    // panel's army buttons) does not keep the ring of its last frame.
+    for (int32_t id : m_ringed)
+        if (std::find(ringed.begin(), ringed.end(), id) == ringed.end())
+            if (CWorldObject* o = Find(id)) o->ring.shown = false;
+    m_ringed = std::move(ringed);
+}
+
+void CSelectionSet::DrawDragRectangle() const {
+    if (dragRect.left == dragRect.right && dragRect.top == dragRect.bottom) return;
+    const int32_t left = std::min(dragRect.left, dragRect.right), right = std::max(dragRect.left, dragRect.right);
+    const int32_t top = std::min(dragRect.top, dragRect.bottom), bottom = std::max(dragRect.top, dragRect.bottom);
+    DrawScreenRectOutline({left, top, right, bottom}, kSelectionColour, true);
+}
+
 void SpendGold(CPlayerSlot& slot, int32_t amount) { slot.gold = std::max(0, slot.gold - amount); }
 
 int CSelectionSet::Commit(bool additive, int32_t gameMode) {
@@ -74,17 +120,22 @@ int CSelectionSet::Commit(bool additive, int32_t gameMode) {
     const int32_t lead = candidates.front();
     const bool leadOwn = Controllable(lead);
     const bool replayLike = gameMode == 3 || gameMode == 4;
-    if (!leadOwn || !additive || replayLike) selected.clear();
+    if (!leadOwn || !additive || replayLike) ClearList(selected);
     for (int32_t c : candidates) {
         auto at = std::find(selected.begin(), selected.end(), c);
         if (at != selected.end()) {
             if (candidates.size() == 1 && additive) break;
             selected.erase(at);
+            if (CWorldObject* o = Find(c)) o->ring.shown = false;
             continue;
         }
-        if (selected.size() < kMaxSelected && Controllable(c) && (!replayLike || c == lead)) selected.push_back(c);
+        if (selected.size() < kMaxSelected && Controllable(c) && (!replayLike || c == lead))
+            selected.push_back(c);
+        else if (CWorldObject* o = Find(c))
+            o->ring.shown = false;
     }
-    candidates.clear();
+    // The new selection's rings show from the next ring update on.
+    ClearList(candidates);
     if (!additive) focus = lead;
     return 1;
 }
@@ -116,13 +167,18 @@ void CSelectionSet::PickObjects(const PickRect& rect, CCamera& camera) {
     }
 }
 
-void CSelectionSet::ClearList(std::vector<int32_t>& list) { list.clear(); }
+void CSelectionSet::ClearList(std::vector<int32_t>& list) {
+    for (int32_t id : list)
+        if (CWorldObject* o = Find(id)) o->ring.shown = false;
+    list.clear();
+}
 
 bool CSelectionSet::Contains(int32_t index) const {
     return std::find(selected.begin(), selected.end(), index) != selected.end();
 }
 
 void CSelectionSet::RemoveObject(int32_t index) {
+    if (CWorldObject* o = Find(index)) o->ring.shown = false;
     std::erase(selected, index);
     std::erase(candidates, index);
     if (focus == index) focus = -1;

@@ -30,21 +30,37 @@ public:
     // the camera's screen, or, for a click, those the pick ray through the
     // point hits.
     void PickObjects(const PickRect& rect, CCamera& camera);
+    // Hides the ring of every listed object and empties the list.
     void ClearList(std::vector<int32_t>& list);
     bool Contains(int32_t index) const;
     // Out of both lists; the focus goes when it was this object.
     void RemoveObject(int32_t index);
     // Drops every id whose object is gone, dead or without a model.
     void Prune();
+    // Once a frame: the rings of the selected objects, full size and green,
+    // and the hover rings of the candidates; localTeam decides the colours.
+    void UpdateRings(bool show, int32_t localTeam);
+    // The outline of the drag rectangle while start and end differ.
+    void DrawDragRectangle() const;
 
+    PickRect dragRect;
     std::vector<int32_t> selected;
     std::vector<int32_t> candidates;
     int32_t focus = -1;
+
+private:
+    // The objects whose rings the last ring update showed.
+    std::vector<int32_t> m_ringed;
 };
 
 // Higher first: the local player's own objects, then by kind.
 int SelectionPriority(CWorldObject& object);
 // Stable: ties keep their order.
 void SortByPriority(std::vector<int32_t>& list);
+// A half-size ring in the colour of the relation: green for an own object,
+// yellow for another of the own side (or the friendly neutrals), red otherwise.
+void SetHoverRing(CWorldObject& object, int32_t localTeam);
+// The colour of the drag rectangle.
+constexpr uint32_t kSelectionColour = 0xFF00FF00u;
 // Gold down by amount, never below 0.
 void SpendGold(CPlayerSlot& slot, int32_t amount);

@@ -174,6 +174,9 @@ void CTopBarPanel::UpdateGuardians() {
         g.godGauge = maximum;
         // A guardian without a maximum leaves its gauge empty.
         g.hp->SetPercent(maximum > 0.0f ? std::clamp(lord->hitPoints / maximum, 0.0f, 1.0f) * 100.0f : 0.0f);
+        // The gauge turns from green to red with the guardian's health, as its bar in the world does.
+        const platform::Vec4& c = lord->healthBarColor;
+        g.hp->SetColor(UiColor(c.x, c.y, c.z, 1.0f));
         if (lord->IsCombatObject()) g.level->SetNumber(static_cast<CCombatObject*>(lord)->level);
     }
 }

@@ -56,6 +56,20 @@ void CUnitPortrait::Show(CWorldObject& object, int action) {
 void CUnitPortrait::Clear() {
     m_model.ReleaseModel();
     m_action = -1;
+    m_actionTimer = 0;
+    m_lastKind = -1;
+}
+
+int CUnitPortrait::PlayAction(int kind) {
+    if (!HasModel() || m_actionTimer > 0 || kind == m_lastKind) return 0;
+    const int index = kind == 0 ? 5 : kind == 1 ? 10 : 15;
+    const ModelAction* action = m_model.GetModel()->GetAction(index);
+    if (!action) return 0;
+    m_model.SetAction(action, 1, 0);
+    m_lastKind = kind;
+    // An action without a length ends at the next frame.
+    m_actionTimer = std::max(action->endTime - action->startTime, 1e-6f);
+    return 1;
 }
 
 void CUnitPortrait::Frame(const Vec3& boundsMin, const Vec3& boundsMax) {
@@ -70,7 +84,13 @@ void CUnitPortrait::Frame(const Vec3& boundsMin, const Vec3& boundsMax) {
 
 void CUnitPortrait::Step(float dt, const CWorldObject& object, bool keepInStep) {
     if (!HasModel()) return;
-    if (keepInStep) {
+    if (m_actionTimer > 0) {
+        m_actionTimer -= dt;
+        if (m_actionTimer <= 0) {
+            m_actionTimer = 0;
+            m_model.SetAction(m_model.GetModel()->GetAction(m_action), 1, 0);
+        }
+    } else if (keepInStep) {
         const int wanted = WantedAction(object);
         if (wanted != m_action) {
             m_action = wanted;

@@ -44,6 +44,15 @@ public:
     // Into the target; nothing without a model or a target.
     void Render();
 
+    // A one-off action of a portrait that stands idle, as a double click asks
+    // for: kind 0, 1 or any other plays the model's action 5, 10 or 15; the
+    // same kind twice in a row plays nothing. When it has run, the shown
+    // action starts again. 1 when it started.
+    int PlayAction(int kind);
+    // The kind after the one played last, so that double clicks take turns.
+    int NextActionKind() const { return (m_lastKind + 1) % 3; }
+    bool PlayingAction() const { return m_actionTimer > 0; }
+
     bool HasModel() const { return m_action >= 0; }
     int Action() const { return m_action; }
     const CModelPreview& View() const { return m_view; }
@@ -55,4 +64,7 @@ private:
     CModelPreview m_view;
     CGameObject m_model;
     int m_action = -1;
+    // What is left of a one-off action, and the kind played last.
+    float m_actionTimer = 0;
+    int m_lastKind = -1;
 };

@@ -1,7 +1,8 @@
-// The application's cameras, shader set and glow across the device's life:
-// made with the device, re-projected and re-made on every restore, released
-// when the device is lost.
+// The application's cameras, shader set, glow and 2D buffers across the
+// device's life: made with the device, re-projected and re-made on every
+// restore, released when the device is lost or goes.
 #include "engine/render/Camera.h"
+#include "engine/render/Draw2D.h"
 #include "engine/render/GfxShaderEffect.h"
 #include "tests/app/AppFixture.h"
 
@@ -100,4 +101,21 @@ TEST_F(DeviceServices, WithoutShaderSupportNothingLoadsAndNoGlowIsMade) {
     EXPECT_FALSE(app->Shaders().IsReady());
     EXPECT_EQ(app->Shaders().GlowEffect(), nullptr);
     EXPECT_EQ(app->Glow().Target(0), nullptr);
+}
+
+TEST_F(DeviceServices, TheScreensDrawFilledAndOutlinedRectanglesOnTheApplicationsDevice) {
+    Start();
+    // What a screen draws with them: the minimap's camera frame, a highlight.
+    const size_t before = Device()->Log().size();
+    DrawScreenRectOutline({10, 20, 40, 60}, 0xFFFFFFFFu, true);
+    DrawScreenQuad({10, 20, 40, 60}, 0x80FF0000u, true);
+    std::vector<std::string> draws;
+    for (size_t i = before; i < Device()->Log().size(); ++i)
+        if (Device()->Log()[i].rfind("Draw ", 0) == 0) draws.push_back(Device()->Log()[i]);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].rfind("Draw 3 prims 4", 0), 0u) << draws[0];
+    EXPECT_EQ(draws[1].rfind("Draw 5 prims 2", 0), 0u) << draws[1];
+    // With the device gone they draw nothing, and nothing breaks.
+    app.reset();
+    DrawScreenRectOutline({10, 20, 40, 60}, 0xFFFFFFFFu, true);
 }

@@ -1,11 +1,16 @@
 // The sample match drawn by the whole client in a real window (under the test
 // program's own Xvfb): after the loading screen the play screen shows the
-// ground under the fog of war, the local hero with its bar and the hero's
-// row in the status panel. The screen is
+// ground under the fog of war, the local hero with its bar and its aura, the
+// hero's row in the status panel and the camera's frame on the minimap. The screen is
 // read back and checked in regions with tolerances; QOR_KEEP_SHOTS names a
 // folder to keep it in.
 #include "tests/window/SampleMatchWindow.h"
 
+#include "engine/effects/EffectInstance.h"
+#include "engine/effects/EffectResource.h"
+#include "screens/game/MiniMap.h"
+#include "screens/game/PlayMainPanel.h"
+#include "screens/game/PlayResources.h"
 #include "world/Unit.h"
 #include "world/WorldObject.h"
 
@@ -75,4 +80,27 @@ TEST_F(PlayMatchWindow, TheSampleMatchShowsTheGroundAndTheHeroWithItsBar) {
     }
     EXPECT_GT(face, 8 * 10 * 9 / 10) << face;
     EXPECT_GT(colour, 8 * 9 / 10) << colour;
+
+    // The minimap frames what the camera sees with a white outline.
+    MinimapFrame frame;
+    ASSERT_TRUE(play->MainPanel()->sight.CurrentFrame(&frame));
+    ASSERT_GT(frame.right - frame.left, 8);
+    auto white = [&](int32_t x, int32_t y) {
+        if (x < 0 || y < 0 || x >= static_cast<int32_t>(width) || y >= static_cast<int32_t>(height)) return false;
+        const uint32_t p = px[static_cast<size_t>(y) * width + static_cast<size_t>(x)];
+        return (p >> 16 & 0xFF) > 220 && (p >> 8 & 0xFF) > 220 && (p & 0xFF) > 220;
+    };
+    int edge = 0, columns = 0;
+    for (int32_t x = frame.left + 2; x < frame.right - 2; ++x, ++columns)
+        edge += white(x, frame.top - 1) || white(x, frame.top);
+    EXPECT_GT(edge, columns * 9 / 10) << edge << " of " << columns;
+
+    // The own hero carries the own player's aura.
+    ASSERT_NE(g_pPlayResources, nullptr);
+    const CResource* aura = g_pPlayResources->selectionMarkers[2];
+    ASSERT_NE(aura, nullptr);
+    bool carried = false;
+    for (const CEffectInstance* fx : hero->ExtraEffects())
+        carried |= fx && static_cast<const CResource*>(fx->GetResource()) == aura;
+    EXPECT_TRUE(carried);
 }

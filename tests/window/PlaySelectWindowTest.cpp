@@ -1,6 +1,7 @@
 // Selecting the hero with the left button in the sample match, in a real
 // window (under the test program's own Xvfb): a click where the hero shows
-// and a drag box around it both select it, and the main panel shows it.
+// and a drag box around it both select it, and the main panel shows it; the
+// box shows while it is dragged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +75,17 @@ TEST_F(PlaySelectWindow, ADragBoxAroundTheHeroSelectsIt) {
         input->SetCursor(x - 80 + step * 40, y - 80 + step * 40);
         Frames(1);
     }
+    // While the button is down the box shows as a green outline.
+    const uint32_t width = app->BackBufferWidth();
+    const std::vector<uint32_t> px = Screenshot();
+    ASSERT_EQ(px.size(), static_cast<size_t>(width) * app->BackBufferHeight());
+    auto green = [&](int32_t at, int32_t row) {
+        const uint32_t p = px[static_cast<size_t>(row) * width + static_cast<size_t>(at)];
+        return (p >> 8 & 0xFF) > 200 && (p >> 16 & 0xFF) < 90 && (p & 0xFF) < 90;
+    };
+    int top = 0, columns = 0;
+    for (int32_t at = x - 76; at < x + 76; ++at, ++columns) top += green(at, y - 81) || green(at, y - 80);
+    EXPECT_GT(top, columns * 9 / 10) << top << " of " << columns;
     input->SetButton(0, false);
     Frames(2);
     ExpectSelected(*play, *hero);

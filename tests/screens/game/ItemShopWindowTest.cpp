@@ -16,6 +16,7 @@
 #include "screens/game/CombineListWindow.h"
 #include "screens/game/ItemTooltip.h"
 #include "screens/game/PlayMainPanel.h"
+#include "tests/fixtures/SampleTexts.h"
 #include "tests/screens/game/PlayScreenFixture.h"
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
@@ -294,6 +295,26 @@ TEST_F(ItemShopTest, AHeldItemIsSoldByClickingTheShop) {
     EXPECT_EQ(session.slots[0].gold, 1000 + ItemSaleValue(*potion, 1));
     EXPECT_EQ(screen->MainPanel()->Held().item, nullptr);
     EXPECT_EQ(Drain(CMD_ITEM_SLOT_ACTION).size(), 1u);
+}
+
+TEST_F(ItemShopTest, ASaleRefreshesTheShownPageWithWhatTheGoldNowBuys) {
+    SampleTexts texts;
+    shop.categories[2].assign(1, sword);
+    sword->itemWord[1] = 50;
+    potion->itemWord[1] = 100;
+    session.slots[0].gold = 0;
+    Press(platform::DIK_V);
+    screen->HandleHotkeys();
+    ASSERT_FALSE(window->HasFlags(UI_HIDDEN));
+    window->ShowCategoryPage(2, 0);
+    const std::string unaffordable = window->items[0]->Text();
+    EXPECT_NE(unaffordable.find("<" + std::string("/C=ff0000") + ">50"), std::string::npos) << unaffordable;
+    // The potion sold from the storage pays 90: the sword's price turns yellow.
+    session.slots[0].AddItem(potion, potion->id, 1);
+    screen->ItemSlotAction(0, 0, 1, 0, 2, 1);
+    EXPECT_EQ(session.slots[0].gold, ItemSaleValue(*potion, 1));
+    const std::string affordable = window->items[0]->Text();
+    EXPECT_NE(affordable.find("<" + std::string("/C=ffff00") + ">50"), std::string::npos) << affordable;
 }
 
 // The handler on every machine: checks first, then by kind, with the

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/MessageTable.h"
+#include "engine/core/TextFormat.h"
 #include "tests/fixtures/SampleTexts.h"
 #include "world/ItemData.h"
 
@@ -55,12 +56,16 @@ TEST(ItemTooltip, ColoursValuesAndHelpLines) {
         EXPECT_EQ(Has(text, GetMessageText(MSG_GAMEPLAY_SHOP_BUY_TOOLTIP)), c.helpLine == 1) << c.what;
         EXPECT_EQ(Has(text, GetMessageText(MSG_GAMEPLAY_INVEN_HELP_TOOLTIP)), c.helpLine == 2) << c.what;
     }
-    // A required level above 1 uses the level line; 0 and 1 both mean none.
-    const std::string levelled = BuildItemTooltip(*Item(1, 10, 1, 7), 1, 0, 100);
-    const std::string plain = BuildItemTooltip(*Item(1, 10, 1, 0), 1, 0, 100);
-    EXPECT_TRUE(Has(levelled, "7"));
-    EXPECT_NE(levelled, plain);
-    EXPECT_EQ(plain, BuildItemTooltip(*Item(1, 10, 1, 1), 1, 0, 100));
+    // Only a required level of 1 goes without the level line; 0 shows it like any other.
+    const std::string plain = BuildItemTooltip(*Item(1, 10, 1, 1), 1, 0, 100);
+    for (uint32_t level : {0u, 7u}) {
+        const std::string levelled = BuildItemTooltip(*Item(1, 10, 1, level), 1, 0, 100);
+        EXPECT_EQ(levelled, FormatText(GetMessageText(MSG_GAMEPLAY_ITME_DESC_LIMIT_LEVEL), "/C=ff99ff", "Sword",
+                                       "/C=ffff00", 10, "Sharp.", static_cast<int32_t>(level)) +
+                                GetMessageText(MSG_GAMEPLAY_SHOP_BUY_TOOLTIP))
+            << level;
+        EXPECT_NE(levelled, plain);
+    }
 }
 
 TEST(ItemTooltip, CooldownCellsAndTheBadgePlace) {

@@ -1,6 +1,7 @@
 // The play screen's HUD strips in a running match: the status panel and the
-// top bar loaded with the screen, the top bar's menu buttons, and the day and
-// night that the ambient light and the top bar's bubbles follow.
+// top bar loaded with the screen, the top bar's menu buttons, the day and
+// night that the ambient light and the top bar's bubbles follow, and the
+// guardians that fade in at the top when they come.
 #include <gtest/gtest.h>
 
 #include "engine/render/DayNightAmbient.h"
@@ -8,6 +9,9 @@
 #include "screens/game/StatusPanel.h"
 #include "screens/game/TopBarPanel.h"
 #include "screens/game/UnitInfoWindow.h"
+#include "ui/UiGauge.h"
+#include "world/MapScenario.h"
+#include "world/WorldObject.h"
 #include "tests/screens/game/PlayScreenFixture.h"
 #include "ui/UiStatic.h"
 
@@ -86,3 +90,34 @@ TEST_F(PlayHudPanelsTest, TheDayRunsSixMinutesThenTheLightFadesToTheNight) {
 }
 
 }  // namespace
+
+TEST_F(PlayHudPanelsTest, TheGuardiansFadeInAtTheTopWhenTheirTimeComes) {
+    CPlayScreen& play = Started();
+    CTopBarPanel* top = play.TopBar();
+    ASSERT_NE(top, nullptr);
+    CMapScenario& scenario = harness.machine(0).map->scenario;
+    scenario.Lords().lordTime = 600.0f;
+    for (const CTopBarPanel::Guardian& g : top->guardians) ASSERT_TRUE(g.face->HasFlags(UI_HIDDEN));
+    // The record that brings the guardians, as the deciding machine answers it.
+    ASSERT_NE(Commands().BuildGameEvent(6, 1, 1, 0), nullptr);
+    Step();
+    EXPECT_TRUE(top->guardianFadeIn);
+    for (int i = 0; i < 200 && top->guardianFadeIn; ++i) Step(100);
+    EXPECT_FALSE(top->guardianFadeIn);
+    int shown = 0;
+    for (size_t t = 0; t < top->guardians.size(); ++t) {
+        const int32_t id = scenario.Lords().entries[t].lordObjectId;
+        CWorldObject* lord = id >= 0 ? World().GetObjectById(id) : nullptr;
+        if (!lord) continue;
+        ++shown;
+        const CTopBarPanel::Guardian& g = top->guardians[t];
+        SCOPED_TRACE(t);
+        EXPECT_FALSE(g.face->HasFlags(UI_HIDDEN));
+        EXPECT_FALSE(g.hp->HasFlags(UI_HIDDEN));
+        EXPECT_FALSE(g.name->GetText().empty());
+        // The gauge wears the guardian's health colour.
+        EXPECT_FLOAT_EQ(g.hp->Colour().r, lord->healthBarColor.x);
+        EXPECT_FLOAT_EQ(g.hp->Colour().g, lord->healthBarColor.y);
+    }
+    EXPECT_GT(shown, 0);
+}

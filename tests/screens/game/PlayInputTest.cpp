@@ -14,12 +14,14 @@
 #include "engine/input/ZEMDXInput.h"
 #include "screens/game/FloatingText.h"
 #include "screens/game/MiniMap.h"
+#include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/UnitInfoWindow.h"
 #include "screens/game/UnitTooltipWindow.h"
 #include "tests/fixtures/SampleTexts.h"
 #include "tools/PlayInputLayouts.h"
 #include "tests/screens/game/PlayScreenFixture.h"
+#include "ui/UiButton.h"
 #include "ui/UiGauge.h"
 #include "ui/UiStatic.h"
 #include "world/SpatialTree.h"
@@ -224,6 +226,8 @@ TEST_F(PlayInputTest, TargetModesGivePatrolLegsAndInRangeAttacks) {
     }
 }
 
+bool SameColour(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
 // Objects in a row on a level ray through their middles, along z = 160 (the
 // hero stands aside at (100, 100)).
 class PlayPickTest : public PlayInputTest {
@@ -316,6 +320,61 @@ TEST_F(PlayPickTest, AttackOnATargetInReachUsesTheInRangeKind) {
     play.RunInputStep(0.033f);
     EXPECT_EQ(play.HoveredObject(), hero);
     EXPECT_TRUE(Queued(CMD_UNIT_ORDER).empty());
+}
+
+TEST_F(PlayPickTest, TheSelectedHeroHasAFullGreenRingAndAHoveredUnitAHalfRingOfItsSide) {
+    CPlayScreen& play = Start();
+    Step();
+    ASSERT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
+    const SelectionRing& ring = Hero().ring;
+    EXPECT_TRUE(ring.shown);
+    EXPECT_FLOAT_EQ(ring.scale, 1.0f);
+    EXPECT_TRUE(SameColour(ring.colour, Vec3(0, 1, 0)));
+
+    struct Case {
+        const char* what;
+        int32_t owner, team;
+        Vec3 colour;
+    };
+    const Case cases[] = {
+        {"an enemy", 6, 1, Vec3(1, 0, 0)},
+        {"an own unit", 0, 0, Vec3(0, 1, 0)},
+        {"an ally's unit", 1, 0, Vec3(1, 1, 0)},
+        {"a friendly neutral", kOwnerFriendlyNeutral, kTeamFriendlyNeutral, Vec3(1, 1, 0)},
+        {"a hostile neutral", kOwnerHostileNeutral, kTeamHostileNeutral, Vec3(1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t id = harness.SpawnUnit("Creep", {150, 0, 160}, c.owner, c.team);
+        Line(play, id, -1);
+        CWorldObject* hovered = play.PickHoverObject(&Hero(), 0);
+        ASSERT_NE(hovered, nullptr);
+        ASSERT_EQ(hovered->id, id);
+        EXPECT_TRUE(hovered->ring.shown);
+        EXPECT_FLOAT_EQ(hovered->ring.scale, 0.5f);
+        EXPECT_TRUE(SameColour(hovered->ring.colour, c.colour));
+        // The hover goes with the next pick, and its ring with it.
+        play.ClearHoverHighlight();
+        EXPECT_FALSE(hovered->ring.shown);
+        hovered->TeleportTo({900, 0, 900});
+    }
+
+    // A selection emptied by another way than a click takes the ring away
+    // at the next frame; a dead hero shows none. (Rings show in view.)
+    const Vec3 centre = Hero().bounds.center;
+    camera.SetLookAt({centre.x, centre.y + 220, centre.z - 140}, centre, camera.fov);
+    camera.view = MatrixLookAtLH(camera.eye, camera.target, camera.up);
+    Step();
+    ASSERT_TRUE(Hero().ring.shown);
+    play.Selection().selected.clear();
+    Step();
+    EXPECT_FALSE(Hero().ring.shown);
+    play.Selection().selected = {hero};
+    Step();
+    EXPECT_TRUE(Hero().ring.shown);
+    Hero().hitPoints = 0;
+    Step();
+    EXPECT_FALSE(Hero().ring.shown);
 }
 
 TEST(PlayInputPicks, TheTargetSquareCountsItsEdges) {
@@ -458,18 +517,28 @@ TEST_F(PlayInputTest, ObjectAlertBlinksEveryPointEightSecondsAndEndsAfterTwoPoin
     CPlayScreen& play = Start();
     g_pZEMMap->SetMinimapRect(800, 560, 200, 200);
     play.SetAlertObject(hero);
+    // The main panel shows the hero: its portrait blinks red with the rings.
+    ASSERT_NE(play.MainPanel(), nullptr);
+    play.MainPanel()->Refresh(hero);
+    const CUiObject& frame = *play.MainPanel()->viewer;
+    auto red = [&] { return frame.Colour().r == 1.0f && frame.Colour().g == 0.0f && frame.Colour().b == 0.0f; };
     const size_t before = play.MapAlertMarks().size();
     play.UpdateObjectAlert(0.1f);
     EXPECT_EQ(play.MapAlertMarks().size(), before + 1);
+    EXPECT_TRUE(red());
     play.UpdateObjectAlert(0.1f);  // still in the first half: no second ring
     EXPECT_EQ(play.MapAlertMarks().size(), before + 1);
     play.UpdateObjectAlert(0.3f);  // 0.5: the dark half
+    EXPECT_FALSE(red());
+    EXPECT_FLOAT_EQ(frame.Colour().g, 1.0f);
     play.UpdateObjectAlert(0.4f);  // 0.9: the next ring
     EXPECT_EQ(play.MapAlertMarks().size(), before + 2);
+    EXPECT_TRUE(red());
     play.UpdateObjectAlert(1.4f);
     EXPECT_EQ(play.AlertObject(), hero);
     play.UpdateObjectAlert(0.2f);
     EXPECT_EQ(play.AlertObject(), -1);
+    EXPECT_FALSE(red());
 }
 
 TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "commands/CommandRecords.h"
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
@@ -25,7 +26,9 @@
 #include "platform/CrtRandom.h"
 #include "platform/ScriptedInput.h"
 #include "platform/Window.h"
+#include "screens/game/CombineListWindow.h"
 #include "screens/game/ItemTooltip.h"
+#include "screens/game/MiniMap.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/UnitInfoWindow.h"
@@ -1036,16 +1039,25 @@ TEST_F(PlayMainPanelTest, TheScreenRunsThePanelsModes) {
     screen->Selection().selected = {hero, creep};
     panel->Refresh(hero);
 
-    // Skill target: the second army button names the creep.
-    ASSERT_EQ(panel->UseSlot(0, 0), 1) << panel->LastNotice();
-    panel->OnLButtonClick(panel->army[1]);
-    screen->HandleInput();
-    EXPECT_EQ(screen->InputMode(), 0);
-    EXPECT_EQ(panel->PendingSkill(), nullptr);
-    const auto orders = OfType(Drain(), CMD_UNIT_ORDER);
-    ASSERT_EQ(orders.size(), 1u);
-    EXPECT_EQ(orders[0].bytes[2], 6);
-    EXPECT_EQ(LoadU16(orders[0].bytes.data() + 10), creep);
+    // Skill target: the second army button names the creep, the portrait the shown hero.
+    const struct {
+        CUiObject* control;
+        int32_t target;
+    } targets[] = {{panel->army[1], creep}, {panel->viewer, hero}};
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.target);
+        Skill(0).cooldownElapsed = CSkillInstance::kReady;
+        ASSERT_EQ(panel->UseSlot(0, 0), 1) << panel->LastNotice();
+        panel->OnLButtonClick(t.control);
+        screen->HandleInput();
+        EXPECT_EQ(screen->InputMode(), 0);
+        EXPECT_EQ(panel->PendingSkill(), nullptr);
+        const auto orders = OfType(Drain(), CMD_UNIT_ORDER);
+        ASSERT_EQ(orders.size(), 1u);
+        EXPECT_EQ(orders[0].bytes[2], 6);
+        EXPECT_EQ(LoadU16(orders[0].bytes.data() + 10), t.target);
+        Hero().orderRequested = 0;
+    }
 
     // An item on the cursor: the icon shows it, the pick-up frame is no drop,
     // Esc puts it back; F9 does the same through the screen's cancel.
@@ -1079,6 +1091,80 @@ TEST_F(PlayMainPanelTest, TheScreenRunsThePanelsModes) {
     screen->HandleInput();
     EXPECT_EQ(screen->InputMode(), 0);
     EXPECT_TRUE(panel->PickedSlots().empty());
+}
+
+TEST_F(PlayMainPanelTest, ItemTooltipsTellTheSaleValueTheLevelLimitAndTheHelpLine) {
+    CInventoryItem* stored = Store("Potion", 2, 3);
+    CInventoryItem* carried = World().CreateInventoryItem(stored->record, 0, 1);
+    ASSERT_NE(carried, nullptr);
+    screen->SetArmyItem(hero, 0, 1, carried);
+    panel->RefreshStorage();
+    panel->Refresh(-1);
+    const struct {
+        CUiButton* button;
+        const CInventoryItem* item;
+    } cases[] = {{panel->storage[2], stored}, {panel->item[1], carried}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.button->Text(), BuildItemTooltip(*c.item->record, 0, c.item->charges, 0));
+        EXPECT_NE(c.button->Text().find(GetMessageText(MSG_GAMEPLAY_INVEN_HELP_TOOLTIP)), std::string::npos);
+    }
+}
+
+TEST_F(PlayMainPanelTest, TheCombinationListFollowsItsButtonAndTheStorageClicks) {
+    CCombineListWindow* list = screen->CombineList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->HasFlags(UI_HIDDEN));
+    // The button opens the list with every recipe and closes it again.
+    for (bool shown : {true, false}) {
+        panel->OnLButtonClick(panel->combinationList);
+        screen->HandleInput();
+        EXPECT_EQ(!list->HasFlags(UI_HIDDEN), shown);
+        EXPECT_EQ(list->ShownItem(), 0u);
+    }
+    // With the list open a storage item turns it to that item's recipes.
+    Store("Potion", 2);
+    panel->OnLButtonClick(panel->combinationList);
+    screen->HandleInput();
+    ASSERT_FALSE(list->HasFlags(UI_HIDDEN));
+    panel->OnLButtonClick(panel->storage[2]);
+    EXPECT_EQ(list->ShownItem(), NameHash("Potion"));
+    EXPECT_TRUE(panel->PickedSlots().empty());
+}
+
+TEST_F(PlayMainPanelTest, ADoubleClickOnThePortraitPlaysAnActionAndGoesToTheObject) {
+    Hero().TeleportTo({240, 0, 260});
+    panel->Refresh(hero);
+    ASSERT_TRUE(panel->Portrait().HasModel());
+    EXPECT_FALSE(panel->Portrait().PlayingAction());
+    panel->OnLButtonDoubleClick(panel->viewer);
+    EXPECT_TRUE(panel->Portrait().PlayingAction());
+    EXPECT_NEAR(camera.target.x, 240.0f, 0.01f);
+    EXPECT_NEAR(camera.target.z, 260.0f, 0.01f);
+    // The action runs out and the portrait stands idle again.
+    for (int frame = 0; frame < 600 && panel->Portrait().PlayingAction(); ++frame) panel->ProcessInput(0.05f, host.input);
+    EXPECT_FALSE(panel->Portrait().PlayingAction());
+    EXPECT_EQ(panel->Portrait().Action(), CUnitPortrait::kIdleAction);
+}
+
+TEST_F(PlayMainPanelTest, AMapAlertGoesWhereThePointerStandsOnTheMinimap) {
+    const CZEMMap::MinimapRect& rect = panel->minimap.map->minimapRect();
+    ASSERT_GT(rect.width, 0);
+    const int32_t px = rect.left + rect.width / 3, py = rect.top + rect.height / 3;
+    float x = 0, z = 0;
+    ASSERT_EQ(CMiniMap(rect).ScreenToMap(px, py, &x, &z), 1);
+    screen->SetInputMode(CPlayScreen::INPUT_MAP_ALERT);
+    input->SetCursor(px, py);
+    input->SetButton(0, false);
+    host.input.UpdateInput(0.016f, 1);
+    input->SetButton(0, true);
+    host.input.UpdateInput(0.016f, 1);
+    screen->RunInputStep(0.016f);
+    const auto alerts = OfType(Drain(), CMD_MAP_ALERT);
+    ASSERT_EQ(alerts.size(), 1u);
+    const MapAlertFields f = UnpackMapAlert(LoadU32(alerts[0].bytes.data() + 4));
+    EXPECT_EQ(f.x, static_cast<int32_t>(x));
+    EXPECT_EQ(f.z, static_cast<int32_t>(z));
+    EXPECT_EQ(screen->InputMode(), 0);
 }
 
 TEST_F(PlayMainPanelTest, TheMinimapShowsTheMapPictureAndTheFogOfWar) {

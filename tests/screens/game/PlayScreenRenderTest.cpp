@@ -342,7 +342,7 @@ TEST_F(PlayScreenRenderTest, ReplayKeysDimAndKeepTheSpeedWithinItsRange) {
 TEST_F(PlayScreenRenderTest, UnitBarsFillByHealthAndMoveTheWideLevelLabel) {
     host.options.showUnitHP = 1;
     World().SetLocalSlot(0);
-    CUnit* full = Spawn({60, 0, 100}, 0, 0, 100, 100);
+    Spawn({60, 0, 100}, 0, 0, 100, 100);
     CUnit* half = Spawn({100, 0, 100}, 13, 0, 50, 100);
     CUnit* dead = Spawn({140, 0, 100}, 20, 1, 0, 100);
     CUnit* over = Spawn({180, 0, 100}, 21, 1, 500, 100);
@@ -360,33 +360,14 @@ TEST_F(PlayScreenRenderTest, UnitBarsFillByHealthAndMoveTheWideLevelLabel) {
     EXPECT_EQ(fills[2].colour, 0xFFFF0000u);
     EXPECT_FLOAT_EQ(fills[0].bottom - fills[0].top, 3.0f);
 
-    // A hero's label is its level; from 10 on it starts 3 pixels further left.
-    full->stateFlags |= 0x10;
-    half->stateFlags |= 0x10;
-    full->level = 9;
-    half->level = 10;
-    fonts[1]->drawn.clear();
-    Frame();
-    fills = Fills();
-    int32_t nineX = 0, tenX = 0;
-    float nineBar = 0, tenBar = 0;
-    for (const auto& d : fonts[1]->drawn) {
-        if (d.text == "9") nineX = d.x;
-        if (d.text == "10") tenX = d.x;
-    }
-    for (const auto& f : fills) {
-        if (f.colour == 0xFFFFCC00u) nineBar = f.left;
-        if (f.colour == 0xFF00FF00u) tenBar = f.left;
-    }
-    ASSERT_NE(nineX, 0);
-    ASSERT_NE(tenX, 0);
-    EXPECT_EQ(nineX - static_cast<int32_t>(nineBar + 0.5f), 61);
-    EXPECT_EQ(tenX - static_cast<int32_t>(tenBar + 0.5f), 58);
-
     // A maximum of 0 gives no bar.
     over->stats.final[5] = 0;
     Frame();
     EXPECT_EQ(Fills().size(), 2u);
+    // A creep is labelled U.
+    size_t units = 0;
+    for (const auto& d : fonts[1]->drawn) units += d.text == "U";
+    EXPECT_GT(units, 0u);
 
     // With the option off only the hovered object has a bar, and none without one.
     host.options.showUnitHP = 0;
@@ -397,6 +378,37 @@ TEST_F(PlayScreenRenderTest, UnitBarsFillByHealthAndMoveTheWideLevelLabel) {
     screen->SetHoveredObject(-1);
     Frame();
     EXPECT_TRUE(Fills().empty());
+}
+
+TEST_F(PlayScreenRenderTest, AHerosLabelIsItsLevelFromTenOnThreePixelsFurtherLeft) {
+    host.options.showUnitHP = 1;
+    World().SetLocalSlot(0);
+    // The loading screen's own maker: the record's class bits make the hero.
+    const int32_t id = harness.SpawnHero("Knight", 0);
+    ASSERT_GE(id, 0);
+    CUnit* hero = harness.Unit(0, id);
+    hero->TeleportTo(Vec3(100, 0, 100));
+    // The sample record leaves the hit points to the match's data.
+    hero->stats.base[5] = 300;
+    hero->RecalcStats(5);
+    hero->hitPoints = 300;
+    Make(1);
+    const struct {
+        int32_t level;
+        const char* label;
+        int32_t offset;
+    } cases[] = {{1, "1", 61}, {9, "9", 61}, {10, "10", 58}, {12, "12", 58}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        hero->level = c.level;
+        fonts[1]->drawn.clear();
+        Frame();
+        const std::vector<FrameEvents::Quad> fills = Fills();
+        ASSERT_EQ(fills.size(), 1u);
+        ASSERT_EQ(fonts[1]->drawn.size(), 1u);
+        EXPECT_EQ(fonts[1]->drawn[0].text, c.label);
+        EXPECT_EQ(fonts[1]->drawn[0].x - static_cast<int32_t>(fills[0].left + 0.5f), c.offset);
+    }
 }
 
 TEST_F(PlayScreenRenderTest, ALostDeviceBringsTheShadowBackAndThePickingViewportFollows) {
