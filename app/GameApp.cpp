@@ -521,7 +521,7 @@ void CGameApp::FinalCleanup() {
     m_screens.ClearScreens();
     m_playResources.Release();
     m_ui.DeleteAllWindows();
-    m_map.Unload();
+    m_match.Close();
     // Records a match linked hold resources of the manager that outlives them here.
     m_gameData.ReleaseAllResources();
     m_gameData.Clear();

@@ -210,9 +210,6 @@ private:
     };
 
     // Members in construction order; destruction runs the other way.
-    // The match only refers to the map, commands and session below; it goes
-    // after them, so that their last steps still reach them through it.
-    CMatch m_match{m_map, m_commandManager, m_session};
     CGameCommandManager m_commandManager;
     CGameDataRegistry m_gameData;
     CCameraRegistry m_cameras{nullptr};
@@ -230,6 +227,9 @@ private:
     CNetClient m_net;
     CZEMMap m_map;
     CClientSession m_session;
+    // Refers to the map, commands and session above and goes before them;
+    // the clean-up has closed it (their last steps ran while it was bound).
+    CMatch m_match{m_map, m_commandManager, m_session};
     CProtocolTables m_protocolTables;
     COptions m_options;
     CMessageTable m_messages;

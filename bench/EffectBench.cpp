@@ -20,6 +20,7 @@
 #include "platform/GfxRecordingDevice.h"
 #include "tools/DdsWriter.h"
 #include "tools/EffectFileWriter.h"
+#include "tests/fixtures/TestMatch.h"
 #include "world/GameDataRegistry.h"
 #include "world/ProjectileManager.h"
 #include "world/SpatialTree.h"
@@ -123,9 +124,9 @@ BENCHMARK(BM_Naive2000ParticlesEuler)->Unit(benchmark::kMicrosecond)->MinTime(Be
 
 void BM_Update500Projectiles(benchmark::State& state) {
     CGameDataRegistry registry;
-    CSpatialTree tree;
-    tree.Build(3, 2000, 2000, -100, 100);
-    CWorldObjectManager world;
+    TestMatch match;
+    match.map.tree.Build(3, 2000, 2000, -100, 100);
+    CWorldObjectManager& world = match.map.objects;
     auto& record = registry.AddNamed(std::make_unique<CUnitData>(), "Archer");
     auto* shooter = static_cast<CUnit*>(world.CreateObject(0));
     if (!shooter || shooter->InitFromRecord({100, 0, 100}, &record, 1, 0, 1) != 1 ||
@@ -136,7 +137,7 @@ void BM_Update500Projectiles(benchmark::State& state) {
     VisualRef shot;
     const float speed = 10.0f;
     std::memcpy(&shot.refWord1, &speed, 4);
-    CProjectileManager projectiles;
+    CProjectileManager& projectiles = match.match.Shots();
     auto topUp = [&] {
         for (size_t i = projectiles.Live().size(); i < 500; ++i)
             projectiles.Launch(shooter, &shot, nullptr, {100.0f + static_cast<float>(i % 100), 0, 240}, -1, 0);

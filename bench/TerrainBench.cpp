@@ -15,6 +15,7 @@
 #include "engine/core/FileIndex.h"
 #include "engine/core/FileStream.h"
 #include "platform/GfxRecordingDevice.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/world/MapTestObject.h"
 #include "tools/MapWriter.h"
 #include "tools/PackageWriter.h"
@@ -66,7 +67,8 @@ void BM_LoadMap16x16With1000Objects(benchmark::State& state) {
     CErrorReport report;
     static PackagedMap packaged;
     for (auto _ : state) {
-        CZEMMap map;
+        TestMatch match;
+        CZEMMap& map = match.map;
         UseMapTestObjects(map.objects);
         std::atomic<float> progress{0};
         if (!map.LoadMap("BIG.DRM", 0, &progress, 1.0f)) state.SkipWithError(report.GetText());
@@ -92,7 +94,6 @@ struct Terrain {
         std::uniform_real_distribution<float> place(0, kWorld - 0.01f);
         for (int i = 0; i < 4096; ++i) points.push_back({place(random), 0, place(random)});
     }
-    CSpatialTree tree;
     CTerrainEngine engine;
     std::vector<Vec3> points;
 };
@@ -132,7 +133,8 @@ BENCHMARK(BM_PickGround16x16)->Unit(benchmark::kMicrosecond);
 void BM_DrawMinimap300Objects(benchmark::State& state) {
     CErrorReport report;
     platform::CGfxRecordingDevice device;
-    CZEMMap map(&device);
+    TestMatch match(&device);
+    CZEMMap& map = match.map;
     UseTestObjects(map.objects);
     map.terrain.BuildTree(kSide, kSide, 1, 0);
     map.sideFileWanted = 0;

@@ -9,6 +9,7 @@
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/world/TestWorldObject.h"
 #include "world/MapAreas.h"
 #include "world/MapScenario.h"
@@ -29,16 +30,16 @@ public:
 
 void BM_Evaluate200Triggers(benchmark::State& state) {
     CErrorReport errors;
-    CGameCommandManager commands;
+    CBenchAreas areas;
+    TestMatch match;
+    CGameCommandManager& commands = match.commands;
     float clock = 0;
     commands.BeginSession(0, &clock, 0, 0, std::array<int32_t, 12>{});
-    CWorldObjectManager objects;
+    CWorldObjectManager& objects = match.map.objects;
     UseTestObjects(objects);
-    CSpatialTree tree;
-    tree.Build(5, 5120, 5120, -100, 160);
+    match.map.tree.Build(5, 5120, 5120, -100, 160);
     for (int i = 0; i < 100; ++i) objects.RegisterObject(NewTestObject(objects, 40.0f * i, 500), -1, 1, 0);
-    CBenchAreas areas;
-    CMapScenario scenario;
+    CMapScenario& scenario = match.map.scenario;
     scenario.SetAreas(&areas);
     for (int i = 0; i < 200; ++i) {
         auto& trigger = *scenario.Triggers().emplace_back(std::make_unique<CTrigger>());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/world/TestWorldObject.h"
 #include "world/SpatialTree.h"
 
@@ -36,8 +37,9 @@ struct World {
         }
         for (int i = 0; i < kQueries; ++i) centres.push_back({place(random), 0, place(random)});
     }
-    CWorldObjectManager manager;
-    CSpatialTree tree;
+    TestMatch match;
+    CWorldObjectManager& manager = match.map.objects;
+    CSpatialTree& tree = match.map.tree;
     std::vector<CTestWorldObject*> objects;
     std::vector<Vec3> centres;
 };

@@ -9,6 +9,7 @@
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
+#include "tests/fixtures/TestMatch.h"
 #include "world/GameDataRegistry.h"
 #include "world/SightGrid.h"
 #include "world/Unit.h"
@@ -39,8 +40,8 @@ struct World {
     }
     CErrorReport report;
     CGameDataRegistry registry;
-    CGameCommandManager commands;
-    CWorldObjectManager manager;
+    TestMatch match;
+    CWorldObjectManager& manager = match.map.objects;
     std::vector<CUnit*> units;
 };
 

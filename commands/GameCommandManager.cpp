@@ -10,7 +10,6 @@
 CGameCommandManager* g_pGameCommandManager = nullptr;
 
 CGameCommandManager::CGameCommandManager() {
-    g_pGameCommandManager = this;
     m_recorded.reserve(kRecordingReserve);
     m_recordedTimes.reserve(kRecordingReserve);
     m_pools.reserve(kGameCommandTypes);
@@ -23,7 +22,6 @@ CGameCommandManager::CGameCommandManager() {
 CGameCommandManager::~CGameCommandManager() {
     ClearQueue();
     ClearRecording();
-    if (g_pGameCommandManager == this) g_pGameCommandManager = nullptr;
 }
 
 CGameCommand* CGameCommandManager::PackCommand(uint32_t size, uint32_t type) {

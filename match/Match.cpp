@@ -27,6 +27,10 @@ int32_t MatchTally::TeamScoreLevel(int team) const {
     return std::clamp(teamScores[static_cast<size_t>(team & 1)] / 1000, 1, 6);
 }
 
+namespace {
+void PlaceOnMatchGround(CSceneObject& object) { g_pTerrainEngine->PlaceOnGround(&object); }
+}  // namespace
+
 CMatch::CMatch(CZEMMap& map, CGameCommandManager& commands, CClientSession& session)
     : m_map(map), m_commands(commands), m_session(session) {}
 
@@ -44,6 +48,8 @@ int CMatch::Bind() {
     g_pWorldObjectManager = &m_map.objects;
     g_pSpatialTree = &m_map.tree;
     g_pTerrainEngine = &m_map.terrain;
+    // Objects that move sit on this map's ground.
+    g_pGroundPlacer = &PlaceOnMatchGround;
     g_pPathFinder = &m_map.terrain.PathFinder();
     m_boundPathFinder = g_pPathFinder;
     // Objects mark their footprints through the view of this map's own grid.
@@ -65,12 +71,14 @@ void CMatch::Unbind() {
     // Whatever still points at this match's services lets go, so that nothing
     // reaches them once they are gone.
     auto release = [](auto*& global, const auto* service) {
-        if (global == service) global = nullptr;
+        if (global != service) return false;
+        global = nullptr;
+        return true;
     };
     release(g_pZEMMap, &m_map);
     release(g_pWorldObjectManager, &m_map.objects);
     release(g_pSpatialTree, &m_map.tree);
-    release(g_pTerrainEngine, &m_map.terrain);
+    if (release(g_pTerrainEngine, &m_map.terrain)) g_pGroundPlacer = nullptr;
     release(g_pPathFinder, m_boundPathFinder);
     release(g_pWalkGridView, m_boundView);
     release(g_pMapAreaSet, &m_map.areas);
@@ -80,6 +88,15 @@ void CMatch::Unbind() {
     release(g_pClientSession, &m_session);
     release(g_pProjectileManager, &m_shots);
     release(g_pObjectLookup, &m_lookup);
+}
+
+void CMatch::Close() {
+    Reset();
+    Bind();
+    // The players' items live in the world's pools: they go back before it.
+    for (CPlayerSlot& slot : m_session.slots) slot.ReleaseItems();
+    m_map.Unload();
+    Unbind();
 }
 
 void CMatch::Step(float dt, IWorldGround* ground) {
@@ -101,9 +118,12 @@ int CMatch::RunRecord(CGameCommand& record, MatchEvents& events) {
     return kMatchRules[type](*this, record, events);
 }
 
-void CMatch::RunDueRecords(MatchEvents& events) {
+void CMatch::RunDueRecords(const RecordSeen& seen) {
     while (CGameCommand* record = m_commands.NextCommand()) {
-        if (!RunRecord(*record, events)) {
+        MatchEvents events;
+        const int ran = RunRecord(*record, events);
+        if (seen) seen(*record, events, ran);
+        if (!ran) {
             // The unit cannot take the order yet: nothing overtakes it.
             m_commands.DeferCommand(record);
             return;

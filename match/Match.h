@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "match/MatchEvent.h"
@@ -50,8 +51,14 @@ public:
     int Bind();
     // Whether the globals point at this match.
     bool Bound() const;
-    // Takes every global back from this match (before its services go).
+    // Takes every global back from this match (before its services go); the
+    // only place that lets go of them.
     void Unbind();
+    // The end of the match's world, before its services go: the players'
+    // items and the map's objects go back with the globals still pointing at
+    // this match, then the globals let go. Its owner may then destroy the
+    // services in any order.
+    void Close();
 
     // The simulation half of a frame: the world, then the shots in flight.
     void Step(float dt, IWorldGround* ground);
@@ -60,8 +67,12 @@ public:
     // Runs one record through its rule; 0 when its unit cannot take it yet
     // (the record must wait). What a player should see goes to events.
     int RunRecord(CGameCommand& record, MatchEvents& events);
-    // Every record that is due, in order, until one must wait.
-    void RunDueRecords(MatchEvents& events);
+    // What the caller of a pass sees of each record it runs: the events of
+    // its rule, and whether it ran (0: it waits, and the pass ends there).
+    using RecordSeen = std::function<void(const CGameCommand& record, const MatchEvents& events, int ran)>;
+    // Every record that is due, in order, until one must wait; records a rule
+    // makes run in the same pass.
+    void RunDueRecords(const RecordSeen& seen);
     // A new match on the same services: shots, shakes, tally and the end cleared.
     void Reset();
     // A match on the world just built (BuildMatch): the state of the last

@@ -8,11 +8,6 @@
 
 CMapAreaSet* g_pMapAreaSet = nullptr;
 
-CMapAreaSet::CMapAreaSet() { g_pMapAreaSet = this; }
-
-CMapAreaSet::~CMapAreaSet() {
-    if (g_pMapAreaSet == this) g_pMapAreaSet = nullptr;
-}
 
 void CMapAreaSet::Clear() {
     m_areas.clear();

@@ -1,6 +1,6 @@
 // The map's named areas with their value list, and the twelve team start
 // areas bound by the names "Team1".."Team12" (the first of a name in file
-// order). One set exists at a time; the process-wide pointer names it.
+// order). The match binds the process-wide pointer to its map's set.
 //
 // Map section: u32 area count; per area a string name, 3 floats centre,
 // float width, float depth; u32 value count, that many u32 values.
@@ -19,8 +19,7 @@ class CMapAreaSet : public IMapAreas {
 public:
     static constexpr int32_t kTeamAreas = 12;
 
-    CMapAreaSet();
-    ~CMapAreaSet() override;
+    CMapAreaSet() = default;
     CMapAreaSet(const CMapAreaSet&) = delete;
     CMapAreaSet& operator=(const CMapAreaSet&) = delete;
 

@@ -38,12 +38,9 @@ bool FindMapArea(uint32_t hash, MapAreaView* out) {
     return areas && areas->FindArea(hash, out);
 }
 
-CMapScenario::CMapScenario() { g_pMapScenario = this; }
+CMapScenario::CMapScenario() = default;
 
-CMapScenario::~CMapScenario() {
-    Reset();
-    if (g_pMapScenario == this) g_pMapScenario = nullptr;
-}
+CMapScenario::~CMapScenario() { Reset(); }
 
 int CMapScenario::LoadTriggers(CFileStream& stream) {
     if (stream.mode() == CFileStream::MODE_READ) {

@@ -1,7 +1,7 @@
 // What a loaded map scripts: its triggers, the spawn groups (lists of UNIT
 // records a spawn action picks from) and the two lords, which appear at a set
-// game time and march toward the opposing start areas and each other. One
-// scenario exists at a time; the process-wide pointer names it.
+// game time and march toward the opposing start areas and each other. The
+// match binds the process-wide pointer to its map's scenario.
 #pragma once
 
 #include <cstdint>

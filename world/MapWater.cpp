@@ -14,12 +14,9 @@ using namespace platform;
 
 CMapWater* g_pMapWater = nullptr;
 
-CMapWater::CMapWater() { g_pMapWater = this; }
+CMapWater::CMapWater() = default;
 
-CMapWater::~CMapWater() {
-    ReleaseFrames();
-    if (g_pMapWater == this) g_pMapWater = nullptr;
-}
+CMapWater::~CMapWater() { ReleaseFrames(); }
 
 void CMapWater::SetTerrainSize(int32_t across, int32_t count) {
     m_across = across;

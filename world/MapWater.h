@@ -1,7 +1,7 @@
 // The map's water: per terrain patch a flag and, where it is set, a water
 // block of 8 x 8 cells with a flag and a water height each, and the animated
-// frame textures the water is drawn with. One water layer exists at a time;
-// the process-wide pointer names it.
+// frame textures the water is drawn with. The match binds the process-wide
+// pointer to its map's water.
 //
 // Map section: one u32 per terrain patch in patch order (index = z x across
 // + x), then the water block (768 bytes, CPlacementBlock) of every flagged

@@ -2,12 +2,9 @@
 
 CPathFinder* g_pPathFinder = nullptr;
 
-CPathFinder::CPathFinder() : m_graph(&m_grid) { g_pPathFinder = this; }
+CPathFinder::CPathFinder() : m_graph(&m_grid) {}
 
-CPathFinder::~CPathFinder() {
-    Free();
-    if (g_pPathFinder == this) g_pPathFinder = nullptr;
-}
+CPathFinder::~CPathFinder() { Free(); }
 
 int CPathFinder::Setup(int32_t width, int32_t height, float cellSize) {
     m_graph.Clear();

@@ -1,5 +1,5 @@
 // The path finder of a match: the walk grid, the cell search and the
-// waypoint graph, one process-wide instance reached through g_pPathFinder.
+// waypoint graph; the match binds g_pPathFinder to its map's finder.
 // The terrain sizes the grid and binds the search (CWalkGrid::Setup, then
 // CGridSearch::Init), reads the cells from the map and builds the graph.
 #pragma once

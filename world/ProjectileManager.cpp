@@ -8,10 +8,7 @@ CProjectileManager::CProjectileManager() : m_pool(std::make_unique<CBlockPool<CP
     m_pool->Grow();
 }
 
-CProjectileManager::~CProjectileManager() {
-    Clear();
-    if (g_pProjectileManager == this) g_pProjectileManager = nullptr;
-}
+CProjectileManager::~CProjectileManager() { Clear(); }
 
 CProjectile* CProjectileManager::Launch(CWorldObject* shooter, const VisualRef* shootInfo, CWorldObject* target,
                                         const platform::Vec3& point, int32_t casterIndex, int32_t effectSlot) {

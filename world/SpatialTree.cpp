@@ -65,12 +65,9 @@ bool IsAttackable(CWorldObject& object) {
            !(object.flags & SO_FROZEN);
 }
 
-CSpatialTree::CSpatialTree() { g_pSpatialTree = this; }
+CSpatialTree::CSpatialTree() = default;
 
-CSpatialTree::~CSpatialTree() {
-    Clear();
-    if (g_pSpatialTree == this) g_pSpatialTree = nullptr;
-}
+CSpatialTree::~CSpatialTree() { Clear(); }
 
 int CSpatialTree::Build(int32_t depth, float width, float depthZ, float bottom, float top) {
     if (depth < 0 || depth > kMaxDepth || !(width > 0) || !(depthZ > 0)) return 0;

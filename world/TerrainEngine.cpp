@@ -37,19 +37,11 @@ size_t QuarterIndex(int32_t sizeX, int32_t cellZ, int32_t cellX, int32_t qz, int
 }  // namespace
 
 CTerrainEngine::CTerrainEngine(CGfxDevice* device) : m_device(device) {
-    g_pTerrainEngine = this;
-    // The current terrain engine, whichever that is when an object moves.
-    g_pGroundPlacer = [](CSceneObject& object) {
-        if (g_pTerrainEngine) g_pTerrainEngine->PlaceOnGround(&object);
-    };
     m_decalPool.Grow();
     m_meshPool.Grow();
 }
 
-CTerrainEngine::~CTerrainEngine() {
-    Clear();
-    if (g_pTerrainEngine == this) g_pTerrainEngine = nullptr;
-}
+CTerrainEngine::~CTerrainEngine() { Clear(); }
 
 int CTerrainEngine::BuildTree(int32_t across, int32_t deep, uint32_t gameForm, uint32_t patchParameter) {
     if (across < 1 || deep < 1 || across > kMaxPatches || deep > kMaxPatches) {
@@ -90,7 +82,6 @@ int CTerrainEngine::BuildTree(int32_t across, int32_t deep, uint32_t gameForm, u
 
     m_treeDepth = 0;
     for (int32_t n = across; n > 1; n /= 2) ++m_treeDepth;
-    m_tree = g_pSpatialTree;
     if (m_tree) {
         m_tree->Build(m_treeDepth, m_worldWidth, m_worldDepth, -100.0f, 160.0f);
         for (const auto& patch : m_patches) m_tree->Insert(patch.get());
@@ -244,7 +235,6 @@ void CTerrainEngine::Clear() {
     InvalidateDeviceObjects();
     if (m_tree)
         for (const auto& patch : m_patches) m_tree->Remove(patch.get());
-    m_tree = nullptr;
     m_patches.clear();
     m_indices.clear();
     m_pathFinder.Free();
@@ -336,7 +326,7 @@ int CTerrainEngine::PickTerrain(const Vec3& origin, const Vec3& direction, Vec3*
 
 void CTerrainEngine::PlaceOnGround(CSceneObject* object) {
     if (!object || !(object->flags & SO_PLACED) || (object->flags & SO_FROZEN)) return;
-    if ((object->flags & (SO_POSITION_CHANGED | SO_AXES_CHANGED)) && g_pSpatialTree) g_pSpatialTree->Move(object);
+    if ((object->flags & (SO_POSITION_CHANGED | SO_AXES_CHANGED)) && m_tree) m_tree->Move(object);
     if ((object->flags & SO_POSITION_CHANGED) && !(object->flags & 0x400)) {
         float height = 0;
         if (GetHeightAt(object->position, &height)) object->SetHeight(height);

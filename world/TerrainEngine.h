@@ -2,8 +2,8 @@
 // (index = z x across + x), with the texture layers, the walk grid (the path
 // finder, 5-unit cells) and the sight grid (10-unit cells), height and ray
 // questions, the decals that follow the world objects and the ground marker
-// of aimed area skills, and the projected passes of decals and the fog of war. One engine exists at a time; the
-// process-wide pointer names it.
+// of aimed area skills, and the projected passes of decals and the fog of war.
+// The match binds the process-wide pointer to its map's engine.
 //
 // Map section "TerrainEngine" (read and written by LoadSection):
 //   u32 patches across (1..64), u32 patches deep (1..64), u32 patch parameter
@@ -60,6 +60,9 @@ public:
     CTerrainEngine& operator=(const CTerrainEngine&) = delete;
 
     void SetDevice(platform::CGfxDevice* device) { m_device = device; }
+    // The quadtree the patches go into (its map's; none for a terrain alone),
+    // sized to the terrain when it is built.
+    void SetTree(CSpatialTree* tree) { m_tree = tree; }
     platform::CGfxDevice* Device() const { return m_device; }
 
     // The section by the stream's mode; progress (may be null) advances by span.
@@ -163,7 +166,7 @@ private:
     uint32_t m_gameForm = 0;
     uint32_t m_patchParameter = 0;
     int32_t m_treeDepth = 0;
-    // The quadtree the patches were put into (the process-wide one of the time).
+    // The quadtree the patches are put into.
     CSpatialTree* m_tree = nullptr;
     std::vector<uint16_t> m_indices;
     std::list<CTerrainDecal*> m_decals;

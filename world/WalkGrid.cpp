@@ -31,12 +31,10 @@ int CWalkGrid::Setup(int32_t width, int32_t height, float cellSize) {
     m_search = SearchRecord();
     m_search.path.reserve(200);
     LabelRegions();
-    g_pWalkGridView = &m_view;
     return 1;
 }
 
 void CWalkGrid::Free() {
-    if (g_pWalkGridView == &m_view) g_pWalkGridView = nullptr;
     m_cells = std::vector<uint32_t>();
     m_region = std::vector<int32_t>();
     m_view = CWalkGridView();

@@ -40,11 +40,11 @@ public:
     CWalkGrid(const CWalkGrid&) = delete;
     CWalkGrid& operator=(const CWalkGrid&) = delete;
 
-    // Sizes an empty grid (every cell free) and publishes it to the engine;
+    // Sizes an empty grid (every cell free) and its view;
     // 0 with the error report for sizes outside 1..2048 or a cell size that is
     // not a positive number.
     int Setup(int32_t width, int32_t height, float cellSize);
-    // Frees every array and withdraws the engine's view.
+    // Frees every array and empties the view.
     void Free();
     // Reads (keeping bit 0 only) or writes (bit 0 only) the cell words by the
     // stream's mode. A short read leaves the grid as it was and returns 0.
@@ -64,7 +64,11 @@ public:
     bool IsTerrainFree(int32_t x, int32_t z) const { return (Cell(x, z) & CELL_BLOCKED) == 0; }
 
     // World to cell truncates toward zero; cell to world is the cell's centre at y 0.
-    int32_t ToCell(float world) const { return static_cast<int32_t>(world / m_view.cellSize); }
+    // A grid not yet sized, or a place past any grid, gives -1 (outside).
+    int32_t ToCell(float world) const {
+        const float cell = world / m_view.cellSize;
+        return cell > -2147483648.0f && cell < 2147483648.0f ? static_cast<int32_t>(cell) : -1;
+    }
     PathPoint CellCentre(int32_t x, int32_t z) const;
     // The exact position with the cell under it.
     PathPoint FromWorld(const platform::Vec3& position) const;
@@ -82,7 +86,8 @@ public:
     // different regions never have a path between them.
     int32_t Region(int32_t x, int32_t z) const { return m_region[Index(x, z)]; }
 
-    // The view the engine's objects mark their footprints in (g_pWalkGridView).
+    // The view the engine's objects mark their footprints in (the match binds
+    // g_pWalkGridView to its map's).
     CWalkGridView* view() { return &m_view; }
     PathNode* openNodes() { return m_open.data(); }
     PathNode* closedNodes() { return m_closed.data(); }

@@ -5,9 +5,7 @@
 
 CWorldObjectLookup::CWorldObjectLookup() = default;
 
-CWorldObjectLookup::~CWorldObjectLookup() {
-    if (g_pObjectLookup == this) g_pObjectLookup = nullptr;
-}
+CWorldObjectLookup::~CWorldObjectLookup() = default;
 
 CSceneObject* CWorldObjectLookup::FindObject(int32_t id) {
     return g_pWorldObjectManager ? g_pWorldObjectManager->GetObjectById(id) : nullptr;

@@ -88,7 +88,6 @@ void DestroyIn(CObjectPool* pools, T* element) {
 }  // namespace
 
 CWorldObjectManager::CWorldObjectManager() {
-    g_pWorldObjectManager = this;
     for (int32_t i = 0; i < POOL_COUNT; ++i) m_pools[i].SetBlockCount(kPoolFirstBlock[i]);
     for (int32_t i = 0; i < 12; ++i) {
         std::string n = std::to_string(i + 1);
@@ -157,7 +156,6 @@ void CWorldObjectManager::SetEffectFactory(int32_t kind, EffectFactory factory, 
 CWorldObjectManager::~CWorldObjectManager() {
     Clear();
     for (CObjectPool& pool : m_pools) pool.Clear();
-    if (g_pWorldObjectManager == this) g_pWorldObjectManager = nullptr;
 }
 
 void CWorldObjectManager::SetObjectFactory(int32_t type, ObjectFactory factory, size_t elementBytes) {

@@ -1,8 +1,8 @@
 // The world of a match: ids for every world object, creation and destruction
 // from the pools, the per-frame update in registration order, the teams,
 // colours and names of the owners, filtered range and target questions, the
-// objects' sight circles and the free-spot search. One manager exists at a
-// time; the process-wide pointer names it.
+// objects' sight circles and the free-spot search. The match binds the
+// process-wide pointer to its map's manager.
 #pragma once
 
 #include <cstdint>

@@ -59,13 +59,10 @@ CZEMMap::CZEMMap(CGfxDevice* device) : terrain(device), m_device(device) {
         m_markTemplate[i].y = kCorners[i][1];
     }
     scenario.SetAreas(&areas);
-    g_pZEMMap = this;
+    terrain.SetTree(&tree);
 }
 
-CZEMMap::~CZEMMap() {
-    Unload();
-    if (g_pZEMMap == this) g_pZEMMap = nullptr;
-}
+CZEMMap::~CZEMMap() { Unload(); }
 
 void CZEMMap::ReleaseWaterEffects() {
     if (g_pResourceManager) {

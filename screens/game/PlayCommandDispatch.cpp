@@ -11,15 +11,7 @@
 #include "world/WorldObjectManager.h"
 
 int CPlayScreen::DispatchGameCommands(float realDt) {
-    CGameCommandManager* commands = &Match().Commands();
-    while (CGameCommand* record = commands->NextCommand()) {
-        if (!Dispatch(*record)) {
-            // The unit cannot take the order yet: nothing overtakes it.
-            commands->DeferCommand(record);
-            break;
-        }
-        commands->ReleaseDispatched(record);
-    }
+    Match().RunDueRecords([this](const CGameCommand&, const MatchEvents& events, int) { PresentEvents(events); });
     return SendFrames(realDt);
 }
 

@@ -14,14 +14,6 @@ std::array<int32_t, 12> TwoTeams() {
 
 }  // namespace
 
-TEST(CommandManager, RegistersItselfWhileItLives) {
-    {
-        CGameCommandManager m;
-        EXPECT_EQ(g_pGameCommandManager, &m);
-    }
-    EXPECT_EQ(g_pGameCommandManager, nullptr);
-}
-
 TEST(CommandManager, EveryPoolStartsWithOneChunkAndGrowsByItsChunkCount) {
     CGameCommandManager m;
     for (const GameCommandInfo& info : kGameCommandTable) {

@@ -2,14 +2,14 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
 
-#include "engine/effects/ObjectLookup.h"
 #include "engine/effects/RibbonManager.h"
 #include "engine/render/GameObject.h"
 #include "engine/render/MeshResource.h"
 #include "platform/GfxBuffer.h"
 #include "tests/fixtures/EffectWorld.h"
+#include "tests/fixtures/TestMatch.h"
+#include "tests/world/TestWorldObject.h"
 #include "tools/AnimationWriter.h"
 
 using namespace platform;
@@ -44,15 +44,19 @@ bool InOrder(const std::vector<std::string>& log, const std::vector<std::string>
     return at == expected.size();
 }
 
-class MapLookup : public IObjectLookup {
-public:
-    MapLookup() { g_pObjectLookup = this; }
-    ~MapLookup() override { g_pObjectLookup = nullptr; }
-    CSceneObject* FindObject(int32_t id) override {
-        auto it = objects.find(id);
-        return it == objects.end() ? nullptr : it->second;
+// A link's two ends: objects 1 and 2 of a match's world, found by id the
+// way the client's links find them.
+struct LinkEnds {
+    CTestWorldObject& Place(int32_t id) {
+        UseTestObjects(match.map.objects);
+        CTestWorldObject* end = NewTestObject(match.map.objects, 0, 0);
+        EXPECT_EQ(match.map.objects.RegisterObject(end, id, 0, 0), 1);
+        return *end;
     }
-    std::map<int32_t, CSceneObject*> objects;
+
+    TestMatch match;
+    CTestWorldObject& source = Place(1);
+    CTestWorldObject& target = Place(2);
 };
 
 // A still quad on a 2 x 2 sheet: orange, a quarter opaque, one unit wide.
@@ -155,12 +159,13 @@ TEST(EffectDraw, TrianglesClampTheirTextureAndTexturelessBillboardsDrawNothing) 
 
 TEST(LinkEffect, TwoCrossedQuadsBetweenTheEnds) {
     EffectWorld w;
-    MapLookup lookup;
-    CSceneObject source, target;
+    LinkEnds ends;
+    CSceneObject& source = ends.source;
+    CSceneObject& target = ends.target;
+    source.position = Vec3(0, 0, 0);
     target.position = Vec3(10, 0, 0);
     source.bounds.center = Vec3(0, 1, 0);
     target.bounds.center = Vec3(10, 1, 0);
-    lookup.objects = {{1, &source}, {2, &target}};
     EffectFileLayer beam = SheetLayer();
     beam.values.sheetColumns = 1;
     beam.values.sheetRows = 1;
@@ -190,9 +195,8 @@ TEST(LinkEffect, TwoCrossedQuadsBetweenTheEnds) {
 
 TEST(LinkEffect, NoLayersAimingRateAndALostEnd) {
     EffectWorld w;
-    MapLookup lookup;
-    CSceneObject source, target;
-    lookup.objects = {{1, &source}, {2, &target}};
+    LinkEnds ends;
+    CSceneObject& target = ends.target;
     // No layers: never starts, never draws, alive until Stop.
     CLinkEffect* empty = w.effects.CreateLinkEffect(1, 2, w.Load(MakeEffectFile({})), 0);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(empty->Update(0.1f), 1);
@@ -211,7 +215,7 @@ TEST(LinkEffect, NoLayersAimingRateAndALostEnd) {
     EXPECT_GE(link->reaims, 9u);
     EXPECT_LE(link->reaims, 11u);
     // The target goes away mid-beam: nothing is drawn and the link reports that it ended.
-    lookup.objects.erase(2);
+    ends.match.map.objects.UnregisterObject(&ends.target);
     EXPECT_EQ(link->Update(0.01f), 0);
     w.models.device.ClearLog();
     link->Draw();

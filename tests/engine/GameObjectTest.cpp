@@ -6,7 +6,10 @@
 #include "engine/render/WalkGridView.h"
 #include "engine/effects/RibbonManager.h"
 #include "tests/fixtures/ModelFolder.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tools/EffectFileWriter.h"
+#include "world/PathFinder.h"
+#include "world/WalkGrid.h"
 
 using namespace platform;
 
@@ -189,14 +192,14 @@ TEST(GridCellWord, MarkAndUnmarkKeepTheGridFlags) {
 }
 
 TEST(GridFootprint, MarksOnlyCellsInsideTheGrid) {
-    uint32_t cells[4 * 3] = {};
+    // Objects mark the walk grid of the match they are in.
+    TestMatch match;
+    ASSERT_EQ(match.bound, 1);
+    CWalkGrid& walkGrid = match.map.terrain.PathFinder().walkGrid();
+    ASSERT_EQ(walkGrid.Setup(4, 3, 10.9f), 1);  // whole cells of 10
+    CWalkGridView& grid = *walkGrid.view();
+    uint32_t* cells = grid.cells;
     cells[0] = 0x10000000;
-    CWalkGridView grid;
-    grid.cells = cells;
-    grid.width = 4;
-    grid.height = 3;
-    grid.cellSize = 10.9f;  // whole cells of 10
-    g_pWalkGridView = &grid;
     CGameObject object;
     object.bounds.innerBox[3] = Vec3(-25, 0, -5);
     object.bounds.innerBox[1] = Vec3(15, 0, 45);
@@ -217,5 +220,4 @@ TEST(GridFootprint, MarksOnlyCellsInsideTheGrid) {
     grid.cellSize = 0.5f;  // truncates to no cell at all
     object.OccupyGrid(1);
     for (int i = 1; i < 12; ++i) EXPECT_EQ(cells[i], 0u) << i;
-    g_pWalkGridView = nullptr;
 }

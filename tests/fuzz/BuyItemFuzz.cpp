@@ -10,16 +10,13 @@
 #include <memory>
 #include <set>
 
-#include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
-#include "match/Match.h"
-#include "net/ClientSession.h"
 #include "screens/game/PlayScreen.h"
+#include "tests/fixtures/TestMatch.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
 #include "world/WorldObjectManager.h"
-#include "world/ZEMMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CGameDataRegistry registry;
@@ -27,14 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CItemData& item = registry.AddNamed(std::make_unique<CItemData>(), name);
         item.itemWord[1] = 7;
     }
-    CClientSession session;
-    CZEMMap map;
-    CWorldObjectManager& world = map.objects;
+    TestMatch test;
+    if (!test.bound) return 0;
+    CClientSession& session = test.session;
+    CWorldObjectManager& world = test.map.objects;
     world.gameMode = 1;
     world.localSlot = 0;
-    CGameCommandManager commands;
-    CMatch match(map, commands, session);
-    if (!match.Bind()) return 0;
+    CGameCommandManager& commands = test.commands;
     std::array<int32_t, CGameCommandManager::kSlots> teams{};
     commands.BeginSession(0, &world.gameClock, 0, 0, teams);
     for (int s = 0; s < CClientSession::kPlayerSlots; ++s) {
@@ -49,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     {
         PlayContext context;
-        context.match = &match;
+        context.match = &test.match;
         CPlayScreen screen(context);
         constexpr size_t kFields = 10;
         for (size_t at = 0; size - at >= kFields; at += kFields) {

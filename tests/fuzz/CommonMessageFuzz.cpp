@@ -8,6 +8,7 @@
 
 #include "net/ClientSession.h"
 #include "net/NetPacket.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "ui/Screen.h"
 #include "ui/UiListBox.h"
@@ -18,16 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     1060, 1061, 1062, 1071, 1072, 1073, 3025, 3026, 3027, 3043, 3047,
                                     3057, 3058, 3059, 3060, 3061, 3062, 3063, 3064, 3065};
     const NetPacket packet = fuzz::PacketFromInput(kIds, std::size(kIds), data, size);
-    CClientSession session;
+    TestMatch test;
+    if (!test.bound) return 0;
+    CClientSession& session = test.session;
     session.nickname = "abcd";
     session.words.Load({"bad"}, {});
-    g_pClientSession = &session;
     CUiListBox list;
     list.CreateEx(nullptr, "ID_CHAT", 0, 0, 200, 100, 1, 5);
     CScreen screen;
     HandleCommonMessage(screen, packet, &list);
     HandleCommonMessage(screen, packet, nullptr);
-    g_pClientSession = nullptr;
     if (session.guildName.size() > 16 || session.guildMaster.size() > 16) __builtin_trap();
     return 0;
 }

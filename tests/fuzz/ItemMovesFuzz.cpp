@@ -9,23 +9,19 @@
 #include <cstring>
 #include <set>
 
-#include "commands/GameCommandManager.h"
-#include "match/Match.h"
-#include "net/ClientSession.h"
 #include "screens/game/PlayScreen.h"
+#include "tests/fixtures/TestMatch.h"
 #include "world/InventoryItem.h"
 #include "world/WorldObjectManager.h"
-#include "world/ZEMMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CClientSession session;
-    CZEMMap map;
-    CWorldObjectManager& world = map.objects;
+    TestMatch test;
+    if (!test.bound) return 0;
+    CClientSession& session = test.session;
+    CWorldObjectManager& world = test.map.objects;
     world.gameMode = 1;
     world.localSlot = 0;
-    CGameCommandManager commands;
-    CMatch match(map, commands, session);
-    if (!match.Bind()) return 0;
+    CGameCommandManager& commands = test.commands;
     std::array<int32_t, CGameCommandManager::kSlots> teams{};
     commands.BeginSession(0, &world.gameClock, 0, 0, teams);
     for (int s = 0; s < CClientSession::kPlayerSlots; ++s)
@@ -37,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     {
         PlayContext context;
-        context.match = &match;
+        context.match = &test.match;
         CPlayScreen screen(context);
         size_t at = 0;
         while (at < size) {

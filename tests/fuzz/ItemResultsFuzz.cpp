@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "net/ClientSession.h"
 #include "net/ItemResults.h"
 #include "net/NetPacket.h"
+#include "tests/fixtures/TestMatch.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ constexpr uint16_t kIds[] = {1073, 3019, 3020, 3021, 3022, 3024, 3045, 3049, 305
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    CClientSession session;
-    g_pClientSession = &session;
+    TestMatch test;
+    if (!test.bound) return 0;
     NetPacket packet;
     packet.id = kIds[data[0] % (sizeof kIds / sizeof kIds[0])];
     packet.length = static_cast<uint16_t>(size - 1 > static_cast<size_t>(kMaxPayload) ? kMaxPayload : size - 1);
@@ -38,7 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RecordingMarket market;
     const int lobby = HandleItemResultPackets(nullptr, packet);
     const int shop = HandleItemResultPackets(&market, packet);
-    g_pClientSession = nullptr;
     if (lobby < 0 || lobby > 1 || shop < 0 || shop > 1) __builtin_trap();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "engine/core/ErrorReport.h"
+#include "tests/fixtures/TestMatch.h"
 #include "world/ZEMMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     close(fd);
     CErrorReport report;
-    CZEMMap map;
+    TestMatch test;
+    CZEMMap& map = test.map;
     map.sideFileWanted = 0;
     std::atomic<float> progress{0};
     const int loaded = map.LoadMap(path, 0, &progress, 1.0f);

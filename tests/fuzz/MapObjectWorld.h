@@ -1,6 +1,6 @@
 // The small world the map-object fuzz target reads into and its seeds are
 // written from: a registry with a unit (two skills), an item, a decoration
-// and a building, and the world object manager.
+// and a building, and the test match's world object manager.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/NameHash.h"
+#include "tests/fixtures/TestMatch.h"
 #include "world/BuildingData.h"
 #include "world/DecorationData.h"
 #include "world/GameDataRegistry.h"
@@ -67,6 +68,6 @@ struct MapObjectWorld {
 
     CErrorReport report;
     CGameDataRegistry registry{true};
-    CGameCommandManager commands;
-    CWorldObjectManager manager;
+    TestMatch testMatch;
+    CWorldObjectManager& manager = testMatch.map.objects;
 };

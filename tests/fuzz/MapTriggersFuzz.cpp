@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "engine/core/FileStream.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "world/MapScenario.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::UseReports();
-    CMapScenario scenario;
+    TestMatch test;
+    CMapScenario& scenario = test.map.scenario;
     CFileStream s;
     s.OpenMemory(std::vector<uint8_t>(data, data + size), "FUZZ.ZEM");
     if (!scenario.LoadTriggers(s)) return 0;

@@ -11,17 +11,16 @@
 #include <string>
 
 #include "commands/CommandRecords.h"
-#include "commands/GameCommandManager.h"
 #include "net/ChatLines.h"
-#include "match/Match.h"
-#include "net/ClientSession.h"
 #include "screens/game/PlayScreen.h"
+#include "tests/fixtures/TestMatch.h"
 #include "world/WorldObjectManager.h"
-#include "world/ZEMMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t kFields = 134;
-    CClientSession session;
+    TestMatch test;
+    if (!test.bound) return 0;
+    CClientSession& session = test.session;
     session.nickname = "Me";
     const char* names[] = {"Me", "Ann", "[GM]Ops", "Pest", "Bob", "Cy"};
     for (size_t s = 0; s < CClientSession::kPlayerSlots; ++s) session.slots[s].nickname = names[s % 6];
@@ -29,19 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(blocked.data(), "Pest", 4);
     session.community.SetBlockList(blocked.data(), blocked.size());
     session.words.Load({"darn"}, {"(nice)"});
-    CZEMMap map;
-    CWorldObjectManager& world = map.objects;
+    CWorldObjectManager& world = test.map.objects;
     world.gameMode = 1;
     world.localSlot = 0;
     for (int s = 0; s < CClientSession::kPlayerSlots; ++s) world.ownerTeam[s] = s < 6 ? 0 : 1;
-    CGameCommandManager commands;
-    CMatch match(map, commands, session);
-    if (!match.Bind()) return 0;
+    CGameCommandManager& commands = test.commands;
     std::array<int32_t, CGameCommandManager::kSlots> teams{};
     commands.BeginSession(0, &world.gameClock, 0, 0, teams);
     {
         PlayContext context;
-        context.match = &match;
+        context.match = &test.match;
         CPlayScreen screen(context);
         for (size_t at = 0; size - at >= kFields; at += kFields) {
             CGameCommand* r = commands.CreateCommand(CMD_CHAT);

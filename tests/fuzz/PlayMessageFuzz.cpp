@@ -8,33 +8,28 @@
 #include <cstring>
 #include <iterator>
 
-#include "commands/GameCommandManager.h"
-#include "match/Match.h"
-#include "net/ClientSession.h"
 #include "net/NetPacket.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "screens/game/PlayScreen.h"
+#include "tests/fixtures/TestMatch.h"
 #include "world/WorldObjectManager.h"
-#include "world/ZEMMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static const uint16_t kIds[] = {1015, 1022, 1023, 1066, 3008};
     const NetPacket packet = fuzz::PacketFromInput(kIds, std::size(kIds), data, size);
-    CClientSession session;
-    CZEMMap map;
-    CWorldObjectManager& world = map.objects;
+    TestMatch test;
+    if (!test.bound) return 0;
+    CWorldObjectManager& world = test.map.objects;
     world.online = 1;
     world.gameMode = 0;
     for (bool& occupied : world.slotOccupied) occupied = true;
-    CGameCommandManager commands;
-    CMatch match(map, commands, session);
-    if (!match.Bind()) return 0;
+    CGameCommandManager& commands = test.commands;
     std::array<int32_t, CGameCommandManager::kSlots> teams{};
     commands.BeginSession(1, &world.gameClock, 0, 0, teams);
     {
         PlayContext context;
-        context.match = &match;
+        context.match = &test.match;
         CPlayScreen screen(context);
         screen.HandlePlayMessage(packet);
         screen.DispatchGameCommands(0.0f);

@@ -9,6 +9,7 @@
 #include "net/NetPacket.h"
 #include "net/RoomSenders.h"
 #include "net/SharedRoomPackets.h"
+#include "tests/fixtures/TestMatch.h"
 #include "ui/Screen.h"
 
 namespace {
@@ -28,12 +29,13 @@ constexpr uint16_t kIds[] = {1007, 1008, 1018, 1022, 3011, 3017, 1021};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    CClientSession session;
+    TestMatch test;
+    if (!test.bound) return 0;
+    CClientSession& session = test.session;
     session.nickname = "me";
     MemberEntry own;
     own.SetNickname("me");
     BuildPracticeRoom(session.room, data[1] % 12, own, 1, 1);
-    g_pClientSession = &session;
     NetPacket packet;
     packet.id = kIds[data[0] % (sizeof kIds / sizeof kIds[0])];
     packet.length = static_cast<uint16_t>(size - 2 > static_cast<size_t>(kMaxPayload) ? kMaxPayload : size - 2);
@@ -46,7 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RoomChatLine line;
     if (ReadRoomChatLine(packet, &line) && (line.nickname.size() > 16 || line.text.size() > packet.length))
         __builtin_trap();
-    g_pClientSession = nullptr;
     if (first != market || (first != 0 && first != 1)) __builtin_trap();
     return 0;
 }

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "commands/GameCommandManager.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/effects/LinkEffect.h"
 #include "engine/render/Camera.h"
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tools/WorldHarness.h"
 #include "world/MapAreaSet.h"
 #include "world/MapScenario.h"
@@ -64,6 +67,32 @@ TEST(Match, BindPointsEveryPerMatchServiceAtItsOwnMachine) {
     EXPECT_EQ(g_pClientSession, nullptr);
     EXPECT_EQ(g_pProjectileManager, nullptr);
     EXPECT_EQ(g_pObjectLookup, nullptr);
+}
+
+TEST(Match, OnlyBindingPointsTheGlobalsAndOnlyItsOwnUnbindingTakesThemBack) {
+    TestMatch bound;
+    ASSERT_EQ(bound.bound, 1);
+    auto globals = [] {
+        return std::vector<const void*>{g_pZEMMap,         g_pWorldObjectManager, g_pSpatialTree,  g_pTerrainEngine,
+                                        g_pPathFinder,     g_pWalkGridView,       g_pMapAreaSet,   g_pMapScenario,
+                                        g_pMapWater,       g_pGameCommandManager, g_pClientSession, g_pProjectileManager,
+                                        g_pObjectLookup};
+    };
+    const std::vector<const void*> before = globals();
+    for (const void* global : before) EXPECT_NE(global, nullptr);
+    {
+        // Services made, set up and let go of while another match is bound
+        // take nothing from it, nor does a match that never bound.
+        CZEMMap map;
+        ASSERT_EQ(map.terrain.PathFinder().walkGrid().Setup(4, 4, 5.0f), 1);
+        CGameCommandManager commands;
+        CClientSession session;
+        CMatch other(map, commands, session);
+        EXPECT_EQ(globals(), before);
+        other.Unbind();
+        EXPECT_EQ(globals(), before);
+    }
+    EXPECT_EQ(globals(), before) << "nothing let go of the bound match's services";
 }
 
 TEST(Match, LinkEffectsFindWorldObjectsByIdUntilTheyLeave) {

@@ -1,5 +1,5 @@
 // What the chat tests share: message texts named after their number (format
-// entries keep their conversions), a session, a chat list 200 pixels wide in a
+// entries keep their conversions), the test match's session, a chat list 200 pixels wide in a
 // UI manager with a 7-pixel fixed-width font, a mode label, and a clock the
 // test steps by hand.
 #pragma once
@@ -13,6 +13,7 @@
 #include "net/ChatLines.h"
 #include "net/ClientSession.h"
 #include "platform/Clock.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/UiListBox.h"
 #include "ui/UiStatic.h"
@@ -51,5 +52,6 @@ protected:
     UiFixture ui;
     CUiListBox list;
     CUiStatic label;
-    CClientSession session;
+    TestMatch testMatch;
+    CClientSession& session = testMatch.session;
 };

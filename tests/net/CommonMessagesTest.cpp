@@ -64,11 +64,6 @@ protected:
             messages.SetMsg(n, "m" + std::to_string(n) + " %s");
         for (int n : {MSG_CHAT_MGR_CURRENT_USER, MSG_CHAT_MGR_USERSEARCH_NUM, MSG_CHAT_MGR_KILLGAME_DESTROY})
             messages.SetMsg(n, "m" + std::to_string(n) + " %d");
-        g_pClientSession = &session;
-    }
-    void TearDown() override {
-        g_pClientSession = nullptr;
-        ChatTest::TearDown();
     }
     int Handle(uint16_t id, const std::vector<uint8_t>& payload, CUiListBox* chat) {
         return HandleCommonMessage(screen, Packet(id, payload), chat);

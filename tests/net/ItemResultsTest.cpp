@@ -9,17 +9,12 @@
 #include "net/ClientSession.h"
 #include "net/ItemResults.h"
 #include "net/NetPacket.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/net/NetFixture.h"
 
 namespace {
 
 constexpr size_t kNone = SIZE_MAX;
-
-struct SessionScope {
-    SessionScope() { g_pClientSession = &session; }
-    ~SessionScope() { g_pClientSession = nullptr; }
-    CClientSession session;
-};
 
 NetPacket Packet(uint16_t id, uint16_t length, uint8_t ok, uint8_t code) {
     NetPacket p;
@@ -43,7 +38,7 @@ TEST_F(ItemResultsTest, EachIdTakesItsOwnOffsets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        SessionScope scope;
+        TestMatch scope;
         scope.session.money = -1;
         scope.session.secondMoney = 9;
         NetPacket p = Packet(c.id, 400, 1, 0);
@@ -66,7 +61,7 @@ TEST_F(ItemResultsTest, EachIdTakesItsOwnOffsets) {
             EXPECT_EQ(scope.session.money, -1);
         }
     }
-    SessionScope scope;
+    TestMatch scope;
     NetPacket sold;
     sold.id = 1073;
     sold.length = 29;
@@ -77,7 +72,7 @@ TEST_F(ItemResultsTest, EachIdTakesItsOwnOffsets) {
 }
 
 TEST_F(ItemResultsTest, RefusalsOfTheChatErrorClassStopThePoll) {
-    SessionScope scope;
+    TestMatch scope;
     for (int code : {18, 19, 20, 22, 28}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(HandleItemResultPackets(nullptr, Packet(3019, 400, 0, static_cast<uint8_t>(code))), 0);

@@ -11,6 +11,7 @@
 #include "net/ItemResults.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/net/NetFixture.h"
 #include "tests/servers/LocalMarket.h"
 #include "tools/SampleCards.h"
@@ -27,9 +28,7 @@ protected:
         server.Accept();
         ASSERT_EQ(client.Connect(server.Host(), server.Port()), 1);
         ASSERT_TRUE(server.WaitIdle());
-        g_pClientSession = &session;
     }
-    void TearDown() override { g_pClientSession = nullptr; }
     // Sends the request and hands the answer to the client's item handler.
     NetPacket Ask(uint16_t id, const uint8_t* payload, size_t length) {
         EXPECT_EQ(client.SendPacket(id, payload, static_cast<int>(length)), 1);
@@ -45,7 +44,8 @@ protected:
     CLocalMarket market;  // outlives the server that answers through it
     CFakeGameServer server;
     CNetClient client;
-    CClientSession session;
+    TestMatch testMatch;
+    CClientSession& session = testMatch.session;
 };
 
 }  // namespace

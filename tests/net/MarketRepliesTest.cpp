@@ -9,6 +9,7 @@
 #include "net/ItemResults.h"
 #include "net/MessageIds.h"
 #include "net/NetPacket.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/net/NetFixture.h"
 #include "tests/servers/MarketPackets.h"
 
@@ -45,8 +46,8 @@ TEST_F(MarketRepliesTest, EveryReplyFillsInventoryAndMoney) {
     spec.useValue = 7;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        CClientSession session;
-        g_pClientSession = &session;
+        TestMatch testMatch;
+        CClientSession& session = testMatch.session;
         session.money = -1;
         const std::vector<uint8_t> payload = ItemResultPayload(c.id, spec);
         ASSERT_EQ(payload.size(), c.size);
@@ -56,7 +57,6 @@ TEST_F(MarketRepliesTest, EveryReplyFillsInventoryAndMoney) {
         EXPECT_EQ(session.inventory[0][0].cardId, 3100031000u);
         EXPECT_EQ(session.money, c.cra ? spec.cra : -1);
         EXPECT_EQ(session.secondMoney, c.second ? 42u : 0u);
-        g_pClientSession = nullptr;
     }
     EXPECT_TRUE(ItemResultPayload(3023, spec).empty());
 }
@@ -76,11 +76,9 @@ TEST_F(MarketRepliesTest, ListAndSaleNotice) {
     EXPECT_EQ(searchBack[5].price, 900);
     EXPECT_EQ(ownBack[4].key37, 6u);
 
-    CClientSession session;
-    g_pClientSession = &session;
+    TestMatch testMatch;
     EXPECT_EQ(HandleItemResultPackets(nullptr, ToPacket(PK_MARKET_ITEM_SOLD, MarketSoldPayload(77, 5000))), 1);
-    EXPECT_EQ(session.money, 5000);
-    g_pClientSession = nullptr;
+    EXPECT_EQ(testMatch.session.money, 5000);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "net/PlayerSlot.h"
+#include "tests/fixtures/TestMatch.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
 
 TEST(PlayerSlotTest, StashFillsToTwelveAndResetReleasesIt) {
-    CWorldObjectManager manager;
+    TestMatch match;
+    CWorldObjectManager& manager = match.map.objects;
     CPlayerSlot slot;
     EXPECT_EQ(slot.FirstFreeItemSlot(), 0);
     for (int i = 0; i < CPlayerSlot::kItems; ++i) slot.AddItem(nullptr, 500u + static_cast<uint32_t>(i), 1);

@@ -137,15 +137,10 @@ protected:
         for (int n : {MSG_WAITROOM_ENTER_PLAYER, MSG_WAITROOM_EXIT_PLAYER, MSG_WAITROOM_LEAVE_PLAYER})
             messages.SetMsg(n, "m" + std::to_string(n) + " %s");
         session.nickname = "me";
-        g_pClientSession = &session;
         spec.Seat(0, "me", false).Seat(6, "other", true);
         Handle(PK_ROOM_INFO, RoomInfoPayload(spec));
         list.ClearItems();
         room.calls.clear();
-    }
-    void TearDown() override {
-        g_pClientSession = nullptr;
-        ChatTest::TearDown();
     }
     int Handle(uint16_t id, const std::vector<uint8_t>& payload) {
         return HandleSharedRoomPackets(screen, Packet(id, payload), &list, &room);

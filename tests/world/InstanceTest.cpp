@@ -166,7 +166,7 @@ TEST_F(EffectTest, DurationsSourcesAndTheDead) {
 }
 
 TEST_F(EffectTest, DecorationsOfRecordBit21NeverMarkTheWalkGrid) {
-    CWalkGrid grid;
+    CWalkGrid& grid = testMatch.WalkGrid();
     ASSERT_EQ(grid.Setup(40, 40, 5.0f), 1);
     auto count = [&] {
         int n = 0;

@@ -14,6 +14,7 @@
 #include "platform/NameHash.h"
 #include "tests/fixtures/IndexedFolder.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/world/MapTestObject.h"
 #include "tools/MapWriter.h"
 #include "world/GameDataRegistry.h"
@@ -64,7 +65,9 @@ TEST_F(MapLoad, AWrittenMapLoadsOnAWorkerThreadWithItsProgress) {
     const std::string path = Write("TEST.DRM", WriteMapFile(d));
     Write("TEST.DRT", WriteMapSideFile(d));
 
-    CZEMMap map;
+    TestMatch test;
+
+    CZEMMap& map = test.map;
     UseMapTestObjects(map.objects);
     std::atomic<float> progress{0};
     int result = 0;
@@ -118,7 +121,8 @@ TEST_F(MapLoad, VersionsStampAndDataName) {
         std::vector<uint8_t> changed = bytes;
         std::memcpy(changed.data(), &version, 4);
         const std::string path = Write("V.DRM", changed);
-        CZEMMap map;
+        TestMatch test;
+        CZEMMap& map = test.map;
         EXPECT_EQ(map.LoadMap(path.c_str(), 0, nullptr, 1), 0);
         EXPECT_EQ(report.GetCode(), ERR_FILE_VERSION);
         std::string name;
@@ -130,13 +134,15 @@ TEST_F(MapLoad, VersionsStampAndDataName) {
     d.dataFileName = "GAME.DAT";
     const std::string stamped = Write("S.DRM", WriteMapFile(d));
     {
-        CZEMMap map;
+        TestMatch test;
+        CZEMMap& map = test.map;
         EXPECT_EQ(map.LoadMap(stamped.c_str(), 0, nullptr, 1), 0);
         EXPECT_EQ(report.GetCode(), ERR_RESOURCE_LINK);
     }
     // No data name: no check.
     const std::string plain = Write("P.DRM", WriteMapFile(TwoByTwo()));
-    CZEMMap map;
+    TestMatch test;
+    CZEMMap& map = test.map;
     EXPECT_EQ(map.LoadMap(plain.c_str(), 0, nullptr, 1), 1) << report.GetText();
     std::string names[3];
     uint32_t stamp = 0;
@@ -156,7 +162,8 @@ TEST_F(MapLoad, RefusesBadSizesAndCutMapsCleanly) {
         size_t at = 4 + 4 + (4 + 9) + (4 + 4) + (4 + 6) + 4 + 4 + 4;
         std::memcpy(bytes.data() + at, &across, 4);
         const std::string path = Write("B.DRM", bytes);
-        CZEMMap map;
+        TestMatch test;
+        CZEMMap& map = test.map;
         EXPECT_EQ(map.LoadMap(path.c_str(), 0, nullptr, 1), 0);
         EXPECT_EQ(report.GetCode(), ERR_DATA);
     }
@@ -170,7 +177,8 @@ TEST_F(MapLoad, RefusesBadSizesAndCutMapsCleanly) {
     for (size_t n = 0; n < end; n += (n < 200 || n + 600 > end) ? 4 : 997) cuts.push_back(n);
     for (size_t n : cuts) {
         const std::string path = Write("C.DRM", std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n)));
-        CZEMMap map;
+        TestMatch test;
+        CZEMMap& map = test.map;
         UseMapTestObjects(map.objects);
         EXPECT_EQ(map.LoadMap(path.c_str(), 0, nullptr, 1), 0) << n;
     }
@@ -185,7 +193,8 @@ TEST_F(MapLoad, AMapInsideAPackageAtAnOffset) {
     ASSERT_TRUE(folder.Index());
     CFileIndex* before = g_pFileIndex;
     g_pFileIndex = &folder.index;
-    CZEMMap map;
+    TestMatch test;
+    CZEMMap& map = test.map;
     const int result = map.LoadMap("PACKED.DRM", 0, nullptr, 1);
     std::string name;
     const int header = map.ReadMapHeader("PACKED.DRM", &name, nullptr, nullptr, nullptr);
@@ -198,7 +207,8 @@ TEST_F(MapLoad, AMapInsideAPackageAtAnOffset) {
 
 TEST(MapContainer, NothingBeforeAMapAndNoWaterFrames) {
     CErrorReport report;
-    CZEMMap map;
+    TestMatch test;
+    CZEMMap& map = test.map;
     map.SetMinimapRect(0, 0, 100, 100);
     EXPECT_EQ(map.minimapRect().width, 0);
     EXPECT_FALSE(map.IsWaterAt(Vec3(10, 0, 10)));
@@ -218,7 +228,8 @@ TEST(MapContainer, MinimapRectangles) {
         {2, 2, 150, 120, 25, 10, 120, 120},  // square map in a wide rectangle
     };
     for (const Case& c : cases) {
-        CZEMMap map;
+        TestMatch test;
+        CZEMMap& map = test.map;
         ASSERT_EQ(map.terrain.BuildTree(c.across, c.deep, 1, 0), 1);
         map.SetMinimapRect(10, 10, c.width, c.height);
         EXPECT_EQ(map.minimapRect().width, c.pixelWidth) << c.across << "x" << c.deep;
@@ -231,7 +242,8 @@ TEST(MapContainer, MinimapRectangles) {
 TEST(MapContainer, MinimapDrawsMarksInBatchesOfAHundred) {
     CErrorReport report;
     platform::CGfxRecordingDevice device;
-    CZEMMap map(&device);
+    TestMatch test(&device);
+    CZEMMap& map = test.map;
     UseTestObjects(map.objects);
     ASSERT_EQ(map.terrain.BuildTree(2, 2, 1, 0), 1);
     map.sideFileWanted = 0;
@@ -280,7 +292,8 @@ TEST(MapContainer, MinimapDrawsMarksInBatchesOfAHundred) {
 
 TEST(MapContainer, WaterFramesWrapAndMissingFramesChain) {
     CErrorReport report;
-    CZEMMap map;
+    TestMatch test;
+    CZEMMap& map = test.map;
     EXPECT_EQ(map.CreateWater(3, 3.0f, "WATER%02d.DDS"), 0);
     EXPECT_NE(report.Text().find("<- Water"), std::string::npos) << report.GetText();
 }
@@ -300,7 +313,8 @@ TEST_F(MapLoad, WrittenTriggersAndSpawnGroupsComeBack) {
     d.spawnGroups.push_back({platform::NameHash("Creep")});
     d.spawnGroups.emplace_back();
     const std::string path = Write("T.DRM", WriteMapFile(d));
-    CZEMMap map;
+    TestMatch test;
+    CZEMMap& map = test.map;
     ASSERT_EQ(map.LoadMap(path.c_str(), 0, nullptr, 1), 1) << report.GetText();
     ASSERT_EQ(map.scenario.Triggers().size(), 2u);
     EXPECT_EQ(map.scenario.Triggers().back()->name, "Alert");

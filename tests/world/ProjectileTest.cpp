@@ -47,7 +47,7 @@ struct ProjectileTest : WorldFixture {
         return n;
     }
 
-    CProjectileManager projectiles;
+    CProjectileManager& projectiles = testMatch.match.Shots();
     CUnitData* record = nullptr;
     CUnit* shooter = nullptr;
     CUnit* target = nullptr;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/core/NameHash.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/world/GameDataFolder.h"
 #include "tools/SampleMap.h"
 #include "world/TriggerElements.h"
@@ -18,7 +19,8 @@ TEST(SampleMap, LoadsHeadlessOnTheLoaderThread) {
     GameDataFolder folder;
     ASSERT_TRUE(folder.made);
     ASSERT_EQ(folder.registry.LoadDataBlock("GAMEDATA.DAT"), 1) << folder.report.GetText();
-    CZEMMap map(&folder.device);
+    TestMatch test(&folder.device);
+    CZEMMap& map = test.map;
     std::string name;
     uint32_t stamp = 0;
     ASSERT_EQ(map.ReadMapHeader(kSampleMap, &name, nullptr, nullptr, &stamp), 1) << folder.report.GetText();

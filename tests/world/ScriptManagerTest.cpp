@@ -410,7 +410,7 @@ TEST_F(ScriptFixture, FlickerPhaseBounces) {
 }
 
 TEST_F(ScriptFixture, SampleTutorialRunsToItsEnd) {
-    CSpatialTree tree;
+    CSpatialTree& tree = testMatch.map.tree;
     ASSERT_EQ(tree.Build(3, 1000, 1000, -100, 100), 1);
     areas.Add("Team1", 100, 100);
     areas.Add("Team2", 800, 800);

@@ -191,7 +191,7 @@ TEST_F(SkillKindTest, ChannelBreaksAtItsReachAndStopsOnlyUnderAuthority) {
 }
 
 TEST_F(SkillKindTest, TeleportToANamedAreaOrWithinItsReach) {
-    CMapAreaSet areas;
+    CMapAreaSet& areas = testMatch.map.areas;
     areas.Add({400, 0, 400}, "Base1", 40, 40);
     areas.Add({600, 0, 200}, "Shrine", 40, 40);
     struct Case {

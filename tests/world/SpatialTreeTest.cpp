@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 
+#include "tests/fixtures/TestMatch.h"
 #include "tests/world/TestWorldObject.h"
 
 using platform::Vec3;
@@ -56,8 +57,9 @@ struct TreeFixture : ::testing::Test {
         f.radius = r;
         return f;
     }
-    CWorldObjectManager manager;
-    CSpatialTree tree;
+    TestMatch testMatch;
+    CWorldObjectManager& manager = testMatch.map.objects;
+    CSpatialTree& tree = testMatch.map.tree;
     std::vector<CWorldObject*> result;
 };
 

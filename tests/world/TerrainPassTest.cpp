@@ -14,6 +14,7 @@
 #include "tests/fixtures/CapturingGfxDevice.h"
 #include "tests/fixtures/HeadlessGl.h"
 #include "tests/fixtures/HeldTexture.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/world/TestWorldObject.h"
 #include "tools/SamplePlayResources.h"
 #include "world/MapLayerMesh.h"
@@ -39,9 +40,10 @@ struct TerrainPass : ::testing::Test {
     }
     CErrorReport report;
     CapturingGfxDevice device;
-    CSpatialTree tree;
-    CTerrainEngine engine{&device};
-    CWorldObjectManager manager;
+    TestMatch testMatch{&device};
+    CSpatialTree& tree = testMatch.map.tree;
+    CTerrainEngine& engine = testMatch.map.terrain;
+    CWorldObjectManager& manager = testMatch.map.objects;
 };
 
 TEST_F(TerrainPass, FogAndProjectedPassesDrawTheVisiblePatches) {
@@ -259,7 +261,6 @@ struct GlGround {
     uint32_t side;
     std::unique_ptr<platform::CGfxGlDevice> device;
     CErrorReport report;
-    CSpatialTree tree;
     std::unique_ptr<CTerrainEngine> engine;
     bool built = false;
 };

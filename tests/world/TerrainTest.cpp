@@ -8,6 +8,7 @@
 #include "engine/core/FileStream.h"
 #include "platform/GfxRecordingDevice.h"
 #include "platform/NameHash.h"
+#include "tests/fixtures/TestMatch.h"
 #include "world/GroundMesh.h"
 #include "world/NamedArea.h"
 #include "world/PlacementBlock.h"
@@ -178,8 +179,9 @@ TEST(TerrainObject, RenderSkipsLayersWithoutGeometryAndRestoreMakesOnlyWhatIsMis
 }
 
 TEST(TerrainEngine, GridSizesDepthAndRefusals) {
-    CSpatialTree tree;
-    CTerrainEngine engine;
+    TestMatch match;
+    CSpatialTree& tree = match.map.tree;
+    CTerrainEngine& engine = match.map.terrain;
     EXPECT_EQ(engine.BuildTree(0, 1, 1, 0), 0);
     EXPECT_EQ(engine.BuildTree(65, 1, 1, 0), 0);
     ASSERT_EQ(engine.BuildTree(1, 1, 1, 0), 1);
@@ -256,8 +258,9 @@ TEST(NamedArea, CornersAndRadius) {
 namespace {
 
 TEST(TerrainEngine, PlaceOnGroundKeepsMovedObjectsOnTheTerrain) {
-    CSpatialTree tree;
-    CTerrainEngine engine;
+    TestMatch match;
+    CSpatialTree& tree = match.map.tree;
+    CTerrainEngine& engine = match.map.terrain;
     ASSERT_EQ(engine.BuildTree(2, 2, 1, 0), 1);
     for (int i = 0; i < 81; ++i) {
         const float x = static_cast<float>(i % 9) * 20, z = static_cast<float>(i / 9) * 20;

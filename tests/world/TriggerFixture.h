@@ -1,5 +1,6 @@
-// The services map triggers and the scenario use, with areas of the test's
-// own, and the records the triggers emit read back from the local queue.
+// The services map triggers and the scenario use (the test match's), with
+// areas of the test's own, and the records the triggers emit read back from
+// the local queue.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/world/TestWorldObject.h"
 #include "world/GameDataRegistry.h"
 #include "world/MapAreas.h"
@@ -100,10 +102,11 @@ struct TriggerFixture : ::testing::Test {
     CErrorReport errors;
     CMessageTable messages;
     CGameDataRegistry registry;
-    CGameCommandManager commands;
-    CWorldObjectManager objects;
     CTestAreas areas;
-    CMapScenario scenario;
+    TestMatch testMatch;
+    CGameCommandManager& commands = testMatch.commands;
+    CWorldObjectManager& objects = testMatch.map.objects;
+    CMapScenario& scenario = testMatch.map.scenario;
 };
 
 // The bytes a serializer writes, and what a serializer answers on bytes.

@@ -317,7 +317,7 @@ TEST_F(UnitMotionTest, FootstepsAndFootprintsFollowTheirDistances) {
 }
 
 TEST_F(UnitMotionTest, TeleportMovesTheWalkGridFootprint) {
-    CWalkGrid grid;
+    CWalkGrid& grid = testMatch.WalkGrid();
     ASSERT_EQ(grid.Setup(40, 40, 5.0f), 1);
     CUnit* u = Spawn(UnitRecord("Walker"), 50, 50);
     EXPECT_NE(grid.Cell(10, 10), 0u);

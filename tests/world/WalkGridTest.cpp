@@ -4,12 +4,14 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileStream.h"
 #include "engine/render/GameObject.h"
 #include "tests/fixtures/AsciiWalkGrid.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tests/fixtures/TestMatch.h"
 #include "world/PathFinder.h"
 
 using platform::Vec3;
@@ -96,14 +98,18 @@ TEST(WalkGrid, SetupRefusesSizesPastTheMapLimit) {
     for (auto [w, h, size] : {std::tuple{0, 4, 5.0f}, {4, -1, 5.0f}, {2049, 4, 5.0f}, {4, 4, 0.0f}, {4, 4, -5.0f}}) {
         EXPECT_EQ(grid.Setup(w, h, size), 0) << w << " x " << h << " size " << size;
         EXPECT_EQ(ErrorReport().GetCode(), ERR_DATA);
-        EXPECT_EQ(g_pWalkGridView, nullptr);
+        EXPECT_EQ(grid.view()->cells, nullptr);
+        // An unsized grid has no cell for any place.
+        EXPECT_EQ(grid.FromWorld({10, 0, 10}).cellX, -1);
     }
     ASSERT_EQ(grid.Setup(2048, 1, 5.0f), 1);
-    ASSERT_NE(g_pWalkGridView, nullptr);
-    EXPECT_EQ(g_pWalkGridView->width, 2048);
-    EXPECT_EQ(g_pWalkGridView->cells, &grid.Cell(0, 0));
+    EXPECT_EQ(grid.view()->width, 2048);
+    EXPECT_EQ(grid.view()->cells, &grid.Cell(0, 0));
+    for (float far : {1e30f, -1e30f, std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_FALSE(grid.Contains(grid.ToCell(far), 0)) << far;
     grid.Free();
-    EXPECT_EQ(g_pWalkGridView, nullptr);
+    EXPECT_EQ(grid.view()->cells, nullptr);
+    EXPECT_EQ(grid.view()->width, 0);
 }
 
 TEST(WalkGrid, SavesAndReadsTheTerrainBitOnly) {
@@ -143,7 +149,9 @@ TEST(WalkGrid, SavesAndReadsTheTerrainBitOnly) {
 }
 
 TEST(WalkGrid, GameObjectsMarkTheirFootprintOnTheRealGrid) {
-    CPathFinder finder;
+    // Objects mark the grid of the match they are in.
+    TestMatch match;
+    CPathFinder& finder = match.map.terrain.PathFinder();
     ASSERT_EQ(finder.Setup(4, 3, 5.0f), 1);
     CWalkGrid& grid = finder.walkGrid();
     grid.Cell(0, 0) = CELL_WAYPOINT;

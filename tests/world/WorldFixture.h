@@ -1,7 +1,7 @@
-// A headless world for the object tests: the world object manager with the
-// real classes, a game data registry to hold test records, a command manager
-// in local mode whose queued records the tests read back, and a seeded C
-// runtime generator.
+// A headless world for the object tests: the test match's world object
+// manager with the real classes, a game data registry to hold test records,
+// its command manager in local mode whose queued records the tests read back,
+// and a seeded C runtime generator.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
 #include "platform/CrtRandom.h"
+#include "tests/fixtures/TestMatch.h"
 #include "world/Building.h"
 #include "world/Decoration.h"
 #include "world/EffectParams.h"
@@ -97,7 +98,8 @@ struct WorldFixture : ::testing::Test {
 
     CErrorReport report;
     CGameDataRegistry registry;
-    CGameCommandManager commands;
-    CSpatialTree tree;
-    CWorldObjectManager manager;
+    TestMatch testMatch;
+    CGameCommandManager& commands = testMatch.commands;
+    CSpatialTree& tree = testMatch.map.tree;
+    CWorldObjectManager& manager = testMatch.map.objects;
 };

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/CrtRandom.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/world/TestWorldObject.h"
 #include "world/SightGrid.h"
 #include "world/SpatialTree.h"
@@ -22,7 +23,8 @@ struct ManagerFixture : ::testing::Test {
         EXPECT_EQ(manager.RegisterObject(o, id, 1, 0), 1);
         return o;
     }
-    CWorldObjectManager manager;
+    TestMatch testMatch;
+    CWorldObjectManager& manager = testMatch.map.objects;
 };
 
 TEST_F(ManagerFixture, IdsStartAt100AndFollowExplicitOnes) {
@@ -339,7 +341,7 @@ TEST_F(ManagerFixture, SpawnCandidatesAndFreeSpots) {
     EXPECT_EQ(manager.FindFreeSpawnPoint({50, 0, 50}, 4, 2, out), 0);
     EXPECT_FLOAT_EQ(out[1].x, 50) << "the rest are the position itself";
 
-    CWalkGrid grid;
+    CWalkGrid& grid = testMatch.WalkGrid();
     ASSERT_EQ(grid.Setup(40, 40, 5.0f), 1);
     EXPECT_TRUE(manager.IsAreaFree({100, 0, 100}, 8));
     EXPECT_TRUE(manager.IsAreaFree({2.5f, 0, 2.5f}, 4)) << "the first cell";
@@ -405,7 +407,7 @@ TEST_F(ManagerFixture, WaterDepthForWalkingObjects) {
 }
 
 TEST_F(ManagerFixture, RangeQueriesGoThroughTheTreeIntoTheCallersList) {
-    CSpatialTree tree;
+    CSpatialTree& tree = testMatch.map.tree;
     ASSERT_EQ(tree.Build(3, 400, 400, -100, 160), 1);
     CTestWorldObject* self = Add(-1, 100, 100, 0);
     CTestWorldObject* ally = Add(-1, 110, 100, 0);

@@ -8,6 +8,7 @@
 #include "screens/game/PlayResources.h"
 #include "tests/fixtures/AudioCapture.h"
 #include "tests/fixtures/EffectWorld.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tools/WaveWriter.h"
 
 namespace {
@@ -17,7 +18,8 @@ constexpr uint32_t kRate = 22050;
 // The play resources with rain and snow effects and the rain's loop, on a
 // loopback sound device, and the command manager offline.
 struct SlotWorld : EffectWorld {
-    CGameCommandManager commands;
+    TestMatch match;
+    CGameCommandManager& commands = match.commands;
     CZEMSoundManager sound;
     CPlayResources play;
 

@@ -13,6 +13,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "match/MatchShop.h"
 #include "screens/game/CombineListWindow.h"
 #include "screens/game/ItemTooltip.h"
 #include "screens/game/PlayMainPanel.h"
@@ -25,6 +26,7 @@
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
 #include "world/Unit.h"
+#include "world/ZEMMap.h"
 
 namespace {
 
@@ -120,9 +122,14 @@ protected:
 };
 
 TEST_F(ItemShopTest, PagesOfTwelveWithTheirTextAndButtons) {
-    shop.categories[1].clear();
-    shop.categories[2].assign(12, potion);
-    shop.categories[3].assign(13, potion);
+    // A map whose lists hold none, twelve and thirteen items, stocked as the match stocks its shop.
+    CZEMMap& map = *harness.machine(0).map;
+    ASSERT_FALSE(map.itemGroups.empty());
+    ASSERT_GE(map.itemGroups[0].size(), 4u);
+    map.itemGroups[0][1].clear();
+    map.itemGroups[0][2].assign(12, potion);
+    map.itemGroups[0][3].assign(13, potion);
+    FillShopFromMap(map, shop);
     const struct {
         int category, lastPage, shown;
         bool paged;
