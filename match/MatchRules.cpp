@@ -250,10 +250,11 @@ int TargetQuery(CMatch&, CGameCommand&, MatchEvents&) {
 }
 
 int UseItem(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    const int32_t slot = r.U8(6);
+    // +6 is the user's player slot, +7 the item's place in the unit's inventory.
+    const int32_t slot = r.U8(7);
     CUnit* unit = UnitOf(match, r.I16(4));
     if (slot > 7 || !unit) return 1;
-    match.World().ApplyItemUse(unit->owner, unit->id, slot, 0);
+    match.World().ApplyItemUse(r.U8(6), unit->id, slot, 0);
     MatchEvent panel{MatchEventKind::PanelRefresh};
     panel.object = unit->id;
     events.push_back(panel);
