@@ -143,6 +143,30 @@ TEST(MatchChecksum, TheGeneratorStateIsEachMachinesOwnAndKeptBesideTheWorld) {
     EXPECT_EQ(m.h.machine(0).checksum.Random(), zero) << "the units drew nothing on machine 0";
 }
 
+// A player's item use reaches the other machines as CMD_USE_ITEM, which
+// names the user's slot and the item's place: every machine uses the item
+// of that place, whatever the slot's number.
+TEST(Lockstep, AnItemUseSpendsTheSameItemOnEveryMachine) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    const int32_t hero = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0, 400, 40);
+    ASSERT_GE(hero, 0);
+    h.CheckLockstep();
+    for (int m = 0; m < 2; ++m) h.machine(m).session->slots[0].gold = 5000;
+    // The sword at place 0 (the user's slot number), the elixir used at place 1.
+    for (const char* item : {"Sword", "Elixir"}) {
+        ASSERT_EQ(h.BuyForUnit(hero, item), 1) << item;
+        h.Step(0.05f);
+    }
+    ASSERT_NE(h.Unit(1, hero)->Item(1), nullptr);
+    ASSERT_EQ(h.Unit(1, hero)->Item(1)->recordId, NameHash("Elixir"));
+    ASSERT_EQ(h.UseItem(hero, 1), 1);
+    h.Step(0.05f);
+    for (int m = 0; m < 2; ++m) EXPECT_EQ(h.Unit(m, hero)->Item(1)->charges, 4) << "machine " << m;
+    EXPECT_EQ(h.machine(1).dispatched[CMD_USE_ITEM], 1);
+    EXPECT_EQ(h.Divergence(), "");
+}
+
 std::string Kinds(const std::set<uint32_t>& kinds) {
     std::string out;
     for (uint32_t k : kinds) out += std::to_string(k) + " ";
