@@ -32,7 +32,8 @@ uint32_t Count(size_t n) { return static_cast<uint32_t>(n); }
 // the fields counts and the same words always give the same digest.
 struct HashSink {
     uint64_t digest = 0xCBF29CE484222325ull;
-    void Add(const char*, int, uint32_t bits) {
+    // Inlined even in the sanitizer builds: the checksum runs every step.
+    [[gnu::always_inline]] void Add(const char*, int, uint32_t bits) {
         digest = ((digest << 29 | digest >> 35) ^ bits) * 0x9E3779B97F4A7C15ull;
     }
 };
@@ -84,10 +85,14 @@ void VisitSkills(const CCombatObject& c, Sink& s) {
 
 template <class Sink>
 void VisitItems(const CUnit& u, Sink& s) {
+    // The places that hold an item, each with its place: most units carry none.
+    s.Add("items", -1, Bits(u.itemCount));
     for (int i = 0; i < CUnit::kInventorySlots; ++i) {
         const CInventoryItem* item = u.inventory[i];
-        s.Add("item.record", i, item ? item->recordId : 0u);
-        s.Add("item.charges", i, item ? Bits(item->charges) : 0u);
+        if (!item) continue;
+        s.Add("item.place", i, Bits(i));
+        s.Add("item.record", i, item->recordId);
+        s.Add("item.charges", i, Bits(item->charges));
     }
     s.Add("itemsInUse", -1, Count(u.itemsInUse.size()));
     int n = 0;
