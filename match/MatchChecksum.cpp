@@ -28,13 +28,22 @@ uint32_t Bits(int32_t value) { return static_cast<uint32_t>(value); }
 uint32_t Bits(uint32_t value) { return value; }
 uint32_t Count(size_t n) { return static_cast<uint32_t>(n); }
 
-// Folds the fields into one digest: one word at a time, so that the order of
-// the fields counts and the same words always give the same digest.
+// Folds the fields into one digest: each word, salted with its place in the
+// order, times an odd constant, summed. The products do not wait for each
+// other, so the checksum costs little beside a step; any single word that
+// differs changes the sum, and the place's salt makes the order count.
 struct HashSink {
-    uint64_t digest = 0xCBF29CE484222325ull;
-    // Inlined even in the sanitizer builds: the checksum runs every step.
-    [[gnu::always_inline]] void Add(const char*, int, uint32_t bits) {
-        digest = ((digest << 29 | digest >> 35) ^ bits) * 0x9E3779B97F4A7C15ull;
+    uint64_t sum = 0;
+    uint64_t place = 0;
+    void Add(const char*, int, uint32_t bits) {
+        place += 0x9E3779B97F4A7C15ull;
+        sum += (bits ^ place) * 0xD6E8FEB86659FD93ull;
+    }
+    uint64_t Digest() const {
+        uint64_t h = sum ^ place;
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ull;
+        return h ^ h >> 29;
     }
 };
 
@@ -185,11 +194,12 @@ void CMatchChecksum::Compute(const CMatch& match) {
     for (const CWorldObject* o : match.World().Objects()) {
         HashSink own;
         VisitObject(*o, own);
-        m_objects.emplace_back(o->id, own.digest);
-        world.Add(nullptr, -1, static_cast<uint32_t>(own.digest));
-        world.Add(nullptr, -1, static_cast<uint32_t>(own.digest >> 32));
+        const uint64_t digest = own.Digest();
+        m_objects.emplace_back(o->id, digest);
+        world.Add(nullptr, -1, static_cast<uint32_t>(digest));
+        world.Add(nullptr, -1, static_cast<uint32_t>(digest >> 32));
     }
-    m_world = world.digest;
+    m_world = world.Digest();
     m_random = platform::CrtRandState();
 }
 
