@@ -93,6 +93,7 @@ public:
     CGameCommandManager& Commands() const { return m_commands; }
     CClientSession& Session() const { return m_session; }
     CProjectileManager& Shots() { return m_shots; }
+    const CProjectileManager& Shots() const { return m_shots; }
     CMovingPointList& Shakes() { return m_shakes; }
     ItemShop& Shop() { return m_shop; }
     MatchTally& Tally() { return m_tally; }

@@ -13,5 +13,8 @@ constexpr int kCrtRandMax = 32767;
 
 void CrtSrand(uint32_t seed);
 int CrtRand();
+// The generator's state as it stands: a match's checksum carries it, and
+// CrtSrand with it resumes the same sequence.
+uint32_t CrtRandState();
 
 }  // namespace platform

@@ -1,0 +1,63 @@
+// A match's world as one number, so that machines playing the same match can
+// tell at every frame whether they still hold the same world, and a replay
+// whether it played back to the world it recorded. Computed field by field
+// in a fixed order (the objects in the world's update order, floats by their
+// bits), the same way on every machine: every object's id, kind, record,
+// owner, team, place, hit points, mana, life, order and queued orders,
+// level, experience, carried items, effects and skills with their
+// cool-downs; the match clock, the id counters, the shots in flight, the
+// score and the players' gold. Each object also keeps a digest of its own,
+// so that where two worlds part can be named down to the object and field.
+//
+// The generator's state is kept beside the world, not in it: each machine
+// seeds its own and draws only for what it decides itself (the outcome then
+// travels in a record), so two machines of one match hold different states
+// by design; equal states tell that one machine ran the same match twice.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CMatch;
+class CWorldObject;
+
+// One field as the checksum reads it: its name ("hp", "skill[2].cooldown")
+// and its bits.
+struct ChecksumField {
+    std::string name;
+    uint32_t bits = 0;
+};
+
+class CMatchChecksum {
+public:
+    // The world of the match as it stands, and this thread's generator state.
+    void Compute(const CMatch& match);
+
+    uint64_t World() const { return m_world; }
+    uint32_t Random() const { return m_random; }
+    // Every object's own digest, with its id, in the world's update order.
+    const std::vector<std::pair<int32_t, uint64_t>>& Objects() const { return m_objects; }
+    bool SameWorld(const CMatchChecksum& other) const { return m_world == other.m_world; }
+
+    // Where the worlds of two matches part, each with the checksum computed
+    // on it: empty when they are the same, else the object (or "match") and
+    // the first field that differs, with both values.
+    static std::string Difference(const CMatch& a, const CMatchChecksum& sumA, const CMatch& b,
+                                  const CMatchChecksum& sumB);
+    // The fields of one object, and of the match around the objects, in the
+    // order the checksum reads them.
+    static std::vector<ChecksumField> ObjectFields(const CWorldObject& object);
+    static std::vector<ChecksumField> MatchFields(const CMatch& match);
+    // Every field of the match, each object's named "object <id> (<record>): <field>",
+    // to hold a world against one that is gone (a recording against its playback).
+    static std::vector<ChecksumField> AllFields(const CMatch& match);
+    // The first field of two such lists that differs, with both values; empty when none.
+    static std::string FirstDifference(const std::vector<ChecksumField>& a, const std::vector<ChecksumField>& b);
+
+private:
+    uint64_t m_world = 0;
+    uint32_t m_random = 0;
+    std::vector<std::pair<int32_t, uint64_t>> m_objects;
+};

@@ -1,0 +1,228 @@
+// Machines of one match hold the same world at every step: the world's
+// checksum, what it reads and how it names a difference, and the scripted
+// heroes' match played on several machines through the frame loop-back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "engine/core/NameHash.h"
+#include "match/MatchChecksum.h"
+#include "platform/CrtRandom.h"
+#include "tools/WorldHarness.h"
+#include "world/CombatObject.h"
+#include "world/EffectRecord.h"
+#include "world/InventoryItem.h"
+#include "world/ItemData.h"
+#include "world/GameDataRegistry.h"
+#include "world/SkillInstance.h"
+#include "world/SkillRecord.h"
+#include "world/Unit.h"
+#include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
+
+namespace {
+
+// Two machines with a unit of each player, stepped a little apart.
+struct TwoMachines {
+    CWorldHarness h{2};
+    int32_t a = -1, b = -1;
+    TwoMachines() {
+        a = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0, 400, 40);
+        b = h.SpawnUnit("Knight", {230, 0, 160}, 1, 1, 400, 40);
+        h.GiveSkill(a, "Bolt");
+        h.CheckLockstep();
+    }
+};
+
+TEST(MatchChecksum, ReadsEveryFieldOfTheWorldAndNamesTheOneThatDiffers) {
+    struct Case {
+        const char* field;
+        std::function<void(CUnit&)> change;
+    };
+    const Case cases[] = {
+        {"position.x", [](CUnit& u) { u.position.x += 0.001f; }},
+        {"hp", [](CUnit& u) { u.hitPoints -= 1; }},
+        {"mana", [](CUnit& u) { u.mana += 1; }},
+        {"alive", [](CUnit& u) { u.alive = 0; }},
+        {"owner", [](CUnit& u) { u.owner = 5; }},
+        {"team", [](CUnit& u) { u.team = 1; }},
+        {"order.kind", [](CUnit& u) { u.order.kind = 3; }},
+        {"order.target", [](CUnit& u) { u.order.targetId = 7; }},
+        {"order.point.z", [](CUnit& u) { u.order.point.z += 1; }},
+        {"order.queued", [](CUnit& u) { u.queuedOrders.Add(3, 1, {1, 0, 1}, -1, -1, false); }},
+        {"level", [](CUnit& u) { u.level = 2; }},
+        {"condition[3]", [](CUnit& u) { u.conditions[3] = 1; }},
+        {"skill[0].cooldown", [](CUnit& u) { u.skills[0]->cooldownElapsed = 1.5f; }},
+        {"skill[0].level", [](CUnit& u) { u.skills[0]->level += 1; }},
+        {"skill[0].active", [](CUnit& u) { u.skills[0]->active = 1; }},
+        {"experience", [](CUnit& u) { u.experience = 3; }},
+        {"effects",
+         [](CUnit& u) {
+             // Only the effect list differs: the stun's own flag is taken back.
+             const uint32_t flags = u.stateFlags;
+             u.ApplyEffect(static_cast<CEffectRecord*>(FindGameRecord(CAT_EFFECT, NameHash("Stun"))), 1, u.id, 0);
+             u.stateFlags = flags;
+         }},
+    };
+    for (const Case& c : cases) {
+        TwoMachines m;
+        ASSERT_TRUE(m.h.ok()) << m.h.Error();
+        m.h.Step(0.05f);
+        ASSERT_EQ(m.h.Divergence(), "") << c.field;
+        const uint64_t before = m.h.machine(1).checksum.World();
+        m.h.MakeCurrent(1);
+        c.change(*m.h.Unit(1, m.a));
+        m.h.MakeCurrent(0);
+        CMatchChecksum changed;
+        changed.Compute(*m.h.machine(1).match);
+        EXPECT_NE(changed.World(), before) << c.field;
+        const std::string difference =
+            CMatchChecksum::Difference(*m.h.machine(0).match, m.h.machine(0).checksum, *m.h.machine(1).match, changed);
+        EXPECT_NE(difference.find("object " + std::to_string(m.a) + " (Knight): " + c.field + " "), std::string::npos)
+            << c.field << ": " << difference;
+    }
+}
+
+TEST(MatchChecksum, NamesTheStepTheObjectAndTheFieldWhereTwoMachinesPart) {
+    TwoMachines m;
+    ASSERT_TRUE(m.h.ok()) << m.h.Error();
+    for (int i = 0; i < 10; ++i) m.h.Step(0.05f);
+    EXPECT_EQ(m.h.Divergence(), "");
+    EXPECT_EQ(m.h.machine(0).checksum.World(), m.h.machine(1).checksum.World());
+    // Machine 1 alone loses some hit points of the second unit, as a lost record would.
+    m.h.Unit(1, m.b)->hitPoints -= 5;
+    m.h.Step(0.05f);
+    const std::string& d = m.h.Divergence();
+    EXPECT_NE(d.find("step 11 "), std::string::npos) << d;
+    EXPECT_NE(d.find("machine 0 / machine 1"), std::string::npos) << d;
+    EXPECT_NE(d.find("object " + std::to_string(m.b) + " (Knight): hp "), std::string::npos) << d;
+    // The first difference is kept.
+    m.h.Unit(1, m.a)->mana += 5;
+    m.h.Step(0.05f);
+    EXPECT_EQ(m.h.Divergence(), d);
+}
+
+TEST(MatchChecksum, AnObjectMissingOnOneMachineAndTheMatchFieldsAreNamed) {
+    TwoMachines m;
+    ASSERT_TRUE(m.h.ok()) << m.h.Error();
+    m.h.Step(0.05f);
+    // One shot in flight more on machine 1: a match field.
+    CMatchChecksum sum0 = m.h.machine(0).checksum;
+    m.h.machine(1).map->objects.nextId += 1;
+    CMatchChecksum sum1;
+    sum1.Compute(*m.h.machine(1).match);
+    EXPECT_NE(CMatchChecksum::Difference(*m.h.machine(0).match, sum0, *m.h.machine(1).match, sum1).find("match: nextId"),
+              std::string::npos);
+    m.h.machine(1).map->objects.nextId -= 1;
+    // A unit that only machine 1 has.
+    m.h.MakeCurrent(1);
+    CWorldObjectManager& world = m.h.machine(1).map->objects;
+    world.UnregisterObject(m.h.Object(1, m.b));
+    m.h.MakeCurrent(0);
+    sum1.Compute(*m.h.machine(1).match);
+    const std::string d = CMatchChecksum::Difference(*m.h.machine(0).match, sum0, *m.h.machine(1).match, sum1);
+    EXPECT_NE(d.find("match: objects"), std::string::npos) << d;
+}
+
+TEST(MatchChecksum, TheGeneratorStateIsEachMachinesOwnAndKeptBesideTheWorld) {
+    TwoMachines m;
+    ASSERT_TRUE(m.h.ok()) << m.h.Error();
+    m.h.Step(0.05f);
+    const uint32_t before = m.h.machine(1).checksum.Random();
+    EXPECT_NE(m.h.machine(0).checksum.Random(), before) << "each machine seeds its own generator";
+    // A draw on machine 1 moves its state alone, and changes no world.
+    m.h.MakeCurrent(1);
+    platform::CrtRand();
+    m.h.MakeCurrent(0);
+    const uint32_t zero = platform::CrtRandState();
+    m.h.Step(0.05f);
+    EXPECT_EQ(m.h.Divergence(), "");
+    EXPECT_NE(m.h.machine(1).checksum.Random(), before);
+    EXPECT_EQ(m.h.machine(0).checksum.Random(), zero) << "the units drew nothing on machine 0";
+}
+
+// A player's item use reaches the other machines as CMD_USE_ITEM, which
+// names the user's slot and the item's place: every machine uses the item
+// of that place, whatever the slot's number.
+TEST(Lockstep, AnItemUseSpendsTheSameItemOnEveryMachine) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    const int32_t hero = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0, 400, 40);
+    ASSERT_GE(hero, 0);
+    h.CheckLockstep();
+    for (int m = 0; m < 2; ++m) h.machine(m).session->slots[0].gold = 5000;
+    // The sword at place 0 (the user's slot number), the elixir used at place 1.
+    for (const char* item : {"Sword", "Elixir"}) {
+        ASSERT_EQ(h.BuyForUnit(hero, item), 1) << item;
+        h.Step(0.05f);
+    }
+    ASSERT_NE(h.Unit(1, hero)->Item(1), nullptr);
+    ASSERT_EQ(h.Unit(1, hero)->Item(1)->recordId, NameHash("Elixir"));
+    ASSERT_EQ(h.UseItem(hero, 1), 1);
+    h.Step(0.05f);
+    for (int m = 0; m < 2; ++m) EXPECT_EQ(h.Unit(m, hero)->Item(1)->charges, 4) << "machine " << m;
+    EXPECT_EQ(h.machine(1).dispatched[CMD_USE_ITEM], 1);
+    EXPECT_EQ(h.Divergence(), "");
+}
+
+std::string Kinds(const std::set<uint32_t>& kinds) {
+    std::string out;
+    for (uint32_t k : kinds) out += std::to_string(k) + " ";
+    return out;
+}
+
+// The scripted heroes' match on three machines: the heroes of the two
+// players the sample map has start areas for, and a third player without a
+// hero; the checksums compared after every step of five game minutes. The
+// heroes walk, buy, use, hand over, throw away and sell items, and their
+// passive aura blesses them, without fights or casts (below: what parts
+// the machines today).
+TEST(Lockstep, ThreeMachinesHoldTheSameWorldThroughAFiveMinuteHeroMatch) {
+    CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    h.CheckLockstep();
+    const CWorldHarness::HeroMatchLog log = h.PlayHeroMatch(300, false, 0);
+    ASSERT_EQ(log.heroes.size(), 2u);
+    EXPECT_EQ(h.Divergence(), "");
+    EXPECT_GE(h.machine(0).map->objects.gameClock, 299.9f) << "five minutes of match";
+    EXPECT_EQ(log.bought, 4);
+    EXPECT_EQ(log.used, 2);
+    EXPECT_EQ(log.handedOver, 2);
+    EXPECT_EQ(log.dropped, 1);
+    EXPECT_EQ(log.sold, 1);
+    EXPECT_EQ(log.effectKinds.count(2), 1u) << "the passive aura's blessing: " << Kinds(log.effectKinds);
+    for (int m = 0; m < 3; ++m) EXPECT_GT(h.machine(m).dispatched[CMD_MOVE_ITEM], 0) << "machine " << m;
+}
+
+// What parts the machines today, for the world's mending to switch on:
+// the victim's machine kills a unit at once on a lethal hit while the others
+// wait for CMD_UNIT_KILLED, so a unit chasing it stops a step earlier there
+// (step 244, object 1, position.x); and a cast sends the skill's place in
+// its owner's list where CMD_CAST_SKILL's handler looks up the instance id,
+// so the other machines start another object's skill (step 482, a tower's
+// skill[0].active; kind 0 reserves ids on one machine: nextId).
+TEST(Lockstep, DISABLED_HeroesWhoFightTheMapsUnitsStayInLockstep) {
+    CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    h.CheckLockstep();
+    const CWorldHarness::HeroMatchLog log = h.PlayHeroMatch(300, true, 0);
+    EXPECT_EQ(h.Divergence(), "");
+    EXPECT_GT(log.buildingsFallen, 0);
+    EXPECT_GT(log.heroDeaths, 0);
+    EXPECT_GT(log.heroRevivals, 0);
+}
+
+TEST(Lockstep, DISABLED_EverySkillKindCastStaysInLockstep) {
+    for (uint32_t kind = 0; kind < 9; ++kind) {
+        CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);
+        ASSERT_TRUE(h.ok()) << h.Error();
+        h.CheckLockstep();
+        const CWorldHarness::HeroMatchLog log = h.PlayHeroMatch(300, false, 1u << kind);
+        EXPECT_EQ(log.skillKinds.count(kind), 1u) << "kind " << kind << " used: " << Kinds(log.skillKinds);
+        EXPECT_EQ(h.Divergence(), "") << "kind " << kind;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The scripted heroes' match (without fights or casts: what holds in lockstep
+// today), played on machines in lockstep and recorded by
+// the first, is played back by the client's loading and play screens and
+// ends in the world it recorded: the same world checksum.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/PlayScreenMaker.h"
+#include "commands/GameCommandManager.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/NameHash.h"
+#include "engine/resource/ResourceManager.h"
+#include "match/MatchChecksum.h"
+#include "net/ClientSession.h"
+#include "platform/File.h"
+#include "screens/game/LoadingScreen.h"
+#include "screens/game/PlayResources.h"
+#include "screens/game/PlayScreen.h"
+#include "tests/app/AppFixture.h"
+#include "tests/fixtures/TempFolder.h"
+#include "tools/HeadlessGameData.h"
+#include "tools/SampleGameData.h"
+#include "tools/SampleGameFolder.h"
+#include "tools/SampleMap.h"
+#include "tools/SampleReplay.h"
+#include "tools/WorldHarness.h"
+#include "world/GameDataRegistry.h"
+#include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
+
+namespace {
+
+constexpr float kMatchSeconds = 300.0f;
+
+class LockstepReplay : public AppFixture {
+protected:
+    // Recorded once, before any client exists: the headless match points the
+    // process-wide services at its own worlds while it runs.
+    static void SetUpTestSuite() {
+        TempFolder folder;
+        if (!MakeSampleGameFolder(folder.path())) return;
+        CWorldHarness h(3, 1, folder.path(), CWorldHarness::World::AsLoaded);
+        if (!h.ok()) return;
+        h.CheckLockstep();
+        h.PlayHeroMatch(kMatchSeconds, false, 0);
+        s_divergence = h.Divergence();
+        s_recorded = h.machine(0).checksum;
+        s_fields = CMatchChecksum::AllFields(*h.machine(0).match);
+        s_length = h.machine(0).clock;
+        CGameCommandManager& commands = *h.machine(0).commands;
+        ReplayWorldState world;
+        world.matchLength = s_length;
+        world.localSlot = 0;
+        uint8_t digest[16] = {};
+        const std::string path = folder.Path("HEROES.SRD");
+        if (h.Folder().manager->FileIndex().ComputeFileDigest(kSampleMap, digest, true) &&
+            commands.WriteReplay(path.c_str(), kSampleMap, h.machine(0).map->dataStamp, digest, world))
+            platform::ReadWholeFile(path, s_replay);
+    }
+    void SetUp() override {
+        AppFixture::SetUp();
+        // Frames as long as the recorded match's: the clock moves only between frames.
+        s_clock = 0;
+        platform::SetClockSource(&FrameClock);
+        SetPlayScreenMaker(&NewPlayScreen);
+        MakeApp();
+    }
+    void TearDown() override {
+        app.reset();
+        SetPlayScreenMaker(nullptr);
+        AppFixture::TearDown();
+    }
+    static uint32_t FrameClock() { return s_clock.load(); }
+    bool RunFrames(const std::function<bool()>& done, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            if (done() || app->IsQuitting()) return done();
+            s_clock += kSampleReplayFrameMs;
+            app->RenderStep();
+        }
+        return done();
+    }
+
+    static inline std::vector<uint8_t> s_replay;
+    static inline std::string s_divergence;
+    static inline CMatchChecksum s_recorded;
+    static inline std::vector<ChecksumField> s_fields;
+    static inline float s_length = 0;
+    // Read by the loading screen's thread too.
+    static inline std::atomic<uint32_t> s_clock{0};
+};
+
+TEST_F(LockstepReplay, TheRecordedHeroMatchPlaysBackToTheRecordedWorld) {
+    ASSERT_FALSE(s_replay.empty()) << "the heroes' match was not recorded";
+    EXPECT_EQ(s_divergence, "") << "the recording machines parted";
+    ASSERT_GE(s_length, kMatchSeconds - 0.1f);
+    const std::string path = tmp.Path("HEROES.SRD");
+    ASSERT_TRUE(platform::WriteWholeFile(path, s_replay.data(), s_replay.size()));
+
+    // What the login screen's replay list sets up: the recording loaded, its
+    // heroes in the slots, the world in playback mode, the loading screen next.
+    CGameCommandManager& commands = *g_pGameCommandManager;
+    ReplayWorldState state;
+    const uint8_t unchecked[16] = {};
+    ASSERT_EQ(commands.LoadReplay(0, path.c_str(), 0, unchecked, &state), 1) << ErrorReport().Text();
+    EXPECT_FLOAT_EQ(state.matchLength, s_length);
+    CClientSession& session = app->Session();
+    for (size_t i = 0; i < session.slots.size(); ++i) session.slots[i].heroId = commands.heroIds[i];
+    session.mapFile = kSampleMap;
+    session.replayMatchLength = state.matchLength;
+    CWorldObjectManager& world = *g_pWorldObjectManager;
+    world.online = 0;
+    world.gameMode = 3;
+    world.SetLocalSlot(0);
+    app->SetFirstScreenMaker([this] { return new CLoadingScreen(app->Match()); });
+    ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
+    ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
+    ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
+    const size_t records = commands.Recorded().size();
+    ASSERT_GT(records, 20u) << "the players' actions and what they set off";
+
+    CPlayScreen* play = nullptr;
+    ASSERT_TRUE(RunFrames([&] { return (play = dynamic_cast<CPlayScreen*>(app->Screens().Current())) != nullptr; },
+                          20000))
+        << ErrorReport().Text() << (messages.empty() ? "" : messages.back());
+    ASSERT_TRUE(RunFrames(
+        [&] {
+            return commands.PlaybackIndex() >= 0 && static_cast<size_t>(commands.PlaybackIndex()) == records &&
+                   world.gameClock >= s_length;
+        },
+        20000));
+    EXPECT_EQ(world.gameClock, s_length) << "the playback stepped the recorded frames";
+    CMatchChecksum played;
+    played.Compute(app->Match());
+    EXPECT_EQ(played.World(), s_recorded.World())
+        << "recording / playback: " << CMatchChecksum::FirstDifference(s_fields, CMatchChecksum::AllFields(app->Match()));
+}
+
+}  // namespace
