@@ -423,9 +423,7 @@ private:
     bool m_showStatistics = false;
     int32_t m_mainPanelHeight = 0;
     float m_replaySpeed = 1.0f;
-    float m_fps = 0;
-    float m_fpsTime = 0;
-    int m_fpsFrames = 0;
+    CFpsCounter m_fps;
 
     CZEMSound* m_guardianMusic = nullptr;
     CPlayHelpWindow* m_helpWindow = nullptr;
