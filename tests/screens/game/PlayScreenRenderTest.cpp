@@ -202,17 +202,17 @@ TEST_F(PlayScreenRenderTest, TheFrameRateIsSampledOnceMoreThanASecondHasPassed) 
     platform::SetClockSource([] { return now; });
     CPlayScreen& play = Make(1);
     play.ToggleStatistics();
-    auto rate = [this] {
+    auto frameAt = [&](uint32_t ms) {
+        now = ms;
+        play.Timer().Update();
+        Frame();
         const std::string& line = fonts[2]->drawn.back().text;
         return line.substr(line.find('('));
     };
-    Frame();
-    now = 1000;
-    Frame();
-    EXPECT_EQ(rate().rfind("(0.00 FPS)", 0), 0u) << "sampled after exactly one second";
-    now = 1001;
-    Frame();
-    EXPECT_EQ(rate().rfind("(3.00 FPS)", 0), 0u) << rate();
+    frameAt(0);
+    EXPECT_EQ(frameAt(1000).rfind("(0.00 FPS)", 0), 0u) << "sampled after exactly one second";
+    const std::string rate = frameAt(1001);
+    EXPECT_EQ(rate.rfind("(3.00 FPS)", 0), 0u) << rate;
     platform::SetClockSource(nullptr);
 }
 
