@@ -456,6 +456,20 @@ void CGameApp::FrameMove() {
 
 void CGameApp::Render() {
     if (CScreen* screen = m_screens.Current()) screen->Render();
+    ShowShutdownCountdown();
+}
+
+void CGameApp::ShowShutdownCountdown() {
+    std::string text;
+    int x = 0, y = 0;
+    if (!m_shutdown.GetNotice(&text, &x, &y)) return;
+    IUiFont* font = m_ui.GetFont(CShutdownCountdown::kNoticeFont);
+    platform::CGfxDevice* device = GetDevice();
+    if (!font || !device || device->BeginScene() != platform::GFX_OK) return;
+    m_ui.BeginDraw();
+    font->Draw(x, y, text, CShutdownCountdown::kNoticeColor);
+    m_ui.EndDraw();
+    device->EndScene();
 }
 
 namespace {

@@ -146,6 +146,8 @@ public:
     std::string HomepageAddress() const override { return m_homepageUrl; }
     std::string JoinAddress() const override { return m_joinUrl; }
     std::string ReplayFolderPath() const override { return m_replayFolder; }
+    void SetAltEnterAllowed(bool allowed) override { m_altEnterAllowed = allowed; }
+    void SetSwallowSystemKeys(bool swallow) override { swallowSystemKeys = swallow; }
     void StartShutdownCountdown(float seconds) override { m_shutdown.StartCountdown(seconds); }
     void Sleep(uint32_t ms) override;
     size_t GameTipCount() const override { return m_gameTips.size(); }
@@ -196,6 +198,9 @@ public:
 private:
     int LoadMapLists();
     int LoadFonts();
+    // The server's shutdown notice over the screen, on screens that keep no
+    // chat list for it.
+    void ShowShutdownCountdown();
     // A data file's path: package, loose file, then the working folder; empty when none.
     std::string FindDataFile(const char* name, uint32_t* offset, uint32_t* size);
     const char* Info(const char* key) const;

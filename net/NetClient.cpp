@@ -8,6 +8,7 @@
 #include "net/NetLog.h"
 #include "engine/core/MessageTable.h"
 #include "net/SocketLayer.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -38,12 +39,36 @@ int CNetClient::Connect(const char* host, uint16_t port) {
     m_host[length] = '\0';
     m_port = port;
     if (OpenSocket(m_socket, 0, platform::SOCKET_STREAM) != 0) return ReportNetError(kNetErrorFromSocket);
-    if (ConnectTo(m_socket, m_host, m_port) != 0) return ReportNetError(kNetErrorFromSocket);
+    const int started = platform::SocketConnectStart(m_socket, m_host, m_port);
+    if (started < 0) return ReportNetError(kNetErrorFromSocket);
     m_connected = 1;
-    return 1;
+    m_connectPending = started == 0;
+    m_connectStart = platform::TimeGetTime();
+    // A server at hand takes the connection at once, and a refusal comes as
+    // fast: both are settled here. One slow to take it is waited for across
+    // frames, so the window goes on being drawn and heard meanwhile.
+    return SettleConnect(kTimeoutMs) == 0 ? 0 : 1;
+}
+
+int CNetClient::SettleConnect(uint32_t waitMs) {
+    if (!m_connectPending) return 1;
+    const uint32_t elapsed = platform::TimeGetTime() - m_connectStart;
+    const uint32_t left = elapsed >= kConnectTimeoutMs ? 0 : kConnectTimeoutMs - elapsed;
+    const uint32_t wait = waitMs < left ? waitMs : left;
+    const int settled = platform::SocketConnectWait(m_socket, static_cast<int>(wait));
+    if (settled > 0) {
+        m_connectPending = false;
+        return 1;
+    }
+    if (settled == 0 && wait < left) return -1;
+    if (settled == 0) platform::SocketSetLastError(platform::SOCKERR_TIMEDOUT);
+    m_connectPending = false;
+    m_connected = 0;
+    return ReportNetError(kNetErrorFromSocket);
 }
 
 void CNetClient::Disconnect() {
+    m_connectPending = false;
     if (m_socket == platform::kInvalidSocket) return;
     m_connected = 0;
     CloseSocket(m_socket);
@@ -55,6 +80,14 @@ int CNetClient::SendPacket(uint16_t id, const void* data, int length) {
         m_connected = 0;
         return ReportNetError(MSG_ERROR_NETWORK_DISCONNECT);
     }
+    // A connection still under way has the send's time to be taken.
+    const int settled = SettleConnect(kTimeoutMs);
+    if (settled == 0) return 0;
+    if (settled < 0) {
+        m_connectPending = false;
+        m_connected = 0;
+        return ReportFrameFailure(FRAME_TIMEOUT);
+    }
     int r = SendFrame(length, data, m_socket, id, kTimeoutMs);
     if (r == 0) return 1;
     m_connected = 0;
@@ -64,6 +97,9 @@ int CNetClient::SendPacket(uint16_t id, const void* data, int length) {
 int CNetClient::RecvPacket(NetPacket& packet) {
     packet.id = 0;
     packet.length = 0;
+    // Nothing arrives before the server has taken the connection.
+    const int settled = SettleConnect(0);
+    if (settled <= 0) return settled < 0 ? 1 : 0;
     int r = RecvFrame(m_socket, packet, kTimeoutMs);
     if (r >= 0) return 1;
     m_connected = 0;

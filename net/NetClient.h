@@ -13,6 +13,9 @@ class CNetClient {
 public:
     // Time-out of every send and of a packet's payload after its header.
     static constexpr uint32_t kTimeoutMs = 1000;
+    // How long a server may take to take the connection before the connect
+    // fails with the time-out's message.
+    static constexpr uint32_t kConnectTimeoutMs = platform::kConnectTimeoutMs;
     // A dotted IPv4 address: at most 15 characters.
     static constexpr int kMaxHostLength = 15;
 
@@ -21,7 +24,9 @@ public:
     CNetClient(const CNetClient&) = delete;
     CNetClient& operator=(const CNetClient&) = delete;
 
-    // 1 connected, 0 with the error report set.
+    // 1 connected or under way (a server slow to take the connection is
+    // waited for by the following receives, up to kConnectTimeoutMs), 0 with
+    // the error report set.
     int Connect(const char* host, uint16_t port);
     void Disconnect();
     // 1 sent, 0 failed (connected flag cleared, error report set).
@@ -39,7 +44,13 @@ public:
     const char* GetHost() const { return m_host; }
 
 private:
+    // Waits up to waitMs for a connect under way: 1 settled, -1 still under
+    // way, 0 failed or past its time (connected flag cleared, report set).
+    int SettleConnect(uint32_t waitMs);
+
     platform::SocketHandle m_socket = platform::kInvalidSocket;
+    bool m_connectPending = false;
+    uint32_t m_connectStart = 0;
     uint32_t m_connected = 0;
     uint16_t m_port = 0;
     char m_host[kMaxHostLength + 1] = {};

@@ -136,39 +136,59 @@ std::string SocketLocalAddress(SocketHandle s) {
     return text;
 }
 
-bool SocketConnect(SocketHandle s, const char* address, uint16_t port, int timeoutMs) {
+int SocketConnectStart(SocketHandle s, const char* address, uint16_t port) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     if (!address || ::inet_pton(AF_INET, address, &addr.sin_addr) != 1) {
         t_lastError = SOCKERR_ADDRNOTAVAIL;
-        return false;
+        return -1;
     }
-    // Connect without blocking and wait for the outcome, so the wait has the
-    // classic layer's limit; the socket is blocking again afterwards.
+    // The connect does not block; the socket blocks again once it is settled.
     const int flags = ::fcntl(s, F_GETFL);
     if (flags < 0 || ::fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) {
         SetFromErrno();
-        return false;
+        return -1;
     }
-    bool ok = ::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0;
-    if (!ok && (errno == EINPROGRESS || errno == EINTR)) {
-        int ready = SocketWaitFor(s, SOCKET_WRITABLE, timeoutMs);
-        int err = 0;
-        socklen_t len = sizeof(err);
-        if (ready == 0) {
-            t_lastError = SOCKERR_TIMEDOUT;
-        } else if (ready > 0 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) {
-            SetFromErrno();
-        } else if (ready > 0) {
-            ok = err == 0;
-            if (!ok) t_lastError = SocketErrorFromErrno(err);
-        }
-    } else if (!ok) {
-        SetFromErrno();
+    if (::connect(s, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0) {
+        ::fcntl(s, F_SETFL, flags);
+        return 1;
     }
+    if (errno == EINPROGRESS || errno == EINTR) return 0;
+    SetFromErrno();
     ::fcntl(s, F_SETFL, flags);
-    return ok;
+    return -1;
+}
+
+int SocketConnectWait(SocketHandle s, int timeoutMs) {
+    const int ready = SocketWaitFor(s, SOCKET_WRITABLE, timeoutMs);
+    if (ready == 0) return 0;
+    int err = 0;
+    socklen_t len = sizeof(err);
+    int result = 1;
+    if (ready < 0) {
+        result = -1;
+    } else if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) {
+        SetFromErrno();
+        result = -1;
+    } else if (err != 0) {
+        t_lastError = SocketErrorFromErrno(err);
+        result = -1;
+    }
+    const int flags = ::fcntl(s, F_GETFL);
+    if (flags >= 0) ::fcntl(s, F_SETFL, flags & ~O_NONBLOCK);
+    return result;
+}
+
+bool SocketConnect(SocketHandle s, const char* address, uint16_t port, int timeoutMs) {
+    const int started = SocketConnectStart(s, address, port);
+    if (started != 0) return started > 0;
+    const int settled = SocketConnectWait(s, timeoutMs);
+    if (settled != 0) return settled > 0;
+    t_lastError = SOCKERR_TIMEDOUT;
+    const int flags = ::fcntl(s, F_GETFL);
+    if (flags >= 0) ::fcntl(s, F_SETFL, flags & ~O_NONBLOCK);
+    return false;
 }
 
 void SocketClose(SocketHandle s) {

@@ -68,6 +68,13 @@ constexpr int kConnectTimeoutMs = 21000;
 // never resolved as a name; one that is not a dotted address fails with
 // SOCKERR_ADDRNOTAVAIL.
 bool SocketConnect(SocketHandle s, const char* address, uint16_t port, int timeoutMs = kConnectTimeoutMs);
+// The same connect in two steps, for a caller that goes on with its own work
+// (drawing its window) while the server is slow to take the connection.
+// Start: 1 connected, 0 under way, -1 failed. Wait (up to timeoutMs, 0 = just
+// look): 1 connected, 0 still under way, -1 failed; a settled socket blocks
+// again, as one from SocketConnect does.
+int SocketConnectStart(SocketHandle s, const char* address, uint16_t port);
+int SocketConnectWait(SocketHandle s, int timeoutMs);
 void SocketClose(SocketHandle s);
 // The dotted IPv4 address this end of a connected socket has; empty when it has none.
 std::string SocketLocalAddress(SocketHandle s);

@@ -92,6 +92,11 @@ public:
     // 1 when the machine meets the figures; else 0 with the error report's
     // text naming the shortfall (pvmWording: the versus-machines texts).
     virtual int CheckMinimumSpec(uint32_t, uint32_t, const char*, uint32_t, int) { return 1; }
+    // While allowed, Alt+Enter switches between full screen and a window;
+    // screens forbid it while they load and where a switch would disturb them.
+    virtual void SetAltEnterAllowed(bool allowed) = 0;
+    // While set, the main loop drops the system-key messages (Alt with a key).
+    virtual void SetSwallowSystemKeys(bool swallow) = 0;
     // The server's shut-down count-down of the given seconds (message 1040).
     virtual void StartShutdownCountdown(float) {}
     // Gives the processor away for a while (the loading screen's render).

@@ -1,5 +1,6 @@
 #include "world/PlayerHeroes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/ErrorReport.h"
@@ -12,6 +13,9 @@
 namespace {
 constexpr float kHeroYaw = 3.14159274f;
 constexpr float kBonusFactor = 0.02f;
+// A replay carries the bonus as any 32-bit number; past this many points the
+// attributes would outgrow what the stats computed from them can hold.
+constexpr int32_t kMaxBonusLevel = 1000;
 constexpr int32_t kAllStats = 17;
 constexpr int32_t kPositions = 12;
 }  // namespace
@@ -42,9 +46,10 @@ int CreatePlayerHero(CZEMMap& map, const PlayerHeroSpec& spec, CUnit** hero) {
         return 0;
     }
     if (spec.bonusLevel > 0) {
+        const int32_t bonus = std::min(spec.bonusLevel, kMaxBonusLevel);
         for (int a = 0; a < 3; ++a) {
             float& base = unit->stats.base[a];
-            base += std::trunc(static_cast<float>(spec.bonusLevel) * kBonusFactor * base);
+            base += std::trunc(static_cast<float>(bonus) * kBonusFactor * base);
         }
         unit->RecalcStats(kAllStats);
     }

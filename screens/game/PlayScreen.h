@@ -447,6 +447,8 @@ private:
     bool m_showStatistics = false;
     int32_t m_mainPanelHeight = 0;
     float m_replaySpeed = 1.0f;
+    // The frame rate over the frames' own times, sampled once more than a
+    // second has gone by (the clock is not read again for it).
     float m_fps = 0;
     float m_fpsTime = 0;
     int m_fpsFrames = 0;

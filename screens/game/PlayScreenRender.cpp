@@ -237,10 +237,9 @@ int CPlayScreen::LoadHudLayouts() {
 void CPlayScreen::Render() {
     CGfxDevice* device = GetDevice();
     if (!device) return;
-    const float dt = m_timer.Dt();
     ++m_fpsFrames;
-    m_fpsTime += dt;
-    if (m_fpsTime >= 1.0f) {
+    m_fpsTime += m_timer.Dt();
+    if (m_fpsTime > 1.0f) {
         m_fps = static_cast<float>(m_fpsFrames) / m_fpsTime;
         m_fpsFrames = 0;
         m_fpsTime = 0;

@@ -25,6 +25,7 @@ int CChannelScreen::Load() {
         ErrorReport().SetError(ERR_DATA, "The channel screen runs without its application");
         return SCREEN_FATAL;
     }
+    host->SetAltEnterAllowed(false);
     m_window = new CChannelWindow();
     m_layout = g_pResourceManager->GetResource("SELECT_CHANNEL.DUI", RES_LAYOUT, m_window, 1);
     if (!m_layout) return SCREEN_FATAL;
@@ -41,6 +42,7 @@ int CChannelScreen::Load() {
         m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 1, 0.0f);
         m_window->StartFade(lobby::kFadeRate, 1);
     }
+    host->SetAltEnterAllowed(true);
     SetPhase(PHASE_FADE_IN);
     return SCREEN_RUNNING;
 }

@@ -27,6 +27,8 @@ int CConnectScreen::Update() {
     CNetClient& net = *lobby::Net();
     switch (Phase()) {
         case PHASE_START:
+            // No window switch while the connections are made.
+            host->SetAltEnterAllowed(false);
             lobby::SelectCursor(lobby::kWaitCursor);
             host->Input().Reset();
             m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()),

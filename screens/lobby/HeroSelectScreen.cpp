@@ -184,8 +184,10 @@ int CHeroSelectScreen::Update() {
                           false);
             }
             lobby::SelectCursor(lobby::kWaitCursor);
+            if (host) host->SetAltEnterAllowed(false);
             if (host) host->Input().Reset();
             if (!Load() || !Prepare()) return SCREEN_FATAL;
+            if (host) host->SetAltEnterAllowed(true);
             if (OwnSlot() < 0 && !SinglePlay()) {
                 // A room without the own player cannot pick for him.
                 ReportNetError(28);

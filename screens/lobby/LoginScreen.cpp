@@ -63,6 +63,8 @@ int CLoginScreen::Load() {
         return SCREEN_FATAL;
     }
     lobby::SelectCursor(lobby::kWaitCursor);
+    host->SetAltEnterAllowed(false);
+    host->SetSwallowSystemKeys(false);
     m_waitCursor = true;
     if (g_pClientSession) g_pClientSession->returning = false;
     host->Input().Reset();
@@ -90,6 +92,7 @@ int CLoginScreen::Load() {
     }
     m_window->IdEdit()->SetByteLimit(CLoginWindow::kIdByteLimit);
     m_window->PasswordEdit()->SetByteLimit(CLoginWindow::kPasswordByteLimit);
+    host->SetAltEnterAllowed(true);
     SetPhase(PHASE_INTERACTIVE);
     return SCREEN_RUNNING;
 }
@@ -122,6 +125,7 @@ int CLoginScreen::Update() {
                 host->Input().Reset();
                 host->StopBgm();
                 host->Screens().PushScreen(new CConnectScreen());
+                host->SetSwallowSystemKeys(true);
                 return SCREEN_FINISHED;
             }
             break;
@@ -267,6 +271,7 @@ int CLoginScreen::UpdatePopup() {
 int CLoginScreen::LeaveForReplay() {
     IScreenHost* host = ScreenHost();
     host->CloseConnection();
+    host->SetSwallowSystemKeys(true);
     return SCREEN_FINISHED;
 }
 

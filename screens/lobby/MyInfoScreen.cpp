@@ -206,11 +206,13 @@ int CMyInfoScreen::Update() {
     switch (Phase()) {
         case PHASE_LOAD:
             lobby::SelectCursor(lobby::kWaitCursor);
+            host->SetAltEnterAllowed(false);
             if (!Load()) return SCREEN_FATAL;
             SetPhase(PHASE_FADE_IN);
             FillPlayerCard();
             FillHeroButtons(0);
             if (!ShowPreview(0, 0)) return SCREEN_FATAL;
+            host->SetAltEnterAllowed(true);
             break;
         case PHASE_FADE_IN:
             if (m_fade.Done()) {

@@ -49,6 +49,7 @@ int CNicknameScreen::Load() {
         return SCREEN_FATAL;
     }
     lobby::SelectCursor(lobby::kWaitCursor);
+    host->SetAltEnterAllowed(false);
     m_waitCursor = true;
     host->Input().Reset();
     m_select = new CSelectNicknameWindow();
@@ -72,6 +73,7 @@ int CNicknameScreen::Load() {
     } else {
         m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 1.0f), 1, lobby::kFadeRate);
     }
+    host->SetAltEnterAllowed(true);
     SetPhase(PHASE_FADE_IN);
     return SCREEN_RUNNING;
 }

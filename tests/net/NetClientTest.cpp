@@ -16,9 +16,11 @@
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
 #include "net/ServerAddress.h"
+#include "platform/Clock.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/net/NetFixture.h"
 #include "tests/servers/FakeGameServer.h"
+#include "tests/servers/UnansweredPort.h"
 #include "tools/ProtocolTablesWriter.h"
 
 namespace {
@@ -85,28 +87,32 @@ TEST_F(NetClientTest, ConnectFailuresGiveTheirMessages) {
     }
 }
 
-TEST_F(NetClientTest, ConnectThatGetsNoAnswerTimesOut) {
-    // A listener whose queue is full lets further connection requests go
-    // unanswered, as an unreachable server would.
-    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(addr);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    std::vector<platform::SocketHandle> sockets;
-    bool timedOut = false;
-    for (int i = 0; i < 8 && !timedOut; ++i) {
-        sockets.push_back(platform::SocketOpen(platform::SOCKET_STREAM));
-        timedOut = !platform::SocketConnect(sockets.back(), "127.0.0.1", ntohs(addr.sin_port), 200);
+TEST_F(NetClientTest, AServerSlowToTakeTheConnectionIsWaitedForAcrossPollsUntilTheTimeOut) {
+    CUnansweredPort port;
+    if (!port.Ready()) GTEST_SKIP() << "this system answers every connection request";
+    static uint32_t now = 0;
+    platform::SetClockSource([] { return now; });
+    // The connect returns while it is under way: the caller goes on drawing.
+    ASSERT_EQ(client.Connect("127.0.0.1", port.Port()), 1) << report.Text();
+    NetPacket packet;
+    for (uint32_t step : {0u, 1000u, CNetClient::kConnectTimeoutMs - 1001u}) {
+        now += step;
+        EXPECT_EQ(client.RecvPacket(packet), 1);
+        EXPECT_EQ(packet.id, 0);
+        EXPECT_TRUE(client.IsConnected());
     }
-    for (platform::SocketHandle s : sockets) platform::SocketClose(s);
-    ::close(listener);
-    if (!timedOut) GTEST_SKIP() << "this system answers every connection request";
-    ReportNetError(kNetErrorFromSocket);
+    now += 1;
+    EXPECT_EQ(client.RecvPacket(packet), 0);
+    EXPECT_FALSE(client.IsConnected());
     EXPECT_EQ(report.GetCode(), 27u);
+    // A send on a connection still under way has its own time-out's message.
+    now = 0;
+    ASSERT_EQ(client.Connect("127.0.0.1", port.Port()), 1);
+    const uint8_t done[2] = {0, 0};
+    EXPECT_EQ(client.SendPacket(PK_LOADING_DONE, done, 2), 0);
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(report.GetCode(), 27u);
+    platform::SetClockSource(nullptr);
 }
 
 TEST_F(NetClientTest, ConnectAndDisconnect) {

@@ -51,6 +51,13 @@ RoomListRecord CLocalRoom::ListedRoom() {
     return room;
 }
 
+std::vector<RoomListRecord> CLocalRoom::ListedPage() {
+    std::vector<RoomListRecord> page(kRoomsPerPage);
+    for (size_t n = 0; n < page.size(); ++n) page[n].number = static_cast<uint16_t>(n);
+    page[kListedRoom] = ListedRoom();
+    return page;
+}
+
 std::vector<FakePacket> CLocalRoom::Answer(const FakePacket& request) {
     CByteReader in(request.payload.data(), request.payload.size());
     switch (request.id) {

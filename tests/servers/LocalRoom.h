@@ -45,6 +45,9 @@ public:
 
     // The listed room as the lobby's room list shows it.
     static RoomListRecord ListedRoom();
+    // The first page of the room list in number order: the listed room in
+    // its place, every other place an empty slot under its own number.
+    static std::vector<RoomListRecord> ListedPage();
     bool InRoom() const { return m_inRoom; }
     const RoomSpec& Room() const { return m_room; }
     int OwnSlot() const { return m_own; }

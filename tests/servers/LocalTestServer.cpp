@@ -131,7 +131,7 @@ void CLocalTestServer::ServeLobby() {
     });
     m_channel.On(PK_LOBBY_ENTER, [this](const FakePacket& p) { return EnterLobby(p); });
     m_channel.On(PK_ROOM_LIST_REQUEST, [](const FakePacket&) {
-        return std::vector<FakePacket>{{PK_ROOM_LIST, RoomListPayload({CLocalRoom::ListedRoom()})}};
+        return std::vector<FakePacket>{{PK_ROOM_LIST, RoomListPayload(CLocalRoom::ListedPage())}};
     });
     m_channel.On(PK_LOBBY_USER_LIST_REQUEST, [this](const FakePacket&) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -160,6 +160,8 @@ void CLocalTestServer::ServeLobby() {
 std::vector<FakePacket> CLocalTestServer::EnterLobby(const FakePacket& request) {
     LobbyPlayerSpec player;
     player.nickname = PacketText(request, kAccountIdField, kNicknameField);
+    // The money the lobby and the market show from the start is the shop's.
+    player.cra = m_market.Cra();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lobbyNickname = player.nickname;
     m_room.SetNickname(player.nickname);

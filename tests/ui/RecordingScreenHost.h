@@ -55,6 +55,8 @@ public:
     COptions& Options() override { return options; }
     void ApplyOptions() override {}
     IOptionsTarget* OptionsTarget() override { return &optionsTarget; }
+    void SetAltEnterAllowed(bool allowed) override { altEnterAllowed = allowed; }
+    void SetSwallowSystemKeys(bool swallow) override { swallowSystemKeys = swallow; }
     void StartShutdownCountdown(float seconds) override { countdowns.push_back(seconds); }
     void Sleep(uint32_t ms) override { sleeps.push_back(ms); }
     void SetSceneLight(const platform::GfxLight& l) override {
@@ -76,6 +78,8 @@ public:
     platform::GfxLight light;
     int lightSets = 0;
     std::vector<float> countdowns;
+    bool altEnterAllowed = true;
+    bool swallowSystemKeys = false;
     std::vector<uint32_t> sleeps;
     platform::CWindow* window = nullptr;
 

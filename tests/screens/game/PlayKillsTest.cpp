@@ -3,6 +3,8 @@
 // directly, and the messages from a fixture table.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/screens/game/PlayMatchFixture.h"
 
 namespace {
@@ -156,6 +158,10 @@ TEST_F(PlayKillsTest, HpChangeNeverKillsAndNumbersHaveTheirLooks) {
         {-1, 120, "120", 0xFFFFFF00u}, {1, 40, "miss", 0xFFFF0000u}, {2, 40.7f, "40", 0xFFFF0000u},
         {5, 12, "12", 0xFFBB5500u},    {7, -25, "25", 0xFF88FF88u},  {7, 25, "25", 0xFF5555FFu},
         {3, -4, "-4", 0xFFFF0000u},    {3, 4, "4", 0xFFFFFFFFu},
+        // A record's amount may be anything: it shows bounded, never cast past an int.
+        {3, 3e38f, "2000000000", 0xFFFFFFFFu}, {3, -3e38f, "-2000000000", 0xFFFF0000u},
+        {7, -3e38f, "2000000000", 0xFF88FF88u}, {3, std::numeric_limits<float>::quiet_NaN(), "0", 0xFFFFFFFFu},
+        {3, std::numeric_limits<float>::infinity(), "0", 0xFFFFFFFFu},
     };
     for (const Look& l : looks) {
         const CPlayScreen::DamageNumber n = CPlayScreen::DamageNumberLook(l.kind, l.amount);

@@ -19,6 +19,7 @@
 #include "engine/render/ZEMShadow.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/resource/TextureResource.h"
+#include "platform/Clock.h"
 #include "platform/GfxEffect.h"
 #include "platform/GfxRecordingDevice.h"
 #include "platform/Input.h"
@@ -194,6 +195,25 @@ TEST_F(PlayScreenRenderTest, WithoutGlowOrSkinningTheSceneGoesStraightToTheBackB
     ASSERT_FALSE(drawn.empty());
     EXPECT_NE(drawn.back().text.find("No SkinShader"), std::string::npos) << drawn.back().text;
     EXPECT_EQ(drawn.back().text.rfind("1024 X 768 X 32Bit", 0), 0u) << drawn.back().text;
+}
+
+TEST_F(PlayScreenRenderTest, TheFrameRateIsSampledOnceMoreThanASecondHasPassed) {
+    static uint32_t now = 0;
+    platform::SetClockSource([] { return now; });
+    CPlayScreen& play = Make(1);
+    play.ToggleStatistics();
+    auto frameAt = [&](uint32_t ms) {
+        now = ms;
+        play.Timer().Update();
+        Frame();
+        const std::string& line = fonts[2]->drawn.back().text;
+        return line.substr(line.find('('));
+    };
+    frameAt(0);
+    EXPECT_EQ(frameAt(1000).rfind("(0.00 FPS)", 0), 0u) << "sampled after exactly one second";
+    const std::string rate = frameAt(1001);
+    EXPECT_EQ(rate.rfind("(3.00 FPS)", 0), 0u) << rate;
+    platform::SetClockSource(nullptr);
 }
 
 TEST_F(PlayScreenRenderTest, TheGlowTakesTheSceneAndTheSkinEffectItsMatrices) {

@@ -9,6 +9,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "engine/core/TextFormat.h"
 #include "engine/core/TutorialProgress.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
@@ -35,6 +36,7 @@
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
 #include "ui/UiEditBox.h"
+#include "ui/UiFont.h"
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
@@ -100,6 +102,64 @@ TEST_F(LobbyScreenFlow, EntryShowsRoomsPlayersAndKeepsAlive) {
     }));
     EXPECT_GT(timer, 9.0f);
     ASSERT_TRUE(RunUntil([&] { return Count(PK_LOBBY_USER_LIST_REQUEST) >= 2; }));
+    NoFailures();
+}
+
+// The third font as the application made it, keeping what it was asked to draw.
+class FontDrawProbe : public IUiFont {
+public:
+    struct Drawn {
+        int32_t x, y;
+        std::string text;
+        uint32_t argb;
+    };
+    explicit FontDrawProbe(IUiFont* font) : m_font(font) {}
+    void Measure(std::string_view text, int32_t* width, int32_t* height) const override {
+        m_font->Measure(text, width, height);
+    }
+    void Draw(int32_t x, int32_t y, std::string_view text, uint32_t argb) override {
+        drawn.push_back({x, y, std::string(text), argb});
+        m_font->Draw(x, y, text, argb);
+    }
+    int32_t LineHeight() const override { return m_font->LineHeight(); }
+    std::vector<Drawn> drawn;
+
+private:
+    IUiFont* m_font;
+};
+
+TEST_F(LobbyScreenFlow, TheServersShutdownCountDownShowsOverTheLobby) {
+    Enter();
+    CUiManager& ui = app->Ui();
+    std::vector<IUiFont*> fonts;
+    for (uint32_t i = 0; i < ui.FontCount(); ++i) fonts.push_back(ui.GetFont(i));
+    ASSERT_GT(fonts.size(), 2u);
+    FontDrawProbe probe(fonts[2]);
+    ui.ClearFonts();
+    for (size_t i = 0; i < fonts.size(); ++i) ui.AddFont(i == 2 ? &probe : fonts[i]);
+    auto notices = [&] {
+        std::vector<FontDrawProbe::Drawn> red;
+        for (const FontDrawProbe::Drawn& d : probe.drawn)
+            if (d.argb == 0xFFFF0000u) red.push_back(d);
+        return red;
+    };
+
+    // 30 seconds: the lobby keeps no chat list for it, so the notice is drawn.
+    std::vector<uint8_t> countdown(8, 0);
+    countdown[4] = 30;
+    game.Send(PK_SHUTDOWN_COUNTDOWN, countdown);
+    EXPECT_TRUE(RunUntil([&] { return !notices().empty(); }));
+    Frames(1);
+    const std::vector<FontDrawProbe::Drawn> shown = notices();
+    ui.ClearFonts();
+    for (IUiFont* font : fonts) ui.AddFont(font);
+    ASSERT_FALSE(shown.empty());
+    const FontDrawProbe::Drawn& last = shown.back();
+    const std::string expected = FormatText(GetMessageText(MSG_TIME_SHUTDOWN_SERVER_SEC),
+                                            static_cast<int>(app->ShutdownCountdown().SecondsLeft()));
+    EXPECT_EQ(last.text, expected);
+    EXPECT_EQ(last.y, 38);
+    EXPECT_EQ(last.x, ((64 - static_cast<int>(expected.size())) * 16) / 5);
     NoFailures();
 }
 

@@ -2,6 +2,7 @@
 // select to the loading screen against the local test server on free ports,
 // and the room's answers to what no screen here sends on its own.
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
@@ -96,10 +97,22 @@ protected:
     CLocalTestServer server{0, 0, 0, "127.0.0.1", SampleContent()};
 };
 
+TEST_F(LocalServerRoomFlow, TheLobbyShowsTheShopsMoneyAndAPageOfRoomsEachUnderItsNumber) {
+    CLobbyScreen* lobby = Lobby();
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(Session().money, CLocalMarket::kStartCra);
+    for (int row = 0; row < kRoomsPerPage; ++row) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", row + 1);
+        EXPECT_EQ(lobby->Window()->Row(row).number->GetText(), std::string(number)) << row;
+    }
+    EXPECT_NE(lobby->Window()->Row(CLocalRoom::kListedRoom).title->GetText().find("Open room"), std::string::npos);
+}
+
 TEST_F(LocalServerRoomFlow, AMadeRoomOfModeOneStartsAndARandomPickReachesTheLoadingScreen) {
     CLobbyScreen* lobby = Lobby();
     ASSERT_NE(lobby, nullptr);
-    EXPECT_EQ(lobby->Window()->Row(0).title->GetText().find("Open room") != std::string::npos, true);
+    EXPECT_NE(lobby->Window()->Row(CLocalRoom::kListedRoom).title->GetText().find("Open room"), std::string::npos);
     lobby->Window()->PressCommand(CLobbyWindow::CMD_MAKEROOM);
     Frames(2);
     CMakeRoomWindow& make = *lobby->MakeRoom();
@@ -142,7 +155,7 @@ TEST_F(LocalServerRoomFlow, AMadeRoomOfModeOneStartsAndARandomPickReachesTheLoad
 TEST_F(LocalServerRoomFlow, TheListedRoomIsJoinedTeamsChangeAndLeavingReturnsToTheLobby) {
     CLobbyScreen* lobby = Lobby();
     ASSERT_NE(lobby, nullptr);
-    lobby->Window()->SelectRow(0);
+    lobby->Window()->SelectRow(CLocalRoom::kListedRoom);
     lobby->Window()->PressCommand(CLobbyWindow::CMD_JOIN);
     CWaitRoomScreen* room = Room(0);
     ASSERT_NE(room, nullptr);

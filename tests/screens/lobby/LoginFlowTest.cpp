@@ -20,6 +20,7 @@
 #include "ui/FatalErrorScreen.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/servers/LocalTestServer.h"
+#include "tests/servers/UnansweredPort.h"
 #include "tools/SampleMap.h"
 #include "platform/File.h"
 #include "ui/UiButton.h"
@@ -238,6 +239,22 @@ TEST_F(LoginFlow, ServerDownShowsTheConnectionErrorAndReturnsToTheWindow) {
     EXPECT_FALSE(app->MessageBox().Text().empty());
     Tap(DIK_ESCAPE);
     EXPECT_EQ(screen->Phase(), CLoginScreen::PHASE_INTERACTIVE);
+}
+
+TEST_F(LoginFlow, ALoginServerThatNeverTakesTheConnectionLeavesTheScreenRunningUntilTheTimeOut) {
+    CUnansweredPort unanswered;
+    if (!unanswered.Ready()) GTEST_SKIP() << "this system answers every connection request";
+    SetServerPortOverride(ServerKind::Login, unanswered.Port());
+    CLoginScreen* screen = ShowLogin("player", "secret");
+    ASSERT_NE(screen, nullptr);
+    Tap(DIK_RETURN);
+    // The frames go on while the connection is under way: the wait cursor shows.
+    EXPECT_EQ(screen->Phase(), CLoginScreen::PHASE_WAITING);
+    EXPECT_EQ(app->Ui().CursorIndex(), 26);
+    ASSERT_TRUE(RunUntil([&] { return screen->Phase() == CScreen::kPhaseErrorPopup; }));
+    EXPECT_EQ(ErrorReport().GetCode(), 27u);
+    EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_ERROR_NETWORK_CONNECT_TIMEOUT));
+    EXPECT_FALSE(app->Net().IsConnected());
 }
 
 }  // namespace

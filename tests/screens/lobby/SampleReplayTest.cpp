@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -61,6 +62,33 @@ protected:
         }
         return done();
     }
+    // Chooses the replay in the login screen's list and runs until its match
+    // shows; null on the way there (with a test failure).
+    CPlayScreen* PlayFromTheList(const std::vector<uint8_t>& replay) {
+        CLoginScreen* screen = nullptr;
+        EXPECT_TRUE(RunFrames([&] { return (screen = CurrentAs<CLoginScreen>()) && screen->Shown(); }, 3000));
+        if (!screen) return nullptr;
+        EXPECT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
+        SetLoadingScreenMaker(&NewLoadingScreen);
+        SetPlayScreenMaker(&NewPlayScreen);
+        EXPECT_TRUE(
+            platform::WriteWholeFile(app->ReplayFolder() + "\\" + kSampleReplay, replay.data(), replay.size()));
+        auto* replayButton = dynamic_cast<CUiButton*>(screen->Window()->FindChild(NameHash("ID_BUTTON_REPLAY")));
+        if (!replayButton) return nullptr;
+        screen->Window()->OnLButtonClick(replayButton);
+        RunFrames([] { return false; }, 1);
+        CReplayListWindow& list = *screen->ReplayWindow();
+        EXPECT_EQ(list.List()->ItemCount(), 1u);
+        list.List()->SetSelected(0);
+        // A double click starts it, with the map's data check.
+        list.OnLButtonDoubleClick(list.List());
+        CPlayScreen* play = nullptr;
+        EXPECT_TRUE(RunFrames([&] { return (play = CurrentAs<CPlayScreen>()) != nullptr; }, 20000))
+            << ErrorReport().Text();
+        EXPECT_EQ(app->MessageBox().Visible(), false) << app->MessageBox().Text();
+        return play;
+    }
+
     static inline std::vector<uint8_t> s_replay;
     static inline SampleReplayEnd s_end;
     // Read by the loading screen's thread too.
@@ -69,26 +97,8 @@ protected:
 
 TEST_F(SampleReplay, TheClientPlaysTheRecordedMatchFromTheReplayListToItsEnd) {
     ASSERT_FALSE(s_replay.empty()) << "the sample replay was not recorded";
-    CLoginScreen* screen = nullptr;
-    ASSERT_TRUE(RunFrames([&] { return (screen = CurrentAs<CLoginScreen>()) && screen->Shown(); }, 3000));
-    ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
-    SetLoadingScreenMaker(&NewLoadingScreen);
-    SetPlayScreenMaker(&NewPlayScreen);
-    ASSERT_TRUE(platform::WriteWholeFile(app->ReplayFolder() + "\\" + kSampleReplay, s_replay.data(), s_replay.size()));
-
-    auto* replayButton = dynamic_cast<CUiButton*>(screen->Window()->FindChild(NameHash("ID_BUTTON_REPLAY")));
-    ASSERT_NE(replayButton, nullptr);
-    screen->Window()->OnLButtonClick(replayButton);
-    RunFrames([] { return false; }, 1);
-    CReplayListWindow& list = *screen->ReplayWindow();
-    ASSERT_EQ(list.List()->ItemCount(), 1u);
-    list.List()->SetSelected(0);
-    // A double click starts it, with the map's data check.
-    list.OnLButtonDoubleClick(list.List());
-
-    CPlayScreen* play = nullptr;
-    ASSERT_TRUE(RunFrames([&] { return (play = CurrentAs<CPlayScreen>()) != nullptr; }, 20000)) << ErrorReport().Text();
-    EXPECT_EQ(app->MessageBox().Visible(), false) << app->MessageBox().Text();
+    CPlayScreen* play = PlayFromTheList(s_replay);
+    ASSERT_NE(play, nullptr);
     CGameCommandManager& commands = *g_pGameCommandManager;
     const size_t records = commands.Recorded().size();
     ASSERT_GT(records, std::size(kSampleReplayOrders)) << "the orders and what they set off";
@@ -126,6 +136,27 @@ TEST_F(SampleReplay, TheClientPlaysTheRecordedMatchFromTheReplayListToItsEnd) {
             << "slot " << slot << " at " << hero->position.x << " " << hero->position.z << ", recorded at " << end.x
             << " " << end.z;
     }
+}
+
+TEST_F(SampleReplay, AHeroMadeFromABonusPastAnyRealOneKeepsItsLife) {
+    ASSERT_FALSE(s_replay.empty()) << "the sample replay was not recorded";
+    // The bonus levels follow the map name, version, map check, match length and hero ids.
+    std::vector<uint8_t> replay = s_replay;
+    uint32_t nameLength = 0;
+    std::memcpy(&nameLength, replay.data(), 4);
+    const size_t bonusAt = 4 + nameLength + 4 + 4 + 16 + 4 + 12 * 4;
+    ASSERT_LT(bonusAt + 4, replay.size());
+    const uint32_t huge = 0x7FFFFFFF;
+    std::memcpy(replay.data() + bonusAt, &huge, 4);
+    ASSERT_NE(PlayFromTheList(replay), nullptr);
+    auto* hero = dynamic_cast<CUnit*>(g_pWorldObjectManager->GetObjectById(0));
+    ASSERT_NE(hero, nullptr);
+    const float maxHp = hero->GetStat(5);
+    EXPECT_TRUE(std::isfinite(maxHp));
+    EXPECT_GT(maxHp, 0.0f);
+    EXPECT_LT(maxHp, 1.0e7f);
+    EXPECT_GT(hero->hitPoints, 0.0f);
+    EXPECT_TRUE(hero->alive);
 }
 
 }  // namespace
