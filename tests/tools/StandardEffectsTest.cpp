@@ -129,7 +129,7 @@ TEST(StandardEffects, GlowSpreadsABrightSpotAndKeepsTheScene) {
     GfxRelease(glow);
 }
 
-TEST(StandardEffects, SkinBlendsBonesAndLights) {
+TEST(StandardEffects, SkinPosesByTheBonesPlacesByTheWorldAndLights) {
     auto device = Device();
     ASSERT_NE(device, nullptr);
     CGfxDevice& d = *device;
@@ -145,15 +145,17 @@ TEST(StandardEffects, SkinBlendsBonesAndLights) {
         float w[4];
         float i[4];
     };
-    // A quad of unit size whose vertices all follow bone 1, which moves it into view.
+    // A quad of unit size whose vertices all follow bone 1, which shrinks it;
+    // the object's world matrix then moves it into view.
     auto vertex = [](float x, float y) { return SkinVertex{x, y, 0, 0, 0, -1, 0, 0, {1, 0, 0, 0}, {1, 0, 0, 0}}; };
     SkinVertex quad[4] = {vertex(-1, 1), vertex(1, 1), vertex(-1, -1), vertex(1, -1)};
     Matrix bones[45];
     for (auto& b : bones) b = MatrixTranslation(100, 0, 0);  // out of view
-    bones[1] = MatrixScaling(0.5f, 0.5f, 1) * MatrixTranslation(0, 0, 5);
+    bones[1] = MatrixScaling(0.5f, 0.5f, 1);
     Matrix view = MatrixLookAtLH(Vec3(0, 0, 0), Vec3(0, 0, 1), Vec3(0, 1, 0));
     Matrix proj = MatrixPerspectiveFovLH(std::numbers::pi_v<float> / 2, 1, 1, 100);
     skin->SetMatrixArray("mWorldMatrixArray", bones, 45);
+    skin->SetMatrix("mWorld", MatrixTranslation(0, 0, 5));
     skin->SetMatrix("mView", view);
     skin->SetMatrix("mProj", proj);
     skin->SetVector("lightDir", Vec4(0, 0, 1, 0));
