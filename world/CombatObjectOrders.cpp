@@ -492,6 +492,11 @@ CWorldObject* CCombatObject::FindNearestEnemy(float range) {
     filter.x = position.x;
     filter.z = position.z;
     filter.radius = range;
+    // The tree's own team test passes over most friends before the keep test
+    // is asked; that test still applies the whole rule (the neutrals').
+    filter.teamTest = 1;
+    filter.sameTeam = team == kTeamFriendlyNeutral ? 1 : 0;
+    filter.team = team == kTeamFriendlyNeutral ? kTeamHostileNeutral : team;
     filter.keep = [](CWorldObject& o, void* self) {
         auto& attacker = *static_cast<CCombatObject*>(self);
         return o.IsCombatObject() && !attacker.IsFriendlyTeam(o) && CanTarget(&o, attacker, 0);
