@@ -1,6 +1,8 @@
 // The glow's four passes at 1024 x 768 on the headless GL device; first
 // target 15 ms a frame. Each frame ends with a present, so that the passes
-// are finished before the clock stops.
+// are finished before the clock stops. One frame is drawn before the clock
+// starts: the driver compiles the shaders and makes the targets on first use,
+// which is start-up, not the steady frame the target is about.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -35,12 +37,14 @@ void BM_GlowFourPasses1024x768(benchmark::State& state) {
         glow.SetSize(1024, 768, 0.25f);
         if (!glow.Create(effect, FMT_A8R8G8B8)) state.SkipWithError("no glow targets");
         GfxRect square{400, 300, 600, 450};
-        for (auto _ : state) {
+        auto frame = [&] {
             device->SetRenderTarget(0, glow.Surface(0));
             device->Clear(1, &square, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
             glow.Render();
             device->Present();
-        }
+        };
+        frame();
+        for (auto _ : state) frame();
         glow.Release();
     }
     GfxRelease(effect);

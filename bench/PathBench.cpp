@@ -165,6 +165,38 @@ void BM_WalledOffGoal(benchmark::State& state, bool graph) {
 BENCHMARK_CAPTURE(BM_WalledOffGoal, grid_search, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WalledOffGoal, graph_search, true)->Unit(benchmark::kMicrosecond);
 
+// The same ring made of standing objects: the regions cannot tell, and the
+// cell search runs to its cap unless it remembers the goal's closed pocket.
+// The request repeats while nothing moves, as it does for the units of an
+// army in one frame.
+void BM_ObjectWalledOffGoal(benchmark::State& state) {
+    CPathFinder finder;
+    FillScattered(finder, 2026);
+    CWalkGrid& grid = finder.walkGrid();
+    std::vector<uint32_t> words(static_cast<size_t>(kSide * kSide));
+    for (int32_t z = 0; z < kSide; ++z)
+        for (int32_t x = 0; x < kSide; ++x) {
+            const int32_t ring = std::max(std::abs(x - 200), std::abs(z - 200));
+            words[static_cast<size_t>(z * kSide + x)] = ring <= 10 ? 0u : grid.Cell(x, z);
+        }
+    words[static_cast<size_t>(10 * kSide + 10)] = 0;
+    grid.LoadTerrain(words.data());
+    for (int32_t z = 190; z <= 210; ++z)
+        for (int32_t x = 190; x <= 210; ++x)
+            if (std::max(std::abs(x - 200), std::abs(z - 200)) == 10) grid.Cell(x, z) += CELL_OCCUPIED;
+    std::vector<Vec3> out;
+    const uint32_t searches = finder.gridSearch().searches;
+    int64_t requests = 0;
+    for (auto _ : state) {
+        out.clear();
+        benchmark::DoNotOptimize(finder.FindPath(Centre(10, 10), Centre(200, 200), out));
+        ++requests;
+    }
+    state.counters["searches_per_request"] =
+        requests ? static_cast<double>(finder.gridSearch().searches - searches) / static_cast<double>(requests) : 0.0;
+}
+BENCHMARK(BM_ObjectWalledOffGoal)->Unit(benchmark::kMicrosecond);
+
 // Separate rectangular obstacles: four way-points each, about 300 in all.
 void FillBlocks(CPathFinder& finder) {
     finder.Setup(kSide, kSide, kCell);

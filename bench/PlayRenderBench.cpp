@@ -176,14 +176,21 @@ void BM_PlayFrame200Units(benchmark::State& state) {
     }
     platform::SetClockSource(&Now);
     w.screen->Update();  // the load step
+    // The device counts the frame's draws and keeps no text of them: the
+    // log's strings would outweigh the frame being measured.
+    w.device.SetLogging(false);
+    const uint32_t draws = w.device.DrawCount();
+    int64_t frames = 0;
     for (auto _ : state) {
         g_now += 16;
         w.screen->Update();
         w.screen->Render();
-        w.device.ClearLog();
+        ++frames;
     }
     platform::SetClockSource(nullptr);
     state.counters["units"] = w.units;
+    state.counters["draws"] =
+        frames ? static_cast<double>(w.device.DrawCount() - draws) / static_cast<double>(frames) : 0.0;
 }
 BENCHMARK(BM_PlayFrame200Units)->Unit(benchmark::kMicrosecond);
 

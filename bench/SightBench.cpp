@@ -5,6 +5,9 @@
 // are printed beside them.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -32,30 +35,44 @@ void MakeGrid(CSightGrid& grid) {
     }
 }
 
+// 160 units walking straight and turning back at the edges of lo..hi, each
+// seeing range units on layer 0 or 1.
+struct Walker {
+    SightSource source;
+    Vec3 position, seenFrom;
+    float dx = 0, dz = 0;
+    void Walk(float lo, float hi) {
+        position.x += dx;
+        position.z += dz;
+        if (position.x < lo || position.x > hi) dx = -dx;
+        if (position.z < lo || position.z > hi) dz = -dz;
+    }
+};
+
+std::vector<Walker> PlaceWalkers(CSightGrid& grid, uint32_t seed, uint32_t spread, uint32_t offset, uint32_t speed,
+                                 float range) {
+    std::mt19937 random(seed);
+    std::vector<Walker> walkers(160);
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        Walker& w = walkers[i];
+        w.position =
+            Vec3(static_cast<float>(random() % spread + offset), 5, static_cast<float>(random() % spread + offset));
+        w.seenFrom = w.position;
+        w.dx = static_cast<float>(random() % (2 * speed + 1)) - static_cast<float>(speed);
+        w.dz = static_cast<float>(random() % (2 * speed + 1)) - static_cast<float>(speed);
+        grid.AddSight(&w.source, w.position, range, static_cast<int32_t>(i % 2), CSightGrid::MODE_LINE_OF_SIGHT);
+    }
+    return walkers;
+}
+
 void BM_SightFrame160Units(benchmark::State& state) {
     CSightGrid grid;
     MakeGrid(grid);
-    struct Unit {
-        SightSource source;
-        Vec3 position;
-        float dx, dz;
-    };
-    std::mt19937 random(5);
-    std::vector<Unit> units(160);
-    for (size_t i = 0; i < units.size(); ++i) {
-        Unit& u = units[i];
-        u.position = Vec3(static_cast<float>(random() % 2400 + 40), 5, static_cast<float>(random() % 2400 + 40));
-        u.dx = static_cast<float>(random() % 7) - 3.0f;
-        u.dz = static_cast<float>(random() % 7) - 3.0f;
-        grid.AddSight(&u.source, u.position, 80, static_cast<int32_t>(i % 2), CSightGrid::MODE_LINE_OF_SIGHT);
-    }
+    std::vector<Walker> units = PlaceWalkers(grid, 5, 2400, 40, 3, 80);
     for (auto _ : state) {
-        for (Unit& u : units) {
+        for (Walker& u : units) {
             grid.RemoveSight(&u.source, u.position, 80, u.source.layer, CSightGrid::MODE_LINE_OF_SIGHT);
-            u.position.x += u.dx;
-            u.position.z += u.dz;
-            if (u.position.x < 20 || u.position.x > 2540) u.dx = -u.dx;
-            if (u.position.z < 20 || u.position.z > 2540) u.dz = -u.dz;
+            u.Walk(20, 2540);
             grid.AddSight(&u.source, u.position, 80, u.source.layer, CSightGrid::MODE_LINE_OF_SIGHT);
         }
     }
@@ -92,6 +109,41 @@ void BM_FogStepAndSightTexture(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(grid.UpdateTexture(0.016f));
 }
 BENCHMARK(BM_FogStepAndSightTexture)->Unit(benchmark::kMicrosecond);
+
+// The fog step alone on the largest map, 1024 x 1024 cells, while 160 units
+// walk and their sight follows them (added anew when they have gone 30 units,
+// as the world does): the step the match runs every 0.2 s. The units' sight
+// is not timed; the worst step is reported beside the mean.
+void BM_FogStep1024x1024With160Units(benchmark::State& state) {
+    CSightGrid grid;
+    grid.Setup(512, 512, 20, 8, 1, 0);
+    grid.OpenLayer(1, 1);
+    std::vector<Walker> units = PlaceWalkers(grid, 7, 9000, 600, 8, 120);
+    grid.UpdateFog(0.2f);
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (Walker& u : units) {
+            u.Walk(200, 10000);
+            const float mx = u.position.x - u.seenFrom.x, mz = u.position.z - u.seenFrom.z;
+            if (mx * mx + mz * mz <= 30.0f * 30.0f) continue;
+            grid.RemoveSight(&u.source, u.seenFrom, 120, u.source.layer, CSightGrid::MODE_LINE_OF_SIGHT);
+            grid.AddSight(&u.source, u.position, 120, u.source.layer, CSightGrid::MODE_LINE_OF_SIGHT);
+            u.seenFrom = u.position;
+        }
+        timespec t0{}, t1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+        state.ResumeTiming();
+        grid.UpdateFog(0.2f);
+        state.PauseTiming();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+        worst = std::max(worst, static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e3 +
+                                    static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-6);
+        state.ResumeTiming();
+    }
+    state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_FogStep1024x1024With160Units)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -28,14 +28,15 @@ size_t CGfxRecordingDevice::Count(const std::string& prefix) const {
 
 GfxResult CGfxRecordingDevice::DoPresent() {
     ++m_presents;
-    Add("Present");
+    if (m_logging) Add("Present");
     return GFX_OK;
 }
 
 GfxResult CGfxRecordingDevice::DoClear(uint32_t count, const GfxRect* rects, uint32_t flags, uint32_t color, float z,
                                        uint32_t stencil) {
-    Add("Clear " + std::to_string(flags) + " " + std::to_string(color) + " " + std::to_string(z) + " " +
-        std::to_string(stencil) + " rects " + std::to_string(count));
+    if (m_logging)
+        Add("Clear " + std::to_string(flags) + " " + std::to_string(color) + " " + std::to_string(z) + " " +
+            std::to_string(stencil) + " rects " + std::to_string(count));
     if (!(flags & CLEAR_TARGET) || RenderTarget() != BackBuffer()) return GFX_OK;
     const Viewport& vp = State().viewport;
     uint32_t w = m_params.backBufferWidth, h = m_params.backBufferHeight;
@@ -56,6 +57,7 @@ GfxResult CGfxRecordingDevice::DoClear(uint32_t count, const GfxRect* rects, uin
 
 GfxResult CGfxRecordingDevice::DoDraw(const GfxDrawCall& call) {
     ++m_draws;
+    if (!m_logging) return GFX_OK;
     std::string line = "Draw " + std::to_string(call.type) + " prims " + std::to_string(call.primitiveCount);
     if (call.indexed) line += " indexed";
     if (call.vertices)
@@ -70,10 +72,11 @@ GfxResult CGfxRecordingDevice::DoDraw(const GfxDrawCall& call) {
 GfxResult CGfxRecordingDevice::DoReset(GfxPresentParameters& params) {
     if (m_failResets) {
         --m_failResets;
-        Add("Reset failed");
+        if (m_logging) Add("Reset failed");
         return GFXERR_DEVICELOST;
     }
-    Add("Reset " + std::to_string(params.backBufferWidth) + "x" + std::to_string(params.backBufferHeight));
+    if (m_logging)
+        Add("Reset " + std::to_string(params.backBufferWidth) + "x" + std::to_string(params.backBufferHeight));
     uint32_t w = params.backBufferWidth ? params.backBufferWidth : m_params.backBufferWidth;
     uint32_t h = params.backBufferHeight ? params.backBufferHeight : m_params.backBufferHeight;
     m_backPixels.assign(static_cast<size_t>(w) * h, 0xFF000000u);
@@ -81,6 +84,7 @@ GfxResult CGfxRecordingDevice::DoReset(GfxPresentParameters& params) {
 }
 
 void CGfxRecordingDevice::OnChange(Change change, uint32_t a, uint32_t b) {
+    if (!m_logging) return;
     static const char* const kNames[] = {"RenderState", "StageState", "Sampler",      "Texture",      "Transform",
                                          "Material",    "Light",      "Viewport",     "Fvf",          "Declaration",
                                          "Stream",      "Indices",    "RenderTarget", "DepthSurface", "Gamma",

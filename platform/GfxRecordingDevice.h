@@ -22,6 +22,10 @@ public:
     void ClearLog() { m_log.clear(); }
     // Lines that start with prefix.
     size_t Count(const std::string& prefix) const;
+    // Off, no line is made or kept (Log stays empty, Count finds nothing)
+    // while draws and presents are still counted: for benchmarks, where the
+    // text of the log would cost more than the frame it records.
+    void SetLogging(bool on) { m_logging = on; }
     uint32_t DrawCount() const { return m_draws; }
     uint32_t PresentCount() const { return m_presents; }
     // The next n resets fail with GFXERR_DEVICELOST after passing the checks.
@@ -43,6 +47,7 @@ private:
     std::vector<std::string> m_log;
     std::vector<uint32_t> m_backPixels;
     uint32_t m_draws = 0, m_presents = 0, m_failResets = 0;
+    bool m_logging = true;
 };
 
 }  // namespace platform

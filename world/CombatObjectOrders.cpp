@@ -15,6 +15,7 @@
 #include "world/SkillInstance.h"
 #include "world/SkillLevelRecord.h"
 #include "world/SkillRecord.h"
+#include "world/SpatialTree.h"
 #include "world/TerrainEngine.h"
 #include "world/InventoryItem.h"
 #include "world/Unit.h"
@@ -480,17 +481,35 @@ bool CCombatObject::WalkTo(const Vec3& goal, float elapsed, float turnTime, bool
 }
 
 CWorldObject* CCombatObject::FindNearestEnemy(float range) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (!m) return nullptr;
-    std::vector<CWorldObject*> near;
-    m->QueryRange(position, range, 0, 0, this, near);
+    if (!g_pWorldObjectManager || !g_pSpatialTree) return nullptr;
+    // One walk of the tree keeps only the enemies this unit may strike, in
+    // the walk's order; the first of equally near ones wins, so that every
+    // machine picks the same. The list is reused: an idle army asks this
+    // several times a second for every unit.
+    static thread_local std::vector<CWorldObject*> enemies;
+    SpatialFilter filter;
+    filter.self = this;
+    filter.x = position.x;
+    filter.z = position.z;
+    filter.radius = range;
+    // The tree's own team test passes over most friends before the keep test
+    // is asked; that test still applies the whole rule (the neutrals').
+    filter.teamTest = 1;
+    filter.sameTeam = team == kTeamFriendlyNeutral ? 1 : 0;
+    filter.team = team == kTeamFriendlyNeutral ? kTeamHostileNeutral : team;
+    filter.keep = [](CWorldObject& o, void* self) {
+        auto& attacker = *static_cast<CCombatObject*>(self);
+        return o.IsCombatObject() && !attacker.IsFriendlyTeam(o) && CanTarget(&o, attacker, 0);
+    };
+    filter.keepContext = this;
+    g_pSpatialTree->QueryRange(filter, enemies, false);
     CWorldObject* best = nullptr;
     float bestDistance = 0;
-    for (CWorldObject* o : near) {
-        if (o == this || !o->IsCombatObject() || IsFriendlyTeam(*o) || !CanTarget(o, *this, 0)) continue;
+    for (CWorldObject* o : enemies) {
         const float d = DistanceXZ(position, o->position);
         if (!best || d < bestDistance) best = o, bestDistance = d;
     }
+    enemies.clear();
     return best;
 }
 

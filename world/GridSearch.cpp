@@ -26,6 +26,69 @@ void CGridSearch::Init(CWalkGrid* grid) {
     m_grid = grid;
     m_cellState.assign(grid ? static_cast<size_t>(grid->cellCount()) : 0, CellState());
     m_stamp = 0;
+    m_pockets.clear();
+}
+
+bool CGridSearch::GoalClosedOff() {
+    const CWalkGrid& grid = *m_grid;
+    const int32_t width = grid.width();
+    for (auto it = m_pockets.begin(); it != m_pockets.end(); ++it) {
+        if (it->goalX != m_goal.cellX || it->goalZ != m_goal.cellZ) continue;
+        for (int32_t wall : it->walls)
+            if (grid.IsWalkable(wall % width, wall / width)) {
+                m_pockets.erase(it);
+                return false;
+            }
+        // A start in the pocket or beside it may step in: that one searches.
+        for (int32_t dz = -1; dz <= 1; ++dz)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                const int32_t x = m_start.cellX + dx, z = m_start.cellZ + dz;
+                if (grid.Contains(x, z) && std::binary_search(it->cells.begin(), it->cells.end(), z * width + x))
+                    return false;
+            }
+        return true;
+    }
+    return false;
+}
+
+void CGridSearch::RememberPocket() {
+    const CWalkGrid& grid = *m_grid;
+    if (!grid.IsWalkable(m_goal.cellX, m_goal.cellZ)) return;
+    // The search's states are spent: a stamp of their own marks the cells seen.
+    if (++m_stamp == 0) {
+        std::fill(m_cellState.begin(), m_cellState.end(), CellState());
+        m_stamp = 1;
+    }
+    const int32_t width = grid.width();
+    Pocket pocket;
+    pocket.goalX = m_goal.cellX;
+    pocket.goalZ = m_goal.cellZ;
+    std::vector<int32_t> pending = {m_goal.cellZ * width + m_goal.cellX};
+    m_cellState[static_cast<size_t>(pending[0])].stamp = m_stamp;
+    while (!pending.empty()) {
+        const int32_t cell = pending.back();
+        pending.pop_back();
+        pocket.cells.push_back(cell);
+        if (pocket.cells.size() > kPocketCells) return;  // open ground, or a pocket too large to keep
+        for (const auto& offset : kNeighbours) {
+            const int32_t x = cell % width + offset[0], z = cell / width + offset[1];
+            if (!grid.Contains(x, z)) continue;
+            const int32_t next = z * width + x;
+            CellState& state = m_cellState[static_cast<size_t>(next)];
+            if (state.stamp == m_stamp) continue;
+            state.stamp = m_stamp;
+            state.slot = 0;
+            if (grid.IsWalkable(x, z))
+                pending.push_back(next);
+            else
+                pocket.walls.push_back(next);
+        }
+    }
+    std::sort(pocket.cells.begin(), pocket.cells.end());
+    std::sort(pocket.walls.begin(), pocket.walls.end());
+    std::erase_if(m_pockets, [&](const Pocket& p) { return p.goalX == pocket.goalX && p.goalZ == pocket.goalZ; });
+    if (m_pockets.size() == kPockets) m_pockets.erase(m_pockets.begin());
+    m_pockets.push_back(std::move(pocket));
 }
 
 int32_t CGridSearch::closedCount() const { return m_grid ? m_grid->search().closedCount : 0; }
@@ -219,6 +282,8 @@ int CGridSearch::FindPath(const platform::Vec3& start, const platform::Vec3& goa
     int32_t startRegion = grid.Region(m_start.cellX, m_start.cellZ);
     int32_t goalRegion = grid.Region(m_goal.cellX, m_goal.cellZ);
     if (startRegion != 0 && goalRegion != 0 && startRegion != goalRegion) return Fail(out);
+    if (GoalClosedOff()) return Fail(out);
+    ++searches;
 
     // Search set-up. A new stamp clears every cell state at once.
     if (++m_stamp == 0) {
@@ -252,7 +317,10 @@ int CGridSearch::FindPath(const platform::Vec3& start, const platform::Vec3& goa
         }
         failed = !Expand(closed);
     }
-    if (failed || !rec.found) return Fail(out);
+    if (failed || !rec.found) {
+        RememberPocket();
+        return Fail(out);
+    }
 
     const PathNode* open = grid.openNodes();
     const PathNode* closed = grid.closedNodes();

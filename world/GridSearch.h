@@ -9,6 +9,7 @@
 // the first slot of the lowest f before it) as the linear scan did.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     uint32_t allowDirect = 1;
     // 1 when the last call ended because start and goal share a cell.
     uint32_t sameCell = 0;
+    // Best-first searches run so far (cheap answers and remembered failures not counted).
+    uint32_t searches = 0;
 
     CGridSearch();
 
@@ -45,6 +48,23 @@ private:
     static constexpr int32_t kTreeLeaves = 8192;
     static constexpr uint32_t kNoKey = 0xFFFFFFFFu;
 
+    // A goal cell that objects close off: the cells that reach it and the
+    // unwalkable cells around them. While every one of those walls stands,
+    // no start outside the cells (or next to them) reaches the goal, so a
+    // request from there fails as its search would, without the search that
+    // closes thousands of cells to learn it. A fallen wall forgets the pocket.
+    struct Pocket {
+        int32_t goalX = 0, goalZ = 0;
+        std::vector<int32_t> cells;  // cell indices, sorted
+        std::vector<int32_t> walls;  // cell indices, sorted
+    };
+    static constexpr size_t kPockets = 8;
+    static constexpr size_t kPocketCells = 512;
+    // True when a remembered pocket of the goal shows the start cannot reach it.
+    bool GoalClosedOff();
+    // After a failed search: the goal's pocket when it is a small one.
+    void RememberPocket();
+
     bool Expand(int32_t closedIndex);
     void Offer(int32_t slot, int32_t f);
     int32_t Pop();
@@ -64,4 +84,5 @@ private:
     uint32_t m_hasBest = 0;
     PathPoint m_start, m_goal;
     std::vector<uint32_t> m_tree;
+    std::vector<Pocket> m_pockets;  // the most recent last
 };

@@ -47,6 +47,10 @@ int CSightGrid::Setup(int32_t zTiles, int32_t xTiles, float tileSize, int32_t ce
     m_blockHeight.assign(cells, 0.0f);
     m_blocksX = (sizeX + kBlock - 1) / kBlock;
     m_blockMax.assign(static_cast<size_t>(m_blocksX) * static_cast<size_t>((sizeZ + kBlock - 1) / kBlock), 0.0f);
+    m_fogBlocksZ = (sizeZ + kFogBlock - 1) / kFogBlock;
+    m_fogBlocksX = (sizeX + kFogBlock - 1) / kFogBlock;
+    m_fogStale.assign(static_cast<size_t>(m_fogBlocksZ) * static_cast<size_t>(m_fogBlocksX), 1);
+    m_fogFading.assign(m_fogStale.size(), 1);
     OpenLayer(current, 1);
     // The slopes of the near and far corners of every cell an octant can visit.
     m_slopeLow.assign((kMaxRadius + 1) * (kMaxRadius + 1), 0);
@@ -81,12 +85,26 @@ void CSightGrid::OpenLayer(int32_t layer, uint32_t shared) {
     l.active = 1;
     l.shared = shared;
     l.values.assign(static_cast<size_t>(m_sizeZ) * static_cast<size_t>(m_sizeX), -1);
+    MarkAllFog();
+}
+
+void CSightGrid::MarkAllFog() { std::fill(m_fogStale.begin(), m_fogStale.end(), 1); }
+
+void CSightGrid::MarkFog(int32_t z0, int32_t x0, int32_t z1, int32_t x1) {
+    z0 = std::max(z0, 0), x0 = std::max(x0, 0);
+    z1 = std::min(z1, m_sizeZ - 1), x1 = std::min(x1, m_sizeX - 1);
+    for (int32_t bz = z0 / kFogBlock; z0 <= z1 && bz <= z1 / kFogBlock; ++bz)
+        for (int32_t bx = x0 / kFogBlock; x0 <= x1 && bx <= x1 / kFogBlock; ++bx)
+            m_fogStale[static_cast<size_t>(bz * m_fogBlocksX + bx)] = 1;
 }
 
 void CSightGrid::Free() {
     for (Layer& layer : m_layers) layer = Layer();
     m_fogTarget = std::vector<uint8_t>();
     m_fogShown = std::vector<uint8_t>();
+    m_fogStale = std::vector<uint8_t>();
+    m_fogFading = std::vector<uint8_t>();
+    m_fogBlocksZ = m_fogBlocksX = 0;
     m_blockHeight = std::vector<float>();
     m_blockMax = std::vector<float>();
     m_stencils = std::vector<std::vector<uint8_t>>();
@@ -237,6 +255,7 @@ void CSightGrid::CastLineOfSight(Cast& cast) {
 void CSightGrid::AddSight(SightSource* source, const Vec3& position, float range, int32_t layer, int32_t mode) {
     if (!source || layer < 0 || layer >= kLayerCount || !m_layers[layer].active) return;
     const Footprint fp = MakeFootprint(position, range);
+    MarkFog(fp.z0, fp.x0, fp.z1, fp.x1);
     const int32_t side = 2 * fp.r + 1;
     int16_t* values = m_layers[layer].values.data();
     const uint8_t* stencil = Stencil(fp.r);
@@ -275,6 +294,7 @@ void CSightGrid::RemoveSight(SightSource* source, const Vec3& /*position*/, floa
     const int32_t layer = source->layer;
     if (layer < 0 || layer >= kLayerCount || !m_layers[layer].active) return;
     const Footprint fp = MakeFootprint(source->position, source->range);
+    MarkFog(fp.z0, fp.x0, fp.z1, fp.x1);
     const int32_t side = 2 * fp.r + 1;
     const bool disc = source->mode == MODE_DISC;
     if (!disc && source->lit.size() != static_cast<size_t>(side * side)) return;
@@ -348,31 +368,64 @@ uint8_t CSightGrid::FogAlpha(int32_t cellZ, int32_t cellX) const {
 
 void CSightGrid::UpdateFog(float frameTime) {
     if (m_allLayers) return;
-    // Layer by layer, so each pass is a plain loop: a lit cell anywhere wins, then an explored one.
-    std::fill(m_fogTarget.begin(), m_fogTarget.end(), kUnexplored);
-    for (const Layer& layer : m_layers) {
-        if (!layer.active || !layer.shared) continue;
-        const int16_t* values = layer.values.data();
-        uint8_t* target = m_fogTarget.data();
-        for (size_t i = 0; i < m_fogTarget.size(); ++i) {
-            const uint8_t alpha = values[i] >= 1 ? kVisible : (values[i] == 0 ? kExplored : kUnexplored);
-            target[i] = std::min(target[i], alpha);
+    for (int32_t bz = 0; bz < m_fogBlocksZ; ++bz)
+        for (int32_t bx = 0; bx < m_fogBlocksX; ++bx) {
+            const size_t b = static_cast<size_t>(bz * m_fogBlocksX + bx);
+            if (!m_fogStale[b]) continue;
+            m_fogStale[b] = 0;
+            m_fogFading[b] = 1;
+            UpdateFogBlock(bz, bx);
         }
-    }
     if (!m_smoothFade) return;
     const float amount = frameTime * kFadePerSecond;
     const int32_t step = amount >= 255.0f ? 255 : std::max(1, static_cast<int32_t>(amount > 0 ? amount : 0));
-    for (size_t i = 0; i < m_fogShown.size(); ++i) {
-        const int32_t target = m_fogTarget[i];
-        int32_t shown = m_fogShown[i];
-        if (target == kVisible) {
-            shown = std::max(0, shown - step);
-        } else if (target == kExplored) {
-            shown = shown > kExplored ? std::max<int32_t>(kExplored, shown - step)
-                                      : std::min<int32_t>(kExplored, shown + step);
+    for (int32_t bz = 0; bz < m_fogBlocksZ; ++bz)
+        for (int32_t bx = 0; bx < m_fogBlocksX; ++bx) {
+            uint8_t& fading = m_fogFading[static_cast<size_t>(bz * m_fogBlocksX + bx)];
+            if (fading) fading = FadeFogBlock(bz, bx, step) ? 1 : 0;
         }
-        m_fogShown[i] = static_cast<uint8_t>(shown);
+}
+
+void CSightGrid::UpdateFogBlock(int32_t blockZ, int32_t blockX) {
+    const int32_t z0 = blockZ * kFogBlock, z1 = std::min(z0 + kFogBlock, m_sizeZ);
+    const int32_t x0 = blockX * kFogBlock, x1 = std::min(x0 + kFogBlock, m_sizeX);
+    const size_t width = static_cast<size_t>(x1 - x0);
+    for (int32_t z = z0; z < z1; ++z) std::fill_n(m_fogTarget.data() + Index(z, x0), width, kUnexplored);
+    // Layer by layer, so each pass is a plain loop: a lit cell anywhere wins, then an explored one.
+    for (const Layer& layer : m_layers) {
+        if (!layer.active || !layer.shared) continue;
+        for (int32_t z = z0; z < z1; ++z) {
+            const int16_t* values = layer.values.data() + Index(z, x0);
+            uint8_t* target = m_fogTarget.data() + Index(z, x0);
+            for (size_t i = 0; i < width; ++i) {
+                const uint8_t alpha = values[i] >= 1 ? kVisible : (values[i] == 0 ? kExplored : kUnexplored);
+                target[i] = std::min(target[i], alpha);
+            }
+        }
     }
+}
+
+// True when a cell moved: a block stepped without a change has every cell
+// where the fade leaves it (visible at 0, explored at 180, unexplored as it
+// was) and stays so until its sight changes.
+bool CSightGrid::FadeFogBlock(int32_t blockZ, int32_t blockX, int32_t step) {
+    const int32_t z0 = blockZ * kFogBlock, z1 = std::min(z0 + kFogBlock, m_sizeZ);
+    const int32_t x0 = blockX * kFogBlock, x1 = std::min(x0 + kFogBlock, m_sizeX);
+    bool moved = false;
+    for (int32_t z = z0; z < z1; ++z)
+        for (size_t i = Index(z, x0), end = Index(z, x1 - 1) + 1; i < end; ++i) {
+            const int32_t target = m_fogTarget[i];
+            int32_t shown = m_fogShown[i];
+            if (target == kVisible) {
+                shown = std::max(0, shown - step);
+            } else if (target == kExplored) {
+                shown = shown > kExplored ? std::max<int32_t>(kExplored, shown - step)
+                                          : std::min<int32_t>(kExplored, shown + step);
+            }
+            moved |= shown != m_fogShown[i];
+            m_fogShown[i] = static_cast<uint8_t>(shown);
+        }
+    return moved;
 }
 
 int CSightGrid::CreateTexture(platform::CGfxDevice* device, int32_t xTiles, int32_t zTiles) {

@@ -75,7 +75,10 @@ public:
     // The whole-grid sight texture: xTiles / 8 x 8 by zTiles / 8 x 8 texels
     // (one per 2 x 2 cells, the most visible of them), centred in a square.
     int CreateTexture(platform::CGfxDevice* device, int32_t xTiles, int32_t zTiles);
-    // Recomputes the fog from the shared layers and steps the fade by the frame time.
+    // Brings the fog up to the shared layers and steps the fade by the frame
+    // time. Only the blocks whose sight changed since are worked out again,
+    // and only blocks still fading are stepped: the fog is the same as a
+    // whole-grid pass would make it.
     void UpdateFog(float frameTime);
     // UpdateFog, then writes the sight texture.
     int UpdateTexture(float frameTime);
@@ -131,6 +134,12 @@ private:
     void Light(Cast& cast, int32_t z, int32_t x);
     // One more source on every cell of the footprint whose mark is set.
     void AddToCells(int16_t* values, const uint8_t* marks, const Footprint& fp);
+    // The fog blocks over the cells z0..z1, x0..x1 (inclusive, clipped) are
+    // to be worked out again; MarkAllFog, every block.
+    void MarkFog(int32_t z0, int32_t x0, int32_t z1, int32_t x1);
+    void MarkAllFog();
+    void UpdateFogBlock(int32_t blockZ, int32_t blockX);
+    bool FadeFogBlock(int32_t blockZ, int32_t blockX, int32_t step);
     int WriteTexels(platform::CGfxTexture* texture, int32_t originZ, int32_t originX, int32_t cellsPerTexel,
                     int32_t marginZ, int32_t marginX, int32_t texelsZ, int32_t texelsX) const;
 
@@ -140,6 +149,12 @@ private:
     float m_cellSize = 0;
     uint32_t m_smoothFade = 0, m_allLayers = 0;
     std::vector<uint8_t> m_fogTarget, m_fogShown;
+    // Fog blocks of kFogBlock x kFogBlock cells: those whose layer values
+    // changed since the fog was last worked out, and those whose shown fog
+    // may still move (a block stepped without a change has settled).
+    static constexpr int32_t kFogBlock = 16;
+    int32_t m_fogBlocksZ = 0, m_fogBlocksX = 0;
+    std::vector<uint8_t> m_fogStale, m_fogFading;
     std::vector<float> m_blockHeight;
     // The highest cell of every 8 x 8 block: most casts see no blocking cell
     // at all and light the plain disc.

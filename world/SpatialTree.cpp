@@ -443,6 +443,7 @@ bool CSpatialTree::TestCandidates(Candidates& batch, const SpatialFilter& f, std
         if (!MatchesFlags(*o, f)) continue;
         // Held by up to four leaves: taken once.
         if (batch.shared[i] && std::find(result.begin(), result.end(), o) != result.end()) continue;
+        if (f.keep && !f.keep(*o, f.keepContext)) continue;
         result.push_back(o);
         if (stopAtFirst) return true;
     }

@@ -30,6 +30,12 @@ struct SpatialFilter {
     int32_t teamTest = 0;  // when set: team equal to `team` (sameTeam) or different from it
     int32_t sameTeam = 0;
     int32_t team = 0;
+    // When set, an object that passes every other test is kept only if this
+    // says so. It is asked while the query gathers, in the order of the walk,
+    // so that a caller's own tests cost no second list; it may be asked more
+    // than once for an object that several leaves hold.
+    bool (*keep)(CWorldObject& object, void* context) = nullptr;
+    void* keepContext = nullptr;
 };
 
 class CSpatialTree {

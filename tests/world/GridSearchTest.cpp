@@ -194,4 +194,55 @@ TEST(GridSearch, SearchesInARowEqualFreshOnes) {
     }
 }
 
+// A goal that standing objects close off: the search runs to its cap once;
+// the same request, and one from elsewhere outside, fail alike without a
+// search while the ring stands; a gap in the ring finds the way again.
+TEST(GridSearch, AGoalClosedOffByObjectsIsSearchedOnceWhileItsRingStands) {
+    std::vector<std::string> map(90, std::string(90, '.'));
+    for (int z = 40; z <= 44; ++z)
+        for (int x = 40; x <= 44; ++x)
+            if (z == 40 || z == 44 || x == 40 || x == 44) map[static_cast<size_t>(z)][static_cast<size_t>(x)] = 'o';
+    map[42][42] = 'G';
+    map[43][43] = 'H';  // inside the ring too
+    map[2][3] = 'S';
+    map[80][85] = 'T';
+    map[42][39] = 'B';  // just outside the ring's wall
+    CPathFinder used;
+    ASSERT_TRUE(LoadAsciiWalkGrid(used, map));
+    CWalkGrid& grid = used.walkGrid();
+    struct Step {
+        const char* what;
+        char from, to;
+        int ringGap;  // +1 opens the ring's cell (40, 42), -1 closes it again
+        int result;
+        bool searches;
+    } steps[] = {
+        {"first request searches to its cap", 'S', 'G', 0, 0, true},
+        {"the same request again", 'S', 'G', 0, 0, false},
+        {"another start outside", 'T', 'G', 0, 0, false},
+        {"a start beside the wall", 'B', 'G', 0, 0, false},
+        {"another goal in the same ring", 'S', 'H', 0, 0, true},
+        {"a start inside the ring", 'H', 'G', 0, 1, false},
+        {"a gap in the ring", 'S', 'G', +1, 1, true},
+        {"the gap closed again", 'S', 'G', -1, 0, true},
+        {"and remembered again", 'T', 'G', 0, 0, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.ringGap > 0) grid.Cell(40, 42) -= CELL_OCCUPIED;
+        if (step.ringGap < 0) grid.Cell(40, 42) += CELL_OCCUPIED;
+        CPathFinder fresh;
+        ASSERT_TRUE(LoadAsciiWalkGrid(fresh, map));
+        fresh.walkGrid().Cell(40, 42) = grid.Cell(40, 42);
+        const Vec3 from = FindMark(map, step.from), to = FindMark(map, step.to);
+        const uint32_t before = used.gridSearch().searches;
+        std::vector<Vec3> a, b;
+        const int result = used.FindPath(from, to, a);
+        EXPECT_EQ(result, step.result);
+        EXPECT_EQ(fresh.FindPath(from, to, b), result) << "as a finder that remembers nothing";
+        EXPECT_EQ(CellsOf(a), CellsOf(b));
+        EXPECT_EQ(used.gridSearch().searches - before, step.searches ? 1u : 0u);
+    }
+}
+
 }  // namespace

@@ -243,6 +243,73 @@ TEST_F(SightFixture, FogFadesByTheFrameTime) {
     EXPECT_EQ(grid.FogAlpha(4, 4), 180);
 }
 
+// Sources walking about for a while, some fading out of sight, on two
+// shared layers and one that is not shared, over raised ground: after every
+// frame the fog is what a pass over the whole grid makes of the layers (the
+// target read straight from them, the fade stepped over every cell).
+TEST(SightFog, FollowsTheWholeGridPassCellForCellOverMoves) {
+    for (uint32_t smooth : {0u, 1u}) {
+        SCOPED_TRACE(smooth ? "smooth fading" : "no fading");
+        CSightGrid grid;
+        ASSERT_EQ(grid.Setup(40, 48, 20.0f, 8, smooth, 0), 1);  // 96 x 80 cells
+        grid.OpenLayer(1, 1);
+        grid.OpenLayer(2, 0);
+        std::mt19937 random(56);
+        const float flat[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 300; ++i)
+            grid.SetHeights(static_cast<int32_t>(random() % 80), static_cast<int32_t>(random() % 96), 80.0f, flat);
+        struct Walker {
+            SightSource source;
+            Vec3 at;
+            float range;
+            int32_t layer, mode;
+        };
+        std::vector<Walker> walkers(24);
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            Walker& w = walkers[i];
+            w.at = Vec3(static_cast<float>(random() % 1000) - 20, 5, static_cast<float>(random() % 840) - 20);
+            w.range = static_cast<float>(20 + random() % 120);
+            w.layer = static_cast<int32_t>(i % 3);
+            w.mode = (i % 4 == 0) ? CSightGrid::MODE_DISC : CSightGrid::MODE_LINE_OF_SIGHT;
+            grid.AddSight(&w.source, w.at, w.range, w.layer, w.mode);
+        }
+        const size_t cells = static_cast<size_t>(grid.sizeZ()) * static_cast<size_t>(grid.sizeX());
+        std::vector<uint8_t> shown(cells, 255);
+        for (int frame = 0; frame < 50; ++frame) {
+            for (Walker& w : walkers) {
+                if (random() % 3 == 0) continue;  // some stand still
+                grid.RemoveSight(&w.source, w.at, w.range, w.layer, w.mode);
+                w.at.x += static_cast<float>(static_cast<int32_t>(random() % 81) - 40);
+                w.at.z += static_cast<float>(static_cast<int32_t>(random() % 81) - 40);
+                if (random() % 10 != 0) grid.AddSight(&w.source, w.at, w.range, w.layer, w.mode);  // or out of sight
+            }
+            const float frameTime = static_cast<float>(random() % 400) / 1000.0f;
+            grid.UpdateFog(frameTime);
+            // The whole grid's target, read from the layers, and its fade.
+            grid.SetAllLayers(1);
+            std::vector<uint8_t> target(cells);
+            for (int32_t z = 0; z < grid.sizeZ(); ++z)
+                for (int32_t x = 0; x < grid.sizeX(); ++x)
+                    target[static_cast<size_t>(z * grid.sizeX() + x)] = grid.FogAlpha(z, x);
+            grid.SetAllLayers(0);
+            const float amount = frameTime * CSightGrid::kFadePerSecond;
+            const int32_t step = amount >= 255.0f ? 255 : std::max(1, static_cast<int32_t>(amount));
+            int mismatches = 0;
+            for (int32_t z = 0; z < grid.sizeZ(); ++z)
+                for (int32_t x = 0; x < grid.sizeX(); ++x) {
+                    const size_t i = static_cast<size_t>(z * grid.sizeX() + x);
+                    int32_t s = shown[i];
+                    if (target[i] == 0) s = std::max(0, s - step);
+                    if (target[i] == 180) s = s > 180 ? std::max(180, s - step) : std::min(180, s + step);
+                    shown[i] = static_cast<uint8_t>(s);
+                    const uint8_t expected = smooth ? shown[i] : target[i];
+                    mismatches += grid.FogAlpha(z, x) != expected;
+                }
+            ASSERT_EQ(mismatches, 0) << "frame " << frame;
+        }
+    }
+}
+
 std::vector<uint32_t> Texels(platform::CGfxTexture* texture) {
     const uint8_t* data = texture->LevelData(0);
     std::vector<uint32_t> texels(texture->GetWidth() * texture->GetHeight());
