@@ -9,6 +9,7 @@
 #include "tools/EffectFileWriter.h"
 #include "tools/PackageWriter.h"
 #include "tools/SampleCards.h"
+#include "tools/SampleHeroModels.h"
 #include "tools/SampleWeather.h"
 #include "tools/WaveWriter.h"
 #include "world/BuildingData.h"
@@ -170,7 +171,10 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         hero.unitClass = h.heroClass;
         hero.unitText3 = std::string(h.name) + " of the sample";
         hero.unitText4 = "A hero of the sample game folder.";
-        lookAtFront(hero);
+        // The race's own figure, seen whole from a little above its chest.
+        hero.model = SampleHeroModel(hero.flags);
+        hero.vecC = {FloatBits(0), FloatBits(11.0f), FloatBits(-34.0f)};
+        hero.vecD = {FloatBits(0), FloatBits(8.0f), FloatBits(0)};
         for (size_t k = 0; k < 13; ++k) hero.baseStats[k] = FloatBits(10.0f + static_cast<float>(k));
         heroSight(hero);
     }

@@ -12,6 +12,7 @@
 #include "tools/SampleMap.h"
 #include "tools/PreviewModels.h"
 #include "tools/SampleModel.h"
+#include "tools/SampleHeroModels.h"
 #include "tools/SamplePlayResources.h"
 #include "tools/ShopLayouts.h"
 #include "tools/SampleTutorial.h"
@@ -174,6 +175,7 @@ int MakeSampleGameFolder(const std::string& folder, const std::string& gameInfoT
     CPackageWriter models("MODEL.DRP");
     AddSampleModel(models);
     AddPreviewModels(models);
+    AddSampleHeroModels(models);
     if (!models.WritePackage(folder + "\\DATA")) return 0;
     CPackageWriter gameData("GAMEDATA.DRP");
     if (!AddSampleGameData(gameData) || !gameData.WritePackage(folder + "\\DATA")) return 0;

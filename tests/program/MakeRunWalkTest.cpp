@@ -4,7 +4,9 @@
 // nickname, enters a channel and its lobby, starts a practice match, plays
 // into it and opens its game menu. Screens are told apart by pixels of
 // the window, the servers' stages by the client's connections; the client's
-// own PrintScreen shot of every screen is kept in the output folder.
+// own PrintScreen shot of every screen is kept in the output folder. What a
+// newcomer reads is checked on the folder the script wrote (no text left as a
+// key with its number) and what they see in the match by the hero's colours.
 //
 // The fixed ports need a network of the test's own: ctest runs this program
 // through own-network, which gives it an empty network namespace and an X
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/fixtures/KeyFormTexts.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/program/XProbe.h"
@@ -79,6 +83,23 @@ bool Connected(uint16_t serverPort) {
 
 // The lobby: the first room bar's orange and the player list's dark blue.
 const std::vector<Probe> kLobby = {{{25, 65}, 0xE6991A}, {{840, 340}, 0x1A334D}, {{512, 384}, 0xFFFFFF}};
+
+// A pixel of a sample hero's body: the colours of the four races' figures
+// (crimson, gold, violet, teal), lit or in shadow, which neither the ground's
+// greens, browns and greys nor the water's blue reach.
+bool HeroColour(uint32_t rgb) {
+    const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
+              b = static_cast<int>(rgb & 0xFF);
+    const bool crimson = r >= 90 && r > 2 * g && r > 2 * b;
+    const bool gold = r >= 110 && g >= 90 && 3 * b < r && 3 * b < g;
+    const bool violet = r >= 70 && b >= 100 && 2 * g < r && 2 * g < b;
+    const bool teal = g >= 90 && b >= 90 && 3 * r < g && 3 * r < b;
+    return crimson || gold || violet || teal;
+}
+
+// The play area above the HUD's panels, where the camera shows the hero at
+// the match's start.
+constexpr int kPlayTop = 40, kPlayBottom = 560;
 
 // The message box's buttons while the pointer is elsewhere.
 constexpr uint32_t kBoxButton = 0x4D80E6;
@@ -215,6 +236,11 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     ASSERT_NE(window, 0u) << Log();
     input = std::make_unique<XdoInput>(window);
 
+    // The script has written the folder the client reads.
+    std::string keyForms;
+    for (const std::string& hit : KeyFormTexts(folder.Path("game"))) keyForms += hit + "\n";
+    EXPECT_TRUE(keyForms.empty()) << "texts that read as keys:\n" << keyForms;
+
     // Login: after the logos, the grey login screen.
     const LayoutFileSpec login = LoginLayout();
     ASSERT_TRUE(WaitForScreen("login", {{Centre(login, "ID_STATIC_ID"), 0xFFFFFF}, {{512, 384}, 0xCCCCCC}}));
@@ -270,6 +296,10 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     ASSERT_TRUE(input->Key("space"));
     ASSERT_TRUE(WaitForScreen("match", {{{5, 700}, 0xD9D9D9}}));
     Shoot("8-match");
+    // The hero stands out: a figure some 40-60 pixels tall covers many hundred.
+    const std::vector<uint32_t> play = x.Pixels(window, 0, kPlayTop, 1024, kPlayBottom - kPlayTop);
+    const auto heroPixels = std::count_if(play.begin(), play.end(), HeroColour);
+    EXPECT_GE(heroPixels, 300) << "the hero is hardly visible; see 8-match.jpg";
 
     // F10 opens the game menu (its deep blue) over the match.
     ASSERT_TRUE(input->Key("F10"));
