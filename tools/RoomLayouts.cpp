@@ -41,13 +41,16 @@ LayoutFileSpec WaitRoomLayout() {
         // Two columns of six: slots 1-6 left, 7-12 right.
         const float x = n <= 6 ? 20.0f : 350.0f;
         const float y = 60.0f + 44.0f * static_cast<float>((n - 1) % 6);
+        // The status, nickname, guild and slot button on the first line; the
+        // rank and disconnect texts beside their icons and the win points on
+        // the second, each wide enough for its text.
         c.push_back(StaticRecord(Numbered("ID_STATIC_READY_", n), x, y, 60, 16));
         c.push_back(StaticRecord(Numbered("ID_STATIC_NICK_", n), x + 64, y, 130, 16));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_CLASS_", n), x + 198, y, 20, 20));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_DISGRACE_", n), x + 222, y, 20, 20));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_GUILD_", n), x + 246, y, 20, 20));
+        c.push_back(StaticRecord(Numbered("ID_STATIC_GUILD_", n), x + 198, y, 68, 16));
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_SLOTSLIDE_", n), x + 270, y, 40, 20));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_WINPOINT_", n), x + 64, y + 20, 200, 16));
+        c.push_back(StaticRecord(Numbered("ID_STATIC_CLASS_", n), x, y + 20, 150, 18));
+        c.push_back(StaticRecord(Numbered("ID_STATIC_DISGRACE_", n), x + 154, y + 20, 116, 18));
+        c.push_back(StaticRecord(Numbered("ID_STATIC_WINPOINT_", n), x + 274, y + 20, 56, 16));
     }
     c.push_back(ButtonRecord("ID_BUTTON_MARKET", 700, 580, 90, 30, "Market"));
     c.push_back(ButtonRecord("ID_BUTTON_ROOMINFO_CHANGE", 800, 580, 100, 30, "Settings"));
@@ -59,7 +62,7 @@ LayoutFileSpec WaitRoomLayout() {
     c.push_back(ListBoxRecord("ID_LIST_CHAT", 20, 340, 640, 300, 1, 18, 16));
     c.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 660, 640, 24));
     c.push_back(StaticRecord("ID_STATIC_MESSAGE", 20, 690, 200, 16));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20));
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20, "Save a replay"));
     for (const char* label : {"ID_STATIC_D_ALLY1", "ID_STATIC_D_ALLY2", "ID_STATIC_L_ALLY1", "ID_STATIC_L_ALLY2",
                               "ID_STATIC_NAME_ALLY1", "ID_STATIC_NAME_ALLY2"})
         c.push_back(StaticRecord(label, 20, 40, 120, 16));

@@ -59,7 +59,7 @@ const std::map<int, std::string>& SampleTexts() {
         {MSG_NICKNAME_NOT_USE_NICK, "This nickname cannot be used."},
         {MSG_NICKNAME_DELETE_NICK, "Delete the nickname %s?"},
         {MSG_NICKNAME_RANK_INFO, "Rank %d %s (%d points)"},
-        {MSG_NICKNAME_BADRANK_INFO, "Disconnects: %s (%d)"},
+        {MSG_NICKNAME_BADRANK_INFO, "Leaves: %s (%d)"},
         {MSG_NICKNAME_RECORD, "%d games: %d won, %d lost"},
         {MSG_NICKNAME_DISCONN_POINT, "Disconnects %d (%d points)"},
         {MSG_NICKNAME_GUILD_NAME, "Guild %s"},

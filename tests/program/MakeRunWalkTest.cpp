@@ -85,21 +85,22 @@ bool Connected(uint16_t serverPort) {
 const std::vector<Probe> kLobby = {{{25, 65}, 0xE6991A}, {{840, 340}, 0x1A334D}, {{512, 384}, 0xFFFFFF}};
 
 // A pixel of a sample hero's body: the colours of the four races' figures
-// (crimson, gold, violet, teal), lit or in shadow, which neither the ground's
-// greens, browns and greys nor the water's blue reach.
+// (crimson, gold, violet, teal) as the match lights them, which neither the
+// ground's greens, browns and greys nor the water's blue reach.
 bool HeroColour(uint32_t rgb) {
     const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
               b = static_cast<int>(rgb & 0xFF);
-    const bool crimson = r >= 90 && r > 2 * g && r > 2 * b;
-    const bool gold = r >= 110 && g >= 90 && 3 * b < r && 3 * b < g;
-    const bool violet = r >= 70 && b >= 100 && 2 * g < r && 2 * g < b;
-    const bool teal = g >= 90 && b >= 90 && 3 * r < g && 3 * r < b;
+    const bool crimson = r >= 120 && r > g + 50 && r > b + 50;
+    const bool gold = r >= 110 && g >= 90 && b + 60 < g;
+    const bool violet = b >= 100 && r >= 70 && g + 50 < b && g + 30 < r;
+    const bool teal = g >= 90 && b >= 90 && r + 50 < g && r + 50 < b;
     return crimson || gold || violet || teal;
 }
 
 // The play area above the HUD's panels, where the camera shows the hero at
 // the match's start.
 constexpr int kPlayTop = 40, kPlayBottom = 560;
+constexpr long kHeroPixels = 300;
 
 // The message box's buttons while the pointer is elsewhere.
 constexpr uint32_t kBoxButton = 0x4D80E6;
@@ -295,11 +296,18 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     Shoot("7-loading");
     ASSERT_TRUE(input->Key("space"));
     ASSERT_TRUE(WaitForScreen("match", {{{5, 700}, 0xD9D9D9}}));
+    // Space brings the camera to the own hero, which stands out: a figure
+    // some 40-60 pixels tall covers many hundred.
+    ASSERT_TRUE(input->Key("space"));
+    long heroPixels = 0;
+    const auto seen = test_time::Deadline(std::chrono::minutes(1));
+    while (heroPixels < kHeroPixels && Clock::now() < seen) {
+        const std::vector<uint32_t> play = x.Pixels(window, 0, kPlayTop, 1024, kPlayBottom - kPlayTop);
+        heroPixels = std::count_if(play.begin(), play.end(), HeroColour);
+        if (heroPixels < kHeroPixels) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     Shoot("8-match");
-    // The hero stands out: a figure some 40-60 pixels tall covers many hundred.
-    const std::vector<uint32_t> play = x.Pixels(window, 0, kPlayTop, 1024, kPlayBottom - kPlayTop);
-    const auto heroPixels = std::count_if(play.begin(), play.end(), HeroColour);
-    EXPECT_GE(heroPixels, 300) << "the hero is hardly visible; see 8-match.jpg";
+    EXPECT_GE(heroPixels, kHeroPixels) << "the hero is hardly visible; see 8-match.jpg";
 
     // F10 opens the game menu (its deep blue) over the match.
     ASSERT_TRUE(input->Key("F10"));
