@@ -12,8 +12,6 @@
 #include "world/ZEMMap.h"
 
 namespace {
-constexpr const char* kStatisticsPicture = "PANEL_STATISTICS.DDS";
-
 std::string Numbered(const char* format, int i) {
     char name[48];
     std::snprintf(name, sizeof name, format, i);

@@ -264,7 +264,7 @@ const std::map<int, std::string>& SampleTexts() {
         {MSG_GAMEPLAY_UI_HELP_TEXT2,
          "Q W E R Z: skills   Alt+Q/W/E/R: learn   1-6, F1 F2: items   V: shop   C, D, F: combine"},
         {MSG_GAMEPLAY_UI_HELP_TEXT3,
-         "Enter: chat   Insert: players   G: alert   F10: menu   F11: statistics   Alt+Enter: window"},
+         "Enter: chat   Insert: players   G: alert   F10: menu   F11: statistics   Alt+Enter: full screen"},
         // Result.
         {MSG_RESULT_WAR_POINT, "%d"},
         {MSG_RESULT_INVALID_RESULT, "The game's result could not be counted."},

@@ -48,15 +48,16 @@ LayoutRecordSpec ButtonRecord(const std::string& name, float x, float y, float w
 }
 
 LayoutRecordSpec CheckButtonRecord(const std::string& name, float x, float y, float w, float h,
-                                   const std::string& caption) {
+                                   const std::string& caption, bool onDark) {
     LayoutRecordSpec r = Record(kCheck, name, x, y, w, h);
     Tint(r, 0.9f, 0.6f, 0.1f);
     LayoutButtonPart part = ButtonFields(caption, true);
     // A check button draws its caption beside itself, on the screen's light
     // ground, unless it is a tab wide enough to carry the caption inside:
     // dark letters read on both.
-    const float dark[4] = {0.08f, 0.08f, 0.12f, 1.0f};
-    std::copy(std::begin(dark), std::end(dark), std::begin(part.captionColour));
+    const float dark[4] = {0.08f, 0.08f, 0.12f, 1.0f}, light[4] = {1, 1, 1, 1};
+    const float* ink = onDark ? light : dark;
+    std::copy(ink, ink + 4, std::begin(part.captionColour));
     if (!caption.empty() && w >= 2 * h) r.flags |= kCheckCaptionCentred;
     r.part = ButtonPart(part);
     return r;

@@ -84,17 +84,13 @@ bool Connected(uint16_t serverPort) {
 // The lobby: the first room bar's orange and the player list's dark blue.
 const std::vector<Probe> kLobby = {{{25, 65}, 0xE6991A}, {{840, 340}, 0x1A334D}, {{512, 384}, 0xFFFFFF}};
 
-// A pixel of a sample hero's body: the colours of the four races' figures
-// (crimson, gold, violet, teal) as the match lights them, which neither the
-// ground's greens, browns and greys nor the water's blue reach.
+// A pixel of the walk's hero, the first of the hero select's open tab (the
+// Night Blade): its race's crimson as the match lights it, which neither the
+// ground's greens, browns and greys, the water's blue nor the HUD reach.
 bool HeroColour(uint32_t rgb) {
     const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
               b = static_cast<int>(rgb & 0xFF);
-    const bool crimson = r >= 120 && r > g + 50 && r > b + 50;
-    const bool gold = r >= 110 && g >= 90 && b + 60 < g;
-    const bool violet = b >= 100 && r >= 70 && g + 50 < b && g + 30 < r;
-    const bool teal = g >= 90 && b >= 90 && r + 50 < g && r + 50 < b;
-    return crimson || gold || violet || teal;
+    return r >= 120 && r > g + 50 && r > b + 50;
 }
 
 // The play area above the HUD's panels, where the camera shows the hero at
