@@ -81,17 +81,23 @@ LayoutFileSpec HeroSelectLayout() {
     auto& c = spec.children;
     // The preview first, so that the panel's texts lie over it.
     c.push_back(StaticRecord("ID_STATIC_DETAIL", 620, 20, 384, 300));
+    // The race's and the class's names run on from their icons: room for both.
     c.push_back(StaticRecord("ID_STATIC_RACEICON", 620, 330, 40, 40));
-    c.push_back(StaticRecord("ID_STATIC_STATICON", 664, 330, 40, 40));
-    c.push_back(StaticRecord("ID_STATIC_CHAR", 708, 330, 40, 40));
+    c.push_back(StaticRecord("ID_STATIC_STATICON", 720, 330, 40, 40));
+    c.push_back(StaticRecord("ID_STATIC_CHAR", 820, 330, 40, 40));
     c.push_back(StaticRecord("ID_STATIC_JOB", 620, 374, 380, 16));
     c.push_back(StaticRecord("ID_STATIC_CHARNAME", 620, 392, 380, 16));
     const char* stats[] = {"ID_STATIC_HP",     "ID_STATIC_MANA",        "ID_STATIC_STR",
                            "ID_STATIC_ATTACK", "ID_STATIC_DEX",         "ID_STATIC_DEFENCE",
                            "ID_STATIC_INT",    "ID_STATIC_ATTACKSPEED", "ID_STATIC_HPMP"};
-    for (int i = 0; i < 9; ++i)
-        c.push_back(StaticRecord(stats[i], 620.0f + 190.0f * static_cast<float>(i % 2),
-                                 412.0f + 18.0f * static_cast<float>(i / 2), 180, 16));
+    // Each number beside its name.
+    const char* statNames[] = {"Hit points", "Mana",      "Strength",     "Attack",  "Dexterity",
+                               "Defence",    "Intellect", "Attack speed", "Recovery"};
+    for (int i = 0; i < 9; ++i) {
+        const float x = 620.0f + 190.0f * static_cast<float>(i % 2), y = 412.0f + 18.0f * static_cast<float>(i / 2);
+        c.push_back(StaticRecord(std::string("ID_STATIC_LABEL_") + (stats[i] + 10), x, y, 96, 16, statNames[i]));
+        c.push_back(StaticRecord(stats[i], x + 100, y, 80, 16));
+    }
     c.push_back(ListBoxRecord("ID_LIST_CHARINFO", 620, 510, 384, 80, 1, 5, 12));
     c.push_back(StaticRecord("ID_STATIC_PAGE", 240, 330, 60, 16));
     c.push_back(StaticRecord("ID_STATIC_LIMITTIME", 20, 20, 300, 20));

@@ -93,9 +93,8 @@ bool HeroColour(uint32_t rgb) {
     return r >= 120 && r > g + 50 && r > b + 50;
 }
 
-// The play area above the HUD's panels, where the camera shows the hero at
-// the match's start.
-constexpr int kPlayTop = 40, kPlayBottom = 560;
+// The play area above the HUD's panels.
+constexpr int kViewLeft = 0, kViewRight = 1024, kPlayTop = 40, kPlayBottom = 560;
 constexpr long kHeroPixels = 300;
 
 // The message box's buttons while the pointer is elsewhere.
@@ -292,13 +291,16 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     Shoot("7-loading");
     ASSERT_TRUE(input->Key("space"));
     ASSERT_TRUE(WaitForScreen("match", {{{5, 700}, 0xD9D9D9}}));
-    // Space brings the camera to the own hero, which stands out: a figure
-    // some 40-60 pixels tall covers many hundred.
+    // Space brings the camera to the own hero and a right click on the
+    // ground sends it a little way; it stands out in the view: a figure some
+    // 40-60 pixels tall covers many hundred.
     ASSERT_TRUE(input->Key("space"));
+    ASSERT_TRUE(input->Click(600, 300, 3));
     long heroPixels = 0;
     const auto seen = test_time::Deadline(std::chrono::minutes(1));
     while (heroPixels < kHeroPixels && Clock::now() < seen) {
-        const std::vector<uint32_t> play = x.Pixels(window, 0, kPlayTop, 1024, kPlayBottom - kPlayTop);
+        const std::vector<uint32_t> play = x.Pixels(window, kViewLeft, kPlayTop, kViewRight - kViewLeft,
+                                                    kPlayBottom - kPlayTop);
         heroPixels = std::count_if(play.begin(), play.end(), HeroColour);
         if (heroPixels < kHeroPixels) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
