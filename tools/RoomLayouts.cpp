@@ -55,6 +55,7 @@ LayoutFileSpec WaitRoomLayout() {
     c.push_back(ButtonRecord("ID_BUTTON_MARKET", 700, 580, 90, 30, "Market"));
     c.push_back(ButtonRecord("ID_BUTTON_ROOMINFO_CHANGE", 800, 580, 100, 30, "Settings"));
     c.push_back(ComboBoxRecord("ID_COMBO_MAP", 700, 260, 200, 20, 20, 80, 4));
+    c.push_back(StaticRecord("ID_STATIC_LABEL_GUARDIAN", 700, 362, 200, 16, "Guardians' time"));
     c.push_back(ComboBoxRecord("ID_COMBO_GUARDIAN", 700, 380, 200, 20, 20, 100, 5));
     c.push_back(StaticRecord("ID_STATIC_ROOMTITLE", 20, 20, 600, 20));
     c.push_back(StaticRecord("ID_STATIC_MAPIMAGE", 700, 60, 200, 180));
