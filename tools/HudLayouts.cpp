@@ -39,8 +39,11 @@ LayoutFileSpec TopBarLayout() {
     c.push_back(GaugeRecord("ID_PROGRESS_HP_DARKNESS", 636, 20, 116, 6, 0));
     c.push_back(StaticRecord("ID_STATIC_NAME_1", 270, 26, 120, 10));
     c.push_back(StaticRecord("ID_STATIC_NAME_2", 634, 26, 120, 10));
+    // The menu, shop, combination list, options, keys and players' list, named.
+    const char* menus[] = {"Menu", "Shop", "Mix", "Opts", "Keys", "List"};
     for (int i = 1; i <= 6; ++i)
-        c.push_back(ButtonRecord(Numbered("ID_BUTTON_UP_PLAYUI_MENU%d", i), 800.0f + 36.0f * (i - 1), 2, 34, 20));
+        c.push_back(
+            ButtonRecord(Numbered("ID_BUTTON_UP_PLAYUI_MENU%d", i), 796.0f + 37.0f * (i - 1), 2, 35, 20, menus[i - 1]));
     c.push_back(Tinted(StaticRecord("ID_STATIC_DAY", 440, 2, 24, 24), 1.0f, 0.85f, 0.3f));
     c.push_back(Tinted(StaticRecord("ID_STATIC_NIGHT", 440, 2, 24, 24), 0.3f, 0.35f, 0.8f));
     for (int i = 1; i <= 5; ++i)

@@ -5,6 +5,7 @@
 
 #include "platform/GfxTypes.h"
 #include "tools/DdsWriter.h"
+#include "tools/GlyphPainter.h"
 #include "tools/PackageWriter.h"
 #include "tools/SampleMap.h"
 #include "tools/UiLayouts.h"
@@ -24,7 +25,7 @@ LayoutFileSpec MainPanelLayout() {
     // Left: the minimap with the sight overlay on top of it.
     c.push_back(StaticRecord("ID_STATIC_MINIMAP", 6, 8, 188, 188));
     c.push_back(StaticRecord("ID_STATIC_SIGHT", 6, 8, 188, 188));
-    c.push_back(ButtonRecord("ID_BUTTON_NOTIFY", 196, 8, 24, 24));
+    c.push_back(ButtonRecord("ID_BUTTON_NOTIFY", 196, 8, 24, 24, "!"));
     // The portrait, name, gauges and statistics of the shown object.
     c.push_back(ButtonRecord("ID_BUTTON_VIEWER", 226, 36, 128, 128));
     c.push_back(StaticRecord("ID_STATIC_TITLE", 226, 8, 300, 24));
@@ -38,7 +39,11 @@ LayoutFileSpec MainPanelLayout() {
     c.push_back(StaticRecord("ID_STATIC_MANABAR", 226, 178, 128, 14));
     c.push_back(GaugeRecord("ID_PROGRESS_EXP", 226, 192, 128, 6, 2));
     c.push_back(StaticRecord("ID_STATIC_TIME", 226, 190, 128, 12));
-    c.push_back(StaticRecord("ID_STATIC_ALL", 360, 50, 166, 110));
+    // The statistics' ground carries their names; the numbers stand beside them.
+    LayoutRecordSpec statistics = StaticRecord("ID_STATIC_ALL", 360, 50, 166, 110);
+    statistics.hasImage = 1;
+    statistics.image = kStatisticsPicture;
+    c.push_back(statistics);
     const char* rows[] = {"ID_STATIC_ATTACK", "ID_STATIC_DEFENCE", "ID_STATIC_MOVE", "ID_STATIC_ATTACKSPEED",
                           "ID_STATIC_ATTACKRATE", "ID_STATIC_EVADERATE"};
     for (int i = 0; i < 6; ++i) c.push_back(StaticRecord(rows[i], 440, 52 + 18.0f * static_cast<float>(i), 50, 16));
@@ -55,7 +60,7 @@ LayoutFileSpec MainPanelLayout() {
         const float x = 540 + 48.0f * static_cast<float>(i);
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_SKILL_%d", i + 1), x, 20, 44, 44));
         c.push_back(StaticRecord(Numbered("ID_STATIC_SKILL_COOLTIME_%d", i + 1), x, 34, 44, 16));
-        c.push_back(ButtonRecord(Numbered("ID_BUTTON_SKILL_POINT_%d", i + 1), x + 12, 4, 20, 14));
+        c.push_back(ButtonRecord(Numbered("ID_BUTTON_SKILL_POINT_%d", i + 1), x + 12, 4, 20, 14, "+"));
     }
     // The hero's items.
     for (int i = 0; i < 8; ++i)
@@ -67,9 +72,9 @@ LayoutFileSpec MainPanelLayout() {
                                  740 + 46.0f * static_cast<float>(i % 6), 20 + 46.0f * static_cast<float>(i / 6), 42,
                                  42));
     c.push_back(StaticRecord("ID_STATIC_GOLD", 740, 120, 120, 18));
-    c.push_back(ButtonRecord("ID_BUTTON_COMBINATIONLIST", 740, 150, 80, 22));
-    c.push_back(ButtonRecord("ID_BUTTON_COMBINATION", 824, 150, 80, 22));
-    c.push_back(ButtonRecord("ID_BUTTON_AUTO_COMBINATION", 908, 150, 80, 22));
+    c.push_back(ButtonRecord("ID_BUTTON_COMBINATIONLIST", 740, 150, 80, 22, "Recipes"));
+    c.push_back(ButtonRecord("ID_BUTTON_COMBINATION", 824, 150, 80, 22, "Combine"));
+    c.push_back(ButtonRecord("ID_BUTTON_AUTO_COMBINATION", 908, 150, 80, 22, "Auto"));
     return spec;
 }
 
@@ -77,7 +82,19 @@ int AddMainPanelLayouts(CPackageWriter& layouts) {
     return layouts.Add("PLAY_MAIN.DUI", BuildLayout(MainPanelLayout()), false) != 0 ? 1 : 0;
 }
 
+namespace {
+// The names of the six statistics, one a row as the panel places their numbers.
+std::vector<uint8_t> StatisticsPicture() {
+    constexpr uint32_t kWidth = 166, kHeight = 110;
+    std::vector<uint32_t> argb(kWidth * kHeight, 0xFFF2F2F2u);
+    const char* names[] = {"ATTACK", "DEFENCE", "SPEED", "ATK SPEED", "HIT RATE", "EVASION"};
+    for (int i = 0; i < 6; ++i) PaintText(argb, kWidth, kHeight, 4, 6 + 18 * i, names[i], 0xFF303040u);
+    return CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kWidth, kHeight, argb, 0);
+}
+}  // namespace
+
 int AddMainPanelTextures(CPackageWriter& textures) {
+    if (!textures.Add(kStatisticsPicture, StatisticsPicture())) return 0;
     // Strips of numbered cells: 5 for the skills, 8 for the items.
     const bool ok = textures.Add("KEYNUM1.DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 80, 16, 0xFFFFFFFF)) != 0 &&
                     textures.Add("KEYNUM2.DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 128, 16, 0xFFFFFFFF)) != 0 &&

@@ -9,5 +9,7 @@ class CPackageWriter;
 LayoutFileSpec MainPanelLayout();
 // "PLAY_MAIN.DUI".
 int AddMainPanelLayouts(CPackageWriter& layouts);
-// "KEYNUM1.DDS" (5 cells) and "KEYNUM2.DDS" (8 cells).
+// The statistics' ground with their names, the image of "ID_STATIC_ALL".
+constexpr const char* kStatisticsPicture = "PANEL_STATISTICS.DDS";
+// "KEYNUM1.DDS" (5 cells), "KEYNUM2.DDS" (8 cells) and the statistics' ground.
 int AddMainPanelTextures(CPackageWriter& textures);

@@ -45,8 +45,9 @@ LayoutFileSpec ShopLayout() {
         c.push_back(CheckButtonRecord(Numbered("ID_CHBUTTON_SHOP_CATEGORY", n), 14.0f + 100.0f * (n - 1), 50, 96, 24,
                                       categories[n - 1]));
     c.push_back(CheckButtonRecord("ID_CHBUTTON_INVEN_CATEGORY1", 14, 350, 120, 24, "Inventory"));
-    c.push_back(StaticRecord("ID_STATIC_SHOP_PAGE", 280, 90, 80, 16));
-    c.push_back(StaticRecord("ID_STATIC_INVEN_PAGE", 480, 354, 80, 16));
+    // The page numbers between their "<" and ">" buttons, clear of both.
+    c.push_back(StaticRecord("ID_STATIC_SHOP_PAGE", 294, 90, 72, 16));
+    c.push_back(StaticRecord("ID_STATIC_INVEN_PAGE", 494, 354, 72, 16));
     const struct {
         const char* name;
         float x, y;

@@ -1,6 +1,8 @@
 #include "tools/MenuLayouts.h"
 
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 #include "tools/PackageWriter.h"
 #include "tools/UiLayouts.h"
@@ -11,10 +13,26 @@ LayoutFileSpec OptionsLayout() {
     const char* sliders[] = {"ID_SLIDER_CONFIG_GAME",   "ID_SLIDER_CONFIG_SOUND1", "ID_SLIDER_CONFIG_SOUND2",
                              "ID_SLIDER_CONFIG_VIDEO1", "ID_SLIDER_CONFIG_VIDEO2", "ID_SLIDER_CONFIG_VIDEO3",
                              "ID_SLIDER_CONFIG_VIDEO4"};
+    // Each setting named on its left, in white on the window's dark ground.
+    const char* labels[] = {"Scroll speed", "Effects volume", "Music volume", "Brightness",
+                            "Shadows",      "Effects",        "Sight"};
+    const float white[4] = {1, 1, 1, 1};
     float y = 20;
-    for (const char* name : sliders) {
-        spec.children.push_back(SliderRecord(name, 150, y, 220, 16, 12));
+    for (size_t i = 0; i < std::size(sliders); ++i) {
+        LayoutRecordSpec label = StaticRecord(std::string("ID_STATIC_LABEL_") + (sliders[i] + 10), 20, y, 124, 16);
+        label.part = StaticPart(labels[i], white, 0, 0, 0, 0);
+        label.colour[3] = 0.0f;
+        spec.children.push_back(label);
+        spec.children.push_back(SliderRecord(sliders[i], 150, y, 220, 16, 12));
         y += 32;
+    }
+    const char* rows[] = {"Life bars", "Voices", "Colours"};
+    for (int i = 0; i < 3; ++i) {
+        LayoutRecordSpec label =
+            StaticRecord(std::string("ID_STATIC_LABEL_ROW") + std::to_string(i + 1), 20, 252.0f + 30.0f * i, 124, 16);
+        label.part = StaticPart(rows[i], white, 0, 0, 0, 0);
+        label.colour[3] = 0.0f;
+        spec.children.push_back(label);
     }
     const struct {
         const char* name;
@@ -24,7 +42,7 @@ LayoutFileSpec OptionsLayout() {
                   {"ID_CHECKBUTTON_SOUND_ON", "On", 150, 280},  {"ID_CHECKBUTTON_SOUND_OFF", "Off", 260, 280},
                   {"ID_CHECKBUTTON_16BIT", "16 bit", 150, 310}, {"ID_CHECKBUTTON_32BIT", "32 bit", 260, 310}};
     for (const auto& check : checks)
-        spec.children.push_back(CheckButtonRecord(check.name, check.x, check.y, 20, 20, check.caption));
+        spec.children.push_back(CheckButtonRecord(check.name, check.x, check.y, 20, 20, check.caption, true));
     spec.children.push_back(ButtonRecord("ID_BUTTON_DEFAULT", 60, 350, 120, 32, "Default"));
     spec.children.push_back(ButtonRecord("ID_BUTTON_CLOSE", 220, 350, 120, 32, "Close"));
     return spec;

@@ -5,10 +5,11 @@
 #include "tools/UiLayouts.h"
 
 LayoutFileSpec PlayHelpLayout() {
-    LayoutFileSpec spec = WindowLayout("WND_PLAY_HELP", 262, 200, 500, 120);
-    spec.children.push_back(StaticRecord("ID_STATIC_TEXT1", 10, 10, 480, 30));
-    spec.children.push_back(StaticRecord("ID_STATIC_TEXT2", 10, 45, 480, 30));
-    spec.children.push_back(StaticRecord("ID_STATIC_TEXT3", 10, 80, 480, 30));
+    // As wide as the longest line of keys.
+    LayoutFileSpec spec = WindowLayout("WND_PLAY_HELP", 112, 200, 800, 120);
+    spec.children.push_back(StaticRecord("ID_STATIC_TEXT1", 10, 10, 780, 30));
+    spec.children.push_back(StaticRecord("ID_STATIC_TEXT2", 10, 45, 780, 30));
+    spec.children.push_back(StaticRecord("ID_STATIC_TEXT3", 10, 80, 780, 30));
     return spec;
 }
 

@@ -41,17 +41,21 @@ LayoutFileSpec WaitRoomLayout() {
         // Two columns of six: slots 1-6 left, 7-12 right.
         const float x = n <= 6 ? 20.0f : 350.0f;
         const float y = 60.0f + 44.0f * static_cast<float>((n - 1) % 6);
+        // The status, nickname, guild and slot button on the first line; the
+        // rank and disconnect texts beside their icons and the win points on
+        // the second, each wide enough for its text.
         c.push_back(StaticRecord(Numbered("ID_STATIC_READY_", n), x, y, 60, 16));
         c.push_back(StaticRecord(Numbered("ID_STATIC_NICK_", n), x + 64, y, 130, 16));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_CLASS_", n), x + 198, y, 20, 20));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_DISGRACE_", n), x + 222, y, 20, 20));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_GUILD_", n), x + 246, y, 20, 20));
+        c.push_back(StaticRecord(Numbered("ID_STATIC_GUILD_", n), x + 198, y, 68, 16));
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_SLOTSLIDE_", n), x + 270, y, 40, 20));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_WINPOINT_", n), x + 64, y + 20, 200, 16));
+        c.push_back(StaticRecord(Numbered("ID_STATIC_CLASS_", n), x, y + 20, 150, 18));
+        c.push_back(StaticRecord(Numbered("ID_STATIC_DISGRACE_", n), x + 154, y + 20, 116, 18));
+        c.push_back(StaticRecord(Numbered("ID_STATIC_WINPOINT_", n), x + 274, y + 20, 56, 16));
     }
     c.push_back(ButtonRecord("ID_BUTTON_MARKET", 700, 580, 90, 30, "Market"));
     c.push_back(ButtonRecord("ID_BUTTON_ROOMINFO_CHANGE", 800, 580, 100, 30, "Settings"));
     c.push_back(ComboBoxRecord("ID_COMBO_MAP", 700, 260, 200, 20, 20, 80, 4));
+    c.push_back(StaticRecord("ID_STATIC_LABEL_GUARDIAN", 700, 362, 200, 16, "Guardians' time"));
     c.push_back(ComboBoxRecord("ID_COMBO_GUARDIAN", 700, 380, 200, 20, 20, 100, 5));
     c.push_back(StaticRecord("ID_STATIC_ROOMTITLE", 20, 20, 600, 20));
     c.push_back(StaticRecord("ID_STATIC_MAPIMAGE", 700, 60, 200, 180));
@@ -59,7 +63,7 @@ LayoutFileSpec WaitRoomLayout() {
     c.push_back(ListBoxRecord("ID_LIST_CHAT", 20, 340, 640, 300, 1, 18, 16));
     c.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 660, 640, 24));
     c.push_back(StaticRecord("ID_STATIC_MESSAGE", 20, 690, 200, 16));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20));
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20, "Save a replay"));
     for (const char* label : {"ID_STATIC_D_ALLY1", "ID_STATIC_D_ALLY2", "ID_STATIC_L_ALLY1", "ID_STATIC_L_ALLY2",
                               "ID_STATIC_NAME_ALLY1", "ID_STATIC_NAME_ALLY2"})
         c.push_back(StaticRecord(label, 20, 40, 120, 16));
@@ -78,17 +82,23 @@ LayoutFileSpec HeroSelectLayout() {
     auto& c = spec.children;
     // The preview first, so that the panel's texts lie over it.
     c.push_back(StaticRecord("ID_STATIC_DETAIL", 620, 20, 384, 300));
+    // The race's and the class's names run on from their icons: room for both.
     c.push_back(StaticRecord("ID_STATIC_RACEICON", 620, 330, 40, 40));
-    c.push_back(StaticRecord("ID_STATIC_STATICON", 664, 330, 40, 40));
-    c.push_back(StaticRecord("ID_STATIC_CHAR", 708, 330, 40, 40));
+    c.push_back(StaticRecord("ID_STATIC_STATICON", 720, 330, 40, 40));
+    c.push_back(StaticRecord("ID_STATIC_CHAR", 820, 330, 40, 40));
     c.push_back(StaticRecord("ID_STATIC_JOB", 620, 374, 380, 16));
     c.push_back(StaticRecord("ID_STATIC_CHARNAME", 620, 392, 380, 16));
     const char* stats[] = {"ID_STATIC_HP",     "ID_STATIC_MANA",        "ID_STATIC_STR",
                            "ID_STATIC_ATTACK", "ID_STATIC_DEX",         "ID_STATIC_DEFENCE",
                            "ID_STATIC_INT",    "ID_STATIC_ATTACKSPEED", "ID_STATIC_HPMP"};
-    for (int i = 0; i < 9; ++i)
-        c.push_back(StaticRecord(stats[i], 620.0f + 190.0f * static_cast<float>(i % 2),
-                                 412.0f + 18.0f * static_cast<float>(i / 2), 180, 16));
+    // Each number beside its name.
+    const char* statNames[] = {"Hit points", "Mana",      "Strength",     "Attack",  "Dexterity",
+                               "Defence",    "Intellect", "Attack speed", "Recovery"};
+    for (int i = 0; i < 9; ++i) {
+        const float x = 620.0f + 190.0f * static_cast<float>(i % 2), y = 412.0f + 18.0f * static_cast<float>(i / 2);
+        c.push_back(StaticRecord(std::string("ID_STATIC_LABEL_") + (stats[i] + 10), x, y, 96, 16, statNames[i]));
+        c.push_back(StaticRecord(stats[i], x + 100, y, 80, 16));
+    }
     c.push_back(ListBoxRecord("ID_LIST_CHARINFO", 620, 510, 384, 80, 1, 5, 12));
     c.push_back(StaticRecord("ID_STATIC_PAGE", 240, 330, 60, 16));
     c.push_back(StaticRecord("ID_STATIC_LIMITTIME", 20, 20, 300, 20));

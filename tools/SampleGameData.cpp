@@ -1,5 +1,9 @@
 #include "tools/SampleGameData.h"
 
+#include <iterator>
+#include <set>
+#include <string>
+
 #include "engine/core/FileStream.h"
 #include "engine/core/NameHash.h"
 #include "platform/Audio.h"
@@ -7,8 +11,10 @@
 #include "platform/GfxTypes.h"
 #include "tools/DdsWriter.h"
 #include "tools/EffectFileWriter.h"
+#include "tools/GlyphPainter.h"
 #include "tools/PackageWriter.h"
 #include "tools/SampleCards.h"
+#include "tools/SampleHeroModels.h"
 #include "tools/SampleWeather.h"
 #include "tools/WaveWriter.h"
 #include "world/BuildingData.h"
@@ -68,6 +74,80 @@ std::vector<uint8_t> HitSound(uint32_t pitch) {
     std::vector<uint8_t> pcm(2205);
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<uint8_t>((i * pitch / 20) % 2 ? 160 : 96);
     return BuildWave(f, pcm);
+}
+
+// The icon of a skill or item of the sample: its name's letters on a ground
+// of its own, named after it ("ICON_SKILL_BOLT.DDS"); a disabled skill's the
+// same in grey. Names without a letter keep the shared icons.
+std::string OwnIconName(const char* kind, const std::string& name, const char* suffix) {
+    std::string stem;
+    for (char c : name)
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            stem += c;
+        else if (c >= 'a' && c <= 'z')
+            stem += static_cast<char>(c - 'a' + 'A');
+    return stem.empty() ? std::string() : std::string("ICON_") + kind + "_" + stem + suffix + ".DDS";
+}
+
+void GiveOwnIcons(CGameDataRegistry& registry) {
+    for (CGameDataRecord* record : registry.Records(CAT_SKILL).Records()) {
+        auto* skill = static_cast<CSkillRecord*>(record);
+        const std::string icon = OwnIconName("SKILL", skill->name, "");
+        if (icon.empty()) continue;
+        skill->icon = icon;
+        skill->iconDisabled = OwnIconName("SKILL", skill->name, "_OFF");
+    }
+    for (CGameDataRecord* record : registry.Records(CAT_ITEM).Records()) {
+        auto* item = static_cast<CItemData*>(record);
+        const std::string icon = OwnIconName("ITEM", item->name, "");
+        if (!icon.empty()) item->icon = icon;
+    }
+}
+
+// The letters an icon shows: the first two of a name of two words or more
+// ("Night Blade" NB), else its first.
+std::string IconLetters(const std::string& name) {
+    std::string letters;
+    bool wordStart = true;
+    for (char c : name) {
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (letter && wordStart && letters.size() < 2) letters += c;
+        wordStart = !letter;
+    }
+    return letters;
+}
+
+// Grounds that keep apart from each other and from white letters.
+uint32_t IconGround(const std::string& name) {
+    static constexpr uint32_t kGrounds[] = {0xFF8C2A2Au, 0xFF2A5C9Cu, 0xFF2E7D3Au, 0xFF7A3E96u,
+                                            0xFF9A6A1Eu, 0xFF23807Eu, 0xFF5A5A7Au, 0xFFA0405Au};
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return kGrounds[h % std::size(kGrounds)];
+}
+
+int AddOwnIcons(CPackageWriter& package) {
+    CGameDataRegistry registry(false);
+    BuildSampleGameData(registry);
+    bool ok = true;
+    std::set<std::string> painted;
+    auto paint = [&](const std::string& icon, const std::string& name, bool disabled) {
+        if (icon.rfind("ICON_", 0) != 0 || !painted.insert(icon).second) return;
+        const uint32_t ground = disabled ? 0xFF505050u : IconGround(name);
+        const uint32_t ink = disabled ? 0xFFA0A0A0u : 0xFFFFFFFFu;
+        ok = ok && package.Add(icon, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, 32, 32,
+                                                          LetterIconPicture(IconLetters(name), ground, ink), 0)) != 0;
+    };
+    for (const CGameDataRecord* record : registry.Records(CAT_SKILL).Records()) {
+        const auto* skill = static_cast<const CSkillRecord*>(record);
+        paint(skill->icon, skill->name, false);
+        paint(skill->iconDisabled, skill->name, true);
+    }
+    for (const CGameDataRecord* record : registry.Records(CAT_ITEM).Records()) {
+        const auto* item = static_cast<const CItemData*>(record);
+        paint(item->icon, item->name, false);
+    }
+    return ok ? 1 : 0;
 }
 
 }  // namespace
@@ -170,7 +250,10 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         hero.unitClass = h.heroClass;
         hero.unitText3 = std::string(h.name) + " of the sample";
         hero.unitText4 = "A hero of the sample game folder.";
-        lookAtFront(hero);
+        // The race's own figure, seen whole from a little above its chest.
+        hero.model = SampleHeroModel(hero.flags);
+        hero.vecC = {FloatBits(0), FloatBits(11.0f), FloatBits(-34.0f)};
+        hero.vecD = {FloatBits(0), FloatBits(8.0f), FloatBits(0)};
         for (size_t k = 0; k < 13; ++k) hero.baseStats[k] = FloatBits(10.0f + static_cast<float>(k));
         heroSight(hero);
     }
@@ -273,6 +356,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     text->texts = {"Sword", sample_cards::kCardIcon, "Sharp"};
     registry.AddTextEntry(std::move(text));
     sample_cards::AddSampleCards(registry);
+    GiveOwnIcons(registry);
 }
 
 std::vector<uint32_t> SampleHeroIds(int side) {
@@ -306,6 +390,7 @@ int AddSampleGameData(CPackageWriter& package) {
     ok = ok && package.Add("ICON1.DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 32, 32, 0xFF3060C0u));
     ok = ok && package.Add("ICON2.DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 32, 32, 0xFF808080u));
     for (uint32_t i = 1; i <= 3; ++i) ok = ok && package.Add("HIT" + std::to_string(i) + ".WAV", HitSound(i));
+    ok = ok && AddOwnIcons(package);
     ok = ok && AddSampleWeather(package);
     return ok ? 1 : 0;
 }

@@ -1,8 +1,5 @@
 #include "tools/SampleGameFolder.h"
 
-#include <cctype>
-#include <map>
-
 #include "engine/core/MessageTable.h"
 #include "platform/File.h"
 #include "platform/GfxTypes.h"
@@ -15,6 +12,7 @@
 #include "tools/SampleMap.h"
 #include "tools/PreviewModels.h"
 #include "tools/SampleModel.h"
+#include "tools/SampleHeroModels.h"
 #include "tools/SamplePlayResources.h"
 #include "tools/ShopLayouts.h"
 #include "tools/SampleTutorial.h"
@@ -35,81 +33,6 @@
 #include "tools/WaveWriter.h"
 
 namespace {
-
-// Texts that callers fill in or that the player reads as words of a control.
-const std::map<int, std::string>& MessageOverrides() {
-    static const std::map<int, std::string> texts = {
-        {MSG_APP_ERROR_MEMORY_FALIED, "Not enough memory: %d MB needed, %d MB found."},
-        {MSG_APP_ERROR_CPU_SPEED_FAILED, "The processor is too slow: %s needed, %d MHz found."},
-        {MSG_APP_ERROR_3D_HAL_FAILED, "No 3D hardware acceleration was found."},
-        {MSG_APP_ERROR_VIDEO_MEM_FAILED, "Not enough video memory: %d MB needed, %d MB found."},
-        {MSG_APP_ERROR_MEMORY_FALIED_PVM, "Not enough memory for this mode: %d MB needed, %d MB found."},
-        {MSG_APP_ERROR_CPU_SPEED_FAILED_PVM, "The processor is too slow for this mode: %s needed, %d MHz found."},
-        {MSG_APP_ERROR_VIDEO_MEM_FAILED_PVM, "Not enough video memory for this mode: %d MB needed, %d MB found."},
-        {MSG_ERROR_FILE_NOT_FOUND, "Cannot find the file %s."},
-        {MSG_ERROR_FILE_NOT_READ, "Cannot read the file %s."},
-        {MSG_ERROR_FILE_VERSION, "The file %s has a wrong version."},
-        {MSG_ERROR_STREAM_TOO_SHORT, "The file %s is shorter than its contents."},
-        {MSG_ERROR_WRONG_DATA_FILE, "The data file %s is damaged.\nPlease run the patcher again."},
-        {MSG_ERROR_WRONG_DATA_FILE_KEY, "The map %s was made for other game data.\nPlease run the patcher again."},
-        {MSG_ERROR_NETWORK_NORMAL, "Network error %d: %s"},
-        {MSG_ERROR_NETWORK_DISCONNECT, "The connection to the server was closed."},
-        {MSG_TIME_SHUTDOWN_SERVER_SEC, "The server shuts down in %d seconds."},
-        {MSG_TIME_SHUTDOWN_SERVER_MIN, "The server shuts down in %d minutes."},
-        {MSG_TIME_HOUR_MIN_SEC, "%d:%02d:%02d"},
-        {MSG_TIME_MIN_SEC, "%d:%02d"},
-        {MSG_TIME_SEC, "%d s"},
-        {MSG_REPLAY_GAMESPEED, "Speed x%.1f"},
-        {MSG_GAMEPLAY_PING_INFO_GOOD, "</C=00ff00>o</>"},
-        {MSG_GAMEPLAY_PING_INFO_NOR, "</C=ffff00>o</>"},
-        {MSG_GAMEPLAY_PING_INFO_BAD, "</C=ff0000>x</>"},
-        {MSG_GAMEPLAY_UI_RANK_TITLE_SIEGE, "Players - siege"},
-        {MSG_GAMEPLAY_UI_RANK_TITLE_PVM, "Players - versus machines"},
-        {MSG_NICKNAME_RANK_INFO, "Rank %d %s (%d points)"},
-        {MSG_NICKNAME_BADRANK_INFO, "Disconnects: %s (%d)"},
-        {MSG_NICKNAME_GUILD_NAME, "Guild %s"},
-        {MSG_MYINFO_HERO_INFO,
-         "</C=ffff00>%s</>  %s\nClass: %s\nStrength %d  Dexterity %d  Intelligence %d\nAttack %d  Defence %d\n"
-         "Hit points %d  Mana %d\nRace: %s\n%s"},
-        {MSG_MYINFO_HERO_LONG_ATTACK, "</C=ff9933>Ranged attack</>\n%s"},
-        {MSG_MYINFO_HERO_SHORT_ATTACK, "</C=ff9933>Close attack</>\n%s"},
-        {MSG_WAITROOM_ENTER_PLAYER, "%s entered the room."},
-        {MSG_WAITROOM_EXIT_PLAYER, "%s was removed from the room."},
-        {MSG_WAITROOM_LEAVE_PLAYER, "%s left the room."},
-        {MSG_WAITROOM_WARPOINT, "</C=%06x>+%d</> </C=%06x>-%d</>"},
-        {MSG_WAITROOM_LIMIT_USER, "At most %d players"},
-        {MSG_GAMEPLAY_OUT_PLAYER, "%s left the game."},
-        {MSG_GAMEPLAY_PLAYER_INFO, "%s (%s)"},
-        {MSG_CHAT_SEND_TO_TEAM, "</C=%06x>To the team"},
-        {MSG_CHAT_SEND_TO_ALL, "To all"},
-        {MSG_GAMEPLAY_ITEM_DESC, "<%s>%s</>\nPrice <%s>%d</>\n%s"},
-        {MSG_GAMEPLAY_ITME_DESC_LIMIT_LEVEL, "<%s>%s</>\nPrice <%s>%d</>\n%s\nFrom level %d"},
-        {MSG_GAMEPLAY_ID_PLAYER, "Lv%d %s%s\n%s%s"},
-        {MSG_GAMEPLAY_ID_OTHER, "Lv%d %s%s"},
-        {MSG_GAMEPLAY_CANCEL_START_OTHER, "%s asks to end the match without a result. %.0f seconds to answer."},
-        {MSG_GAMEPLAY_SHOP_BUY_TOOLTIP, "\nRight click to buy."},
-        {MSG_GAMEPLAY_INVEN_HELP_TOOLTIP, "\nRight click to use, drag to move."},
-        {MSG_OK, "OK"},
-        {MSG_CANCEL, "Cancel"},
-        {MSG_CLOSE, "Close"},
-    };
-    return texts;
-}
-
-// "MSG_LOBBY_ROOM_FULL" (52) -> "Lobby room full (52)"
-std::string TextFromKey(const std::string& key, int index) {
-    std::string words = key.rfind("MSG_", 0) == 0 ? key.substr(4) : key;
-    std::string text;
-    for (char c : words) {
-        if (c == '_') {
-            if (!text.empty() && text.back() != ' ') text += ' ';
-        } else {
-            char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            text += text.empty() ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : lower;
-        }
-    }
-    return text + " (" + std::to_string(index) + ")";
-}
 
 // The logo: a dark frame around a gradient, so that a wrong texel, level or
 // orientation shows on screen and in a read-back.
@@ -163,17 +86,6 @@ std::vector<uint8_t> SamplePatchLogo() {
             rgb[at + 2] = 0x70;
         }
     return rgb;
-}
-
-std::vector<MessageEntry> SampleMessages() {
-    std::vector<MessageEntry> entries;
-    entries.reserve(MESSAGE_COUNT);
-    const auto& overrides = MessageOverrides();
-    for (int i = 0; i < MESSAGE_COUNT; ++i) {
-        auto it = overrides.find(i);
-        entries.emplace_back(MessageKeyName(i), it != overrides.end() ? it->second : TextFromKey(MessageKeyName(i), i));
-    }
-    return entries;
 }
 
 std::string SampleGameInfoText() {
@@ -263,6 +175,7 @@ int MakeSampleGameFolder(const std::string& folder, const std::string& gameInfoT
     CPackageWriter models("MODEL.DRP");
     AddSampleModel(models);
     AddPreviewModels(models);
+    AddSampleHeroModels(models);
     if (!models.WritePackage(folder + "\\DATA")) return 0;
     CPackageWriter gameData("GAMEDATA.DRP");
     if (!AddSampleGameData(gameData) || !gameData.WritePackage(folder + "\\DATA")) return 0;

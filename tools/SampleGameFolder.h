@@ -11,7 +11,8 @@
 //                          ChangeFilterWord.DAT (text entries stored unchanged)
 //   DATA\TEXTURE.DRP       LOGO1.DDS, LOGO2.DDS (DXT5, 256 x 256, with mip
 //                          levels) and the first logo's sound LOGO1.WAV
-//   DATA\MODEL.DRP         the animated sample model (tools/SampleModel.h)
+//   DATA\MODEL.DRP         the animated sample model (tools/SampleModel.h) and
+//                          the heroes' figures (tools/SampleHeroModels.h)
 //   DATA\GAMEDATA.DRP      the game data block and what its records name
 //                          (tools/SampleGameData.h)
 //   PROTOCOL.DAT           loose: the record permutation and level experience
@@ -28,8 +29,9 @@
 
 class CPackageWriter;
 
-// All 400 message keys in index order with readable English texts; the texts
-// used as formats take the arguments their callers give.
+// All 400 message keys in index order with readable English texts
+// (tools/SampleMessages.cpp); the texts used as formats take the arguments
+// their callers give.
 std::vector<MessageEntry> SampleMessages();
 
 // The sample skin of the patch dialog, rows top to bottom, RGB.

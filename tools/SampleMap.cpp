@@ -1,7 +1,9 @@
 #include "tools/SampleMap.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/GfxTypes.h"
 #include "tools/DdsWriter.h"
@@ -18,7 +20,10 @@
 using platform::Vec3;
 
 namespace {
-constexpr const char* kGround = "VALLEY_GROUND.DDS";
+// One ground picture per patch, named by the patch's index (z * across + x).
+std::string GroundName(int patch) { return "VALLEY_GROUND" + std::to_string(patch) + ".DDS"; }
+constexpr int kPatches = 2;
+constexpr float kPatchUnits = 160.0f;
 
 float Hills(float x, float z) {
     // Two hills in the corners of the Light and the Darkness, a valley between.
@@ -27,6 +32,62 @@ float Hills(float x, float z) {
         return 40.0f * std::exp(-d2);
     };
     return hill(x, z, 40, 280) + hill(x, z, 280, 40);
+}
+
+// The distance from a point to the segment a-b on the ground.
+float SegmentDistance(float x, float z, float ax, float az, float bx, float bz) {
+    const float dx = bx - ax, dz = bz - az;
+    const float t = std::clamp(((x - ax) * dx + (z - az) * dz) / (dx * dx + dz * dz), 0.0f, 1.0f);
+    return std::hypot(x - (ax + t * dx), z - (az + t * dz));
+}
+
+// A small fixed scatter per texel, -1..1, so that grass and rock have grain.
+float Grain(uint32_t x, uint32_t y) {
+    uint32_t h = x * 73856093u ^ y * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xFFFF) / 32767.5f - 1.0f;
+}
+
+uint32_t Mix(const float a[3], const float b[3], float t, float shade) {
+    uint32_t argb = 0xFF000000u;
+    for (int i = 0; i < 3; ++i) {
+        const float v = std::clamp((a[i] + (b[i] - a[i]) * t) * shade, 0.0f, 255.0f);
+        argb |= static_cast<uint32_t>(v) << (16 - 8 * i);
+    }
+    return argb;
+}
+
+// The ground of one patch: grass in the valley with darker tufts, rock on
+// the hills' tops, grass giving way to rock between, and a trodden path from
+// the Light's corner through the ridge's gap to the Darkness'. Texel row 0 is
+// the patch's far (north) edge, as the terrain maps it.
+std::vector<uint32_t> GroundPicture(int patch) {
+    constexpr uint32_t kSide = 128;
+    const float grass[3] = {74, 122, 58}, rock[3] = {122, 116, 108}, path[3] = {140, 112, 78};
+    const float px = static_cast<float>(patch % kPatches) * kPatchUnits;
+    const float pz = static_cast<float>(patch / kPatches) * kPatchUnits;
+    std::vector<uint32_t> argb(kSide * kSide);
+    for (uint32_t ty = 0; ty < kSide; ++ty)
+        for (uint32_t tx = 0; tx < kSide; ++tx) {
+            const float x = px + (static_cast<float>(tx) + 0.5f) * kPatchUnits / kSide;
+            const float z = pz + kPatchUnits - (static_cast<float>(ty) + 0.5f) * kPatchUnits / kSide;
+            const uint32_t gx = static_cast<uint32_t>(x * 0.8f), gz = static_cast<uint32_t>(z * 0.8f);
+            const float grain = Grain(gx, gz), tuft = Grain(gx / 3 + 7, gz / 3 + 11);
+            const float height = Hills(x, z);
+            float shade = 1.0f + 0.08f * grain + (tuft > 0.7f ? -0.18f : 0.0f);
+            const float rocky = std::clamp((height - 14.0f) / 12.0f, 0.0f, 1.0f);
+            const float toPath = std::min(SegmentDistance(x, z, 48, 48, 157, 150),
+                                          std::min(SegmentDistance(x, z, 157, 150, 157, 175),
+                                                   SegmentDistance(x, z, 157, 175, 272, 272)));
+            const float trodden = std::clamp((9.0f - toPath) / 4.0f, 0.0f, 1.0f);
+            float ground[3];
+            for (int i = 0; i < 3; ++i) ground[i] = grass[i] + (rock[i] - grass[i]) * rocky;
+            if (rocky > 0.5f) shade += 0.06f * Grain(gx / 2 + 3, gz / 2 + 5);
+            argb[ty * kSide + tx] = Mix(ground, path, trodden, shade);
+        }
+    return argb;
 }
 }  // namespace
 
@@ -42,7 +103,7 @@ MapDescription SampleMapDescription() {
     d.dataStamp = 1;  // the sample data block's stamp
     d.dataFileName = kSampleDataBlock;
     d.across = d.deep = 2;
-    d.patchTextures.assign(4, kGround);
+    for (int patch = 0; patch < kPatches * kPatches; ++patch) d.patchTextures.push_back(GroundName(patch));
     d.height = Hills;
     // A ridge across the middle, with a gap to walk through.
     for (int32_t x = 8; x < 56; ++x)
@@ -217,7 +278,9 @@ bool AddSampleMap(CPackageWriter& package) {
     if (map.empty() || side.empty()) return false;
     // The map carries its own digest; the list's check reads it.
     bool ok = package.Add(kSampleMap, map, false) != 0 && package.Add(kSampleMapSide, side) != 0;
-    ok = ok && package.Add(kGround, CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 8, 0xFF4A7A3Au)) != 0;
+    for (int patch = 0; patch < kPatches * kPatches && ok; ++patch)
+        ok = package.Add(GroundName(patch), CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, 128, 128, GroundPicture(patch),
+                                                                 0)) != 0;
     char name[32];
     for (int i = 0; i < kSampleWaterFrames && ok; ++i) {
         std::snprintf(name, sizeof(name), "WATER%02d.DDS", i);

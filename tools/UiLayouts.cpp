@@ -1,12 +1,16 @@
 #include "tools/UiLayouts.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
 constexpr uint32_t kButton = 0x10000001, kCombo = 0x10000002, kList = 0x10000003, kGauge = 0x10000004,
                    kSlider = 0x10000005, kScroll = 0x10000006, kEdit = 0x10000007, kStatic = 0x10000008,
                    kCheck = 0x10000009;
+// The check button's style bit that centres its caption on it.
+constexpr uint32_t kCheckCaptionCentred = 0x40000000;
 
 LayoutRecordSpec Record(uint32_t type, const std::string& name, float x, float y, float w, float h) {
     LayoutRecordSpec r;
@@ -44,10 +48,18 @@ LayoutRecordSpec ButtonRecord(const std::string& name, float x, float y, float w
 }
 
 LayoutRecordSpec CheckButtonRecord(const std::string& name, float x, float y, float w, float h,
-                                   const std::string& caption) {
+                                   const std::string& caption, bool onDark) {
     LayoutRecordSpec r = Record(kCheck, name, x, y, w, h);
     Tint(r, 0.9f, 0.6f, 0.1f);
-    r.part = ButtonPart(ButtonFields(caption, true));
+    LayoutButtonPart part = ButtonFields(caption, true);
+    // A check button draws its caption beside itself, on the screen's light
+    // ground, unless it is a tab wide enough to carry the caption inside:
+    // dark letters read on both.
+    const float dark[4] = {0.08f, 0.08f, 0.12f, 1.0f}, light[4] = {1, 1, 1, 1};
+    const float* ink = onDark ? light : dark;
+    std::copy(ink, ink + 4, std::begin(part.captionColour));
+    if (!caption.empty() && w >= 2 * h) r.flags |= kCheckCaptionCentred;
+    r.part = ButtonPart(part);
     return r;
 }
 

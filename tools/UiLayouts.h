@@ -12,8 +12,10 @@ LayoutRecordSpec StaticRecord(const std::string& name, float x, float y, float w
                               const std::string& text = {});
 LayoutRecordSpec ButtonRecord(const std::string& name, float x, float y, float w, float h,
                               const std::string& caption = {});
+// The caption is dark for the screens' light ground; onDark makes it white
+// for a check button on a dark window.
 LayoutRecordSpec CheckButtonRecord(const std::string& name, float x, float y, float w, float h,
-                                   const std::string& caption = {});
+                                   const std::string& caption = {}, bool onDark = false);
 LayoutRecordSpec ScrollBarRecord(const std::string& name, float x, float y, float w, float h);
 LayoutRecordSpec ListBoxRecord(const std::string& name, float x, float y, float w, float h, uint32_t columns,
                                uint32_t rows, float scrollBarWidth);

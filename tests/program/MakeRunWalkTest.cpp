@@ -4,7 +4,9 @@
 // nickname, enters a channel and its lobby, starts a practice match, plays
 // into it and opens its game menu. Screens are told apart by pixels of
 // the window, the servers' stages by the client's connections; the client's
-// own PrintScreen shot of every screen is kept in the output folder.
+// own PrintScreen shot of every screen is kept in the output folder. What a
+// newcomer reads is checked on the folder the script wrote (no text left as a
+// key with its number) and what they see in the match by the hero's colours.
 //
 // The fixed ports need a network of the test's own: ctest runs this program
 // through own-network, which gives it an empty network namespace and an X
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/fixtures/KeyFormTexts.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/program/XProbe.h"
@@ -79,6 +83,19 @@ bool Connected(uint16_t serverPort) {
 
 // The lobby: the first room bar's orange and the player list's dark blue.
 const std::vector<Probe> kLobby = {{{25, 65}, 0xE6991A}, {{840, 340}, 0x1A334D}, {{512, 384}, 0xFFFFFF}};
+
+// A pixel of the walk's hero, the first of the hero select's open tab (the
+// Night Blade): its race's crimson as the match lights it, which neither the
+// ground's greens, browns and greys, the water's blue nor the HUD reach.
+bool HeroColour(uint32_t rgb) {
+    const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
+              b = static_cast<int>(rgb & 0xFF);
+    return r >= 120 && r > g + 50 && r > b + 50;
+}
+
+// The play area above the HUD's panels.
+constexpr int kViewLeft = 0, kViewRight = 1024, kPlayTop = 40, kPlayBottom = 560;
+constexpr long kHeroPixels = 300;
 
 // The message box's buttons while the pointer is elsewhere.
 constexpr uint32_t kBoxButton = 0x4D80E6;
@@ -215,6 +232,11 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     ASSERT_NE(window, 0u) << Log();
     input = std::make_unique<XdoInput>(window);
 
+    // The script has written the folder the client reads.
+    std::string keyForms;
+    for (const std::string& hit : KeyFormTexts(folder.Path("game"))) keyForms += hit + "\n";
+    EXPECT_TRUE(keyForms.empty()) << "texts that read as keys:\n" << keyForms;
+
     // Login: after the logos, the grey login screen.
     const LayoutFileSpec login = LoginLayout();
     ASSERT_TRUE(WaitForScreen("login", {{Centre(login, "ID_STATIC_ID"), 0xFFFFFF}, {{512, 384}, 0xCCCCCC}}));
@@ -269,7 +291,21 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     Shoot("7-loading");
     ASSERT_TRUE(input->Key("space"));
     ASSERT_TRUE(WaitForScreen("match", {{{5, 700}, 0xD9D9D9}}));
+    // Space brings the camera to the own hero and a right click on the
+    // ground sends it a little way; it stands out in the view: a figure some
+    // 40-60 pixels tall covers many hundred.
+    ASSERT_TRUE(input->Key("space"));
+    ASSERT_TRUE(input->Click(600, 300, 3));
+    long heroPixels = 0;
+    const auto seen = test_time::Deadline(std::chrono::minutes(1));
+    while (heroPixels < kHeroPixels && Clock::now() < seen) {
+        const std::vector<uint32_t> play = x.Pixels(window, kViewLeft, kPlayTop, kViewRight - kViewLeft,
+                                                    kPlayBottom - kPlayTop);
+        heroPixels = std::count_if(play.begin(), play.end(), HeroColour);
+        if (heroPixels < kHeroPixels) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     Shoot("8-match");
+    EXPECT_GE(heroPixels, kHeroPixels) << "the hero is hardly visible; see 8-match.jpg";
 
     // F10 opens the game menu (its deep blue) over the match.
     ASSERT_TRUE(input->Key("F10"));

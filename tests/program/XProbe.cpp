@@ -53,6 +53,25 @@ uint32_t XProbe::Pixel(unsigned long window, int x, int y) {
     return pixel;
 }
 
+std::vector<uint32_t> XProbe::Pixels(unsigned long window, int x, int y, int width, int height) {
+    Display* display = D(m_display);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return {};
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > attributes.width ||
+        y + height > attributes.height)
+        return {};
+    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<uint32_t> pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels.push_back(static_cast<uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF));
+    XDestroyImage(image);
+    return pixels;
+}
+
 bool XProbe::ScreenSize(int* width, int* height) {
     if (!m_display) return false;
     Display* display = D(m_display);

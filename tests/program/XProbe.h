@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class XProbe {
 public:
@@ -20,6 +21,9 @@ public:
     uint32_t CentrePixel(unsigned long window);
     // The pixel at x, y of the window as 0xRRGGBB; ~0 while it cannot be read.
     uint32_t Pixel(unsigned long window, int x, int y);
+    // The pixels of a rectangle of the window, rows top to bottom, as 0xRRGGBB;
+    // empty while it cannot be read or does not lie inside the window.
+    std::vector<uint32_t> Pixels(unsigned long window, int x, int y, int width, int height);
     // True when the X pointer shows a picture: some pixel of the cursor image
     // is not clear (a hidden pointer is a clear image, 1 x 1 under SDL).
     bool PointerVisible();

@@ -15,12 +15,12 @@ bool XdoInput::Run(const std::vector<std::string>& args) {
     return child > 0 && WaitForProgram(child, std::chrono::minutes(1)) == 0;
 }
 
-bool XdoInput::Click(int x, int y) {
+bool XdoInput::Click(int x, int y, int button) {
     if (!Run({"mousemove", "--window", std::to_string(m_window), std::to_string(x), std::to_string(y)})) return false;
     std::this_thread::sleep_for(kHold);
-    if (!Run({"mousedown", "1"})) return false;
+    if (!Run({"mousedown", std::to_string(button)})) return false;
     std::this_thread::sleep_for(kHold);
-    const bool up = Run({"mouseup", "1"});
+    const bool up = Run({"mouseup", std::to_string(button)});
     std::this_thread::sleep_for(kHold);
     return up;
 }

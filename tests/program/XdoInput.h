@@ -12,7 +12,7 @@ public:
     explicit XdoInput(unsigned long window) : m_window(window) {}
 
     // A left click at x, y of the window.
-    bool Click(int x, int y);
+    bool Click(int x, int y, int button = 1);
     // One key, by its X name ("Return", "Tab", "F10", "Print", "space").
     bool Key(const std::string& name);
     // Plain text, as typed on the keyboard.

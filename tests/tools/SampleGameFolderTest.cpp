@@ -8,8 +8,11 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/TextList.h"
+#include "platform/File.h"
 #include "platform/Ini.h"
 #include "tests/fixtures/IndexedFolder.h"
+#include "tests/fixtures/KeyFormTexts.h"
+#include "tests/fixtures/TempFolder.h"
 
 TEST(SampleGameFolder, EveryFileLoadsThroughTheFileIndex) {
     CErrorReport report;
@@ -23,7 +26,7 @@ TEST(SampleGameFolder, EveryFileLoadsThroughTheFileIndex) {
     ASSERT_NE(folder.index.FindPackageEntry("MSG.DAT"), nullptr);
     ASSERT_EQ(table.LoadMessages(msg.c_str(), offset, size), 1) << report.GetText();
     EXPECT_STREQ(table.GetMsg(MSG_ERROR_FILE_NOT_FOUND), "Cannot find the file %s.");
-    EXPECT_STREQ(table.GetMsg(MSG_LOBBY_ROOM_FULL), "Lobby room full (52)");
+    EXPECT_STREQ(table.GetMsg(MSG_LOBBY_ROOM_SLOT_EMPTY), "Empty");
 
     ASSERT_EQ(table.LoadInfoFile("GAMEINFO.DAT"), 1) << report.GetText();
     EXPECT_EQ(std::atoi(table.GetInfo("LOGO_COUNT")), 2);
@@ -59,4 +62,22 @@ TEST(SampleGameFolder, EveryFileLoadsThroughTheFileIndex) {
     EXPECT_EQ(platform::GetProfileString("INFO", "LOGIN_SERVER", "", vaze), kSampleLoginServer);
     EXPECT_EQ(platform::GetProfileString("PATCH", "HOMEPAGE_URL", "", vaze), kSampleHomepageUrl);
     EXPECT_EQ(platform::GetProfileString("PATCH", "JOIN_URL", "", vaze), kSampleJoinUrl);
+}
+
+// A newcomer reads every text the screens show: no message, caption or record
+// of the folder may still be a key with its number.
+TEST(SampleGameFolder, NoTextReadsAsAKeyWithItsNumber) {
+    TempFolder folder;
+    ASSERT_EQ(MakeSampleGameFolder(folder.path()), 1);
+    const std::vector<std::string> hits = KeyFormTexts(folder.path());
+    std::string all;
+    for (const std::string& hit : hits) all += hit + "\n";
+    EXPECT_TRUE(hits.empty()) << all;
+
+    // The scan finds a key-form text where a writer leaves one.
+    std::vector<MessageEntry> entries = SampleMessages();
+    entries[MSG_LOBBY_CONNECTER].second = "Lobby connecter (69)";
+    const std::string text = MessageFileText(entries);
+    ASSERT_TRUE(platform::WriteWholeFile(folder.Path("MSG.DAT"), text.data(), text.size()));
+    EXPECT_EQ(KeyFormTexts(folder.path()), std::vector<std::string>{"MSG.DAT: Lobby connecter (69)"});
 }

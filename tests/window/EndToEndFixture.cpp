@@ -292,15 +292,16 @@ int EndToEndFixture::ModelPixels(CUiObject& control) {
     const int left = std::max(0, static_cast<int>(at.x)), top = std::max(0, static_cast<int>(at.y));
     const int right = std::min(width, static_cast<int>(at.x + control.Size().x));
     const int bottom = std::min(height, static_cast<int>(at.y + control.Size().y));
-    int green = 0;
+    int figure = 0;
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
-            // The sample hero is green; the preview's backdrop is dark blue.
+            // The sample heroes wear their race's bright colour under a pale
+            // head; the preview's backdrop is dark blue.
             const uint32_t p = now[static_cast<size_t>(y) * width + x];
             const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            green += g > 0x60 && g > r + 0x30 && g > b + 0x30;
+            figure += std::max({r, g, b}) > 0x90;
         }
-    return green;
+    return figure;
 }
 
 void EndToEndFixture::ExpectHeroPreview() {

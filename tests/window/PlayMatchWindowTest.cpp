@@ -46,14 +46,16 @@ TEST_F(PlayMatchWindow, TheSampleMatchShowsTheGroundAndTheHeroWithItsBar) {
     ASSERT_EQ(px.size(), static_cast<size_t>(width) * height);
     Keep(px, width, height, "match.jpg");
 
-    // The ground: left of the hero and above the main panel, which the hero's sight lights, is green.
+    // The ground: left of the hero and above the main panel, which the hero's
+    // sight lights, is green grass or the sample's trodden path.
     int ground = 0, samples = 0;
     for (uint32_t y = 400; y < 552; y += 12)
         for (uint32_t x = 120; x < 480; x += 12) {
             const uint32_t p = px[y * width + x];
             const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
             ++samples;
-            ground += g > 60 && g > r + 20 && g > b + 20;
+            const bool grass = g > r + 20 && g > b + 20, path = r > g && g > b + 20;
+            ground += g > 60 && (grass || path);
         }
     EXPECT_GT(ground, samples * 9 / 10) << ground << " of " << samples;
 

@@ -820,6 +820,7 @@ TEST_F(PlayMainPanelTest, AMissingKeyNumberTextureFailsTheLoadWithItsName) {
     ASSERT_EQ(WriteLayoutFile(path.c_str(), MainPanelLayout()), 1);
     {
         std::ofstream(folder.Path("KEYNUM1.DDS")) << "cells";  // the second strip is missing
+        std::ofstream(folder.Path(kStatisticsPicture)) << "names";
     }
     CMessageTable local;
     (g_pMessageTable ? g_pMessageTable : &local)->SetMsg(MSG_ERROR_FILE_NOT_FOUND, "Cannot find the file %s.");

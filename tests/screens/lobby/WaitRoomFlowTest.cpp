@@ -32,6 +32,15 @@ using namespace platform;
 
 namespace {
 
+// The figure of the first hero of the first side's open tab, the Night Blade:
+// each race of the sample has its own.
+std::string FirstHeroModel() {
+    const auto* blade =
+        static_cast<const CUnitData*>(g_pGameDataRegistry->FindRecord(CAT_UNIT, NameHash("Night Blade")));
+    return blade ? blade->model : std::string("(no Night Blade)");
+}
+
+
 // The lobby fixture's client and game server, with the waiting room as the
 // first screen and the session already in the room.
 class WaitRoomFlow : public LobbyFixture {
@@ -155,7 +164,7 @@ TEST_F(WaitRoomFlow, HostStartsPicksAHeroAndTheLoadingScreenFollows) {
     }
     EXPECT_FALSE(hero->Glide().Settled());
     // The picked hero's model shows in the detail static through the preview's own target.
-    EXPECT_EQ(hero->Preview().ModelName(), "SAMPLE.DRC");
+    EXPECT_EQ(hero->Preview().ModelName(), FirstHeroModel());
     EXPECT_EQ(hero->Window()->Detail()->Image(), hero->Preview().View().Target());
     EXPECT_FALSE(hero->Window()->Detail()->HasFlags(UI_HIDDEN));
     hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
@@ -351,7 +360,7 @@ TEST_F(WaitRoomFlow, PracticeHeroSelectShowsTheFirstHeroAtOnce) {
     CHeroSelectScreen* hero = UntilHeroPicking();
     ASSERT_NE(hero, nullptr) << ErrorReport().Text();
     EXPECT_EQ(hero->SelectedIndex(), 0);
-    EXPECT_EQ(hero->Preview().ModelName(), "SAMPLE.DRC");
+    EXPECT_EQ(hero->Preview().ModelName(), FirstHeroModel());
     EXPECT_EQ(hero->Window()->Detail()->Image(), hero->Preview().View().Target());
     EXPECT_FALSE(hero->Window()->Detail()->HasFlags(UI_HIDDEN));
     const CUnitData* picked = hero->HeroList(hero->SelectedRace())[0].record;
