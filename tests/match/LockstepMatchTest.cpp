@@ -214,8 +214,8 @@ std::string Kinds(const std::set<uint32_t>& kinds) {
 // players the sample map has start areas for, and a third player without a
 // hero; the checksums compared after every step of five game minutes. The
 // heroes walk, buy, use, hand over, throw away and sell items, and their
-// passive aura blesses them, without fights or casts (below: what parts
-// the machines today).
+// passive aura blesses them, without fights or casts (below: with fights;
+// casts still part the machines).
 TEST(Lockstep, ThreeMachinesHoldTheSameWorldThroughAFiveMinuteHeroMatch) {
     CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);
     ASSERT_TRUE(h.ok()) << h.Error();
@@ -233,8 +233,10 @@ TEST(Lockstep, ThreeMachinesHoldTheSameWorldThroughAFiveMinuteHeroMatch) {
     for (int m = 0; m < 3; ++m) EXPECT_GT(h.machine(m).dispatched[CMD_MOVE_ITEM], 0) << "machine " << m;
 }
 
-// The heroes fight the map's creeps, lords and tower: lethal hits, a chaser
-// whose target dies, deaths and revivals, a building that falls.
+// The heroes fight the map's creeps, lords and tower: lethal hits, chasers
+// whose target dies, the host's spawns, buildings that fall. The sample's
+// heroes carry no stats of their own (no hit points to lose, no attack), so
+// none of them dies here.
 TEST(Lockstep, HeroesWhoFightTheMapsUnitsStayInLockstep) {
     CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);
     ASSERT_TRUE(h.ok()) << h.Error();
@@ -250,9 +252,9 @@ TEST(Lockstep, HeroesWhoFightTheMapsUnitsStayInLockstep) {
 // caster's machine restarts a skill's cool-down when it asks for the cast
 // and when the cast begins, in its step, while the others restart it when
 // CMD_CAST_SKILL runs after the step, or never when the start failed there
-// (kind 3: skill[1].cooldown at step 483); kind 0 reserves object ids on the
-// caster's machine alone (match: nextId, step 482); kind 5's shot flies on
-// the caster's machine alone (match: shots, step 482).
+// (kind 3: skill[1].cooldown at step 483); kind 0 takes an object id on one
+// machine alone (match: nextId, step 482); kind 5's shots fly on one machine
+// alone (match: shots, step 482).
 TEST(Lockstep, DISABLED_EverySkillKindCastStaysInLockstep) {
     for (uint32_t kind = 0; kind < 9; ++kind) {
         CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);
