@@ -103,6 +103,7 @@ void Reward(CMatch& match, uint32_t kind, int32_t id, int32_t amount, MatchEvent
 }  // namespace
 
 void KillObject(CWorldObject& victim) {
+    victim.killSent = 0;
     if (!victim.IsCombatObject()) {
         victim.Die();
         return;

@@ -122,7 +122,7 @@ float CCombatObject::RollDamage(CWorldObject* attacker, int32_t kind) {
 void CCombatObject::ReceiveAttack(CWorldObject* attacker, int32_t kind) {
     if (!attacker) return;
     PlayHitSound(*attacker);
-    if (!HasLocalAuthority() || !alive) return;
+    if (!HasLocalAuthority() || !alive || killSent) return;
     auto* ac = attacker->IsCombatObject() ? static_cast<CCombatObject*>(attacker) : nullptr;
     const bool noDamage = (ac && (ac->combatFlags & 0x20000)) || IsUntargetable();
     if (!noDamage) {
@@ -132,11 +132,11 @@ void CCombatObject::ReceiveAttack(CWorldObject* attacker, int32_t kind) {
             float damage = RollDamage(attacker, kind);
             for (CUnitEffect* e : attacker->effects) e->OnDealDamage(1, &damage, &kind, this);
             for (CUnitEffect* e : effects) e->OnDealDamage(0, &damage, &kind, attacker);
+            // The victim dies when the kill record comes back, on every
+            // machine alike: dead here at once, it would let a chaser stop
+            // a step before the chasers on the other machines.
             const bool lethal = damage > 0 && hitPoints - damage < 1.0f;
-            if (lethal) {
-                hitPoints = 0;
-                alive = 0;
-            }
+            if (lethal) killSent = 1;
             SendHitOutcome(*this, attacker, kind, damage, lethal);
             if (lethal) GrantKillReward(attacker->id);
         }

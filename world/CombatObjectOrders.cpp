@@ -787,13 +787,14 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
     const float chargeTime = l ? l->GetLevelValue3() : 0;
     switch (order.subKind) {
         case 1: {
-            if (!authority) return;
+            // Every machine walks the caster; only what is sent needs authority.
             if (conditions[1] > 0 || !skill->IsReady()) {
-                if (!orderRequested) NextOrder();
+                if (authority && !orderRequested) NextOrder();
                 return;
             }
             const bool inRange = target ? IsWithinRange(*target, range) : DistanceXZ(position, aim) <= range;
             if (inRange) {
+                if (!authority) return;
                 const int32_t sub = !target && chargeTime > 0 && skill->record && skill->record->kind != 1 ? 10 : 4;
                 if (target && !orderRequested) SendSkillTargets(*skill, *target);
                 RequestOrder(6, sub, order.point, order.targetId, skill->id);

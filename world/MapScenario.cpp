@@ -30,6 +30,8 @@ bool LordsOn() { return !g_pWorldObjectManager || !g_pWorldObjectManager->lordsO
 }  // namespace
 
 bool HasScenarioAuthority() {
+    // A replay only plays back what the recording's host decided.
+    if (g_pWorldObjectManager && g_pWorldObjectManager->gameMode == 3) return false;
     return !g_pWorldObjectManager || !g_pWorldObjectManager->online || g_pWorldObjectManager->host;
 }
 

@@ -61,6 +61,10 @@ int SpawnTriggerUnits(const TriggerSpawn& spawn) {
     const bool lordId = spawn.firstId == static_cast<uint32_t>(CMapScenario::kLordIds[0]) ||
                         spawn.firstId == static_cast<uint32_t>(CMapScenario::kLordIds[1]);
     const uint32_t count = lordId ? std::min<uint32_t>(spawn.count, 1) : spawn.count;
+    // The machine that spawns hands out the ids; every other machine follows
+    // its counter, so that whichever machine spawns next goes on from there.
+    if (!lordId && spawn.firstId >= CWorldObjectManager::kSpawnIdBase && !HasScenarioAuthority())
+        om->spawnCounter = spawn.firstId + count;
     int made = 0;
     platform::Vec3 spots[kRingSpots];
     for (uint32_t done = 0; done < count;) {

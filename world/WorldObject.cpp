@@ -184,12 +184,10 @@ void CWorldObject::TakeDamage(float amount, int32_t attackerId, int32_t kind, in
     if (apply) {
         const bool lethal = hitPoints - amount < 1.0f;
         if (mayCrit || lethal || std::fabs(amount) >= 100.0f) {
-            // The outcome comes back to every machine as commands.
-            if (!authority) return;
-            if (lethal) {
-                hitPoints = 0;
-                alive = 0;
-            }
+            // The outcome comes back to every machine as commands, the
+            // death too: a kill already sent is not sent again.
+            if (!authority || killSent) return;
+            if (lethal) killSent = 1;
             SendHitOutcome(*this, attacker, kind, amount, lethal);
             if (lethal) GrantKillReward(attackerId);
             return;
@@ -214,15 +212,13 @@ float CWorldObject::RollDamage(CWorldObject* attacker, int32_t kind) {
 void CWorldObject::ReceiveAttack(CWorldObject* attacker, int32_t kind) {
     if (!attacker) return;
     PlayHitSound(*attacker);
-    if (!HasLocalAuthority() || !alive) return;
+    if (!HasLocalAuthority() || !alive || killSent) return;
     if (attacker->IsCombatObject() && (static_cast<CCombatObject*>(attacker)->combatFlags & 0x20000)) return;
     if (IsUntargetable()) return;
     float damage = RollDamage(attacker, kind);
     const bool lethal = hitPoints - damage < 1.0f;
-    if (lethal) {
-        hitPoints = 0;
-        alive = 0;
-    }
+    // The object dies when the kill record comes back, on every machine alike.
+    if (lethal) killSent = 1;
     SendHitOutcome(*this, attacker, kind, damage, lethal);
 }
 

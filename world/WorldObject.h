@@ -168,6 +168,11 @@ public:
     int32_t eventChance = 100;
     int32_t seen[kPlayerSlots] = {};
     int32_t alive = 1;
+    // This machine has sent the lethal outcome of a hit and waits for the
+    // kill record: the object lives on every machine until that record, so
+    // that no unit acts on a death the others have not seen; the flag keeps
+    // a second hit from sending the kill again.
+    int32_t killSent = 0;
     float splashFactor = 0.3f;
     SelectionRing ring;
     // The trigger a bound unit reports to, and the restores it has left.

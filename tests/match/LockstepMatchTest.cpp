@@ -167,6 +167,43 @@ TEST(Lockstep, AnItemUseSpendsTheSameItemOnEveryMachine) {
     EXPECT_EQ(h.Divergence(), "");
 }
 
+// A lethal hit is decided on the victim's machine and applied by the kill
+// record on every machine, that one too: the victim lives on each until the
+// same step, a chaser does not stop a step early on one machine, and hits
+// that land while the record is on its way send no second kill.
+TEST(Lockstep, ALethalHitKillsTheVictimAtTheSameStepOnEveryMachine) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    const int32_t hunter = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0, 400, 60);
+    const int32_t chaser = h.SpawnUnit("Knight", {120, 0, 160}, 0, 0, 400, 1);
+    const int32_t victim = h.SpawnUnit("Knight", {175, 0, 160}, 1, 1, 150, 0, 40, 1);
+    h.CheckLockstep();
+    ASSERT_EQ(h.Order(hunter, 2, {175, 0, 160}, victim, 4), 1);
+    ASSERT_EQ(h.Order(chaser, 2, {175, 0, 160}, victim, 2), 1);
+    h.RunUntil(30, 0.05f, [&] {
+        EXPECT_EQ(h.Unit(0, victim)->alive, h.Unit(1, victim)->alive) << "step " << h.machine(0).clock;
+        return !h.Unit(0, victim)->alive || !h.Divergence().empty();
+    });
+    h.Step(0.05f);
+    EXPECT_EQ(h.Divergence(), "");
+    for (int m = 0; m < 2; ++m) {
+        EXPECT_EQ(h.Unit(m, victim)->alive, 0) << "machine " << m;
+        EXPECT_EQ(h.machine(m).dispatched[CMD_UNIT_KILLED], 1) << "machine " << m;
+    }
+}
+
+// A caster out of reach walks to its target on every machine, not only on
+// the one that sends its cast.
+TEST(Lockstep, ACasterWalksIntoReachOnEveryMachine) {
+    TwoMachines m;
+    ASSERT_TRUE(m.h.ok()) << m.h.Error();
+    const float start = m.h.Unit(0, m.a)->position.x;
+    ASSERT_EQ(m.h.Cast(m.a, 0, m.h.Unit(0, m.b)->position, m.b), 1);
+    for (int i = 0; i < 20; ++i) m.h.Step(0.05f);
+    EXPECT_EQ(m.h.Divergence(), "");
+    EXPECT_GT(m.h.Unit(1, m.a)->position.x, start + 5) << "the caster walked on the other machine";
+}
+
 std::string Kinds(const std::set<uint32_t>& kinds) {
     std::string out;
     for (uint32_t k : kinds) out += std::to_string(k) + " ";
@@ -177,8 +214,8 @@ std::string Kinds(const std::set<uint32_t>& kinds) {
 // players the sample map has start areas for, and a third player without a
 // hero; the checksums compared after every step of five game minutes. The
 // heroes walk, buy, use, hand over, throw away and sell items, and their
-// passive aura blesses them, without fights or casts (below: what parts
-// the machines today).
+// passive aura blesses them, without fights or casts (below: with fights;
+// casts still part the machines).
 TEST(Lockstep, ThreeMachinesHoldTheSameWorldThroughAFiveMinuteHeroMatch) {
     CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);
     ASSERT_TRUE(h.ok()) << h.Error();
@@ -196,24 +233,28 @@ TEST(Lockstep, ThreeMachinesHoldTheSameWorldThroughAFiveMinuteHeroMatch) {
     for (int m = 0; m < 3; ++m) EXPECT_GT(h.machine(m).dispatched[CMD_MOVE_ITEM], 0) << "machine " << m;
 }
 
-// What parts the machines today, for the world's mending to switch on:
-// the victim's machine kills a unit at once on a lethal hit while the others
-// wait for CMD_UNIT_KILLED, so a unit chasing it stops a step earlier there
-// (step 244, object 1, position.x); and a cast sends the skill's place in
-// its owner's list where CMD_CAST_SKILL's handler looks up the instance id,
-// so the other machines start another object's skill (step 482, a tower's
-// skill[0].active; kind 0 reserves ids on one machine: nextId).
-TEST(Lockstep, DISABLED_HeroesWhoFightTheMapsUnitsStayInLockstep) {
+// The heroes fight the map's creeps, lords and tower: lethal hits, chasers
+// whose target dies, the host's spawns, buildings that fall. The sample's
+// heroes carry no stats of their own (no hit points to lose, no attack), so
+// none of them dies here.
+TEST(Lockstep, HeroesWhoFightTheMapsUnitsStayInLockstep) {
     CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);
     ASSERT_TRUE(h.ok()) << h.Error();
     h.CheckLockstep();
     const CWorldHarness::HeroMatchLog log = h.PlayHeroMatch(300, true, 0);
     EXPECT_EQ(h.Divergence(), "");
     EXPECT_GT(log.buildingsFallen, 0);
-    EXPECT_GT(log.heroDeaths, 0);
-    EXPECT_GT(log.heroRevivals, 0);
+    EXPECT_GT(h.machine(1).dispatched[CMD_UNIT_KILLED], 0);
+    EXPECT_GT(h.machine(1).dispatched[CMD_SPAWN_UNIT], 0) << "the host's creeps on the others' machines";
 }
 
+// What parts the machines today, for the world's mending to switch on: the
+// caster's machine restarts a skill's cool-down when it asks for the cast
+// and when the cast begins, in its step, while the others restart it when
+// CMD_CAST_SKILL runs after the step, or never when the start failed there
+// (kind 3: skill[1].cooldown at step 483); kind 0 takes an object id on one
+// machine alone (match: nextId, step 482); kind 5's shots fly on one machine
+// alone (match: shots, step 482).
 TEST(Lockstep, DISABLED_EverySkillKindCastStaysInLockstep) {
     for (uint32_t kind = 0; kind < 9; ++kind) {
         CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);

@@ -105,7 +105,7 @@ TEST_F(CombatTest, LethalAttackSendsTheKillAndTheReward) {
     near->team = far->team = 1;
     defender->hitPoints = 50;
     defender->ReceiveAttack(attacker, 0);
-    EXPECT_EQ(defender->alive, 0);
+    EXPECT_EQ(defender->alive, 1) << "the kill record comes back to every machine, this one too";
     std::vector<SentCommand> sent = Sent();
     ASSERT_GE(sent.size(), 3u);
     EXPECT_EQ(sent[0].Type(), CMD_HP_CHANGE);
@@ -117,6 +117,8 @@ TEST_F(CombatTest, LethalAttackSendsTheKillAndTheReward) {
     EXPECT_EQ(ids, (std::vector<int32_t>{attacker->id, near->id})) << "the killer's side within 180";
     EXPECT_EQ(sent[2].I16(18), 50);
     EXPECT_EQ(defender->killRewardFlag, 1u);
+    defender->ReceiveAttack(attacker, 0);
+    EXPECT_TRUE(Sent().empty()) << "a kill already sent is not sent again";
 }
 
 TEST_F(CombatTest, SameTeamKillsGiveNothing) {

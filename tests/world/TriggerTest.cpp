@@ -244,6 +244,13 @@ TEST_F(TriggerFixture, AuthorityDecidesWhatGoesThroughTheManager) {
     for (auto& a : t.actions) a->Execute();
     EXPECT_EQ(Types(Take()), (std::vector<uint8_t>{CMD_CHAT, CMD_MAP_ALERT, CMD_UNIT_FLAGS}));
     EXPECT_EQ(t.enabled, 1u);
+    // A replay, offline, decides nothing of the host's: its records come from the recording.
+    Offline();
+    objects.gameMode = 3;
+    for (auto& a : t.actions) a->Execute();
+    EXPECT_EQ(Types(Take()), (std::vector<uint8_t>{CMD_CHAT, CMD_MAP_ALERT}));
+    EXPECT_EQ(objects.spawnCounter, CWorldObjectManager::kSpawnIdBase);
+    objects.gameMode = 0;
 
     Offline();
     for (auto& a : t.actions) a->Execute();

@@ -108,16 +108,16 @@ TEST_F(DamageTest, LethalAndLargeHitsTravelAsCommands) {
 
     target->hitPoints = 50;
     target->TakeDamage(60, attacker->id, 0, 1, 0);
-    EXPECT_EQ(target->hitPoints, 0);
-    EXPECT_EQ(target->alive, 0);
+    EXPECT_EQ(target->hitPoints, 50) << "the kill record comes back to every machine, this one too";
+    EXPECT_EQ(target->alive, 1);
     sent = Sent();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].Type(), CMD_HP_CHANGE);
     EXPECT_EQ(sent[1].Type(), CMD_UNIT_KILLED);
     EXPECT_EQ(sent[1].I16(2), target->id);
     EXPECT_EQ(static_cast<int32_t>(sent[1].U32(4)), attacker->id);
-    target->TakeDamage(10, attacker->id, 0, 1, 0);
-    EXPECT_TRUE(Sent().empty()) << "the dead take nothing";
+    target->TakeDamage(60, attacker->id, 0, 1, 0);
+    EXPECT_TRUE(Sent().empty()) << "a kill already sent is not sent again";
 }
 
 TEST_F(DamageTest, WithoutAuthorityHitPointsNeverDropBelowOne) {
