@@ -125,6 +125,13 @@ TEST_F(LoginFlow, LoginConnectNicknameChannelReachesTheLobby) {
     EXPECT_TRUE(PointerVisible());
     EXPECT_EQ(channels->Window()->Level(0), 2);
     EXPECT_EQ(channels->Window()->Level(1), 14);
+    // Once the window has faded in, the channel names are drawn opaque.
+    Frames(2);
+    for (int row : {0, 1}) {
+        EXPECT_FALSE(channels->Window()->RowStatic(row)->HasFlags(UI_HIDDEN));
+        EXPECT_EQ(channels->Window()->RowStatic(row)->TextColour().a, 1.0f) << row;
+    }
+    EXPECT_EQ(channels->Window()->RowStatic(1)->GetText(), "Second");
     Tap(DIK_DOWN);
     EXPECT_EQ(channels->Window()->Selected(), 1);
     Tap(DIK_DOWN);  // row 2 is hidden
