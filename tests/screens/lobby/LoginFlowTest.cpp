@@ -134,6 +134,9 @@ TEST_F(LoginFlow, LoginConnectNicknameChannelReachesTheLobby) {
     EXPECT_EQ(channels->Window()->RowStatic(1)->GetText(), "Second");
     Tap(DIK_DOWN);
     EXPECT_EQ(channels->Window()->Selected(), 1);
+    // Only the chosen row's box is drawn with the checked picture.
+    EXPECT_EQ(channels->Window()->RowCheck(0)->Image(), nullptr);
+    ASSERT_NE(channels->Window()->RowCheck(1)->Image(), nullptr);
     Tap(DIK_DOWN);  // row 2 is hidden
     EXPECT_EQ(channels->Window()->Selected(), 1);
 
