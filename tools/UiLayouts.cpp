@@ -48,10 +48,11 @@ LayoutRecordSpec ButtonRecord(const std::string& name, float x, float y, float w
 }
 
 LayoutRecordSpec CheckButtonRecord(const std::string& name, float x, float y, float w, float h,
-                                   const std::string& caption, bool onDark) {
+                                   const std::string& caption, bool onDark, const std::string& checkedImage) {
     LayoutRecordSpec r = Record(kCheck, name, x, y, w, h);
     Tint(r, 0.9f, 0.6f, 0.1f);
     LayoutButtonPart part = ButtonFields(caption, true);
+    part.stateImage[2] = checkedImage;
     // A check button draws its caption beside itself, on the screen's light
     // ground, unless it is a tab wide enough to carry the caption inside:
     // dark letters read on both.

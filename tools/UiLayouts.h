@@ -13,9 +13,12 @@ LayoutRecordSpec StaticRecord(const std::string& name, float x, float y, float w
 LayoutRecordSpec ButtonRecord(const std::string& name, float x, float y, float w, float h,
                               const std::string& caption = {});
 // The caption is dark for the screens' light ground; onDark makes it white
-// for a check button on a dark window.
+// for a check button on a dark window. A checked picture (a texture of the
+// package) is drawn while the button is checked; without one a checked
+// button looks like an unchecked one.
 LayoutRecordSpec CheckButtonRecord(const std::string& name, float x, float y, float w, float h,
-                                   const std::string& caption = {}, bool onDark = false);
+                                   const std::string& caption = {}, bool onDark = false,
+                                   const std::string& checkedImage = {});
 LayoutRecordSpec ScrollBarRecord(const std::string& name, float x, float y, float w, float h);
 LayoutRecordSpec ListBoxRecord(const std::string& name, float x, float y, float w, float h, uint32_t columns,
                                uint32_t rows, float scrollBarWidth);

@@ -108,8 +108,11 @@ int CChannelScreen::Update() {
     }
     const int phase = Phase();
     if (phase != PHASE_LOAD && !HandlePackets()) ShowErrorPopup(1);
-    UpdateCommon(!m_waitCursor && host->HasWindowFocus() ? 1 : 0, nullptr, 0);
+    // Before the window's fade step, which then sets the rows' text to its
+    // alpha: forced after it, the frame that ends a fade-in would leave the
+    // names invisible for good.
     if (phase == PHASE_FADE_IN || phase == PHASE_BACK) m_window->ForceRowTextAlpha(0.0f);
+    UpdateCommon(!m_waitCursor && host->HasWindowFocus() ? 1 : 0, nullptr, 0);
     return SCREEN_RUNNING;
 }
 

@@ -259,9 +259,9 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     ASSERT_TRUE(WaitForScreen("nickname made", {{{227, 250}, 0xE6991A}}));
     ASSERT_TRUE(input->Key("Return"));
 
-    // Channels: the first is chosen and joined.
+    // Channels: the first is chosen (its box drawn checked, black) and joined.
     const LayoutFileSpec channels = SelectChannelLayout();
-    ASSERT_TRUE(WaitForScreen("channel", {{Centre(channels, "ID_CHECKBUTTON_CHANNEL_1"), 0xE6991A},
+    ASSERT_TRUE(WaitForScreen("channel", {{Centre(channels, "ID_CHECKBUTTON_CHANNEL_1"), 0x000000},
                                           {{267, 139}, 0xD9D9D9}}));
     Shoot("3-channel");
     ASSERT_TRUE(input->Key("Down"));

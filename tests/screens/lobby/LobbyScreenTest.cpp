@@ -580,3 +580,25 @@ TEST_F(LobbyScreenFlow, CutEntryAnswerEndsInThePopup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server that drops the player in the lobby: one click on the box's OK
+// leads to the login screen with the box gone.
+TEST_F(LobbyScreenFlow, ADroppedConnectionTakesOneOkBackToTheLogin) {
+    Enter();
+    game.Close();
+    ASSERT_TRUE(RunUntil([&] { return Lobby() && Lobby()->Phase() == CScreen::kPhaseErrorPopup; }));
+    EXPECT_EQ(Box().Text(), GetMessageText(MSG_ERROR_NETWORK_DISCONNECT));
+    CUiWindow* box = app->Ui().MessageBox();
+    ASSERT_NE(box, nullptr);
+    ClickControl(box->FindChild(NameHash("ID_BTN_OK")));
+    CLoginScreen* login = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (login = CurrentAs<CLoginScreen>()) && login->Shown(); }));
+    Frames(10);
+    EXPECT_EQ(CurrentAs<CLoginScreen>(), login);
+    EXPECT_EQ(login->Phase(), CLoginScreen::PHASE_INTERACTIVE);
+    EXPECT_FALSE(Box().Visible());
+}
+
+}  // namespace

@@ -125,8 +125,18 @@ TEST_F(LoginFlow, LoginConnectNicknameChannelReachesTheLobby) {
     EXPECT_TRUE(PointerVisible());
     EXPECT_EQ(channels->Window()->Level(0), 2);
     EXPECT_EQ(channels->Window()->Level(1), 14);
+    // Once the window has faded in, the channel names are drawn opaque.
+    Frames(2);
+    for (int row : {0, 1}) {
+        EXPECT_FALSE(channels->Window()->RowStatic(row)->HasFlags(UI_HIDDEN));
+        EXPECT_EQ(channels->Window()->RowStatic(row)->TextColour().a, 1.0f) << row;
+    }
+    EXPECT_EQ(channels->Window()->RowStatic(1)->GetText(), "Second");
     Tap(DIK_DOWN);
     EXPECT_EQ(channels->Window()->Selected(), 1);
+    // Only the chosen row's box is drawn with the checked picture.
+    EXPECT_EQ(channels->Window()->RowCheck(0)->Image(), nullptr);
+    ASSERT_NE(channels->Window()->RowCheck(1)->Image(), nullptr);
     Tap(DIK_DOWN);  // row 2 is hidden
     EXPECT_EQ(channels->Window()->Selected(), 1);
 
