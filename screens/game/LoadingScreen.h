@@ -94,6 +94,8 @@ public:
 protected:
     // Every change of the job progress, on the loader thread (tests record it).
     virtual void OnProgress(float) {}
+    // Asks the job to end and waits for it (a job may be waiting for players).
+    void StopJob();
 
 private:
     enum Request { REQUEST_NONE, REQUEST_HEADER, REQUEST_FULL_PROGRESS, REQUEST_LOADING_DONE };
@@ -115,7 +117,6 @@ private:
     void ShowPlayerChat(uint32_t position, uint32_t mode, const std::string& text);
     int SendLoadingHeader();
     int SendLoadingDone();
-    void StopJob();
 
     // The job's own steps (loader thread).
     int Fail();

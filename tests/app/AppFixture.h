@@ -199,6 +199,20 @@ protected:
         app->RenderStep();
     }
 
+    // Whether the program was asked to end (the messages before it are taken).
+    bool QuitPosted() {
+        platform::WindowMessage m;
+        while (window->PeekMessage(&m, true))
+            if (m.message == platform::WM_QUIT) return true;
+        return false;
+    }
+    // The window's close button, as the platform delivers it.
+    void PressCloseButton() {
+        platform::WindowMessage close{};
+        close.message = platform::WM_CLOSE;
+        app->MsgProc(close);
+    }
+
     // The application's device while it has one.
     platform::CGfxRecordingDevice* Device() const { return dynamic_cast<platform::CGfxRecordingDevice*>(GetDevice()); }
 

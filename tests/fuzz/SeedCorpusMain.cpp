@@ -37,6 +37,7 @@
 #include "tools/OggWriter.h"
 #include "tools/ProtocolTablesWriter.h"
 #include "tools/SampleGameFolder.h"
+#include "tools/SampleReplay.h"
 #include "tools/SampleTutorial.h"
 #include "tools/StandardEffects.h"
 #include "tools/TextFileWriters.h"
@@ -557,6 +558,58 @@ private:
     const float m_clock = 0;
 };
 
+// The folder maker's recorded match (see ReplayPlaybackFuzz.cpp) and a few
+// of its header fields pushed to their ends: the largest bonus levels, a
+// hero id no record has, a local slot past the last and a non-finite length;
+// and the match with two hit-point changes of the largest amounts first.
+void SeedReplayPlayback() {
+    TempFolder tmp;
+    if (!MakeSampleGameFolder(tmp.path()) || !WriteSampleReplay(tmp.path())) return;
+    const Bytes replay = ReadFile(tmp.Path(kSampleReplay));
+    if (replay.size() < 4) return;
+    Seed("ReplayPlayback", replay);
+    const size_t name = replay[0] | replay[1] << 8 | replay[2] << 16 | static_cast<size_t>(replay[3]) << 24;
+    // Past the map name: version, check value, check block, match length, the heroes' ids and bonus levels.
+    const size_t length = 4 + name + 4 + 4 + 16, heroes = length + 4, bonus = heroes + 4 * 12;
+    size_t localSlot = bonus + 4 * 12;
+    for (int slot = 0; slot < 12 && localSlot + 4 <= replay.size(); ++slot) {
+        const int32_t n = static_cast<int32_t>(replay[localSlot] | replay[localSlot + 1] << 8 |
+                                               replay[localSlot + 2] << 16 |
+                                               static_cast<uint32_t>(replay[localSlot + 3]) << 24);
+        localSlot += 4 + static_cast<size_t>(std::max(n, 0));
+    }
+    localSlot += 4;  // past the scenario value
+    if (replay.size() < localSlot + 4) return;
+    auto mutated = [&](size_t at, uint32_t value) {
+        Bytes b = replay;
+        PutU32(b, at, value);
+        return b;
+    };
+    Bytes strongest = mutated(bonus, 0x7FFFFFFFu);
+    PutU32(strongest, bonus + 4, 0xFFFFFFFFu);
+    Seed("ReplayPlayback", strongest);
+    Seed("ReplayPlayback", mutated(heroes, 0x12345678u));
+    Seed("ReplayPlayback", mutated(length, 0x7F800000u));
+    Seed("ReplayPlayback", mutated(localSlot, 0xFFFFFFFFu));
+
+    // Entries are stored as time, type and the whole record.
+    const size_t count = localSlot + 4;
+    Bytes damage = replay;
+    CommandRecordRun r;
+    Bytes entries;
+    for (auto [kind, amount] : {std::pair{0u, 3e38f}, {1u, -3e38f}}) {
+        CGameCommand* hit = r.commands.BuildHpChange(kind, 0, 0, 1, amount, 0);
+        if (!hit) return;
+        const Bytes head = Joined({Bytes(4), {CMD_HP_CHANGE, 0, 0, 0}});
+        entries.insert(entries.end(), head.begin(), head.end());
+        entries.insert(entries.end(), hit->Bytes(), hit->Bytes() + hit->Size());
+    }
+    damage.insert(damage.begin() + static_cast<std::ptrdiff_t>(count + 4), entries.begin(), entries.end());
+    PutU32(damage, count, (damage[count] | damage[count + 1] << 8 | damage[count + 2] << 16 |
+                           static_cast<uint32_t>(damage[count + 3]) << 24) + 2);
+    Seed("ReplayPlayback", damage);
+}
+
 // Item moves and slot actions of other players (see ItemMovesFuzz.cpp): a
 // selector byte (even: move, odd: slot action), then the record's fields.
 void SeedItemMoves() {
@@ -621,6 +674,7 @@ int main(int argc, char** argv) {
     SeedItemMoves();
     SeedPlayChat();
     SeedBuyItem();
+    SeedReplayPlayback();
     SeedFonts();
     std::printf("fuzz_seeds: %d new seeds in %s\n", g_written, g_root.c_str());
     return 0;

@@ -63,8 +63,9 @@ public:
         *m_self = this;
     }
     ~CProbeLoadingScreen() override {
-        // The job must end before its recorder goes.
-        if (g_pResourceManager) g_pResourceManager->WaitLoaderThread(CResourceManager::kInfinite);
+        // The job must end before its recorder goes; one still waiting for
+        // the other players ends only when asked.
+        StopJob();
         *m_self = nullptr;
     }
 
@@ -402,6 +403,38 @@ TEST_F(LoadingNetworkFixture, APlayerWhoLeavesEndsTheWaitForHisHeader) {
     server.Send(PK_MATCH_BEGIN, {0, 0});
     ASSERT_TRUE(RunUntil([&] { return s_playScreens == 1; }));
 }
+
+// A server that stops answering at either wait of a network load: before the
+// other player's header (the job waits) and after the load (the screen waits
+// for the start). Neither wait has a time of its own; the window keeps being
+// drawn and its close button ends the program.
+class LoadingSilentServer : public LoadingNetworkFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LoadingSilentServer, TheWindowKeepsDrawingAndTheCloseButtonEndsTheProgram) {
+    const bool headerCame = GetParam();
+    NetworkMatch();
+    if (headerCame) server.Send(PK_GAME_COMMANDS, Words({0, 1, 0, 4, 0}));
+    Start();
+    ASSERT_TRUE(RunUntil([&] {
+        return headerCame ? Phase() == CLoadingScreen::PHASE_LOADED && !Sent(PK_LOADING_DONE).empty()
+                          : loading && loading->JobProgress() >= 2.0f;
+    })) << ErrorReport().Text();
+    const uint32_t presents = Device()->PresentCount();
+    for (int i = 0; i < 30; ++i) app->RenderStep();
+    EXPECT_GE(Device()->PresentCount(), presents + 30);
+    EXPECT_EQ(Phase(), headerCame ? CLoadingScreen::PHASE_LOADED : CLoadingScreen::PHASE_LOADING);
+    EXPECT_FALSE(QuitPosted());
+    PressCloseButton();
+    app->RenderStep();
+    EXPECT_TRUE(QuitPosted());
+    EXPECT_FALSE(app->Net().IsConnected());
+    EXPECT_EQ(s_playScreens, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWait, LoadingSilentServer, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ForTheStart" : "ForTheOtherHeader");
+                         });
 
 // The map the job fills goes with the device: a job still waiting for the
 // other header ends first, and the load counts as failed.

@@ -12,8 +12,11 @@
 #include "net/MessageIds.h"
 #include "screens/lobby/LobbyScreen.h"
 #include "screens/lobby/LobbyWindow.h"
+#include "screens/lobby/WaitRoomScreen.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/servers/LobbyPackets.h"
+#include "tools/SampleGameData.h"
+#include "world/GameDataRegistry.h"
 #include "engine/core/MessageBoxHost.h"
 #include "ui/UiCheckButton.h"
 #include "ui/UiWindow.h"
@@ -105,4 +108,25 @@ protected:
 
     std::vector<uint8_t> enter;
     std::vector<std::vector<uint8_t>> listRequests;
+};
+
+// The lobby with the real waiting room and hero select behind it.
+class RoomPathFlow : public LobbyScreenFlow {
+protected:
+    static inline int s_loadings = 0;
+    void SetUp() override {
+        s_loadings = 0;
+        SetWaitRoomScreenMaker(&NewWaitRoomScreen);
+        SetLoadingScreenMaker([]() -> CScreen* {
+            ++s_loadings;
+            return new CScriptedScreen("Loading", nullptr, {});
+        });
+        LobbyScreenFlow::SetUp();
+        ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
+    }
+    void TearDown() override {
+        SetLoadingScreenMaker(nullptr);
+        SetWaitRoomScreenMaker(nullptr);
+        LobbyScreenFlow::TearDown();
+    }
 };

@@ -511,26 +511,7 @@ TEST_F(LobbyScreenFlow, TutorialQuestionCancelIsSavedAndOkStartsTheTutorial) {
     EXPECT_FALSE(Session().mapFile.empty());
 }
 
-// The lobby with the real waiting room and hero select behind it.
-class PracticePath : public LobbyScreenFlow {
-protected:
-    static inline int s_loadings = 0;
-    void SetUp() override {
-        s_loadings = 0;
-        SetWaitRoomScreenMaker(&NewWaitRoomScreen);
-        SetLoadingScreenMaker([]() -> CScreen* {
-            ++s_loadings;
-            return new CScriptedScreen("Loading", nullptr, {});
-        });
-        LobbyScreenFlow::SetUp();
-        ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
-    }
-    void TearDown() override {
-        SetLoadingScreenMaker(nullptr);
-        SetWaitRoomScreenMaker(nullptr);
-        LobbyScreenFlow::TearDown();
-    }
-};
+class PracticePath : public RoomPathFlow {};
 
 TEST_F(PracticePath, PracticeGoesThroughItsOwnRoomAndHeroSelectToTheLoadingScreen) {
     Enter();

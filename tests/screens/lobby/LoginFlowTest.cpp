@@ -444,13 +444,6 @@ TEST_F(ReplayList, ListsReplayFilesInFolderOrderAndRefusesABrokenOne) {
 // until OK, a key or the close button ends the program.
 class FatalError : public LobbyFixture {
 protected:
-    bool QuitPosted() {
-        platform::WindowMessage m;
-        while (window->PeekMessage(&m, true))
-            if (m.message == platform::WM_QUIT) return true;
-        return false;
-    }
-
     void ShowsInTheOwnBoxUntil(const std::function<void()>& close) {
         ASSERT_TRUE(RunUntil([&] { return CurrentAs<CLoginScreen>() && CurrentAs<CLoginScreen>()->Shown(); }));
         ErrorReport().SetError(ERR_DATA, "%s", "the world broke");
@@ -480,11 +473,7 @@ TEST_F(FatalError, ShowsInTheGamesOwnBoxAndEscapeEndsTheProgram) {
 }
 
 TEST_F(FatalError, ShowsInTheGamesOwnBoxAndTheCloseButtonEndsTheProgram) {
-    ShowsInTheOwnBoxUntil([&] {
-        platform::WindowMessage close{};
-        close.message = platform::WM_CLOSE;
-        app->MsgProc(close);
-    });
+    ShowsInTheOwnBoxUntil([&] { PressCloseButton(); });
 }
 
 int s_loadingScreensMade = 0;
