@@ -283,12 +283,7 @@ void CUiManager::BeginDraw() {
     SetRenderStateCached(device, RS_ALPHABLENDENABLE, 1);
     SetRenderStateCached(device, RS_SRCBLEND, BLEND_SRCALPHA);
     SetRenderStateCached(device, RS_DESTBLEND, BLEND_INVSRCALPHA);
-    SetStageStateCached(device, 0, TSS_COLOROP, TOP_MODULATE);
-    SetStageStateCached(device, 0, TSS_COLORARG1, TA_TEXTURE);
-    SetStageStateCached(device, 0, TSS_COLORARG2, TA_DIFFUSE);
-    SetStageStateCached(device, 0, TSS_ALPHAOP, TOP_MODULATE);
-    SetStageStateCached(device, 0, TSS_ALPHAARG1, TA_TEXTURE);
-    SetStageStateCached(device, 0, TSS_ALPHAARG2, TA_DIFFUSE);
+    SetStageOps(device, 0, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE);
     SetFvfCached(device, kUiVertexFormat);
 }
 

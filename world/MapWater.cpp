@@ -135,12 +135,7 @@ void CMapWater::Render(CGfxDevice& device, float elapsed) {
     SetSourceAlphaBlend(device);
     SetRenderStateCached(device, RS_ZWRITEENABLE, 0);
     SetRenderStateCached(device, RS_LIGHTING, 0);
-    SetStageStateCached(device, 0, TSS_COLOROP, TOP_ADD);
-    SetStageStateCached(device, 0, TSS_COLORARG1, TA_TEXTURE);
-    SetStageStateCached(device, 0, TSS_COLORARG2, TA_DIFFUSE);
-    SetStageStateCached(device, 0, TSS_ALPHAOP, TOP_MODULATE);
-    SetStageStateCached(device, 0, TSS_ALPHAARG1, TA_TEXTURE);
-    SetStageStateCached(device, 0, TSS_ALPHAARG2, TA_DIFFUSE);
+    SetStageOps(device, 0, TOP_ADD, TA_TEXTURE, TA_DIFFUSE, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE);
     for (const auto& block : m_blocks) {
         if (!block || !block->Patch() || !block->Patch()->IsVisible()) continue;
         block->Render(device);

@@ -35,6 +35,16 @@ void SetCullMode(CGfxDevice& device, bool twoSided) {
     SetRenderStateCached(device, RS_CULLMODE, twoSided ? CULL_NONE : CULL_CCW);
 }
 
+void SetStageOps(CGfxDevice& device, uint32_t stage, uint32_t colorOp, uint32_t colorArg1, uint32_t colorArg2,
+                 uint32_t alphaOp, uint32_t alphaArg1, uint32_t alphaArg2) {
+    SetStageStateCached(device, stage, TSS_COLOROP, colorOp);
+    SetStageStateCached(device, stage, TSS_COLORARG1, colorArg1);
+    SetStageStateCached(device, stage, TSS_COLORARG2, colorArg2);
+    SetStageStateCached(device, stage, TSS_ALPHAOP, alphaOp);
+    SetStageStateCached(device, stage, TSS_ALPHAARG1, alphaArg1);
+    SetStageStateCached(device, stage, TSS_ALPHAARG2, alphaArg2);
+}
+
 void SetSourceAlphaBlend(CGfxDevice& device) {
     SetRenderStateCached(device, RS_ALPHABLENDENABLE, 1);
     SetRenderStateCached(device, RS_SRCBLEND, BLEND_SRCALPHA);

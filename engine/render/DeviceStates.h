@@ -16,6 +16,9 @@ platform::GfxResult SetSamplerStateCached(platform::CGfxDevice& device, uint32_t
                                           uint32_t value);
 // Alpha blending on, source alpha over inverse source alpha.
 void SetSourceAlphaBlend(platform::CGfxDevice& device);
+// One texture stage's colour and alpha operations with their two arguments each.
+void SetStageOps(platform::CGfxDevice& device, uint32_t stage, uint32_t colorOp, uint32_t colorArg1,
+                 uint32_t colorArg2, uint32_t alphaOp, uint32_t alphaArg1, uint32_t alphaArg2);
 // A vertex declaration in use counts as a different format.
 void SetFvfCached(platform::CGfxDevice& device, uint32_t fvf);
 void SetTextureCached(platform::CGfxDevice& device, uint32_t stage, platform::CGfxTexture* texture);

@@ -354,12 +354,7 @@ void CPlayScreen::DrawSelectionRings(CGfxDevice& device) {
     SetRenderStateCached(device, RS_ZWRITEENABLE, 0);
     SetRenderStateCached(device, RS_CULLMODE, CULL_NONE);
     SetSourceAlphaBlend(device);
-    SetStageStateCached(device, 0, TSS_COLOROP, TOP_MODULATE);
-    SetStageStateCached(device, 0, TSS_COLORARG1, TA_TEXTURE);
-    SetStageStateCached(device, 0, TSS_COLORARG2, TA_DIFFUSE);
-    SetStageStateCached(device, 0, TSS_ALPHAOP, TOP_MODULATE);
-    SetStageStateCached(device, 0, TSS_ALPHAARG1, TA_TEXTURE);
-    SetStageStateCached(device, 0, TSS_ALPHAARG2, TA_DIFFUSE);
+    SetStageOps(device, 0, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE);
     SetTextureCached(device, 0, picture);
     SetFvfCached(device, kRingFvf);
     device.DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(vertices.size() / 3), vertices.data(),
