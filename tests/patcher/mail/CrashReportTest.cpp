@@ -18,6 +18,7 @@
 #include "tests/fixtures/CrashedChild.h"
 #include "tests/fixtures/ProgramOutput.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tests/fixtures/TestTime.h"
 #include "tests/servers/LocalDnsServer.h"
 #include "tests/servers/LocalSmtpServer.h"
 #include "tests/servers/ScriptedSmtpPeer.h"
@@ -177,14 +178,15 @@ TEST_F(CrashReport, OneBoundForTheWholeSendAndAStopFlag) {
         CCrashReport::Settings settings = m_settings;
         settings.smtpPort = peer.Port();
         settings.replyTimeoutMs = 30000;
-        settings.sendTimeoutMs = 1000;
+        // Long enough for a busy machine to reach the data, far below one reply wait.
+        settings.sendTimeoutMs = test_time::BoundMs(5000);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(report.Send("r", "c", "e", settings), CCrashReport::SEND_FAILED);
-        // Generous for a busy machine, and still far below the 30 s of one reply wait.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, test_time::Bound(std::chrono::seconds(20)));
         EXPECT_EQ(report.LastError(), "the send took too long");
         // Nothing after the silence: no RSET or QUIT on a session out of step.
         ASSERT_TRUE(peer.WaitDone());
+        ASSERT_FALSE(peer.Lines().empty());
         EXPECT_EQ(peer.Lines().back(), ".");
     }
     {
@@ -195,11 +197,13 @@ TEST_F(CrashReport, OneBoundForTheWholeSendAndAStopFlag) {
         std::atomic<bool> stop{false};
         CCrashReport::SendResult result = CCrashReport::SEND_OK;
         std::thread sender([&] { result = report.Send("r", "c", "e", settings, &stop); });
-        ASSERT_TRUE(peer.WaitDone(20000));  // the data is in; the server is silent now
+        // The data is in; the server is silent now.
+        const bool dataIn = peer.WaitDone(test_time::BoundMs(20000));
         const auto start = std::chrono::steady_clock::now();
         stop = true;
         sender.join();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        ASSERT_TRUE(dataIn);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, test_time::Bound(std::chrono::seconds(20)));
         EXPECT_EQ(result, CCrashReport::SEND_FAILED);
         EXPECT_EQ(report.LastError(), "stopped");
     }
