@@ -71,13 +71,12 @@ void Stop(pid_t pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
-// An X server of its own on a free display; its number, or -1. It listens on
-// its socket file only (see tests/with-x).
+// An X server of its own on a free display; its number, or -1.
 int StartXvfb(pid_t* pid) {
     int fds[2];
     if (::pipe(fds) != 0) return -1;
     *pid = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-br", "-nolisten",
-                  "tcp", "-nolisten", "local"},
+                  "tcp"},
                  {}, nullptr);
     ::close(fds[1]);
     std::string number;
