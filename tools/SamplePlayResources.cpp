@@ -8,6 +8,7 @@
 #include "platform/GfxTypes.h"
 #include "tools/DdsWriter.h"
 #include "tools/EffectFileWriter.h"
+#include "tools/MeshWriter.h"
 #include "tools/ModelWriter.h"
 #include "tools/OggWriter.h"
 #include "tools/PackageWriter.h"
@@ -44,7 +45,35 @@ const char* const kSounds[] = {"CARTOON-GONG-LRG-SOFT-HIT.OGG",
                                "FIRSTBLOOD.OGG",
                                "WATERMARK.OGG"};
 
-const char* const kClickModels[] = {"CLICK_MOVE.DRC", "CLICK_ATTACK.DRC", "CLICK_FLAG.DRC"};
+// The click markers: a ring lying on the ground, 14 units across, in the
+// colour of its order (move, attack, patrol flag).
+struct ClickModel {
+    const char *model, *mesh, *picture;
+    uint32_t colour;
+};
+const ClickModel kClickModels[] = {{"CLICK_MOVE.DRC", "CLICK_MOVE.DRM", "CLICK_MOVE.DDS", 0xFFFFE040u},
+                                   {"CLICK_ATTACK.DRC", "CLICK_ATTACK.DRM", "CLICK_ATTACK.DDS", 0xFFFF3030u},
+                                   {"CLICK_FLAG.DRC", "CLICK_FLAG.DRM", "CLICK_FLAG.DDS", 0xFF40A0FFu}};
+constexpr float kClickMarkerSide = 14.0f;
+
+std::vector<uint8_t> ClickMarkerMesh(const char* picture) {
+    MeshFile mesh;
+    mesh.twoSided = 1;
+    mesh.alwaysBlend = 1;
+    mesh.textures = {picture};
+    MeshFilePart ring = MakeGridPart("RING", 1, 1);
+    ring.textureIndex = 0;
+    // The one-unit square laid flat on the ground around the marker's point.
+    for (MeshFileVertex& v : ring.vertices) {
+        v.position = {(v.position.x - 0.5f) * kClickMarkerSide, 0.5f, (v.position.y - 0.5f) * kClickMarkerSide};
+        v.normal = {0, 1, 0};
+    }
+    const float half = kClickMarkerSide / 2;
+    mesh.boundsMin = {-half, 0, -half};
+    mesh.boundsMax = {half, 1, half};
+    mesh.parts.push_back(ring);
+    return WriteMeshFile(mesh);
+}
 
 // A short tone whose pitch tells the sounds apart.
 std::vector<uint8_t> Tone(int index) {
@@ -113,13 +142,18 @@ int AddSamplePlayResources(CPackageWriter& package, CPackageWriter& textLists) {
         ok = ok && package.Add(effect, WriteEffectFile(MakeEffectFile({BillboardLayer("PLAY_SPARK.DDS")})));
     int tone = 0;
     for (const char* sound : kSounds) ok = ok && package.Add(sound, Tone(tone++));
-    // The click markers play the sample model's standing clip.
-    for (const char* model : kClickModels) {
+    // The click markers play the sample clip's two seconds, then go.
+    for (const ClickModel& click : kClickModels) {
         ModelFile file;
-        file.meshName = "SAMPLE.DRM";
+        file.meshName = click.mesh;
         file.animationName = "SAMPLE.DRA";
         file.actions = {MakeModelAction("STAND", 0, 2)};
-        ok = ok && package.Add(model, WriteModelFile(file));
+        file.boundsMin = {-kClickMarkerSide / 2, 0, -kClickMarkerSide / 2};
+        file.boundsMax = {kClickMarkerSide / 2, 1, kClickMarkerSide / 2};
+        ok = ok && package.Add(click.model, WriteModelFile(file)) &&
+             package.Add(click.mesh, ClickMarkerMesh(click.picture)) &&
+             package.Add(click.picture, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kRingSide, kRingSide,
+                                                             RingPicture(kRingSide, click.colour)));
     }
     for (const SampleTextList& list : SamplePlayTextLists())
         ok = ok && textLists.Add(list.name, TextListText(list.lines), false);

@@ -127,7 +127,10 @@ void CMiniMapSightStatic::Advance(float dt) {
 
 void CMiniMapSightStatic::Render() {
     if (HasFlags(UI_HIDDEN)) return;
-    CUiStatic::Render();
+    // The static lies over the map picture: its picture is the fog, drawn
+    // below only while the fog is on. Without one its quad would be a plain
+    // white square hiding the map and the frame drawn on it.
+    if (Image()) CUiStatic::Render();
     float u0, v0, u1, v1;
     if (FogShown() && g_pUiManager && sightGrid->TextureArea(&u0, &v0, &u1, &v1)) {
         // The texture's first row is the map's z = 0, the minimap's bottom row.

@@ -6,7 +6,9 @@
 // the window, the servers' stages by the client's connections; the client's
 // own PrintScreen shot of every screen is kept in the output folder. What a
 // newcomer reads is checked on the folder the script wrote (no text left as a
-// key with its number) and what they see in the match by the hero's colours.
+// key with its number) and what they see in the match by the hero's colours,
+// its selection ring, the level on its bar and the minimap's map and camera
+// frame.
 //
 // The fixed ports need a network of the test's own: ctest runs this program
 // through own-network, which gives it an empty network namespace and an X
@@ -96,6 +98,94 @@ bool HeroColour(uint32_t rgb) {
 // The play area above the HUD's panels.
 constexpr int kViewLeft = 0, kViewRight = 1024, kPlayTop = 40, kPlayBottom = 560;
 constexpr long kHeroPixels = 300;
+constexpr int kPlayWidth = kViewRight - kViewLeft, kPlayHeight = kPlayBottom - kPlayTop;
+
+// The selection ring of an own unit: the sample ring picture tinted green.
+constexpr uint32_t kOwnRing = 0x004000;
+// The fill of the local player's own unit bars.
+constexpr uint32_t kOwnBarFill = 0xFFCC00;
+// The minimap static in the main panel, and the camera frame's white.
+constexpr int kMinimapLeft = 6, kMinimapTop = 572, kMinimapSide = 188;
+constexpr uint32_t kFrameWhite = 0xFFFFFF;
+
+// What the play area shows of the selected hero, from one read of it.
+struct HeroView {
+    long ringPixels = 0;  // of the ring's green around the hero's middle
+    int labelInk = 0;     // label pixels right of the bar's fill
+    bool labelOneStroke = false;
+};
+
+bool Ink(uint32_t rgb) { return (rgb >> 16 & 0xFF) > 150 && (rgb >> 8 & 0xFF) > 100 && (rgb & 0xFF) < 90; }
+
+HeroView LookAtHero(const std::vector<uint32_t>& play) {
+    HeroView view;
+    auto at = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < kPlayWidth && y < kPlayHeight ? play[static_cast<size_t>(y) * kPlayWidth + x]
+                                                                     : 0u;
+    };
+    long n = 0, sumX = 0, sumY = 0;
+    for (int y = 0; y < kPlayHeight; ++y)
+        for (int x = 0; x < kPlayWidth; ++x)
+            if (HeroColour(at(x, y))) ++n, sumX += x, sumY += y;
+    if (n == 0) return view;
+    const int cx = static_cast<int>(sumX / n), cy = static_cast<int>(sumY / n);
+    for (int y = cy - 60; y < cy + 90; ++y)
+        for (int x = cx - 90; x < cx + 90; ++x) view.ringPixels += at(x, y) == kOwnRing;
+    // The bar: the first row with a run of its fill; the label stands some
+    // 60 pixels right of the fill's start, in the fill's colour.
+    for (int y = 0; y < kPlayHeight; ++y)
+        for (int x = 0; x + 10 < kPlayWidth; ++x) {
+            bool run = true;
+            for (int k = 0; k < 10 && run; ++k) run = at(x + k, y) == kOwnBarFill;
+            if (!run) continue;
+            view.labelOneStroke = true;
+            for (int ly = y - 8; ly < y + 14; ++ly) {
+                int runs = 0;
+                bool inside = false;
+                for (int lx = x + 56; lx < x + 80; ++lx) {
+                    const bool ink = Ink(at(lx, ly));
+                    view.labelInk += ink;
+                    runs += ink && !inside;
+                    inside = ink;
+                }
+                view.labelOneStroke = view.labelOneStroke && runs <= 1;
+            }
+            return view;
+        }
+    return view;
+}
+
+// The minimap as a player reads it: the longest straight lines of the
+// frame's white, across and down (one pixel wide: a white area is no line),
+// and how many pixels show the map picture's grass.
+struct MinimapView {
+    int across = 0, down = 0;
+    long grass = 0;
+};
+
+MinimapView LookAtMinimap(const std::vector<uint32_t>& minimap) {
+    MinimapView view;
+    if (minimap.size() != static_cast<size_t>(kMinimapSide) * kMinimapSide) return view;
+    auto white = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < kMinimapSide && y < kMinimapSide &&
+               minimap[static_cast<size_t>(y) * kMinimapSide + x] == kFrameWhite;
+    };
+    for (int i = 0; i < kMinimapSide; ++i) {
+        int a = 0, d = 0;
+        for (int j = 0; j < kMinimapSide; ++j) {
+            a = white(j, i) && !white(j, i - 1) && !white(j, i + 1) ? a + 1 : 0;
+            d = white(i, j) && !white(i - 1, j) && !white(i + 1, j) ? d + 1 : 0;
+            view.across = std::max(view.across, a);
+            view.down = std::max(view.down, d);
+        }
+    }
+    for (uint32_t rgb : minimap) {
+        const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
+                  b = static_cast<int>(rgb & 0xFF);
+        view.grass += g > r + 30 && g > b + 30;
+    }
+    return view;
+}
 
 // The message box's buttons while the pointer is elsewhere.
 constexpr uint32_t kBoxButton = 0x4D80E6;
@@ -304,8 +394,28 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
         heroPixels = std::count_if(play.begin(), play.end(), HeroColour);
         if (heroPixels < kHeroPixels) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    Shoot("8-match");
     EXPECT_GE(heroPixels, kHeroPixels) << "the hero is hardly visible; see 8-match.jpg";
+
+    // The selected hero stands on its ring, its bar names its level (1, one
+    // stroke, where a plain unit's U has two), and the minimap frames what
+    // the camera sees.
+    HeroView hero;
+    MinimapView minimap;
+    const auto looked = test_time::Deadline(std::chrono::seconds(30));
+    for (bool shown = false; !shown && Clock::now() < looked;) {
+        hero = LookAtHero(x.Pixels(window, kViewLeft, kPlayTop, kPlayWidth, kPlayHeight));
+        minimap = LookAtMinimap(x.Pixels(window, kMinimapLeft, kMinimapTop, kMinimapSide, kMinimapSide));
+        shown = hero.ringPixels >= 300 && hero.labelInk >= 5 && hero.labelOneStroke && minimap.across >= 20 &&
+                minimap.down >= 20 && minimap.grass >= 2000;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    Shoot("8-match");
+    EXPECT_GE(hero.ringPixels, 300) << "no selection ring under the hero; see 8-match.jpg";
+    EXPECT_GE(hero.labelInk, 5) << "no label beside the hero's bar; see 8-match.jpg";
+    EXPECT_TRUE(hero.labelOneStroke) << "the hero's bar is not labelled with its level; see 8-match.jpg";
+    EXPECT_GE(minimap.across, 20) << "no camera frame on the minimap; see 8-match.jpg";
+    EXPECT_GE(minimap.down, 20) << "no camera frame on the minimap; see 8-match.jpg";
+    EXPECT_GE(minimap.grass, 2000) << "the minimap does not show the map; see 8-match.jpg";
 
     // F10 opens the game menu (its deep blue) over the match.
     ASSERT_TRUE(input->Key("F10"));

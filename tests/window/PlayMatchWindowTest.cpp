@@ -96,6 +96,17 @@ TEST_F(PlayMatchWindow, TheSampleMatchShowsTheGroundAndTheHeroWithItsBar) {
     for (int32_t x = frame.left + 2; x < frame.right - 2; ++x, ++columns)
         edge += white(x, frame.top - 1) || white(x, frame.top);
     EXPECT_GT(edge, columns * 9 / 10) << edge << " of " << columns;
+    // Around the hero, whose sight lifts the fog, the map's picture shows its
+    // grass: the outline stands on it, not on a white square.
+    int32_t heroX = 0, heroY = 0;
+    ASSERT_TRUE(CMiniMap::OfCurrentMap().MapToScreen(hero->position.x, hero->position.z, &heroX, &heroY));
+    int grass = 0;
+    for (int32_t dx : {-20, -14, 14, 20}) {
+        const uint32_t p = px[static_cast<size_t>(heroY) * width + static_cast<size_t>(heroX + dx)];
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        grass += g > r + 30 && g > b + 30;
+    }
+    EXPECT_EQ(grass, 4) << "the minimap beside the hero is not the map's green";
 
     // The own hero carries the own player's aura.
     ASSERT_NE(g_pPlayResources, nullptr);

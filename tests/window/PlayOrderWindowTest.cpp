@@ -33,6 +33,12 @@ bool Grey(uint32_t p) {
     return r > 90 && std::abs(r - g) < 40 && std::abs(g - b) < 40;
 }
 
+int ColourDistance(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int shift : {0, 8, 16}) d += std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF));
+    return d;
+}
+
 // The sample ring's light blue, through the map's light and haze.
 bool RingBlue(uint32_t p) {
     const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
@@ -56,19 +62,37 @@ TEST_F(PlayOrderWindow, ARightClickWalksTheHeroUnderTheMainPanel) {
     Frames(2);
     ASSERT_EQ(play->MainPanel()->SelectedIndex(), hero->id);
 
-    // A right click on the ground to its left: the hero walks there and the marker plays.
+    // A right click on the ground to its left: the hero walks there and the
+    // move marker plays on the spot, drawn over the ground.
     const Vec3 goal = start + Vec3(-60, 0, 0);
     int32_t x = 0, y = 0;
     ASSERT_TRUE(OnScreen(*play->Camera(), goal, &x, &y));
-    Click(1, x, y);
-    EXPECT_NE(play->ActiveClickMarker(), -1);
+    const uint32_t width = app->BackBufferWidth(), height = app->BackBufferHeight();
+    input->SetCursor(x, y);
+    Frames(2);
+    const std::vector<uint32_t> bare = Screenshot();
+    input->SetButton(1, true);
+    Frames(1);
+    input->SetButton(1, false);
+    Frames(1);
+    ASSERT_NE(play->ClickMarkers().Active(), nullptr);
     EXPECT_LT(std::fabs(play->ClickMarkerPoint().x - goal.x), 10.0f);
+    const std::vector<uint32_t> marked = Screenshot();
+    ASSERT_EQ(bare.size(), static_cast<size_t>(width) * height);
+    ASSERT_EQ(marked.size(), bare.size());
+    Keep(marked, width, height, "move-marker.jpg");
+    int changed = 0;
+    for (int32_t row = std::max(0, y - 24); row < std::min(static_cast<int32_t>(height), y + 24); ++row)
+        for (int32_t column = std::max(0, x - 24); column < std::min(static_cast<int32_t>(width), x + 24); ++column) {
+            const size_t at = static_cast<size_t>(row) * width + static_cast<size_t>(column);
+            changed += ColourDistance(bare[at], marked[at]) > 60;
+        }
+    EXPECT_GT(changed, 100) << "the marker shows on " << changed << " pixels around the clicked spot";
     input->SetCursor(512, 300);
     ASSERT_TRUE(RunUntil([&] { return std::fabs(hero->position.x - start.x) > 30.0f; }, 600))
         << "the hero stays at " << hero->position.x;
     EXPECT_LT(hero->position.x, start.x);
 
-    const uint32_t width = app->BackBufferWidth(), height = app->BackBufferHeight();
     const std::vector<uint32_t> px = Screenshot();
     ASSERT_EQ(px.size(), static_cast<size_t>(width) * height);
     // The main panel's grey covers the bottom right of the screen, beside the minimap.

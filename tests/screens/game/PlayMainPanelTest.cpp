@@ -710,6 +710,78 @@ TEST_F(PlayMainPanelTest, HeldItemsFollowTheirModeFrameByFrame) {
     EXPECT_EQ(Hero().Item(2), potion);
 }
 
+// A carried item is offered to the unit under the pointer only when that unit
+// may take it: from the storage the player's own units, from a hero any unit
+// but that hero; never a building or a unit in a state that takes nothing.
+// The unit that would take it is tinted yellow under the target pointer.
+TEST_F(PlayMainPanelTest, ACarriedItemIsOfferedOnlyToAUnitThatMayTakeIt) {
+    LoadCursors();
+    static_cast<CItemData*>(g_pGameDataRegistry->FindRecord(CAT_ITEM, NameHash("Potion")))->itemWord[1] = 0;
+    Store("Potion", 1);
+    CGameDataRecord* sword = g_pGameDataRegistry->FindRecord(CAT_ITEM, NameHash("Sword"));
+    screen->SetArmyItem(hero, 0, 2, World().CreateInventoryItem(sword, 0, 1));
+    panel->RefreshStorage();
+    panel->Refresh(hero);
+    const platform::Vec3 spot{150, 0, 160};
+    camera.SetProjection(1024, 768);
+
+    const struct {
+        const char* what;
+        bool fromStorage;
+        int32_t owner, team;  // owner -1: the hero itself stands there
+        uint32_t classFlags, stateFlags;
+        bool offered;
+    } cases[] = {
+        {"own unit, from the storage", true, 0, 0, 0, 0, true},
+        {"ally's unit, from the storage", true, 1, 0, 0, 0, false},
+        {"enemy, from the hero", false, 6, 1, 0, 0, true},
+        {"own building, from the storage", true, 0, 0, 0x2, 0, false},
+        {"enemy of a class that takes nothing, from the hero", false, 6, 1, 0x20000000, 0, false},
+        {"own unit in a state that takes nothing, from the storage", true, 0, 0, 0, 0x40000, false},
+        {"enemy in a state that takes nothing, from the hero", false, 6, 1, 0, 0x2000000, false},
+        {"the hero, from the storage", true, -1, 0, 0, 0, true},
+        {"the hero, from its own inventory", false, -1, 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWorldObject* unit = &Hero();
+        if (c.owner >= 0) {
+            unit = harness.Object(0, harness.SpawnUnit("Creep", spot, c.owner, c.team));
+            unit->unitFlags |= c.classFlags;
+            unit->stateFlags |= c.stateFlags;
+        } else {
+            Hero().TeleportTo(spot);
+        }
+        // Looking down on the unit's middle from the west.
+        const platform::Vec3 middle = unit->bounds.center;
+        camera.SetLookAt(middle + platform::Vec3(-110, 60, 0), middle, 0.785398f);
+        camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, platform::Vec3(0, 1, 0));
+        panel->OnRButtonClick(c.fromStorage ? panel->storage[1] : panel->item[2]);
+        ASSERT_EQ(screen->InputMode(), CPlayScreen::INPUT_ITEM);
+        // The frame of the pick-up offers nothing; the next one does.
+        PointerFrame(512, 384);
+        PointerFrame(512, 384);
+        if (c.offered) {
+            EXPECT_EQ(screen->HoveredObject(), unit->id);
+            EXPECT_FLOAT_EQ(unit->colorScale.x, 0.6f);
+            EXPECT_FLOAT_EQ(unit->colorScale.y, 0.6f);
+            EXPECT_FLOAT_EQ(unit->colorScale.z, 0.0f);
+            EXPECT_EQ(g_pUiManager->CursorIndex(), 14);
+            // Off the unit the tint goes.
+            PointerFrame(512, 60);
+            EXPECT_EQ(screen->HoveredObject(), -1);
+            EXPECT_FLOAT_EQ(unit->colorScale.z, 1.0f);
+        } else {
+            EXPECT_EQ(screen->HoveredObject(), -1);
+            EXPECT_FLOAT_EQ(unit->colorScale.z, 1.0f);
+            EXPECT_NE(g_pUiManager->CursorIndex(), 14);
+        }
+        panel->ClearHeld();
+        screen->SetInputMode(0);
+        unit->TeleportTo(c.owner >= 0 ? platform::Vec3(900, 0, 900) : platform::Vec3(100, 0, 100));
+    }
+}
+
 TEST_F(PlayMainPanelTest, TargetedSkillsRefuseBlockedOrUnseenGround) {
     ASSERT_NE(g_pWalkGridView, nullptr);
     Hero().stats.final[6] = 1000;
