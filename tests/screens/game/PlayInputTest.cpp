@@ -12,6 +12,7 @@
 #include "engine/core/MessageTable.h"
 #include "engine/core/TextFormat.h"
 #include "engine/input/ZEMDXInput.h"
+#include "engine/text/ColorMarkup.h"
 #include "screens/game/FloatingText.h"
 #include "screens/game/MiniMap.h"
 #include "screens/game/PlayMainPanel.h"
@@ -553,6 +554,8 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
     EXPECT_EQ(own, FormatText(GetMessageText(MSG_GAMEPLAY_ID_PLAYER), unit.level, "</C=ffffff>", unit.record->text,
                               "</C=ffffff>", "Rinn"));
     EXPECT_NE(own.find("Rinn"), std::string::npos);
+    // Drawn as colour mark-up, not with its tags as characters.
+    EXPECT_TRUE(BeginsWithColorTag(own)) << own;
 
     const int32_t creep = harness.SpawnUnit("Creep", {300, 0, 300}, 24 + 1, 1);
     CUnit& other = *harness.Unit(0, creep);
@@ -560,6 +563,7 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
     const std::string theirs = CUnitTooltipWindow::BuildLabel(other, World().localTeam, &lift);
     EXPECT_FLOAT_EQ(lift, CUnitTooltipWindow::kOtherLift);
     EXPECT_EQ(theirs, FormatText(GetMessageText(MSG_GAMEPLAY_ID_OTHER), other.level, "</C=ff8888>", other.record->text));
+    EXPECT_TRUE(BeginsWithColorTag(theirs)) << theirs;
 
     // Neither a unit kind nor a levelled one: the plain name.
     other.unitFlags &= ~0x200000B0u;
