@@ -135,6 +135,12 @@ TEST_F(MarketFlow, BuysFromTheShopAfterTheQuestionsDelay) {
         return std::vector<FakePacket>{{PK_SHOP_BUY_CARD_RESULT, ItemResultPayload(PK_SHOP_BUY_CARD_RESULT, reply)}};
     });
     Click(&Shop(), "ID_CHECKBUTTON_SHOP_ITEM1");
+    // The chosen card and its category are drawn checked, nothing else.
+    EXPECT_TRUE(ShowsChecked(Shop().ShopPlace(0).button));
+    EXPECT_FALSE(ShowsChecked(Shop().ShopPlace(1).button));
+    auto category = [&](const char* name) { return dynamic_cast<CUiButton*>(Shop().FindChild(NameHash(name))); };
+    EXPECT_TRUE(ShowsChecked(category("ID_CHBUTTON_SHOP_CATEGORY1")));
+    EXPECT_FALSE(ShowsChecked(category("ID_CHBUTTON_SHOP_CATEGORY4")));
     Click(&Shop(), "ID_BUTTON_BUY");
     ASSERT_TRUE(app->MessageBox().Visible());
     EXPECT_EQ(Market()->PendingId(), PK_SHOP_BUY_CARD);
