@@ -56,8 +56,8 @@ LayoutFileSpec SelectChannelLayout() {
     LayoutFileSpec spec = WindowLayout("WND_SELECT_CHANNEL", 262, 134, 500, 500);
     for (int i = 1; i <= 10; ++i) {
         const float y = 20.0f + 40.0f * static_cast<float>(i - 1);
-        spec.children.push_back(
-            CheckButtonRecord("ID_CHECKBUTTON_CHANNEL_" + std::to_string(i), 20, y + 6, 20, 20, {}, false, kCheckedBox));
+        spec.children.push_back(CheckButtonRecord("ID_CHECKBUTTON_CHANNEL_" + std::to_string(i), 20, y + 6, 20, 20, {},
+                                                  false, kCheckedBox));
         spec.children.push_back(StaticRecord("ID_STATIC_CHANNEL" + std::to_string(i), 50, y, 150, 30));
     }
     spec.children.push_back(ButtonRecord("ID_BUTTON_JOIN", 280, 450, 100, 30, "Join"));
@@ -111,7 +111,8 @@ int AddLoginLayouts(CPackageWriter& package) {
 int AddLoginMedia(CPackageWriter& package) {
     bool ok = package.Add("SELECT_CHANNEL_GRAPH_GREEN.DDS",
                           CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 14, 0xFF30C040u)) != 0;
-    ok = ok && package.Add("SELECT_CHANNEL_GRAPH_RED.DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 14, 0xFFE03020u));
+    ok = ok &&
+         package.Add("SELECT_CHANNEL_GRAPH_RED.DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 14, 0xFFE03020u));
     ok = ok && package.Add("BGM-LOGIN.OGG", SampleTune(330.0));
     ok = ok && package.Add("BGM-LOBBY.OGG", SampleTune(392.0));
     return ok ? 1 : 0;

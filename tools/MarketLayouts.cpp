@@ -79,7 +79,8 @@ LayoutFileSpec CombineLayout() {
     for (int n = 1; n <= 9; ++n) {
         const float x = 8.0f + 120.0f * static_cast<float>((n - 1) % 3);
         const float y = 26.0f + 94.0f * static_cast<float>((n - 1) / 3);
-        c.push_back(CheckButtonRecord(Numbered("ID_CHECKBUTTON_COMBI_ITEM", n), x, y, 112, 90, {}, false, kCheckedFrame));
+        c.push_back(
+            CheckButtonRecord(Numbered("ID_CHECKBUTTON_COMBI_ITEM", n), x, y, 112, 90, {}, false, kCheckedFrame));
         c.push_back(StaticRecord(Numbered("ID_STATIC_COMBI_ITEM", n), x + 30, y + 2, 48, 48));
         c.push_back(StaticRecord(Numbered("ID_STATIC_COMBI_ITEM_NAME", n), x, y + 52, 112, 16));
         c.push_back(StaticRecord(Numbered("ID_STATIC_COMBI_ITEM_DATA", n), x, y + 70, 112, 16));
