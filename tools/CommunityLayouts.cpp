@@ -11,9 +11,9 @@ LayoutFileSpec CommunityLayout() {
     // Beside the lobby's player list, above the guild side windows.
     LayoutFileSpec spec = WindowLayout("WND_COMMUNITY", 420, 115, 330, 520);
     spec.children = {
-        CheckButtonRecord("ID_CHECK_FRIEND", 10, 10, 100, 24, "Friends"),
-        CheckButtonRecord("ID_CHECK_OUTSIDE", 115, 10, 100, 24, "Blocked"),
-        CheckButtonRecord("ID_CHECK_GUILD", 220, 10, 100, 24, "Guild"),
+        CheckButtonRecord("ID_CHECK_FRIEND", 10, 10, 100, 24, "Friends", false, kCheckedFrame),
+        CheckButtonRecord("ID_CHECK_OUTSIDE", 115, 10, 100, 24, "Blocked", false, kCheckedFrame),
+        CheckButtonRecord("ID_CHECK_GUILD", 220, 10, 100, 24, "Guild", false, kCheckedFrame),
         StaticRecord("ID_STATIC_MEMBER_ATTR1", 10, 40, 310, 16, "Nickname"),
         StaticRecord("ID_STATIC_MEMBER_ATTR2", 10, 40, 310, 16, "Nickname / No."),
         ListBoxRecord("ID_LIST_MEMBER", 10, 60, 310, 320, 3, 20, 16),

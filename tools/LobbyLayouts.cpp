@@ -26,15 +26,17 @@ LayoutFileSpec LobbyLayout() {
                               "My info", "Practice", "Exit", "Back", "Option", "Tutorial"};
     for (int i = 0; i < 13; ++i)
         spec.children.push_back(ButtonRecord(buttons[i], 20.0f + 76.0f * static_cast<float>(i), 700, 72, 30, captions[i]));
-    spec.children.push_back(CheckButtonRecord("ID_CHECK_TOTALROOM", 20, 20, 20, 20, "All"));
-    spec.children.push_back(CheckButtonRecord("ID_CHECK_WAITROOM", 120, 20, 20, 20, "Waiting"));
+    spec.children.push_back(CheckButtonRecord("ID_CHECK_TOTALROOM", 20, 20, 20, 20, "All", false, kCheckedBox));
+    spec.children.push_back(CheckButtonRecord("ID_CHECK_WAITROOM", 120, 20, 20, 20, "Waiting", false, kCheckedBox));
     for (int i = 0; i < 10; ++i) {
         const float y = 60.0f + 32.0f * static_cast<float>(i);
         // The bar first, so the texts are drawn over it.
-        spec.children.push_back(CheckButtonRecord(Numbered("ID_CHECKBUTTON_BAR_", i), 20, y, 640, 30));
+        spec.children.push_back(
+            CheckButtonRecord(Numbered("ID_CHECKBUTTON_BAR_", i), 20, y, 640, 30, {}, false, kCheckedFrame));
         spec.children.push_back(StaticRecord(Numbered("ID_STATIC_NUM_", i), 24, y + 8, 40, 16));
         spec.children.push_back(StaticRecord(Numbered("ID_STATIC_ROOMNAME_", i), 70, y + 8, 260, 16));
-        spec.children.push_back(CheckButtonRecord(Numbered("ID_CHECKBUTTON_PLAYSTATE_", i), 340, y + 6, 18, 18));
+        spec.children.push_back(
+            CheckButtonRecord(Numbered("ID_CHECKBUTTON_PLAYSTATE_", i), 340, y + 6, 18, 18, {}, false, kCheckedBox));
         spec.children.push_back(StaticRecord(Numbered("ID_STATIC_MEMBER_", i), 370, y + 8, 60, 16));
         spec.children.push_back(StaticRecord(Numbered("ID_STATIC_PASSICON", i), 440, y + 6, 18, 18));
         spec.children.push_back(StaticRecord(Numbered("ID_STATIC_LEVEL_LIMT", i), 470, y + 8, 100, 16));
@@ -65,7 +67,7 @@ LayoutFileSpec MakeRoomLayout() {
         ButtonRecord("ID_BUTTON_BEFORE2", 20, 160, 24, 24, "<"),
         StaticRecord("ID_STATIC_MODE", 50, 162, 300, 20),
         ButtonRecord("ID_BUTTON_NEXT2", 376, 160, 24, 24, ">"),
-        CheckButtonRecord("ID_CHECKBUTTON_RANDOMTEAM", 20, 200, 20, 20),
+        CheckButtonRecord("ID_CHECKBUTTON_RANDOMTEAM", 20, 200, 20, 20, {}, false, kCheckedBox),
         StaticRecord("ID_STATIC_RANDOMTEAM", 46, 200, 200, 20, "Random teams"),
         ButtonRecord("ID_BUTTON_OK", 220, 250, 80, 30, "OK"),
         ButtonRecord("ID_BUTTON_CANCEL", 316, 250, 80, 30, "Cancel"),
@@ -93,7 +95,7 @@ LayoutFileSpec QuickJoinLayout() {
         ButtonRecord("ID_BUTTON_BEFORE2", 20, 60, 24, 24, "<"),
         StaticRecord("ID_STATIC_MODE", 50, 62, 300, 20),
         ButtonRecord("ID_BUTTON_NEXT2", 356, 60, 24, 24, ">"),
-        CheckButtonRecord("ID_CHECKBUTTON_RANDOMTEAM", 20, 100, 20, 20),
+        CheckButtonRecord("ID_CHECKBUTTON_RANDOMTEAM", 20, 100, 20, 20, {}, false, kCheckedBox),
         StaticRecord("ID_STATIC_RANDOMTEAM", 46, 100, 200, 20, "Random teams"),
         ButtonRecord("ID_BUTTON_JOIN", 200, 170, 80, 30, "Join"),
         ButtonRecord("ID_BUTTON_CANCEL", 296, 170, 80, 30, "Cancel"),

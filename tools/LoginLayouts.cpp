@@ -12,13 +12,6 @@
 #include "tools/UiLayouts.h"
 #include "ui/UiEditBox.h"
 
-namespace {
-
-// The channel rows' checked picture, in the login media.
-const char* const kCheckedMark = "SELECT_CHANNEL_CHECKED.DDS";
-
-}  // namespace
-
 std::vector<uint8_t> SampleTune(double frequency) {
     constexpr uint32_t kRate = 22050;
     std::vector<uint8_t> pcm(kRate * 2);
@@ -63,8 +56,8 @@ LayoutFileSpec SelectChannelLayout() {
     LayoutFileSpec spec = WindowLayout("WND_SELECT_CHANNEL", 262, 134, 500, 500);
     for (int i = 1; i <= 10; ++i) {
         const float y = 20.0f + 40.0f * static_cast<float>(i - 1);
-        spec.children.push_back(
-            CheckButtonRecord("ID_CHECKBUTTON_CHANNEL_" + std::to_string(i), 20, y + 6, 20, 20, {}, false, kCheckedMark));
+        spec.children.push_back(CheckButtonRecord("ID_CHECKBUTTON_CHANNEL_" + std::to_string(i), 20, y + 6, 20, 20, {},
+                                                  false, kCheckedBox));
         spec.children.push_back(StaticRecord("ID_STATIC_CHANNEL" + std::to_string(i), 50, y, 150, 30));
     }
     spec.children.push_back(ButtonRecord("ID_BUTTON_JOIN", 280, 450, 100, 30, "Join"));
@@ -77,7 +70,7 @@ LayoutFileSpec SelectNicknameLayout() {
     for (int i = 1; i <= 3; ++i) {
         const std::string n = std::to_string(i);
         const float y = 20.0f + 70.0f * static_cast<float>(i - 1);
-        spec.children.push_back(CheckButtonRecord("ID_CHECKBUTTON_BAR_" + n, 10, y, 580, 60));
+        spec.children.push_back(CheckButtonRecord("ID_CHECKBUTTON_BAR_" + n, 10, y, 580, 60, {}, false, kCheckedFrame));
         spec.children.push_back(StaticRecord("ID_STATIC_CLASS" + n, 20, y + 5, 200, 24));
         spec.children.push_back(StaticRecord("ID_STATIC_NICK" + n, 230, y + 5, 160, 24));
         spec.children.push_back(StaticRecord("ID_STATIC_WIN" + n, 400, y + 5, 80, 24));
@@ -118,9 +111,8 @@ int AddLoginLayouts(CPackageWriter& package) {
 int AddLoginMedia(CPackageWriter& package) {
     bool ok = package.Add("SELECT_CHANNEL_GRAPH_GREEN.DDS",
                           CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 14, 0xFF30C040u)) != 0;
-    ok = ok && package.Add("SELECT_CHANNEL_GRAPH_RED.DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 14, 0xFFE03020u));
-    // Multiplied by the check button's tint: a checked row's box is black.
-    ok = ok && package.Add(kCheckedMark, CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 8, 0xFF000000u));
+    ok = ok &&
+         package.Add("SELECT_CHANNEL_GRAPH_RED.DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 14, 0xFFE03020u));
     ok = ok && package.Add("BGM-LOGIN.OGG", SampleTune(330.0));
     ok = ok && package.Add("BGM-LOBBY.OGG", SampleTune(392.0));
     return ok ? 1 : 0;

@@ -17,8 +17,7 @@ LayoutFileSpec CreateNicknameLayout();
 
 // "LOGIN.DUI", "REPLAY_LIST.DUI", "SELECT_CHANNEL.DUI", "SELECT_NICKNAME.DUI", "CREATE_NICKNAME.DUI".
 int AddLoginLayouts(CPackageWriter& package);
-// The channel gauge's two textures, the channel rows' checked picture and the
-// two pieces of music.
+// The channel gauge's two textures and the two pieces of music.
 int AddLoginMedia(CPackageWriter& package);
 // One second of a sine tone as an Ogg Vorbis stream: the sample folder's music.
 std::vector<uint8_t> SampleTune(double frequency);

@@ -16,7 +16,7 @@ std::string Numbered(const char* prefix, int n) { return prefix + std::to_string
 // A card place: its check button under the icon, name and data texts.
 void AddPlace(std::vector<LayoutRecordSpec>& c, const char* button, const char* name, const char* icon,
               const char* data, int n, float x, float y) {
-    c.push_back(CheckButtonRecord(Numbered(button, n), x, y, 96, 120));
+    c.push_back(CheckButtonRecord(Numbered(button, n), x, y, 96, 120, {}, false, kCheckedFrame));
     c.push_back(StaticRecord(Numbered(icon, n), x + 16, y + 4, 64, 64));
     c.push_back(StaticRecord(Numbered(name, n), x, y + 72, 96, 16));
     c.push_back(StaticRecord(Numbered(data, n), x, y + 92, 96, 16));
@@ -43,8 +43,8 @@ LayoutFileSpec ShopLayout() {
     const char* categories[] = {"Cards", "Heroes", "Items", "Special", "Cra", "Cash"};
     for (int n = 1; n <= 6; ++n)
         c.push_back(CheckButtonRecord(Numbered("ID_CHBUTTON_SHOP_CATEGORY", n), 14.0f + 100.0f * (n - 1), 50, 96, 24,
-                                      categories[n - 1]));
-    c.push_back(CheckButtonRecord("ID_CHBUTTON_INVEN_CATEGORY1", 14, 350, 120, 24, "Inventory"));
+                                      categories[n - 1], false, kCheckedFrame));
+    c.push_back(CheckButtonRecord("ID_CHBUTTON_INVEN_CATEGORY1", 14, 350, 120, 24, "Inventory", false, kCheckedFrame));
     // The page numbers between their "<" and ">" buttons, clear of both.
     c.push_back(StaticRecord("ID_STATIC_SHOP_PAGE", 294, 90, 72, 16));
     c.push_back(StaticRecord("ID_STATIC_INVEN_PAGE", 494, 354, 72, 16));
@@ -79,7 +79,8 @@ LayoutFileSpec CombineLayout() {
     for (int n = 1; n <= 9; ++n) {
         const float x = 8.0f + 120.0f * static_cast<float>((n - 1) % 3);
         const float y = 26.0f + 94.0f * static_cast<float>((n - 1) / 3);
-        c.push_back(CheckButtonRecord(Numbered("ID_CHECKBUTTON_COMBI_ITEM", n), x, y, 112, 90));
+        c.push_back(
+            CheckButtonRecord(Numbered("ID_CHECKBUTTON_COMBI_ITEM", n), x, y, 112, 90, {}, false, kCheckedFrame));
         c.push_back(StaticRecord(Numbered("ID_STATIC_COMBI_ITEM", n), x + 30, y + 2, 48, 48));
         c.push_back(StaticRecord(Numbered("ID_STATIC_COMBI_ITEM_NAME", n), x, y + 52, 112, 16));
         c.push_back(StaticRecord(Numbered("ID_STATIC_COMBI_ITEM_DATA", n), x, y + 70, 112, 16));
@@ -113,7 +114,7 @@ LayoutFileSpec MarketLayout() {
     c.push_back(StaticRecord("ID_STATIC_WANTED", 200, 84, 150, 16, "Price"));
     for (int n = 1; n <= 5; ++n) {
         const float y = 104.0f + 34.0f * static_cast<float>(n - 1);
-        c.push_back(CheckButtonRecord(Numbered("ID_CHECKBUTTON_BAR_", n), 8, y, 358, 30));
+        c.push_back(CheckButtonRecord(Numbered("ID_CHECKBUTTON_BAR_", n), 8, y, 358, 30, {}, false, kCheckedFrame));
         c.push_back(StaticRecord(Numbered("ID_STATIC_ITEM_", n), 10, y + 1, 28, 28));
         c.push_back(StaticRecord(Numbered("ID_STATIC_LEVEL_", n), 42, y + 7, 30, 16));
         c.push_back(StaticRecord(Numbered("ID_STATIC_NAME_", n), 76, y + 7, 120, 16));
@@ -148,8 +149,8 @@ LayoutFileSpec MyInfoLayout() {
     c.push_back(GaugeRecord("ID_PROGRESS_XP", 620, 480, 300, 16, 4));
     c.push_back(StaticRecord("ID_STATIC_GAUGESHELL", 620, 480, 300, 16));
     c.push_back(StaticRecord("ID_STATIC_EXP", 930, 480, 70, 16));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TAB_L", 20, 20, 100, 24, "L"));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TAB_D", 130, 20, 100, 24, "D"));
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TAB_L", 20, 20, 100, 24, "L", false, kCheckedFrame));
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TAB_D", 130, 20, 100, 24, "D", false, kCheckedFrame));
     for (int i = 0; i < 21; ++i)
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_CHA_", i), 20.0f + 84.0f * static_cast<float>(i % 7),
                                  54.0f + 84.0f * static_cast<float>(i / 7), 80, 80));

@@ -42,7 +42,8 @@ LayoutFileSpec OptionsLayout() {
                   {"ID_CHECKBUTTON_SOUND_ON", "On", 150, 280},  {"ID_CHECKBUTTON_SOUND_OFF", "Off", 260, 280},
                   {"ID_CHECKBUTTON_16BIT", "16 bit", 150, 310}, {"ID_CHECKBUTTON_32BIT", "32 bit", 260, 310}};
     for (const auto& check : checks)
-        spec.children.push_back(CheckButtonRecord(check.name, check.x, check.y, 20, 20, check.caption, true));
+        spec.children.push_back(
+            CheckButtonRecord(check.name, check.x, check.y, 20, 20, check.caption, true, kCheckedBox));
     spec.children.push_back(ButtonRecord("ID_BUTTON_DEFAULT", 60, 350, 120, 32, "Default"));
     spec.children.push_back(ButtonRecord("ID_BUTTON_CLOSE", 220, 350, 120, 32, "Close"));
     return spec;

@@ -34,7 +34,7 @@ LayoutFileSpec WaitRoomLayout() {
     auto& c = spec.children;
     c.push_back(ButtonRecord("ID_BUTTON_CHANGETEAM", 700, 700, 90, 30, "Team"));
     c.push_back(ButtonRecord("ID_BUTTON_QUIT", 910, 700, 90, 30, "Quit"));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_START", 800, 660, 100, 30, "Ready"));
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_START", 800, 660, 100, 30, "Ready", false, kCheckedFrame));
     c.push_back(StaticRecord("ID_STATIC_CHANGENICK", 700, 620, 200, 16));
     c.push_back(ButtonRecord("ID_BUTTON_START", 800, 700, 100, 30, "Start"));
     for (int n = 1; n <= 12; ++n) {
@@ -63,7 +63,7 @@ LayoutFileSpec WaitRoomLayout() {
     c.push_back(ListBoxRecord("ID_LIST_CHAT", 20, 340, 640, 300, 1, 18, 16));
     c.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 660, 640, 24));
     c.push_back(StaticRecord("ID_STATIC_MESSAGE", 20, 690, 200, 16));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20, "Save a replay"));
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20, "Save a replay", false, kCheckedBox));
     for (const char* label : {"ID_STATIC_D_ALLY1", "ID_STATIC_D_ALLY2", "ID_STATIC_L_ALLY1", "ID_STATIC_L_ALLY2",
                               "ID_STATIC_NAME_ALLY1", "ID_STATIC_NAME_ALLY2"})
         c.push_back(StaticRecord(label, 20, 40, 120, 16));
@@ -115,7 +115,8 @@ LayoutFileSpec HeroSelectLayout() {
                           "ID_CHECKBUTTON_HIDDEN"};
     const char* tabNames[] = {"Hunter", "Vampire", "Werewolf", "Mage", "Hidden"};
     for (int i = 0; i < 5; ++i)
-        c.push_back(CheckButtonRecord(tabs[i], 20.0f + 110.0f * static_cast<float>(i), 64, 100, 24, tabNames[i]));
+        c.push_back(CheckButtonRecord(tabs[i], 20.0f + 110.0f * static_cast<float>(i), 64, 100, 24, tabNames[i], false,
+                                      kCheckedFrame));
     c.push_back(ButtonRecord("ID_BUTTON_BEFORE", 180, 326, 50, 24, "<"));
     c.push_back(ButtonRecord("ID_BUTTON_NEXT", 310, 326, 50, 24, ">"));
     for (int i = 0; i < 12; ++i)
@@ -127,8 +128,8 @@ LayoutFileSpec HeroSelectLayout() {
     c.push_back(ListBoxRecord("ID_LIST_CHAT", 20, 570, 580, 130, 1, 8, 16));
     c.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 720, 580, 24));
     c.push_back(StaticRecord("ID_STATIC_MESSAGE", 20, 702, 200, 16));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TEAM1", 20, 350, 80, 24, "Team 1"));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TEAM2", 110, 350, 80, 24, "Team 2"));
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TEAM1", 20, 350, 80, 24, "Team 1", false, kCheckedFrame));
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TEAM2", 110, 350, 80, 24, "Team 2", false, kCheckedFrame));
     return spec;
 }
 

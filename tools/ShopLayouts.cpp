@@ -10,7 +10,7 @@ LayoutFileSpec ItemShopLayout() {
     auto& c = spec.children;
     for (int i = 0; i < 5; ++i)
         c.push_back(CheckButtonRecord("ID_CHECKBUTTON_CATEGORY" + std::to_string(i + 1),
-                                      8.0f + 57.0f * static_cast<float>(i), 8, 54, 22));
+                                      8.0f + 57.0f * static_cast<float>(i), 8, 54, 22, {}, false, kCheckedFrame));
     // Twelve items a page: four columns, three rows.
     for (int i = 0; i < 12; ++i)
         c.push_back(ButtonRecord("ID_BUTTON_ITEM" + std::to_string(i + 1), 20.0f + 68.0f * static_cast<float>(i % 4),

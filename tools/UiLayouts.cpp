@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <vector>
+
+#include "platform/GfxTypes.h"
+#include "tools/DdsWriter.h"
+#include "tools/PackageWriter.h"
 
 namespace {
 
@@ -62,6 +67,23 @@ LayoutRecordSpec CheckButtonRecord(const std::string& name, float x, float y, fl
     if (!caption.empty() && w >= 2 * h) r.flags |= kCheckCaptionCentred;
     r.part = ButtonPart(part);
     return r;
+}
+
+const char* const kCheckedBox = "CHECKED_BOX.DDS";
+const char* const kCheckedFrame = "CHECKED_FRAME.DDS";
+
+int AddCheckedPictures(CPackageWriter& textures) {
+    // Wide and flat like the bars it mostly frames, so the stretched edge
+    // stays a thin line on a bar and still shows on a card. The face is white:
+    // under the tint it is the button's own colour.
+    constexpr uint32_t kWidth = 64, kHeight = 16;
+    std::vector<uint32_t> frame(kWidth * kHeight, 0xFFFFFFFFu);
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x)
+            if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1) frame[y * kWidth + x] = 0xFF000000u;
+    bool ok = textures.Add(kCheckedBox, CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 8, 0xFF000000u)) != 0;
+    ok = ok && textures.Add(kCheckedFrame, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kWidth, kHeight, frame));
+    return ok ? 1 : 0;
 }
 
 LayoutRecordSpec ScrollBarRecord(const std::string& name, float x, float y, float w, float h) {

@@ -8,14 +8,17 @@
 
 #include "tools/LayoutWriter.h"
 
+class CPackageWriter;
+
 LayoutRecordSpec StaticRecord(const std::string& name, float x, float y, float w, float h,
                               const std::string& text = {});
 LayoutRecordSpec ButtonRecord(const std::string& name, float x, float y, float w, float h,
                               const std::string& caption = {});
 // The caption is dark for the screens' light ground; onDark makes it white
 // for a check button on a dark window. A checked picture (a texture of the
-// package) is drawn while the button is checked; without one a checked
-// button looks like an unchecked one.
+// package, kCheckedBox or kCheckedFrame for the sample screens) is drawn
+// while the button is checked; without one a checked button looks like an
+// unchecked one.
 LayoutRecordSpec CheckButtonRecord(const std::string& name, float x, float y, float w, float h,
                                    const std::string& caption = {}, bool onDark = false,
                                    const std::string& checkedImage = {});
@@ -27,6 +30,14 @@ LayoutRecordSpec ComboBoxRecord(const std::string& name, float x, float y, float
 LayoutRecordSpec GaugeRecord(const std::string& name, float x, float y, float w, float h, float headLength);
 LayoutRecordSpec SliderRecord(const std::string& name, float x, float y, float w, float h, float thumbLength);
 LayoutRecordSpec EditBoxRecord(const std::string& name, float x, float y, float w, float h, uint32_t style = 0);
+
+// The sample screens' checked pictures, drawn under the check button's tint:
+// a small toggle box turns black, and a bar, a card or a tab gets a black
+// frame around its face, so that the texts on it stay readable.
+extern const char* const kCheckedBox;
+extern const char* const kCheckedFrame;
+// Adds both pictures to the textures package.
+int AddCheckedPictures(CPackageWriter& textures);
 
 // The record's colour, opaque.
 void Tint(LayoutRecordSpec& record, float red, float green, float blue);

@@ -86,6 +86,9 @@ void CScreen::ShowErrorPopup(int closeConnection) {
         return;
     }
     m_phase = kPhaseErrorPopup;
+    m_waitCursor = false;
+    CUiManager& ui = host->Ui();
+    if (ui.CursorCount() > 0) ui.SetCursor(0);
     if (host->Window()) host->Window()->ShowCursor(true);
     ShowMessageBox(host->MessageBox(), ErrorReport().GetText(), 1, 1);
 }

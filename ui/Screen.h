@@ -61,7 +61,8 @@ public:
     // 1 while a one-button box is up: the screen skips its own interaction.
     int CheckMessageBoxConfirm();
     // Shows the error report's text in the message box (closing the game
-    // connection first when closeConnection is set) and enters the popup phase.
+    // connection first when closeConnection is set), ends any wait with the
+    // normal cursor and enters the popup phase.
     void ShowErrorPopup(int closeConnection);
 
     // The phase word may be written by the screen's job on the loader thread.
@@ -79,6 +80,10 @@ protected:
     CScreenFade m_fade;
     UiColor m_fadeColor{0.0f, 0.0f, 0.0f, 1.0f};
     unsigned char m_packet[kPacketBufferSize] = {};
+    // Up while the screen waits (for its load or a server's answer): the
+    // screen passes no input on under it. The error popup takes it down, or
+    // the player could never answer the popup of a wait the server ended.
+    bool m_waitCursor = true;
 };
 
 // The login screen that the error popup returns to. The lobby screens install

@@ -49,6 +49,5 @@ private:
     ChannelList m_channels;
     bool m_listReceived = false;
     bool m_returning = false;
-    bool m_waitCursor = true;
     NetPacket m_received;
 };

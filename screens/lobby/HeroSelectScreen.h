@@ -109,7 +109,6 @@ private:
     CHeroPreview m_preview{platform::Vec3{0, 0, 30.0f}, platform::Vec3{0, 5.0f, 0}};
     float m_pickWait = 0;
     bool m_pickPending = false;
-    bool m_waitCursor = true;
     bool m_leaveNow = false;
     NetPacket m_received;
 };

@@ -147,7 +147,7 @@ int CLobbyScreen::RequestRoomList() {
 }
 
 void CLobbyScreen::SetBusy(bool busy) {
-    m_busy = busy;
+    m_waitCursor = busy;
     lobby::SelectCursor(busy ? lobby::kWaitCursor : lobby::kNormalCursor);
 }
 
@@ -221,7 +221,7 @@ int CLobbyScreen::Update() {
     const int current = Phase();
     const bool inputPhase = current == PHASE_LOBBY || current == PHASE_EXIT_QUESTION || current == PHASE_COMMUNITY ||
                             current == PHASE_TUTORIAL_QUESTION || current >= kPhaseErrorPopup;
-    UpdateCommon(!m_busy && inputPhase && host->HasWindowFocus() ? 1 : 0, nullptr, 1);
+    UpdateCommon(!m_waitCursor && inputPhase && host->HasWindowFocus() ? 1 : 0, nullptr, 1);
     UpdateCoolDowns();
     return SCREEN_RUNNING;
 }
@@ -287,7 +287,7 @@ void CLobbyScreen::UpdateLobby() {
         }
         return;
     }
-    if (m_busy) return;
+    if (m_waitCursor) return;
     lobby::SelectCursor(lobby::kNormalCursor);
     if (UpdateSmallWindows()) return;
 
@@ -571,7 +571,7 @@ bool CLobbyScreen::CheckSpecFor(int mode) {
 }
 
 void CLobbyScreen::CreateRoom() {
-    if (m_busy) return;
+    if (m_waitCursor) return;
     const int mode = m_makeRoom->Settings().Mode();
     IScreenHost* host = ScreenHost();
     const MakeRoomRequest request = m_makeRoom->Request(host->SumMapChecks());
@@ -600,7 +600,7 @@ void CLobbyScreen::CreateRoom() {
 
 void CLobbyScreen::JoinRoom() {
     const int row = m_window->SelectedRow();
-    if (row < 0 || m_busy) return;
+    if (row < 0 || m_waitCursor) return;
     const RoomListRecord& room = m_rooms[static_cast<size_t>(row)];
     // An empty slot holds no room to join.
     if (room.state == 0) return;
@@ -620,7 +620,7 @@ void CLobbyScreen::JoinRoom() {
 }
 
 void CLobbyScreen::QuickJoin() {
-    if (m_busy) return;
+    if (m_waitCursor) return;
     const CRoomSettings& settings = m_quickJoin->Settings();
     if (!CheckSpecFor(settings.Mode())) return;
     IScreenHost* host = ScreenHost();

@@ -80,7 +80,7 @@ public:
     const CRoomListPager& Pager() const { return m_pager; }
     const RoomPage& Rooms() const { return m_rooms; }
     int NextCode() const { return m_next; }
-    bool Busy() const { return m_busy; }
+    bool Busy() const { return m_waitCursor; }
     CResource* ModeIcon(int mode) const { return m_icons[mode]; }
     const CLobbyPacketLoop& PacketLoop() const { return m_loop; }
     CLobbyCommunity& Community() { return m_community; }
@@ -134,7 +134,6 @@ private:
     PopupSource m_popupSource = POPUP_LOBBY;
     int m_next = NEXT_CHANNEL;
     bool m_entered = false;
-    bool m_busy = true;
 };
 
 CScreen* NewLobbyScreen();

@@ -61,7 +61,6 @@ private:
     int m_refusedReason = -1;
     float m_sinceAttempt = 0.0f;
     int m_shown = 0;
-    bool m_waitCursor = true;
     bool m_closeAsked = false;
     NetPacket m_received;
 };

@@ -83,6 +83,8 @@ int64_t NormaliseNumber(CUiEditBox* edit, size_t maxDigits) {
 CScreen* NewMarketScreen() { return new CMarketScreen(); }
 
 CMarketScreen::CMarketScreen() {
+    // The market waits only for its answers: its fade-in already takes input.
+    m_waitCursor = false;
     m_shopCodes.fill(0);
     m_req.combine.Reset();
 }
@@ -201,7 +203,7 @@ int CMarketScreen::Update() {
         case PHASE_HELD:
         case PHASE_COMBINE:
         case PHASE_MARKET:
-            if (!m_waiting) {
+            if (!m_waitCursor) {
                 lobby::SelectCursor(lobby::kNormalCursor);
                 HandleInput();
             }
@@ -221,7 +223,7 @@ int CMarketScreen::Update() {
     const int phase = Phase();
     const bool inputPhase = phase == PHASE_FADE_IN || phase == PHASE_SHOP || phase == PHASE_HELD ||
                             phase == PHASE_COMBINE || phase == PHASE_MARKET || phase >= kPhaseErrorPopup;
-    UpdateCommon(!m_waiting && inputPhase && host->HasWindowFocus() ? 1 : 0, nullptr, 1);
+    UpdateCommon(!m_waitCursor && inputPhase && host->HasWindowFocus() ? 1 : 0, nullptr, 1);
     return SCREEN_RUNNING;
 }
 
@@ -280,7 +282,7 @@ int CMarketScreen::HandlePackets() {
 }
 
 void CMarketScreen::ClearRequestPending() {
-    m_waiting = false;
+    m_waitCursor = false;
     lobby::SelectCursor(lobby::kNormalCursor);
 }
 
@@ -375,7 +377,7 @@ int CMarketScreen::SendItemRequest(uint16_t id) {
     CNetClient* net = lobby::Net();
     const bool sent = built.length && net && net->SendPacket(id, payload, static_cast<int>(built.length));
     if (id == PK_SHOP_OPEN_PRIZE_CARD || sent) {
-        m_waiting = true;
+        m_waitCursor = true;
         lobby::SelectCursor(lobby::kWaitCursor);
     }
     if (!sent) {
@@ -466,7 +468,7 @@ void CMarketScreen::ReleaseHeld() {
     m_shop->SetHolding(false);
     m_combine->SetHolding(false);
     m_heldPlace = -1;
-    if (m_req.held.Valid() && !m_waiting) m_req.held = {};
+    if (m_req.held.Valid() && !m_waitCursor) m_req.held = {};
     SetPhase(m_mode);
 }
 

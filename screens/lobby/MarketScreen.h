@@ -80,7 +80,7 @@ public:
     CCombineWindow* Combine() const { return m_combine; }
     MarketRequestState& Requests() { return m_req; }
     int PendingId() const { return m_pendingId; }
-    bool Waiting() const { return m_waiting; }
+    bool Waiting() const { return m_waitCursor; }
     int InventoryRow() const { return m_row; }
     bool SearchPageValid() const { return m_searchValid; }
     int OwnListings() const { return m_ownListings; }
@@ -145,7 +145,6 @@ private:
     int m_pendingId = 0;
     float m_countdown = 0.0f;
     int m_answer = -1;  // the question's answer: -1 none yet, 1 OK, 0 Cancel
-    bool m_waiting = false;
     int m_mode = PHASE_SHOP;
     int m_heldPlace = -1;  // the combination place the held card came from
     bool m_fromRoom = false;

@@ -51,7 +51,6 @@ private:
     CSelectNicknameWindow* m_select = nullptr;
     CResource* m_createLayout = nullptr;
     CCreateNicknameWindow* m_create = nullptr;
-    bool m_waitCursor = true;
     bool m_windowFade = false;
     NetPacket m_received;
 };

@@ -106,7 +106,6 @@ private:
     float m_slotCoolDown = 0;
     float m_startCoolDown = 0;
     bool m_disableStart = false;
-    bool m_waitCursor = true;
     NetPacket m_received;
     CMakeRoomWindow* m_settings = nullptr;
     CResource* m_settingsLayout = nullptr;

@@ -26,6 +26,7 @@
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tools/SampleGameFolder.h"
+#include "ui/UiButton.h"
 
 // The application with its waits counted instead of slept.
 class CTestGameApp : public CGameApp {
@@ -41,6 +42,12 @@ public:
 protected:
     void Sleep(uint32_t ms) override { sleeps.push_back(ms); }
 };
+
+// Whether a check button is drawn with the picture of its checked state, as a
+// chosen item shows to the player (a layout without that picture shows none).
+inline bool ShowsChecked(const CUiButton* button) {
+    return button && button->Image() && button->Image() == button->StateImage(CUiButton::STATE_PRESSED);
+}
 
 // A screen that records what the manager and the application do to it and
 // follows a script of update results.

@@ -49,15 +49,19 @@ struct Point {
     int x = 0, y = 0;
 };
 
-// The centre of a control of a sample layout, as the screen places it.
-Point Centre(const LayoutFileSpec& layout, const std::string& name) {
+// The point of a control of a sample layout, as the screen places it, at a
+// fraction of its width and height (0 its top left pixel, 0.5 its centre).
+Point At(const LayoutFileSpec& layout, const std::string& name, float fraction) {
     for (const LayoutRecordSpec& c : layout.children)
         if (c.name == name)
-            return {static_cast<int>(layout.window.rect[0] + c.rect[0] + c.rect[2] / 2),
-                    static_cast<int>(layout.window.rect[1] + c.rect[1] + c.rect[3] / 2)};
+            return {static_cast<int>(layout.window.rect[0] + c.rect[0] + c.rect[2] * fraction),
+                    static_cast<int>(layout.window.rect[1] + c.rect[1] + c.rect[3] * fraction)};
     ADD_FAILURE() << "no control " << name << " in " << layout.window.name;
     return {};
 }
+Point Centre(const LayoutFileSpec& layout, const std::string& name) { return At(layout, name, 0.5f); }
+// Where the black frame of a chosen bar shows.
+Point Corner(const LayoutFileSpec& layout, const std::string& name) { return At(layout, name, 0.0f); }
 
 // A pixel a screen shows and the screens before it do not. Buttons are no
 // probes: their colour follows the cursor.
@@ -338,7 +342,8 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     Shoot("1-login");
     ASSERT_TRUE(input->Key("Return"));
 
-    // The game server lists no nickname: one is made and chosen (its bar turns orange).
+    // The game server lists no nickname: one is made and chosen (its bar
+    // shows, orange, in the black frame of the chosen one).
     ASSERT_TRUE(WaitFor("no connection to the game server", Connected, kGamePort));
     const LayoutFileSpec nicknames = SelectNicknameLayout();
     ASSERT_TRUE(WaitForScreen("nickname", {{{217, 189}, 0xD9D9D9}, {{100, 100}, 0xFFFFFF}}));
@@ -346,7 +351,8 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     Click(nicknames, "ID_BUTTON_NICKMAKE");
     ASSERT_TRUE(input->Type("walker"));
     ASSERT_TRUE(input->Key("Return"));
-    ASSERT_TRUE(WaitForScreen("nickname made", {{{227, 250}, 0xE6991A}}));
+    ASSERT_TRUE(WaitForScreen("nickname made",
+                              {{{237, 250}, 0xE6991A}, {Corner(nicknames, "ID_CHECKBUTTON_BAR_1"), 0x000000}}));
     ASSERT_TRUE(input->Key("Return"));
 
     // Channels: the first is chosen (its box drawn checked, black) and joined.

@@ -10,6 +10,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/NameHash.h"
 #include "engine/input/ImeInput.h"
+#include "engine/resource/ResourceManager.h"
 #include "net/ClientSession.h"
 #include "net/CommunityRequests.h"
 #include "net/MessageIds.h"
@@ -46,6 +47,9 @@ TEST_F(CommunityWindowShown, KoreanFriendIsAddedAndDrawnGreen) {
     {
         device->SetRenderState(RS_LIGHTING, 0);
         device->SetRenderState(RS_ZENABLE, 0);
+        // The tabs' checked picture comes from the sample folder.
+        std::unique_ptr<CResourceManager> resources = SampleResources();
+        ASSERT_NE(resources, nullptr) << ErrorReport().Text();
         KoreanUi korean(*device);
         ASSERT_TRUE(korean.Ok()) << ErrorReport().Text();
         CUiManager& ui = korean.Ui();

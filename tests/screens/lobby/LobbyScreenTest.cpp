@@ -73,8 +73,8 @@ TEST_F(LobbyScreenFlow, EntryShowsRoomsPlayersAndKeepsAlive) {
     Device()->ClearLog();
     Frames(1);
     EXPECT_GE(Device()->Count("Clear 3 " + std::to_string(0xff404040u)), 1u);
-    EXPECT_TRUE(w.AllRoomsBox()->Checked());
-    EXPECT_FALSE(w.WaitingRoomsBox()->Checked());
+    EXPECT_TRUE(ShowsChecked(w.AllRoomsBox()));
+    EXPECT_FALSE(ShowsChecked(w.WaitingRoomsBox()));
     EXPECT_EQ(w.Row(0).number->GetText(), "005");
     EXPECT_EQ(w.Row(0).title->GetText(), "Beginners");
     EXPECT_TRUE(w.Row(0).levelLimit->HasFlags(UI_HIDDEN));
@@ -85,6 +85,14 @@ TEST_F(LobbyScreenFlow, EntryShowsRoomsPlayersAndKeepsAlive) {
     EXPECT_EQ(w.PageText()->GetText(), "1/99");
     EXPECT_EQ(w.ChatModeLabel()->GetText(), GetMessageText(MSG_CHAT_SEND_TO_ALL));
     EXPECT_EQ(w.ChatEdit()->ByteLimit(), 100);
+    // The player's click on a room's bar and the arrow keys choose a room:
+    // only the chosen room's bar is drawn checked.
+    ClickControl(w.Row(1).bar);
+    EXPECT_TRUE(ShowsChecked(w.Row(1).bar));
+    EXPECT_FALSE(ShowsChecked(w.Row(0).bar));
+    Tap(platform::DIK_UP);
+    EXPECT_TRUE(ShowsChecked(w.Row(0).bar));
+    EXPECT_FALSE(ShowsChecked(w.Row(1).bar));
 
     // The keep-alive left with the first frame and is answered by the player list.
     EXPECT_GE(Count(PK_LOBBY_USER_LIST_REQUEST), 1);
@@ -357,6 +365,15 @@ TEST_F(LobbyScreenFlow, OptionsOpenOverTheirBackdropAndSaveWhenClosed) {
     EXPECT_FALSE(options.Backdrop()->HasFlags(UI_HIDDEN));
     // A change takes effect at once; the lobby waits while the window is up.
     COptionsWindow& w = *options.Window();
+    // The toggles show the options as they stand, and the player's click
+    // moves the mark with the option.
+    const bool hp = app->Options().showUnitHP != 0;
+    EXPECT_EQ(ShowsChecked(w.Check(COptionsWindow::CHECK_LIFE_ON)), hp);
+    EXPECT_EQ(ShowsChecked(w.Check(COptionsWindow::CHECK_LIFE_OFF)), !hp);
+    ClickControl(w.Check(hp ? COptionsWindow::CHECK_LIFE_OFF : COptionsWindow::CHECK_LIFE_ON));
+    EXPECT_EQ(ShowsChecked(w.Check(COptionsWindow::CHECK_LIFE_ON)), !hp);
+    EXPECT_EQ(ShowsChecked(w.Check(COptionsWindow::CHECK_LIFE_OFF)), hp);
+    EXPECT_EQ(app->Options().showUnitHP != 0, !hp);
     w.Slider(COptionsWindow::SLIDER_SOUND2)->SetPosition(70);
     Frames(2);
     EXPECT_FLOAT_EQ(app->Options().streamVolume, 0.7f);
@@ -398,8 +415,8 @@ TEST_F(LobbyScreenFlow, PageButtonsKeepTheirBoundsAndCoolDown) {
     w.OnLButtonClick(w.WaitingRoomsBox());
     ASSERT_TRUE(RunUntil([&] { return listRequests.size() == 3; }));
     EXPECT_EQ(listRequests[2], (std::vector<uint8_t>{1, 0, 0, 0}));
-    EXPECT_TRUE(w.WaitingRoomsBox()->Checked());
-    EXPECT_FALSE(w.AllRoomsBox()->Checked());
+    EXPECT_TRUE(ShowsChecked(w.WaitingRoomsBox()));
+    EXPECT_FALSE(ShowsChecked(w.AllRoomsBox()));
     ASSERT_TRUE(game.WaitIdle());
     NoFailures();
 }

@@ -106,6 +106,8 @@ TEST_F(LoginFlow, LoginConnectNicknameChannelReachesTheLobby) {
     EXPECT_TRUE(select->Bar(1)->HasFlags(UI_HIDDEN));
     EXPECT_FALSE(select->Bar(2)->HasFlags(UI_HIDDEN));
     EXPECT_EQ(select->Selected(), 0);
+    EXPECT_TRUE(ShowsChecked(select->Bar(0)));
+    EXPECT_FALSE(ShowsChecked(select->Bar(2)));
     // Rank 3 shows the third level icon; level 6 the seventh disabled-state icon.
     EXPECT_EQ(select->ClassStatic(0)->Image(), g_pPlayResources->levelIcons[2]);
     EXPECT_EQ(select->Disgrace()->Image(), g_pPlayResources->disabledIcons[6]);
@@ -135,8 +137,8 @@ TEST_F(LoginFlow, LoginConnectNicknameChannelReachesTheLobby) {
     Tap(DIK_DOWN);
     EXPECT_EQ(channels->Window()->Selected(), 1);
     // Only the chosen row's box is drawn with the checked picture.
-    EXPECT_EQ(channels->Window()->RowCheck(0)->Image(), nullptr);
-    ASSERT_NE(channels->Window()->RowCheck(1)->Image(), nullptr);
+    EXPECT_FALSE(ShowsChecked(channels->Window()->RowCheck(0)));
+    EXPECT_TRUE(ShowsChecked(channels->Window()->RowCheck(1)));
     Tap(DIK_DOWN);  // row 2 is hidden
     EXPECT_EQ(channels->Window()->Selected(), 1);
 

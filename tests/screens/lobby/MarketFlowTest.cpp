@@ -24,6 +24,7 @@
 #include "ui/UiCheckButton.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiListBox.h"
+#include "ui/UiManager.h"
 #include "ui/UiStatic.h"
 #include "world/GameDataRegistry.h"
 
@@ -35,11 +36,15 @@ class MarketFlow : public LobbyFixture {
 protected:
     static inline int s_lobbies = 0;
     static inline int s_rooms = 0;
+    static inline int s_logins = 0;
     void SetUp() override {
         AppFixture::SetUp();
         game.SetExpectTimeout(10000);
-        s_lobbies = s_rooms = 0;
-        SetLoginScreenMaker([]() -> CScreen* { return new CScriptedScreen("Login", nullptr, {}); });
+        s_lobbies = s_rooms = s_logins = 0;
+        SetLoginScreenMaker([]() -> CScreen* {
+            ++s_logins;
+            return new CScriptedScreen("Login", nullptr, {});
+        });
         SetLobbyScreenMaker([]() -> CScreen* {
             ++s_lobbies;
             return new CScriptedScreen("Lobby", nullptr, {});
@@ -130,6 +135,12 @@ TEST_F(MarketFlow, BuysFromTheShopAfterTheQuestionsDelay) {
         return std::vector<FakePacket>{{PK_SHOP_BUY_CARD_RESULT, ItemResultPayload(PK_SHOP_BUY_CARD_RESULT, reply)}};
     });
     Click(&Shop(), "ID_CHECKBUTTON_SHOP_ITEM1");
+    // The chosen card and its category are drawn checked, nothing else.
+    EXPECT_TRUE(ShowsChecked(Shop().ShopPlace(0).button));
+    EXPECT_FALSE(ShowsChecked(Shop().ShopPlace(1).button));
+    auto category = [&](const char* name) { return dynamic_cast<CUiButton*>(Shop().FindChild(NameHash(name))); };
+    EXPECT_TRUE(ShowsChecked(category("ID_CHBUTTON_SHOP_CATEGORY1")));
+    EXPECT_FALSE(ShowsChecked(category("ID_CHBUTTON_SHOP_CATEGORY4")));
     Click(&Shop(), "ID_BUTTON_BUY");
     ASSERT_TRUE(app->MessageBox().Visible());
     EXPECT_EQ(Market()->PendingId(), PK_SHOP_BUY_CARD);
@@ -260,6 +271,21 @@ TEST_F(MarketFlow, FatalRefusalOpensTheErrorPopup) {
     cut[1] = 28;
     game.Send(PK_SHOP_BUY_CARD_RESULT, cut);
     ASSERT_TRUE(RunUntil([&] { return Market() && Market()->Phase() >= CScreen::kPhaseErrorPopup; }));
+}
+
+// A server that goes away while the market waits for its answer: the player
+// clicks the disconnection box's OK once and is back at the login.
+TEST_F(MarketFlow, ADroppedConnectionWhileWaitingTakesOneOkBackToTheLogin) {
+    Click(&Shop(), "ID_BUTTON_MYMARKET");
+    ASSERT_TRUE(RunUntil([&] { return Count(PK_MARKET_LIST) == 1 && Market()->Waiting(); }));
+    game.Close();
+    ASSERT_TRUE(RunUntil([&] { return Market()->Phase() == CScreen::kPhaseErrorPopup; })) << ErrorReport().Text();
+    EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_ERROR_NETWORK_DISCONNECT));
+    CUiWindow* box = app->Ui().MessageBox();
+    ASSERT_NE(box, nullptr);
+    ClickControl(box->FindChild(NameHash("ID_BTN_OK")));
+    ASSERT_TRUE(RunUntil([&] { return s_logins == 1; }));
+    EXPECT_FALSE(app->MessageBox().Visible());
 }
 
 TEST_F(MarketFromRoom, HidesTheLobbyButtonsAndReturnsToTheRoom) {

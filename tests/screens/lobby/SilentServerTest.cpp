@@ -3,7 +3,7 @@
 // of its own: the screen waits under the wait cursor for as long as the
 // connection lives. The window keeps being drawn meanwhile, the close button
 // ends the program, and a server that then goes away ends the wait with the
-// disconnection message.
+// disconnection message, whose OK takes one click back to the login.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/ErrorReport.h"
+#include "engine/core/NameHash.h"
 #include "engine/core/MessageTable.h"
 #include "net/MessageIds.h"
 #include "platform/Input.h"
@@ -18,15 +19,18 @@
 #include "screens/lobby/ConnectScreen.h"
 #include "screens/lobby/HeroSelectScreen.h"
 #include "screens/lobby/HeroSelectWindow.h"
+#include "screens/lobby/LoginScreen.h"
+#include "screens/lobby/MakeRoomWindow.h"
 #include "screens/lobby/WaitRoomScreen.h"
 #include "screens/lobby/WaitRoomWindow.h"
 #include "tests/screens/lobby/LobbyFlow.h"
 #include "tests/servers/RoomPackets.h"
+#include "ui/UiEditBox.h"
 #include "ui/UiManager.h"
 
 namespace {
 
-enum class Step { GameServer, ChannelList, ChannelJoin, LobbyEntry, RoomJoin, GameStart, HeroPick };
+enum class Step { GameServer, ChannelList, ChannelJoin, LobbyEntry, RoomJoin, MakeRoom, GameStart, HeroPick };
 
 struct SilentStep {
     const char* name;
@@ -54,6 +58,7 @@ protected:
                 return new CChannelScreen();
             case Step::LobbyEntry:
             case Step::RoomJoin:
+            case Step::MakeRoom:
                 return LobbyScreenFlow::MakeFirstScreen();
             case Step::GameStart:
             case Step::HeroPick:
@@ -97,6 +102,15 @@ protected:
                 Lobby()->Window()->SelectRow(0);
                 Press(CLobbyWindow::CMD_JOIN);
                 return &game;
+            case Step::MakeRoom: {
+                Enter();
+                game.Expect(PK_MAKE_ROOM);
+                Press(CLobbyWindow::CMD_MAKEROOM);
+                CMakeRoomWindow* make = Lobby()->MakeRoom();
+                make->TitleEdit()->SetText("Beginners");
+                make->OnLButtonClick(make->FindChild(NameHash("ID_BUTTON_OK")));
+                return &game;
+            }
             case Step::GameStart:
             case Step::HeroPick: {
                 RoomSpec spec;
@@ -153,6 +167,8 @@ protected:
                 return Lobby() && !InLobby() && received(PK_LOBBY_ENTER);
             case Step::RoomJoin:
                 return Lobby() && Lobby()->Busy() && received(PK_JOIN_ROOM);
+            case Step::MakeRoom:
+                return Lobby() && Lobby()->Busy() && received(PK_MAKE_ROOM);
             case Step::GameStart:
                 return CurrentAs<CWaitRoomScreen>() && received(PK_GAME_START);
             case Step::HeroPick:
@@ -182,7 +198,7 @@ TEST_P(SilentServer, TheWindowKeepsDrawingAndTheCloseButtonEndsTheProgram) {
     EXPECT_EQ(s_loadings, 0);
 }
 
-TEST_P(SilentServer, AServerThatThenGoesAwayEndsTheWaitWithTheDisconnection) {
+TEST_P(SilentServer, AServerThatThenGoesAwayEndsTheWaitWithTheDisconnectionAndOneOkLeadsToTheLogin) {
     CFakeGameServer* silent = SendTheRequest();
     ASSERT_TRUE(RunUntil([&] { return Waiting(*silent); })) << ErrorReport().Text();
     silent->Close();
@@ -193,6 +209,14 @@ TEST_P(SilentServer, AServerThatThenGoesAwayEndsTheWaitWithTheDisconnection) {
     const uint32_t presents = Device()->PresentCount();
     Frames(5);
     EXPECT_GE(Device()->PresentCount(), presents + 5);
+    EXPECT_EQ(app->Ui().CursorIndex(), 0) << "the box is answered under the normal cursor";
+    // The player's one click on OK, through the input as any click.
+    CUiWindow* box = app->Ui().MessageBox();
+    ASSERT_NE(box, nullptr);
+    ClickControl(box->FindChild(NameHash("ID_BTN_OK")));
+    CLoginScreen* login = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (login = CurrentAs<CLoginScreen>()) && login->Shown(); }));
+    EXPECT_FALSE(app->MessageBox().Visible());
     EXPECT_EQ(s_loadings, 0);
 }
 
@@ -202,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(EachStep, SilentServer,
                                            SilentStep{"ChannelJoin", Step::ChannelJoin},
                                            SilentStep{"LobbyEntry", Step::LobbyEntry},
                                            SilentStep{"RoomJoin", Step::RoomJoin},
+                                           SilentStep{"MakeRoom", Step::MakeRoom},
                                            SilentStep{"GameStart", Step::GameStart},
                                            SilentStep{"HeroPick", Step::HeroPick}),
                          [](const ::testing::TestParamInfo<SilentStep>& info) { return std::string(info.param.name); });

@@ -262,9 +262,10 @@ TEST_F(WaitRoomFlow, ASaveReplayClickIsTheOptionAtOnce) {
     ASSERT_TRUE(RunUntil([&] { return !box->HasFlags(UI_HIDDEN); }));
     const int before = Session().saveReplay;
     ClickControl(box);
-    EXPECT_EQ(box->Checked(), before == 0);
+    EXPECT_EQ(ShowsChecked(box), before == 0);
     EXPECT_EQ(Session().saveReplay, before == 0 ? 1 : 0);
     ClickControl(box);
+    EXPECT_EQ(ShowsChecked(box), before != 0);
     EXPECT_EQ(Session().saveReplay, before);
     NoFailures();
 }
@@ -365,6 +366,15 @@ TEST_F(WaitRoomFlow, PracticeHeroSelectShowsTheFirstHeroAtOnce) {
     EXPECT_FALSE(hero->Window()->Detail()->HasFlags(UI_HIDDEN));
     const CUnitData* picked = hero->HeroList(hero->SelectedRace())[0].record;
     EXPECT_EQ(hero->Window()->HeroName()->GetText(), "Lv20 " + picked->name);
+    // The open race tab is drawn checked; the player's click on another tab
+    // moves the mark there.
+    const int open = hero->Window()->RaceTab();
+    EXPECT_TRUE(ShowsChecked(hero->Window()->RaceTabButton(open)));
+    const int other = open == 3 ? 2 : 3;
+    EXPECT_FALSE(ShowsChecked(hero->Window()->RaceTabButton(other)));
+    ClickControl(hero->Window()->RaceTabButton(other));
+    EXPECT_TRUE(ShowsChecked(hero->Window()->RaceTabButton(other)));
+    EXPECT_FALSE(ShowsChecked(hero->Window()->RaceTabButton(open)));
     // Picked, the own row names the hero's race from the game's race names.
     hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
     Frames(1);
