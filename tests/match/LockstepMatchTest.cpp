@@ -255,7 +255,7 @@ TEST(Lockstep, HeroesWhoFightTheMapsUnitsStayInLockstep) {
 // (kind 3: skill[1].cooldown at step 483); kind 0 takes an object id on one
 // machine alone (match: nextId, step 482); kind 5's shots fly on one machine
 // alone (match: shots, step 482).
-TEST(Lockstep, DISABLED_EverySkillKindCastStaysInLockstep) {
+TEST(Lockstep, EverySkillKindCastStaysInLockstep) {
     for (uint32_t kind = 0; kind < 9; ++kind) {
         CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);
         ASSERT_TRUE(h.ok()) << h.Error();
