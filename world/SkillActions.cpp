@@ -122,10 +122,10 @@ int RunSkillAction(CWorldObjectManager& objects, int32_t index, int32_t unitId, 
     CSkillInstance* s = objects.GetSkillInstance(casterIndex);
     if (!objects.GetObjectById(unitId) || !s || !s->record || !s->owner) return 0;
     const platform::Vec3 point{at.x, 0, at.z};
-    // Spots and ids are chosen once, by the machine in charge of the caster
-    // (none while a replay plays); the records it queues carry them to all.
-    // The ids are taken on every machine at the request, so that every
-    // world counts the same ids at every step.
+    // Spots are chosen once, by the machine in charge of the caster (none
+    // while a replay plays); the records it queues carry them to all. The
+    // ids are taken on every machine at the request, so that every world
+    // counts the same ids at every step.
     const bool host = s->owner->HasLocalAuthority();
     if (s->record->kind == 0) {
         if (index != kSkillActionRequest) return s->SpawnRecordObject(index, point);
