@@ -137,7 +137,8 @@ int HeroRevive(CMatch& match, CGameCommand& r, MatchEvents& events) {
     const float radius = hero->bounds.horizontalRadius;
     world.BuildSpawnCandidates(radius);
     platform::Vec3 spot = base;
-    if (world.FindFreeSpawnPoint(base, radius, 1, &spot)) hero->TeleportTo(spot);
+    if (world.FindFreeSpawnPoint(base, radius, 1, &spot, CWorldObjectManager::SpotOrder::FromPoint))
+        hero->TeleportTo(spot);
     hero->SetOrder(5, 0, hero->position, -1, -1, 1);
     if (hero->owner == match.LocalSlot()) Revived(events, *hero, hero->position);
     return 1;
@@ -209,22 +210,29 @@ int SkillSlotAction(CMatch& match, CGameCommand& r, MatchEvents&) {
     return 1;
 }
 
-int CastSkill(CMatch& match, CGameCommand& r, MatchEvents&) {
-    if (!match.Watching() && r.U16(12) == static_cast<uint32_t>(match.LocalSlot())) return 1;
+int CastSkill(CMatch& match, CGameCommand& r, MatchEvents& events) {
+    // Every machine runs the use here, the sender's too: acting at once where
+    // it was sent would put that machine a frame or more ahead of the others.
     CSkillInstance* caster = match.World().GetSkillInstance(r.U16(2));
-    if (!caster || !Object(match, r.I16(4))) return 1;
+    if (!caster) return 1;
+    caster->useSent = 0;
+    CWorldObject* unit = Object(match, r.I16(4));
+    if (!unit) return 1;
     const int32_t target = r.I16(6) < 0 ? -1 : r.I16(6);
     const int32_t value = r.I16(14);
     // The sender decided the use; here the skill only follows it. Its start
-    // may refuse off its owner's machine (a roll, the authority), which must
-    // not keep the use's effects from this world.
+    // may refuse off its owner's machine (the authority), which must not keep
+    // the use's effects from this world.
     caster->Start(r.Point(8), target);
     caster->AutoTarget(value, target, 0);
-    // As the sender left it: a use restarts the cool-down, a switch-off ends it.
+    // A use restarts the cool-down, a switch-off ends it.
     if (value)
         caster->RestartCooldown();
     else
         caster->active = 0;
+    MatchEvent panel{MatchEventKind::PanelRefresh};
+    panel.object = unit->id;
+    events.push_back(panel);
     return 1;
 }
 

@@ -150,12 +150,13 @@ void CCombatObject::AnswerAttack(CWorldObject& attacker) {
     const int32_t answer = QuerySkills(attacker.id);
     if (answer < 0) return;
     for (CSkillInstance* s : skills) {
-        if (!s || s->id != answer) continue;
-        s->AutoTarget(0, attacker.id, 0);
-        // The other machines answer when the cast comes back; this one has.
-        if (g_pGameCommandManager && g_pWorldObjectManager)
+        if (!s || s->id != answer || s->useSent) continue;
+        // Every machine answers when the cast comes back, this one too; hits
+        // that land meanwhile find the answer on its way.
+        if (g_pGameCommandManager && g_pWorldObjectManager &&
             g_pGameCommandManager->BuildCastSkill(static_cast<uint32_t>(answer), id, attacker.id, attacker.position,
-                                                  static_cast<uint32_t>(g_pWorldObjectManager->localSlot), 0, 1);
+                                                  static_cast<uint32_t>(g_pWorldObjectManager->localSlot), 0, 1))
+            s->useSent = 1;
         return;
     }
 }

@@ -798,7 +798,6 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
                 const int32_t sub = !target && chargeTime > 0 && skill->record && skill->record->kind != 1 ? 10 : 4;
                 if (target && !orderRequested) SendSkillTargets(*skill, *target);
                 RequestOrder(6, sub, order.point, order.targetId, skill->id);
-                if (sub == 4) skill->RestartCooldown();
                 return;
             }
             if (CanMove()) WalkTo(aim, elapsed, 0.5f, target != nullptr);
@@ -810,17 +809,17 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
                 PlayOrderAction();
                 if (authority) UseUpOwningItem(*skill);
                 skill->UpdateSecond(0);
-                if (authority && skill->Start(order.point, order.targetId)) {
-                    skill->AutoTarget(1, order.targetId, 0);
-                    // The other machines find the skill by its instance id and
-                    // skip the record on the machine that sent it, whoever owns the unit.
-                    if (g_pGameCommandManager)
-                        g_pGameCommandManager->BuildCastSkill(static_cast<uint32_t>(skill->id), id, order.targetId,
-                                                              order.point,
-                                                              static_cast<uint32_t>(g_pWorldObjectManager->localSlot),
-                                                              1, 1);
-                }
-                if (authority) skill->RestartCooldown();
+                // The machine in charge decides the use (a chance is drawn
+                // there alone); the use itself happens when its record comes
+                // back, on every machine alike, this one too, which finds the
+                // skill by its instance id. The cool-down runs from here on
+                // every machine: each began the cast at the same record.
+                if (authority && g_pGameCommandManager && skill->MayStart(order.point, order.targetId))
+                    g_pGameCommandManager->BuildCastSkill(static_cast<uint32_t>(skill->id), id, order.targetId,
+                                                          order.point,
+                                                          static_cast<uint32_t>(g_pWorldObjectManager->localSlot), 1,
+                                                          1);
+                skill->RestartCooldown();
             }
             if (skill->IsCasting() || actionClock < actionLength) return;
             if (authority && !orderRequested) NextOrder();
@@ -832,10 +831,7 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
             }
             StepToward(order.point, elapsed, WalkSpeed(), 0.3f, 0);
             chargeTimer += elapsed;
-            if (authority && chargeTimer >= chargeTime) {
-                RequestOrder(6, 4, order.point, order.targetId, skill->id);
-                skill->RestartCooldown();
-            }
+            if (authority && chargeTimer >= chargeTime) RequestOrder(6, 4, order.point, order.targetId, skill->id);
             return;
         default:
             return;

@@ -47,11 +47,11 @@ CWorldObject* SpawnWithId(CWorldObjectManager& m, CCombatObject& owner, CGameDat
 
 }  // namespace
 
-void CSkillInstance::CastAtSpot(const Vec3& point) {
+void CSkillInstance::CastAtSpot(const Vec3& point, int32_t firstId) {
     CWorldObjectManager* m = g_pWorldObjectManager;
     auto* l = dynamic_cast<const CSkillLevelRecall*>(LevelRecord());
     if (!m || !l || !owner) return;
-    const int32_t n = static_cast<int32_t>(l->amount[1]);
+    const int32_t n = RecallCount();
     if (n < 1) return;
     std::vector<Vec3> spots{point};
     if (n > 1) {
@@ -59,7 +59,12 @@ void CSkillInstance::CastAtSpot(const Vec3& point) {
         const float size = unit ? static_cast<float>(unit->unitWord5) : owner->bounds.radius;
         spots = FindFreeSpots(*m, point, size, n);
     }
-    QueueSpots(*this, spots, ReserveObjectIds(*m, static_cast<int32_t>(spots.size())));
+    QueueSpots(*this, spots, firstId);
+}
+
+int32_t CSkillInstance::RecallCount() const {
+    auto* l = dynamic_cast<const CSkillLevelRecall*>(LevelRecord());
+    return l ? static_cast<int32_t>(l->amount[1]) : 0;
 }
 
 int CSkillInstance::SpawnRecordObject(int32_t objectId, const Vec3& point) {
@@ -72,20 +77,21 @@ int CSkillInstance::SpawnRecordObject(int32_t objectId, const Vec3& point) {
     return 1;
 }
 
-void CSkillInstance::MoveCasterToSpot(const Vec3& point) {
+void CSkillInstance::MoveCasterToSpot(const Vec3& point, int32_t firstId) {
     CWorldObjectManager* m = g_pWorldObjectManager;
     if (!m || !owner) return;
-    // The owner's spot first, then one for each copy (the level's amount1).
-    const int32_t copies = std::max(static_cast<int32_t>(Amount(1)), 0);
+    // The owner's spot first, then one for each copy.
     const float size = owner->bounds.radius * owner->bounds.scale;
     owner->VacateGrid(1);
-    std::vector<Vec3> spots = FindFreeSpots(*m, point, size, copies + 1);
+    std::vector<Vec3> spots = FindFreeSpots(*m, point, size, CopyCount() + 1);
     owner->OccupyGrid(1);
     if (spots.empty() || !g_pGameCommandManager) return;
     g_pGameCommandManager->BuildSkillAction(owner->id, owner->id, id, spots[0], 1);
     spots.erase(spots.begin());
-    QueueSpots(*this, spots, ReserveObjectIds(*m, static_cast<int32_t>(spots.size())));
+    QueueSpots(*this, spots, firstId);
 }
+
+int32_t CSkillInstance::CopyCount() const { return std::max(static_cast<int32_t>(Amount(1)), 0); }
 
 int CSkillInstance::SummonUnit(int32_t objectId, const Vec3& point) {
     CWorldObjectManager* m = g_pWorldObjectManager;
@@ -116,18 +122,22 @@ int RunSkillAction(CWorldObjectManager& objects, int32_t index, int32_t unitId, 
     CSkillInstance* s = objects.GetSkillInstance(casterIndex);
     if (!objects.GetObjectById(unitId) || !s || !s->record || !s->owner) return 0;
     const platform::Vec3 point{at.x, 0, at.z};
-    // Spots and ids are chosen once, by the machine in charge of the caster
-    // (none while a replay plays); the records it queues carry them to all.
+    // Spots are chosen once, by the machine in charge of the caster (none
+    // while a replay plays); the records it queues carry them to all. The
+    // ids are taken on every machine at the request, so that every world
+    // counts the same ids at every step.
     const bool host = s->owner->HasLocalAuthority();
     if (s->record->kind == 0) {
         if (index != kSkillActionRequest) return s->SpawnRecordObject(index, point);
         // The record's ending flag: the objects of an earlier use go first.
         if (s->record->skillWord2) s->CastOnTargets();
-        if (host) s->CastAtSpot(point);
+        const int32_t firstId = ReserveObjectIds(objects, s->RecallCount());
+        if (host) s->CastAtSpot(point, firstId);
         return 1;
     }
     if (index != kSkillActionRequest) return s->SummonUnit(index, point);
     s->CastOnTargets();
-    if (host) s->MoveCasterToSpot(point);
+    const int32_t firstId = ReserveObjectIds(objects, s->CopyCount());
+    if (host) s->MoveCasterToSpot(point, firstId);
     return 1;
 }

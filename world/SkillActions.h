@@ -1,8 +1,9 @@
 // What a CMD_SKILL_ACTION record asks of a skill: a request (index -1) runs
 // the skill's first step, a record with an index puts the object of that id
-// at its point. Every machine runs the records in frame order; free spots and
-// new ids are chosen only by the machine with authority over the caster, and
-// travel in the records it queues, so no other machine draws for them.
+// at its point. Every machine runs the records in frame order and takes the
+// new ids at the request; free spots are chosen only by the machine with
+// authority over the caster, and travel in the records it queues with the
+// ids, so no other machine draws for them.
 #pragma once
 
 #include <cstdint>

@@ -29,6 +29,10 @@ bool CSkillInstance::IsReady() const {
     return cooldown == 0 || cooldownElapsed >= cooldown;
 }
 
+int CSkillInstance::MayStart(const platform::Vec3& /*point*/, int32_t /*targetId*/) {
+    return LevelRecord() != nullptr;
+}
+
 int CSkillInstance::Start(const platform::Vec3& /*point*/, int32_t /*targetId*/) {
     if (!LevelRecord()) return 0;
     RestartCooldown();
@@ -99,10 +103,13 @@ void CSkillInstance::CastOnTargets() {
 }
 
 int CSkillInstance::StartSkillAction(const platform::Vec3& point) {
-    if (!owner || !LevelRecord() || !owner->HasLocalAuthority()) return 0;
+    if (!owner || !LevelRecord()) return 0;
+    // The owner pays on every machine; the machine in charge of it alone
+    // asks for the action, which then runs everywhere.
     owner->ConsumeMana(LevelRecord()->manaCost);
     list.clear();
-    if (g_pGameCommandManager) g_pGameCommandManager->BuildSkillAction(-1, owner->id, id, point, 1);
+    if (g_pGameCommandManager && owner->HasLocalAuthority())
+        g_pGameCommandManager->BuildSkillAction(-1, owner->id, id, point, 1);
     cooldownElapsed = 0;
     cooldownRate = 1.0f;
     if (!record || record->kind != 0 || record->skillWord1 == 0) active = 1;

@@ -33,7 +33,11 @@ public:
     virtual void Init() {}
     virtual void Update(float /*elapsed*/) {}
     virtual void UpdateSecond(float /*elapsed*/) {}
-    // 0 while the skill has no level (or, capped, no level record).
+    // Whether a use may begin: decided once, by the machine that sends the
+    // use, so that a chance is drawn there alone. 0 without a level record.
+    virtual int MayStart(const platform::Vec3& point, int32_t targetId);
+    // The use begins (every machine, when its record comes back); 0 while
+    // the skill has no level (or, capped, no level record).
     virtual int Start(const platform::Vec3& point, int32_t targetId);
     virtual int SetTarget(const platform::Vec3& /*point*/, int32_t /*targetId*/, int /*hasTarget*/) { return 0; }
     virtual void AutoTarget(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {}
@@ -85,20 +89,26 @@ public:
     void CastOnTargets();
     float Amount(size_t i) const;
 
-    // The skill actions (every machine, in frame order; the host alone
-    // chooses spots and ids and queues the records that carry them).
-    // The recall: one CMD_SKILL_ACTION per free spot with a reserved id.
-    void CastAtSpot(const platform::Vec3& point);
+    // The skill actions (every machine, in frame order, takes the ids; the
+    // host alone chooses spots and queues the records that carry them).
+    // The recall: one CMD_SKILL_ACTION per free spot, with the ids reserved
+    // from firstId on (RecallCount of them).
+    void CastAtSpot(const platform::Vec3& point, int32_t firstId);
+    // The objects a recall brings (the level's amount1).
+    int32_t RecallCount() const;
     // The recalled UNIT under the id; it joins the list.
     int SpawnRecordObject(int32_t objectId, const platform::Vec3& point);
-    // The owner's new spot, and one for each of its copies.
-    void MoveCasterToSpot(const platform::Vec3& point);
+    // The owner's new spot, and one for each of its copies, which take the
+    // ids reserved from firstId on (CopyCount of them).
+    void MoveCasterToSpot(const platform::Vec3& point, int32_t firstId);
+    // The copies of the owner a use of kind 1 brings (the level's amount1).
+    int32_t CopyCount() const;
     // The owner moves (its own id), or a copy of it appears under the id.
     int SummonUnit(int32_t objectId, const platform::Vec3& point);
     // Turns the shot toward its target; the owner asks for its next order.
     void SteerProjectile(CProjectile& shot);
-    // The use of kinds 0 and 1: only under authority; the owner pays, and every
-    // machine runs the skill action the request asks for at the point.
+    // The use of kinds 0 and 1: the owner pays, and the machine in charge of
+    // it asks for the skill action that every machine then runs at the point.
     int StartSkillAction(const platform::Vec3& point);
 
     int32_t pendingLevels = 0;
@@ -114,6 +124,10 @@ public:
     float cooldownElapsed = kReady;
     float cooldownRate = 1.0f;
     uint32_t active = 0;
+    // A use this machine sent whose record has not come back yet: it sends
+    // no second one meanwhile (a record changes the skill on every machine
+    // only when it runs).
+    uint32_t useSent = 0;
     // Raised by a mission's ENABLE_TOWNPORTAL on the hero's town portal.
     uint32_t enabled = 0;
     std::vector<int32_t> targets;

@@ -425,11 +425,18 @@ void CDamageAuraSkill::Stop() {
 
 // Kind 5 ---------------------------------------------------------------------
 
-int CObjectEffectSkill::Start(const platform::Vec3& point, int32_t targetId) {
+int CObjectEffectSkill::MayStart(const platform::Vec3& /*point*/, int32_t targetId) {
     CWorldObjectManager* m = g_pWorldObjectManager;
     CWorldObject* target = m ? m->GetObjectById(targetId) : nullptr;
-    if (!target || !record || !RollPercent(Amount(5))) return 0;
-    if (!m->PassesFilter(*target, record->excludeMask1, 0, owner)) return 0;
+    if (!target || !record || !LevelRecord() || !RollPercent(Amount(5))) return 0;
+    return m->PassesFilter(*target, record->excludeMask1, 0, owner);
+}
+
+int CObjectEffectSkill::Start(const platform::Vec3& point, int32_t targetId) {
+    // The chance was drawn where the use was decided.
+    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObject* target = m ? m->GetObjectById(targetId) : nullptr;
+    if (!target || !record || !m->PassesFilter(*target, record->excludeMask1, 0, owner)) return 0;
     return CSkillInstance::Start(point, targetId);
 }
 
@@ -558,6 +565,11 @@ void CChannelSkill::Deactivate() {
 }
 
 // Kind 7 ---------------------------------------------------------------------
+
+int CTeleportSkill::MayStart(const platform::Vec3& point, int32_t targetId) {
+    return owner && dynamic_cast<CTeleportSkillRecord*>(record) &&
+           (active || CSkillInstance::MayStart(point, targetId));
+}
 
 int CTeleportSkill::Start(const platform::Vec3& point, int32_t targetId) {
     auto* r = dynamic_cast<CTeleportSkillRecord*>(record);

@@ -81,6 +81,7 @@ public:
     void Init() override { fireArmed = 1; }
     void Update(float elapsed) override;
     // Every use is accepted: the sweep starts from where the owner stands.
+    int MayStart(const platform::Vec3& /*point*/, int32_t /*targetId*/) override { return 1; }
     int Start(const platform::Vec3& point, int32_t targetId) override;
     // Once per use, with the record's kindWord3: the owner's cast order.
     int SetTarget(const platform::Vec3& point, int32_t targetId, int hasTarget) override;
@@ -106,6 +107,8 @@ private:
 class CObjectEffectSkill : public CSkillInstance {
 public:
     void Update(float elapsed) override { AdvanceCooldown(elapsed); }
+    // The target exists, the level's chance comes up and the target passes the first filter.
+    int MayStart(const platform::Vec3& point, int32_t targetId) override;
     int Start(const platform::Vec3& point, int32_t targetId) override;
     // The slot of a shot that only shows its way back (it strikes nothing).
     static constexpr int32_t kReturnShotSlot = 6;
@@ -143,6 +146,7 @@ class CTeleportSkill : public CSkillInstance {
 public:
     void Update(float elapsed) override { AdvanceCooldown(elapsed); }
     // 0 without an owner, 1 while a cast runs.
+    int MayStart(const platform::Vec3& point, int32_t targetId) override;
     int Start(const platform::Vec3& point, int32_t targetId) override;
     // The cast completes: the machine with authority finds where the owner
     // lands and sends it as a skill action that moves the owner everywhere.

@@ -213,10 +213,13 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
             m_pendingIsItem = isItem;
             return 1;
         }
+        // The use runs when its record comes back, here as on every machine;
+        // until then a second press sends nothing.
+        if (use->useSent) return 0;
         use->UpdateSecond(-1);
-        if (!use->Start({}, -1)) return 0;
-        use->AutoTarget(1, -1, 0);
-        if (commands) commands->BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, {}, slot, 1, 1);
+        if (!use->MayStart({}, -1)) return 0;
+        if (commands && commands->BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, {}, slot, 1, 1))
+            use->useSent = 1;
         RefreshSkills(false);
         if (isItem) {
             if (g_pWorldObjectManager) g_pWorldObjectManager->ApplyItemUse(static_cast<int32_t>(slot), unit->id, index, 1);
@@ -224,12 +227,13 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
         }
         return 1;
     }
-    // A toggle switches on or off on every machine through the record's flag.
+    // A toggle switches on or off on every machine, this one too, when the
+    // record with its flag comes back.
+    if (use->useSent) return 0;
     const uint32_t on = use->active ? 0 : 1;
-    if (!use->Start({}, -1)) return 0;
-    use->AutoTarget(static_cast<int32_t>(on), -1, 0);
-    use->active = on;
-    if (commands) commands->BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, {}, slot, on, 1);
+    if (!use->MayStart({}, -1)) return 0;
+    if (commands && commands->BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, {}, slot, on, 1))
+        use->useSent = 1;
     if (!isItem && skill[static_cast<size_t>(index)]) {
         RefreshSkills(true);
     }

@@ -214,8 +214,8 @@ std::string Kinds(const std::set<uint32_t>& kinds) {
 // players the sample map has start areas for, and a third player without a
 // hero; the checksums compared after every step of five game minutes. The
 // heroes walk, buy, use, hand over, throw away and sell items, and their
-// passive aura blesses them, without fights or casts (below: with fights;
-// casts still part the machines).
+// passive aura blesses them, without fights or casts (below: with fights,
+// and with casts).
 TEST(Lockstep, ThreeMachinesHoldTheSameWorldThroughAFiveMinuteHeroMatch) {
     CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);
     ASSERT_TRUE(h.ok()) << h.Error();
@@ -248,14 +248,10 @@ TEST(Lockstep, HeroesWhoFightTheMapsUnitsStayInLockstep) {
     EXPECT_GT(h.machine(1).dispatched[CMD_SPAWN_UNIT], 0) << "the host's creeps on the others' machines";
 }
 
-// What parts the machines today, for the world's mending to switch on: the
-// caster's machine restarts a skill's cool-down when it asks for the cast
-// and when the cast begins, in its step, while the others restart it when
-// CMD_CAST_SKILL runs after the step, or never when the start failed there
-// (kind 3: skill[1].cooldown at step 483); kind 0 takes an object id on one
-// machine alone (match: nextId, step 482); kind 5's shots fly on one machine
-// alone (match: shots, step 482).
-TEST(Lockstep, DISABLED_EverySkillKindCastStaysInLockstep) {
+// A cast of each skill kind, alone in its match: its cool-down, the ids it
+// takes, the shots it launches and its effects come on every machine at the
+// cast record, the caster's own machine included.
+TEST(Lockstep, EverySkillKindCastStaysInLockstep) {
     for (uint32_t kind = 0; kind < 9; ++kind) {
         CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);
         ASSERT_TRUE(h.ok()) << h.Error();
@@ -264,6 +260,19 @@ TEST(Lockstep, DISABLED_EverySkillKindCastStaysInLockstep) {
         EXPECT_EQ(log.skillKinds.count(kind), 1u) << "kind " << kind << " used: " << Kinds(log.skillKinds);
         EXPECT_EQ(h.Divergence(), "") << "kind " << kind;
     }
+}
+
+// Every skill kind cast in the fights with the map's units: the creeps the
+// triggers bring and the heroes who come back stand on the same free spots
+// on every machine, whatever each machine's generator holds.
+TEST(Lockstep, HeroesWhoFightAndCastEverySkillKindStayInLockstep) {
+    CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    h.CheckLockstep();
+    const CWorldHarness::HeroMatchLog log = h.PlayHeroMatch(300, true);
+    for (uint32_t kind = 0; kind < 9; ++kind) EXPECT_EQ(log.skillKinds.count(kind), 1u) << "kind " << kind;
+    EXPECT_GT(h.machine(1).dispatched[CMD_SPAWN_UNIT], 0);
+    EXPECT_EQ(h.Divergence(), "");
 }
 
 }  // namespace

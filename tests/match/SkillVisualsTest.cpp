@@ -148,4 +148,21 @@ TEST(SkillVisuals, AReflectionAnswersAnAttackOnItsOwner) {
     EXPECT_GE(m.h.Emitted(0)[CMD_CAST_SKILL], 1) << "the other machines answer with it";
 }
 
+// The answer runs when its record comes back, on the attacked unit's machine
+// too; hits that land before then find it on its way and send no second one.
+TEST(SkillVisuals, HitsBeforeTheAnswerComesBackSendNoSecondAnswer) {
+    SkillMatch m;
+    ASSERT_TRUE(m.h.ok()) << m.h.Error();
+    Skill<CReflectionSkillRecord>("Mirror").levels[0]->manaCost = 0;
+    CSkillInstance& answer = *m.h.machine(0).map->objects.GetSkillInstance(m.h.GiveSkill(m.target, "Mirror"));
+    for (int hit = 0; hit < 3; ++hit) m.Target().ReceiveAttack(&m.Caster(), 0);
+    EXPECT_TRUE(answer.IsReady()) << "not before its record";
+    m.h.Step(0.05f);
+    EXPECT_EQ(m.h.Emitted(0)[CMD_CAST_SKILL], 1);
+    EXPECT_FALSE(answer.IsReady()) << "it answered and cools down";
+    m.Target().ReceiveAttack(&m.Caster(), 0);
+    m.h.Step(0.05f);
+    EXPECT_EQ(m.h.Emitted(0)[CMD_CAST_SKILL], 1) << "no answer while it cools down";
+}
+
 }  // namespace

@@ -176,12 +176,12 @@ TEST(WorldHarness, ARecallOfThreeSpawnsTheSameUnitsOnBothMachines) {
     level->amount[1] = 3;
     level->cooldown = 0;
     const int32_t firstFree = h.machine(0).map->objects.nextId;
-    // A third machine's draws would not matter: only the caster's machine (1) draws.
+    // Both start the use, as the cast record does on each; only the caster's
+    // machine (1) asks for the action, and draws for its spots.
     h.MakeCurrent(1);
-    ASSERT_EQ(call->Start({200, 0, 200}, -1), 1) << "machine 1 rules its slot's unit";
+    ASSERT_EQ(call->Start({200, 0, 200}, -1), 1);
     h.MakeCurrent(0);
-    EXPECT_EQ(h.machine(0).map->objects.GetSkillInstance(skillId)->Start({200, 0, 200}, -1), 0)
-        << "the other machine does not start it";
+    ASSERT_EQ(h.machine(0).map->objects.GetSkillInstance(skillId)->Start({200, 0, 200}, -1), 1);
     for (int i = 0; i < 3; ++i) h.Step(0.05f);
     EXPECT_EQ(h.Emitted(1)[CMD_SKILL_ACTION], 4) << "the request and one record per spot";
     EXPECT_EQ(h.Emitted(0)[CMD_SKILL_ACTION], 0);

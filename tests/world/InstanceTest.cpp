@@ -36,7 +36,8 @@ TEST_F(InstanceTest, SkillsStartOnlyWithALevelRecord) {
     EXPECT_EQ(sent.back().I16(2), -1);
     EXPECT_EQ(sent.back().I16(6), s->id);
     manager.gameMode = 3;
-    EXPECT_EQ(s->Start({}, -1), 0) << "only the machine with authority starts it";
+    EXPECT_EQ(s->Start({}, -1), 1) << "every machine starts it when the cast comes back";
+    EXPECT_TRUE(Sent().empty()) << "only the machine with authority asks for the action";
     const int32_t id = s->id;
     manager.FreeSkillInstance(s);
     EXPECT_EQ(manager.GetSkillInstance(id), nullptr);

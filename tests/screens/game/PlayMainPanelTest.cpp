@@ -122,6 +122,15 @@ protected:
         }
         return out;
     }
+    // Every queued record run through the match, as the play screen runs
+    // them; the records that ran, in order.
+    std::vector<SentRecord> Run() {
+        std::vector<SentRecord> out;
+        harness.machine(0).match->RunDueRecords([&](const CGameCommand& r, const MatchEvents&, int) {
+            out.push_back({r.Type(), std::vector<uint8_t>(r.Bytes(), r.Bytes() + r.Size())});
+        });
+        return out;
+    }
     static std::vector<SentRecord> OfType(const std::vector<SentRecord>& all, uint8_t type) {
         std::vector<SentRecord> out;
         for (const SentRecord& r : all)
@@ -360,18 +369,22 @@ TEST_F(PlayMainPanelTest, SkillsCastToggleOrWaitForATarget) {
                                            0, 0, 0, 0, 0, 0, 1, 0};
     EXPECT_EQ(casts[0].bytes, expected);
 
-    // A toggle: on with flag 1, off with flag 0, and the tooltip follows.
+    // A toggle: on with flag 1, off with flag 0, each when its record runs
+    // here as on every machine; a press before then sends nothing.
     CSkillInstance& swap = Skill(2);
     swap.record->flags = 0x40;
     swap.active = 0;
     panel->Refresh(hero);
     ASSERT_EQ(panel->UseSlot(2, 0), 1) << panel->LastNotice();
-    casts = OfType(Drain(), CMD_CAST_SKILL);
+    EXPECT_EQ(swap.active, 0u) << "not before its record";
+    EXPECT_EQ(panel->UseSlot(2, 0), 0);
+    casts = OfType(Run(), CMD_CAST_SKILL);
     ASSERT_EQ(casts.size(), 1u);
     EXPECT_EQ(casts[0].bytes[14], 1);
+    EXPECT_EQ(swap.active, 1u);
     swap.cooldownElapsed = CSkillInstance::kReady;
     ASSERT_EQ(panel->UseSlot(2, 0), 1) << panel->LastNotice();
-    casts = OfType(Drain(), CMD_CAST_SKILL);
+    casts = OfType(Run(), CMD_CAST_SKILL);
     ASSERT_EQ(casts.size(), 1u);
     EXPECT_EQ(casts[0].bytes[14], 0);
     EXPECT_EQ(swap.active, 0u);
