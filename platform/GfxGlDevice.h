@@ -39,6 +39,9 @@ public:
     // Number of fixed-function programs generated so far.
     size_t ProgramCount() const { return m_programs.size(); }
     bool HasS3tc() const { return m_s3tc; }
+    // Texture images sent to the GL so far (one a mip level, whole or in part), and their texels.
+    uint64_t TextureUploads() const { return m_textureUploads; }
+    uint64_t UploadedTexels() const { return m_uploadedTexels; }
 
     GfxResult PrepareEffect(CGfxEffect* effect, std::string* errors) override;
     GfxResult BeginEffectPass(CGfxEffect* effect, uint32_t technique, uint32_t pass) override;
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<CGlContext> m_context;
     std::shared_ptr<CGlGarbage> m_garbage;
     bool m_s3tc = false;
+    uint64_t m_textureUploads = 0, m_uploadedTexels = 0;
     uint32_t m_vao = 0, m_fbo = 0, m_readFbo = 0, m_streamVbo = 0, m_streamIbo = 0;
     uint32_t m_samplers[2] = {0, 0};
     uint32_t m_white = 0;  // what an unbound texture reads: opaque white
