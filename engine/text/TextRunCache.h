@@ -50,6 +50,11 @@ public:
     Run* Add(platform::CGfxDevice* device, uint64_t font, std::string_view text, int32_t width, int32_t height);
     // Releases every texture and forgets every run (the device is going away).
     void Clear();
+    // New bounds, for the runs added from now on.
+    void SetLimits(size_t maxBytes, size_t maxRuns) {
+        m_maxBytes = maxBytes;
+        m_maxRuns = maxRuns;
+    }
 
     size_t Runs() const { return m_runs.size(); }
     size_t Bytes() const { return m_bytes; }
