@@ -499,6 +499,10 @@ bool CGfxGlDevice::BindTarget() {
 void CGfxGlDevice::OnChange(Change change, uint32_t a, uint32_t) {
     switch (change) {
         case Change::RenderState:
+            // Often set and put back between two draws (text, for one): only
+            // a state that differs at the draw goes to GL, and its uniforms.
+            m_renderStateChanged = true;
+            break;
         case Change::Viewport:
         case Change::RenderTarget:
         case Change::DepthSurface:
@@ -559,10 +563,18 @@ void CGfxGlDevice::ApplyRenderState() {
     glColorMask(mask & 4 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 1 ? GL_TRUE : GL_FALSE,
                 mask & 8 ? GL_TRUE : GL_FALSE);
     m_stateDirty = false;
+    m_appliedRender = r;
+    m_renderApplied = true;
 }
 
 void CGfxGlDevice::ApplySampler(uint32_t unit) {
     const auto& s = State().sampler[unit];
+    if (m_samplerApplied[unit] && s == m_appliedSampler[unit]) {
+        m_samplerDirty[unit] = false;
+        return;
+    }
+    m_appliedSampler[unit] = s;
+    m_samplerApplied[unit] = true;
     GLuint sampler = m_samplers[unit];
     auto wrap = [](uint32_t a) -> GLint {
         switch (a) {
@@ -777,6 +789,10 @@ GfxResult CGfxGlDevice::DoDraw(const GfxDrawCall& call) {
     if (!m_context->MakeCurrent()) return GFXERR_DRIVERINTERNALERROR;
     CollectGarbage();
     if (!BindTarget()) return GFXERR_INVALIDCALL;
+    if (m_renderStateChanged) {
+        m_renderStateChanged = false;
+        if (!m_renderApplied || State().render != m_appliedRender) m_stateDirty = m_uniformsDirty = true;
+    }
     if (m_stateDirty) ApplyRenderState();
 
     if (!GetVertexDeclaration() && State().fvf != m_elementsFvf) {
@@ -950,6 +966,7 @@ GfxResult CGfxGlDevice::DoReset(GfxPresentParameters& p) {
     m_attachedColour = m_attachedDepth = 0;
     // Reset sets every state back without notices: everything goes to GL again.
     m_stateDirty = m_samplerDirty[0] = m_samplerDirty[1] = m_uniformsDirty = true;
+    m_samplerApplied[0] = m_samplerApplied[1] = false;
     return GFX_OK;
 }
 

@@ -8,6 +8,7 @@
 // deleted there too.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,6 +84,10 @@ private:
     uint32_t m_attachedColour = 0, m_attachedLevel = 0, m_attachedDepth = 0;
     bool m_attachedIsTexture = false;
     bool m_stateDirty = true, m_samplerDirty[2] = {true, true};
+    // What GL was last given, so that states set and put back between two draws cost nothing.
+    bool m_renderStateChanged = false, m_renderApplied = false, m_samplerApplied[2] = {false, false};
+    std::array<uint32_t, kRenderStateCount> m_appliedRender{};
+    std::array<std::array<uint32_t, kSamplerStateCount>, 2> m_appliedSampler{};
     // The vertex layout of the last fixed vertex format, and the program whose uniforms are current.
     uint32_t m_elementsFvf = 0;
     std::vector<GfxVertexElement> m_fvfElements;
