@@ -1,14 +1,21 @@
 // The play screen's main panel: its per-frame update with the statistics
-// rebuilt, the whole panel drawn on the recording device, and the minimap
-// with many object marks.
+// rebuilt, the whole panel drawn on the recording device, its texts drawn on
+// the headless GL device, and the minimap with many object marks.
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "bench/BenchSupport.h"
 #include "bench/HudMatch.h"
+#include "engine/text/FontFileLocator.h"
+#include "engine/text/FontList.h"
+#include "platform/GfxGlDevice.h"
 #include "screens/game/PlayMainPanel.h"
+#include "ui/UiFreeTypeFont.h"
 
 namespace {
 
@@ -48,6 +55,85 @@ void BM_MainPanelRender(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MainPanelRender)->Unit(benchmark::kMicrosecond);
+
+// The sample folder's three fonts (size, outline, emboldening, gaps, as its
+// GAMEINFO.DAT lists them) drawing on the headless GL device. A base of the
+// match below, so that they exist before its screen loads its controls.
+struct GlFonts {
+    std::unique_ptr<platform::CGfxGlDevice> gl;
+    CFontList fonts;
+    std::vector<std::unique_ptr<CUiFreeTypeFont>> uiFonts;
+
+    GlFonts() {
+        platform::GfxPresentParameters params;
+        params.backBufferWidth = 1024;
+        params.backBufferHeight = 768;
+        gl = platform::CGfxGlDevice::CreateHeadless(params);
+        if (!gl || !fonts.Textures().CreateTextTextures(gl.get())) return;
+        struct Keys {
+            int32_t size, outline;
+            float bold1, bold2;
+            int32_t gapNarrow;
+        };
+        for (const Keys& k : {Keys{9, 0, 0.0f, 0.0f, 0}, Keys{10, 1, 0.5f, 0.0f, 0}, Keys{14, 1, 1.0f, 0.5f, 1}}) {
+            FontFile file;
+            auto font = std::make_unique<CFreeTypeFont>();
+            if (!CFontFileLocator().Locate("NanumGothic.ttf", 0, &file) ||
+                !font->Create(k.outline, k.size, std::move(file), k.bold1, k.bold2, k.gapNarrow, 0, 1, 1))
+                return;
+            uiFonts.push_back(std::make_unique<CUiFreeTypeFont>(fonts.Add(std::move(font))));
+        }
+    }
+    bool Ok() const { return uiFonts.size() == 3; }
+};
+
+// The panel of the sample match with its texts on the GL device and the rest
+// on the recording device, its log off.
+struct GlTextPanelMatch : GlFonts, HudMatch {
+    CPlayMainPanel* panel = nullptr;
+
+    GlTextPanelMatch()
+        : HudMatch([this](CMatch&) {
+              for (auto& f : uiFonts) ui.AddFont(f.get());
+          }) {
+        panel = screen ? screen->MainPanel() : nullptr;
+        if (panel) panel->Refresh(hero);
+        device.SetLogging(false);
+    }
+    ~GlTextPanelMatch() {
+        screen.reset();
+        ui.ClearFonts();
+    }
+};
+
+// The panel's texts, unchanged from frame to frame, drawn on the headless GL
+// device. Each frame ends with glFinish so that the driver's share of the
+// work is inside the clock; the target is not cleared, which would cost the
+// driver more than the texts. Reports the texture uploads a frame asks of the
+// device and the GL draws.
+void BM_MainPanelTextsOnGl(benchmark::State& state) {
+    GlTextPanelMatch match;
+    if (!match.Ok()) return state.SkipWithError("no headless GL device or no font");
+    if (!match.panel) return state.SkipWithError("the panel did not load");
+    platform::CGfxGlDevice& gl = *match.gl;
+    gl.SetRenderState(platform::RS_LIGHTING, 0);
+    gl.SetRenderState(platform::RS_ZENABLE, 0);
+    gl.SetRenderState(platform::RS_CULLMODE, platform::CULL_NONE);
+    match.panel->Update(CPlayMainPanel::kStatInterval * 2);
+    auto frame = [&] {
+        gl.BeginScene();
+        match.panel->Render();
+        gl.EndScene();
+        glFinish();
+    };
+    frame();
+    const uint64_t uploads = gl.TextureUploads(), texels = gl.UploadedTexels();
+    for (auto _ : state) frame();
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["texture_uploads"] = static_cast<double>(gl.TextureUploads() - uploads) / frames;
+    state.counters["uploaded_texels"] = static_cast<double>(gl.UploadedTexels() - texels) / frames;
+}
+BENCHMARK(BM_MainPanelTextsOnGl)->Unit(benchmark::kMicrosecond);
 
 void BM_MinimapWith500Marks(benchmark::State& state) {
     PanelMatch match;

@@ -40,6 +40,7 @@ public:
     GLuint Name() const { return m_name; }
     const CGlGarbage* Owner() const { return m_garbage.get(); }
     uint32_t uploaded = 0;  // the resource version the GL object holds
+    bool filled = false;    // a texture's images are made: changes go up as parts
 
 private:
     std::shared_ptr<CGlGarbage> m_garbage;
@@ -373,9 +374,32 @@ uint32_t CGfxGlDevice::TextureName(CGfxTexture* t) {
         const GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
         f = UploadFormat{GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {rgba[0], rgba[1], rgba[2], rgba[3]}};
     }
+    if (plain && native->filled) {
+        // Only what was written since the last upload goes up: a texture that
+        // changes a little every frame costs that little.
+        const uint32_t unit = FormatUnitBytes(format);
+        for (uint32_t l = 0; l < t->GetLevelCount(); ++l) {
+            GfxRect r;
+            if (!t->TakeDirtyRect(l, &r)) continue;
+            const uint32_t w = t->GetLevelWidth(l);
+            const size_t offset = (static_cast<size_t>(r.top) * w + static_cast<size_t>(r.left)) * unit;
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(w));
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                            f.format, f.type, t->LevelData(l) + offset);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            ++m_textureUploads;
+            m_uploadedTexels += static_cast<uint64_t>(r.right - r.left) * static_cast<uint64_t>(r.bottom - r.top);
+        }
+        return native->Name();
+    }
+    native->filled = true;
     if (plain || !IsBlockFormat(format) || !m_s3tc) glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle);
     for (uint32_t l = 0; l < t->GetLevelCount(); ++l) {
         GLsizei w = static_cast<GLsizei>(t->GetLevelWidth(l)), h = static_cast<GLsizei>(t->GetLevelHeight(l));
+        GfxRect ignored;
+        t->TakeDirtyRect(l, &ignored);
+        ++m_textureUploads;
+        m_uploadedTexels += static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
         if (plain) {
             glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), f.internal, w, h, 0, f.format, f.type, t->LevelData(l));
         } else if (m_s3tc) {
@@ -475,6 +499,10 @@ bool CGfxGlDevice::BindTarget() {
 void CGfxGlDevice::OnChange(Change change, uint32_t a, uint32_t) {
     switch (change) {
         case Change::RenderState:
+            // Often set and put back between two draws (text, for one): only
+            // a state that differs at the draw goes to GL, and its uniforms.
+            m_renderStateChanged = true;
+            break;
         case Change::Viewport:
         case Change::RenderTarget:
         case Change::DepthSurface:
@@ -535,10 +563,18 @@ void CGfxGlDevice::ApplyRenderState() {
     glColorMask(mask & 4 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 1 ? GL_TRUE : GL_FALSE,
                 mask & 8 ? GL_TRUE : GL_FALSE);
     m_stateDirty = false;
+    m_appliedRender = r;
+    m_renderApplied = true;
 }
 
 void CGfxGlDevice::ApplySampler(uint32_t unit) {
     const auto& s = State().sampler[unit];
+    if (m_samplerApplied[unit] && s == m_appliedSampler[unit]) {
+        m_samplerDirty[unit] = false;
+        return;
+    }
+    m_appliedSampler[unit] = s;
+    m_samplerApplied[unit] = true;
     GLuint sampler = m_samplers[unit];
     auto wrap = [](uint32_t a) -> GLint {
         switch (a) {
@@ -753,6 +789,10 @@ GfxResult CGfxGlDevice::DoDraw(const GfxDrawCall& call) {
     if (!m_context->MakeCurrent()) return GFXERR_DRIVERINTERNALERROR;
     CollectGarbage();
     if (!BindTarget()) return GFXERR_INVALIDCALL;
+    if (m_renderStateChanged) {
+        m_renderStateChanged = false;
+        if (!m_renderApplied || State().render != m_appliedRender) m_stateDirty = m_uniformsDirty = true;
+    }
     if (m_stateDirty) ApplyRenderState();
 
     if (!GetVertexDeclaration() && State().fvf != m_elementsFvf) {
@@ -926,6 +966,7 @@ GfxResult CGfxGlDevice::DoReset(GfxPresentParameters& p) {
     m_attachedColour = m_attachedDepth = 0;
     // Reset sets every state back without notices: everything goes to GL again.
     m_stateDirty = m_samplerDirty[0] = m_samplerDirty[1] = m_uniformsDirty = true;
+    m_samplerApplied[0] = m_samplerApplied[1] = false;
     return GFX_OK;
 }
 

@@ -8,6 +8,7 @@
 // deleted there too.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,9 @@ public:
     // Number of fixed-function programs generated so far.
     size_t ProgramCount() const { return m_programs.size(); }
     bool HasS3tc() const { return m_s3tc; }
+    // Texture images sent to the GL so far (one a mip level, whole or in part), and their texels.
+    uint64_t TextureUploads() const { return m_textureUploads; }
+    uint64_t UploadedTexels() const { return m_uploadedTexels; }
 
     GfxResult PrepareEffect(CGfxEffect* effect, std::string* errors) override;
     GfxResult BeginEffectPass(CGfxEffect* effect, uint32_t technique, uint32_t pass) override;
@@ -73,12 +77,17 @@ private:
     std::unique_ptr<CGlContext> m_context;
     std::shared_ptr<CGlGarbage> m_garbage;
     bool m_s3tc = false;
+    uint64_t m_textureUploads = 0, m_uploadedTexels = 0;
     uint32_t m_vao = 0, m_fbo = 0, m_readFbo = 0, m_streamVbo = 0, m_streamIbo = 0;
     uint32_t m_samplers[2] = {0, 0};
     uint32_t m_white = 0;  // what an unbound texture reads: opaque white
     uint32_t m_attachedColour = 0, m_attachedLevel = 0, m_attachedDepth = 0;
     bool m_attachedIsTexture = false;
     bool m_stateDirty = true, m_samplerDirty[2] = {true, true};
+    // What GL was last given, so that states set and put back between two draws cost nothing.
+    bool m_renderStateChanged = false, m_renderApplied = false, m_samplerApplied[2] = {false, false};
+    std::array<uint32_t, kRenderStateCount> m_appliedRender{};
+    std::array<std::array<uint32_t, kSamplerStateCount>, 2> m_appliedSampler{};
     // The vertex layout of the last fixed vertex format, and the program whose uniforms are current.
     uint32_t m_elementsFvf = 0;
     std::vector<GfxVertexElement> m_fvfElements;

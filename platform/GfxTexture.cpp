@@ -1,6 +1,8 @@
 // Memory copy, locking and level surfaces of a texture.
 #include "platform/GfxTexture.h"
 
+#include <algorithm>
+
 #include "platform/GfxFormatInfo.h"
 #include "platform/GfxSurface.h"
 
@@ -15,6 +17,8 @@ CGfxTexture::CGfxTexture(std::shared_ptr<CGfxResourceTracker> tracker, uint32_t 
       m_format(format) {
     m_locked.assign(levels, false);
     m_lockFlags.assign(levels, 0);
+    m_lockRects.assign(levels, GfxRect{});
+    m_dirty.assign(levels, GfxRect{});
     if (!(usage & USAGE_RENDERTARGET)) {
         m_data.resize(levels);
         for (uint32_t i = 0; i < levels; ++i)
@@ -47,6 +51,7 @@ GfxResult CGfxTexture::LockRect(uint32_t level, GfxLockedRect* locked, const Gfx
     }
     m_locked[level] = true;
     m_lockFlags[level] = flags;
+    m_lockRects[level] = rect ? *rect : GfxRect{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
     locked->pitch = static_cast<int32_t>(pitch);
     locked->bits = m_data[level].data() + offset;
     return GFX_OK;
@@ -57,13 +62,45 @@ GfxResult CGfxTexture::UnlockRect(uint32_t level) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_locked[level]) return GFXERR_INVALIDCALL;
     m_locked[level] = false;
+    if (!(m_lockFlags[level] & LOCK_READONLY)) AddDirty(level, m_lockRects[level]);
     if (!(m_lockFlags[level] & (LOCK_READONLY | LOCK_NO_DIRTY_UPDATE))) Touch();
     return GFX_OK;
 }
 
-GfxResult CGfxTexture::AddDirtyRect(const GfxRect*) {
+GfxResult CGfxTexture::AddDirtyRect(const GfxRect* rect) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (uint32_t level = 0; level < m_levels; ++level) {
+        GfxRect whole{0, 0, static_cast<int32_t>(GetLevelWidth(level)), static_cast<int32_t>(GetLevelHeight(level))};
+        if (rect && level == 0) {
+            // Clipped to the level, so that the device's upload stays inside the copy.
+            GfxRect r{std::max(rect->left, 0), std::max(rect->top, 0), std::min(rect->right, whole.right),
+                      std::min(rect->bottom, whole.bottom)};
+            if (r.left < r.right && r.top < r.bottom) AddDirty(level, r);
+        } else if (!rect) {
+            AddDirty(level, whole);
+        }
+    }
     Touch();
     return GFX_OK;
+}
+
+void CGfxTexture::AddDirty(uint32_t level, const GfxRect& rect) {
+    GfxRect& d = m_dirty[level];
+    if (d.left >= d.right || d.top >= d.bottom) {
+        d = rect;
+        return;
+    }
+    d = GfxRect{std::min(d.left, rect.left), std::min(d.top, rect.top), std::max(d.right, rect.right),
+                std::max(d.bottom, rect.bottom)};
+}
+
+bool CGfxTexture::TakeDirtyRect(uint32_t level, GfxRect* rect) {
+    if (level >= m_dirty.size()) return false;
+    GfxRect& d = m_dirty[level];
+    if (d.left >= d.right || d.top >= d.bottom) return false;
+    *rect = d;
+    d = GfxRect{};
+    return true;
 }
 
 GfxResult CGfxTexture::GetSurfaceLevel(uint32_t level, CGfxSurface** surface) {

@@ -32,7 +32,7 @@ public:
     // rect null locks the whole level; a DXT rectangle must lie on block edges.
     GfxResult LockRect(uint32_t level, GfxLockedRect* locked, const GfxRect* rect, uint32_t flags);
     GfxResult UnlockRect(uint32_t level);
-    // Marks the texture for upload (rect is accepted for the interface's sake; the whole texture goes up).
+    // Marks a rectangle of level 0 for upload (null: every level, whole).
     GfxResult AddDirtyRect(const GfxRect* rect);
     // A new surface reference to one level (the surface keeps the texture alive).
     GfxResult GetSurfaceLevel(uint32_t level, CGfxSurface** surface);
@@ -42,12 +42,20 @@ public:
     size_t LevelSize(uint32_t level) const;
     // Takes the texture's lock while the device reads the copy.
     std::mutex& DataMutex() { return m_mutex; }
+    // With DataMutex held: the part of a level written since the last call (the
+    // bounding rectangle of the locks and dirty rectangles), which is then
+    // forgotten; false when nothing was written. A device that holds a level
+    // already sends only this part again.
+    bool TakeDirtyRect(uint32_t level, GfxRect* rect);
 
 private:
+    void AddDirty(uint32_t level, const GfxRect& rect);
+
     uint32_t m_width, m_height, m_levels, m_format;
     std::vector<std::vector<uint8_t>> m_data;
     std::vector<uint32_t> m_lockFlags;
     std::vector<bool> m_locked;
+    std::vector<GfxRect> m_lockRects, m_dirty;  // an empty rectangle: nothing
     std::mutex m_mutex;
 };
 

@@ -5,6 +5,7 @@
 #include FT_BITMAP_H
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,12 @@ uint32_t BitmapLevel(const FT_Bitmap& bm, uint32_t row, uint32_t col) {
 }  // namespace
 
 CFreeTypeFont::CFreeTypeFont() : m_glyphs(kGlyphSlots) {}
+
+namespace {
+// Every creation of a font takes a new number, so that runs cached for a
+// font that is gone never show for another one.
+std::atomic<uint64_t> g_nextSerial{1};
+}  // namespace
 
 CFreeTypeFont::~CFreeTypeFont() { Destroy(); }
 
@@ -126,6 +133,7 @@ int CFreeTypeFont::Create(int32_t outlineMode, int32_t size, FontFile file, floa
         return 0;
     }
     m_face = std::move(face);
+    m_serial = g_nextSerial.fetch_add(1);
     return 1;
 }
 
@@ -419,21 +427,8 @@ void CFreeTypeFont::EndStates() {
     if (!m_blendWasOn) device->SetRenderState(RS_ALPHABLENDENABLE, 0);
 }
 
-void CFreeTypeFont::DrawRun(int32_t x, int32_t y, uint32_t colour, std::string_view run) {
-    TextSize size;
-    if (!MeasureRun(run, 0, &size)) return;
-    CGfxTexture* texture = m_textures->PickTextTexture(size.width, size.height, &m_texWidth, &m_texHeight);
-    if (!texture) return;
-    GfxLockedRect locked;
-    if (GfxFailed(texture->LockRect(0, &locked, nullptr, 0))) return;
-    auto* base = static_cast<uint8_t*>(locked.bits);
-    auto pitch = static_cast<size_t>(locked.pitch);
-    for (int32_t row = 0; row < m_texHeight; ++row)
-        std::memset(base + static_cast<size_t>(row) * pitch, 0, static_cast<size_t>(m_texWidth) * 4);
-
-    // Glyphs replace the pixels under them; every copy is clipped to the
-    // texture, since descenders, outlines, emboldening and negative gaps reach
-    // past the measured box.
+template <typename Place>
+void CFreeTypeFont::WalkGlyphs(std::string_view run, Place&& place) {
     int32_t penX = 0, lineY = 0;
     for (size_t pos = 0; pos < run.size() && run[pos] != '\r';) {
         if (run[pos] == '\n') {
@@ -448,29 +443,101 @@ void CFreeTypeFont::DrawRun(int32_t x, int32_t y, uint32_t colour, std::string_v
         if (code != ' ' && code != kWideBlank) {
             const GlyphEntry* g = Glyph(code);
             if (!g) break;
-            int32_t c0 = std::max(0, -penX), c1 = std::min(g->width, m_texWidth - penX);
-            for (int32_t r = 0; r < g->height && c0 < c1; ++r) {
-                int32_t ty = lineY + g->top + r;
-                if (ty < 0 || ty >= m_texHeight) continue;
-                auto* dst = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(ty) * pitch) + penX + c0;
-                const uint32_t* src = g->pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(g->width) + c0;
-                std::memcpy(dst, src, static_cast<size_t>(c1 - c0) * 4);
-            }
+            place(*g, penX, lineY);
         }
         Advance(code, length, &penX);
     }
-    texture->UnlockRect(0);
+}
+
+const CTextRunCache::Run* CFreeTypeFont::RasteriseRun(std::string_view run) {
+    TextSize size;
+    if (!MeasureRun(run, 0, &size)) return nullptr;
+    int32_t classWidth = 0, classHeight = 0;
+    const bool fits = CZEMFTFontTexture::PickIndex(size.width, size.height, &classWidth, &classHeight) >= 0;
+
+    // The run is laid out in a box of its size class with the pen at (0, 0);
+    // every glyph is clipped to that box, since descenders, outlines,
+    // emboldening and negative gaps reach past the measured size. The texture
+    // holds the part of the box that glyphs reach, its sides rounded up to
+    // powers of two (as the classes' are, so that a texel still falls on one
+    // pixel exactly).
+    struct Clip {
+        int32_t c0, c1, r0, r1;  // the glyph's columns and rows inside the box
+    };
+    auto clip = [&](const GlyphEntry& g, int32_t penX, int32_t lineY, int32_t width, int32_t height) {
+        const int32_t top = lineY + g.top;
+        return Clip{std::max(0, -penX), std::min(g.width, width - penX), std::max(0, -top),
+                    std::min(g.height, height - top)};
+    };
+    int32_t usedWidth = 0, usedHeight = 0;
+    if (fits) {
+        WalkGlyphs(run, [&](const GlyphEntry& g, int32_t penX, int32_t lineY) {
+            Clip c = clip(g, penX, lineY, classWidth, classHeight);
+            if (c.c0 >= c.c1 || c.r0 >= c.r1) return;
+            usedWidth = std::max(usedWidth, penX + c.c1);
+            usedHeight = std::max(usedHeight, lineY + g.top + c.r1);
+        });
+    }
+    auto powerOfTwo = [](int32_t n) {
+        int32_t p = 1;
+        while (p < n) p <<= 1;
+        return n > 0 ? p : 0;
+    };
+    CTextRunCache::Run* entry = m_textures->Runs().Add(m_textures->Device(), m_serial, run, powerOfTwo(usedWidth),
+                                                       powerOfTwo(usedHeight));
+    if (!entry) return nullptr;
+    entry->advance = size.width;
+    if (size.width > 0 && size.height > 0) {
+        entry->classWidth = classWidth;
+        entry->classHeight = classHeight;
+    }
+    if (!entry->texture) return entry;
+
+    // A texture taken over from another run still holds that run's pixels.
+    const GfxRect box{0, 0, std::max(usedWidth, entry->usedWidth), std::max(usedHeight, entry->usedHeight)};
+    entry->usedWidth = entry->usedHeight = 0;
+    GfxLockedRect locked;
+    if (GfxFailed(entry->texture->LockRect(0, &locked, &box, 0))) return entry;
+    auto* base = static_cast<uint8_t*>(locked.bits);
+    auto pitch = static_cast<size_t>(locked.pitch);
+    for (int32_t row = 0; row < box.bottom; ++row)
+        std::memset(base + static_cast<size_t>(row) * pitch, 0, static_cast<size_t>(box.right) * 4);
+    // Glyphs replace the pixels under them, in the order of the text.
+    WalkGlyphs(run, [&](const GlyphEntry& g, int32_t penX, int32_t lineY) {
+        Clip c = clip(g, penX, lineY, usedWidth, usedHeight);
+        for (int32_t r = c.r0; r < c.r1 && c.c0 < c.c1; ++r) {
+            auto* dst = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(lineY + g.top + r) * pitch) + penX + c.c0;
+            const uint32_t* src = g.pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(g.width) + c.c0;
+            std::memcpy(dst, src, static_cast<size_t>(c.c1 - c.c0) * 4);
+        }
+    });
+    entry->texture->UnlockRect(0);
+    entry->usedWidth = usedWidth;
+    entry->usedHeight = usedHeight;
+    return entry;
+}
+
+int32_t CFreeTypeFont::DrawRun(int32_t x, int32_t y, uint32_t colour, std::string_view run) {
+    const CTextRunCache::Run* cached = m_textures->Runs().Find(m_serial, run);
+    if (!cached) cached = RasteriseRun(run);
+    if (!cached) return 0;
+    if (cached->classWidth > 0) {
+        m_texWidth = cached->classWidth;
+        m_texHeight = cached->classHeight;
+    }
+    if (!cached->texture) return cached->advance;
 
     float left = static_cast<float>(x + m_offsetX), top = static_cast<float>(y + m_offsetY);
-    float right = left + static_cast<float>(m_texWidth), bottom = top + static_cast<float>(m_texHeight);
+    float right = left + static_cast<float>(cached->width), bottom = top + static_cast<float>(cached->height);
     const QuadVertex quad[4] = {{left, top, 0, 1, colour, 0, 0},
                                 {right, top, 0, 1, colour, 1, 0},
                                 {right, bottom, 0, 1, colour, 1, 1},
                                 {left, bottom, 0, 1, colour, 0, 1}};
     CGfxDevice* device = m_textures->Device();
-    device->SetTexture(0, texture);
+    device->SetTexture(0, cached->texture);
     device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX1);
     device->DrawPrimitiveUP(PT_TRIANGLEFAN, 2, quad, sizeof(QuadVertex));
+    return cached->advance;
 }
 
 void CFreeTypeFont::RenderText(int32_t x, int32_t y, uint32_t colour, std::string_view text) {
@@ -482,9 +549,8 @@ void CFreeTypeFont::RenderText(int32_t x, int32_t y, uint32_t colour, std::strin
     for (auto piece = reader.Next(); piece.kind != CColorMarkupReader::Kind::End; piece = reader.Next()) {
         switch (piece.kind) {
             case CColorMarkupReader::Kind::Run: {
-                DrawRun(penX, penY, current, piece.text);
-                TextSize size;
-                if (reader.IsMarkup() && MeasureRun(piece.text, 0, &size)) penX += size.width;
+                int32_t width = DrawRun(penX, penY, current, piece.text);
+                if (reader.IsMarkup()) penX += width;
                 break;
             }
             case CColorMarkupReader::Kind::Color:

@@ -3,10 +3,11 @@
 // shadows and outlines stay black), and the routines that measure, cut, wrap
 // and draw code-page-949 texts with colour mark-up (engine/text/ColorMarkup.h).
 //
-// A run of text is drawn by writing its glyphs into one of the shared scratch
-// textures (engine/text/ZEMFTFontTexture.h) and drawing that texture as one
-// screen-space quad, so a run costs one draw call. Glyphs live in system
-// memory and survive a lost device.
+// A run of text is drawn as one screen-space quad of a texture that holds its
+// glyphs; the texture is written the first time the run is drawn and kept in
+// the fonts' run cache (engine/text/TextRunCache.h) for the frames after, so a
+// run costs one draw call and an unchanged text no upload. Glyphs live in
+// system memory and survive a lost device.
 //
 // Pen rules, shared by drawing, measuring, cutting and wrapping: a newline
 // starts a new line lineAdvance lower; a carriage return ends the text; a blank
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "engine/text/FontFileLocator.h"
+#include "engine/text/TextRunCache.h"
 #include "engine/core/TextFormat.h"
 
 class CZEMFTFontTexture;
@@ -112,7 +114,14 @@ private:
     // Moves the pen x over one character (not a newline or carriage return). False when its glyph fails.
     bool Advance(uint16_t code, size_t length, int32_t* x);
     std::unique_ptr<GlyphEntry> Rasterise(uint16_t code);
-    void DrawRun(int32_t x, int32_t y, uint32_t colour, std::string_view run);
+    // Calls place(glyph, pen x, line y) for each glyph of a plain run, in order.
+    template <typename Place>
+    void WalkGlyphs(std::string_view run, Place&& place);
+    // The run written into a texture of the run cache; null when a glyph fails
+    // or the texture cannot be made.
+    const CTextRunCache::Run* RasteriseRun(std::string_view run);
+    // Draws a plain run; its measured width (0 when a glyph fails: nothing is drawn).
+    int32_t DrawRun(int32_t x, int32_t y, uint32_t colour, std::string_view run);
     void BeginStates(bool colourOp);
     void EndStates();
 
@@ -128,5 +137,6 @@ private:
     int32_t m_texWidth = 0, m_texHeight = 0;
     std::vector<std::unique_ptr<GlyphEntry>> m_glyphs;  // 65,536 slots, one per character code
     CZEMFTFontTexture* m_textures = nullptr;
+    uint64_t m_serial = 0;  // this creation's number, the run cache's key
     uint32_t m_blendWasOn = 0;
 };

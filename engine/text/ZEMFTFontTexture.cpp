@@ -24,6 +24,7 @@ int CZEMFTFontTexture::CreateTextTextures(platform::CGfxDevice* device) {
 }
 
 void CZEMFTFontTexture::ReleaseTextures() {
+    m_runs.Clear();
     for (platform::CGfxTexture*& texture : m_textures) platform::GfxRelease(texture);
 }
 

@@ -1,11 +1,13 @@
-// The ten scratch textures that every font draws its runs through: a run of
-// text is written into the smallest one that holds it and drawn as one quad.
-// They are created with the device's other objects and released with them.
+// The ten scratch textures of the fonts, whose sizes are the classes a run of
+// text measures into (the smallest that holds it; a run that fits none is not
+// drawn), and the cache of rasterised runs that fonts draw from. They are
+// created with the device's other objects and released with them.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "engine/text/TextRunCache.h"
 #include "platform/GfxDevice.h"
 
 class CZEMFTFontTexture {
@@ -34,7 +36,7 @@ public:
     // Creates the ten textures on the device (any from an earlier call are
     // released first). 1, or 0 with error 10005 at the first failure.
     int CreateTextTextures(platform::CGfxDevice* device);
-    // Releases every texture that exists.
+    // Releases every texture that exists, the cached runs' too.
     void ReleaseTextures();
 
     // The texture class for a run of w x h pixels: writes the class's size to
@@ -48,8 +50,10 @@ public:
     platform::CGfxTexture* Texture(int index) const;
     // The device the textures were created on; null before.
     platform::CGfxDevice* Device() const { return m_device; }
+    CTextRunCache& Runs() { return m_runs; }
 
 private:
     platform::CGfxDevice* m_device = nullptr;
     std::array<platform::CGfxTexture*, kTextureCount> m_textures{};
+    CTextRunCache m_runs;
 };

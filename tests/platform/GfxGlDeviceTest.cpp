@@ -165,6 +165,54 @@ TEST_F(GfxGlDeviceTest, TexturesKeepTheTopLeftOrigin) {
     }
 }
 
+// A texture that was sent whole is sent again only where it was written
+// (the bounding rectangle of the locks since), and not at all when unchanged.
+TEST_F(GfxGlDeviceTest, ATextureWrittenInPartIsSentInPart) {
+    d().SetRenderState(RS_ZENABLE, 0);
+    CGfxTexture* t = nullptr;
+    ASSERT_EQ(d().CreateTexture(16, 16, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &t), GFX_OK);
+    auto fill = [&](const GfxRect* rect, uint32_t argb) {
+        GfxLockedRect locked;
+        ASSERT_EQ(t->LockRect(0, &locked, rect, 0), GFX_OK);
+        const GfxRect r = rect ? *rect : GfxRect{0, 0, 16, 16};
+        for (int32_t y = 0; y < r.bottom - r.top; ++y)
+            for (int32_t x = 0; x < r.right - r.left; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch)[x] = argb;
+        ASSERT_EQ(t->UnlockRect(0), GFX_OK);
+    };
+    d().SetTexture(0, t);
+    auto draw = [&] {
+        d().Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        DrawFull(0xFFFFFFFFu);  // four pixels a texel
+        return Read();
+    };
+    fill(nullptr, 0xFFFF0000u);
+    uint64_t uploads = d().TextureUploads(), texels = d().UploadedTexels();
+    draw();
+    EXPECT_EQ(d().TextureUploads() - uploads, 1u);
+    EXPECT_EQ(d().UploadedTexels() - texels, 256u);
+
+    uploads = d().TextureUploads();
+    draw();
+    EXPECT_EQ(d().TextureUploads(), uploads) << "unchanged";
+
+    const GfxRect a{4, 8, 8, 10}, b{10, 9, 12, 12};
+    fill(&a, 0xFF00FF00u);
+    fill(&b, 0xFF0000FFu);
+    uploads = d().TextureUploads();
+    texels = d().UploadedTexels();
+    std::vector<uint32_t> px = draw();
+    EXPECT_EQ(d().TextureUploads() - uploads, 1u);
+    EXPECT_EQ(d().UploadedTexels() - texels, 8u * 4u) << "the rectangle round both locks";
+    EXPECT_TRUE(Region(px, 16, 32, 32, 40, 0xFF00FF00u, 0));
+    EXPECT_TRUE(Region(px, 40, 36, 48, 48, 0xFF0000FFu, 0));
+    EXPECT_TRUE(Region(px, 32, 32, 40, 48, 0xFFFF0000u, 0)) << "between the two, as it was";
+    EXPECT_TRUE(Region(px, 0, 0, 64, 32, 0xFFFF0000u, 0));
+    EXPECT_TRUE(Region(px, 0, 48, 64, 64, 0xFFFF0000u, 0));
+    d().SetTexture(0, nullptr);
+    GfxRelease(t);
+}
+
 TEST_F(GfxGlDeviceTest, StageOperations) {
     CGfxTexture* tex = Texture(FMT_A8R8G8B8, 4, 4, std::vector<uint32_t>(16, 0x80FF8000u));
     struct Case {
