@@ -112,14 +112,14 @@ BENCHMARK(BM_FogStepAndSightTexture)->Unit(benchmark::kMicrosecond);
 
 // The fog step alone on the largest map, 1024 x 1024 cells, while 160 units
 // walk and their sight follows them (added anew when they have gone 30 units,
-// as the world does): the step the match runs every 0.2 s. The units' sight
-// is not timed; the worst step is reported beside the mean.
+// as the world does): the step the match runs every 0.2 s, from the match's
+// first, where every unit's sight is new. The units' sight is not timed; the
+// worst step is reported beside the mean.
 void BM_FogStep1024x1024With160Units(benchmark::State& state) {
     CSightGrid grid;
     grid.Setup(512, 512, 20, 8, 1, 0);
     grid.OpenLayer(1, 1);
     std::vector<Walker> units = PlaceWalkers(grid, 7, 9000, 600, 8, 120);
-    grid.UpdateFog(0.2f);
     double worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
