@@ -9,9 +9,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "platform/CrtRandom.h"
 #include "tools/WorldHarness.h"
 #include "world/Unit.h"
 
@@ -28,33 +30,56 @@ struct BattleTimes {
     int units = 0, died = 0;
 };
 
-// steps of 1/30 s from a fresh battle of perSide units a side.
-bool TimeBattle(int perSide, int steps, BattleTimes* out, benchmark::State& state) {
-    CWorldHarness h;
-    if (!h.ok()) {
-        state.SkipWithError(h.Error().c_str());
-        return false;
-    }
-    std::vector<int32_t> red, blue;
-    h.SpawnArmies(perSide, &red, &blue);
-    h.OrderArmies(red, blue);
+// A fresh battle of perSide units a side, stepped 1/30 s at a time. Two
+// harnesses fight the same battle step by step and each step counts the
+// lower of its two times: a step's CPU time takes in whatever else disturbed
+// the shared machine, and the lower of two is the step's own cost.
+struct TimedBattle {
+    CWorldHarness twins[2];
+    std::vector<int32_t> red[2], blue[2];
+    // Each world's own draws of the thread's generator, which the harnesses
+    // of one process would otherwise share.
+    uint32_t random[2] = {};
     std::vector<double> times;
-    times.reserve(static_cast<size_t>(steps));
-    for (int i = 0; i < steps; ++i) {
-        const double start = ThreadCpuMs();
-        h.Step(1.0f / 30);
-        times.push_back(ThreadCpuMs() - start);
+
+    explicit TimedBattle(int perSide) {
+        const uint32_t seed = platform::CrtRandState();
+        for (int t = 0; t < 2; ++t) {
+            if (!twins[t].ok()) return;
+            platform::CrtSrand(seed);
+            twins[t].SpawnArmies(perSide, &red[t], &blue[t]);
+            twins[t].OrderArmies(red[t], blue[t]);
+            random[t] = platform::CrtRandState();
+        }
     }
-    out->units = static_cast<int>(red.size() + blue.size());
-    out->died = 0;
-    for (int32_t id : red) out->died += h.Unit(0, id) == nullptr || !h.Unit(0, id)->alive;
-    for (int32_t id : blue) out->died += h.Unit(0, id) == nullptr || !h.Unit(0, id)->alive;
-    for (double t : times) out->totalMs += t;
-    out->meanMs = times.empty() ? 0 : out->totalMs / static_cast<double>(times.size());
-    std::sort(times.begin(), times.end());
-    out->p90Ms = times.empty() ? 0 : times[times.size() * 9 / 10];
-    return true;
-}
+    bool ok() const { return twins[0].ok() && twins[1].ok(); }
+    std::string Error() const { return twins[0].ok() ? twins[1].Error() : twins[0].Error(); }
+    void Step() {
+        double least = 0;
+        for (int t = 0; t < 2; ++t) {
+            platform::CrtSrand(random[t]);
+            const double start = ThreadCpuMs();
+            twins[t].Step(1.0f / 30);
+            const double took = ThreadCpuMs() - start;
+            random[t] = platform::CrtRandState();
+            least = t == 0 ? took : std::min(least, took);
+        }
+        times.push_back(least);
+    }
+    BattleTimes Times() const {
+        BattleTimes out;
+        const CWorldHarness& h = twins[0];
+        out.units = static_cast<int>(red[0].size() + blue[0].size());
+        for (const std::vector<int32_t>* army : {&red[0], &blue[0]})
+            for (int32_t id : *army) out.died += h.Unit(0, id) == nullptr || !h.Unit(0, id)->alive;
+        std::vector<double> sorted = times;
+        for (double t : sorted) out.totalMs += t;
+        out.meanMs = sorted.empty() ? 0 : out.totalMs / static_cast<double>(sorted.size());
+        std::sort(sorted.begin(), sorted.end());
+        out.p90Ms = sorted.empty() ? 0 : sorted[sorted.size() * 9 / 10];
+        return out;
+    }
+};
 
 // 20 s of game time: the armies cross the map, meet and fight, and units die.
 int BattleSteps() { return BenchSmokeRun() ? 10 : 600; }
@@ -71,7 +96,10 @@ void Report(benchmark::State& state, const BattleTimes& t, const char* suffix) {
 void BM_SimulationBattle500Units(benchmark::State& state) {
     BattleTimes t;
     for (auto _ : state) {
-        if (!TimeBattle(BenchScale(250, 10), BattleSteps(), &t, state)) return;
+        TimedBattle battle(BenchScale(250, 10));
+        if (!battle.ok()) return state.SkipWithError(battle.Error().c_str());
+        for (int i = 0; i < BattleSteps(); ++i) battle.Step();
+        t = battle.Times();
         state.SetIterationTime(t.totalMs * 1e-3);
     }
     Report(state, t, "");
@@ -79,12 +107,20 @@ void BM_SimulationBattle500Units(benchmark::State& state) {
 BENCHMARK(BM_SimulationBattle500Units)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // The per-unit cost of a step at 2,000 units against 500: a simulation whose
-// cost grows faster than its units shows here.
+// cost grows faster than its units shows here. The two battles step in turn,
+// so that both meet the machine as it is at that moment.
 void BM_SimulationBattle2000Against500(benchmark::State& state) {
     BattleTimes small, large;
     for (auto _ : state) {
-        if (!TimeBattle(BenchScale(250, 10), BattleSteps(), &small, state)) return;
-        if (!TimeBattle(BenchScale(1000, 40), BattleSteps(), &large, state)) return;
+        TimedBattle smallBattle(BenchScale(250, 10)), largeBattle(BenchScale(1000, 40));
+        if (!smallBattle.ok()) return state.SkipWithError(smallBattle.Error().c_str());
+        if (!largeBattle.ok()) return state.SkipWithError(largeBattle.Error().c_str());
+        for (int i = 0; i < BattleSteps(); ++i) {
+            smallBattle.Step();
+            largeBattle.Step();
+        }
+        small = smallBattle.Times();
+        large = largeBattle.Times();
         state.SetIterationTime(large.totalMs * 1e-3);
     }
     Report(state, small, "_500");

@@ -1,6 +1,7 @@
 #include "bench/BenchSupport.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "platform/File.h"
@@ -23,3 +24,11 @@ double BenchMinTime(double seconds) { return BenchSmokeRun() ? 0.001 : seconds; 
 int64_t BenchIterations(int64_t iterations) { return BenchSmokeRun() ? 1 : iterations; }
 
 int BenchScale(int full, int smoke) { return BenchSmokeRun() ? smoke : full; }
+
+double ResidentMb(int pid) {
+    std::ifstream in(pid < 0 ? std::string("/proc/self/status") : "/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}

@@ -18,3 +18,5 @@ double BenchMinTime(double seconds);
 int64_t BenchIterations(int64_t iterations);
 // A size to build fixtures with: the full one, or a small one in the smoke run.
 int BenchScale(int full, int smoke);
+// A process's resident memory in MB (0 when it cannot be read); -1 this process.
+double ResidentMb(int pid = -1);

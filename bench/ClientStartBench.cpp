@@ -125,14 +125,6 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-double ResidentMb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
 void BM_StartClientToFirstFrame(benchmark::State& state) {
     const std::string folder = BenchFolder("client-game");
     const std::string home = BenchFolder("client-home");
@@ -174,7 +166,7 @@ void BM_StartClientToFirstFrame(benchmark::State& state) {
         const Clock::time_point idle0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(settle));
         idleCpu = (CpuSeconds(client) - cpu0) / Since(idle0);
-        resident = ResidentMb(client);
+        resident = ResidentMb(static_cast<int>(client));
         Stop(client);
     }
     XCloseDisplay(display);

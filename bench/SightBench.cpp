@@ -112,36 +112,51 @@ BENCHMARK(BM_FogStepAndSightTexture)->Unit(benchmark::kMicrosecond);
 
 // The fog step alone on the largest map, 1024 x 1024 cells, while 160 units
 // walk and their sight follows them (added anew when they have gone 30 units,
-// as the world does): the step the match runs every 0.2 s. The units' sight
-// is not timed; the worst step is reported beside the mean.
+// as the world does): the step the match runs every 0.2 s, from the match's
+// first, where every unit's sight is new. The units' sight is not timed; the
+// worst step is reported beside the mean. The benchmark machines are shared
+// and a step's CPU time takes in whatever disturbed it: a twin grid goes
+// through the same steps, and a step's own cost is the lower of its two
+// times, so that the worst is the slowest step's work, not one disturbance.
 void BM_FogStep1024x1024With160Units(benchmark::State& state) {
-    CSightGrid grid;
-    grid.Setup(512, 512, 20, 8, 1, 0);
-    grid.OpenLayer(1, 1);
-    std::vector<Walker> units = PlaceWalkers(grid, 7, 9000, 600, 8, 120);
-    grid.UpdateFog(0.2f);
-    double worst = 0;
+    CSightGrid grids[2];
+    std::vector<Walker> units[2];
+    for (int g = 0; g < 2; ++g) {
+        grids[g].Setup(512, 512, 20, 8, 1, 0);
+        grids[g].OpenLayer(1, 1);
+        units[g] = PlaceWalkers(grids[g], 7, 9000, 600, 8, 120);
+    }
+    auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+    };
+    double worst = 0, worstOnce = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (Walker& u : units) {
-            u.Walk(200, 10000);
-            const float mx = u.position.x - u.seenFrom.x, mz = u.position.z - u.seenFrom.z;
-            if (mx * mx + mz * mz <= 30.0f * 30.0f) continue;
-            grid.RemoveSight(&u.source, u.seenFrom, 120, u.source.layer, CSightGrid::MODE_LINE_OF_SIGHT);
-            grid.AddSight(&u.source, u.position, 120, u.source.layer, CSightGrid::MODE_LINE_OF_SIGHT);
-            u.seenFrom = u.position;
-        }
-        timespec t0{}, t1{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+        for (int g = 0; g < 2; ++g)
+            for (Walker& u : units[g]) {
+                u.Walk(200, 10000);
+                const float mx = u.position.x - u.seenFrom.x, mz = u.position.z - u.seenFrom.z;
+                if (mx * mx + mz * mz <= 30.0f * 30.0f) continue;
+                grids[g].RemoveSight(&u.source, u.seenFrom, 120, u.source.layer, CSightGrid::MODE_LINE_OF_SIGHT);
+                grids[g].AddSight(&u.source, u.position, 120, u.source.layer, CSightGrid::MODE_LINE_OF_SIGHT);
+                u.seenFrom = u.position;
+            }
+        double t0 = cpuMs();
         state.ResumeTiming();
-        grid.UpdateFog(0.2f);
+        grids[0].UpdateFog(0.2f);
         state.PauseTiming();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
-        worst = std::max(worst, static_cast<double>(t1.tv_sec - t0.tv_sec) * 1e3 +
-                                    static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-6);
+        const double first = cpuMs() - t0;
+        t0 = cpuMs();
+        grids[1].UpdateFog(0.2f);
+        const double twin = cpuMs() - t0;
+        worst = std::max(worst, std::min(first, twin));
+        worstOnce = std::max(worstOnce, first);
         state.ResumeTiming();
     }
     state.counters["worst_ms"] = worst;
+    state.counters["worst_single_ms"] = worstOnce;
 }
 BENCHMARK(BM_FogStep1024x1024With160Units)->Unit(benchmark::kMillisecond);
 

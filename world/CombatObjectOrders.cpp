@@ -482,11 +482,10 @@ bool CCombatObject::WalkTo(const Vec3& goal, float elapsed, float turnTime, bool
 
 CWorldObject* CCombatObject::FindNearestEnemy(float range) {
     if (!g_pWorldObjectManager || !g_pSpatialTree) return nullptr;
-    // One walk of the tree keeps only the enemies this unit may strike, in
-    // the walk's order; the first of equally near ones wins, so that every
-    // machine picks the same. The list is reused: an idle army asks this
-    // several times a second for every unit.
-    static thread_local std::vector<CWorldObject*> enemies;
+    // One walk of the tree: of the enemies this unit may strike, the
+    // nearest, the first in the walk's order among equally near ones, so
+    // that every machine picks the same. An idle army asks this several
+    // times a second for every unit, with hundreds of units in reach.
     SpatialFilter filter;
     filter.self = this;
     filter.x = position.x;
@@ -502,15 +501,7 @@ CWorldObject* CCombatObject::FindNearestEnemy(float range) {
         return o.IsCombatObject() && !attacker.IsFriendlyTeam(o) && CanTarget(&o, attacker, 0);
     };
     filter.keepContext = this;
-    g_pSpatialTree->QueryRange(filter, enemies, false);
-    CWorldObject* best = nullptr;
-    float bestDistance = 0;
-    for (CWorldObject* o : enemies) {
-        const float d = DistanceXZ(position, o->position);
-        if (!best || d < bestDistance) best = o, bestDistance = d;
-    }
-    enemies.clear();
-    return best;
+    return g_pSpatialTree->QueryNearest(filter, position);
 }
 
 void CCombatObject::RunOrder(float elapsed) {

@@ -49,8 +49,10 @@ int CSightGrid::Setup(int32_t zTiles, int32_t xTiles, float tileSize, int32_t ce
     m_blockMax.assign(static_cast<size_t>(m_blocksX) * static_cast<size_t>((sizeZ + kBlock - 1) / kBlock), 0.0f);
     m_fogBlocksZ = (sizeZ + kFogBlock - 1) / kFogBlock;
     m_fogBlocksX = (sizeX + kFogBlock - 1) / kFogBlock;
-    m_fogStale.assign(static_cast<size_t>(m_fogBlocksZ) * static_cast<size_t>(m_fogBlocksX), 1);
-    m_fogFading.assign(m_fogStale.size(), 1);
+    // Nothing is seen yet: every cell's fog is already what the layers make
+    // of it, so the first step has only the blocks that sight reached to do.
+    m_fogStale.assign(static_cast<size_t>(m_fogBlocksZ) * static_cast<size_t>(m_fogBlocksX), 0);
+    m_fogFading.assign(m_fogStale.size(), 0);
     OpenLayer(current, 1);
     // The slopes of the near and far corners of every cell an octant can visit.
     m_slopeLow.assign((kMaxRadius + 1) * (kMaxRadius + 1), 0);
@@ -84,11 +86,9 @@ void CSightGrid::OpenLayer(int32_t layer, uint32_t shared) {
     Layer& l = m_layers[layer];
     l.active = 1;
     l.shared = shared;
+    // A new layer has seen nothing and leaves every cell's fog as it is.
     l.values.assign(static_cast<size_t>(m_sizeZ) * static_cast<size_t>(m_sizeX), -1);
-    MarkAllFog();
 }
-
-void CSightGrid::MarkAllFog() { std::fill(m_fogStale.begin(), m_fogStale.end(), 1); }
 
 void CSightGrid::MarkFog(int32_t z0, int32_t x0, int32_t z1, int32_t x1) {
     z0 = std::max(z0, 0), x0 = std::max(x0, 0);
@@ -368,21 +368,19 @@ uint8_t CSightGrid::FogAlpha(int32_t cellZ, int32_t cellX) const {
 
 void CSightGrid::UpdateFog(float frameTime) {
     if (m_allLayers) return;
+    const float amount = frameTime * kFadePerSecond;
+    const int32_t step = amount >= 255.0f ? 255 : std::max(1, static_cast<int32_t>(amount > 0 ? amount : 0));
+    // Blocks are independent: each is worked out and faded while its cells
+    // are at hand.
     for (int32_t bz = 0; bz < m_fogBlocksZ; ++bz)
         for (int32_t bx = 0; bx < m_fogBlocksX; ++bx) {
             const size_t b = static_cast<size_t>(bz * m_fogBlocksX + bx);
-            if (!m_fogStale[b]) continue;
-            m_fogStale[b] = 0;
-            m_fogFading[b] = 1;
-            UpdateFogBlock(bz, bx);
-        }
-    if (!m_smoothFade) return;
-    const float amount = frameTime * kFadePerSecond;
-    const int32_t step = amount >= 255.0f ? 255 : std::max(1, static_cast<int32_t>(amount > 0 ? amount : 0));
-    for (int32_t bz = 0; bz < m_fogBlocksZ; ++bz)
-        for (int32_t bx = 0; bx < m_fogBlocksX; ++bx) {
-            uint8_t& fading = m_fogFading[static_cast<size_t>(bz * m_fogBlocksX + bx)];
-            if (fading) fading = FadeFogBlock(bz, bx, step) ? 1 : 0;
+            if (m_fogStale[b]) {
+                m_fogStale[b] = 0;
+                m_fogFading[b] = 1;
+                UpdateFogBlock(bz, bx);
+            }
+            if (m_smoothFade && m_fogFading[b]) m_fogFading[b] = FadeFogBlock(bz, bx, step) ? 1 : 0;
         }
 }
 

@@ -135,9 +135,8 @@ private:
     // One more source on every cell of the footprint whose mark is set.
     void AddToCells(int16_t* values, const uint8_t* marks, const Footprint& fp);
     // The fog blocks over the cells z0..z1, x0..x1 (inclusive, clipped) are
-    // to be worked out again; MarkAllFog, every block.
+    // to be worked out again.
     void MarkFog(int32_t z0, int32_t x0, int32_t z1, int32_t x1);
-    void MarkAllFog();
     void UpdateFogBlock(int32_t blockZ, int32_t blockX);
     bool FadeFogBlock(int32_t blockZ, int32_t blockX, int32_t step);
     int WriteTexels(platform::CGfxTexture* texture, int32_t originZ, int32_t originX, int32_t cellsPerTexel,

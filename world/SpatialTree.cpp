@@ -346,13 +346,30 @@ struct CSpatialTree::Candidates {
     CWorldObject* objects[kCapacity];
     bool shared[kCapacity];
     size_t count = 0;
+    // Set for a nearest query: the nearest object kept so far instead of a list.
+    const Vec3* nearFrom = nullptr;
+    CWorldObject* nearest = nullptr;
+    float nearestDistance = 0;
 };
 
 void CSpatialTree::QueryRange(const SpatialFilter& filter, std::vector<CWorldObject*>& result,
                               bool stopAtFirst) const {
     result.clear();
-    if (m_nodes.empty()) return;
     Candidates batch;
+    Walk(filter, batch, result, stopAtFirst);
+}
+
+CWorldObject* CSpatialTree::QueryNearest(const SpatialFilter& filter, const Vec3& from) const {
+    Candidates batch;
+    batch.nearFrom = &from;
+    std::vector<CWorldObject*> unused;
+    Walk(filter, batch, unused, false);
+    return batch.nearest;
+}
+
+void CSpatialTree::Walk(const SpatialFilter& filter, Candidates& batch, std::vector<CWorldObject*>& result,
+                        bool stopAtFirst) const {
+    if (m_nodes.empty()) return;
     // Only leaves hold objects, and leaves are numbered in the order of the
     // walk: the leaves under the square, in index order, give what the walk
     // from the root gives, without visiting the nodes above them.
@@ -432,6 +449,22 @@ bool CSpatialTree::TestCandidates(Candidates& batch, const SpatialFilter& f, std
                                   bool stopAtFirst) {
     const size_t count = batch.count;
     batch.count = 0;
+    if (batch.nearFrom) {
+        // The walk's order is kept and only a strictly nearer object replaces
+        // the one kept: the first of equally near ones stays, as in a scan of
+        // the list. A farther object can never be the answer, so its tests
+        // (and the look for an object that several leaves hold) are skipped.
+        for (size_t i = 0; i < count; ++i) __builtin_prefetch(&batch.objects[i]->position);
+        for (size_t i = 0; i < count; ++i) {
+            CWorldObject* o = batch.objects[i];
+            const float d = DistanceXZ(*batch.nearFrom, o->position);
+            if (batch.nearest && !(d < batch.nearestDistance)) continue;
+            if (!MatchesFlags(*o, f) || (f.keep && !f.keep(*o, f.keepContext))) continue;
+            batch.nearest = o;
+            batch.nearestDistance = d;
+        }
+        return false;
+    }
     // The objects lie apart in memory: their loads overlap when asked for together.
     for (size_t i = 0; i < count; ++i) {
         __builtin_prefetch(&batch.objects[i]->flags);

@@ -72,6 +72,11 @@ public:
     // with stopAtFirst, at most one. The circle test is the scene object's
     // own distance test, taken on the footprint kept by the last Insert or Move.
     void QueryRange(const SpatialFilter& filter, std::vector<CWorldObject*>& result, bool stopAtFirst) const;
+    // Of the objects QueryRange would list, the one nearest to `from` on the
+    // ground, the first in the list among equally near ones; null when none.
+    // Only an object nearer than the nearest so far is put to the filter's
+    // tests, so a crowd in reach costs a distance each.
+    CWorldObject* QueryNearest(const SpatialFilter& filter, const platform::Vec3& from) const;
     // QueryRange keeping only the objects that this machine simulates.
     void QueryLocalObjects(const SpatialFilter& filter, std::vector<CWorldObject*>& result) const;
     // Tracks living enemy heroes in the area centre +- width/2, depth/2: a hero
@@ -136,6 +141,8 @@ private:
     bool NodeMeetsSquare(const Node& node, float x0, float z0, float x1, float z1) const;
     void CollectNode(int32_t index, const platform::Plane planes[6], int withNearFar);
     struct Candidates;
+    void Walk(const SpatialFilter& filter, Candidates& batch, std::vector<CWorldObject*>& result,
+              bool stopAtFirst) const;
     // Each true: the query stopped at its first object.
     bool GatherCandidates(const Cell& cell, const SpatialFilter& filter, Candidates& batch,
                           std::vector<CWorldObject*>& result, bool stopAtFirst) const;
