@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 #include "commands/GameCommandManager.h"
@@ -10,6 +9,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/render/WalkGridView.h"
+#include "platform/CrtRandom.h"
 #include "world/GameDataRecord.h"
 #include "world/SightGrid.h"
 #include "world/SpatialTree.h"
@@ -65,27 +65,6 @@ constexpr float kRings[25][2] = {{0, 0},   {1, 0},   {0, 1},   {-1, 0},  {0, -1}
                                  {-2, 1},  {2, 1},   {-2, 0},  {2, 0},   {-2, -1}, {2, -1},  {-2, -2},
                                  {-1, -2}, {0, -2},  {1, -2},  {2, -2}};
 constexpr int kRing2First = 9;
-
-// The draws that put ring 2 in random order, seeded by the search itself:
-// every machine of a match runs the same searches (a spawn, a revival) and
-// must find the same spots, whatever its own generator holds.
-class SpotShuffle {
-public:
-    SpotShuffle(const Vec3& position, float size) {
-        for (float v : {position.x, position.y, position.z, size}) {
-            uint32_t bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            m_state = (m_state ^ bits) * 16777619u;
-        }
-    }
-    uint32_t Next() {
-        m_state = m_state * 1103515245u + 12345u;
-        return (m_state >> 16) & 0x7FFFu;
-    }
-
-private:
-    uint32_t m_state = 2166136261u;
-};
 
 // An element of a pool made by its class's constructor; null without storage or class.
 template <class T>
@@ -490,9 +469,8 @@ int CWorldObjectManager::FindFreeSpawnPoint(const Vec3& position, float size, in
     Vec3 order[25];
     std::copy(std::begin(m_candidates), std::end(m_candidates), order);
     // Ring 2 in random order: each place swapped with one drawn from the ring.
-    SpotShuffle draw(position, size);
     for (int i = kRing2First; i < 25; ++i)
-        std::swap(order[i], order[kRing2First + draw.Next() % (25 - kRing2First)]);
+        std::swap(order[i], order[kRing2First + platform::CrtRand() % (25 - kRing2First)]);
     int32_t found = 0;
     auto tryPoint = [&](const Vec3& p) {
         if (found < wanted && IsAreaFree(p, size)) out[found++] = p;
