@@ -137,7 +137,8 @@ int HeroRevive(CMatch& match, CGameCommand& r, MatchEvents& events) {
     const float radius = hero->bounds.horizontalRadius;
     world.BuildSpawnCandidates(radius);
     platform::Vec3 spot = base;
-    if (world.FindFreeSpawnPoint(base, radius, 1, &spot)) hero->TeleportTo(spot);
+    if (world.FindFreeSpawnPoint(base, radius, 1, &spot, CWorldObjectManager::SpotOrder::FromPoint))
+        hero->TeleportTo(spot);
     hero->SetOrder(5, 0, hero->position, -1, -1, 1);
     if (hero->owner == match.LocalSlot()) Revived(events, *hero, hero->position);
     return 1;

@@ -73,7 +73,8 @@ void SpreadPlayerHeroes(CWorldObjectManager& world) {
         // The first ring of candidates lies 1.5 x the hero's size around it.
         world.BuildSpawnCandidates(size * 0.5f);
         platform::Vec3 spot = hero->position;
-        if (world.FindFreeSpawnPoint(hero->position, size, 1, &spot)) spot.y = hero->position.y;
+        if (world.FindFreeSpawnPoint(hero->position, size, 1, &spot, CWorldObjectManager::SpotOrder::FromPoint))
+            spot.y = hero->position.y;
         hero->TeleportTo(spot);
     }
 }

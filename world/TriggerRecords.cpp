@@ -78,7 +78,8 @@ int SpawnTriggerUnits(const TriggerSpawn& spawn) {
             if (!unit) continue;
             if (!placed) {
                 om->BuildSpawnCandidates(SpawnRadius(*unit));
-                om->FindFreeSpawnPoint(spawn.point, SpawnRadius(*unit), batch, spots);
+                om->FindFreeSpawnPoint(spawn.point, SpawnRadius(*unit), batch, spots,
+                                        CWorldObjectManager::SpotOrder::FromPoint);
                 placed = true;
             }
             if (!om->RegisterObject(unit, static_cast<int32_t>(id), 1, 1)) {
@@ -119,7 +120,7 @@ void RestoreTriggerUnit(int32_t unitId) {
     const float radius = SpawnRadius(*unit);
     platform::Vec3 spot;
     om->BuildSpawnCandidates(radius);
-    om->FindFreeSpawnPoint(unit->position, radius, 1, &spot);
+    om->FindFreeSpawnPoint(unit->position, radius, 1, &spot, CWorldObjectManager::SpotOrder::FromPoint);
     unit->TeleportTo(spot);
     unit->stateFlags &= ~0x80u;
     if (--unit->restoreCounter <= 0 && !om->HasLocalAuthority(*unit) && unit->IsCombatObject())

@@ -464,13 +464,20 @@ void CWorldObjectManager::BuildSpawnCandidates(float radius) {
     for (int i = 0; i < 25; ++i) m_candidates[i] = {kRings[i][0] * s, 0, kRings[i][1] * s};
 }
 
-int CWorldObjectManager::FindFreeSpawnPoint(const Vec3& position, float size, int32_t wanted, Vec3* out) const {
+int CWorldObjectManager::FindFreeSpawnPoint(const Vec3& position, float size, int32_t wanted, Vec3* out,
+                                            SpotOrder shuffle) const {
     if (!out || wanted <= 0) return 0;
     Vec3 order[25];
     std::copy(std::begin(m_candidates), std::end(m_candidates), order);
     // Ring 2 in random order: each place swapped with one drawn from the ring.
-    for (int i = kRing2First; i < 25; ++i)
-        std::swap(order[i], order[kRing2First + platform::CrtRand() % (25 - kRing2First)]);
+    // From the point, the draws come from a generator seeded with its bits.
+    uint32_t seed = FloatBits(position.x) * 0x9E3779B1u ^ FloatBits(position.z) * 0x85EBCA77u;
+    auto draw = [&]() -> uint32_t {
+        if (shuffle == SpotOrder::Drawn) return static_cast<uint32_t>(platform::CrtRand());
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int i = kRing2First; i < 25; ++i) std::swap(order[i], order[kRing2First + draw() % (25 - kRing2First)]);
     int32_t found = 0;
     auto tryPoint = [&](const Vec3& p) {
         if (found < wanted && IsAreaFree(p, size)) out[found++] = p;

@@ -152,7 +152,13 @@ public:
     void StepFormationPoint(platform::Vec3* point, int32_t* step, float radius) const;
     void BuildSpawnCandidates(float radius);
     const platform::Vec3* SpawnCandidates() const { return m_candidates; }
-    int FindFreeSpawnPoint(const platform::Vec3& position, float size, int32_t wanted, platform::Vec3* out) const;
+    // Whence the free-spot search takes its shuffle of the outer candidates:
+    // drawn from this machine's generator where one machine searches and its
+    // spots travel in records; made from the point where every machine
+    // searches at the same record, so that each finds the same spots.
+    enum class SpotOrder { Drawn, FromPoint };
+    int FindFreeSpawnPoint(const platform::Vec3& position, float size, int32_t wanted, platform::Vec3* out,
+                           SpotOrder shuffle = SpotOrder::Drawn) const;
     bool IsAreaFree(const platform::Vec3& position, float size) const;
 
     void AddPlayerRecord(int32_t slot, CGameDataRecord* record);
