@@ -106,6 +106,10 @@ void CMatch::Step(float dt, IWorldGround* ground) {
 }
 
 void CMatch::StepScenario(float dt) {
+    // The world stands once the match is over: its triggers spawn no more,
+    // which the records of a finished match could no longer bring to the
+    // other machines.
+    if (m_gameOver) return;
     m_map.scenario.UpdateTriggers(dt);
     if (!m_map.objects.online || m_map.objects.host) m_map.scenario.UpdateLords(dt);
 }

@@ -7,6 +7,7 @@
 #include "net/ClientSession.h"
 #include "world/GameDataRegistry.h"
 #include "world/MapAreaSet.h"
+#include "world/MapScenario.h"
 #include "world/PlayerHeroes.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
@@ -68,6 +69,15 @@ int BuildMatch(const MatchSetup& setup, CMatch& match) {
         if (!BuildHero(setup, match, p)) return 0;
         if (setup.heroMade) setup.heroMade();
     }
+    // The lords: a playback runs by the recording's time, whatever the map
+    // says now; any other match records its own. They appear where their
+    // markers stand, for the markers' owners.
+    CMapScenario& scenario = match.Map().scenario;
+    if (setup.gameMode == 3)
+        scenario.Lords().lordTime = static_cast<float>(session.replayScenarioValue);
+    else
+        commands.SetScenarioValue(static_cast<uint32_t>(scenario.Lords().lordTime));
+    scenario.TrackLords();
     if (!match.World().LinkPlayerRecords()) return 0;
     if (g_pGameDataRegistry && !g_pGameDataRegistry->LinkCombinations()) return 0;
     FillShopFromMap(match.Map(), match.Shop());

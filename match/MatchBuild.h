@@ -1,6 +1,6 @@
 // The world half of a match's loading: on the map just loaded, the players'
-// heroes with their starting items, the players' records and the item
-// combinations linked, and the shop stocked from the map. The loading screen
+// heroes with their starting items, the lords' time and spots, the players'
+// records and the item combinations linked, and the shop stocked from the map. The loading screen
 // runs it on its job thread; the harness and the tests run the same.
 #pragma once
 

@@ -30,6 +30,11 @@ namespace {
 constexpr const char* kModel = "SAMPLE.DRC";
 constexpr const char* kMesh = "SAMPLE.DRM";
 
+// A record's base stats by stat number (the unset keep the record's defaults).
+void SetStats(StatBlock& block, std::initializer_list<std::pair<int, float>> values) {
+    for (const auto& [stat, value] : values) block[static_cast<size_t>(stat)] = FloatBits(value);
+}
+
 CUnitData& AddUnit(CGameDataRegistry& registry, const std::string& name, std::vector<std::string> skills) {
     CUnitData& u = registry.AddNamed(std::make_unique<CUnitData>(), name);
     u.unitText2 = name;
@@ -211,7 +216,13 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         hero.baseStats[14] = FloatBits(200.0f);
         hero.baseStats[15] = FloatBits(150.0f);
     };
+    // The two heroes of the sample's matches. Stats 0-2 are the attributes
+    // that grow with the level; the rest add to what the class makes of them.
+    // The Knight (class 0) hits often and falls soonest: 510 hit points and
+    // 39 attack at level 1, about 1550 and 117 at level 30.
     CUnitData& knight = AddUnit(registry, "Knight", {"Bolt", "Aura", "Swap", "Call"});
+    SetStats(knight.baseStats, {{0, 18}, {1, 14}, {2, 10}, {3, 12}, {4, 2}, {5, 150}, {6, 50}, {7, 0.5f}, {8, 0.5f},
+                                {9, 1.0f}, {12, 5}});
     heroSight(knight);
     knight.flags |= 16;  // a hero
     lookAtFront(knight);
@@ -220,9 +231,16 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     guardian.flags |= 16;
     guardian.unitClass = 3;
     guardian.flags &= ~CUnitData::kClassFlagMask;
+    // The Guardian (class 3) is the wall: 1300 hit points at level 1, about
+    // 4800 at level 30, heavy slow blows. It carries no mana (the third
+    // attribute makes it): its Mirror, which answers attacks while the
+    // owner can pay, stays still.
+    SetStats(guardian.baseStats, {{0, 8}, {1, 8}, {3, 20}, {4, 2}, {5, 100}, {9, 0.0f}});
     lookAtFront(guardian);
     heroSight(guardian);
+    // A creep falls to a hero of level 1 in a few blows and hurts it a little.
     CUnitData& creep = AddUnit(registry, "Creep", {});
+    SetStats(creep.baseStats, {{3, 14}, {4, 1}, {5, 240}, {9, 1.0f}});
     creep.hitColumn = 2;
     // The creep's ranged attack: the sample model flies at 40 units a second,
     // a little upward, from its chest, and bursts into the spark.
@@ -290,10 +308,16 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     // the local test server shows the marker without changing sides.
     if (auto* blade = static_cast<CUnitData*>(registry.FindRecord(CAT_UNIT, NameHash("Night Blade"))))
         blade->skills.push_back({nullptr, "Quake"});
-    AddUnit(registry, platform::Utf8ToCp949("로드 헌터"), {"Bolt"});
-    AddUnit(registry, platform::Utf8ToCp949("로드 뱀파이어"), {"Aura"});
+    // The lords: a match's late danger, a match for a hero of the last level.
+    const std::pair<const char*, const char*> lords[] = {{"로드 헌터", "Bolt"}, {"로드 뱀파이어", "Aura"}};
+    for (const auto& [name, skill] : lords) {
+        CUnitData& lord = AddUnit(registry, platform::Utf8ToCp949(name), {skill});
+        SetStats(lord.baseStats, {{3, 90}, {4, 12}, {5, 6000}, {7, 4}, {9, 1.0f}});
+    }
 
+    // The towers (and the lords' altars) stand and take blows.
     CBuildingData& tower = registry.AddNamed(std::make_unique<CBuildingData>(), "Tower");
+    SetStats(tower.baseStats, {{4, 15}, {5, 2500}});
     tower.model = kModel;
     tower.skills.push_back({nullptr, "Bolt"});
     tower.shootInfo.modelName = kModel;

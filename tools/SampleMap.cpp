@@ -148,7 +148,8 @@ std::unique_ptr<CTriggerSpawnAction> CampSpawn() {
 // Each team's lord appears at its team's altar, the object the altar's
 // trigger names; the spawn's lord index says which lord (1: the Light's, 0:
 // the Darkness's). An altar that falls before the lords' time calls creeps
-// from that spawn group instead.
+// from that spawn group instead, once: the trigger removes itself, or it
+// would call them on every frame its fallen altar still stands.
 void AddLordAltar(CMapScenario& scenario, const char* name, int32_t altarId, uint32_t lordIndex) {
     auto altar = std::make_unique<CTrigger>();
     altar->SetName(name);
@@ -162,6 +163,9 @@ void AddLordAltar(CMapScenario& scenario, const char* name, int32_t altarId, uin
     spawn->lordFlag = 1;
     spawn->lordIndex = lordIndex;
     altar->AddAction(std::move(spawn));
+    auto done = std::make_unique<CTriggerControlAction>(4);
+    done->targetHash = altar->hash;
+    altar->AddAction(std::move(done));
     scenario.Triggers().push_back(std::move(altar));
 }
 

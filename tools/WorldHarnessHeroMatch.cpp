@@ -86,7 +86,10 @@ CWorldHarness::HeroMatchLog CWorldHarness::PlayHeroMatch(float seconds, bool fig
             CUnit* u = Unit(0, heroes[i]);
             if (!u) continue;
             if (wasAlive[i] && !u->alive) ++log.heroDeaths;
-            if (!wasAlive[i] && u->alive) ++log.heroRevivals;
+            if (!wasAlive[i] && u->alive) {
+                ++log.heroRevivals;
+                log.revivalSpots.push_back(u->position);
+            }
             wasAlive[i] = u->alive;
             std::vector<float>& last = cooldowns[i];
             last.resize(u->skills.size(), CSkillInstance::kReady);
@@ -145,16 +148,16 @@ CWorldHarness::HeroMatchLog CWorldHarness::PlayHeroMatch(float seconds, bool fig
             for (size_t i = 0; i < heroes.size(); ++i) Order(heroes[i], 3, fights ? meet[i] : home[i], -1, 1);
         }
         if (fights && every(12, 6)) {
-            // The heroes go for the nearest enemy hero, else for the tower.
+            // The heroes go for the nearest enemy hero, else for the tower,
+            // as a player's attack order does (the target taken, 5 in reach).
             for (int32_t id : heroes) {
                 CUnit* u = Unit(0, id);
                 if (!u || !u->alive || u->order.kind == 6) continue;
-                const int32_t enemy = EnemyOf(*this, id);
+                CWorldObject* enemy = world.GetObjectById(EnemyOf(*this, id));
                 CWorldObject* tower = world.GetObjectById(buildings.empty() ? -1 : buildings.front());
-                if (t >= 120 && u->team == 0 && tower && tower->team != u->team)
-                    Order(id, 2, tower->position, tower->id, 2);
-                else if (enemy >= 0)
-                    Order(id, 2, world.GetObjectById(enemy)->position, enemy, 2);
+                if (t >= 120 && u->team == 0 && tower && tower->team != u->team) enemy = tower;
+                if (enemy)
+                    Order(id, 2, enemy->position, enemy->id, u->IsWithinRange(*enemy, -1) ? 5 : 3);
                 else
                     Order(id, 3, kTower, -1, 2);
             }

@@ -96,8 +96,6 @@ int CLoadingScreen::RunLoadingJob() {
     const float missing = static_cast<float>(kPositions - heroes);
     // The map writes the gauge's own value, so the bar moves while it loads.
     if (!map->LoadMap(mapFile.c_str(), 0, &m_progress, 80.0f + missing)) return Fail();
-    // A playback runs by the recording's guardians' time, whatever the map says now.
-    if (m_gameMode == 3) map->scenario.Lords().lordTime = static_cast<float>(session.replayScenarioValue);
     SetProgress(82.0f + missing);
     SetProgress(84.0f + missing);
     MatchSetup setup;

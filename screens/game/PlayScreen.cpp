@@ -166,14 +166,12 @@ int CPlayScreen::Load() {
     const bool replay = world->gameMode == 3;
     const uint32_t record = g_pClientSession && !replay ? g_pClientSession->saveReplay : 0;
     commands->BeginSession(world->IsNetworkGame() ? 1 : 0, &world->gameClock, record, world->localTeam, teams);
-    if (g_pMapScenario) commands->SetScenarioValue(static_cast<uint32_t>(g_pMapScenario->Lords().lordTime));
     if (world->gameMode == 1 && !replay) commands->BuildGrantReward(1, LocalSlot(), kStartingGold, 0);
     SetUpCamera();
     SetUpLight();
     if (!LoadLayouts()) return 0;
     InitMarkers();
     StartDayNight();
-    if (g_pMapScenario) g_pMapScenario->TrackLords();
     if (m_context.scripts && world->gameMode == 2) g_pScriptHost = this;
 
     // Every player's hero carries its aura; summons take theirs as they come.

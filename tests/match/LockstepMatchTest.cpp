@@ -3,6 +3,7 @@
 // heroes' match played on several machines through the frame loop-back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,6 +16,8 @@
 #include "world/EffectRecord.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
+#include "world/MapAreaSet.h"
+#include "world/NamedArea.h"
 #include "world/GameDataRegistry.h"
 #include "world/SkillInstance.h"
 #include "world/SkillRecord.h"
@@ -233,10 +236,10 @@ TEST(Lockstep, ThreeMachinesHoldTheSameWorldThroughAFiveMinuteHeroMatch) {
     for (int m = 0; m < 3; ++m) EXPECT_GT(h.machine(m).dispatched[CMD_MOVE_ITEM], 0) << "machine " << m;
 }
 
-// The heroes fight the map's creeps, lords and tower: lethal hits, chasers
-// whose target dies, the host's spawns, buildings that fall. The sample's
-// heroes carry no stats of their own (no hit points to lose, no attack), so
-// none of them dies here.
+// The heroes fight the map's creeps, lords and towers: lethal hits, chasers
+// whose target dies, the host's spawns, buildings that fall, and heroes that
+// fall to a lord, wait out their revival time and stand up again at their
+// start area, on every machine at the same step.
 TEST(Lockstep, HeroesWhoFightTheMapsUnitsStayInLockstep) {
     CWorldHarness h(3, 0, "", CWorldHarness::World::AsLoaded);
     ASSERT_TRUE(h.ok()) << h.Error();
@@ -244,8 +247,20 @@ TEST(Lockstep, HeroesWhoFightTheMapsUnitsStayInLockstep) {
     const CWorldHarness::HeroMatchLog log = h.PlayHeroMatch(300, true, 0);
     EXPECT_EQ(h.Divergence(), "");
     EXPECT_GT(log.buildingsFallen, 0);
-    EXPECT_GT(h.machine(1).dispatched[CMD_UNIT_KILLED], 0);
+    EXPECT_GT(log.heroDeaths, 0);
+    EXPECT_GT(log.heroRevivals, 0);
+    for (int m = 0; m < 3; ++m) {
+        EXPECT_GT(h.machine(m).dispatched[CMD_UNIT_KILLED], 0) << "machine " << m;
+        EXPECT_GT(h.machine(m).dispatched[CMD_HERO_REVIVE], 0) << "machine " << m;
+    }
     EXPECT_GT(h.machine(1).dispatched[CMD_SPAWN_UNIT], 0) << "the host's creeps on the others' machines";
+    for (const platform::Vec3& spot : log.revivalSpots) {
+        float nearest = 1e9f;
+        for (int position = 0; position < 2; ++position)
+            if (const CNamedArea* start = h.machine(0).map->areas.TeamArea(position))
+                nearest = std::min(nearest, DistanceXZ(spot, start->centre));
+        EXPECT_LT(nearest, 20.0f) << "revived at " << spot.x << ", " << spot.z;
+    }
 }
 
 // A cast of each skill kind, alone in its match: its cool-down, the ids it

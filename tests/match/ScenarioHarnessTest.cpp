@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
 #include "platform/CodePage.h"
 #include "tools/WorldHarness.h"
 #include "tests/world/TestScriptHost.h"
 #include "tools/SampleMap.h"
+#include "match/Match.h"
 #include "world/GameDataRegistry.h"
 #include "world/ItemObject.h"
 #include "world/MapScenario.h"
@@ -78,6 +80,25 @@ TEST(ScenarioHarness, TheCreepCampComesOnTimeAndAgainOnceCleared) {
     // Not cleared at the next check: only the wave's second round comes.
     h.RunUntil(30.0f, 0.1f, Never);
     EXPECT_EQ(Creeps(h, true).size(), 4u);
+}
+
+// A fallen altar stays on the map while its fall plays: it calls its
+// spawn group once, not on every frame. A match that is over calls nothing.
+TEST(ScenarioHarness, AnAltarThatFallsEarlyCallsItsCreepsOnceAndAFinishedMatchNone) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    StageLocalHero(h);
+    h.PlayScenario();
+    h.RunUntil(10.0f, 0.1f, Never);
+    h.Object(0, kLordAltarIds[1])->Die();
+    h.RunUntil(5.0f, 0.1f, Never);
+    EXPECT_EQ(Creeps(h, true).size(), 2u);
+    EXPECT_EQ(h.machine(0).dispatched[CMD_SPAWN_UNIT], 1);
+
+    h.machine(0).match->SetGameOver(0, 1);
+    h.RunUntil(60.0f, 0.1f, Never);
+    EXPECT_EQ(h.machine(0).dispatched[CMD_SPAWN_UNIT], 1) << "no creep wave after the end";
+    EXPECT_EQ(h.machine(0).map->objects.spawnCounter, CWorldObjectManager::kSpawnIdBase + 2);
 }
 
 TEST(ScenarioHarness, TheLordsAppearAtTheirAltarsOnTimeAndMarch) {

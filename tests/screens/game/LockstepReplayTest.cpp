@@ -1,7 +1,7 @@
-// The scripted heroes' match (without fights or casts: what holds in lockstep
-// today), played on machines in lockstep and recorded by
-// the first, is played back by the client's loading and play screens and
-// ends in the world it recorded: the same world checksum.
+// The scripted heroes' match with its fights (creeps, lords and towers that
+// fall, heroes that die and stand up again; no casts), played on machines in
+// lockstep and recorded by the first, is played back by the client's loading
+// and play screens and ends in the world it recorded: the same world checksum.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -46,7 +46,7 @@ protected:
         CWorldHarness h(3, 1, folder.path(), CWorldHarness::World::AsLoaded);
         if (!h.ok()) return;
         h.CheckLockstep();
-        h.PlayHeroMatch(kMatchSeconds, false, 0);
+        s_log = h.PlayHeroMatch(kMatchSeconds, true, 0);
         s_divergence = h.Divergence();
         s_recorded = h.machine(0).checksum;
         s_fields = CMatchChecksum::AllFields(*h.machine(0).match);
@@ -85,6 +85,7 @@ protected:
     }
 
     static inline std::vector<uint8_t> s_replay;
+    static inline CWorldHarness::HeroMatchLog s_log;
     static inline std::string s_divergence;
     static inline CMatchChecksum s_recorded;
     static inline std::vector<ChecksumField> s_fields;
@@ -96,6 +97,9 @@ protected:
 TEST_F(LockstepReplay, TheRecordedHeroMatchPlaysBackToTheRecordedWorld) {
     ASSERT_FALSE(s_replay.empty()) << "the heroes' match was not recorded";
     EXPECT_EQ(s_divergence, "") << "the recording machines parted";
+    EXPECT_GT(s_log.buildingsFallen, 0);
+    EXPECT_GT(s_log.heroDeaths, 0);
+    EXPECT_GT(s_log.heroRevivals, 0);
     ASSERT_GE(s_length, kMatchSeconds - 0.1f);
     const std::string path = tmp.Path("HEROES.SRD");
     ASSERT_TRUE(platform::WriteWholeFile(path, s_replay.data(), s_replay.size()));
@@ -111,6 +115,7 @@ TEST_F(LockstepReplay, TheRecordedHeroMatchPlaysBackToTheRecordedWorld) {
     for (size_t i = 0; i < session.slots.size(); ++i) session.slots[i].heroId = commands.heroIds[i];
     session.mapFile = kSampleMap;
     session.replayMatchLength = state.matchLength;
+    session.replayScenarioValue = state.scenarioValue;
     CWorldObjectManager& world = *g_pWorldObjectManager;
     world.online = 0;
     world.gameMode = 3;

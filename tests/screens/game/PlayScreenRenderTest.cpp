@@ -362,6 +362,8 @@ TEST_F(PlayScreenRenderTest, ReplayKeysDimAndKeepTheSpeedWithinItsRange) {
 TEST_F(PlayScreenRenderTest, UnitBarsFillByHealthAndMoveTheWideLevelLabel) {
     host.options.showUnitHP = 1;
     World().SetLocalSlot(0);
+    // Only the test's units have bars.
+    harness.RemoveMapCombatObjects();
     Spawn({60, 0, 100}, 0, 0, 100, 100);
     CUnit* half = Spawn({100, 0, 100}, 13, 0, 50, 100);
     CUnit* dead = Spawn({140, 0, 100}, 20, 1, 0, 100);
@@ -403,15 +405,13 @@ TEST_F(PlayScreenRenderTest, UnitBarsFillByHealthAndMoveTheWideLevelLabel) {
 TEST_F(PlayScreenRenderTest, AHerosLabelIsItsLevelFromTenOnThreePixelsFurtherLeft) {
     host.options.showUnitHP = 1;
     World().SetLocalSlot(0);
+    // Only the hero has a bar.
+    harness.RemoveMapCombatObjects();
     // The loading screen's own maker: the record's class bits make the hero.
     const int32_t id = harness.SpawnHero("Knight", 0);
     ASSERT_GE(id, 0);
     CUnit* hero = harness.Unit(0, id);
     hero->TeleportTo(Vec3(100, 0, 100));
-    // The sample record leaves the hit points to the match's data.
-    hero->stats.base[5] = 300;
-    hero->RecalcStats(5);
-    hero->hitPoints = 300;
     Make(1);
     const struct {
         int32_t level;

@@ -100,6 +100,8 @@ protected:
 
 TEST_F(UnitBarPixelTest, FillsAreFiftySixPixelsAtFullHealthTwentyEightAtHalfAndNoneAtZero) {
     host.options.showUnitHP = 1;
+    // Only the test's units have bars.
+    harness.RemoveMapCombatObjects();
     Spawn({60, 0, 100}, 0, 0, 100);    // the local player's, full
     CUnit* half = Spawn({100, 0, 100}, 13, 0, 50);  // the team's, half
     Spawn({140, 0, 100}, 20, 1, 0);    // the enemy's, at 0
