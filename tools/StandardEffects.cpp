@@ -72,19 +72,28 @@ std::vector<uint8_t> GaussEffectFile() {
                            "  uv = vec2(a_position.x * 0.5 + 0.5, 0.5 - a_position.y * 0.5);\n"
                            "  gl_Position = ToClip(vec4(a_position.xy, 0.5, 1.0));\n"
                            "}\n");
+    // The bright pass writes a target of half the scene's size: each texel is
+    // the mean of its 2 x 2 scene pixels' bright parts (the threshold before
+    // the mean, as at full size).
     uint32_t luminance = w.Shader(1,
                                   "in vec2 uv;\nuniform sampler2D NormalTex;\nout vec4 o;\n"
                                   "void main() {\n"
-                                  "  vec4 c = texture(NormalTex, uv);\n"
-                                  "  float l = dot(c.rgb, vec3(0.299, 0.587, 0.114));\n"
-                                  "  o = vec4(c.rgb * smoothstep(0.5, 1.0, l), 1.0);\n"
+                                  "  ivec2 size = textureSize(NormalTex, 0);\n"
+                                  "  ivec2 corner = ivec2(floor(uv * vec2(size) - 0.5));\n"
+                                  "  vec3 sum = vec3(0.0);\n"
+                                  "  for (int k = 0; k < 4; ++k) {\n"
+                                  "    ivec2 p = clamp(corner + ivec2(k & 1, k >> 1), ivec2(0), size - 1);\n"
+                                  "    vec3 c = texelFetch(NormalTex, p, 0).rgb;\n"
+                                  "    sum += c * smoothstep(0.5, 1.0, dot(c, vec3(0.299, 0.587, 0.114)));\n"
+                                  "  }\n"
+                                  "  o = vec4(sum * 0.25, 1.0);\n"
                                   "}\n");
     auto blur = [&](const char* offsets) {
         return w.Shader(1, std::string("in vec2 uv;\nuniform sampler2D SmallTex;\nuniform float ") + offsets +
                                "[14];\nuniform vec4 vWeight[7];\nout vec4 o;\n"
                                "void main() {\n"
                                "  vec3 sum = texture(SmallTex, uv).rgb * vWeight[0].rgb;\n"
-                               "  for (int i = 1; i < 7; ++i) {\n"
+                               "  for (int i = 1; i < 7 && vWeight[i].r > 0.0; ++i) {\n"
                                "    vec2 d = vec2(" +
                                offsets + "[2 * i], " + offsets +
                                "[2 * i + 1]);\n"
