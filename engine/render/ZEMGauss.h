@@ -6,7 +6,7 @@
 //
 // The second and third targets are half the scene's size on each side: a
 // quarter of the pixels for the three passes that read and write them, which
-// is most of the glow's cost on a software renderer. The look stays that of
+// were most of the full-size glow's cost on a software renderer. The look stays that of
 // the full-size glow (a Gaussian of deviation 7 scene pixels, 7 taps a side)
 // as closely as a half-size picture can hold it: the bright pass averages each
 // 2 x 2 block of scene pixels after its threshold, the blur's weights are the
