@@ -108,11 +108,8 @@ void RenderScreen(uint32_t clearColor, CScreenFade& fade, const std::function<vo
     // scene of its own (a model turning) is drawn every frame.
     IScreenHost* host = ScreenHost();
     if (!scene && host && g_pUiManager) {
-        uint64_t digest = g_pUiManager->DigestWindows();
-        const int fadeDrawn = fade.Drawn();
-        digest = CUiManager::MixDigest(digest, &clearColor, sizeof(clearColor));
-        digest = CUiManager::MixDigest(digest, &fadeDrawn, sizeof(fadeDrawn));
-        if (fadeDrawn) digest = CUiManager::MixDigest(digest, fade.Vertices(), 4 * sizeof(UiVertex));
+        const uint64_t windows = g_pUiManager->DigestWindows();
+        const uint64_t digest = fade.AddToDigest(CUiManager::MixDigest(windows, &clearColor, sizeof(clearColor)));
         if (host->KeepShownFrame(digest)) return;
     }
     device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, clearColor, 1.0f, 0);
