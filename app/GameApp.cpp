@@ -455,7 +455,11 @@ void CGameApp::FrameMove() {
 }
 
 void CGameApp::Render() {
-    if (CScreen* screen = m_screens.Current()) screen->Render();
+    CScreen* screen = m_screens.Current();
+    // A new screen, or the shutdown notice over the screen, is always drawn whole.
+    if (screen != m_renderedScreen || m_shutdown.GetNotice(nullptr, nullptr, nullptr)) ForceRedraw();
+    m_renderedScreen = screen;
+    if (screen) screen->Render();
     ShowShutdownCountdown();
 }
 

@@ -150,6 +150,7 @@ public:
     void SetSwallowSystemKeys(bool swallow) override { swallowSystemKeys = swallow; }
     void StartShutdownCountdown(float seconds) override { m_shutdown.StartCountdown(seconds); }
     void Sleep(uint32_t ms) override;
+    bool KeepShownFrame(uint64_t digest) override { return KeepLastFrame(digest); }
     size_t GameTipCount() const override { return m_gameTips.size(); }
     std::string GameTip(size_t index) const override {
         return index < m_gameTips.size() ? m_gameTips[index] : std::string();
@@ -223,6 +224,7 @@ private:
     CShaderSet m_shaders{nullptr};
     CRibbonManager m_ribbons;
     CScreenManager m_screens;
+    const CScreen* m_renderedScreen = nullptr;
     CErrorReport m_errorReport;
     CResourceManager m_resources;
     CUiManager m_ui;

@@ -5,7 +5,11 @@
 // 256 MB) and its CPU on the idle first screen (target under a quarter of a
 // core). The first frame is seen from outside, as the player sees it: the
 // moment the middle of the client's window (on a black X server) is no longer
-// black.
+// black. Beside it the client's CPU while it waits on the login screen, after
+// the logos, with nothing happening: an idle screen must not draw.
+//
+// QOR_BENCH_CLIENT, when set, names the client program to start instead of
+// the one built beside the benchmark (to set two builds side by side).
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -18,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -91,22 +96,30 @@ int StartXvfb(pid_t* pid) {
 // instead of Xlib's default handler ending the program.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-// Whether a mapped top-level window shows anything but black at its centre.
-bool ShowsFrame(Display* display) {
+// The colour at the centre of the first mapped top-level window that shows
+// anything but black there; 0 when there is none.
+uint32_t CentreColour(Display* display) {
     Window root = DefaultRootWindow(display), parent, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return false;
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i) {
+    if (!XQueryTree(display, root, &root, &parent, &children, &count)) return 0;
+    uint32_t colour = 0;
+    for (unsigned i = 0; i < count && !colour; ++i) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable || a.width < 64) continue;
         XImage* image = XGetImage(display, children[i], a.width / 2, a.height / 2, 1, 1, AllPlanes, ZPixmap);
         if (!image) continue;
-        found = (XGetPixel(image, 0, 0) & 0xFFFFFF) != 0;
+        colour = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
         XDestroyImage(image);
     }
     if (children) XFree(children);
-    return found;
+    return colour;
+}
+
+bool ShowsFrame(Display* display) { return CentreColour(display) != 0; }
+
+std::string ClientProgram() {
+    const char* chosen = std::getenv("QOR_BENCH_CLIENT");
+    return chosen && *chosen ? chosen : QOR_CLIENT_PROGRAM;
 }
 
 // User and system CPU seconds of a process so far.
@@ -125,35 +138,70 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-void BM_StartClientToFirstFrame(benchmark::State& state) {
-    const std::string folder = BenchFolder("client-game");
-    const std::string home = BenchFolder("client-home");
-    MakeSampleGameFolder(folder);
-    pid_t xvfb = 0;
-    const int number = StartXvfb(&xvfb);
-    Display* display = number >= 0 ? XOpenDisplay((":" + std::to_string(number)).c_str()) : nullptr;
-    if (!display) {
-        Stop(xvfb);
-        state.SkipWithError("no X server (Xvfb)");
-        return;
+// The sample game folder, an X server of its own and the client's
+// environment, as on a player's machine.
+class ClientStage {
+public:
+    explicit ClientStage(benchmark::State& state) {
+        folder = BenchFolder("client-game");
+        MakeSampleGameFolder(folder);
+        const int number = StartXvfb(&m_xvfb);
+        display = number >= 0 ? XOpenDisplay((":" + std::to_string(number)).c_str()) : nullptr;
+        if (!display) {
+            state.SkipWithError("no X server (Xvfb)");
+            return;
+        }
+        XSetErrorHandler(&IgnoreXError);
+        // Folders of their own: the registry's "qor" under the config folder
+        // must not meet the documents' "QOR" under home.
+        env = {"DISPLAY=:" + std::to_string(number), "XDG_CONFIG_HOME=" + BenchFolder("client-config"),
+               "XDG_RUNTIME_DIR=" + BenchFolder("client-runtime"), "HOME=" + BenchFolder("client-home")};
     }
-    XSetErrorHandler(&IgnoreXError);
-    // Folders of their own, as on a player's machine: the registry's "qor"
-    // under the config folder must not meet the documents' "QOR" under home.
-    const std::vector<std::string> env = {"DISPLAY=:" + std::to_string(number),
-                                          "XDG_CONFIG_HOME=" + BenchFolder("client-config"),
-                                          "XDG_RUNTIME_DIR=" + BenchFolder("client-runtime"), "HOME=" + home};
+    ~ClientStage() {
+        if (display) XCloseDisplay(display);
+        Stop(m_xvfb);
+    }
+    ClientStage(const ClientStage&) = delete;
+    ClientStage& operator=(const ClientStage&) = delete;
+
+    pid_t StartClient() const { return Spawn({ClientProgram(), "go"}, env, folder.c_str()); }
+    // Polls the window until `shown` holds, the client ends or the bound passes.
+    template <typename Shown>
+    bool WaitFor(pid_t client, double boundSeconds, Shown shown) const {
+        const Clock::time_point t0 = Clock::now();
+        while (Since(t0) < boundSeconds) {
+            if (shown(display)) return true;
+            if (::waitpid(client, nullptr, WNOHANG) == client) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    std::string folder;
+    Display* display = nullptr;
+    std::vector<std::string> env;
+
+private:
+    pid_t m_xvfb = 0;
+};
+
+// The client's CPU (cores) over the seconds to come.
+double CpuShareOver(pid_t client, double seconds) {
+    const double cpu0 = CpuSeconds(client);
+    const Clock::time_point t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return (CpuSeconds(client) - cpu0) / Since(t0);
+}
+
+void BM_StartClientToFirstFrame(benchmark::State& state) {
+    ClientStage stage(state);
+    if (!stage.display) return;
     const double settle = BenchSmokeRun() ? 1.0 : 5.0;
     double firstFrame = 0, resident = 0, idleCpu = 0;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
-        pid_t client = Spawn({QOR_CLIENT_PROGRAM, "go"}, env, folder.c_str());
-        bool shown = false;
-        while (!shown && Since(t0) < 60) {
-            shown = ShowsFrame(display);
-            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            if (::waitpid(client, nullptr, WNOHANG) == client) break;
-        }
+        pid_t client = stage.StartClient();
+        const bool shown = stage.WaitFor(client, 60, &ShowsFrame);
         firstFrame = Since(t0);
         state.SetIterationTime(firstFrame);
         if (!shown) {
@@ -162,20 +210,41 @@ void BM_StartClientToFirstFrame(benchmark::State& state) {
             break;
         }
         // Idle CPU over the settle time after the first frame, memory at its end.
-        const double cpu0 = CpuSeconds(client);
-        const Clock::time_point idle0 = Clock::now();
-        std::this_thread::sleep_for(std::chrono::duration<double>(settle));
-        idleCpu = (CpuSeconds(client) - cpu0) / Since(idle0);
+        idleCpu = CpuShareOver(client, settle);
         resident = ResidentMb(static_cast<int>(client));
         Stop(client);
     }
-    XCloseDisplay(display);
-    Stop(xvfb);
     state.counters["first_frame_ms"] = firstFrame * 1000;
     state.counters["resident_mb"] = resident;
     state.counters["idle_cpu_share"] = idleCpu;
 }
 BENCHMARK(BM_StartClientToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The login window's grey at the centre of the screen, after the logos.
+constexpr uint32_t kLoginRgb = 0xCCCCCC;
+
+// The client on the login screen, its fade-in over, nothing typed and no
+// server asked: its CPU (cores) over the next seconds.
+void BM_LoginScreenIdle(benchmark::State& state) {
+    ClientStage stage(state);
+    if (!stage.display) return;
+    const double measured = BenchSmokeRun() ? 1.0 : 10.0;
+    double idleCpu = 0;
+    for (auto _ : state) {
+        pid_t client = stage.StartClient();
+        if (!stage.WaitFor(client, 120, [](Display* d) { return CentreColour(d) == kLoginRgb; })) {
+            Stop(client);
+            state.SkipWithError("the client showed no login screen");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        idleCpu = CpuShareOver(client, measured);
+        state.SetIterationTime(measured);
+        Stop(client);
+    }
+    state.counters["idle_cpu_share"] = idleCpu;
+}
+BENCHMARK(BM_LoginScreenIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

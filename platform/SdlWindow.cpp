@@ -176,6 +176,10 @@ private:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 PostMessage(WM_SIZE, SIZE_RESTORED, SizeParam());
                 break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+                PostMessage(WM_PAINT);
+                break;
             case SDL_WINDOWEVENT_MOVED:
                 PostMessage(WM_MOVE, 0, (static_cast<intptr_t>(w.data2) << 16) | (w.data1 & 0xFFFF));
                 break;

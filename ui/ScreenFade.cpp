@@ -63,6 +63,14 @@ void CScreenFade::Advance(float dt) {
     WriteColour();
 }
 
+uint64_t CScreenFade::AddToDigest(uint64_t digest) const {
+    digest = CUiManager::MixDigest(digest, &m_drawn, sizeof(m_drawn));
+    if (!m_drawn) return digest;
+    const void* texture = UiImageOf(m_texture).texture;
+    digest = CUiManager::MixDigest(digest, &texture, sizeof(texture));
+    return CUiManager::MixDigest(digest, m_vertices, sizeof(m_vertices));
+}
+
 void CScreenFade::Render() {
     platform::CGfxDevice* device = g_pUiManager ? g_pUiManager->Device() : nullptr;
     if (!m_drawn || !device) return;

@@ -24,6 +24,8 @@ public:
     void Advance(float dt);
     void Render();
 
+    // Adds what Render would draw to a frame's digest (CUiManager::MixDigest).
+    uint64_t AddToDigest(uint64_t digest) const;
     int Drawn() const { return m_drawn; }
     int Done() const { return m_done; }
     const UiColor& Colour() const { return m_colour; }

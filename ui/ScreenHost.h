@@ -101,6 +101,11 @@ public:
     virtual void StartShutdownCountdown(float) {}
     // Gives the processor away for a while (the loading screen's render).
     virtual void Sleep(uint32_t) {}
+    // A screen about to draw a frame whose digest (a number standing for all
+    // it draws) is that of the frame the window shows: true means the host
+    // keeps that frame, and the screen draws nothing. A host that cannot tell
+    // answers false, and every frame is drawn.
+    virtual bool KeepShownFrame(uint64_t) { return false; }
     // The game tips of "GAMETIP.DAT"; a tip past the list is empty.
     virtual size_t GameTipCount() const { return 0; }
     virtual std::string GameTip(size_t) const { return {}; }

@@ -1,5 +1,7 @@
 #include "ui/UiFreeTypeFont.h"
 
+#include "ui/UiManager.h"
+
 void CUiFreeTypeFont::Measure(std::string_view text, int32_t* width, int32_t* height) const {
     TextSize size{};
     m_font->MeasureText(text, &size);
@@ -8,5 +10,6 @@ void CUiFreeTypeFont::Measure(std::string_view text, int32_t* width, int32_t* he
 }
 
 void CUiFreeTypeFont::Draw(int32_t x, int32_t y, std::string_view text, uint32_t argb) {
+    if (g_pUiManager && g_pUiManager->Digesting()) return g_pUiManager->DigestText(this, x, y, text, argb);
     m_font->RenderText(x, y, argb, text);
 }

@@ -275,7 +275,7 @@ CUiObject* CUiManager::DispatchInput(float dt, CZEMDXInput& input) {
 }
 
 void CUiManager::BeginDraw() {
-    if (!m_device) return;
+    if (!m_device || m_digesting) return;
     using namespace platform;
     CGfxDevice& device = *m_device;
     SetRenderStateCached(device, RS_LIGHTING, 0);
@@ -288,15 +288,50 @@ void CUiManager::BeginDraw() {
 }
 
 void CUiManager::EndDraw() {
-    if (!m_device) return;
+    if (!m_device || m_digesting) return;
     using namespace platform;
     SetRenderStateCached(*m_device, RS_LIGHTING, 1);
     SetRenderStateCached(*m_device, RS_ZWRITEENABLE, 1);
     SetRenderStateCached(*m_device, RS_ALPHABLENDENABLE, 0);
 }
 
+uint64_t CUiManager::MixDigest(uint64_t digest, const void* bytes, size_t size) {
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < size; ++i) digest = (digest ^ b[i]) * 0x100000001B3ull;
+    return digest;
+}
+
+void CUiManager::Digest(const void* bytes, size_t size) { m_digest = MixDigest(m_digest, bytes, size); }
+
+uint64_t CUiManager::DigestWindows() {
+    m_digesting = true;
+    m_digest = 0xCBF29CE484222325ull;
+    RenderWindows();
+    m_digesting = false;
+    m_digested = true;
+    return m_digest;
+}
+
+void CUiManager::DigestText(const void* font, int32_t x, int32_t y, std::string_view text, uint32_t argb) {
+    const uint64_t size = text.size();
+    Digest(&font, sizeof(font));
+    const int32_t place[3] = {x, y, static_cast<int32_t>(argb)};
+    Digest(place, sizeof(place));
+    Digest(&size, sizeof(size));
+    Digest(text.data(), text.size());
+}
+
 void CUiManager::DrawQuad(uint32_t argb, const float* uv, platform::CGfxTexture* texture, float x, float y, float width,
                           float height) {
+    if (m_digesting) {
+        const float* t = uv ? uv : kDefaultUv;
+        const float place[4] = {x, y, width, height};
+        Digest(&texture, sizeof(texture));
+        Digest(&argb, sizeof(argb));
+        Digest(place, sizeof(place));
+        Digest(t, 8 * sizeof(float));
+        return;
+    }
     if (!m_device) return;
     const float* t = uv ? uv : kDefaultUv;
     const float left = x - 0.5f, top = y - 0.5f;
@@ -324,6 +359,7 @@ void CUiManager::RenderWindows() {
     if (m_tooltip) m_tooltip->Render();
     if (m_focus) DrawCandidates();
     EndDraw();
+    if (!m_digesting) m_digested = false;
 }
 
 void CUiManager::DrawCandidates() {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/input/ImeInput.h"
@@ -46,6 +47,19 @@ public:
     // The element that took the frame's input, or null.
     CUiObject* DispatchInput(float dt, CZEMDXInput& input);
     void RenderWindows();
+    // What RenderWindows would draw, as a number, without drawing: every quad
+    // and every text run of the windows go into it instead of to the device.
+    // A screen whose windows give the same number as in its last presented
+    // frame has nothing new to show.
+    uint64_t DigestWindows();
+    bool Digesting() const { return m_digesting; }
+    // A text run of a font while digesting.
+    void DigestText(const void* font, int32_t x, int32_t y, std::string_view text, uint32_t argb);
+    // Timers that advance while the windows draw advance once a frame: in the
+    // digest when the frame had one, else in the drawing.
+    bool DrawTimersRun() const { return m_digesting || !m_digested; }
+    // Adds bytes to a digest (FNV-1a, 64 bits).
+    static uint64_t MixDigest(uint64_t digest, const void* bytes, size_t size);
 
     void AddUpperWindow(CUiWindow* window);
     void AddLowerWindow(CUiWindow* window);
@@ -123,7 +137,12 @@ private:
     void FlushDeletions();
     void ForgetWindow(CUiWindow* window);
 
+    void Digest(const void* bytes, size_t size);
+
     platform::CGfxDevice* m_device = nullptr;
+    bool m_digesting = false;
+    bool m_digested = false;
+    uint64_t m_digest = 0;
     UiVertex m_quad[4];
     std::vector<CUiWindow*> m_upper;
     std::vector<CUiWindow*> m_lower;

@@ -188,8 +188,17 @@ int CZEMD3DApp::UpdateBackBufferSize() {
     return 1;
 }
 
+bool CZEMD3DApp::KeepLastFrame(uint64_t digest) {
+    m_frameDigested = true;
+    if (!m_redrawForced && m_haveDigest && digest == m_lastDigest) return m_keepFrame = true;
+    m_lastDigest = digest;
+    m_haveDigest = true;
+    return false;
+}
+
 int CZEMD3DApp::ResetDevice() {
     if (!m_device) return 1;
+    m_redrawForced = true;
     m_active = false;
     if (!UpdateBackBufferSize() || !InvalidateDeviceObjects()) return 0;
     const GfxResult r = m_device->Reset(m_params);
@@ -247,6 +256,8 @@ int CZEMD3DApp::RunMessageLoop() {
         if (StopRequested()) break;
         if (m_window->PeekMessage(&msg, true)) {
             if (msg.message == WM_QUIT) break;
+            // The window may have been uncovered, resized or refocused.
+            m_redrawForced = true;
             if (!(msg.message == WM_SYSKEYDOWN && swallowSystemKeys)) MsgProc(msg);
         } else if (!RenderStep()) {
             result = 0;
@@ -273,8 +284,15 @@ int CZEMD3DApp::RenderStep() {
     if (m_frameUpdateEnabled) FrameMove();
     // A minimised window shows nothing, so nothing is drawn for it.
     if (m_device && m_active && !m_deviceLost && !m_minimised) {
+        m_keepFrame = m_frameDigested = false;
         Render();
-        if (m_active && m_device && m_device->Present() == GFXERR_DEVICELOST) m_deviceLost = true;
+        if (!m_keepFrame) {
+            if (m_active && m_device && m_device->Present() == GFXERR_DEVICELOST) m_deviceLost = true;
+            ++m_presents;
+            m_redrawForced = m_deviceLost;
+            // A frame drawn without a digest leaves nothing to compare the next one with.
+            if (!m_frameDigested) m_haveDigest = false;
+        }
         // Paced by the wall clock: the game clock is the frames' own (tests step it).
         const auto wall = std::chrono::steady_clock::now().time_since_epoch();
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wall).count();
@@ -286,6 +304,7 @@ int CZEMD3DApp::RenderStep() {
 }
 
 intptr_t CZEMD3DApp::SendMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    m_redrawForced = true;
     return MsgProc({message, wParam, lParam});
 }
 

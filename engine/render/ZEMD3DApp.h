@@ -50,6 +50,17 @@ public:
     int ToggleFullscreen();
     int ResetDevice();
     int RenderStep();
+    // A screen that can tell what it is about to draw (a digest of its
+    // frame) asks here first: true means the digest is that of the frame
+    // last presented and nothing since (a window message, a device reset, a
+    // frame drawn without a digest) may have spoiled the shown picture, so
+    // the screen draws nothing and the step presents nothing. The loop keeps
+    // its pace to the display either way.
+    bool KeepLastFrame(uint64_t digest);
+    // The next frame is drawn and presented whatever its digest.
+    void ForceRedraw() { m_redrawForced = true; }
+    // Frames presented so far.
+    uint64_t PresentCount() const { return m_presents; }
     // The framework's own window procedure.
     intptr_t HandleWindowMessage(const platform::WindowMessage& message);
     void ApplyGammaRamp(float gamma);
@@ -139,6 +150,12 @@ private:
     CFramePacer m_pacer;
     WindowMaker m_windowMaker;
     SystemMaker m_systemMaker;
+    bool m_redrawForced = true;
+    bool m_keepFrame = false;
+    bool m_frameDigested = false;
+    bool m_haveDigest = false;
+    uint64_t m_lastDigest = 0;
+    uint64_t m_presents = 0;
     bool m_cleanedUp = false;
     bool m_recreating = false;
 };

@@ -28,6 +28,21 @@ void ComputeGaussWeights(float deviation, float scale, float out[CZEMGauss::kTap
         out[i] = scale * std::exp(-static_cast<float>(i * i) / (2.0f * variance)) / norm;
 }
 
+void GlowTexelWeights(const float w[CZEMGauss::kTaps], uint32_t reduction, float out[CZEMGauss::kTaps]) {
+    const int r = static_cast<int>(reduction ? reduction : 1);
+    auto kernel = [&](int i) { return i > -CZEMGauss::kTaps && i < CZEMGauss::kTaps ? w[i < 0 ? -i : i] : 0.0f; };
+    // A scene pixel m's share of the result of the texel over pixels 0 .. r - 1.
+    auto pixelShare = [&](int m) {
+        float sum = 0;
+        for (int p = 0; p < r; ++p) sum += kernel(m - p);
+        return sum / static_cast<float>(r);
+    };
+    for (int s = 0; s < CZEMGauss::kTaps; ++s) {
+        out[s] = 0;
+        for (int m = r * s; m < r * s + r; ++m) out[s] += pixelShare(m);
+    }
+}
+
 CZEMGauss::CZEMGauss(CGfxDevice* device) : m_device(device) { ++g_liveGlows; }
 
 CZEMGauss::~CZEMGauss() {
@@ -73,19 +88,21 @@ int CZEMGauss::CreateQuad() {
 int CZEMGauss::Create(CGfxEffect* glowEffect, uint32_t format) {
     m_effect = glowEffect;
     for (int i = 0; i < 3; ++i) {
-        GfxResult r =
-            m_device->CreateTexture(m_width, m_height, 1, USAGE_RENDERTARGET, format, POOL_DEFAULT, &m_targets[i]);
+        const uint32_t w = i ? GlowWidth() : m_width, h = i ? GlowHeight() : m_height;
+        GfxResult r = m_device->CreateTexture(w, h, 1, USAGE_RENDERTARGET, format, POOL_DEFAULT, &m_targets[i]);
         if (GfxFailed(r)) return Fail(__LINE__, r);
         r = m_targets[i]->GetSurfaceLevel(0, &m_surfaces[i]);
         if (GfxFailed(r)) return Fail(__LINE__, r);
     }
     if (!CreateQuad()) return 0;
     if (m_effect) {
-        float w = PixelsOf(m_width), h = PixelsOf(m_height);
-        m_effect->SetVector("vPixelSize", Vec4(-2.0f / w, 2.0f / h, 1, 1));
-        float offsetX[2 * kTaps], offsetY[2 * kTaps], weights[kTaps];
+        m_effect->SetVector("vPixelSize", Vec4(-2.0f / PixelsOf(m_width), 2.0f / PixelsOf(m_height), 1, 1));
+        // The blur steps whole glow texels.
+        const float w = PixelsOf(GlowWidth()), h = PixelsOf(GlowHeight());
+        float offsetX[2 * kTaps], offsetY[2 * kTaps], pixelWeights[kTaps], weights[kTaps];
         Vec4 weightVectors[kTaps];
-        ComputeGaussWeights(7.0f, 1.5f, weights);
+        ComputeGaussWeights(7.0f, 1.5f, pixelWeights);
+        GlowTexelWeights(pixelWeights, kReduction, weights);
         for (int i = 0; i < kTaps; ++i) {
             offsetX[2 * i] = static_cast<float>(i) / w;
             offsetX[2 * i + 1] = 0;
@@ -118,9 +135,34 @@ void CZEMGauss::DrawPass(const char* technique) {
     m_effect->End();
 }
 
+namespace {
+
+constexpr uint32_t kGlowSamplerStates[5][2] = {{SAMP_ADDRESSU, TADDRESS_CLAMP},
+                                               {SAMP_ADDRESSV, TADDRESS_CLAMP},
+                                               {SAMP_MAGFILTER, TEXF_LINEAR},
+                                               {SAMP_MINFILTER, TEXF_LINEAR},
+                                               {SAMP_MIPFILTER, TEXF_NONE}};
+
+}  // namespace
+
+void CZEMGauss::SetGlowSamplers() {
+    for (uint32_t stage = 0; stage < 2; ++stage)
+        for (size_t k = 0; k < 5; ++k) {
+            m_device->GetSamplerState(stage, kGlowSamplerStates[k][0], &m_savedSamplers[stage][k]);
+            m_device->SetSamplerState(stage, kGlowSamplerStates[k][0], kGlowSamplerStates[k][1]);
+        }
+}
+
+void CZEMGauss::RestoreSamplers() {
+    for (uint32_t stage = 0; stage < 2; ++stage)
+        for (size_t k = 0; k < 5; ++k)
+            m_device->SetSamplerState(stage, kGlowSamplerStates[k][0], m_savedSamplers[stage][k]);
+}
+
 void CZEMGauss::Render() {
     if (!m_effect || !m_surfaces[0] || !m_surfaces[1] || !m_surfaces[2] || !m_backBuffer) return;
     const uint32_t clear = CLEAR_TARGET | CLEAR_ZBUFFER;
+    SetGlowSamplers();
     m_device->SetRenderTarget(0, m_surfaces[1]);
     m_device->Clear(0, nullptr, clear, 0xFF000000, 1.0f, 0);
     m_effect->SetTexture("NormalTex", m_targets[0]);
@@ -136,6 +178,7 @@ void CZEMGauss::Render() {
     m_effect->SetTexture("NormalTex", m_targets[0]);
     m_effect->SetTexture("SmallTex", m_targets[1]);
     DrawPass("BLIT");
+    RestoreSamplers();
 }
 
 void CZEMGauss::Release() {

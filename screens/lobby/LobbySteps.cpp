@@ -103,6 +103,15 @@ void BeginLeaving(IScreenHost& host, CScreenFade& fade, bool fadeMusic) {
 void RenderScreen(uint32_t clearColor, CScreenFade& fade, const std::function<void()>& scene) {
     platform::CGfxDevice* device = GetDevice();
     if (!device) return;
+    // A screen of windows alone draws (and the host presents) only a frame
+    // that differs from the one shown: an idle screen costs its update. A
+    // scene of its own (a model turning) is drawn every frame.
+    IScreenHost* host = ScreenHost();
+    if (!scene && host && g_pUiManager) {
+        const uint64_t windows = g_pUiManager->DigestWindows();
+        const uint64_t digest = fade.AddToDigest(CUiManager::MixDigest(windows, &clearColor, sizeof(clearColor)));
+        if (host->KeepShownFrame(digest)) return;
+    }
     device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, clearColor, 1.0f, 0);
     if (device->BeginScene() != platform::GFX_OK) return;
     if (scene) scene();

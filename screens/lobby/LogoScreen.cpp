@@ -162,6 +162,12 @@ int CLogoScreen::LoadDataJob() {
 void CLogoScreen::Render() {
     platform::CGfxDevice* device = GetDevice();
     if (!device) return;
+    // A logo held still is not drawn again.
+    if (IScreenHost* host = ScreenHost()) {
+        const uint64_t digest =
+            m_fade.AddToDigest(m_logo.AddToDigest(CUiManager::MixDigest(0, &kClearColor, sizeof(kClearColor))));
+        if (host->KeepShownFrame(digest)) return;
+    }
     device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColor, 1.0f, 0);
     if (device->BeginScene() != platform::GFX_OK) return;
     // The 2D states: the quads' colours and alphas modulate their textures.

@@ -29,12 +29,14 @@ protected:
         return screen;
     }
 
+    // The scene's target has the back buffer's size, the glow's own half of it.
     void ExpectGlowMade() {
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
             ASSERT_NE(app->Glow().Target(i), nullptr);
             const CGfxTexture* target = app->Glow().Target(i);
-            EXPECT_EQ(target->GetWidth() * 10000 + target->GetHeight(), 1024u * 10000 + 768);
+            const uint32_t reduction = i ? 2 : 1;
+            EXPECT_EQ(target->GetWidth() * 10000 + target->GetHeight(), (1024u * 10000 + 768) / reduction);
         }
     }
 };

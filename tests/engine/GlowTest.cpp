@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/GfxGlDevice.h"
 #include "platform/GfxRecordingDevice.h"
@@ -46,7 +48,40 @@ TEST(Glow, ReleaseIsHarmlessAndASizeOfZeroDividesNothing) {
     GfxRelease(effect);
 }
 
-TEST(Glow, ABrightSquareGlowsAroundItsEdges) {
+// The glow a full-size pass would give, one channel: the bright part of
+// every pixel, blurred across and down with the 7-tap kernel (edges clamped),
+// added to the scene.
+std::vector<float> FullSizeGlow(const std::vector<float>& scene) {
+    float w[CZEMGauss::kTaps];
+    ComputeGaussWeights(7.0f, 1.5f, w);
+    auto at = [](const std::vector<float>& img, int x, int y) {
+        x = std::clamp(x, 0, static_cast<int>(kSize) - 1);
+        y = std::clamp(y, 0, static_cast<int>(kSize) - 1);
+        return img[static_cast<size_t>(y) * kSize + x];
+    };
+    std::vector<float> bright(scene.size()), across(scene.size()), out(scene.size());
+    for (size_t i = 0; i < scene.size(); ++i) {
+        const float t = std::clamp((scene[i] - 0.5f) / 0.5f, 0.0f, 1.0f);  // grey: luminance is the level
+        bright[i] = scene[i] * t * t * (3 - 2 * t);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<float>& from = pass ? across : bright;
+        std::vector<float>& to = pass ? out : across;
+        for (int y = 0; y < static_cast<int>(kSize); ++y)
+            for (int x = 0; x < static_cast<int>(kSize); ++x) {
+                float sum = 0;
+                for (int i = 1 - CZEMGauss::kTaps; i < CZEMGauss::kTaps; ++i)
+                    sum += w[std::abs(i)] * (pass ? at(from, x, y + i) : at(from, x + i, y));
+                to[static_cast<size_t>(y) * kSize + x] = sum;
+            }
+    }
+    for (size_t i = 0; i < scene.size(); ++i) out[i] = std::min(1.0f, scene[i] + out[i]);
+    return out;
+}
+
+// The glow works on half-size targets; what the player sees stays the
+// full-size glow within a few levels, and beyond its reach stays the scene.
+TEST(Glow, ABrightSquareGlowsAsTheFullSizeGlowWould) {
     auto device = CreateHeadlessGl(kSize, true);
     ASSERT_NE(device, nullptr);
     CGfxEffect* effect = nullptr;
@@ -57,25 +92,48 @@ TEST(Glow, ABrightSquareGlowsAroundItsEdges) {
     CZEMGauss glow(device.get());
     glow.SetSize(kSize, kSize, 0.25f);
     ASSERT_EQ(glow.Create(effect, FMT_A8R8G8B8), 1);
-    // The scene: a white 16 x 16 square in the middle of black.
+    ASSERT_EQ(glow.Target(1)->GetWidth(), kSize / 2);
+    // The scene: a white 16 x 16 square, a light grey 3 x 3 patch and one
+    // lone white pixel on an odd column, in black; the scene's samplers left
+    // at point filtering.
+    std::vector<float> scene(static_cast<size_t>(kSize) * kSize, 0.0f);
     device->SetRenderTarget(0, glow.Surface(0));
     device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    GfxRect square{24, 24, 40, 40};
-    device->Clear(1, &square, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    const struct {
+        GfxRect rect;
+        uint32_t grey;
+    } patches[] = {{{24, 24, 40, 40}, 0xFF}, {{6, 50, 9, 53}, 0xD0}, {{51, 9, 52, 10}, 0xFF}};
+    for (const auto& patch : patches) {
+        device->Clear(1, &patch.rect, CLEAR_TARGET, 0xFF000000 | patch.grey * 0x010101u, 1.0f, 0);
+        for (int y = patch.rect.top; y < patch.rect.bottom; ++y)
+            for (int x = patch.rect.left; x < patch.rect.right; ++x)
+                scene[static_cast<size_t>(y) * kSize + x] = static_cast<float>(patch.grey) / 255.0f;
+    }
+    for (uint32_t stage = 0; stage < 2; ++stage) {
+        device->SetSamplerState(stage, SAMP_MINFILTER, TEXF_POINT);
+        device->SetSamplerState(stage, SAMP_MAGFILTER, TEXF_POINT);
+    }
     glow.Render();
+    uint32_t filter = 0;
+    device->GetSamplerState(1, SAMP_MAGFILTER, &filter);
+    EXPECT_EQ(filter, static_cast<uint32_t>(TEXF_POINT)) << "the scene's samplers are left as they were";
 
     const std::vector<uint32_t> px = ReadBackBuffer(*device);
     ASSERT_EQ(px.size(), static_cast<size_t>(kSize) * kSize);
+    const std::vector<float> expected = FullSizeGlow(scene);
+    int worst = 0, worstAt = 0;
+    for (size_t i = 0; i < px.size(); ++i) {
+        const int diff = std::abs(static_cast<int>(Red(px[i])) - static_cast<int>(std::lround(expected[i] * 255)));
+        if (diff > worst) worst = diff, worstAt = static_cast<int>(i);
+    }
+    EXPECT_LE(worst, 8) << "at " << worstAt % kSize << ", " << worstAt / kSize;
     auto at = [&](int x, int y) { return Red(px[static_cast<size_t>(y) * kSize + x]); };
-    EXPECT_GT(at(32, 32), 0xF0u);  // the square itself
-    for (int d : {2, 3}) {         // just outside each edge
+    for (int d : {2, 3}) {  // the glow itself, just outside each edge of the square
         EXPECT_GT(at(40 + d, 32), 0x20u) << d;
         EXPECT_GT(at(23 - d, 32), 0x20u) << d;
-        EXPECT_GT(at(32, 40 + d), 0x20u) << d;
-        EXPECT_GT(at(32, 23 - d), 0x20u) << d;
     }
-    EXPECT_LT(at(4, 4), 0x08u);  // beyond the kernel's reach
-    EXPECT_LT(at(60, 60), 0x08u);
+    EXPECT_EQ(at(4, 4), 0u);
+    EXPECT_EQ(at(60, 60), 0u);
     glow.Release();
     GfxRelease(effect);
 }

@@ -116,6 +116,47 @@ protected:
     }
 };
 
+// The login screen, once nothing moves on it, presents no frame until
+// something changes: then the change is drawn and presented. The shown
+// picture stays the last presented one meanwhile.
+TEST_F(ClientWindow, AnIdleLoginScreenPresentsOnlyItsCaretBlinksAndTypedText) {
+    CLoginScreen* screen = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (screen = CurrentAs<CLoginScreen>()) && screen->Shown(); }));
+    const CUiEditBox& id = *screen->Window()->IdEdit();
+    ASSERT_EQ(app->Ui().Focus(), &id);
+    auto stepWithoutPresent = [&] {
+        const uint64_t presents = app->PresentCount();
+        app->RenderStep();
+        return app->PresentCount() == presents;
+    };
+    // Pixels of the id box that differ from a frame shown earlier.
+    int width = 0;
+    auto changedSince = [&](const std::vector<uint32_t>& earlier) {
+        std::vector<uint32_t> now = Screenshot(&width);
+        for (size_t i = 0; i < now.size() && i < earlier.size(); ++i) now[i] ^= earlier[i];
+        return CountPixels(now, width, id, [](uint32_t p) { return (p & 0xFFFFFFu) != 0; });
+    };
+    // Idle: the fade is over and the caret between two blinks.
+    ASSERT_TRUE(RunUntil(stepWithoutPresent));
+    const std::vector<uint32_t> idle = Screenshot(&width);
+
+    // The caret blinks on the stepped clock: one frame presents it, and the
+    // frames between blinks present nothing.
+    int idleFrames = 0;
+    while (idleFrames < 1000 && stepWithoutPresent()) ++idleFrames;
+    ASSERT_LT(idleFrames, 1000) << "the caret never blinked";
+    EXPECT_GT(idleFrames, 5);
+    EXPECT_GT(changedSince(idle), 0) << "the blink is on the screen";
+    ASSERT_TRUE(RunUntil(stepWithoutPresent));
+
+    // A typed word is presented in the frame after it arrives, caret or not.
+    const uint64_t presents = app->PresentCount();
+    const std::vector<uint32_t> beforeTyping = Screenshot(&width);
+    ASSERT_NO_FATAL_FAILURE(Type("", "player"));
+    EXPECT_GT(app->PresentCount(), presents);
+    EXPECT_GT(changedSince(beforeTyping), 20) << "the typed text is on the screen";
+}
+
 // Login with the id and password committed through the input method, a new
 // nickname typed in Korean, a channel chosen with the keys; in the lobby a
 // Korean chat line and a room with a Korean title.

@@ -69,8 +69,10 @@ TEST_F(LobbyScreenFlow, EntryShowsRoomsPlayersAndKeepsAlive) {
 
     CLobbyWindow& w = *Lobby()->Window();
     EXPECT_TRUE(PointerVisible());
-    // The lobby clears to the grey it shares with the market.
+    // The lobby clears to the grey it shares with the market (in a frame it
+    // must draw: its window uncovered).
     Device()->ClearLog();
+    app->SendMessage(WM_PAINT);
     Frames(1);
     EXPECT_GE(Device()->Count("Clear 3 " + std::to_string(0xff404040u)), 1u);
     EXPECT_TRUE(ShowsChecked(w.AllRoomsBox()));
