@@ -110,6 +110,11 @@ MapDescription SampleMapDescription() {
         if (x < 28 || x > 34) d.blockedCells.emplace_back(x, 32);
     d.areas = {{"Team1", Vec3(48, 0, 48), 64, 64}, {"Team2", Vec3(272, 0, 272), 64, 64},
                {"CreepCamp", Vec3(170, 0, 125), 40, 40}};
+    // Every player position starts in a base: the room's first six slots in
+    // the near one, the other six in the far one. The triggers and the
+    // tutorial name the far base "Team2", so the second position starts there.
+    for (int position = 3; position <= 12; ++position)
+        d.areas.push_back({"Team" + std::to_string(position), position <= 6 ? Vec3(48, 0, 48) : Vec3(272, 0, 272), 48, 48});
     d.triggers = AddSampleTriggers;
     // Rain (40 %) or else snow (30 %) may come, or go, every five minutes.
     d.ambientEvent[0] = 40.0f;

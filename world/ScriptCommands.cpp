@@ -298,8 +298,10 @@ uint32_t CScriptControlLock::Execute() {
 
 uint32_t CScriptAlertArea::Execute() {
     MapAreaView view;
-    if (g_pGameCommandManager && FindMapArea(area, &view))
-        g_pGameCommandManager->BuildMapAlert(-1, view.centre, 2, 0);
+    // The alert is the player's own: his hero raises it, so his team sees the mark.
+    CWorldObject* hero = manager ? manager->Hero() : nullptr;
+    if (g_pGameCommandManager && hero && FindMapArea(area, &view))
+        g_pGameCommandManager->BuildMapAlert(hero->id, view.centre, 2, 0);
     return 1;
 }
 

@@ -546,7 +546,13 @@ int CLobbyScreen::StartTutorial() {
         ShowErrorPopup(1);
         return 0;
     }
-    if (g_pWorldObjectManager) g_pWorldObjectManager->gameMode = kTutorialMode;
+    if (CWorldObjectManager* world = g_pWorldObjectManager) {
+        world->gameMode = kTutorialMode;
+        // The player stays logged in through the tutorial, and its end takes him back to the lobby.
+        world->online = 1;
+        // No other machine plays along: this one decides the match's outcomes.
+        world->host = 1;
+    }
     host->Ui().SetFocus(nullptr);
     CClientSession& session = *g_pClientSession;
     for (CPlayerSlot& slot : session.slots) slot.Reset();

@@ -334,9 +334,9 @@ TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
     frame();
     EXPECT_EQ(host.box.text, "Walk to the marked area.");
     host.box.result = 1;
-    ASSERT_EQ(h.Order(hero, 3, {272, 0, 272}, -1, 1), 1);
+    ASSERT_EQ(h.Order(hero, 3, {170, 0, 125}, -1, 1), 1);
     for (int i = 0; i < 1200 && scripts.CurrentIndex() == 0; ++i) frame();
-    ASSERT_EQ(scripts.CurrentIndex(), 1) << "the hero reached the other base";
+    ASSERT_EQ(scripts.CurrentIndex(), 1) << "the hero reached the creep camp";
 
     frame();
     EXPECT_EQ(host.box.text, "Defeat the guard.");

@@ -49,6 +49,7 @@ TEST(PlayerHeroes, AHeroStandsAtItsStartAreaUnderItsPositionWithItsBonus) {
     EXPECT_GT(bonusSum, plainSum) << "the record's attributes are large enough to show the bonus";
 
     // A position whose start area the map lacks plays without its hero.
+    map.areas.Clear();
     const size_t objects = world.Objects().size();
     CUnit* none = plain;
     EXPECT_EQ(CreatePlayerHero(map, {record, 5, 0, "None"}, &none), 1);

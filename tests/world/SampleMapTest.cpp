@@ -72,9 +72,9 @@ TEST(SampleMap, LoadsHeadlessOnTheLoaderThread) {
         EXPECT_EQ(o->objectType, 1);
     }
 
-    ASSERT_NE(map.areas.TeamArea(0), nullptr);
-    ASSERT_NE(map.areas.TeamArea(1), nullptr);
-    EXPECT_EQ(map.areas.TeamArea(2), nullptr);
+    // Whichever slot a player takes, his hero has a start area.
+    for (int32_t position = 0; position < CMapAreaSet::kTeamAreas; ++position)
+        EXPECT_NE(map.areas.TeamArea(position), nullptr) << position;
 
     const CWalkGrid& grid = map.terrain.PathFinder().walkGrid();
     EXPECT_EQ(grid.Cell(10, 32) & CELL_BLOCKED, CELL_BLOCKED);

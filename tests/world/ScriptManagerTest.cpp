@@ -414,6 +414,7 @@ TEST_F(ScriptFixture, SampleTutorialRunsToItsEnd) {
     ASSERT_EQ(tree.Build(3, 1000, 1000, -100, 100), 1);
     areas.Add("Team1", 100, 100);
     areas.Add("Team2", 800, 800);
+    areas.Add("CreepCamp", 500, 500);
     AddUnitRecord("Creep");
     CTestWorldObject* knight = NewTestObject(objects, 100, 100, 0);
     knight->owner = 0;
@@ -436,7 +437,7 @@ TEST_F(ScriptFixture, SampleTutorialRunsToItsEnd) {
     frames(2);
     EXPECT_EQ(scripts.CurrentIndex(), 0);
     tree.Remove(knight);
-    knight->PlaceAt(800, 800);
+    knight->PlaceAt(500, 500);
     tree.Insert(knight);
     frames(3);
     ASSERT_EQ(scripts.CurrentIndex(), 1);

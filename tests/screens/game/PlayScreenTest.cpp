@@ -1144,7 +1144,7 @@ TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
     host.box.result = 1;
     frames(2);
     EXPECT_EQ(scripts.CurrentIndex(), 0) << "the hero has not arrived";
-    harness.Unit(0, hero)->TeleportTo({272, 0, 272});
+    harness.Unit(0, hero)->TeleportTo({170, 0, 125});
     frames(4);
     ASSERT_EQ(scripts.CurrentIndex(), 1);
     CWorldObject* guard = scripts.FindObject(NameHash("Guard"));

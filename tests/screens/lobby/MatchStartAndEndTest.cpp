@@ -1,0 +1,136 @@
+// How a match from the lobby starts and ends for the player, on the real
+// client loop: the loading and play screens that the client makes, the
+// sample game folder and the fake game server.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/PlayScreenMaker.h"
+#include "engine/render/Camera.h"
+#include "platform/Window.h"
+#include "screens/game/LoadingScreen.h"
+#include "screens/game/PlayScreen.h"
+#include "screens/game/SelectionSet.h"
+#include "tests/screens/lobby/LobbyFlow.h"
+#include "tools/SampleMap.h"
+#include "ui/UiMessageBox.h"
+#include "world/WorldObject.h"
+#include "world/WorldObjectManager.h"
+
+namespace {
+
+// A client fixture whose matches start on the space key once loaded.
+template <typename Client>
+class MatchOnSpace : public Client {
+protected:
+    // The play screen once it plays, else null (with a test failure).
+    CPlayScreen* PlayOnSpace() {
+        CPlayScreen* play = nullptr;
+        auto loaded = [&] {
+            auto* loading = this->template CurrentAs<CLoadingScreen>();
+            return loading && loading->Phase() == CLoadingScreen::PHASE_LOADED;
+        };
+        EXPECT_TRUE(this->RunUntil(loaded, 20000)) << ErrorReport().Text();
+        this->input->SetKey(platform::DIK_SPACE, true);
+        this->app->RenderStep();
+        this->input->SetKey(platform::DIK_SPACE, false);
+        EXPECT_TRUE(this->RunUntil(
+            [&] {
+                return (play = this->template CurrentAs<CPlayScreen>()) && play->Phase() == CPlayScreen::PHASE_PLAY;
+            },
+            2000))
+            << ErrorReport().Text();
+        return play;
+    }
+};
+
+// The tutorial from the lobby's button, through its loading screen, to its
+// first frames.
+class TutorialFromTheLobby : public MatchOnSpace<LobbyScreenFlow> {
+protected:
+    void SetUp() override {
+        SetLoadingScreenMaker(&NewLoadingScreen);
+        SetPlayScreenMaker(&NewPlayScreen);
+        LobbyScreenFlow::SetUp();
+        ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
+    }
+    void TearDown() override {
+        SetLoadingScreenMaker(nullptr);
+        SetPlayScreenMaker(nullptr);
+        LobbyScreenFlow::TearDown();
+    }
+    CPlayScreen* StartTutorial() {
+        LobbyPlayerSpec done;
+        done.tutorialDone = 1;
+        Enter(done);
+        game.Expect(PK_TUTORIAL_START);
+        Press(CLobbyWindow::CMD_TUTORIAL);
+        return PlayOnSpace();
+    }
+};
+
+TEST_F(TutorialFromTheLobby, ItsAlertMarksTheAreaAndQuittingReturnsToTheLobby) {
+    CPlayScreen* play = StartTutorial();
+    ASSERT_NE(play, nullptr);
+    // The first mission tells the player to walk to the creep camp and marks it on the minimap.
+    ASSERT_TRUE(RunUntil([&] { return !play->MapAlertMarks().empty(); }, 200)) << "no mark for the marked area";
+    const CPlayScreen::MapAlertMark& mark = play->MapAlertMarks().back();
+    EXPECT_EQ(mark.color[0], 1.0f);
+    EXPECT_EQ(mark.color[1], 1.0f) << "a yellow mark";
+
+    // The player closes the match and confirms with the box's OK button.
+    game.Expect(1068);  // the tutorial's end, to the server
+    PressCloseButton();
+    Frames(1);
+    auto* box = dynamic_cast<CUiMessageBox*>(&Box());
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->Text(), GetMessageText(MSG_GAMEPLAY_OUT_PLAY));
+    ClickControl(box->OkButton());
+    ASSERT_TRUE(RunUntil([&] { return s_lobbiesMade > 0 || CurrentAs<CLoginScreen>(); }, 2000));
+    EXPECT_EQ(s_lobbiesMade, 1) << "the tutorial's end leads back to the lobby";
+    EXPECT_EQ(CurrentAs<CLoginScreen>(), nullptr);
+    EXPECT_TRUE(Session().returnedToLobby);
+    ASSERT_TRUE(game.WaitIdle());
+    NoFailures();
+}
+
+// A single-play match on the sample map with the local player in one slot:
+// the loading screen builds it and the play screen starts on the hero.
+class MatchStartCamera : public MatchOnSpace<LobbyFixture>, public ::testing::WithParamInterface<int> {
+protected:
+    CScreen* MakeFirstScreen() override {
+        CWorldObjectManager& world = *g_pWorldObjectManager;
+        world.online = 0;
+        world.gameMode = 1;
+        world.SetLocalSlot(GetParam());
+        Session().mapFile = kSampleMap;
+        Session().nickname = "Player";
+        Session().slots[static_cast<size_t>(GetParam())].heroId = NameHash("Dawn Hunter");
+        SetPlayScreenMaker(&NewPlayScreen);
+        return new CLoadingScreen(app->Match());
+    }
+    void TearDown() override {
+        LobbyFixture::TearDown();
+        SetPlayScreenMaker(nullptr);
+    }
+};
+
+TEST_P(MatchStartCamera, TheCameraStartsOnTheLocalHero) {
+    ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
+    CPlayScreen* play = PlayOnSpace();
+    ASSERT_NE(play, nullptr);
+    CWorldObject* hero = g_pWorldObjectManager->GetObjectById(GetParam());
+    ASSERT_NE(hero, nullptr) << "the player in slot " << GetParam() << " has no hero";
+    EXPECT_EQ(play->Selection().selected, std::vector<int32_t>{hero->id});
+    ASSERT_NE(play->Camera(), nullptr);
+    const platform::Vec3 target = play->Camera()->target;
+    EXPECT_LT(std::hypot(target.x - hero->position.x, target.z - hero->position.z), 8.0f)
+        << "camera on " << target.x << " " << target.z << ", hero at " << hero->position.x << " "
+        << hero->position.z;
+}
+
+// The first slot of each side and the last of each.
+INSTANTIATE_TEST_SUITE_P(Slots, MatchStartCamera, ::testing::Values(0, 5, 6, 11));
+
+}  // namespace
