@@ -232,10 +232,9 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     guardian.unitClass = 3;
     guardian.flags &= ~CUnitData::kClassFlagMask;
     // The Guardian (class 3) is the wall: 1300 hit points at level 1, about
-    // 4800 at level 30, heavy slow blows. It carries no mana (the third
-    // attribute makes it): its Mirror, which answers attacks while the
-    // owner can pay, stays still.
-    SetStats(guardian.baseStats, {{0, 8}, {1, 8}, {3, 20}, {4, 2}, {5, 100}, {9, 0.0f}});
+    // 4800 at level 30, heavy slow blows, and mana enough for its Mirror to
+    // answer attacks.
+    SetStats(guardian.baseStats, {{0, 8}, {1, 8}, {2, 8}, {3, 20}, {4, 2}, {5, 100}, {6, 50}, {9, 0.0f}});
     lookAtFront(guardian);
     heroSight(guardian);
     // A creep falls to a hero of level 1 in a few blows and hurts it a little.
