@@ -17,6 +17,7 @@
 #include "platform/GfxRecordingDevice.h"
 #include "platform/ScriptedInput.h"
 #include "screens/lobby/LobbyWindow.h"
+#include "tests/fixtures/CheckedPictureResources.h"
 #include "tests/servers/LobbyPackets.h"
 #include "tools/LobbyLayouts.h"
 #include "ui/UiControls.h"
@@ -40,6 +41,9 @@ public:
 struct LobbyBench {
     platform::CGfxRecordingDevice device;
     BenchFont font;
+    // Made before the manager so that it outlives the windows' pictures.
+    const std::string folder = BenchFolder("lobby");
+    CCheckedPictureResources resources{folder};
     CUiManager ui;
     CLobbyWindow* window = new CLobbyWindow();
 
@@ -47,8 +51,6 @@ struct LobbyBench {
         ui.SetDevice(&device);
         ui.AddFont(&font);
         RegisterUiControls();
-        const std::string folder = BenchFolder("lobby");
-        platform::CreateFolders(folder);
         const std::string path = folder + "/LOBBY2.DUI";
         WriteLayoutFile(path.c_str(), LobbyLayout());
         if (!window->LoadLayout(path.c_str(), 0)) return false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/render/ZEMGauss.h"
 #include "platform/GfxEffect.h"
 #include "platform/GfxFormatInfo.h"
 #include "platform/File.h"
@@ -40,22 +41,26 @@ TEST(StandardEffects, GlowSpreadsABrightSpotAndKeepsTheScene) {
     std::string errors;
     ASSERT_EQ(CreateEffect(&d, bytes.data(), bytes.size(), &glow, &errors), GFX_OK) << errors;
 
-    const uint32_t size = 64;
+    // The scene full size, the bright pass and the blur at the glow's
+    // reduced size, with the weights the glow object gives the effect.
+    const uint32_t size = 64, small = size / CZEMGauss::kReduction;
     CGfxTexture* t[3] = {};
     CGfxSurface* s[3] = {};
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(d.CreateTexture(size, size, 1, USAGE_RENDERTARGET, FMT_X8R8G8B8, POOL_DEFAULT, &t[i]), GFX_OK);
+        const uint32_t side = i == 0 ? size : small;
+        ASSERT_EQ(d.CreateTexture(side, side, 1, USAGE_RENDERTARGET, FMT_X8R8G8B8, POOL_DEFAULT, &t[i]), GFX_OK);
         t[i]->GetSurfaceLevel(0, &s[i]);
     }
-    float offsetX[14], offsetY[14];
+    float offsetX[14], offsetY[14], pixelWeights[7], texelWeights[7];
+    ComputeGaussWeights(7.0f, 1.5f, pixelWeights);
+    GlowTexelWeights(pixelWeights, CZEMGauss::kReduction, texelWeights);
     Vec4 weight[7];
     for (int i = 0; i < 7; ++i) {
-        offsetX[2 * i] = static_cast<float>(i) / size;
+        offsetX[2 * i] = static_cast<float>(i) / small;
         offsetX[2 * i + 1] = 0;
         offsetY[2 * i] = 0;
-        offsetY[2 * i + 1] = static_cast<float>(i) / size;
-        float w = 1.5f * std::exp(-i * i / (2 * 49.0f)) / std::sqrt(2 * std::numbers::pi_v<float> * 49.0f);
-        weight[i] = Vec4(w, w, w, 1);
+        offsetY[2 * i + 1] = static_cast<float>(i) / small;
+        weight[i] = Vec4(texelWeights[i], texelWeights[i], texelWeights[i], 1);
     }
     glow->SetVector("vPixelSize", Vec4(-2.0f / size, 2.0f / size, 1, 1));
     glow->SetFloatArray("vOffsetX", offsetX, 14);
@@ -95,8 +100,8 @@ TEST(StandardEffects, GlowSpreadsABrightSpotAndKeepsTheScene) {
     glow->SetTexture("NormalTex", t[0]);
     pass("LUMINANCE");
     std::vector<uint32_t> bright = ReadBack(d, s[1]);
-    EXPECT_EQ(bright[32 * size + 32], 0xFFFFFFFFu);  // the white square passes
-    EXPECT_EQ(bright[8 * size + 8], 0xFF000000u);    // the dark grey does not
+    EXPECT_EQ(bright[16 * small + 16], 0xFFFFFFFFu);  // the white square passes
+    EXPECT_EQ(bright[4 * small + 4], 0xFF000000u);    // the dark grey does not
     d.SetRenderTarget(0, s[2]);
     d.Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     glow->SetTexture("SmallTex", t[1]);

@@ -5,10 +5,10 @@
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
 #include "screens/lobby/LobbyWindow.h"
+#include "tests/fixtures/CheckedPictureResources.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/ui/UiFixture.h"
 #include "tools/LobbyLayouts.h"
-#include "tools/UiLayouts.h"
 #include "ui/UiCheckButton.h"
 #include "ui/UiControls.h"
 #include "ui/UiListBox.h"
@@ -16,23 +16,8 @@
 
 namespace {
 
-// A texture that takes any file: the window's layout names its check buttons'
-// checked pictures, which only need to be there.
-class AnyTexture : public CResource {
-public:
-    AnyTexture() : CResource(RES_TEXTURE) {}
-    int Load(const char*, int) override { return 1; }
-};
-
-// The folder with the layout's checked pictures as loose files.
-const std::string& WithCheckedPictures(TempFolder& folder) {
-    for (const char* picture : {kCheckedBox, kCheckedFrame}) folder.Write(picture, std::string("DDS "));
-    return folder.path();
-}
-
 struct LobbyWindowFixture : UiFixture {
     LobbyWindowFixture() {
-        resources.SetFactory(RES_TEXTURE, [](CUiWindow*) { return new AnyTexture; });
         RegisterUiControls();
         messages.SetMsg(MSG_LOBBY_ROOM_SLOT_EMPTY, "empty");
         messages.SetMsg(MSG_LOBBY_RANDOM_TEAM, "random");
@@ -45,7 +30,7 @@ struct LobbyWindowFixture : UiFixture {
     }
     CMessageTable messages;
     TempFolder folder;
-    CResourceManager resources{WithCheckedPictures(folder)};
+    CCheckedPictureResources resources{folder.path()};
 };
 
 RoomListRecord Room(uint16_t number, uint16_t state) {
