@@ -20,6 +20,7 @@
 #include "screens/game/PlayScreen.h"
 #include "screens/game/StatusPanel.h"
 #include "screens/game/TopBarPanel.h"
+#include "tools/HeadlessGameData.h"
 #include "tools/WorldHarness.h"
 #include "tests/ui/RecordingScreenHost.h"
 #include "ui/LayoutResource.h"
@@ -176,9 +177,11 @@ void BM_PlayFrame200Units(benchmark::State& state) {
     }
     platform::SetClockSource(&Now);
     w.screen->Update();  // the load step
-    // The device counts the frame's draws and keeps no text of them: the
-    // log's strings would outweigh the frame being measured.
+    // The devices count the frame's draws and keep no text of them: the
+    // log's strings would outweigh the frame being measured. The game data's
+    // own device draws the world's meshes.
     w.device.SetLogging(false);
+    w.harness.Folder().device.SetLogging(false);
     const uint32_t draws = w.device.DrawCount();
     int64_t frames = 0;
     for (auto _ : state) {
