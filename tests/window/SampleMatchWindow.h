@@ -42,7 +42,7 @@ protected:
         world.SetLocalSlot(0);
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
-        Session().slots[0].heroId = NameHash("Knight");
+        Session().slots[0].heroId = NameHash(heroName);
         SetPlayScreenMaker(&NewPlayScreen);
         return loading = new CLoadingScreen(app->Match());
     }
@@ -126,4 +126,6 @@ protected:
         return viewport.width > 0 && s.z > 0 && s.z < 1;
     }
     CLoadingScreen* loading = nullptr;  // owned by the screen manager
+    // The sample hero the local player plays; set before the match starts.
+    const char* heroName = "Knight";
 };
