@@ -6,6 +6,9 @@ endif()
 if(NOT TARGET qor_test_servers)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/servers ${CMAKE_BINARY_DIR}/tests/servers)
 endif()
+if(NOT TARGET qor_program_driving)
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/program ${CMAKE_BINARY_DIR}/tests/program)
+endif()
 
 # QOR_TEST_TIME_SCALE (the environment of `make test`, which configures
 # anew each time) stretches every bound of the tests' waits
