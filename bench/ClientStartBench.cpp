@@ -6,7 +6,12 @@
 // core). The first frame is seen from outside, as the player sees it: the
 // moment the middle of the client's window (on a black X server) is no longer
 // black. Beside it the client's CPU while it waits on the login screen, after
-// the logos, with nothing happening: an idle screen must not draw.
+// the logos, with nothing happening, and in the lobby the local test server
+// serves, reached as a player reaches it (tests/program/LobbyWalk): an idle
+// screen must not draw. Beside the process's share, the main thread's and the
+// GL driver's rasteriser threads' (Mesa's llvmpipe-N under Xvfb): a screen
+// that fades draws every frame, and a software renderer's threads do most of
+// that drawing.
 //
 // QOR_BENCH_CLIENT, when set, names the client program to start instead of
 // the one built beside the benchmark (to set two builds side by side).
@@ -14,9 +19,14 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +41,11 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "tests/program/LobbyWalk.h"
+#include "tests/program/XProbe.h"
+#include "tests/program/XdoInput.h"
+#include "tests/servers/LocalTestServer.h"
+#include "tools/SampleGameData.h"
 #include "tools/SampleGameFolder.h"
 
 extern char** environ;
@@ -122,12 +137,14 @@ std::string ClientProgram() {
     return chosen && *chosen ? chosen : QOR_CLIENT_PROGRAM;
 }
 
-// User and system CPU seconds of a process so far.
-double CpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+// User and system CPU seconds so far of a process or thread, from its stat
+// file; its command name goes to *name when asked.
+double CpuSecondsOf(const std::string& statPath, std::string* name = nullptr) {
+    std::ifstream in(statPath);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
+    const size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) return 0;
+    if (name) *name = text.substr(open + 1, close - open - 1);
     std::istringstream fields(text.substr(close + 2));
     std::string field;
     unsigned long utime = 0, stime = 0;
@@ -136,6 +153,29 @@ double CpuSeconds(pid_t pid) {
         if (i == 15) stime = std::stoul(field);
     }
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// A process's CPU seconds so far: all of it (threads that ended included),
+// its main thread's, and its GL driver's rasteriser threads'.
+struct CpuSplit {
+    double process = 0, mainThread = 0, glDriver = 0;
+};
+
+CpuSplit CpuSecondsSplit(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    CpuSplit split;
+    split.process = CpuSecondsOf(proc + "/stat");
+    split.mainThread = CpuSecondsOf(proc + "/task/" + std::to_string(pid) + "/stat");
+    if (DIR* tasks = ::opendir((proc + "/task").c_str())) {
+        while (const dirent* task = ::readdir(tasks)) {
+            if (task->d_name[0] == '.') continue;
+            std::string name;
+            const double seconds = CpuSecondsOf(proc + "/task/" + task->d_name + "/stat", &name);
+            if (name.rfind("llvmpipe", 0) == 0) split.glDriver += seconds;
+        }
+        ::closedir(tasks);
+    }
+    return split;
 }
 
 // The sample game folder, an X server of its own and the client's
@@ -152,6 +192,8 @@ public:
             return;
         }
         XSetErrorHandler(&IgnoreXError);
+        // The benchmark's own helpers (the window probe, xdotool) look at this server.
+        ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
         // Folders of their own: the registry's "qor" under the config folder
         // must not meet the documents' "QOR" under home.
         env = {"DISPLAY=:" + std::to_string(number), "XDG_CONFIG_HOME=" + BenchFolder("client-config"),
@@ -185,19 +227,29 @@ private:
     pid_t m_xvfb = 0;
 };
 
-// The client's CPU (cores) over the seconds to come.
-double CpuShareOver(pid_t client, double seconds) {
-    const double cpu0 = CpuSeconds(client);
+// The client's CPU (cores) over the seconds to come, whole and split.
+CpuSplit CpuShareOver(pid_t client, double seconds) {
+    const CpuSplit cpu0 = CpuSecondsSplit(client);
     const Clock::time_point t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    return (CpuSeconds(client) - cpu0) / Since(t0);
+    const CpuSplit cpu1 = CpuSecondsSplit(client);
+    const double wall = Since(t0);
+    return {(cpu1.process - cpu0.process) / wall, (cpu1.mainThread - cpu0.mainThread) / wall,
+            (cpu1.glDriver - cpu0.glDriver) / wall};
+}
+
+void SetShareCounters(benchmark::State& state, const CpuSplit& share) {
+    state.counters["idle_cpu_share"] = share.process;
+    state.counters["main_thread_share"] = share.mainThread;
+    state.counters["gl_driver_share"] = share.glDriver;
 }
 
 void BM_StartClientToFirstFrame(benchmark::State& state) {
     ClientStage stage(state);
     if (!stage.display) return;
     const double settle = BenchSmokeRun() ? 1.0 : 5.0;
-    double firstFrame = 0, resident = 0, idleCpu = 0;
+    double firstFrame = 0, resident = 0;
+    CpuSplit idleCpu;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         pid_t client = stage.StartClient();
@@ -216,25 +268,26 @@ void BM_StartClientToFirstFrame(benchmark::State& state) {
     }
     state.counters["first_frame_ms"] = firstFrame * 1000;
     state.counters["resident_mb"] = resident;
-    state.counters["idle_cpu_share"] = idleCpu;
+    SetShareCounters(state, idleCpu);
 }
 BENCHMARK(BM_StartClientToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The login window's grey at the centre of the screen, after the logos.
 constexpr uint32_t kLoginRgb = 0xCCCCCC;
 
-// The client on the login screen, its fade-in over, nothing typed and no
-// server asked: its CPU (cores) over the next seconds.
-void BM_LoginScreenIdle(benchmark::State& state) {
-    ClientStage stage(state);
-    if (!stage.display) return;
+// The client brought to a screen by reach (an error text, or "" once it
+// shows), left there for its fade to end, then its CPU (cores) over the next
+// seconds with nothing happening.
+template <typename Reach>
+void MeasureIdleScreen(benchmark::State& state, const ClientStage& stage, Reach reach) {
     const double measured = BenchSmokeRun() ? 1.0 : 10.0;
-    double idleCpu = 0;
+    CpuSplit idleCpu;
     for (auto _ : state) {
         pid_t client = stage.StartClient();
-        if (!stage.WaitFor(client, 120, [](Display* d) { return CentreColour(d) == kLoginRgb; })) {
+        const std::string failure = reach(client);
+        if (!failure.empty()) {
             Stop(client);
-            state.SkipWithError("the client showed no login screen");
+            state.SkipWithError(failure.c_str());
             break;
         }
         std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -242,9 +295,79 @@ void BM_LoginScreenIdle(benchmark::State& state) {
         state.SetIterationTime(measured);
         Stop(client);
     }
-    state.counters["idle_cpu_share"] = idleCpu;
+    SetShareCounters(state, idleCpu);
+}
+
+// The client on the login screen, its fade-in over, nothing typed and no
+// server asked.
+void BM_LoginScreenIdle(benchmark::State& state) {
+    ClientStage stage(state);
+    if (!stage.display) return;
+    MeasureIdleScreen(state, stage, [&stage](pid_t client) -> std::string {
+        if (stage.WaitFor(client, 120, [](Display* d) { return CentreColour(d) == kLoginRgb; })) return "";
+        return "the client showed no login screen";
+    });
 }
 BENCHMARK(BM_LoginScreenIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The benchmark's thread (and the servers, X server and client it starts
+// afterwards) in a network of its own with only its loopback, up: the client
+// reaches its servers on their fixed ports, which another run on the machine
+// may hold. Without the right to make one, the machine's own network is kept.
+class OwnNetwork {
+public:
+    OwnNetwork() {
+        m_home = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        if (m_home < 0 || ::unshare(CLONE_NEWNET) != 0) return;
+        m_own = true;
+        const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ifreq lo{};
+        std::strncpy(lo.ifr_name, "lo", IFNAMSIZ - 1);
+        if (s >= 0 && ::ioctl(s, SIOCGIFFLAGS, &lo) == 0) {
+            lo.ifr_flags = static_cast<short>(lo.ifr_flags | IFF_UP);
+            ::ioctl(s, SIOCSIFFLAGS, &lo);
+        }
+        if (s >= 0) ::close(s);
+    }
+    ~OwnNetwork() {
+        if (m_own) ::setns(m_home, CLONE_NEWNET);
+        if (m_home >= 0) ::close(m_home);
+    }
+    OwnNetwork(const OwnNetwork&) = delete;
+    OwnNetwork& operator=(const OwnNetwork&) = delete;
+
+private:
+    int m_home = -1;
+    bool m_own = false;
+};
+
+// The client in the lobby of the local test server's channel, reached by
+// logging in, making a nickname and joining the first channel through the
+// window; its fade-in over, nothing clicked or typed. The lobby's keep-alive
+// (every ten seconds) and the player list that answers it are part of idling.
+void BM_LobbyScreenIdle(benchmark::State& state) {
+    OwnNetwork network;
+    LocalRoomContent content;
+    content.mapKeys = {kSampleRoomMapKeys[0], kSampleRoomMapKeys[1]};
+    content.heroes = {SampleHeroIds(0), SampleHeroIds(1)};
+    CLocalTestServer server(CLocalTestServer::kLoginPort, CLocalTestServer::kGamePort, CLocalTestServer::kChannelPort,
+                            "127.0.0.1", std::move(content));
+    if (!server.Listening()) return state.SkipWithError(("no local test server: " + server.Error()).c_str());
+    ClientStage stage(state);
+    if (!stage.display) return;
+    MeasureIdleScreen(state, stage, [](pid_t) -> std::string {
+        XProbe x;
+        unsigned long window = 0;
+        for (const Clock::time_point t0 = Clock::now(); !(window = x.FindWindow("-Morvane-")) && Since(t0) < 120;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!window) return "the client showed no window";
+        XdoInput input(window);
+        CLobbyWalk walk(x, input, window);
+        if (walk.ToLobby("bench01", "secret12", "idler")) return "";
+        return "the client did not reach the lobby: " + walk.Failure();
+    });
+}
+BENCHMARK(BM_LobbyScreenIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
