@@ -205,6 +205,43 @@ TEST_F(LobbyScreenFlow, KoreanChatGoesOutAndRelayedLinesShow) {
     NoFailures();
 }
 
+// The lobby, once its fade is over and nothing arrives, presents no frame
+// (the keep-alive's answer lists the same players); a chat line that
+// arrives, and the chat caret's blinks once the chat has the focus, are.
+TEST_F(LobbyScreenFlow, AnIdleLobbyPresentsOnlyWhatArrivesAndItsCaretBlinks) {
+    Enter();
+    CLobbyWindow& w = *Lobby()->Window();
+    auto stepWithoutPresent = [&] {
+        const uint64_t presents = app->PresentCount();
+        app->RenderStep();
+        return app->PresentCount() == presents;
+    };
+    ASSERT_TRUE(RunUntil(stepWithoutPresent));
+    // Up to the next keep-alive, its answer and some frames after it.
+    int presented = 0;
+    const int keptAlive = Count(PK_LOBBY_USER_LIST_REQUEST);
+    for (int frame = 0; frame < 3000 && Count(PK_LOBBY_USER_LIST_REQUEST) == keptAlive; ++frame)
+        presented += stepWithoutPresent() ? 0 : 1;
+    ASSERT_GT(Count(PK_LOBBY_USER_LIST_REQUEST), keptAlive) << "no keep-alive";
+    ASSERT_TRUE(game.WaitIdle());
+    for (int frame = 0; frame < 120; ++frame) presented += stepWithoutPresent() ? 0 : 1;
+    EXPECT_EQ(presented, 0) << "frames presented while the lobby idled";
+
+    const uint64_t presents = app->PresentCount();
+    game.Send(PK_LOBBY_CHAT, LobbyChatPayload("Other", "hello"));
+    ASSERT_TRUE(RunUntil([&] { return w.ChatList()->ItemCount() > 0; }));
+    EXPECT_GT(app->PresentCount(), presents) << "the arrived line is presented";
+
+    Tap(DIK_RETURN);
+    ASSERT_EQ(app->Ui().Focus(), w.ChatEdit());
+    ASSERT_TRUE(RunUntil(stepWithoutPresent));
+    int idleFrames = 0;
+    while (idleFrames < 1000 && stepWithoutPresent()) ++idleFrames;
+    EXPECT_LT(idleFrames, 1000) << "the caret never blinked";
+    EXPECT_GT(idleFrames, 5) << "frames between two blinks are not presented";
+    NoFailures();
+}
+
 TEST_F(LobbyScreenFlow, MakeRoomSendsTheTypedSettingsAndLeavesOnSuccess) {
     Enter();
     std::vector<uint8_t> made;
