@@ -355,12 +355,11 @@ void BM_LobbyScreenIdle(benchmark::State& state) {
     if (!server.Listening()) return state.SkipWithError(("no local test server: " + server.Error()).c_str());
     ClientStage stage(state);
     if (!stage.display) return;
-    MeasureIdleScreen(state, stage, [](pid_t) -> std::string {
+    MeasureIdleScreen(state, stage, [&stage](pid_t client) -> std::string {
         XProbe x;
         unsigned long window = 0;
-        for (const Clock::time_point t0 = Clock::now(); !(window = x.FindWindow("-Morvane-")) && Since(t0) < 120;)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!window) return "the client showed no window";
+        if (!stage.WaitFor(client, 120, [&](Display*) { return (window = x.FindWindow("-Morvane-")) != 0; }))
+            return "the client showed no window";
         XdoInput input(window);
         CLobbyWalk walk(x, input, window);
         if (walk.ToLobby("bench01", "secret12", "idler")) return "";
