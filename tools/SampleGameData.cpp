@@ -28,6 +28,9 @@
 namespace {
 
 constexpr const char* kModel = "SAMPLE.DRC";
+// The sample models have no attachment bones: every visual of the sample's
+// skills and effects shows on the unit itself.
+constexpr uint32_t kOnTheUnit = 6;
 constexpr const char* kMesh = "SAMPLE.DRM";
 
 // A record's base stats by stat number (the unset keep the record's defaults).
@@ -66,6 +69,8 @@ CEffectRecord& AddEffect(CGameDataRegistry& registry, uint32_t kind, const std::
     CEffectRecord& e = registry.AddNamed(CreateEffectRecord(kind), name);
     e.icon = "ICON1.DDS";
     e.flags = CEffectRecord::kFlagNoStack;
+    e.startWord = kOnTheUnit;
+    e.effectWord4 = kOnTheUnit;
     for (int level = 0; level < 2; ++level) {
         auto param = CreateEffectParam(kind);
         param->duration = duration;
@@ -183,26 +188,59 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     AddEffect(registry, 2, "Blessing", 0.0f);  // an aura's effect lasts while in range
 
     AddSkill<CSkillRecord>(registry, "Call", 1);
-    AddSkill<CEffectOtherSelfSkillRecord>(registry, "Swap", 2).selfEffect = "SPARK.DRE";
+    auto& swap = AddSkill<CEffectOtherSelfSkillRecord>(registry, "Swap", 2);
+    swap.selfEffect = "SPARK.DRE";
+    swap.otherWord = swap.kindWord = kOnTheUnit;
+    // A passive aura: it shows and blesses from the moment it is learned.
     auto& aura = AddSkill<CEffectAuraSkillRecord>(registry, "Aura", 3);
+    aura.flags |= CSkillRecord::kFlagPassive;
     aura.auraEffect = "AURA.DRE";
+    aura.auraWord = kOnTheUnit;
     aura.effects.push_back({nullptr, "Blessing"});
-    AddSkill<CDamageAuraSkillRecord>(registry, "Burn", 1).hitEffect = "SPARK.DRE";
+    // Burns the foes within 100 for 5 hit points a second, at 10 mana a second.
+    auto& burn = AddSkill<CDamageAuraSkillRecord>(registry, "Burn", 1);
+    burn.excludeMask2 = 0x30000u;  // neither itself nor its own side
+    burn.auraEffect = "SPARK.DRE";
+    burn.hitEffect = "SPARK.DRE";
+    burn.hitWord = kOnTheUnit;
+    for (auto& level : burn.levels) {
+        level->amount[1] = FloatBits(100.0f);
+        level->amount[2] = FloatBits(5.0f);
+        level->amount[3] = FloatBits(1.0f);
+    }
     auto& bolt = AddSkill<CDirectAttackSkillRecord>(registry, "Bolt", 2);
     bolt.shootInfo.modelName = kModel;
     bolt.shootInfo.effectName = "SPARK.DRE";
     bolt.effects.push_back({nullptr, "Stun"});
     auto& boomerang = AddSkill<CObjectEffectSkillRecord>(registry, "Boomerang", 2);
     boomerang.shootInfo.modelName = kModel;
+    boomerang.shootInfo.effectName = "SPARK.DRE";  // bursts on its target
+    boomerang.shootInfo.effectWord = kOnTheUnit;
     boomerang.returnShootInfo.modelName = kModel;
+    // A beam to its target for up to 3 s while it stays within 200.
     auto& twin = AddSkill<CSkillRecord6>(registry, "Twin", 1);
-    for (auto& level : twin.levels) static_cast<CSkillLevelEffects&>(*level).effectB = "SPARK.DRE";
+    for (auto& level : twin.levels) {
+        auto& effects = static_cast<CSkillLevelEffects&>(*level);
+        effects.effectA = "AURA.DRE";
+        effects.effectB = "SPARK.DRE";
+        effects.levelWord4 = kOnTheUnit;
+        effects.amount[1] = FloatBits(200.0f);
+        effects.amount[2] = FloatBits(3.0f);
+    }
     auto& blink = AddSkill<CTeleportSkillRecord>(registry, "Blink", 1);
     blink.departEffect = "SPARK.DRE";
+    blink.departWord = kOnTheUnit;
     blink.arriveEffect = "MESHFX.DRE";
+    blink.arriveWord = kOnTheUnit;
     blink.departSound = "HIT2.WAV";
-    AddSkill<CReflectionSkillRecord>(registry, "Mirror", 3).reflectionEffect = "SPARK.DRE";
+    auto& mirror = AddSkill<CReflectionSkillRecord>(registry, "Mirror", 3);
+    mirror.reflectionEffect = "SPARK.DRE";  // flashes when it is learned
+    mirror.reflectionWord = kOnTheUnit;
+    mirror.auraEffect = "MESHFX.DRE";  // and when it answers
+    mirror.auraWord = kOnTheUnit;
+    // Cast at once when its potion is used from the panel.
     auto& drink = AddSkill<CEffectOtherSelfSkillRecord>(registry, "Drink", 1);
+    drink.flags = 0x10;
     drink.effects.push_back({nullptr, "Regrowth"});
     drink.effects.push_back({nullptr, "Haste"});
 

@@ -399,6 +399,11 @@ void CDamageAuraSkill::Update(float elapsed) {
             const bool hp = r->kindWord1 != 0;
             const float current = hp ? o->hitPoints : o->mana;
             Drain(*o, r->kindWord2 ? amount * current : amount, hp, owner->id, 0);
+            if (r->hitEffectResource && g_pEffectManager) {
+                g_pEffectManager->AttachEffectsToUnit(o, static_cast<int>(r->hitWord), r->hitEffectResource, nullptr,
+                                                      nullptr);
+                PlayIfVisible(record->shootInfo.sound, *owner, owner->position);
+            }
         }
     }
     runTimer = 0;
@@ -447,7 +452,9 @@ void CObjectEffectSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c
     hits = 1;
     // The shot flies the same on every machine; what it does waits for its
     // arrival (at once for a shot without speed or without a match's shots).
-    if (!g_pProjectileManager || !g_pProjectileManager->Launch(owner, &record->shootInfo, target, target->position, id, 0))
+    // The burst at the arrival shows on the target's slot that the shot names.
+    const auto slot = static_cast<int32_t>(record->shootInfo.effectWord);
+    if (!g_pProjectileManager || !g_pProjectileManager->Launch(owner, &record->shootInfo, target, target->position, id, slot))
         ShotReached(targetId);
 }
 

@@ -24,9 +24,6 @@
 
 namespace {
 
-// The sample model has no bone slots: slot 6 shows an effect on the unit itself.
-constexpr uint32_t kOnTheUnit = 6;
-
 template <class Record>
 Record& Skill(const char* name) {
     return *static_cast<Record*>(FindGameRecord(CAT_SKILL, NameHash(name)));
@@ -52,25 +49,18 @@ struct SkillMatch {
 TEST(SkillVisuals, AurasShowOnTheirOwnerUntilTheyStop) {
     struct Case {
         const char* skill;
-        std::function<void(CGameDataRecord&)> stage;
         bool startAndStep;  // an aura that runs only once started
-        bool stops;         // and goes with Stop
+        bool stops;         // and goes with Stop (kinds 3 and 8 take only effects that end by themselves)
     } const cases[] = {
-        {"Aura", [](CGameDataRecord& r) { static_cast<CEffectAuraSkillRecord&>(r).auraWord = kOnTheUnit; }, false,
-         true},
-        // Kinds 3 and 8 take only effects that end by themselves.
-        {"Burn", [](CGameDataRecord& r) { static_cast<CDamageAuraSkillRecord&>(r).auraEffect = "SPARK.DRE"; }, true,
-         false},
-        {"Mirror", [](CGameDataRecord& r) { static_cast<CReflectionSkillRecord&>(r).reflectionWord = kOnTheUnit; },
-         false, false},
+        {"Aura", false, true},
+        {"Burn", true, false},
+        {"Mirror", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skill);
         SkillMatch m;
         ASSERT_TRUE(m.h.ok()) << m.h.Error();
-        CGameDataRecord& record = *FindGameRecord(CAT_SKILL, NameHash(c.skill));
-        c.stage(record);
-        Relink(m.h, record);
+        Relink(m.h, *FindGameRecord(CAT_SKILL, NameHash(c.skill)));
         const size_t before = m.Caster().ExtraEffects().size();
         CSkillInstance& skill = m.Give(c.skill);
         if (c.startAndStep) {
@@ -84,14 +74,32 @@ TEST(SkillVisuals, AurasShowOnTheirOwnerUntilTheyStop) {
     }
 }
 
+TEST(SkillVisuals, ABurnMarksEachFoeItHurts) {
+    SkillMatch m;
+    ASSERT_TRUE(m.h.ok()) << m.h.Error();
+    auto& burn = Skill<CDamageAuraSkillRecord>("Burn");
+    Relink(m.h, burn);
+    ASSERT_NE(burn.hitEffectResource, nullptr);
+    CSkillInstance& skill = m.Give("Burn");
+    const float hp = m.Target().hitPoints;
+    const size_t before = m.Target().ExtraEffects().size();
+    ASSERT_EQ(skill.Start(m.Caster().position, -1), 1);
+    size_t most = before;
+    // Its first tick comes after a second.
+    m.h.RunUntil(3, 0.05f, [&] {
+        most = std::max(most, m.Target().ExtraEffects().size());
+        return most > before;
+    });
+    EXPECT_LT(m.Target().hitPoints, hp) << "the foe within reach burns";
+    EXPECT_GT(most, before) << "and shows the hit";
+}
+
 TEST(SkillVisuals, AChannelDrawsItsBeamAndMarksItsTargetUntilItStops) {
     SkillMatch m;
     ASSERT_TRUE(m.h.ok()) << m.h.Error();
     auto& twin = Skill<CSkillRecord6>("Twin");
-    auto& level = static_cast<CSkillLevelEffects&>(*twin.levels[0]);
-    level.effectA = "AURA.DRE";
-    level.effectB = "AURA.DRE";
-    level.levelWord4 = kOnTheUnit;
+    // Its mark lasts until the channel takes it off.
+    static_cast<CSkillLevelEffects&>(*twin.levels[0]).effectB = "AURA.DRE";
     Relink(m.h, twin);
     CSkillInstance& channel = m.Give("Twin");
     const size_t targetBefore = m.Target().ExtraEffects().size();
@@ -115,13 +123,16 @@ TEST(SkillVisuals, AnObjectEffectTakesHoldWhenItsShotArrivesAndTheShotComesBack)
     boomerang.shootInfo.refWord1 = platform::FloatBits(40.0f);  // a flying shot
     boomerang.returnShootInfo.refWord1 = platform::FloatBits(40.0f);
     boomerang.levels[0]->amount[3] = platform::FloatBits(25.0f);  // the drain
+    Relink(m.h, boomerang);
     CSkillInstance& skill = m.Give("Boomerang");
     CMatch& match = *m.h.machine(0).match;
     const float hp = m.Target().hitPoints;
+    const size_t shown = m.Target().ExtraEffects().size();
     ASSERT_EQ(skill.Start(m.Target().position, m.target), 1);
     skill.AutoTarget(1, m.target, 0);
     ASSERT_EQ(match.Shots().Live().size(), 1u) << "the cast launches the skill's shot";
     EXPECT_FLOAT_EQ(m.Target().hitPoints, hp) << "nothing happens before it arrives";
+    EXPECT_EQ(m.Target().ExtraEffects().size(), shown);
     bool returning = false;
     m.h.RunUntil(5, 0.05f, [&] {
         for (const CProjectile* p : match.Shots().Live())
@@ -129,6 +140,7 @@ TEST(SkillVisuals, AnObjectEffectTakesHoldWhenItsShotArrivesAndTheShotComesBack)
         return returning;
     });
     EXPECT_FLOAT_EQ(m.Target().hitPoints, hp - 25.0f) << "the drain at the arrival";
+    EXPECT_GT(m.Target().ExtraEffects().size(), shown) << "the shot bursts on its target";
     EXPECT_TRUE(returning) << "a shot flies back to the caster";
 }
 

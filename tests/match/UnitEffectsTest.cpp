@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
@@ -30,13 +31,35 @@ std::set<CEffectInstance*> Shown(CWorldObject& unit) {
     return {unit.ExtraEffects().begin(), unit.ExtraEffects().end()};
 }
 
+// A record of the kind that lasts a second, for the kinds the sample has none of.
+CEffectRecord& MakeEffect(uint32_t kind) {
+    CEffectRecord& record = g_pGameDataRegistry->AddNamed(CreateEffectRecord(kind), "Kind" + std::to_string(kind));
+    auto param = CreateEffectParam(kind);
+    param->duration = 1.0f;
+    if (kind == 6) param->p[2] = platform::FloatBits(100.0f);  // its chance, which may not be 0
+    record.params.push_back(std::move(param));
+    return record;
+}
+
 TEST(UnitEffects, EachShowsItsStartVisualWhileItRunsAndItsEndVisualWhenItEnds) {
-    for (const char* name : {"Might", "Regrowth", "Stun", "Fury"}) {
-        SCOPED_TRACE(name);
+    // The sample's record of the kind where it has one. Left out: kind 3
+    // shows only when it strikes back; kinds 15, 17, 21 act on
+    // other units or end this one; kinds 12, 19, 22 are not made.
+    const struct {
+        uint32_t kind;
+        const char* name;
+    } cases[] = {
+        {0, "Might"}, {5, "Regrowth"}, {8, "Stun"},    {11, "Mark"},   {14, "Fury"},  {1, nullptr},
+        {2, nullptr}, {4, nullptr},    {6, nullptr},   {7, nullptr},   {9, nullptr},  {10, nullptr},
+        {13, nullptr}, {16, nullptr},  {18, nullptr},  {20, nullptr},  {23, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
         CEffectManager effects;
         CWorldHarness h;
         ASSERT_TRUE(h.ok()) << h.Error();
-        CEffectRecord& record = Effect(name);
+        CEffectRecord& record = c.name ? Effect(c.name) : MakeEffect(c.kind);
+        ASSERT_EQ(record.kind, c.kind);
         record.startEffect = "AURA.DRE";  // lasts until it is taken off
         record.startWord = kOnTheUnit;
         record.endEffect = "SPARK.DRE";
