@@ -255,8 +255,11 @@ int HpChange(CMatch& match, CGameCommand& r, MatchEvents& events) {
         target->hitPoints = hp;
     }
     if ((kind == 0 && source) || kind == 2 || kind == 5) {
-        target->NotifyEffects(amount, static_cast<int32_t>(kind), source ? source->id : -1);
-        if (source && !keep) source->NotifyEffects(amount, static_cast<int32_t>(kind), target->id);
+        // Each side's effects learn the other unit; the flag tells the one
+        // that took the hit from the one that dealt it, so that a reflection
+        // strikes back only for a hit its bearer took.
+        target->NotifyEffects(amount, source ? source->id : -1, 1);
+        if (source && !keep) source->NotifyEffects(amount, target->id, 0);
     }
     if (source && (kind == 1 || kind == 2 || kind == 5 || kind == 7)) Number(events, *source, static_cast<int>(kind), amount);
     return 1;

@@ -330,11 +330,13 @@ int CDoomEffect::Update(float dt) {
 
 // Kind 3 -----------------------------------------------------------------------
 
-void CReflectEffect::OnTakeDamage(float amount, int32_t sourceId, int32_t /*flag*/) {
+void CReflectEffect::OnTakeDamage(float amount, int32_t sourceId, int32_t took) {
     auto* param = dynamic_cast<const CEffectParamReflect*>(LevelParam());
     CWorldObjectManager* m = g_pWorldObjectManager;
     CWorldObject* source = m ? m->GetObjectById(sourceId) : nullptr;
-    if (!param || !target || amount <= 0 || !source || source == target || !target->HasLocalAuthority()) return;
+    // A hit its bearer dealt is not one to throw back at its victim.
+    if (!took || !param || !target || amount <= 0 || !source || source == target || !target->HasLocalAuthority())
+        return;
     if (!RollPercent(param->ReflectChance())) return;
     const float share = P(*this, 2);
     if (g_pGameCommandManager)

@@ -413,8 +413,8 @@ void CWorldObject::EndEffects(uint32_t recordId) {
         if (!recordId || (e->record && e->record->id == recordId)) e->OnOwnerEvent();
 }
 
-void CWorldObject::NotifyEffects(float a, int32_t b, int32_t c) {
-    for (CUnitEffect* e : effects) e->OnTakeDamage(a, b, c);
+void CWorldObject::NotifyEffects(float amount, int32_t otherId, int32_t took) {
+    for (CUnitEffect* e : effects) e->OnTakeDamage(amount, otherId, took);
 }
 
 void CWorldObject::ResetEffects() {

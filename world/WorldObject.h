@@ -139,7 +139,9 @@ public:
     void UpdateEffects(float elapsed);
     // OnOwnerEvent of every effect, or of the effects of one record (0: all).
     void EndEffects(uint32_t recordId);
-    void NotifyEffects(float a, int32_t b, int32_t c);
+    // Tells every effect of a hit: its amount, the other unit, and whether
+    // this object took it (1) or dealt it (0).
+    void NotifyEffects(float amount, int32_t otherId, int32_t took);
     void ResetEffects();
     void RefreshEffect(uint32_t recordId);
     // Whether an effect of the record is active.

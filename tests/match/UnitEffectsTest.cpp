@@ -100,6 +100,39 @@ TEST(UnitEffects, ARegenerationWithItsFlagEndsOnDamage) {
     }
 }
 
+TEST(UnitEffects, AReflectionStrikesBackTheAttackerOfItsBearerAndNoOneElse) {
+    // The bearer is struck, then strikes: only the hit it took comes back, on
+    // the unit that dealt it.
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    CEffectRecord& reflect = MakeEffect(3);
+    reflect.params[0]->duration = 30.0f;
+    reflect.params[0]->p[1] = platform::FloatBits(100.0f);  // always
+    reflect.params[0]->p[2] = platform::FloatBits(0.5f);    // half of the hit
+    Relink(h, reflect);
+    const int32_t bearer = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
+    const int32_t foe = h.SpawnUnit("Creep", {400, 0, 400}, 5, 1);
+    CUnit& unit = *h.Unit(0, bearer);
+    CUnit& attacker = *h.Unit(0, foe);
+    ASSERT_EQ(unit.ApplyEffect(&reflect, 1, bearer, 0), 1);
+    std::vector<std::pair<int32_t, float>> before;
+    for (CWorldObject* o : h.machine(0).map->objects.Objects()) before.emplace_back(o->id, o->hitPoints);
+    const float foeHp = attacker.hitPoints;
+    h.machine(0).commands->BuildHpChange(0, 0, bearer, foe, 20.0f, 1);
+    for (int i = 0; i < 3; ++i) h.Step(0.05f);
+    EXPECT_NEAR(attacker.hitPoints, foeHp - 10.0f, 1.0f) << "half of the hit back on the attacker";
+    for (const auto& [id, hp] : before) {
+        CWorldObject* o = h.machine(0).map->objects.GetObjectById(id);
+        if (o && id != bearer && id != foe) {
+            EXPECT_GE(o->hitPoints, hp - 1.0f) << "object " << id;
+        }
+    }
+    const float struckHp = attacker.hitPoints;
+    h.machine(0).commands->BuildHpChange(0, 0, foe, bearer, 20.0f, 1);
+    for (int i = 0; i < 3; ++i) h.Step(0.05f);
+    EXPECT_NEAR(attacker.hitPoints, struckHp - 20.0f, 1.0f) << "the bearer's own hit is not thrown back at its victim";
+}
+
 TEST(UnitEffects, ATransformationWearsItsUnitsModelAndGivesTheOwnBack) {
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
