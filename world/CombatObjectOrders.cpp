@@ -254,7 +254,8 @@ int CCombatObject::SetOrder(int32_t kind, int32_t subKind, const Vec3& point, in
     if (order.kind == 6 && order.subKind == 4 && orderJustSet && !force) return 0;
     if (current && current->IsCasting()) current->Cancel();
     if (kind == 2 || kind == 3 || kind == 6) stateFlags &= ~0x80u;
-    if (order.kind == 2 && IsAttackSwing(order.subKind) && order.targetId >= 0) {
+    // Only a swing that plays carries its rest over: the idle pose between swings has none.
+    if (order.kind == 2 && IsAttackSwing(order.subKind) && order.targetId >= 0 && playedAction == kActionAttack) {
         // An animation speed of 0 (an effect that freezes the unit) carries nothing over.
         const float rate = attackAnimationRate;
         float left = rate > 0 ? (actionLength - actionClock) / rate : 0.0f;
