@@ -673,6 +673,9 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
         hitDealt = 1;
     }
     if (target && !(combatFlags & 0x10000)) StepToward(target->position, elapsed, 0, 0.3f, 1);
+    // The swing follows the attack rate as it changes: a freeze (rate 0)
+    // holds it, and letting go resumes it.
+    if (playedAction == kActionAttack) speed = attackAnimationRate;
     if (!hitDealt) {
         // A hit time past the action's end strikes at its end: every swing strikes once.
         const float hitAt = std::min(hitTime > 0 ? hitTime : actionLength * 0.5f, actionLength);
