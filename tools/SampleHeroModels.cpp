@@ -114,27 +114,31 @@ AnimationKey Turn(const platform::Vec3& axis, float angle, const platform::Vec3&
     return k;
 }
 
-// Eleven keys a second apart: idle 0-2, walk 2-4, attack 4-6, cast 6-8,
-// death 8-10; every action starts and ends upright but the death.
+// Fourteen keys a second apart: idle 0-2, walk 2-4, attack 4-6, cast 6-8,
+// death 8-10, the body lying 10-11 and getting up 11-13; every action
+// starts and ends upright but the death and the lying.
 std::vector<uint8_t> FigureAnimation() {
     const platform::Vec3 side(0, 0, 1), forward(1, 0, 0);
     const AnimationKey rest = MakeAnimationKey({0, 0, 0});
     AnimationFile anim;
-    anim.keyCount = 11;
-    anim.length = 10;
+    anim.keyCount = 14;
+    anim.length = 13;
     AnimationTrack hips;
     hips.name = "Bip01";
     hips.keys = {rest, rest, rest,
                  MakeAnimationKey({0, 1.0f, 0}),  // the stride's lift
                  rest, rest, rest, rest, rest,
                  Turn(forward, -0.8f, {0, 0, 0}),
-                 Turn(forward, -1.5f, {0, 0.5f, 0})};  // down on its back
+                 Turn(forward, -1.5f, {0, 0.5f, 0}),  // down on its back
+                 Turn(forward, -1.5f, {0, 0.5f, 0}),
+                 Turn(forward, -0.75f, {0, 0.25f, 0}),  // up on its knees
+                 rest};
     AnimationTrack chest;
     chest.name = "Bip01 Spine1";
     chest.parent = 0;
     chest.keys = {rest, Turn(side, 0.06f), rest, Turn(forward, 0.12f), rest, Turn(forward, 0.45f), rest,
                   MakeAnimationKey({0, 0.8f, 0}, 0.0f, 1.12f),  // the spell: the chest rises and swells
-                  rest, rest, rest};
+                  rest, rest, rest, rest, rest, rest};
     anim.tracks = {hips, chest};
     return WriteAnimationFile(anim);
 }
@@ -168,10 +172,11 @@ void AddSampleHeroModels(CPackageWriter& package) {
         ModelFile model;
         model.meshName = stem + ".DRM";
         model.animationName = "HERO.DRA";
+        // In the order the units play them (world/UnitActions.h); the charge runs.
         model.actions = {MakeModelAction("STAND", 0, 2),   MakeModelAction("WALK", 2, 4),
                          MakeModelAction("ATTACK", 4, 6),  MakeModelAction("CAST", 6, 8),
-                         MakeModelAction("ATTACK2", 4, 6), MakeModelAction("CAST2", 6, 8),
-                         MakeModelAction("DEATH", 8, 10)};
+                         MakeModelAction("CHARGE", 2, 4),  MakeModelAction("CORPSE", 10, 11),
+                         MakeModelAction("DEATH", 8, 10),  MakeModelAction("REVIVE", 11, 13)};
         model.boundsMin = mesh.boundsMin;
         model.boundsMax = mesh.boundsMax;
         package.Add(stem + ".DRC", WriteModelFile(model));

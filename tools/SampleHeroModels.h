@@ -1,12 +1,13 @@
 // The figures of the sample heroes, one per race of the hero select's four
 // open tabs and one for the heroes of no race:
 //   HERO_<n>.DRC  the model: mesh, the animation and the actions
-//                 STAND, WALK, ATTACK, CAST, ATTACK2, CAST2, DEATH (0-6),
-//                 the indexes the world and the hero select play
+//                 STAND, WALK, ATTACK, CAST, CHARGE, CORPSE, DEATH, REVIVE
+//                 (0-7), the indexes the world and the hero select play
 //   HERO_<n>.DRM  one skinned, two-sided box of 7 x 16 x 5 units standing on
 //                 the origin, the hips' bone below the chest's
 //   HERO_<n>.DDS  the race's colour with a pale head and a dark belt
-//   HERO.DRA      the clip all of them share: sway, stride, blow, spell, fall
+//   HERO.DRA      the clip all of them share: sway, stride, blow, spell, fall,
+//                 lying, getting up
 // The size reads at the match camera's distance (some 40-60 pixels tall on a
 // 1024 x 768 screen); the colours keep apart from the ground's greens, browns
 // and greys so that a picture tells the hero from the map.

@@ -64,7 +64,11 @@ void AddSampleModel(CPackageWriter& package) {
     ModelFile model;
     model.meshName = "SAMPLE.DRM";
     model.animationName = "SAMPLE.DRA";
-    model.actions = {MakeModelAction("STAND", 0, 2), SwingAction()};
+    // Every action a unit plays, in its order (world/UnitActions.h), over
+    // the one clip; the attack is the swing.
+    model.actions = {MakeModelAction("STAND", 0, 2),  MakeModelAction("WALK", 0, 2),   SwingAction(),
+                     MakeModelAction("CAST", 0, 2),   MakeModelAction("CHARGE", 0, 2), MakeModelAction("CORPSE", 0, 2),
+                     MakeModelAction("DEATH", 0, 2),  MakeModelAction("REVIVE", 0, 2)};
     model.boundsMin = mesh.boundsMin;
     model.boundsMax = mesh.boundsMax;
     package.Add("SAMPLE.DRC", WriteModelFile(model));

@@ -6,10 +6,12 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
 #include "engine/core/Random.h"
+#include "engine/render/ModelResource.h"
 #include "world/CombatData.h"
 #include "world/GameDataRegistry.h"
 #include "world/SkillInstance.h"
 #include "world/SkillRecord.h"
+#include "world/UnitActions.h"
 #include "world/UnitEffect.h"
 #include "world/WorldObjectManager.h"
 
@@ -49,10 +51,17 @@ int CCombatObject::InitCombat(const Vec3& at, CGameDataRecord* rec, int32_t newL
     level = std::max(newLevel, 1);
     const bool building = rec->category == CAT_BUILDING;
     if (!BindRecord(at, rec, building ? 0.0f : yaw, building ? 1.0f : scale)) return 0;
+    // The swing's speed follows from the attack action's length (RecalcStats
+    // 9), so it is measured before the stats.
+    const ModelAction* attack = GetModel() ? GetModel()->GetAction(kActionAttack) : nullptr;
+    attackActionLength = attack ? attack->endTime - attack->startTime : 0.0f;
     OnLevelChanged();
     hitPoints = GetStat(5);
     mana = GetStat(6);
     attackRange = BitsFloat(data->word[5]);  // the record's attack range (10.0 by default)
+    // The record's attack timing: word 1 (1.0 by default) is where in the
+    // attack action the swing strikes.
+    hitTime = BitsFloat(data->word[1]);
     ComputeBounties(level);
     order = CurrentOrder{};
     orderJustSet = 1;

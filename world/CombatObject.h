@@ -160,7 +160,11 @@ public:
     platform::Vec3 pathGoal;
     float idleTimer = 0;
     float acquireTimer = 0;
-    // The action the order plays: seconds into it and its length.
+    // The action the order plays (its place in the model's list, -1 none):
+    // how far into it, in the action's own time (which runs at the model's
+    // playing speed), and its length in that time. Every machine loads the
+    // same models, so every machine ends an action at the same step.
+    int32_t playedAction = -1;
     float actionClock = 0;
     float actionLength = 0;
     uint32_t hitDealt = 0;
@@ -177,7 +181,12 @@ public:
     void RequestOrder(int32_t kind, int32_t subKind, const platform::Vec3& point, int32_t targetId, int32_t skillId);
 
 private:
-    void PlayOrderAction();
+    // The action of that place in the model's list (UnitActions.h) at a
+    // playing speed; hold stops it at its end. An action the unit lacks has
+    // the length given.
+    void PlayOrderAction(int32_t index, int hold, float rate, float lengthWithout);
+    // The walk, started once and kept at the unit's walk rate.
+    void PlayWalk();
     // Reaching the object a chase was for: its trigger hears of it, an item
     // lying there is picked up.
     void ArriveAt(CWorldObject& target);
@@ -224,9 +233,19 @@ public:
     float revealTimer = 0;
     float animationFactor = 1.0f;
     float swingLeft = 0;
+    // How far into the attack action (in its own time) the swing strikes;
+    // the record's value.
     float hitTime = 0;
     float attackRange = 0;
+    // The attack action's length, measured at the record's binding: the
+    // swing plays it within the attack interval.
+    float attackActionLength = 0;
+    // The length a swing takes for a model without an attack action.
+    static constexpr float kUnmeasuredAttackLength = 1.67f;
     float attackAnimationRate = 1.0f;
+    // The walk plays at this speed, the movement speed against the record's
+    // walk reference.
+    float walkAnimationRate = 1.0f;
     uint32_t killRewardFlag = 0;
     int32_t level = 1;
 };

@@ -8,6 +8,7 @@
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/MessageTable.h"
+#include "engine/render/ModelResource.h"
 #include "world/CombatData.h"
 #include "world/CombatObject.h"
 #include "world/PathFinder.h"
@@ -19,6 +20,7 @@
 #include "world/TerrainEngine.h"
 #include "world/InventoryItem.h"
 #include "world/Unit.h"
+#include "world/UnitActions.h"
 #include "world/UnitEffect.h"
 #include "world/WorldObjectManager.h"
 
@@ -252,7 +254,8 @@ int CCombatObject::SetOrder(int32_t kind, int32_t subKind, const Vec3& point, in
     if (order.kind == 6 && order.subKind == 4 && orderJustSet && !force) return 0;
     if (current && current->IsCasting()) current->Cancel();
     if (kind == 2 || kind == 3 || kind == 6) stateFlags &= ~0x80u;
-    if (order.kind == 2 && IsAttackSwing(order.subKind) && order.targetId >= 0) {
+    // Only a swing that plays carries its rest over: the idle pose between swings has none.
+    if (order.kind == 2 && IsAttackSwing(order.subKind) && order.targetId >= 0 && playedAction == kActionAttack) {
         // An animation speed of 0 (an effect that freezes the unit) carries nothing over.
         const float rate = attackAnimationRate;
         float left = rate > 0 ? (actionLength - actionClock) / rate : 0.0f;
@@ -366,9 +369,22 @@ void CCombatObject::RequestOrder(int32_t kind, int32_t subKind, const Vec3& poin
     requestTimer = 0;
 }
 
-void CCombatObject::PlayOrderAction() {
+void CCombatObject::PlayOrderAction(int32_t index, int hold, float rate, float lengthWithout) {
+    const ModelAction* action = nullptr;
+    if (CModelResource* model = GetModel()) {
+        action = model->GetAction(index);
+        SetAction(action, 1, hold);
+    }
+    speed = rate;
+    playedAction = index;
     actionClock = 0;
-    actionLength = kDefaultActionLength;
+    actionLength = action && action->endTime > action->startTime ? action->endTime - action->startTime : lengthWithout;
+}
+
+void CCombatObject::PlayWalk() {
+    if (playedAction != kActionWalk) PlayOrderAction(kActionWalk, 0, walkAnimationRate, kDefaultActionLength);
+    // A slow or a haste changes the stride with the speed.
+    speed = walkAnimationRate;
 }
 
 void CCombatObject::ArriveAt(CWorldObject& target) {
@@ -468,6 +484,7 @@ bool CCombatObject::WalkTo(const Vec3& goal, float elapsed, float turnTime, bool
         if (path.empty()) path.push_back(goal);
         pathIndex = 0;
     }
+    if (pathIndex < static_cast<int32_t>(path.size())) PlayWalk();
     if (pathIndex < static_cast<int32_t>(path.size()) &&
         StepToward(path[static_cast<size_t>(pathIndex)], elapsed, WalkSpeed(), turnTime, 0))
         ++pathIndex;
@@ -509,11 +526,11 @@ void CCombatObject::RunOrder(float elapsed) {
     const bool authority = HasLocalAuthority();
     const bool started = orderJustSet != 0;
     orderJustSet = 0;
-    actionClock += elapsed;
+    actionClock += elapsed * speed;
     CWorldObject* target = m->GetObjectById(order.targetId);
     switch (order.kind) {
         case 0: {
-            if (started) PlayOrderAction();
+            if (started) PlayOrderAction(kActionIdle, 0, 1.0f, kDefaultActionLength);
             if (!authority || orderRequested) return;
             if (owner >= kPlayerSlots && homeFlag && DistanceXZ(position, homePoint) >= 5.0f) {
                 idleTimer += elapsed;
@@ -595,7 +612,7 @@ void CCombatObject::RunOrder(float elapsed) {
             return;
         case 5:
             if (started) {
-                PlayOrderAction();
+                PlayOrderAction(kActionRevive, 1, 1.0f, kDefaultActionLength);
                 Revive();
                 revivalFlag = 1;
             }
@@ -650,20 +667,28 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
     }
     if (!IsAttackSwing(sub)) return;
     if (started) {
+        // No swing yet: nothing to strike with until the first one starts.
         actionLength = 0;
         actionClock = 0;
+        hitDealt = 1;
     }
     if (target && !(combatFlags & 0x10000)) StepToward(target->position, elapsed, 0, 0.3f, 1);
-    const bool swinging = actionClock < actionLength;
-    if (swinging) {
-        const float hitAt = hitTime > 0 ? hitTime : actionLength * 0.5f;
-        if (!hitDealt && actionClock * animationFactor >= hitAt) {
+    // The swing follows the attack rate as it changes: a freeze (rate 0)
+    // holds it, and letting go resumes it.
+    if (playedAction == kActionAttack) speed = attackAnimationRate;
+    if (!hitDealt) {
+        // A hit time past the action's end strikes at its end: every swing strikes once.
+        const float hitAt = std::min(hitTime > 0 ? hitTime : actionLength * 0.5f, actionLength);
+        if (actionClock * animationFactor >= hitAt) {
             hitDealt = 1;
             if (target && target->alive) DealAttackHit(*target);
         }
+    }
+    if (actionClock < actionLength) return;
+    if (swingTimer > 0) {
+        if (playedAction != kActionIdle) PlayOrderAction(kActionIdle, 0, 1.0f, kDefaultActionLength);
         return;
     }
-    if (swingTimer > 0) return;
     if (!target || conditions[3] > 0 || !CanTarget(target, *this, 0)) {
         if (authority) dropTarget();
         return;
@@ -677,8 +702,8 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
         for (CUnitEffect* e : effects) e->OnAttackTargets(target->id);
     const float interval = GetStat(9) > 0 ? GetStat(9) : 1.0f;
     swingTimer = interval;
-    actionClock = 0;
-    actionLength = std::min(interval, kDefaultActionLength);
+    // The attack rate fits the action into the attack interval.
+    PlayOrderAction(kActionAttack, 1, attackAnimationRate, kUnmeasuredAttackLength);
     hitDealt = 0;
     attackTargetId = target->id;
     (void)m;
@@ -721,7 +746,7 @@ void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
                 if (leader && m->GetObjectById(leaderId) == leader && leader->refCount > 0) --leader->refCount;
                 leader = nullptr;
                 leaderId = -1;
-                PlayOrderAction();
+                PlayOrderAction(kActionDeath, 1, 1.0f, kDefaultActionLength);
                 if ((flags & WO_BUILDING) && g_pGameCommandManager)
                     g_pGameCommandManager->BuildUiCue(1, 0, position, 0.8f, 200.0f, 1.0f, 0);
             }
@@ -742,12 +767,13 @@ void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
             }
             return;
         case 6:
-            if (started) PlayOrderAction();
+            if (started) PlayOrderAction(kActionCorpse, 1, 1.0f, kDefaultActionLength);
             if (actionClock >= actionLength) flags |= 0x20;
             return;
         case 7:
             if (started) {
-                PlayOrderAction();
+                // The body stays down while it waits, as a dead hero's portrait shows it.
+                PlayOrderAction(kActionCorpse, 1, 1.0f, kDefaultActionLength);
                 stateFlags |= 0x4200000;
                 waitingRevival = 1;
             }
@@ -797,7 +823,7 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
         case 4:
             if (started) {
                 if (!(unitFlags & 0x10000)) StepToward(aim, 1.0f, 0, 0, 1);
-                PlayOrderAction();
+                PlayOrderAction(kActionCast, 1, 1.0f, kDefaultActionLength);
                 if (authority) UseUpOwningItem(*skill);
                 skill->UpdateSecond(0);
                 // The machine in charge decides the use (a chance is drawn
@@ -819,6 +845,7 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
             if (started) {
                 animationFactor = 1.0f;
                 chargeTimer = 0;
+                PlayOrderAction(kActionCharge, 0, 1.0f, kDefaultActionLength);
             }
             StepToward(order.point, elapsed, WalkSpeed(), 0.3f, 0);
             chargeTimer += elapsed;

@@ -177,8 +177,8 @@ void CUnit::SetFinal(int32_t i) {
     if (i == 5 && old != now) hitPoints = KeepRatio(hitPoints, old, now);
     if (i == 6 && old != now) mana = KeepRatio(mana, old, now);
     if (i == 9) {
-        const float length = Action().endTime - Action().startTime;
-        attackAnimationRate = 1.0f / now * (length > 0 ? length : 1.67f);
+        const float length = attackActionLength > 0 ? attackActionLength : kUnmeasuredAttackLength;
+        attackAnimationRate = 1.0f / now * length;
     }
     if (i == 10) walkAnimationRate = m_walkReference > 0 ? m_walkRate / m_walkReference * GetMoveSpeed() : 0.0f;
 }

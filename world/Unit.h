@@ -77,7 +77,6 @@ public:
     platform::Vec3 lastFootstep;
     float footstepDistance = 10;
     float regenerationTimer = 0;
-    float walkAnimationRate = 1.0f;
     // How far an enemy hero has shown itself to the local team; the status
     // panel lists enemies from 1.0 on, most revealed first.
     float revealValue = 0;

@@ -15,6 +15,7 @@
 #include "world/GameDataRegistry.h"
 #include "world/SightGrid.h"
 #include "world/SpatialTree.h"
+#include "world/UnitActions.h"
 #include "world/UnitEffect.h"
 #include "world/WorldObjectManager.h"
 
@@ -27,8 +28,6 @@ namespace {
 // carry it for good (passable decorations, units of record flag bit 26).
 constexpr uint32_t kOutOfSight = 0x40000040u;
 constexpr uint32_t kOutOfPicks = 0x100u;
-constexpr int32_t kDeathAction = 6;
-
 // The random part of every damage roll: r in [0, 1].
 float DamageRoll(float power) {
     float r = static_cast<float>(platform::CrtRand()) / static_cast<float>(platform::kCrtRandMax);
@@ -70,7 +69,8 @@ int CWorldObject::Update(float dt) {
             flags |= SO_FROZEN;
             deadFlag = 0;
             if (!(flags & WO_ITEM)) RollRandomEvent();
-        } else {
+        } else if (alive) {
+            // A body that fell by its death order stays down until the order moves on.
             SetAction(nullptr, 1, 0);
         }
     }
@@ -224,7 +224,7 @@ void CWorldObject::ReceiveAttack(CWorldObject* attacker, int32_t kind) {
 
 void CWorldObject::Die() {
     hitPoints = 0;
-    if (CModelResource* m = GetModel()) SetAction(m->GetAction(kDeathAction), 1, 1);
+    if (CModelResource* m = GetModel()) SetAction(m->GetAction(kActionDeath), 1, 1);
     deadFlag = 1;
     alive = 0;
 }

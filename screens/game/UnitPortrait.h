@@ -9,6 +9,7 @@
 
 #include "engine/render/GameObject.h"
 #include "engine/render/ModelPreview.h"
+#include "world/UnitActions.h"
 
 class CModelResource;
 class CResource;
@@ -17,9 +18,9 @@ class CWorldObject;
 class CUnitPortrait {
 public:
     static constexpr uint32_t kSize = 128;
-    static constexpr int kIdleAction = 0;
+    static constexpr int kIdleAction = kActionIdle;
     static constexpr int kShowAction = 1;
-    static constexpr int kDeadAction = 5;
+    static constexpr int kDeadAction = kActionCorpse;
 
     explicit CUnitPortrait(float fov) : m_view(fov) {}
     ~CUnitPortrait();

@@ -65,6 +65,8 @@ TEST_F(PlayHudPanelsTest, ThePanelsComeWithTheScreenAndAnswerTheirButtons) {
 
 TEST_F(PlayHudPanelsTest, TheDayRunsSixMinutesThenTheLightFadesToTheNight) {
     CPlayScreen& play = Started();
+    // The guardians stay away: their fight would end the match before the night.
+    harness.machine(0).map->scenario.Lords().lordTime = 600.0f;
     CDayNightAmbient& ambient = play.DayNight();
     EXPECT_TRUE(play.IsDay());
     EXPECT_FLOAT_EQ(ambient.period, CPlayScreen::kDayPeriod);
