@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "match/Match.h"
 #include "match/MatchChecksum.h"
 #include "tools/WorldHarness.h"
 #include "world/CombatObject.h"
 #include "world/SkillInstance.h"
 #include "world/Unit.h"
+#include "world/WorldObjectManager.h"
 
 namespace {
 
@@ -100,7 +102,7 @@ void BM_MatchChecksum500Units(benchmark::State& state) {
         checksum.Compute(match);
         benchmark::DoNotOptimize(checksum.World());
     }
-    state.counters["objects"] = static_cast<double>(checksum.Objects().size());
+    state.counters["objects"] = static_cast<double>(match.World().Objects().size());
 }
 BENCHMARK(BM_MatchChecksum500Units)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(1.0));
 

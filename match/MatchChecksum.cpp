@@ -1,5 +1,6 @@
 #include "match/MatchChecksum.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -19,30 +20,35 @@ namespace {
 
 constexpr uint32_t kKindBits = WO_UNIT | WO_BUILDING | WO_DECORATION | WO_ITEM;
 
-uint32_t Bits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
+uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
 uint32_t Bits(int32_t value) { return static_cast<uint32_t>(value); }
 uint32_t Bits(uint32_t value) { return value; }
 uint32_t Count(size_t n) { return static_cast<uint32_t>(n); }
 
-// Folds the fields into one digest: each word, salted with its place in the
-// order, times an odd constant, summed. The products do not wait for each
-// other, so the checksum costs little beside a step; any single word that
-// differs changes the sum, and the place's salt makes the order count.
+// Folds the fields into one digest: each field times a multiplier of its
+// place in the order, summed, then mixed. A multiplier is odd, so any single
+// field that differs changes the sum; they differ from place to place, so
+// the order counts and two fields that change by the same amount either way
+// do not cancel out. Fitting in 32 bits, a multiplier is an immediate of the
+// multiply that reads the field: with the places of an object's fields known
+// to the compiler, a field costs a load, a multiply and an add.
 struct HashSink {
     uint64_t sum = 0;
-    uint64_t place = 0;
-    void Add(const char*, int, uint32_t bits) {
-        place += 0x9E3779B97F4A7C15ull;
-        sum += (bits ^ place) * 0xD6E8FEB86659FD93ull;
+    uint32_t place = 0;
+    static constexpr uint64_t Multiplier(uint32_t place) {
+        return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(place * 0x9E3779B9u | 1u)));
+    }
+    void Add(const char*, int, uint32_t bits) { sum += uint64_t{bits} * Multiplier(place++); }
+    // Two fields as one word: for two that lie side by side in the object,
+    // lower first, the compiler reads both in one load.
+    void AddPair(const char*, int, uint32_t low, const char*, int, uint32_t high) {
+        sum += (low | uint64_t{high} << 32) * Multiplier(place);
+        place += 2;
     }
     uint64_t Digest() const {
-        uint64_t h = sum ^ place;
+        uint64_t h = (sum ^ place) * 0xD6E8FEB86659FD93ull;
         h ^= h >> 32;
-        h *= 0xD6E8FEB86659FD93ull;
+        h *= 0x9E3779B97F4A7C15ull;
         return h ^ h >> 29;
     }
 };
@@ -61,18 +67,33 @@ struct ListSink {
         text.insert(dot == std::string::npos ? text.size() : dot, "[" + std::to_string(index) + "]");
         fields.push_back({std::move(text), bits});
     }
+    void AddPair(const char* a, int indexA, uint32_t low, const char* b, int indexB, uint32_t high) {
+        Add(a, indexA, low);
+        Add(b, indexB, high);
+    }
 };
 
 template <class Sink>
 void AddPoint(Sink& s, const char* x, const char* y, const char* z, const platform::Vec3& p, int index = -1) {
-    s.Add(x, index, Bits(p.x));
-    s.Add(y, index, Bits(p.y));
+    s.AddPair(x, index, Bits(p.x), y, index, Bits(p.y));
     s.Add(z, index, Bits(p.z));
+}
+
+// The entries of an object's lists, each field named with its entry's place.
+template <class Sink>
+void VisitEffects(const CWorldObject& o, Sink& s) {
+    int n = 0;
+    for (const CUnitEffect* e : o.effects) {
+        s.Add("effect.record", n, e->record ? e->record->id : 0u);
+        s.Add("effect.level", n, Bits(e->level));
+        s.Add("effect.source", n, Bits(e->sourceId));
+        s.Add("effect.elapsed", n, Bits(e->elapsed));
+        s.Add("effect.tick", n++, Bits(e->tickTimer));
+    }
 }
 
 template <class Sink>
 void VisitSkills(const CCombatObject& c, Sink& s) {
-    s.Add("skills", -1, Count(c.skills.size()));
     for (size_t i = 0; i < c.skills.size(); ++i) {
         const CSkillInstance* k = c.skills[i];
         const int n = static_cast<int>(i);
@@ -94,22 +115,22 @@ void VisitSkills(const CCombatObject& c, Sink& s) {
 
 template <class Sink>
 void VisitItems(const CUnit& u, Sink& s) {
-    // The places that hold an item, each with its place: most units carry none.
-    s.Add("items", -1, Bits(u.itemCount));
-    for (int i = 0; i < CUnit::kInventorySlots; ++i) {
+    // The places that hold an item, each with its place. Most units carry
+    // none, which one test of all the places together tells.
+    uintptr_t held = 0;
+    for (const CInventoryItem* item : u.inventory) held |= reinterpret_cast<uintptr_t>(item);
+    for (int i = 0; held && i < CUnit::kInventorySlots; ++i) {
         const CInventoryItem* item = u.inventory[i];
         if (!item) continue;
         s.Add("item.place", i, Bits(i));
         s.Add("item.record", i, item->recordId);
         s.Add("item.charges", i, Bits(item->charges));
     }
-    s.Add("itemsInUse", -1, Count(u.itemsInUse.size()));
     int n = 0;
     for (const CInventoryItem* item : u.itemsInUse) {
         s.Add("inUse.record", n, item ? item->recordId : 0u);
         s.Add("inUse.timer", n++, item ? Bits(item->useTimer) : 0u);
     }
-    s.Add("cooldownGroups", -1, Count(u.cooldownGroups.size()));
     n = 0;
     for (const auto& group : u.cooldownGroups) {
         s.Add("cooldownGroup.record", n, group.first);
@@ -117,46 +138,50 @@ void VisitItems(const CUnit& u, Sink& s) {
     }
 }
 
+// The lists of an object, after all its other fields.
+template <class Sink>
+void VisitLists(const CWorldObject& o, const CCombatObject* c, const CUnit* u, Sink& s) {
+    VisitEffects(o, s);
+    if (c) VisitSkills(*c, s);
+    if (u) VisitItems(*u, s);
+}
+
+// An object's fields of each kind it is, with the lengths of its lists;
+// then the lists, so that the fields of the kinds stand at places the
+// compiler knows. Fields that lie side by side in the object go in pairs.
 template <class Sink>
 void VisitObject(const CWorldObject& o, Sink& s) {
     s.Add("id", -1, Bits(o.id));
     s.Add("kind", -1, o.flags & kKindBits);
-    s.Add("record", -1, o.recordKey);
-    s.Add("owner", -1, Bits(o.owner));
-    s.Add("team", -1, Bits(o.team));
+    s.AddPair("owner", -1, Bits(o.owner), "team", -1, Bits(o.team));
     AddPoint(s, "position.x", "position.y", "position.z", o.position);
-    s.Add("hp", -1, Bits(o.hitPoints));
-    s.Add("mana", -1, Bits(o.mana));
     s.Add("alive", -1, Bits(o.alive));
+    s.AddPair("stateFlags", -1, o.stateFlags, "record", -1, o.recordKey);
+    s.AddPair("hp", -1, Bits(o.hitPoints), "mana", -1, Bits(o.mana));
     s.Add("deadFlag", -1, Bits(o.deadFlag));
-    s.Add("stateFlags", -1, o.stateFlags);
     s.Add("effects", -1, Count(o.effects.size()));
-    int n = 0;
-    for (const CUnitEffect* e : o.effects) {
-        s.Add("effect.record", n, e->record ? e->record->id : 0u);
-        s.Add("effect.level", n, Bits(e->level));
-        s.Add("effect.source", n, Bits(e->sourceId));
-        s.Add("effect.elapsed", n, Bits(e->elapsed));
-        s.Add("effect.tick", n++, Bits(e->tickTimer));
-    }
-    if (!o.IsCombatObject()) return;
+    if (!o.IsCombatObject()) return VisitLists(o, nullptr, nullptr, s);
     const auto& c = static_cast<const CCombatObject&>(o);
-    s.Add("order.kind", -1, Bits(c.order.kind));
-    s.Add("order.subKind", -1, Bits(c.order.subKind));
-    AddPoint(s, "order.point.x", "order.point.y", "order.point.z", c.order.point);
-    s.Add("order.target", -1, Bits(c.order.targetId));
+    s.AddPair("order.kind", -1, Bits(c.order.kind), "order.subKind", -1, Bits(c.order.subKind));
+    s.AddPair("order.point.x", -1, Bits(c.order.point.x), "order.point.y", -1, Bits(c.order.point.y));
+    s.AddPair("order.point.z", -1, Bits(c.order.point.z), "order.target", -1, Bits(c.order.targetId));
     s.Add("order.skill", -1, Bits(c.order.skillId));
-    s.Add("order.queued", -1, Bits(c.queuedOrders.Count()));
+    // Counting walks the list; most objects have none queued.
+    s.Add("order.queued", -1, c.queuedOrders.Empty() ? 0u : Bits(c.queuedOrders.Count()));
+    for (int i = 0; i + 1 < CCombatObject::kConditions; i += 2)
+        s.AddPair("condition", i, Bits(c.conditions[i]), "condition", i + 1, Bits(c.conditions[i + 1]));
+    s.Add("condition", CCombatObject::kConditions - 1, Bits(c.conditions[CCombatObject::kConditions - 1]));
+    s.Add("skills", -1, Count(c.skills.size()));
+    s.AddPair("revivalTime", -1, Bits(c.revivalTime), "waitingRevival", -1, c.waitingRevival);
     s.Add("level", -1, Bits(c.level));
-    for (int i = 0; i < CCombatObject::kConditions; ++i) s.Add("condition", i, Bits(c.conditions[i]));
-    s.Add("waitingRevival", -1, Bits(c.waitingRevival));
-    s.Add("revivalTime", -1, Bits(c.revivalTime));
-    VisitSkills(c, s);
-    if (!o.IsUnit()) return;
+    if (!o.IsUnit()) return VisitLists(o, &c, nullptr, s);
     const auto& u = static_cast<const CUnit&>(o);
     s.Add("experience", -1, Bits(u.experience));
     s.Add("levelUps", -1, Bits(u.levelUps));
-    VisitItems(u, s);
+    s.Add("items", -1, Bits(u.itemCount));
+    s.Add("itemsInUse", -1, Count(u.itemsInUse.size()));
+    s.Add("cooldownGroups", -1, Count(u.cooldownGroups.size()));
+    VisitLists(o, &c, &u, s);
 }
 
 template <class Sink>
@@ -185,21 +210,57 @@ void VisitMatch(const CMatch& match, Sink& s) {
     }
 }
 
+// Flattened: the sink lives in registers only when all of the visit is
+// inlined into one function, which the compiler does not do for a visit
+// this long on its own.
+[[gnu::flatten]] uint64_t ObjectDigest(const CWorldObject& o) {
+    HashSink own;
+    VisitObject(o, own);
+    return own.Digest();
+}
+
+// Asks for the memory lines of an object's fields ahead of its fold. The
+// objects lie scattered, most of their fields each on a line of its own,
+// and waiting for those lines is a large part of the checksum's time.
+void Prefetch(const CWorldObject& o) {
+    __builtin_prefetch(&o.position);
+    __builtin_prefetch(&o.flags);
+    __builtin_prefetch(&o.owner);
+    __builtin_prefetch(&o.hitPoints);
+    __builtin_prefetch(&o.alive);
+    __builtin_prefetch(&o.id);
+    if (!o.IsCombatObject()) return;
+    const auto& c = static_cast<const CCombatObject&>(o);
+    __builtin_prefetch(&c.skills);
+    __builtin_prefetch(&c.order.point);
+    __builtin_prefetch(&c.conditions[CCombatObject::kConditions - 1]);
+    __builtin_prefetch(&c.queuedOrders);
+    __builtin_prefetch(&c.revivalTime);
+    __builtin_prefetch(&c.level);
+    if (!o.IsUnit()) return;
+    const auto& u = static_cast<const CUnit&>(o);
+    __builtin_prefetch(&u.inventory);
+    __builtin_prefetch(&u.itemCount);
+}
+
 }  // namespace
 
-void CMatchChecksum::Compute(const CMatch& match) {
-    m_objects.clear();
-    HashSink world;
-    VisitMatch(match, world);
-    for (const CWorldObject* o : match.World().Objects()) {
-        HashSink own;
-        VisitObject(*o, own);
-        const uint64_t digest = own.Digest();
-        m_objects.emplace_back(o->id, digest);
-        world.Add(nullptr, -1, static_cast<uint32_t>(digest));
-        world.Add(nullptr, -1, static_cast<uint32_t>(digest >> 32));
+// Flattened for the same reason as an object's digest.
+[[gnu::flatten]] void CMatchChecksum::Compute(const CMatch& match) {
+    HashSink fields;
+    VisitMatch(match, fields);
+    // The objects' digests in the update order as the digits of a number in
+    // an odd base: any one that differs changes the number, and so does
+    // their order.
+    uint64_t world = fields.Digest();
+    const std::list<CWorldObject*>& objects = match.World().Objects();
+    for (auto it = objects.begin(); it != objects.end();) {
+        const CWorldObject& o = **it;
+        // The next object's lines come in while this one is folded.
+        if (++it != objects.end()) Prefetch(**it);
+        world = world * 0xD6E8FEB86659FD93ull + ObjectDigest(o);
     }
-    m_world = world.Digest();
+    m_world = world;
     m_random = platform::CrtRandState();
 }
 
@@ -253,21 +314,22 @@ std::string CMatchChecksum::Difference(const CMatch& a, const CMatchChecksum& su
                                        const CMatchChecksum& sumB) {
     if (sumA.m_world == sumB.m_world) return {};
     if (std::string field = FirstField(MatchFields(a), MatchFields(b)); !field.empty()) return "match: " + field;
-    const auto& oa = sumA.m_objects;
-    const auto& ob = sumB.m_objects;
-    for (size_t i = 0; i < oa.size() && i < ob.size(); ++i) {
-        if (oa[i].first != ob[i].first)
-            return "object at place " + std::to_string(i) + " of the update order: id " + std::to_string(oa[i].first) +
-                   " / id " + std::to_string(ob[i].first);
-        if (oa[i].second == ob[i].second) continue;
-        const CWorldObject* x = a.World().GetObjectById(oa[i].first);
-        const CWorldObject* y = b.World().GetObjectById(ob[i].first);
-        std::string where = "object " + std::to_string(oa[i].first);
-        if (x) where += " (" + x->recordName + ")";
-        if (!x || !y) return where + ": not found by its id";
-        return where + ": " + FirstField(ObjectFields(*x), ObjectFields(*y));
+    const std::list<CWorldObject*>& la = a.World().Objects();
+    const std::list<CWorldObject*>& lb = b.World().Objects();
+    size_t place = 0;
+    for (auto x = la.begin(), y = lb.begin(); x != la.end() && y != lb.end(); ++x, ++y, ++place) {
+        const CWorldObject& ox = **x;
+        const CWorldObject& oy = **y;
+        if (ox.id != oy.id)
+            return "object at place " + std::to_string(place) + " of the update order: id " + std::to_string(ox.id) +
+                   " / id " + std::to_string(oy.id);
+        // Only an object whose own digest differs is taken apart by name.
+        if (ObjectDigest(ox) == ObjectDigest(oy)) continue;
+        return "object " + std::to_string(ox.id) + " (" + ox.recordName +
+               "): " + FirstField(ObjectFields(ox), ObjectFields(oy));
     }
-    return "objects: " + std::to_string(oa.size()) + " / " + std::to_string(ob.size());
+    if (la.size() != lb.size()) return "objects: " + std::to_string(la.size()) + " / " + std::to_string(lb.size());
+    return "the worlds changed after their checksums were computed";
 }
 
 std::string CMatchChecksum::FirstDifference(const std::vector<ChecksumField>& a, const std::vector<ChecksumField>& b) {

@@ -6,8 +6,9 @@
 // owner, team, place, hit points, mana, life, order and queued orders,
 // level, experience, carried items, effects and skills with their
 // cool-downs; the match clock, the id counters, the shots in flight, the
-// score and the players' gold. Each object also keeps a digest of its own,
-// so that where two worlds part can be named down to the object and field.
+// score and the players' gold. Where two worlds part is named down to the
+// object and field by reading both again, only once their checksums differ:
+// a step pays for the one number alone.
 //
 // The generator's state is kept beside the world, not in it: each machine
 // seeds its own and draws only for what it decides itself (the outcome then
@@ -17,7 +18,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 class CMatch;
@@ -37,8 +37,6 @@ public:
 
     uint64_t World() const { return m_world; }
     uint32_t Random() const { return m_random; }
-    // Every object's own digest, with its id, in the world's update order.
-    const std::vector<std::pair<int32_t, uint64_t>>& Objects() const { return m_objects; }
     bool SameWorld(const CMatchChecksum& other) const { return m_world == other.m_world; }
 
     // Where the worlds of two matches part, each with the checksum computed
@@ -59,5 +57,4 @@ public:
 private:
     uint64_t m_world = 0;
     uint32_t m_random = 0;
-    std::vector<std::pair<int32_t, uint64_t>> m_objects;
 };

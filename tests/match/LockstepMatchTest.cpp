@@ -129,6 +129,24 @@ TEST(MatchChecksum, AnObjectMissingOnOneMachineAndTheMatchFieldsAreNamed) {
     EXPECT_NE(d.find("match: objects"), std::string::npos) << d;
 }
 
+// A difference is named from the worlds as they stand: one that is gone
+// again since its checksum was taken is said to be so, not blamed on a field.
+TEST(MatchChecksum, AWorldThatChangedBackSinceItsChecksumIsSaidToBeSo) {
+    TwoMachines m;
+    ASSERT_TRUE(m.h.ok()) << m.h.Error();
+    m.h.Step(0.05f);
+    m.h.Unit(1, m.a)->hitPoints -= 1;
+    CMatchChecksum changed;
+    changed.Compute(*m.h.machine(1).match);
+    EXPECT_NE(CMatchChecksum::Difference(*m.h.machine(0).match, m.h.machine(0).checksum, *m.h.machine(1).match, changed)
+                  .find(": hp "),
+              std::string::npos);
+    m.h.Unit(1, m.a)->hitPoints += 1;
+    EXPECT_EQ(
+        CMatchChecksum::Difference(*m.h.machine(0).match, m.h.machine(0).checksum, *m.h.machine(1).match, changed),
+        "the worlds changed after their checksums were computed");
+}
+
 TEST(MatchChecksum, TheGeneratorStateIsEachMachinesOwnAndKeptBesideTheWorld) {
     TwoMachines m;
     ASSERT_TRUE(m.h.ok()) << m.h.Error();
