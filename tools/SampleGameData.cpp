@@ -225,7 +225,8 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         effects.effectB = "SPARK.DRE";
         effects.levelWord4 = kOnTheUnit;
         effects.amount[1] = FloatBits(200.0f);
-        effects.amount[2] = FloatBits(3.0f);
+        // Both the reach of the cast and the longest the beam holds.
+        effects.amount[2] = FloatBits(12.0f);
     }
     auto& blink = AddSkill<CTeleportSkillRecord>(registry, "Blink", 1);
     blink.departEffect = "SPARK.DRE";

@@ -635,8 +635,9 @@ void CCombatObject::RunOrder(float elapsed) {
 void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authority, bool started) {
     CWorldObjectManager* m = g_pWorldObjectManager;
     const int32_t sub = order.subKind;
+    // The order's target changes only at the record that ends the attack, so
+    // that every machine drops it at the same step.
     auto dropTarget = [&] {
-        order.targetId = -1;
         attackTargetId = -1;
         if (!orderRequested) NextOrder();
     };
