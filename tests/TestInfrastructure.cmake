@@ -6,6 +6,16 @@ endif()
 if(NOT TARGET qor_test_servers)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tests/servers ${CMAKE_BINARY_DIR}/tests/servers)
 endif()
+# Driving the real programs from outside, as a player does: starting them,
+# reading their windows' pixels and typing and clicking through the X server.
+if(NOT TARGET qor_program_drive)
+  pkg_check_modules(QOR_PROGRAM_X REQUIRED IMPORTED_TARGET x11 xfixes)
+  add_library(qor_program_drive STATIC
+              ${PROJECT_SOURCE_DIR}/tests/program/ProgramRun.cpp ${PROJECT_SOURCE_DIR}/tests/program/XProbe.cpp
+              ${PROJECT_SOURCE_DIR}/tests/program/XdoInput.cpp ${PROJECT_SOURCE_DIR}/tests/program/PracticeWalk.cpp)
+  target_link_libraries(qor_program_drive PUBLIC qor_tools qor_test_fixtures PkgConfig::QOR_PROGRAM_X)
+  qor_warnings(qor_program_drive)
+endif()
 
 # QOR_TEST_TIME_SCALE (the environment of `make test`, which configures
 # anew each time) stretches every bound of the tests' waits

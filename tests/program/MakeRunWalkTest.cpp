@@ -29,12 +29,11 @@
 
 #include "tests/fixtures/KeyFormTexts.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tests/program/PracticeWalk.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/program/XProbe.h"
 #include "tests/program/XdoInput.h"
 #include "tests/fixtures/TestTime.h"
-#include "tools/LobbyLayouts.h"
-#include "tools/LoginLayouts.h"
 #include "tools/MenuLayouts.h"
 #include "tools/RoomLayouts.h"
 
@@ -42,53 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-constexpr uint16_t kGamePort = 10001, kChannelPort = 10003;
-
-struct Point {
-    int x = 0, y = 0;
-};
-
-// The point of a control of a sample layout, as the screen places it, at a
-// fraction of its width and height (0 its top left pixel, 0.5 its centre).
-Point At(const LayoutFileSpec& layout, const std::string& name, float fraction) {
-    for (const LayoutRecordSpec& c : layout.children)
-        if (c.name == name)
-            return {static_cast<int>(layout.window.rect[0] + c.rect[0] + c.rect[2] * fraction),
-                    static_cast<int>(layout.window.rect[1] + c.rect[1] + c.rect[3] * fraction)};
-    ADD_FAILURE() << "no control " << name << " in " << layout.window.name;
-    return {};
-}
-Point Centre(const LayoutFileSpec& layout, const std::string& name) { return At(layout, name, 0.5f); }
-// Where the black frame of a chosen bar shows.
-Point Corner(const LayoutFileSpec& layout, const std::string& name) { return At(layout, name, 0.0f); }
-
-// A pixel a screen shows and the screens before it do not. Buttons are no
-// probes: their colour follows the cursor.
-struct Probe {
-    Point at;
-    uint32_t rgb;
-};
-
-// True while the client holds an open connection to the local server's port.
-bool Connected(uint16_t serverPort) {
-    std::ifstream tcp("/proc/net/tcp");
-    std::string line;
-    std::getline(tcp, line);
-    while (std::getline(tcp, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        const size_t colon = remote.find(':');
-        if (state == "01" && colon != std::string::npos &&
-            std::stoul(remote.substr(colon + 1), nullptr, 16) == serverPort)
-            return true;
-    }
-    return false;
-}
-
-// The lobby: the first room bar's orange and the player list's dark blue.
-const std::vector<Probe> kLobby = {{{25, 65}, 0xE6991A}, {{840, 340}, 0x1A334D}, {{512, 384}, 0xFFFFFF}};
 
 // A pixel of the walk's hero, the first of the hero select's open tab (the
 // Night Blade): its race's crimson as the match lights it, which neither the
@@ -224,26 +176,16 @@ protected:
     std::string Log() const { return ReadFileText(folder.Path("run.log")); }
 
     // Polls (bounded) until every probe shows; false after a shot of what did show.
-    bool WaitForScreen(const std::string& name, const std::vector<Probe>& probes) {
-        const auto end = test_time::Deadline(std::chrono::minutes(3));
-        while (Clock::now() < end) {
-            bool all = true;
-            for (const Probe& p : probes) all = all && x.Pixel(window, p.at.x, p.at.y) == p.rgb;
-            if (all) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        std::ostringstream seen;
-        for (const Probe& p : probes)
-            seen << " " << p.at.x << "," << p.at.y << ": " << std::hex << x.Pixel(window, p.at.x, p.at.y) << " not "
-                 << p.rgb << std::dec;
-        ADD_FAILURE() << "the " << name << " screen did not show;" << seen.str();
-        Shoot(name + "-failed");
+    bool WaitForScreen(const std::string& name, const std::vector<ScreenProbe>& probes) {
+        std::string failure;
+        if (walk->WaitForScreen(name, probes, &failure)) return true;
+        ADD_FAILURE() << failure;
         return false;
     }
 
     // Polls (bounded) until a colour shows in a rectangle, scanned in rows from
     // the top left; where it shows first goes to *at.
-    bool WaitForColour(const std::string& name, uint32_t rgb, Point topLeft, Point bottomRight, Point* at) {
+    bool WaitForColour(const std::string& name, uint32_t rgb, WalkPoint topLeft, WalkPoint bottomRight, WalkPoint* at) {
         const auto end = test_time::Deadline(std::chrono::minutes(3));
         while (Clock::now() < end) {
             for (int py = topLeft.y; py < bottomRight.y; py += 3)
@@ -256,16 +198,6 @@ protected:
         }
         ADD_FAILURE() << "the " << name << " did not show";
         Shoot(name + "-failed");
-        return false;
-    }
-
-    bool WaitFor(const std::string& what, bool (*done)(uint16_t), uint16_t port) {
-        const auto end = test_time::Deadline(std::chrono::minutes(3));
-        while (Clock::now() < end) {
-            if (done(port)) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ADD_FAILURE() << what;
         return false;
     }
 
@@ -295,7 +227,8 @@ protected:
     }
 
     void Click(const LayoutFileSpec& layout, const std::string& control) {
-        const Point at = Centre(layout, control);
+        const WalkPoint at = LayoutCentre(layout, control);
+        ASSERT_TRUE(at.x || at.y) << "no control " << control << " in " << layout.window.name;
         ASSERT_TRUE(input->Click(at.x, at.y)) << control;
     }
 
@@ -308,6 +241,7 @@ protected:
     pid_t run = -1;
     unsigned long window = 0;
     std::unique_ptr<XdoInput> input;
+    std::unique_ptr<PracticeWalk> walk;
 };
 
 TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
@@ -331,62 +265,15 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     for (const std::string& hit : KeyFormTexts(folder.Path("game"))) keyForms += hit + "\n";
     EXPECT_TRUE(keyForms.empty()) << "texts that read as keys:\n" << keyForms;
 
-    // Login: after the logos, the grey login screen.
-    const LayoutFileSpec login = LoginLayout();
-    ASSERT_TRUE(WaitForScreen("login", {{Centre(login, "ID_STATIC_ID"), 0xFFFFFF}, {{512, 384}, 0xCCCCCC}}));
-    Click(login, "ID_EDIT_ID");
-    ExpectPointer("login");
-    ASSERT_TRUE(input->Type("tester01"));
-    ASSERT_TRUE(input->Key("Tab"));
-    ASSERT_TRUE(input->Type("secret12"));
-    Shoot("1-login");
-    ASSERT_TRUE(input->Key("Return"));
-
-    // The game server lists no nickname: one is made and chosen (its bar
-    // shows, orange, in the black frame of the chosen one).
-    ASSERT_TRUE(WaitFor("no connection to the game server", Connected, kGamePort));
-    const LayoutFileSpec nicknames = SelectNicknameLayout();
-    ASSERT_TRUE(WaitForScreen("nickname", {{{217, 189}, 0xD9D9D9}, {{100, 100}, 0xFFFFFF}}));
-    Shoot("2-nickname");
-    Click(nicknames, "ID_BUTTON_NICKMAKE");
-    ASSERT_TRUE(input->Type("walker"));
-    ASSERT_TRUE(input->Key("Return"));
-    ASSERT_TRUE(WaitForScreen("nickname made",
-                              {{{237, 250}, 0xE6991A}, {Corner(nicknames, "ID_CHECKBUTTON_BAR_1"), 0x000000}}));
-    ASSERT_TRUE(input->Key("Return"));
-
-    // Channels: the first is chosen (its box drawn checked, black) and joined.
-    const LayoutFileSpec channels = SelectChannelLayout();
-    ASSERT_TRUE(WaitForScreen("channel", {{Centre(channels, "ID_CHECKBUTTON_CHANNEL_1"), 0x000000},
-                                          {{267, 139}, 0xD9D9D9}}));
-    Shoot("3-channel");
-    ASSERT_TRUE(input->Key("Down"));
-    ASSERT_TRUE(input->Key("Return"));
-
-    // The lobby on the channel server.
-    ASSERT_TRUE(WaitFor("no connection to the channel server", Connected, kChannelPort));
-    const LayoutFileSpec lobby = LobbyLayout();
-    ASSERT_TRUE(WaitForScreen("lobby", kLobby));
-    ExpectPointer("lobby");
-    Shoot("4-lobby");
-
-    // A practice room, its start, the hero select.
-    Click(lobby, "ID_BUTTON_PRACTICE");
-    const LayoutFileSpec room = WaitRoomLayout();
-    ASSERT_TRUE(WaitForScreen("practice room", {{{512, 384}, 0x1A334D}, {{900, 100}, 0xFFFFFF}}));
-    Shoot("5-practice-room");
-    Click(room, "ID_BUTTON_START");
-    const LayoutFileSpec heroes = HeroSelectLayout();
-    ASSERT_TRUE(WaitForScreen("hero select", {{Centre(heroes, "ID_BUTTON_CHAR_0"), 0x1D5773}, {{512, 384}, 0xFFFFFF}}));
-    Click(heroes, "ID_BUTTON_CHAR_0");
-    Shoot("6-hero-select");
-    Click(heroes, "ID_BUTTON_OK");
-
-    // Loading until its gauge is full, then Space starts the match.
-    ASSERT_TRUE(WaitForScreen("loading", {{{512, 384}, 0x2060C0}, {{700, 738}, 0x1ACC1A}}));
-    Shoot("7-loading");
-    ASSERT_TRUE(input->Key("space"));
-    ASSERT_TRUE(WaitForScreen("match", {{{5, 700}, 0xD9D9D9}}));
+    // Login to the match as a player walks it, a shot of every screen on the way.
+    walk = std::make_unique<PracticeWalk>(x, *input, window);
+    walk->onStep = [this](const std::string& step) {
+        if (step == "1-login" || step == "4-lobby") ExpectPointer(step.substr(2));
+        Shoot(step);
+    };
+    walk->onMissed = [this](const std::string& screen) { Shoot(screen + "-failed"); };
+    const std::string failure = walk->IntoMatch();
+    ASSERT_EQ(failure, "");
     // Space brings the camera to the own hero and a right click on the
     // ground sends it a little way; it stands out in the view: a figure some
     // 40-60 pixels tall covers many hundred.
@@ -432,7 +319,7 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     // left button, leaves the match for the practice room, and the room's
     // Quit for the lobby.
     Click(GameMenuLayout(), "ID_BUTTON_QUIT");
-    Point ok;
+    WalkPoint ok;
     ASSERT_TRUE(WaitForColour("quit question", kBoxButton, {400, 330}, {624, 440}, &ok));
     Shoot("10-quit-question");
     // A loaded machine can draw the match slower than a press is held: the
@@ -443,10 +330,10 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
         while (Clock::now() < until && x.Pixel(window, 512, 384) == kBoxMiddle)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(WaitForScreen("practice room after the match", {{{512, 384}, 0x1A334D}, {{900, 100}, 0xFFFFFF}}));
+    ASSERT_TRUE(WaitForScreen("practice room after the match", kPracticeRoomProbes));
     Shoot("11-practice-room-again");
-    Click(room, "ID_BUTTON_QUIT");
-    ASSERT_TRUE(WaitForScreen("lobby after the room", kLobby));
+    Click(WaitRoomLayout(), "ID_BUTTON_QUIT");
+    ASSERT_TRUE(WaitForScreen("lobby after the room", kLobbyProbes));
     Shoot("12-lobby-again");
 }
 
