@@ -11,20 +11,23 @@
 // screen must not draw. Beside the process's share, the main thread's and the
 // GL driver's rasteriser threads' (Mesa's llvmpipe-N under Xvfb): a screen
 // that fades draws every frame, and a software renderer's threads do most of
-// that drawing.
+// that drawing. Last, the sample practice match played in the client's
+// window: its frames a second, CPU per frame and memory growth
+// (BM_PracticeMatchSoftwareRenderer).
 //
 // QOR_BENCH_CLIENT, when set, names the client program to start instead of
-// the one built beside the benchmark (to set two builds side by side).
+// the one built beside the benchmark (to set two builds side by side, or a
+// script that starts it under a profiler).
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <net/if.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -35,20 +38,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "tests/program/LobbyWalk.h"
+#include "tests/program/PracticeWalk.h"
+#include "tests/program/ProgramRun.h"
 #include "tests/program/XProbe.h"
 #include "tests/program/XdoInput.h"
 #include "tests/servers/LocalTestServer.h"
 #include "tools/SampleGameData.h"
 #include "tools/SampleGameFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -56,28 +60,8 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const char* folder,
-            int keepFd = -1) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> argv, envp;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (folder && ::chdir(folder) != 0) ::_exit(127);
-        if (keepFd < 0) {
-            int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-        }
-        ::execve(argv[0], argv.data(), envp.data());
-        ::_exit(127);
-    }
-    return pid;
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const char* folder) {
+    return StartProgram({args[0], {args.begin() + 1, args.end()}, folder ? folder : "/", extraEnv, "/dev/null"});
 }
 
 void Stop(pid_t pid) {
@@ -313,7 +297,8 @@ BENCHMARK(BM_LoginScreenIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 // The benchmark's thread (and the servers, X server and client it starts
 // afterwards) in a network of its own with only its loopback, up: the client
 // reaches its servers on their fixed ports, which another run on the machine
-// may hold. Without the right to make one, the machine's own network is kept.
+// may hold. Without the right to make one, the machine's own network is kept,
+// and the local test server says so when another program holds its ports.
 class OwnNetwork {
 public:
     OwnNetwork() {
@@ -341,32 +326,182 @@ private:
     bool m_own = false;
 };
 
+// The stage of a client that plays against `make run`'s local test server,
+// both in a network of their own: the server on its fixed ports, with the
+// sample game's rooms and heroes, listening before the client starts. Not
+// Ready after the benchmark is skipped with what failed.
+class ServedStage {
+public:
+    explicit ServedStage(benchmark::State& state) {
+        LocalRoomContent content;
+        content.mapKeys = {kSampleRoomMapKeys[0], kSampleRoomMapKeys[1]};
+        content.heroes = {SampleHeroIds(0), SampleHeroIds(1)};
+        m_server = std::make_unique<CLocalTestServer>(CLocalTestServer::kLoginPort, CLocalTestServer::kGamePort,
+                                                      CLocalTestServer::kChannelPort, "127.0.0.1", std::move(content));
+        if (!m_server->Listening())
+            state.SkipWithError(("no local test server: " + m_server->Error()).c_str());
+        else
+            m_client.emplace(state);
+    }
+
+    bool Ready() const { return m_client && m_client->display; }
+    ClientStage& Client() { return *m_client; }
+
+private:
+    // Made in this order: the server in the network, the X server and client beside it.
+    OwnNetwork m_network;
+    std::unique_ptr<CLocalTestServer> m_server;
+    std::optional<ClientStage> m_client;
+};
+
+// The started client walked through its window from the login screen to the
+// lobby of the first channel, and on into the practice match when asked; ""
+// on arrival, else what did not happen.
+std::string WalkClient(const ClientStage& stage, pid_t client, const std::string& nickname, bool intoMatch,
+                       unsigned long* window) {
+    XProbe x;
+    if (!stage.WaitFor(client, 120, [&](Display*) { return (*window = x.FindWindow("-Morvane-")) != 0; }))
+        return "the client showed no window";
+    XdoInput input(*window);
+    CLobbyWalk walk(x, input, *window);
+    if (!walk.ToLobby("bench01", "secret12", nickname)) return "the client did not reach the lobby: " + walk.Failure();
+    if (intoMatch && !PracticeMatchFromLobby(walk)) return "the client did not reach the match: " + walk.Failure();
+    return "";
+}
+
 // The client in the lobby of the local test server's channel, reached by
 // logging in, making a nickname and joining the first channel through the
 // window; its fade-in over, nothing clicked or typed. The lobby's keep-alive
 // (every ten seconds) and the player list that answers it are part of idling.
 void BM_LobbyScreenIdle(benchmark::State& state) {
-    OwnNetwork network;
-    LocalRoomContent content;
-    content.mapKeys = {kSampleRoomMapKeys[0], kSampleRoomMapKeys[1]};
-    content.heroes = {SampleHeroIds(0), SampleHeroIds(1)};
-    CLocalTestServer server(CLocalTestServer::kLoginPort, CLocalTestServer::kGamePort, CLocalTestServer::kChannelPort,
-                            "127.0.0.1", std::move(content));
-    if (!server.Listening()) return state.SkipWithError(("no local test server: " + server.Error()).c_str());
-    ClientStage stage(state);
-    if (!stage.display) return;
-    MeasureIdleScreen(state, stage, [&stage](pid_t client) -> std::string {
-        XProbe x;
+    ServedStage served(state);
+    if (!served.Ready()) return;
+    const ClientStage& stage = served.Client();
+    MeasureIdleScreen(state, stage, [&stage](pid_t client) {
         unsigned long window = 0;
-        if (!stage.WaitFor(client, 120, [&](Display*) { return (window = x.FindWindow("-Morvane-")) != 0; }))
-            return "the client showed no window";
-        XdoInput input(window);
-        CLobbyWalk walk(x, input, window);
-        if (walk.ToLobby("bench01", "secret12", "idler")) return "";
-        return "the client did not reach the lobby: " + walk.Failure();
+        return WalkClient(stage, client, "idler", false, &window);
     });
 }
 BENCHMARK(BM_LobbyScreenIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Counts the frames a window presents, from outside: the X server reports
+// every rectangle drawn into the window (DAMAGE), and a present of the
+// software renderer puts the whole picture at once. Partial draws (the X
+// server's own exposures, the pointer) are not frames.
+class PresentCounter {
+public:
+    PresentCounter(Display* display, Window window) : m_display(display), m_window(window) {
+        int error = 0;
+        if (!XDamageQueryExtension(display, &m_eventBase, &error)) return;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, window, &a)) return;
+        m_width = a.width;
+        m_height = a.height;
+        m_damage = XDamageCreate(display, window, XDamageReportRawRectangles);
+        XSync(display, False);
+    }
+    ~PresentCounter() {
+        if (m_damage) XDamageDestroy(m_display, m_damage);
+    }
+    PresentCounter(const PresentCounter&) = delete;
+    PresentCounter& operator=(const PresentCounter&) = delete;
+
+    bool Ready() const { return m_damage != 0; }
+    // Reads the reports that came in; whole-window ones are frames.
+    void Drain() {
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != m_eventBase + XDamageNotify) continue;
+            const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            if (notify.drawable == m_window && notify.area.width >= m_width && notify.area.height >= m_height)
+                ++frames;
+        }
+    }
+
+    uint64_t frames = 0;
+
+private:
+    Display* m_display;
+    Window m_window;
+    Damage m_damage = 0;
+    int m_eventBase = 0, m_width = 0, m_height = 0;
+};
+
+// The measured time of play, QOR_BENCH_PLAY_SECONDS when set (a longer run
+// under a memory profiler), else a minute.
+double PlaySeconds() {
+    const char* text = std::getenv("QOR_BENCH_PLAY_SECONDS");
+    const double seconds = text ? std::strtod(text, nullptr) : 0;
+    return seconds > 0 ? seconds : 60.0;
+}
+
+// The sample practice match as a player plays it, in the release client under
+// the machine's software GL renderer (Mesa's llvmpipe under Xvfb): `make run`'s
+// local test server beside it, the walk from the login screen into the match
+// by mouse and keyboard, the hero sent across the ground, then a fixed time of
+// play. Figures: frames presented a second, the client's CPU per frame (all
+// its threads; a busy machine stretches it less than the frame rate), its
+// CPU in cores, and its resident memory at the start of the measured time and
+// its growth a minute. The smoke run only makes the stage: a walk and a
+// minute of play under the sanitizers would be neither quick nor steady.
+void BM_PracticeMatchSoftwareRenderer(benchmark::State& state) {
+    ServedStage served(state);
+    if (!served.Ready()) return;
+    const ClientStage& stage = served.Client();
+    const Clock::time_point serverStart = Clock::now();
+    const double measured = BenchSmokeRun() ? 0 : PlaySeconds();
+    double framesPerSecond = 0, cpuPerFrameMs = 0, cpuShare = 0, resident = 0, growthPerMinute = 0;
+    for (auto _ : state) {
+        if (BenchSmokeRun()) {
+            state.SetIterationTime(Since(serverStart));
+            continue;
+        }
+        pid_t client = stage.StartClient();
+        unsigned long window = 0;
+        const std::string failure = WalkClient(stage, client, "player", true, &window);
+        if (!failure.empty()) {
+            Stop(client);
+            state.SkipWithError(failure.c_str());
+            break;
+        }
+        XdoInput input(window);
+        // The camera on the own hero, which walks a little way.
+        input.Key("space");
+        input.Click(600, 300, 3);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+
+        PresentCounter presents(stage.display, static_cast<Window>(window));
+        if (!presents.Ready()) {
+            Stop(client);
+            state.SkipWithError("the X server reports no damage (DAMAGE)");
+            break;
+        }
+        const double cpu0 = CpuSecondsSplit(client).process;
+        const double resident0 = ResidentMb(static_cast<int>(client));
+        const Clock::time_point m0 = Clock::now();
+        while (Since(m0) < measured) {
+            presents.Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        presents.Drain();
+        const double seconds = Since(m0), cpu = CpuSecondsSplit(client).process - cpu0;
+        const double resident1 = ResidentMb(static_cast<int>(client));
+        Stop(client);
+        state.SetIterationTime(seconds);
+        framesPerSecond = static_cast<double>(presents.frames) / seconds;
+        cpuPerFrameMs = presents.frames ? cpu * 1000 / static_cast<double>(presents.frames) : 0;
+        cpuShare = cpu / seconds;
+        resident = resident0;
+        growthPerMinute = (resident1 - resident0) * 60 / seconds;
+    }
+    state.counters["frames_per_second"] = framesPerSecond;
+    state.counters["cpu_ms_per_frame"] = cpuPerFrameMs;
+    state.counters["cpu_share"] = cpuShare;
+    state.counters["resident_mb"] = resident;
+    state.counters["resident_growth_mb_per_minute"] = growthPerMinute;
+}
+BENCHMARK(BM_PracticeMatchSoftwareRenderer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

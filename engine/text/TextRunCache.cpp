@@ -14,7 +14,8 @@ size_t TextureBytes(int32_t width, int32_t height) {
 
 }  // namespace
 
-CTextRunCache::CTextRunCache(size_t maxBytes, size_t maxRuns) : m_maxBytes(maxBytes), m_maxRuns(maxRuns) {}
+CTextRunCache::CTextRunCache(size_t maxBytes, size_t maxRuns, uint64_t keepDraws)
+    : m_maxBytes(maxBytes), m_maxRuns(maxRuns), m_keepDraws(keepDraws) {}
 
 CTextRunCache::~CTextRunCache() { Clear(); }
 
@@ -28,7 +29,13 @@ CTextRunCache::Run* CTextRunCache::Find(uint64_t font, std::string_view text) {
     auto found = m_index.find(Key(font, text));
     if (found == m_index.end()) return nullptr;
     m_runs.splice(m_runs.begin(), m_runs, found->second);
+    found->second->drawn = ++m_draws;
     return &found->second->run;
+}
+
+bool CTextRunCache::OldestMustGo(size_t bytes) const {
+    if (m_runs.empty()) return false;
+    return m_runs.size() >= m_maxRuns || m_bytes + bytes > m_maxBytes || m_draws - m_runs.back().drawn > m_keepDraws;
 }
 
 void CTextRunCache::DropOldest() {
@@ -46,7 +53,7 @@ CTextRunCache::Run* CTextRunCache::Add(platform::CGfxDevice* device, uint64_t fo
     Run run;
     run.width = width;
     run.height = height;
-    while (!m_runs.empty() && (m_runs.size() >= m_maxRuns || m_bytes + bytes > m_maxBytes)) {
+    while (OldestMustGo(bytes)) {
         Run& oldest = m_runs.back().run;
         if (!run.texture && oldest.texture && bytes && oldest.width == width && oldest.height == height) {
             std::swap(run.texture, oldest.texture);
@@ -66,7 +73,7 @@ CTextRunCache::Run* CTextRunCache::Add(platform::CGfxDevice* device, uint64_t fo
             return nullptr;
         }
     }
-    m_runs.push_front(Entry{Key(font, text), run});
+    m_runs.push_front(Entry{Key(font, text), run, ++m_draws});
     m_index.emplace(m_runs.front().key, m_runs.begin());
     m_bytes += bytes;
     return &m_runs.front().run;

@@ -5,6 +5,10 @@
 // cache is bounded in texture bytes and in runs; the runs drawn least recently
 // go first, and a new run of the same texture size takes over the texture of
 // a run it pushes out, so that the device sends only the part written again.
+// Runs no longer drawn go as well, once as many draws of other runs have
+// passed as the cache keeps: a text that changes (the match clock, a unit's
+// hit points) leaves a run behind at every change, and these would otherwise
+// fill the cache to its bounds over the first hour of a match.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +29,9 @@ public:
     // never push each other out.
     static constexpr size_t kDefaultBytes = size_t{8} << 20;
     static constexpr size_t kDefaultRuns = 4096;
+    // Draws of cached runs after which a run not drawn among them goes: many
+    // frames of the busiest screen, a few seconds of a match.
+    static constexpr uint64_t kDefaultKeepDraws = 16384;
 
     struct Run {
         platform::CGfxTexture* texture = nullptr;  // null: the run shows no pixel
@@ -37,23 +44,25 @@ public:
         int32_t classWidth = 0, classHeight = 0;
     };
 
-    explicit CTextRunCache(size_t maxBytes = kDefaultBytes, size_t maxRuns = kDefaultRuns);
+    explicit CTextRunCache(size_t maxBytes = kDefaultBytes, size_t maxRuns = kDefaultRuns,
+                           uint64_t keepDraws = kDefaultKeepDraws);
     ~CTextRunCache();
     CTextRunCache(const CTextRunCache&) = delete;
     CTextRunCache& operator=(const CTextRunCache&) = delete;
 
-    // The cached run, now the most recently drawn; null when there is none.
+    // The cached run, now the most recently drawn (a draw); null when there is none.
     Run* Find(uint64_t font, std::string_view text);
     // A new run with an A8R8G8B8 texture of width x height made on device (no
-    // texture for 0 x 0), now the most recently drawn. The caller fills it.
+    // texture for 0 x 0), now the most recently drawn (a draw). The caller fills it.
     // Null, with the error report set, when the device cannot make the texture.
     Run* Add(platform::CGfxDevice* device, uint64_t font, std::string_view text, int32_t width, int32_t height);
     // Releases every texture and forgets every run (the device is going away).
     void Clear();
     // New bounds, for the runs added from now on.
-    void SetLimits(size_t maxBytes, size_t maxRuns) {
+    void SetLimits(size_t maxBytes, size_t maxRuns, uint64_t keepDraws = kDefaultKeepDraws) {
         m_maxBytes = maxBytes;
         m_maxRuns = maxRuns;
+        m_keepDraws = keepDraws;
     }
 
     size_t Runs() const { return m_runs.size(); }
@@ -63,11 +72,17 @@ private:
     struct Entry {
         std::string key;
         Run run;
+        uint64_t drawn = 0;  // the cache's draw count when last drawn
     };
     const std::string& Key(uint64_t font, std::string_view text);
+    // The least recently drawn run must make room for a run of these bytes,
+    // or has not been drawn for the draws kept.
+    bool OldestMustGo(size_t bytes) const;
     void DropOldest();
 
     size_t m_maxBytes, m_maxRuns;
+    uint64_t m_keepDraws;
+    uint64_t m_draws = 0;
     size_t m_bytes = 0;
     std::list<Entry> m_runs;  // most recently drawn first
     std::unordered_map<std::string_view, std::list<Entry>::iterator> m_index;  // views of the entries' keys

@@ -3,6 +3,7 @@
 // a scratch texture of its size class cleared and written anew.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -250,4 +251,40 @@ TEST_F(TextPixels, ARunInATextureTakenOverShowsItselfOnly) {
     EXPECT_EQ(Differences(before, after), 0);
     EXPECT_EQ(device->TextureUploads(), uploads + 1);
     EXPECT_LT(device->UploadedTexels() - texels, whole);
+}
+
+// A clock that ticks every frame beside a steady label: the clock's old runs
+// go once enough draws of other runs have passed, so the cache holds what
+// the screen draws rather than every time the clock ever showed; the label
+// goes up to the device once, and each new time shows itself only, in
+// whatever texture it took over.
+TEST_F(TextPixels, RunsNoLongerDrawnGoAndTheSteadyTextStays) {
+    CFreeTypeFont* f = Font(FontParams());
+    CTextRunCache& runs = fonts.Textures().Runs();
+    constexpr uint64_t kKeep = 40;  // draws: twenty frames of two texts
+    runs.SetLimits(CTextRunCache::kDefaultBytes, CTextRunCache::kDefaultRuns, kKeep);
+    const std::string label = "Gold";
+    auto clock = [](int tick) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d", tick / 60 % 60, tick % 60);
+        return std::string(text);
+    };
+    auto draw = [&](int tick) {
+        f->RenderPlainText(4, 4, 0xFFFFFFFF, label);
+        f->RenderPlainText(4, 40, 0xFFFFFFFF, clock(tick));
+    };
+    constexpr int kTicks = 300;
+    uint64_t uploads = 0;
+    for (int tick = 0; tick < kTicks; ++tick) {
+        if (tick == kTicks / 2) uploads = device->TextureUploads();
+        Frame(0xFF000000, [&] { draw(tick); });
+        ASSERT_LE(runs.Runs(), kKeep / 2 + 2) << "tick " << tick;
+    }
+    EXPECT_EQ(device->TextureUploads() - uploads, static_cast<uint64_t>(kTicks / 2)) << "one new time a frame, no label";
+    const std::vector<uint32_t> cached = Frame(0xFF000000, [&] { draw(kTicks); });
+    const std::vector<uint32_t> scratch = Frame(0xFF000000, [&] {
+        DrawThroughScratch(*f, 4, 4, 0xFFFFFFFF, label);
+        DrawThroughScratch(*f, 4, 40, 0xFFFFFFFF, clock(kTicks));
+    });
+    EXPECT_EQ(Differences(cached, scratch), 0);
 }

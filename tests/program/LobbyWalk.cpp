@@ -91,18 +91,22 @@ bool CLobbyWalk::Click(const LayoutFileSpec& layout, const std::string& control)
     return m_input.Click(at.x, at.y) || Fail("the click on " + control + " did not reach the X server");
 }
 
+bool CLobbyWalk::Key(const std::string& name) {
+    return m_input.Key(name) || Fail("the key " + name + " did not reach X");
+}
+
+bool CLobbyWalk::Type(const std::string& text) { return m_input.Type(text) || Fail("typing did not reach X"); }
+
 bool CLobbyWalk::ToLobby(const std::string& id, const std::string& password, const std::string& nickname) {
-    auto key = [&](const std::string& name) { return m_input.Key(name) || Fail("the key " + name + " did not reach X"); };
-    auto type = [&](const std::string& text) { return m_input.Type(text) || Fail("typing did not reach X"); };
 
     // Login: after the logos, the grey login screen.
     const LayoutFileSpec login = LoginLayout();
     WindowPoint idLabel;
     if (!ControlPoint(login, "ID_STATIC_ID", 0.5f, &idLabel)) return Fail("no id label in the login layout");
     if (!WaitForScreen("login", {{idLabel, 0xFFFFFF}, {{512, 384}, 0xCCCCCC}})) return false;
-    if (!Click(login, "ID_EDIT_ID") || !type(id) || !key("Tab") || !type(password)) return false;
+    if (!Click(login, "ID_EDIT_ID") || !Type(id) || !Key("Tab") || !Type(password)) return false;
     LookAt("1-login");
-    if (!key("Return")) return false;
+    if (!Key("Return")) return false;
 
     // The game server lists no nickname: one is made and chosen (its bar
     // shows, orange, in the black frame of the chosen one).
@@ -110,12 +114,12 @@ bool CLobbyWalk::ToLobby(const std::string& id, const std::string& password, con
     const LayoutFileSpec nicknames = SelectNicknameLayout();
     if (!WaitForScreen("nickname", {{{217, 189}, 0xD9D9D9}, {{100, 100}, 0xFFFFFF}})) return false;
     LookAt("2-nickname");
-    if (!Click(nicknames, "ID_BUTTON_NICKMAKE") || !type(nickname) || !key("Return")) return false;
+    if (!Click(nicknames, "ID_BUTTON_NICKMAKE") || !Type(nickname) || !Key("Return")) return false;
     WindowPoint chosenFrame;
     if (!ControlPoint(nicknames, "ID_CHECKBUTTON_BAR_1", 0.0f, &chosenFrame))
         return Fail("no first bar in the nickname layout");
     if (!WaitForScreen("nickname made", {{{237, 250}, 0xE6991A}, {chosenFrame, 0x000000}})) return false;
-    if (!key("Return")) return false;
+    if (!Key("Return")) return false;
 
     // Channels: the first is chosen (its box drawn checked, black) and joined.
     const LayoutFileSpec channels = SelectChannelLayout();
@@ -124,7 +128,7 @@ bool CLobbyWalk::ToLobby(const std::string& id, const std::string& password, con
         return Fail("no first channel in the channel layout");
     if (!WaitForScreen("channel", {{firstChannel, 0x000000}, {{267, 139}, 0xD9D9D9}})) return false;
     LookAt("3-channel");
-    if (!key("Down") || !key("Return")) return false;
+    if (!Key("Down") || !Key("Return")) return false;
 
     // The lobby on the channel server.
     if (!WaitForConnection("channel", kChannelServerPort) || !WaitForScreen("lobby", kLobbyProbes)) return false;

@@ -1,8 +1,8 @@
 // A player's road from the login screen to the lobby through the client's
 // real window, against the local test server: clicks and keys through
 // xdotool, screens told apart by pixels of the window, the servers' stages by
-// the client's connections. The whole-program walk goes on from the lobby;
-// the benchmarks measure the lobby it reaches.
+// the client's connections. The practice walk (PracticeWalk.h) goes on from
+// the lobby; the benchmarks measure the lobby and the match they reach.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,11 @@ public:
     bool WaitForConnection(const std::string& server, uint16_t port);
     // A click at the centre of a control of a sample layout.
     bool Click(const LayoutFileSpec& layout, const std::string& control);
+    // A key by its X name ("Return", "space") and text typed.
+    bool Key(const std::string& name);
+    bool Type(const std::string& text);
+    // Hands a stage worth a look to the walk's Look.
+    void LookAt(const std::string& stage) const;
 
     // From the client's start (the logos) to the lobby of the first channel:
     // logs in with id and password, makes the nickname (the account has
@@ -63,7 +68,6 @@ public:
 
 private:
     bool Fail(const std::string& what);
-    void LookAt(const std::string& stage) const;
 
     XProbe& m_x;
     XdoInput& m_input;

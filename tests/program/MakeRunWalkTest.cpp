@@ -28,12 +28,11 @@
 
 #include "tests/fixtures/KeyFormTexts.h"
 #include "tests/fixtures/TempFolder.h"
-#include "tests/program/LobbyWalk.h"
+#include "tests/program/PracticeWalk.h"
 #include "tests/program/ProgramRun.h"
 #include "tests/program/XProbe.h"
 #include "tests/program/XdoInput.h"
 #include "tests/fixtures/TestTime.h"
-#include "tools/LobbyLayouts.h"
 #include "tools/MenuLayouts.h"
 #include "tools/RoomLayouts.h"
 
@@ -41,13 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// The centre of a control of a sample layout, as the screen places it.
-WindowPoint Centre(const LayoutFileSpec& layout, const std::string& name) {
-    WindowPoint at;
-    if (!ControlPoint(layout, name, 0.5f, &at)) ADD_FAILURE() << "no control " << name << " in " << layout.window.name;
-    return at;
-}
 
 // A pixel of the walk's hero, the first of the hero select's open tab (the
 // Night Blade): its race's crimson as the match lights it, which neither the
@@ -269,32 +261,14 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     for (const std::string& hit : KeyFormTexts(folder.Path("game"))) keyForms += hit + "\n";
     EXPECT_TRUE(keyForms.empty()) << "texts that read as keys:\n" << keyForms;
 
-    // Login, a new nickname, the first channel and its lobby; a shot of
-    // every screen on the way, the pointer's picture on the login and lobby.
+    // Login, a new nickname, the first channel and its lobby, on into a
+    // practice match; a shot of every screen on the way, the pointer's
+    // picture on the login and lobby.
     walk = std::make_unique<CLobbyWalk>(x, *input, window, [this](const std::string& stage) {
         Shoot(stage);
         if (stage == "1-login" || stage == "4-lobby") ExpectPointer(stage.substr(2));
     });
-    ASSERT_TRUE(walk->ToLobby("tester01", "secret12", "walker")) << walk->Failure();
-    const LayoutFileSpec lobby = LobbyLayout();
-
-    // A practice room, its start, the hero select.
-    Click(lobby, "ID_BUTTON_PRACTICE");
-    const LayoutFileSpec room = WaitRoomLayout();
-    ASSERT_TRUE(WaitForScreen("practice room", {{{512, 384}, 0x1A334D}, {{900, 100}, 0xFFFFFF}}));
-    Shoot("5-practice-room");
-    Click(room, "ID_BUTTON_START");
-    const LayoutFileSpec heroes = HeroSelectLayout();
-    ASSERT_TRUE(WaitForScreen("hero select", {{Centre(heroes, "ID_BUTTON_CHAR_0"), 0x1D5773}, {{512, 384}, 0xFFFFFF}}));
-    Click(heroes, "ID_BUTTON_CHAR_0");
-    Shoot("6-hero-select");
-    Click(heroes, "ID_BUTTON_OK");
-
-    // Loading until its gauge is full, then Space starts the match.
-    ASSERT_TRUE(WaitForScreen("loading", {{{512, 384}, 0x2060C0}, {{700, 738}, 0x1ACC1A}}));
-    Shoot("7-loading");
-    ASSERT_TRUE(input->Key("space"));
-    ASSERT_TRUE(WaitForScreen("match", {{{5, 700}, 0xD9D9D9}}));
+    ASSERT_TRUE(walk->ToLobby("tester01", "secret12", "walker") && PracticeMatchFromLobby(*walk)) << walk->Failure();
     // Space brings the camera to the own hero and a right click on the
     // ground sends it a little way; it stands out in the view: a figure some
     // 40-60 pixels tall covers many hundred.
@@ -351,9 +325,9 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
         while (Clock::now() < until && x.Pixel(window, 512, 384) == kBoxMiddle)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(WaitForScreen("practice room after the match", {{{512, 384}, 0x1A334D}, {{900, 100}, 0xFFFFFF}}));
+    ASSERT_TRUE(WaitForScreen("practice room after the match", kPracticeRoomProbes));
     Shoot("11-practice-room-again");
-    Click(room, "ID_BUTTON_QUIT");
+    Click(WaitRoomLayout(), "ID_BUTTON_QUIT");
     ASSERT_TRUE(WaitForScreen("lobby after the room", kLobbyProbes));
     Shoot("12-lobby-again");
 }
