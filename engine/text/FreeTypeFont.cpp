@@ -478,13 +478,16 @@ const CTextRunCache::Run* CFreeTypeFont::RasteriseRun(std::string_view run) {
             usedHeight = std::max(usedHeight, lineY + g.top + c.r1);
         });
     }
-    auto powerOfTwo = [](int32_t n) {
+    // One clear column and row beyond the box at least (but for a run as wide
+    // or as tall as a page), so that no neighbour on the page shows at its edges.
+    auto slotSide = [](int32_t n, int32_t page) {
         int32_t p = 1;
-        while (p < n) p <<= 1;
+        while (p <= n && p < page) p <<= 1;
         return n > 0 ? p : 0;
     };
-    CTextRunCache::Run* entry = m_textures->Runs().Add(m_textures->Device(), m_serial, run, powerOfTwo(usedWidth),
-                                                       powerOfTwo(usedHeight));
+    CTextRunCache::Run* entry =
+        m_textures->Runs().Add(m_textures->Device(), m_serial, run, slotSide(usedWidth, CTextRunCache::kPageWidth),
+                               slotSide(usedHeight, CTextRunCache::kPageHeight));
     if (!entry) return nullptr;
     entry->advance = size.width;
     if (size.width > 0 && size.height > 0) {
@@ -529,14 +532,14 @@ int32_t CFreeTypeFont::DrawRun(int32_t x, int32_t y, uint32_t colour, std::strin
     if (!cached->texture || cached->usedWidth <= 0 || cached->usedHeight <= 0) return cached->advance;
 
     // The quad covers the run's pixels only (the rest of its slot is clear),
-    // and each pixel samples its texel's centre, so that no neighbour on the
-    // page shows through.
+    // its corner on the slot's corner as a run's own texture once was; a
+    // sample that strays a texel past the box reads the slot's clear margin.
     const float left = static_cast<float>(x + m_offsetX), top = static_cast<float>(y + m_offsetY);
     const float right = left + static_cast<float>(cached->usedWidth);
     const float bottom = top + static_cast<float>(cached->usedHeight);
     constexpr float kPageW = CTextRunCache::kPageWidth, kPageH = CTextRunCache::kPageHeight;
-    const float u0 = (static_cast<float>(cached->x) + 0.5f) / kPageW;
-    const float v0 = (static_cast<float>(cached->y) + 0.5f) / kPageH;
+    const float u0 = static_cast<float>(cached->x) / kPageW;
+    const float v0 = static_cast<float>(cached->y) / kPageH;
     const float u1 = u0 + static_cast<float>(cached->usedWidth) / kPageW;
     const float v1 = v0 + static_cast<float>(cached->usedHeight) / kPageH;
     const QuadVertex quad[4] = {{left, top, 0, 1, colour, u0, v0},
