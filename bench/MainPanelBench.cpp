@@ -110,7 +110,7 @@ struct GlTextPanelMatch : GlFonts, HudMatch {
 // device. Each frame ends with glFinish so that the driver's share of the
 // work is inside the clock; the target is not cleared, which would cost the
 // driver more than the texts. Reports the texture uploads a frame asks of the
-// device and the GL draws.
+// device and the draws it sends to GL.
 void BM_MainPanelTextsOnGl(benchmark::State& state) {
     GlTextPanelMatch match;
     if (!match.Ok()) return state.SkipWithError("no headless GL device or no font");
@@ -127,11 +127,12 @@ void BM_MainPanelTextsOnGl(benchmark::State& state) {
         glFinish();
     };
     frame();
-    const uint64_t uploads = gl.TextureUploads(), texels = gl.UploadedTexels();
+    const uint64_t uploads = gl.TextureUploads(), texels = gl.UploadedTexels(), draws = gl.GlDraws();
     for (auto _ : state) frame();
     const auto frames = static_cast<double>(state.iterations());
     state.counters["texture_uploads"] = static_cast<double>(gl.TextureUploads() - uploads) / frames;
     state.counters["uploaded_texels"] = static_cast<double>(gl.UploadedTexels() - texels) / frames;
+    state.counters["gl_draws"] = static_cast<double>(gl.GlDraws() - draws) / frames;
 }
 BENCHMARK(BM_MainPanelTextsOnGl)->Unit(benchmark::kMicrosecond);
 

@@ -305,6 +305,7 @@ bool CGfxGlDevice::Init() {
 }
 
 CGfxGlDevice::~CGfxGlDevice() {
+    DropBatch();
     if (m_effect) m_effect->ReleaseDeviceRef();
     if (!m_context || !m_context->MakeCurrent()) return;
     for (auto& p : m_programs) glDeleteProgram(p.second->name);
@@ -498,6 +499,13 @@ bool CGfxGlDevice::BindTarget() {
 
 void CGfxGlDevice::OnChange(Change change, uint32_t a, uint32_t) {
     switch (change) {
+        case Change::Scene:
+            // What the scene drew is in GL when it ends (a caller may wait on GL itself).
+            if (a == 0) {
+                const GfxResult flushed = FlushBatch();
+                if (GfxFailed(flushed)) m_sceneError = flushed;
+            }
+            break;
         case Change::RenderState:
             // Often set and put back between two draws (text, for one): only
             // a state that differs at the draw goes to GL, and its uniforms.
@@ -678,6 +686,7 @@ void CGfxGlDevice::SetFixedFunctionUniforms(Program* p) {
 }
 
 GfxResult CGfxGlDevice::PrepareEffect(CGfxEffect* effect, std::string* errors) {
+    FlushBatch();
     if (!m_context->MakeCurrent()) return GFXERR_DRIVERINTERNALERROR;
     CollectGarbage();
     const GfxEffectDescription& d = effect->Description();
@@ -709,6 +718,7 @@ GfxResult CGfxGlDevice::PrepareEffect(CGfxEffect* effect, std::string* errors) {
 }
 
 GfxResult CGfxGlDevice::BeginEffectPass(CGfxEffect* effect, uint32_t technique, uint32_t pass) {
+    FlushBatch();
     auto* native = OwnNative<CGlEffectNative>(effect, m_garbage.get());
     if (!native || technique >= native->programs.size() || pass >= native->programs[technique].size())
         return GFXERR_INVALIDCALL;
@@ -721,6 +731,7 @@ GfxResult CGfxGlDevice::BeginEffectPass(CGfxEffect* effect, uint32_t technique, 
 }
 
 void CGfxGlDevice::EndEffectPass(CGfxEffect*) {
+    FlushBatch();
     if (m_effect) m_effect->ReleaseDeviceRef();
     m_effect = nullptr;
     m_effectProgram = 0;
@@ -785,7 +796,111 @@ void CGfxGlDevice::BindTextureUnit(uint32_t unit, CGfxTexture* texture) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+namespace {
+
+bool SameState(const GfxState& a, const GfxState& b) {
+    auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return a.render == b.render && a.stage == b.stage && a.sampler == b.sampler && a.fvf == b.fvf &&
+           a.lightEnabled == b.lightEnabled && same(a.world, b.world) && same(a.view, b.view) &&
+           same(a.projection, b.projection) && same(a.texture, b.texture) && same(a.material, b.material) &&
+           same(a.light, b.light) && same(a.viewport, b.viewport);
+}
+
+constexpr uint32_t kMaxBatchVertices = 1u << 16;
+
+}  // namespace
+
+bool CGfxGlDevice::Batchable(const GfxDrawCall& call) const {
+    return call.vertices && !call.indexed && !m_effectProgram && !GetVertexDeclaration() &&
+           (call.type == PT_TRIANGLELIST || call.type == PT_TRIANGLEFAN || call.type == PT_TRIANGLESTRIP) &&
+           static_cast<uint64_t>(call.primitiveCount) * 3 <= kMaxBatchVertices;
+}
+
+bool CGfxGlDevice::JoinsBatch(const GfxDrawCall& call) const {
+    if (!m_batch.open || call.stride != m_batch.stride ||
+        m_batch.vertexCount + static_cast<uint64_t>(call.primitiveCount) * 3 > kMaxBatchVertices ||
+        RenderTarget() != m_batch.target || DepthSurface() != m_batch.depth)
+        return false;
+    // A texture written since the batch began has not gone up yet: the batch
+    // draws what GL holds, and the new draw waits for the new pixels.
+    for (uint32_t unit = 0; unit < 2; ++unit) {
+        CGfxTexture* t = GetTexture(unit);
+        if (t != m_batch.textures[unit] || (t && t->GetVersion() != m_batch.versions[unit])) return false;
+    }
+    return SameState(State(), m_batch.state);
+}
+
+void CGfxGlDevice::OpenBatch(const GfxDrawCall& call) {
+    m_batch.open = true;
+    m_batch.stride = call.stride;
+    m_batch.vertexCount = 0;
+    m_batch.vertices.clear();
+    m_batch.state = State();
+    m_batch.target = RenderTarget();
+    m_batch.depth = DepthSurface();
+    for (uint32_t unit = 0; unit < 2; ++unit) {
+        CGfxTexture* t = GetTexture(unit);
+        if (t) t->AddDeviceRef();
+        m_batch.textures[unit] = t;
+        m_batch.versions[unit] = t ? t->GetVersion() : 0;
+    }
+}
+
+void CGfxGlDevice::AppendTriangles(const GfxDrawCall& call) {
+    const auto* v = static_cast<const uint8_t*>(call.vertices);
+    const size_t stride = call.stride;
+    auto put = [&](uint32_t i) {
+        m_batch.vertices.insert(m_batch.vertices.end(), v + i * stride, v + (i + 1) * stride);
+    };
+    for (uint32_t p = 0; p < call.primitiveCount; ++p) {
+        // The triangles as the primitive type makes them, each with its last vertex last.
+        if (call.type == PT_TRIANGLELIST) {
+            put(3 * p), put(3 * p + 1), put(3 * p + 2);
+        } else if (call.type == PT_TRIANGLEFAN) {
+            put(0), put(p + 1), put(p + 2);
+        } else if (p % 2 == 0) {
+            put(p), put(p + 1), put(p + 2);
+        } else {
+            put(p + 1), put(p), put(p + 2);
+        }
+    }
+    m_batch.vertexCount += call.primitiveCount * 3;
+}
+
+void CGfxGlDevice::DropBatch() {
+    for (CGfxTexture*& t : m_batch.textures) {
+        if (t) t->ReleaseDeviceRef();
+        t = nullptr;
+    }
+    m_batch.open = false;
+    m_batch.vertices.clear();
+    m_batch.vertexCount = 0;
+}
+
+GfxResult CGfxGlDevice::FlushBatch() {
+    if (!m_batch.open) return GFX_OK;
+    GfxResult result = GFXERR_DRIVERINTERNALERROR;
+    // GL holds the batch's state: every call that changes GL comes here first.
+    if (m_context->MakeCurrent()) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_batch.vertices.size()), m_batch.vertices.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_batch.vertexCount));
+        ++m_glDraws;
+        result = glGetError() == GL_NO_ERROR ? GFX_OK : GFXERR_DRIVERINTERNALERROR;
+    }
+    DropBatch();
+    return result;
+}
+
 GfxResult CGfxGlDevice::DoDraw(const GfxDrawCall& call) {
+    const bool batchable = Batchable(call);
+    if (batchable && JoinsBatch(call)) {
+        AppendTriangles(call);
+        return GFX_OK;
+    }
+    // A held batch that fails reports it here, at the next call that reaches GL.
+    const GfxResult flushed = FlushBatch();
     if (!m_context->MakeCurrent()) return GFXERR_DRIVERINTERNALERROR;
     CollectGarbage();
     if (!BindTarget()) return GFXERR_INVALIDCALL;
@@ -809,8 +924,11 @@ GfxResult CGfxGlDevice::DoDraw(const GfxDrawCall& call) {
         uint64_t count = call.indexed ? static_cast<uint64_t>(call.minIndex) + call.numVertices
                                       : static_cast<uint64_t>(call.vertexCount);
         glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * stride), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * stride), call.vertices);
+        // A batch's vertices go up when it is sent.
+        if (!batchable) {
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * stride), nullptr, GL_STREAM_DRAW);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count * stride), call.vertices);
+        }
     } else {
         BufferName(Stream(), false);
         base = StreamOffset();
@@ -875,6 +993,14 @@ GfxResult CGfxGlDevice::DoDraw(const GfxDrawCall& call) {
         }
     }
 
+    if (batchable) {
+        if (glGetError() != GL_NO_ERROR) return GFXERR_DRIVERINTERNALERROR;
+        // GL is set up for this draw; it waits for the draws that may join it.
+        OpenBatch(call);
+        AppendTriangles(call);
+        return flushed;
+    }
+    ++m_glDraws;
     GLenum mode = GlPrimitive(call.type);
     if (!call.indexed) {
         glDrawArrays(mode, call.vertices ? 0 : static_cast<GLint>(call.startVertex),
@@ -894,11 +1020,13 @@ GfxResult CGfxGlDevice::DoDraw(const GfxDrawCall& call) {
         glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.vertexCount), type,
                                  reinterpret_cast<const void*>(offset), call.baseVertex);
     }
-    return glGetError() == GL_NO_ERROR ? GFX_OK : GFXERR_DRIVERINTERNALERROR;
+    return glGetError() == GL_NO_ERROR ? flushed : GFXERR_DRIVERINTERNALERROR;
 }
 
 GfxResult CGfxGlDevice::DoClear(uint32_t count, const GfxRect* rects, uint32_t flags, uint32_t color, float z,
                                 uint32_t stencil) {
+    const GfxResult flushed = FlushBatch();
+    if (GfxFailed(flushed)) return flushed;
     if (!m_context->MakeCurrent()) return GFXERR_DRIVERINTERNALERROR;
     CollectGarbage();
     if (!BindTarget()) return GFXERR_INVALIDCALL;
@@ -934,6 +1062,11 @@ GfxResult CGfxGlDevice::DoClear(uint32_t count, const GfxRect* rects, uint32_t f
 }
 
 GfxResult CGfxGlDevice::DoPresent() {
+    // A batch sent at the scene's end that failed is told here.
+    GfxResult flushed = FlushBatch();
+    if (GfxFailed(m_sceneError)) flushed = m_sceneError;
+    m_sceneError = GFX_OK;
+    if (GfxFailed(flushed)) return flushed;
     if (!m_context->MakeCurrent()) return GFXERR_DRIVERINTERNALERROR;
     CollectGarbage();
     if (m_context->HasWindow()) {
@@ -954,6 +1087,7 @@ GfxResult CGfxGlDevice::DoPresent() {
 }
 
 GfxResult CGfxGlDevice::DoReset(GfxPresentParameters& p) {
+    DropBatch();  // drawn for a frame that was lost
     if (!m_context->MakeCurrent()) return GFXERR_DEVICELOST;
     if (p.backBufferWidth == 0 || p.backBufferHeight == 0) {
         m_context->DrawableSize(&p.backBufferWidth, &p.backBufferHeight);
@@ -972,6 +1106,8 @@ GfxResult CGfxGlDevice::DoReset(GfxPresentParameters& p) {
 
 GfxResult CGfxGlDevice::ReadSurface(CGfxSurface* surface, std::vector<uint32_t>* argb) {
     if (!surface || !argb || surface->GetKind() == CGfxSurface::DEPTH_STENCIL) return GFXERR_INVALIDCALL;
+    const GfxResult flushed = FlushBatch();
+    if (GfxFailed(flushed)) return flushed;
     if (!m_context->MakeCurrent()) return GFXERR_DRIVERINTERNALERROR;
     CollectGarbage();
     if (!AttachToFramebuffer(m_readFbo, surface, nullptr)) return GFXERR_INVALIDCALL;

@@ -5,7 +5,10 @@
 // fixed-function states become generated GLSL programs (GlFixedFunction.h).
 // Memory copies of textures and buffers are uploaded at first use after a
 // change, on the thread that draws; GL objects of released resources are
-// deleted there too.
+// deleted there too. Consecutive triangle draws from caller memory under one
+// state (a screen's texts through the fonts' shared pages, for one) are held
+// back and sent as one GL draw, in their order, before anything else reaches
+// GL and at the end of the scene.
 #pragma once
 
 #include <array>
@@ -43,6 +46,8 @@ public:
     // Texture images sent to the GL so far (one a mip level, whole or in part), and their texels.
     uint64_t TextureUploads() const { return m_textureUploads; }
     uint64_t UploadedTexels() const { return m_uploadedTexels; }
+    // Draws sent to the GL so far: a batch of merged draws counts once.
+    uint64_t GlDraws() const { return m_glDraws; }
 
     GfxResult PrepareEffect(CGfxEffect* effect, std::string* errors) override;
     GfxResult BeginEffectPass(CGfxEffect* effect, uint32_t technique, uint32_t pass) override;
@@ -58,6 +63,24 @@ protected:
 
 private:
     struct Program;
+    // Triangles of draws held back, with what they are drawn with.
+    struct Batch {
+        bool open = false;
+        std::vector<uint8_t> vertices;  // a triangle list
+        uint32_t stride = 0, vertexCount = 0;
+        GfxState state;
+        std::array<CGfxTexture*, 2> textures{};  // device references, held while open
+        std::array<uint32_t, 2> versions{};
+        CGfxSurface* target = nullptr;
+        CGfxSurface* depth = nullptr;
+    };
+    bool Batchable(const GfxDrawCall& call) const;
+    bool JoinsBatch(const GfxDrawCall& call) const;
+    void OpenBatch(const GfxDrawCall& call);
+    void AppendTriangles(const GfxDrawCall& call);
+    // Sends the held triangles with the GL state they were set up under.
+    GfxResult FlushBatch();
+    void DropBatch();
     CGfxGlDevice(std::unique_ptr<CGlContext> context, const GfxPresentParameters& params);
     bool Init();
     void CollectGarbage();
@@ -77,7 +100,9 @@ private:
     std::unique_ptr<CGlContext> m_context;
     std::shared_ptr<CGlGarbage> m_garbage;
     bool m_s3tc = false;
-    uint64_t m_textureUploads = 0, m_uploadedTexels = 0;
+    uint64_t m_textureUploads = 0, m_uploadedTexels = 0, m_glDraws = 0;
+    Batch m_batch;
+    GfxResult m_sceneError = GFX_OK;  // a batch sent at the end of the scene failed
     uint32_t m_vao = 0, m_fbo = 0, m_readFbo = 0, m_streamVbo = 0, m_streamIbo = 0;
     uint32_t m_samplers[2] = {0, 0};
     uint32_t m_white = 0;  // what an unbound texture reads: opaque white

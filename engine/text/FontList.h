@@ -1,5 +1,5 @@
 // The application's fonts, by index in the order of creation (the order of the
-// font keys of "GAMEINFO.DAT"), with the scratch textures they all draw through.
+// font keys of "GAMEINFO.DAT"), with the device and the run cache they all draw through.
 #pragma once
 
 #include <memory>

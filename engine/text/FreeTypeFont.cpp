@@ -457,10 +457,10 @@ const CTextRunCache::Run* CFreeTypeFont::RasteriseRun(std::string_view run) {
 
     // The run is laid out in a box of its size class with the pen at (0, 0);
     // every glyph is clipped to that box, since descenders, outlines,
-    // emboldening and negative gaps reach past the measured size. The texture
-    // holds the part of the box that glyphs reach, its sides rounded up to
-    // powers of two (as the classes' are, so that a texel still falls on one
-    // pixel exactly).
+    // emboldening and negative gaps reach past the measured size. The run's
+    // slot on the cache's pages holds the part of the box that glyphs reach,
+    // its sides rounded up to powers of two, so that slots of a size are few
+    // and a slot given up fits many later runs.
     struct Clip {
         int32_t c0, c1, r0, r1;  // the glyph's columns and rows inside the box
     };
@@ -478,13 +478,16 @@ const CTextRunCache::Run* CFreeTypeFont::RasteriseRun(std::string_view run) {
             usedHeight = std::max(usedHeight, lineY + g.top + c.r1);
         });
     }
-    auto powerOfTwo = [](int32_t n) {
+    // One clear column and row beyond the box at least (but for a run as wide
+    // or as tall as a page), so that no neighbour on the page shows at its edges.
+    auto slotSide = [](int32_t n, int32_t page) {
         int32_t p = 1;
-        while (p < n) p <<= 1;
+        while (p <= n && p < page) p <<= 1;
         return n > 0 ? p : 0;
     };
-    CTextRunCache::Run* entry = m_textures->Runs().Add(m_textures->Device(), m_serial, run, powerOfTwo(usedWidth),
-                                                       powerOfTwo(usedHeight));
+    CTextRunCache::Run* entry =
+        m_textures->Runs().Add(m_textures->Device(), m_serial, run, slotSide(usedWidth, CTextRunCache::kPageWidth),
+                               slotSide(usedHeight, CTextRunCache::kPageHeight));
     if (!entry) return nullptr;
     entry->advance = size.width;
     if (size.width > 0 && size.height > 0) {
@@ -493,15 +496,16 @@ const CTextRunCache::Run* CFreeTypeFont::RasteriseRun(std::string_view run) {
     }
     if (!entry->texture) return entry;
 
-    // A texture taken over from another run still holds that run's pixels.
-    const GfxRect box{0, 0, std::max(usedWidth, entry->usedWidth), std::max(usedHeight, entry->usedHeight)};
+    // A slot taken over from another run may still hold that run's pixels.
+    const int32_t boxWidth = std::max(usedWidth, entry->usedWidth), boxHeight = std::max(usedHeight, entry->usedHeight);
+    const GfxRect box{entry->x, entry->y, entry->x + boxWidth, entry->y + boxHeight};
     entry->usedWidth = entry->usedHeight = 0;
     GfxLockedRect locked;
     if (GfxFailed(entry->texture->LockRect(0, &locked, &box, 0))) return entry;
     auto* base = static_cast<uint8_t*>(locked.bits);
     auto pitch = static_cast<size_t>(locked.pitch);
-    for (int32_t row = 0; row < box.bottom; ++row)
-        std::memset(base + static_cast<size_t>(row) * pitch, 0, static_cast<size_t>(box.right) * 4);
+    for (int32_t row = 0; row < boxHeight; ++row)
+        std::memset(base + static_cast<size_t>(row) * pitch, 0, static_cast<size_t>(boxWidth) * 4);
     // Glyphs replace the pixels under them, in the order of the text.
     WalkGlyphs(run, [&](const GlyphEntry& g, int32_t penX, int32_t lineY) {
         Clip c = clip(g, penX, lineY, usedWidth, usedHeight);
@@ -525,14 +529,23 @@ int32_t CFreeTypeFont::DrawRun(int32_t x, int32_t y, uint32_t colour, std::strin
         m_texWidth = cached->classWidth;
         m_texHeight = cached->classHeight;
     }
-    if (!cached->texture) return cached->advance;
+    if (!cached->texture || cached->usedWidth <= 0 || cached->usedHeight <= 0) return cached->advance;
 
-    float left = static_cast<float>(x + m_offsetX), top = static_cast<float>(y + m_offsetY);
-    float right = left + static_cast<float>(cached->width), bottom = top + static_cast<float>(cached->height);
-    const QuadVertex quad[4] = {{left, top, 0, 1, colour, 0, 0},
-                                {right, top, 0, 1, colour, 1, 0},
-                                {right, bottom, 0, 1, colour, 1, 1},
-                                {left, bottom, 0, 1, colour, 0, 1}};
+    // The quad covers the run's pixels only (the rest of its slot is clear),
+    // its corner on the slot's corner as a run's own texture once was; a
+    // sample that strays a texel past the box reads the slot's clear margin.
+    const float left = static_cast<float>(x + m_offsetX), top = static_cast<float>(y + m_offsetY);
+    const float right = left + static_cast<float>(cached->usedWidth);
+    const float bottom = top + static_cast<float>(cached->usedHeight);
+    constexpr float kPageW = CTextRunCache::kPageWidth, kPageH = CTextRunCache::kPageHeight;
+    const float u0 = static_cast<float>(cached->x) / kPageW;
+    const float v0 = static_cast<float>(cached->y) / kPageH;
+    const float u1 = u0 + static_cast<float>(cached->usedWidth) / kPageW;
+    const float v1 = v0 + static_cast<float>(cached->usedHeight) / kPageH;
+    const QuadVertex quad[4] = {{left, top, 0, 1, colour, u0, v0},
+                                {right, top, 0, 1, colour, u1, v0},
+                                {right, bottom, 0, 1, colour, u1, v1},
+                                {left, bottom, 0, 1, colour, u0, v1}};
     CGfxDevice* device = m_textures->Device();
     device->SetTexture(0, cached->texture);
     device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX1);

@@ -3,11 +3,12 @@
 // shadows and outlines stay black), and the routines that measure, cut, wrap
 // and draw code-page-949 texts with colour mark-up (engine/text/ColorMarkup.h).
 //
-// A run of text is drawn as one screen-space quad of a texture that holds its
-// glyphs; the texture is written the first time the run is drawn and kept in
-// the fonts' run cache (engine/text/TextRunCache.h) for the frames after, so a
-// run costs one draw call and an unchanged text no upload. Glyphs live in
-// system memory and survive a lost device.
+// A run of text is drawn as one screen-space quad of a slot that holds its
+// glyphs on the pages of the fonts' run cache (engine/text/TextRunCache.h);
+// the slot is written the first time the run is drawn and kept for the frames
+// after, so an unchanged text costs no upload, and consecutive texts on one
+// page merge into one draw on the GL device. Glyphs live in system memory and
+// survive a lost device.
 //
 // Pen rules, shared by drawing, measuring, cutting and wrapping: a newline
 // starts a new line lineAdvance lower; a carriage return ends the text; a blank
@@ -62,7 +63,7 @@ public:
     // Frees the glyphs and FreeType's face and library.
     void Destroy();
 
-    // The scratch textures (and through them the device) that drawing uses.
+    // The device and the run cache that drawing uses.
     void SetTextures(CZEMFTFontTexture* textures) { m_textures = textures; }
 
     // Draws text with its mark-up; colour is ARGB.
@@ -117,8 +118,8 @@ private:
     // Calls place(glyph, pen x, line y) for each glyph of a plain run, in order.
     template <typename Place>
     void WalkGlyphs(std::string_view run, Place&& place);
-    // The run written into a texture of the run cache; null when a glyph fails
-    // or the texture cannot be made.
+    // The run written into a slot of the run cache; null when a glyph fails
+    // or no slot can be had.
     const CTextRunCache::Run* RasteriseRun(std::string_view run);
     // Draws a plain run; its measured width (0 when a glyph fails: nothing is drawn).
     int32_t DrawRun(int32_t x, int32_t y, uint32_t colour, std::string_view run);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,19 @@ protected:
 };
 
 uint32_t Alpha(uint32_t argb) { return argb >> 24; }
+
+// The texels a run's quad shows: its page's block under the quad, found from
+// the first vertex's texture coordinates (a texel's centre) and the quad's size.
+std::vector<uint32_t> RunTexels(const CapturingGfxDevice::Draw& d) {
+    const auto x0 = static_cast<uint32_t>(d.At<float>(0, 20) * static_cast<float>(d.textureWidth));
+    const auto y0 = static_cast<uint32_t>(d.At<float>(0, 24) * static_cast<float>(d.textureHeight));
+    const auto w = static_cast<uint32_t>(d.At<float>(2, 0) - d.At<float>(0, 0));
+    const auto h = static_cast<uint32_t>(d.At<float>(2, 4) - d.At<float>(0, 4));
+    std::vector<uint32_t> texels;
+    for (uint32_t y = y0; y < y0 + h; ++y)
+        for (uint32_t x = x0; x < x0 + w; ++x) texels.push_back(d.Texel(x, y));
+    return texels;
+}
 
 }  // namespace
 
@@ -196,11 +210,27 @@ TEST_F(FreeTypeFontTest, RedRunThenPlainRun) {
     EXPECT_EQ(red.At<float>(0, 4), 21.0f);
     EXPECT_EQ(plain.At<float>(0, 0), 11.0f + static_cast<float>(Width(f, "red")));
     EXPECT_EQ(plain.At<float>(0, 4), 21.0f);
-    // The quad covers its scratch texture; the UVs span all of it.
-    EXPECT_EQ(red.At<float>(2, 0) - red.At<float>(0, 0), static_cast<float>(red.textureWidth));
-    EXPECT_EQ(red.At<float>(2, 4) - red.At<float>(0, 4), static_cast<float>(red.textureHeight));
-    EXPECT_EQ(red.At<float>(2, 20), 1.0f);
-    EXPECT_EQ(red.At<float>(2, 24), 1.0f);
+    // Both runs on one page; each quad's corner lies on its slot's corner, one
+    // texel a pixel, with a clear column and row beyond the run on the page.
+    EXPECT_EQ(red.textureWidth, static_cast<uint32_t>(CTextRunCache::kPageWidth));
+    EXPECT_EQ(red.textureHeight, static_cast<uint32_t>(CTextRunCache::kPageHeight));
+    EXPECT_EQ(device.drawTextures[0], device.drawTextures[1]);
+    for (const auto* d : {&red, &plain}) {
+        const float w = d->At<float>(2, 0) - d->At<float>(0, 0), h = d->At<float>(2, 4) - d->At<float>(0, 4);
+        EXPECT_GT(w, 0.0f);
+        EXPECT_GT(h, 0.0f);
+        EXPECT_EQ((d->At<float>(2, 20) - d->At<float>(0, 20)) * static_cast<float>(d->textureWidth), w);
+        EXPECT_EQ((d->At<float>(2, 24) - d->At<float>(0, 24)) * static_cast<float>(d->textureHeight), h);
+        const float tx = d->At<float>(0, 20) * static_cast<float>(d->textureWidth);
+        const float ty = d->At<float>(0, 24) * static_cast<float>(d->textureHeight);
+        EXPECT_EQ(tx, std::floor(tx));
+        EXPECT_EQ(ty, std::floor(ty));
+        const auto x0 = static_cast<uint32_t>(tx), y0 = static_cast<uint32_t>(ty);
+        const auto x1 = x0 + static_cast<uint32_t>(w), y1 = y0 + static_cast<uint32_t>(h);
+        for (uint32_t y = y0; y <= y1; ++y) EXPECT_EQ(d->Texel(x1, y), 0u) << y;
+        for (uint32_t x = x0; x <= x1; ++x) EXPECT_EQ(d->Texel(x, y1), 0u) << x;
+    }
+    EXPECT_NE(RunTexels(red), RunTexels(plain));
     EXPECT_EQ(red.colorOp, static_cast<uint32_t>(TOP_MODULATE));
     EXPECT_EQ(red.alphaBlend, 1u);
     EXPECT_EQ(device.Count("Draw 6 prims 2 up stride 28"), 2u);
@@ -209,7 +239,7 @@ TEST_F(FreeTypeFontTest, RedRunThenPlainRun) {
     device.draws.clear();
     f->RenderPlainText(0, 0, kWhite, "red");
     ASSERT_EQ(device.draws.size(), 1u);
-    EXPECT_EQ(device.draws[0].texels, red.texels);
+    EXPECT_EQ(RunTexels(device.draws[0]), RunTexels(red));
 
     // States are put back: blending off again, wrap addressing, linear filters.
     uint32_t v = 0;
@@ -239,7 +269,7 @@ TEST_F(FreeTypeFontTest, WhatADrawShows) {
             f->RenderText(0, 0, kWhite, text);
         }
         std::vector<std::vector<uint32_t>> all;
-        for (const auto& d : device.draws) all.push_back(d.texels);
+        for (const auto& d : device.draws) all.push_back(RunTexels(d));
         return all;
     };
     // A tag after the start is drawn as characters, in one run.
@@ -279,8 +309,18 @@ TEST_F(FreeTypeFontTest, GlyphCopiesStayInsideTheScratchTexture) {
     f->RenderText(0, 0, kWhite, "iWWWW\ng");
     ASSERT_EQ(device.draws.size(), 1u);
     const auto& d = device.draws[0];
-    // Nothing wrapped round into the right-hand edge of the rows above.
-    for (uint32_t y = 0; y < d.textureHeight; ++y) EXPECT_EQ(d.Texel(d.textureWidth - 1, y), 0u) << y;
+    // Nothing wrapped round into other rows or spilled past the run's box on its page.
+    const auto x0 = static_cast<uint32_t>(d.At<float>(0, 20) * static_cast<float>(d.textureWidth));
+    const auto y0 = static_cast<uint32_t>(d.At<float>(0, 24) * static_cast<float>(d.textureHeight));
+    const auto x1 = x0 + static_cast<uint32_t>(d.At<float>(2, 0) - d.At<float>(0, 0));
+    const auto y1 = y0 + static_cast<uint32_t>(d.At<float>(2, 4) - d.At<float>(0, 4));
+    ASSERT_LE(x1 - x0, static_cast<uint32_t>(w));
+    EXPECT_EQ(y1 - y0, static_cast<uint32_t>(h)) << "cut at the size class";
+    int outside = 0;
+    for (uint32_t y = 0; y < d.textureHeight; ++y)
+        for (uint32_t x = 0; x < d.textureWidth; ++x)
+            outside += (x < x0 || x >= x1 || y < y0 || y >= y1) && d.Texel(x, y) != 0;
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(FreeTypeFontTest, EllipsisKeepsDoubleByteCharactersWhole) {
@@ -388,7 +428,9 @@ TEST(FontList, FontsByIndexAndFreeingEverything) {
     EXPECT_EQ(list.Get(-1), nullptr);
     list.Get(0)->RenderText(0, 0, kWhite, "a");
     EXPECT_EQ(device.DrawCount(), 1u);
+    EXPECT_EQ(list.Textures().Runs().Pages(), 1u);
     list.FreeAll();
     EXPECT_EQ(list.Count(), 0);
-    for (int i = 0; i < CZEMFTFontTexture::kTextureCount; ++i) EXPECT_EQ(list.Textures().Texture(i), nullptr);
+    EXPECT_EQ(list.Textures().Runs().Runs(), 0u);
+    EXPECT_EQ(list.Textures().Runs().Pages(), 0u);
 }

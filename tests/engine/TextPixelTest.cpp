@@ -63,8 +63,11 @@ protected:
         TextSize size;
         ASSERT_EQ(f.MeasureRun(run, 0, &size), 1);
         int32_t w = 0, h = 0;
-        CGfxTexture* texture = fonts.Textures().PickTextTexture(size.width, size.height, &w, &h);
-        ASSERT_NE(texture, nullptr) << run;
+        ASSERT_GE(CZEMFTFontTexture::PickIndex(size.width, size.height, &w, &h), 0) << run;
+        CGfxTexture* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(static_cast<uint32_t>(w), static_cast<uint32_t>(h), 1, 0, FMT_A8R8G8B8,
+                                        POOL_MANAGED, &texture),
+                  GFX_OK);
         GfxLockedRect locked;
         ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), GFX_OK);
         auto texel = [&](int32_t tx, int32_t ty) -> uint32_t& {
@@ -116,6 +119,7 @@ protected:
         device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE | FVF_TEX1);
         ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), GFX_OK);
         device->SetTexture(0, nullptr);
+        GfxRelease(texture);
         device->SetRenderState(RS_ALPHABLENDENABLE, 0);
     }
 
@@ -287,4 +291,114 @@ TEST_F(TextPixels, RunsNoLongerDrawnGoAndTheSteadyTextStays) {
         DrawThroughScratch(*f, 4, 40, 0xFFFFFFFF, clock(kTicks));
     });
     EXPECT_EQ(Differences(cached, scratch), 0);
+}
+
+// A frame of texts with an opaque bar drawn between two of them and a text cut
+// by the window's right edge: every pixel as the scratch texture drew each run,
+// with the texts on either side of the bar merged into one GL draw each. With
+// room for two runs only, each new run pushes an earlier one out mid-frame and
+// writes over its slot, and the texts drawn before still show their own pixels.
+TEST_F(TextPixels, AFrameOfTextsMergesIntoFewDrawsWithTheSamePixels) {
+    FontParams outline;
+    outline.mode = CFreeTypeFont::OUTLINE_FULL;
+    outline.size = 14;
+    outline.bold1 = 1.0f;
+    outline.gapNarrow = 1;
+    FontParams shadow;
+    shadow.mode = CFreeTypeFont::OUTLINE_SHADOW;
+    shadow.size = 10;
+    CFreeTypeFont* big = Font(outline);
+    CFreeTypeFont* small = Font(shadow);
+    struct Piece {
+        uint32_t colour;
+        std::string run;
+    };
+    struct Text {
+        CFreeTypeFont* font;
+        int32_t x, y;
+        uint32_t colour;
+        std::string text;
+        std::vector<Piece> pieces;
+    };
+    const std::vector<Text> before = {
+        {big, 4, 4, 0xFFFFFFFF, "</C=ff4020>HP</> 120/300", {{0xFFFF4020, "HP"}, {0xFFFFFFFF, " 120/300"}}},
+        {small, 10, 40, 0xFF20E040, "Level 12\nGold 4,500", {{0xFF20E040, "Level 12\nGold 4,500"}}},
+    };
+    const std::vector<Text> after = {
+        {big, 30, 60, 0xC0FFFFFF, "\xB0\xA1\xB3\xAA attack", {{0xC0FFFFFF, "\xB0\xA1\xB3\xAA attack"}}},
+        {small, static_cast<int32_t>(kSize) - 30, 100, 0xFFFFFF00, "cut by the edge",
+         {{0xFFFFFF00, "cut by the edge"}}},
+        {big, 4, 130, 0xFF80C0FF, "HP", {{0xFF80C0FF, "HP"}}},
+    };
+    // The bar covers the second text's lower line; the third is drawn over it.
+    auto bar = [&] {
+        struct Vertex {
+            float x, y, z, rhw;
+            uint32_t colour;
+        };
+        const Vertex v[4] = {{0, 50, 0, 1, 0xFF3060A0}, {kSize, 50, 0, 1, 0xFF3060A0},
+                             {kSize, 80, 0, 1, 0xFF3060A0}, {0, 80, 0, 1, 0xFF3060A0}};
+        device->SetTexture(0, nullptr);
+        device->SetRenderState(RS_ALPHABLENDENABLE, 0);
+        device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+        device->SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+        device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE);
+        ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLEFAN, 2, v, sizeof(Vertex)), GFX_OK);
+        device->SetTextureStageState(0, TSS_COLOROP, TOP_MODULATE);
+    };
+    auto scratch = [&](const std::vector<Text>& texts) {
+        for (const Text& t : texts) {
+            int32_t penX = t.x;
+            for (const Piece& p : t.pieces) {
+                DrawThroughScratch(*t.font, penX, t.y, p.colour, p.run);
+                TextSize s;
+                t.font->MeasureRun(p.run, 0, &s);
+                penX += s.width;
+            }
+        }
+    };
+    auto render = [&](const std::vector<Text>& texts) {
+        for (const Text& t : texts) t.font->RenderText(t.x, t.y, t.colour, t.text);
+    };
+    constexpr uint32_t kGrey = 0xFF406080;
+    const std::vector<uint32_t> want = Frame(kGrey, [&] {
+        scratch(before);
+        bar();
+        scratch(after);
+    });
+    ASSERT_GT(Differences(want, Frame(kGrey, [&] { bar(); })), 200) << "the texts show";
+    auto frame = [&] {
+        return Frame(kGrey, [&] {
+            render(before);
+            bar();
+            render(after);
+        });
+    };
+
+    EXPECT_EQ(Differences(want, frame()), 0) << "the frame that writes the runs";
+    const uint64_t draws = device->GlDraws(), uploads = device->TextureUploads();
+    EXPECT_EQ(Differences(want, frame()), 0) << "the frame after";
+    EXPECT_EQ(device->GlDraws() - draws, 3u) << "the texts before the bar, the bar, the texts after it";
+    EXPECT_EQ(device->TextureUploads(), uploads);
+
+    CTextRunCache& runs = fonts.Textures().Runs();
+    runs.Clear();
+    runs.SetLimits(CTextRunCache::kDefaultBytes, 2);
+    EXPECT_EQ(Differences(want, frame()), 0) << "runs pushing each other out";
+    EXPECT_EQ(runs.Runs(), 2u);
+
+    // Room for one run: the second run of a size takes the first one's slot
+    // while the first one's quad still waits to be drawn.
+    runs.Clear();
+    runs.SetLimits(CTextRunCache::kDefaultBytes, 1);
+    const std::vector<uint32_t> pair = Frame(kGrey, [&] {
+        DrawThroughScratch(*big, 4, 4, 0xFFFFFFFF, "WWW");
+        DrawThroughScratch(*big, 4, 40, 0xFFFFFFFF, "WWi");
+    });
+    EXPECT_EQ(Differences(pair, Frame(kGrey, [&] {
+                  big->RenderText(4, 4, 0xFFFFFFFF, "WWW");
+                  big->RenderText(4, 40, 0xFFFFFFFF, "WWi");
+              })),
+              0);
+    EXPECT_EQ(runs.Pages(), 1u);
 }

@@ -26,27 +26,28 @@ TEST(ZEMFTFontTexture, PickTable) {
     }
 }
 
-TEST(ZEMFTFontTexture, CreatesTenManagedTexturesAndReleasesEveryOne) {
+TEST(ZEMFTFontTexture, TakesADeviceAndReleasesThePagesOfItsRuns) {
     CErrorReport report;
     platform::CGfxRecordingDevice device;
     CZEMFTFontTexture textures;
-    int32_t w, h;
-    EXPECT_EQ(textures.PickTextTexture(10, 10, &w, &h), nullptr);  // none yet
     ASSERT_EQ(textures.CreateTextTextures(&device), 1);
-    for (int i = 0; i < CZEMFTFontTexture::kTextureCount; ++i) {
-        platform::CGfxTexture* t = textures.Texture(i);
-        ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->GetWidth(), static_cast<uint32_t>(CZEMFTFontTexture::kSizes[static_cast<size_t>(i)].width));
-        EXPECT_EQ(t->GetHeight(), static_cast<uint32_t>(CZEMFTFontTexture::kSizes[static_cast<size_t>(i)].height));
-        EXPECT_EQ(t->GetFormat(), platform::FMT_A8R8G8B8);
-        EXPECT_EQ(t->GetPool(), platform::POOL_MANAGED);
-    }
-    EXPECT_EQ(textures.PickTextTexture(300, 32, &w, &h), textures.Texture(3));
-    // Creating again replaces the set; releasing leaves none behind, whichever exist.
+    EXPECT_EQ(textures.Device(), &device);
+    EXPECT_EQ(textures.Runs().Pages(), 0u) << "pages come with runs";
+    CTextRunCache::Run* run = textures.Runs().Add(textures.Device(), 1, "run", 64, 16);
+    ASSERT_NE(run, nullptr);
+    platform::CGfxTexture* page = run->texture;
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetWidth(), static_cast<uint32_t>(CTextRunCache::kPageWidth));
+    EXPECT_EQ(page->GetHeight(), static_cast<uint32_t>(CTextRunCache::kPageHeight));
+    EXPECT_EQ(page->GetFormat(), platform::FMT_A8R8G8B8);
+    EXPECT_EQ(page->GetPool(), platform::POOL_MANAGED);
+    // Taking a device again, or releasing, leaves no page behind.
     ASSERT_EQ(textures.CreateTextTextures(&device), 1);
+    EXPECT_EQ(textures.Runs().Pages(), 0u);
+    ASSERT_NE(textures.Runs().Add(textures.Device(), 1, "run", 64, 16), nullptr);
     textures.ReleaseTextures();
-    for (int i = 0; i < CZEMFTFontTexture::kTextureCount; ++i) EXPECT_EQ(textures.Texture(i), nullptr);
-    textures.ReleaseTextures();
+    EXPECT_EQ(textures.Runs().Pages(), 0u);
+    EXPECT_EQ(textures.Runs().Runs(), 0u);
 
     EXPECT_EQ(textures.CreateTextTextures(nullptr), 0);
     EXPECT_EQ(report.GetCode(), static_cast<uint32_t>(ERR_DEVICE_CALL));

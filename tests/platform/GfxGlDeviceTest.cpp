@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -827,4 +828,106 @@ TEST_F(GfxGlDeviceTest, TheProjectiveDivideIsMadeForEachPixel) {
     EXPECT_TRUE(Region(px, 23, 0, kSize, kSize, 0xFF00FF00u));
     d().SetTexture(0, nullptr);
     GfxRelease(tex);
+}
+
+// Draws from caller memory under one state reach GL as one draw, in their
+// order and with each primitive type's triangles facing as they did; a draw
+// under another state, a texture written in between and the scene's end each
+// close the batch, and what came between keeps its place.
+TEST_F(GfxGlDeviceTest, ConsecutiveDrawsFromMemoryGoAsOneInTheirOrder) {
+    d().SetRenderState(RS_ZENABLE, 0);
+    d().SetRenderState(RS_CULLMODE, CULL_CCW);  // a triangle turned the wrong way would vanish
+    d().SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+    d().SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    d().SetTextureStageState(0, TSS_ALPHAOP, TOP_SELECTARG2);
+    d().SetTextureStageState(0, TSS_ALPHAARG2, TA_DIFFUSE);
+    auto blendOn = [&](bool on) {
+        d().SetRenderState(RS_ALPHABLENDENABLE, on ? 1 : 0);
+        d().SetRenderState(RS_SRCBLEND, BLEND_SRCALPHA);
+        d().SetRenderState(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    };
+    auto corners = [](float l, float t, float r, float b, uint32_t c, std::array<RhwVertex, 4>* v) {
+        (*v)[0] = {l - 0.5f, t - 0.5f, 0.5f, 1, c, 0, 0};
+        (*v)[1] = {r - 0.5f, t - 0.5f, 0.5f, 1, c, 1, 0};
+        (*v)[2] = {r - 0.5f, b - 0.5f, 0.5f, 1, c, 1, 1};
+        (*v)[3] = {l - 0.5f, b - 0.5f, 0.5f, 1, c, 0, 1};
+    };
+    auto fan = [&](float l, float t, float r, float b, uint32_t c) {
+        std::array<RhwVertex, 4> v;
+        corners(l, t, r, b, c, &v);
+        ASSERT_EQ(d().DrawPrimitiveUP(PT_TRIANGLEFAN, 2, v.data(), sizeof(RhwVertex)), GFX_OK);
+    };
+    auto list = [&](float l, float t, float r, float b, uint32_t c) {
+        std::array<RhwVertex, 4> v;
+        corners(l, t, r, b, c, &v);
+        const RhwVertex six[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
+        ASSERT_EQ(d().DrawPrimitiveUP(PT_TRIANGLELIST, 2, six, sizeof(RhwVertex)), GFX_OK);
+    };
+    // Half of src over dst, as 8-bit blending gives it.
+    auto over = [](uint32_t dst, uint32_t src) {
+        uint32_t out = 0xFF000000u;
+        for (int s = 0; s < 24; s += 8) {
+            const double a = 128.0 / 255.0;
+            const double v = ((src >> s) & 0xFF) * a + ((dst >> s) & 0xFF) * (1 - a);
+            out |= static_cast<uint32_t>(v + 0.5) << s;
+        }
+        return out;
+    };
+    constexpr uint32_t kBlack = 0xFF000000u, kRed = 0x80FF0000u, kGreen = 0x8000FF00u, kBlue = 0x800000FFu;
+
+    blendOn(true);
+    d().Clear(0, nullptr, CLEAR_TARGET, kBlack, 1.0f, 0);
+    uint64_t draws = d().GlDraws();
+    DrawRect(0, 0, 40, 40, kRed);  // a strip
+    fan(24, 0, 64, 40, kGreen);
+    list(0, 24, 64, 64, kBlue);
+    std::vector<uint32_t> px = Read();
+    EXPECT_EQ(d().GlDraws() - draws, 1u);
+    EXPECT_TRUE(Region(px, 0, 0, 24, 24, over(kBlack, kRed), 2));
+    EXPECT_TRUE(Region(px, 24, 0, 40, 24, over(over(kBlack, kRed), kGreen), 2));
+    EXPECT_TRUE(Region(px, 40, 0, 64, 24, over(kBlack, kGreen), 2));
+    EXPECT_TRUE(Region(px, 24, 24, 40, 40, over(over(over(kBlack, kRed), kGreen), kBlue), 2));
+    EXPECT_TRUE(Region(px, 0, 40, 64, 64, over(kBlack, kBlue), 2));
+
+    // An opaque draw between two blended ones stays between them.
+    d().Clear(0, nullptr, CLEAR_TARGET, kBlack, 1.0f, 0);
+    draws = d().GlDraws();
+    fan(0, 0, 64, 64, kRed);
+    blendOn(false);
+    fan(16, 16, 48, 48, 0xFF00FF00u);
+    blendOn(true);
+    fan(0, 0, 64, 32, kBlue);
+    px = Read();
+    EXPECT_EQ(d().GlDraws() - draws, 3u);
+    EXPECT_TRUE(Region(px, 16, 16, 48, 32, over(0xFF00FF00u, kBlue), 2));
+    EXPECT_TRUE(Region(px, 16, 32, 48, 48, 0xFF00FF00u, 0));
+    EXPECT_TRUE(Region(px, 0, 0, 16, 32, over(over(kBlack, kRed), kBlue), 2));
+
+    // A texture written between two draws: the first shows what it held.
+    CGfxTexture* t = Texture(FMT_A8R8G8B8, 4, 4, std::vector<uint32_t>(16, 0xFFFF0000u));
+    ASSERT_NE(t, nullptr);
+    blendOn(false);
+    d().SetTexture(0, t);
+    d().SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    d().SetTextureStageState(0, TSS_COLORARG1, TA_TEXTURE);
+    d().Clear(0, nullptr, CLEAR_TARGET, kBlack, 1.0f, 0);
+    draws = d().GlDraws();
+    fan(0, 0, 32, 64, 0xFFFFFFFFu);
+    GfxLockedRect locked;
+    ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), GFX_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch)[x] = 0xFF0000FFu;
+    ASSERT_EQ(t->UnlockRect(0), GFX_OK);
+    fan(32, 0, 64, 64, 0xFFFFFFFFu);
+    // The scene's end sends what is held, before anything is read.
+    ASSERT_EQ(d().BeginScene(), GFX_OK);
+    fan(0, 0, 1, 1, 0xFFFFFFFFu);
+    ASSERT_EQ(d().EndScene(), GFX_OK);
+    EXPECT_EQ(d().GlDraws() - draws, 2u);
+    px = Read();
+    EXPECT_TRUE(Region(px, 0, 0, 32, 64, 0xFFFF0000u, 0));
+    EXPECT_TRUE(Region(px, 32, 0, 64, 64, 0xFF0000FFu, 0));
+    d().SetTexture(0, nullptr);
+    GfxRelease(t);
 }
