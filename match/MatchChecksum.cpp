@@ -147,6 +147,9 @@ void VisitObject(const CWorldObject& o, Sink& s) {
     s.Add("order.target", -1, Bits(c.order.targetId));
     s.Add("order.skill", -1, Bits(c.order.skillId));
     s.Add("order.queued", -1, Bits(c.queuedOrders.Count()));
+    s.Add("blockers", -1, Count(c.blockers.Ids().size()));
+    n = 0;
+    for (int32_t blocker : c.blockers.Ids()) s.Add("blocker", n++, Bits(blocker));
     s.Add("level", -1, Bits(c.level));
     for (int i = 0; i < CCombatObject::kConditions; ++i) s.Add("condition", i, Bits(c.conditions[i]));
     s.Add("waitingRevival", -1, Bits(c.waitingRevival));
