@@ -143,6 +143,10 @@ template <class Sink>
 void VisitLists(const CWorldObject& o, const CCombatObject* c, const CUnit* u, Sink& s) {
     VisitEffects(o, s);
     if (c) VisitSkills(*c, s);
+    if (c) {
+        int n = 0;
+        for (int32_t b : c->blockers.Ids()) s.Add("blocker", n++, Bits(b));
+    }
     if (u) VisitItems(*u, s);
 }
 
@@ -172,6 +176,7 @@ void VisitObject(const CWorldObject& o, Sink& s) {
         s.AddPair("condition", i, Bits(c.conditions[i]), "condition", i + 1, Bits(c.conditions[i + 1]));
     s.Add("condition", CCombatObject::kConditions - 1, Bits(c.conditions[CCombatObject::kConditions - 1]));
     s.Add("skills", -1, Count(c.skills.size()));
+    s.Add("blockers", -1, Count(c.blockers.Ids().size()));
     s.AddPair("revivalTime", -1, Bits(c.revivalTime), "waitingRevival", -1, c.waitingRevival);
     s.Add("level", -1, Bits(c.level));
     if (!o.IsUnit()) return VisitLists(o, &c, nullptr, s);

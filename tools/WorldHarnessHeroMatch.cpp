@@ -24,6 +24,11 @@ const float kStep = static_cast<float>(kSampleReplayFrameMs) * 0.001f;
 constexpr const char* kHeroes[2] = {"Knight", "Guardian"};
 // The Darkness's tower of the sample map.
 const platform::Vec3 kTower{250, 0, 250};
+// Where each hero heads for it when no enemy is left. With one spot for
+// both, the one that comes second stops beside the first, on whichever side
+// its path brought it, and the lord who guards the tower takes whichever
+// stands nearer; the Knight leads, so that the lord meets the Knight first.
+const platform::Vec3 kTowerWay[2] = {kTower, {258, 0, 258}};
 
 // The place of the unit's first item of the record, -1 when it carries none.
 int32_t PlaceOf(const CUnit& unit, const char* item) {
@@ -150,7 +155,8 @@ CWorldHarness::HeroMatchLog CWorldHarness::PlayHeroMatch(float seconds, bool fig
         if (fights && every(12, 6)) {
             // The heroes go for the nearest enemy hero, else for the tower,
             // as a player's attack order does (the target taken, 5 in reach).
-            for (int32_t id : heroes) {
+            for (size_t i = 0; i < heroes.size(); ++i) {
+                const int32_t id = heroes[i];
                 CUnit* u = Unit(0, id);
                 if (!u || !u->alive || u->order.kind == 6) continue;
                 CWorldObject* enemy = world.GetObjectById(EnemyOf(*this, id));
@@ -159,7 +165,7 @@ CWorldHarness::HeroMatchLog CWorldHarness::PlayHeroMatch(float seconds, bool fig
                 if (enemy)
                     Order(id, 2, enemy->position, enemy->id, u->IsWithinRange(*enemy, -1) ? 5 : 3);
                 else
-                    Order(id, 3, kTower, -1, 2);
+                    Order(id, 3, kTowerWay[i], -1, 2);
             }
         }
         if (every(14, 2)) {

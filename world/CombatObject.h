@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "world/OrderRecord.h"
+#include "world/PathFinder.h"
+#include "world/WalkBlockers.h"
 #include "world/WorldObject.h"
 
 class CCombatData;
@@ -158,6 +160,11 @@ public:
     int32_t pathIndex = -1;
     std::vector<platform::Vec3> path;
     platform::Vec3 pathGoal;
+    // The units standing in the present walk's way, and the one it steps
+    // around with how far it has walked round it.
+    CWalkBlockers blockers;
+    int32_t aroundId = -1;
+    float aroundWalked = 0;
     float idleTimer = 0;
     float acquireTimer = 0;
     // The action the order plays (its place in the model's list, -1 none):
@@ -201,8 +208,27 @@ private:
     // Dies on every machine at once (a follower without its leader, a lifetime's end).
     void DieLocally();
     float WalkSpeed();
-    // Along a path to goal (searched again when stale); true at its end.
+    // Along a path to goal (searched again when stale); true at its end,
+    // where the unit stands on the grid again.
     bool WalkTo(const platform::Vec3& goal, float elapsed, float turnTime, bool chasing);
+    // One step toward a point of the walk that gives way to the units
+    // standing on the grid (CombatObjectWalking.cpp); true once the unit
+    // stands on the point, or as near as a unit covering it lets it come.
+    bool WalkStep(platform::Vec3 point, float elapsed, float turnTime);
+    // A step to the side around the first blocker; false when there is no
+    // room, or it has gone half way round already.
+    bool StepAround(const platform::Vec3& point, float elapsed, float turnTime);
+    // The standing unit a step from one place to the other runs into (the
+    // nearest), or null.
+    CWorldObject* BlockerOfStep(const platform::Vec3& from, const platform::Vec3& to);
+    // A new path to goal from off the grid, keeping clear of the cells taken.
+    void SearchPath(const platform::Vec3& goal, const std::vector<CPathFinder::CellRect>* taken);
+    // The cells under the listed blockers' bodies.
+    std::vector<CPathFinder::CellRect> BlockerCells() const;
+    // Takes its footprint on the grid where it stands, when it blocks the grid and is not on it.
+    void StandOnGrid();
+    // A new order walks from scratch.
+    void ForgetWalk();
     CWorldObject* FindNearestEnemy(float range);
     void RunOrder(float elapsed);
     void RunAttack(CWorldObject* target, float elapsed, bool authority, bool started);

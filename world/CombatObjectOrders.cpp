@@ -31,7 +31,6 @@ namespace {
 constexpr float kRequestTimeout = 10.0f;
 constexpr float kAcquirePeriod = 0.3f;
 constexpr float kSkillPointMargin = 5.0f;
-constexpr float kChasePathPeriod = 0.15f;
 // The length of an action of a unit without a model (tests, the headless harness).
 constexpr float kDefaultActionLength = 1.0f;
 
@@ -287,8 +286,7 @@ int CCombatObject::SetOrder(int32_t kind, int32_t subKind, const Vec3& point, in
     pathTimer = 0;
     idleTimer = 0;
     animationFactor = 1.0f;
-    pathIndex = -1;
-    path.clear();
+    ForgetWalk();
     hitDealt = 0;
     CSkillInstance* skill = kind == 6 ? FindSkill(skillId) : nullptr;
     order.skillId = skill || (kind == 1 && subKind == kOrderHandOver) ? skillId : -1;
@@ -357,8 +355,6 @@ bool CCombatObject::StepToward(const Vec3& point, float elapsed, float speed, fl
     movedFlag = 1;
     return reached;
 }
-
-int32_t CCombatObject::s_pathRequests = 0;
 
 void CCombatObject::RequestOrder(int32_t kind, int32_t subKind, const Vec3& point, int32_t targetId, int32_t skillId) {
     CGameCommandManager* c = g_pGameCommandManager;
@@ -458,45 +454,6 @@ void CCombatObject::DieLocally() {
     if (g_pGameCommandManager) g_pGameCommandManager->BuildGameEvent(5, id, -1, 0);
 }
 
-float CCombatObject::WalkSpeed() { return std::clamp(GetStat(10), 0.0f, 80.0f); }
-
-bool CCombatObject::WalkTo(const Vec3& goal, float elapsed, float turnTime, bool chasing) {
-    pathTimer += elapsed;
-    const bool moved = DistanceXZ(goal, pathGoal) > 0.5f;
-    const bool stale = pathIndex < 0 || (chasing && moved && pathTimer >= kChasePathPeriod) ||
-                       (pathIndex >= static_cast<int32_t>(path.size()) && moved);
-    if (stale) {
-        path.clear();
-        pathGoal = goal;
-        pathTimer = 0;
-        if ((flags & WO_BLOCKS_GRID) && g_pPathFinder) {
-            // Its own footprint is no obstacle to its search; it stands on the
-            // grid again where the walk ends.
-            VacateGrid(1);
-            ++s_pathRequests;
-            if (!g_pPathFinder->FindPath(position, goal, path)) {
-                // No way around what stands there: the way around the terrain,
-                // which ends at a wall rather than crossing it.
-                path.clear();
-                if (!g_pPathFinder->FindGraphPath(position, goal, path)) path.clear();
-            }
-        }
-        if (path.empty()) path.push_back(goal);
-        pathIndex = 0;
-    }
-    if (pathIndex < static_cast<int32_t>(path.size())) PlayWalk();
-    if (pathIndex < static_cast<int32_t>(path.size()) &&
-        StepToward(path[static_cast<size_t>(pathIndex)], elapsed, WalkSpeed(), turnTime, 0))
-        ++pathIndex;
-    if (pathIndex < static_cast<int32_t>(path.size())) return false;
-    if ((flags & WO_BLOCKS_GRID) && !(flags & SO_GRID_MARKED)) {
-        // The footprint is taken from the box where the unit stands now.
-        RebuildTransform();
-        OccupyGrid(1);
-    }
-    return true;
-}
-
 CWorldObject* CCombatObject::FindNearestEnemy(float range) {
     if (!g_pWorldObjectManager || !g_pSpatialTree) return nullptr;
     // One walk of the tree: of the enemies this unit may strike, the
@@ -579,8 +536,7 @@ void CCombatObject::RunOrder(float elapsed) {
             }
             // The path ends at the cell beside an object that stands on the
             // grid; the last stretch to it is straight.
-            if (WalkTo(target->position, elapsed, 0.5f, true))
-                StepToward(target->position, elapsed, WalkSpeed(), 0.5f, 0);
+            if (WalkTo(target->position, elapsed, 0.5f, true)) WalkStep(target->position, elapsed, 0.5f);
             return;
         }
         case 2:

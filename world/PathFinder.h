@@ -32,6 +32,15 @@ public:
     int FindPath(const platform::Vec3& start, const platform::Vec3& goal, std::vector<platform::Vec3>& out) {
         return m_search.FindPath(start, goal, out);
     }
+    // Cells x0..x1 by z0..z1, both ends included.
+    struct CellRect {
+        int32_t x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    };
+    // The cell search with the cells of the rectangles taken as occupied for
+    // this one search (the start's own cell excepted: the searcher stands
+    // there); every word of the grid is as it was afterwards.
+    int FindPathAround(const platform::Vec3& start, const platform::Vec3& goal, const std::vector<CellRect>& taken,
+                       std::vector<platform::Vec3>& out);
     // The graph search: the way around terrain only. 0 with out untouched
     // when an end lies outside the grid; 0 with start and goal when an end
     // is walled in; otherwise 1 (a route, or the straight line to the first obstacle).
@@ -53,6 +62,12 @@ private:
     CWalkGrid m_grid;
     CGridSearch m_search;
     CWaypointGraph m_graph;
+    // The words FindPathAround changed, with their cells, to be put back.
+    struct SavedCell {
+        int32_t x, z;
+        uint32_t word;
+    };
+    std::vector<SavedCell> m_saved;
 };
 
 // Null while no path finder exists.

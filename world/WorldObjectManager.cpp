@@ -271,6 +271,7 @@ int CWorldObjectManager::RegisterObject(CWorldObject* object, int32_t id, int ad
     if (g_pSpatialTree && addToTree) g_pSpatialTree->Insert(object);
     if (g_pTerrainEngine) g_pTerrainEngine->AddToObjectSets(object, addToTerrain);
     if (g_pWalkGridView) object->OccupyGrid(1);
+    MeasureBody(*object);
     objectNames[id] = object->name;
     objectOwners[id] = object->owner;
     return 1;
@@ -297,6 +298,10 @@ void CWorldObjectManager::UnregisterObject(CWorldObject* object) {
     DestroyObject(object);
 }
 
+void CWorldObjectManager::MeasureBody(const CWorldObject& object) {
+    if (object.IsUnit()) largestUnitBody = std::max(largestUnitBody, object.bounds.halfDepth * object.bounds.scale);
+}
+
 CWorldObject* CWorldObjectManager::GetObjectById(int32_t id) const {
     if (id < 0 || static_cast<size_t>(id) >= m_objectTable.size()) return nullptr;
     return m_objectTable[id];
@@ -309,7 +314,10 @@ void CWorldObjectManager::Update(float elapsed, IWorldGround* ground) {
     // Objects registered during the walk are appended and updated this frame too.
     for (CWorldObject* o : m_objects) {
         if (o->unregistered) continue;
-        if (o->Update(elapsed) == 0) UnregisterObject(o);
+        if (o->Update(elapsed) == 0)
+            UnregisterObject(o);
+        else
+            MeasureBody(*o);
     }
     m_updating = false;
     if (m_pendingDestroy.empty()) return;

@@ -170,6 +170,8 @@ public:
     int32_t CountActivePlayers(int32_t team) const;
     float GetTeamDamageScale(float amount, int32_t count) const;
     void ApplyWaterDepth(IWorldGround& ground);
+    // Raises largestUnitBody to the object's body when it is a unit.
+    void MeasureBody(const CWorldObject& object);
 
     const std::list<CWorldObject*>& Objects() const { return m_objects; }
     int32_t ownerTeam[38] = {};
@@ -195,6 +197,11 @@ public:
     bool slotOccupied[12] = {};
     bool slotGone[12] = {};
     float gameClock = 0;
+    // The largest body (half depth x scale) a unit of the match has had: how
+    // far around its next step a walker looks on the grid for a unit it
+    // could run into. It only grows, taken at registration and after each
+    // object's update.
+    float largestUnitBody = 0;
     float sightMoveThreshold = 30.0f;
     uint32_t sightGradeFlag = 0;
     // Day or night, mirrored by the play screen: units see by their day

@@ -55,6 +55,7 @@ TEST(MatchChecksum, ReadsEveryFieldOfTheWorldAndNamesTheOneThatDiffers) {
         {"order.target", [](CUnit& u) { u.order.targetId = 7; }},
         {"order.point.z", [](CUnit& u) { u.order.point.z += 1; }},
         {"order.queued", [](CUnit& u) { u.queuedOrders.Add(3, 1, {1, 0, 1}, -1, -1, false); }},
+        {"blockers", [](CUnit& u) { u.blockers.Meet(7); }},
         {"level", [](CUnit& u) { u.level = 2; }},
         {"condition[3]", [](CUnit& u) { u.conditions[3] = 1; }},
         {"skill[0].cooldown", [](CUnit& u) { u.skills[0]->cooldownElapsed = 1.5f; }},

@@ -245,4 +245,44 @@ TEST(GridSearch, AGoalClosedOffByObjectsIsSearchedOnceWhileItsRingStands) {
     }
 }
 
+// A walker's search around the units in its way: their cells count as
+// occupied for that search alone, and the grid holds every word it held
+// before (counts, graph marks and all).
+TEST(GridSearch, CellsTakenForOneSearchAreWalkedAroundAndGivenBack) {
+    const std::vector<std::string> map = {
+        "........",  //
+        "S.ab...G",  //
+        "..cd....",  //
+        "........",
+    };
+    struct Case {
+        const char* what;
+        std::vector<CPathFinder::CellRect> taken;
+        const char* cells;
+    } cases[] = {
+        {"nothing taken: the straight line", {}, "(0,1) (7,1)"},
+        {"a unit's cells: around them", {{2, 1, 3, 2}}, "(0,1) (2,0) (7,1)"},
+        {"two overlapping rectangles", {{2, 0, 3, 2}, {3, 1, 4, 1}}, "(0,1) (2,3) (7,1)"},
+        {"a rectangle partly off the grid", {{6, -3, 9, 0}}, "(0,1) (7,1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPathFinder finder;
+        ASSERT_TRUE(LoadAsciiWalkGrid(finder, map));
+        CWalkGrid& grid = finder.walkGrid();
+        grid.Cell(5, 3) |= CELL_WAYPOINT;
+        grid.Cell(6, 0) += CELL_OCCUPIED;
+        std::vector<uint32_t> before;
+        for (int32_t z = 0; z < grid.height(); ++z)
+            for (int32_t x = 0; x < grid.width(); ++x) before.push_back(grid.Cell(x, z));
+        std::vector<Vec3> out;
+        EXPECT_EQ(finder.FindPathAround(FindMark(map, 'S'), FindMark(map, 'G'), c.taken, out), 1);
+        EXPECT_EQ(CellsOf(out), c.cells);
+        std::vector<uint32_t> after;
+        for (int32_t z = 0; z < grid.height(); ++z)
+            for (int32_t x = 0; x < grid.width(); ++x) after.push_back(grid.Cell(x, z));
+        EXPECT_EQ(after, before) << "every word as it was";
+    }
+}
+
 }  // namespace
