@@ -142,8 +142,8 @@ void VisitItems(const CUnit& u, Sink& s) {
 template <class Sink>
 void VisitLists(const CWorldObject& o, const CCombatObject* c, const CUnit* u, Sink& s) {
     VisitEffects(o, s);
-    if (c) VisitSkills(*c, s);
     if (c) {
+        VisitSkills(*c, s);
         int n = 0;
         for (int32_t b : c->blockers.Ids()) s.Add("blocker", n++, Bits(b));
     }

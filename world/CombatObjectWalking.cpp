@@ -43,8 +43,6 @@ constexpr float kChasePathPeriod = 0.15f;
 constexpr float kBlockedSearchPeriod = 0.5f;
 constexpr float kPi = 3.14159265f;
 
-float BodyOf(const CWorldObject& o) { return o.bounds.halfDepth * o.bounds.scale; }
-
 struct StepProbe {
     Vec3 from, to;
     int32_t targetId;
@@ -104,7 +102,7 @@ std::vector<CPathFinder::CellRect> CCombatObject::BlockerCells() const {
         const CWorldObject* b = m->GetObjectById(blockerId);
         if (!b) continue;
         // The cells under its body, whatever its footprint box says.
-        const float r = BodyOf(*b);
+        const float r = b->bounds.ScaledHalfDepth();
         cells.push_back({grid.ToCell(b->position.x - r), grid.ToCell(b->position.z - r),
                          grid.ToCell(b->position.x + r), grid.ToCell(b->position.z + r)});
     }
@@ -117,7 +115,7 @@ CWorldObject* CCombatObject::BlockerOfStep(const Vec3& from, const Vec3& to) {
     // lies within the two bodies of the step's end: with no such cell
     // occupied there, the tree need not be asked (most steps of a march).
     const CWalkGrid& grid = g_pPathFinder->walkGrid();
-    const float reach = BodyOf(*this) + g_pWorldObjectManager->largestUnitBody;
+    const float reach = bounds.ScaledHalfDepth() + g_pWorldObjectManager->largestUnitBody;
     const int32_t x0 = std::max(grid.ToCell(to.x - reach), 0), x1 = std::min(grid.ToCell(to.x + reach), grid.width() - 1);
     const int32_t z0 = std::max(grid.ToCell(to.z - reach), 0), z1 = std::min(grid.ToCell(to.z + reach), grid.height() - 1);
     bool occupied = false;
@@ -131,7 +129,7 @@ CWorldObject* CCombatObject::BlockerOfStep(const Vec3& from, const Vec3& to) {
     filter.z = to.z;
     // The tree's own test takes the other's body: with this one's as the
     // circle, what it finds is a body the two would share.
-    filter.radius = BodyOf(*this);
+    filter.radius = bounds.ScaledHalfDepth();
     filter.aliveOnly = 1;
     filter.keep = [](CWorldObject& o, void* context) {
         const auto& p = *static_cast<const StepProbe*>(context);
@@ -151,7 +149,7 @@ bool CCombatObject::StepAround(const Vec3& point, float elapsed, float turnTime)
         aroundId = b->id;
         aroundWalked = 0;
     }
-    if (aroundWalked + step > kPi * (BodyOf(*this) + BodyOf(*b))) return false;
+    if (aroundWalked + step > kPi * (bounds.ScaledHalfDepth() + b->bounds.ScaledHalfDepth())) return false;
     float tx = b->position.x - position.x, tz = b->position.z - position.z;
     const float d = std::sqrt(tx * tx + tz * tz);
     if (d > 0) {
@@ -187,7 +185,7 @@ bool CCombatObject::WalkStep(const Vec3 point, float elapsed, float turnTime) {
     CWorldObject* blocker = BlockerOfStep(position, next);
     if (!blocker) return StepToward(point, elapsed, speed, turnTime, 0);
     blockers.Meet(blocker->id);
-    if (DistanceXZ(point, blocker->position) < BodyOf(*this) + BodyOf(*blocker)) {
+    if (DistanceXZ(point, blocker->position) < bounds.ScaledHalfDepth() + blocker->bounds.ScaledHalfDepth()) {
         StepToward(point, elapsed, 0, turnTime, 1);
         return true;
     }

@@ -191,7 +191,7 @@ int CProjectile::Update(float dt) {
         Vec3 aim = targetPoint;
         float radius = kPointHitRadius;
         if (target) {
-            radius = target->bounds.halfDepth * target->bounds.scale;
+            radius = target->bounds.ScaledHalfDepth();
             aim = target->bounds.center;
             targetPoint = target->position;
         }

@@ -149,7 +149,7 @@ int32_t CSpatialTree::LeafAt(int32_t row, int32_t column) const {
 }
 
 CSpatialTree::Footprint CSpatialTree::FootprintOf(CSceneObject& object) {
-    return {object.position.x, object.position.z, object.bounds.halfDepth * object.bounds.scale, 0,
+    return {object.position.x, object.position.z, object.bounds.ScaledHalfDepth(), 0,
             AsWorldObject(&object)};
 }
 

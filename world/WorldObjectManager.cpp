@@ -299,7 +299,7 @@ void CWorldObjectManager::UnregisterObject(CWorldObject* object) {
 }
 
 void CWorldObjectManager::MeasureBody(const CWorldObject& object) {
-    if (object.IsUnit()) largestUnitBody = std::max(largestUnitBody, object.bounds.halfDepth * object.bounds.scale);
+    if (object.IsUnit()) largestUnitBody = std::max(largestUnitBody, object.bounds.ScaledHalfDepth());
 }
 
 CWorldObject* CWorldObjectManager::GetObjectById(int32_t id) const {

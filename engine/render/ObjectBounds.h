@@ -30,6 +30,9 @@ public:
     float radius = 0;
     float horizontalRadius = 0;
     float halfDepth = 0;
+    // The object's body on the ground: the circle that the spatial tree files
+    // it under, that walkers give way to and that a shot must reach.
+    float ScaledHalfDepth() const { return halfDepth * scale; }
     float centerHeight = 0;
     float halfHeight = 0;
     uint32_t useBoxTest = 1;

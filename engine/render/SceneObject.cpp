@@ -135,5 +135,5 @@ void CSceneObject::SetAttached(int slot, uint32_t* dirtyWord) {
 
 bool IsPointNearObject(const Vec3& point, const Vec3& position, const CObjectBounds& bounds, float margin) {
     float dx = point.x - position.x, dz = point.z - position.z;
-    return std::sqrt(dx * dx + dz * dz) < bounds.halfDepth * bounds.scale + margin;
+    return std::sqrt(dx * dx + dz * dz) < bounds.ScaledHalfDepth() + margin;
 }
