@@ -13,6 +13,8 @@
 #include "bench/HudMatch.h"
 #include "engine/text/FontFileLocator.h"
 #include "engine/text/FontList.h"
+#include "engine/text/TextRunCache.h"
+#include "engine/text/ZEMFTFontTexture.h"
 #include "platform/GfxGlDevice.h"
 #include "screens/game/PlayMainPanel.h"
 #include "ui/UiFreeTypeFont.h"
@@ -110,8 +112,11 @@ struct GlTextPanelMatch : GlFonts, HudMatch {
 // device. Each frame ends with glFinish so that the driver's share of the
 // work is inside the clock; the target is not cleared, which would cost the
 // driver more than the texts. Reports the texture uploads a frame asks of the
-// device and the draws it sends to GL.
-void BM_MainPanelTextsOnGl(benchmark::State& state) {
+// device and the draws it sends to GL. With keepRuns false, the fonts keep
+// no run from one draw to the next: every text is rasterised and uploaded
+// again in every frame, as it was before texts were kept, which is what the
+// kept runs are measured against on the same machine at the same moment.
+void PanelTextsOnGl(benchmark::State& state, bool keepRuns) {
     GlTextPanelMatch match;
     if (!match.Ok()) return state.SkipWithError("no headless GL device or no font");
     if (!match.panel) return state.SkipWithError("the panel did not load");
@@ -120,6 +125,7 @@ void BM_MainPanelTextsOnGl(benchmark::State& state) {
     gl.SetRenderState(platform::RS_ZENABLE, 0);
     gl.SetRenderState(platform::RS_CULLMODE, platform::CULL_NONE);
     match.panel->Update(CPlayMainPanel::kStatInterval * 2);
+    if (!keepRuns) match.fonts.Textures().Runs().SetLimits(CTextRunCache::kDefaultBytes, 1);
     auto frame = [&] {
         gl.BeginScene();
         match.panel->Render();
@@ -134,7 +140,10 @@ void BM_MainPanelTextsOnGl(benchmark::State& state) {
     state.counters["uploaded_texels"] = static_cast<double>(gl.UploadedTexels() - texels) / frames;
     state.counters["gl_draws"] = static_cast<double>(gl.GlDraws() - draws) / frames;
 }
+void BM_MainPanelTextsOnGl(benchmark::State& state) { PanelTextsOnGl(state, true); }
 BENCHMARK(BM_MainPanelTextsOnGl)->Unit(benchmark::kMicrosecond);
+void BM_MainPanelTextsOnGlEveryRunAgain(benchmark::State& state) { PanelTextsOnGl(state, false); }
+BENCHMARK(BM_MainPanelTextsOnGlEveryRunAgain)->Unit(benchmark::kMicrosecond);
 
 void BM_MinimapWith500Marks(benchmark::State& state) {
     PanelMatch match;
