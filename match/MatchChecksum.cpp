@@ -152,39 +152,35 @@ void VisitLists(const CWorldObject& o, const CCombatObject* c, const CUnit* u, S
 
 // An object's fields of each kind it is, with the lengths of its lists;
 // then the lists, so that the fields of the kinds stand at places the
-// compiler knows. Fields that lie side by side in the object go in pairs.
+// compiler knows. The fields follow their order in the object, and those
+// that lie side by side go in pairs.
 template <class Sink>
 void VisitObject(const CWorldObject& o, Sink& s) {
-    s.Add("id", -1, Bits(o.id));
-    s.Add("kind", -1, o.flags & kKindBits);
-    s.AddPair("owner", -1, Bits(o.owner), "team", -1, Bits(o.team));
-    AddPoint(s, "position.x", "position.y", "position.z", o.position);
-    s.Add("alive", -1, Bits(o.alive));
-    s.AddPair("stateFlags", -1, o.stateFlags, "record", -1, o.recordKey);
-    s.AddPair("hp", -1, Bits(o.hitPoints), "mana", -1, Bits(o.mana));
-    s.Add("deadFlag", -1, Bits(o.deadFlag));
-    s.Add("effects", -1, Count(o.effects.size()));
+    s.AddPair("kind", -1, o.flags & kKindBits, "position.x", -1, Bits(o.position.x));
+    s.AddPair("position.y", -1, Bits(o.position.y), "position.z", -1, Bits(o.position.z));
+    s.AddPair("id", -1, Bits(o.id), "owner", -1, Bits(o.owner));
+    s.AddPair("team", -1, Bits(o.team), "stateFlags", -1, o.stateFlags);
+    s.AddPair("record", -1, o.recordKey, "hp", -1, Bits(o.hitPoints));
+    s.AddPair("mana", -1, Bits(o.mana), "deadFlag", -1, Bits(o.deadFlag));
+    s.AddPair("alive", -1, Bits(o.alive), "effects", -1, Count(o.effects.size()));
     if (!o.IsCombatObject()) return VisitLists(o, nullptr, nullptr, s);
     const auto& c = static_cast<const CCombatObject&>(o);
     s.AddPair("order.kind", -1, Bits(c.order.kind), "order.subKind", -1, Bits(c.order.subKind));
     s.AddPair("order.point.x", -1, Bits(c.order.point.x), "order.point.y", -1, Bits(c.order.point.y));
     s.AddPair("order.point.z", -1, Bits(c.order.point.z), "order.target", -1, Bits(c.order.targetId));
-    s.Add("order.skill", -1, Bits(c.order.skillId));
-    // Counting walks the list; most objects have none queued.
-    s.Add("order.queued", -1, c.queuedOrders.Empty() ? 0u : Bits(c.queuedOrders.Count()));
-    for (int i = 0; i + 1 < CCombatObject::kConditions; i += 2)
+    s.AddPair("order.skill", -1, Bits(c.order.skillId), "condition", 0, Bits(c.conditions[0]));
+    static_assert(CCombatObject::kConditions % 2 == 1);
+    for (int i = 1; i + 1 < CCombatObject::kConditions; i += 2)
         s.AddPair("condition", i, Bits(c.conditions[i]), "condition", i + 1, Bits(c.conditions[i + 1]));
-    s.Add("condition", CCombatObject::kConditions - 1, Bits(c.conditions[CCombatObject::kConditions - 1]));
-    s.Add("skills", -1, Count(c.skills.size()));
-    s.Add("blockers", -1, Count(c.blockers.Ids().size()));
     s.AddPair("revivalTime", -1, Bits(c.revivalTime), "waitingRevival", -1, c.waitingRevival);
-    s.Add("level", -1, Bits(c.level));
+    s.AddPair("level", -1, Bits(c.level), "skills", -1, Count(c.skills.size()));
+    // Counting walks the list; most objects have none queued.
+    s.AddPair("order.queued", -1, c.queuedOrders.Empty() ? 0u : Bits(c.queuedOrders.Count()), "blockers", -1,
+              Count(c.blockers.Ids().size()));
     if (!o.IsUnit()) return VisitLists(o, &c, nullptr, s);
     const auto& u = static_cast<const CUnit&>(o);
-    s.Add("experience", -1, Bits(u.experience));
-    s.Add("levelUps", -1, Bits(u.levelUps));
-    s.Add("items", -1, Bits(u.itemCount));
-    s.Add("itemsInUse", -1, Count(u.itemsInUse.size()));
+    s.AddPair("experience", -1, Bits(u.experience), "levelUps", -1, Bits(u.levelUps));
+    s.AddPair("items", -1, Bits(u.itemCount), "itemsInUse", -1, Count(u.itemsInUse.size()));
     s.Add("cooldownGroups", -1, Count(u.cooldownGroups.size()));
     VisitLists(o, &c, &u, s);
 }
@@ -224,28 +220,21 @@ void VisitMatch(const CMatch& match, Sink& s) {
     return own.Digest();
 }
 
-// Asks for the memory lines of an object's fields ahead of its fold. The
-// objects lie scattered, most of their fields each on a line of its own,
-// and waiting for those lines is a large part of the checksum's time.
+// Asks for the memory lines of an object's fields ahead of its fold: the
+// objects lie scattered, and waiting for their lines is a large part of the
+// checksum's time.
 void Prefetch(const CWorldObject& o) {
     __builtin_prefetch(&o.position);
-    __builtin_prefetch(&o.flags);
-    __builtin_prefetch(&o.owner);
-    __builtin_prefetch(&o.hitPoints);
-    __builtin_prefetch(&o.alive);
     __builtin_prefetch(&o.id);
+    __builtin_prefetch(&o.effects);
     if (!o.IsCombatObject()) return;
     const auto& c = static_cast<const CCombatObject&>(o);
-    __builtin_prefetch(&c.skills);
-    __builtin_prefetch(&c.order.point);
-    __builtin_prefetch(&c.conditions[CCombatObject::kConditions - 1]);
-    __builtin_prefetch(&c.queuedOrders);
-    __builtin_prefetch(&c.revivalTime);
-    __builtin_prefetch(&c.level);
+    __builtin_prefetch(&c.order);
+    __builtin_prefetch(&c.blockers);
     if (!o.IsUnit()) return;
     const auto& u = static_cast<const CUnit&>(o);
-    __builtin_prefetch(&u.inventory);
-    __builtin_prefetch(&u.itemCount);
+    __builtin_prefetch(&u.experience);
+    __builtin_prefetch(&u.inventory[CUnit::kInventorySlots - 1]);
 }
 
 }  // namespace

@@ -136,15 +136,25 @@ public:
     void NotifySkills(int32_t value);
     void RestartSkill(int32_t index);
 
-    std::vector<CSkillInstance*> skills;
+    // The state that the machines of a match compare after every step comes
+    // first, beside the world object's (see there).
     CurrentOrder order;
+    int32_t conditions[kConditions] = {};
+    float revivalTime = 0;
+    uint32_t waitingRevival = 0;
+    int32_t level = 1;
+    std::vector<CSkillInstance*> skills;
+    // Orders to run after the present one.
+    COrderList queuedOrders;
+    // The units standing in the present walk's way.
+    CWalkBlockers blockers;
+
     uint32_t orderJustSet = 1;
     uint32_t orderRequested = 0;
     float requestTimer = 0;
     uint32_t revivalFlag = 0;
     uint32_t movedFlag = 0;
     uint32_t combatFlags = 0;
-    int32_t conditions[kConditions] = {};
     platform::Vec3 homePoint;
     uint32_t homeFlag = 0;
     uint32_t returning = 0;
@@ -152,17 +162,14 @@ public:
     CWorldObject* leader = nullptr;
     int32_t leaderId = -1;
     uint32_t summonFlags = 0;
-    // Orders waiting until what blocks them ends, and orders to run after the present one.
+    // Orders waiting until what blocks them ends.
     COrderList currentOrders;
-    COrderList queuedOrders;
     uint32_t arrived = 0;
     float pathTimer = 0;
     int32_t pathIndex = -1;
     std::vector<platform::Vec3> path;
     platform::Vec3 pathGoal;
-    // The units standing in the present walk's way, and the one it steps
-    // around with how far it has walked round it.
-    CWalkBlockers blockers;
+    // The blocker the walk steps around, and how far it has walked round it.
     int32_t aroundId = -1;
     float aroundWalked = 0;
     float idleTimer = 0;
@@ -245,8 +252,6 @@ public:
     float lifetime = kUnlimitedLife;
     // The whole life time given at the summons, to measure what is left against.
     float lifetimeTotal = 0;
-    float revivalTime = 0;
-    uint32_t waitingRevival = 0;
     float alertTimer = 0;
     float queryTimer = 0;
     StatArrays stats;
@@ -273,5 +278,4 @@ public:
     // walk reference.
     float walkAnimationRate = 1.0f;
     uint32_t killRewardFlag = 0;
-    int32_t level = 1;
 };

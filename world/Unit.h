@@ -63,14 +63,16 @@ public:
         return slot >= 0 && slot < kInventorySlots ? inventory[slot] : nullptr;
     }
 
+    // The state that the machines of a match compare after every step lies together.
     float experience = 0;
-    float previousExperience = 0;
-    float nextExperience = 0;
     int32_t levelUps = 0;
-    CInventoryItem* inventory[kInventorySlots] = {};
     int32_t itemCount = 0;
     std::list<CInventoryItem*> itemsInUse;
     std::vector<std::pair<uint32_t, float>> cooldownGroups;
+    CInventoryItem* inventory[kInventorySlots] = {};
+
+    float previousExperience = 0;
+    float nextExperience = 0;
     uint32_t trailFlag = 0;
     uint32_t forceTrail = 0;
     platform::Vec3 lastFootprint;

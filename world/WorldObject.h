@@ -154,22 +154,13 @@ public:
     // The animation value of the map record, kept for writing it back.
     uint32_t animationValue = 0;
     std::string recordName;
-    int32_t owner = kOwnerFriendlyNeutral;
-    int32_t team = 0;
     uint32_t unitFlags = 0;   // flags A: class and behaviour bits of the record
-    uint32_t stateFlags = 0;  // flags B: changed in play (bit 19 untargetable)
-    uint32_t recordKey = 0;
     int32_t objectType = -1;  // 0 unit, 1 building, 2 decoration, 3 item
-    std::list<CUnitEffect*> effects;
-    float hitPoints = 0;
-    float mana = 0;
-    int32_t deadFlag = 0;
     platform::Vec4 healthBarColor{0, 1, 0, 1};
     float healthBarTimer = 0;
     std::vector<RandomEvent> randomEvents;
     int32_t eventChance = 100;
     int32_t seen[kPlayerSlots] = {};
-    int32_t alive = 1;
     // This machine has sent the lethal outcome of a hit and waits for the
     // kill record: the object lives on every machine until that record, so
     // that no unit acts on a death the others have not seen; the flag keeps
@@ -189,10 +180,9 @@ public:
     // Transformations whose change of scale is still under way.
     int32_t transformations = 0;
 
-    // Kept by the world object manager: the id, the pool the storage came
-    // from (-1: made with new) and whether the object waits for the end of
-    // the update walk to be destroyed.
-    int32_t id = -1;
+    // Kept by the world object manager: the pool the storage came from (-1:
+    // made with new) and whether the object waits for the end of the update
+    // walk to be destroyed.
     int32_t poolKind = -1;
     int32_t unregistered = 0;
     // Terrain object-set handles, released when the object leaves the world.
@@ -215,6 +205,23 @@ private:
     void EndAllEffects(bool visuals);
     // The visibility step set scene flag 0x100 (the object was not seen).
     bool m_unseenOutOfPicks = false;
+
+public:
+    // The state that the machines of a match compare after every step lies
+    // together here, at the end, where a combat object's own such state
+    // follows: the world's checksum then reads few memory lines of an
+    // object, and its neighbouring fields two at a time. The id is kept by
+    // the world object manager.
+    int32_t id = -1;
+    int32_t owner = kOwnerFriendlyNeutral;
+    int32_t team = 0;
+    uint32_t stateFlags = 0;  // flags B: changed in play (bit 19 untargetable)
+    uint32_t recordKey = 0;
+    float hitPoints = 0;
+    float mana = 0;
+    int32_t deadFlag = 0;
+    int32_t alive = 1;
+    std::list<CUnitEffect*> effects;
 };
 
 // The distance of two points on the ground plane (height ignored).

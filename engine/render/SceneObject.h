@@ -74,14 +74,16 @@ public:
     void SetAttached(int slot, uint32_t* dirtyWord);
 
     uint32_t refCount = 0;
+    // The flags and the place share the object's first memory line: the
+    // walks over every object of the world read little else of most.
+    uint32_t flags = 0;
+    platform::Vec3 position;
     CSceneObject* parent = nullptr;
     std::string name;
-    platform::Vec3 position;
     platform::Vec3 upAxis{0, 1, 0};
     platform::Vec3 sideAxis{1, 0, 0};
     platform::Vec3 facing{0, 0, 1};
     platform::Matrix world = platform::Matrix::Identity();
-    uint32_t flags = 0;
     CObjectBounds bounds;
     CMaterial material;
     platform::Vec3 tintTarget{0.7f, 0.7f, 0.7f};
