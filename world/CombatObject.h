@@ -228,6 +228,9 @@ private:
     // The standing unit a step from one place to the other runs into (the
     // nearest), or null.
     CWorldObject* BlockerOfStep(const platform::Vec3& from, const platform::Vec3& to);
+    // The standing unit whose body a step from one place ending at the other
+    // would enter (the nearest), or null.
+    CWorldObject* BlockerAt(const platform::Vec3& from, const platform::Vec3& to);
     // A new path to goal from off the grid, keeping clear of the cells taken.
     void SearchPath(const platform::Vec3& goal, const std::vector<CPathFinder::CellRect>* taken);
     // The cells under the listed blockers' bodies.

@@ -110,6 +110,21 @@ std::vector<CPathFinder::CellRect> CCombatObject::BlockerCells() const {
 }
 
 CWorldObject* CCombatObject::BlockerOfStep(const Vec3& from, const Vec3& to) {
+    // A stride longer than the body could carry the unit over one standing
+    // between its ends: such a step is looked at at points no further apart
+    // than the body is wide. Most strides are shorter, and looked at once.
+    const float width = 2 * bounds.ScaledHalfDepth();
+    const float stride = DistanceXZ(from, to);
+    const int points = width > 0 && stride > width ? static_cast<int>(std::min(std::ceil(stride / width), 16.0f)) : 1;
+    for (int i = 1; i < points; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(points);
+        const Vec3 at{from.x + (to.x - from.x) * t, to.y, from.z + (to.z - from.z) * t};
+        if (CWorldObject* b = BlockerAt(from, at)) return b;
+    }
+    return BlockerAt(from, to);
+}
+
+CWorldObject* CCombatObject::BlockerAt(const Vec3& from, const Vec3& to) {
     if (!g_pSpatialTree || !g_pPathFinder || !g_pWorldObjectManager) return nullptr;
     // A unit standing on the grid holds the cell under its centre, which
     // lies within the two bodies of the step's end: with no such cell

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,6 +25,15 @@ using platform::Vec3;
 namespace {
 
 float Body(const CWorldObject& o) { return o.bounds.halfDepth * o.bounds.scale; }
+
+// How near a step from one place to the other came to a point, across the ground.
+float StepDistance(const Vec3& from, const Vec3& to, const Vec3& point) {
+    const float dx = to.x - from.x, dz = to.z - from.z;
+    const float length2 = dx * dx + dz * dz;
+    const float t =
+        length2 > 0 ? std::clamp(((point.x - from.x) * dx + (point.z - from.z) * dz) / length2, 0.0f, 1.0f) : 0.0f;
+    return DistanceXZ({from.x + dx * t, 0, from.z + dz * t}, point);
+}
 
 // The ridge of the sample map runs along cell row 32 (z 160 to 165); its gap
 // is cells 28 to 34 (x 140 to 175).
@@ -94,10 +104,14 @@ TEST(BlockedWalking, AUnitWalksAroundUnitsStandingInItsWayAndArrives) {
     struct Case {
         const char* what;
         std::vector<float> standerX;  // standers across its way at z 95, in bodies from x 100
+        float speed = 20;
     } cases[] = {
         {"one unit that came to stand on its way after it set off", {0}},
         {"three side by side: no room beside the middle one", {-2.2f, 0, 2.2f}},
         {"one just off its line", {0.6f}},
+        // A frame's walk of 2.7 at the fastest speed is longer than the two
+        // bodies together: a step must not carry it over the one in its way.
+        {"one unit in its way of a walker at the fastest speed", {0}, CUnit::kMaxSpeed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,18 +119,28 @@ TEST(BlockedWalking, AUnitWalksAroundUnitsStandingInItsWayAndArrives) {
         ASSERT_TRUE(h.ok()) << h.Error();
         // A frame's walk of two thirds of its width: a stride much longer
         // than its body would hop round a row in a step or two.
-        const int32_t walker = SetOff(h, 0, 20);
+        const int32_t walker = SetOff(h, 0, c.speed);
         ASSERT_GE(walker, 0);
         const float body = Body(*h.Unit(0, walker));
-        ASSERT_GT(2 * body, 20.0f / 30);
+        if (c.speed < CUnit::kMaxSpeed) {
+            ASSERT_GT(2 * body, c.speed / 30);
+        }
+        // At the fastest speed, the stander stands half way between two of
+        // the walker's step ends, where neither end touches its body.
+        float z = 95;
+        if (c.speed == CUnit::kMaxSpeed) {
+            const float stride = c.speed / 30, start = h.Unit(0, walker)->position.z;
+            z = start + (std::round((z - start) / stride) + 0.5f) * stride;
+        }
         std::vector<int32_t> standers;
-        for (float x : c.standerX) standers.push_back(h.SpawnUnit("Knight", {100 + x * body, 0, 95}, 0, 0));
+        for (float x : c.standerX) standers.push_back(h.SpawnUnit("Knight", {100 + x * body, 0, z}, 0, 0));
         WalkWatch w;
         for (int i = 0; i < 30 * 20 && h.Unit(0, walker)->order.kind == 3; ++i) {
+            const Vec3 from = h.Unit(0, walker)->position;
             StepWatched(h, walker, w);
             CUnit* u = h.Unit(0, walker);
             for (int32_t id : standers)
-                w.closest = std::min(w.closest, DistanceXZ(u->position, h.Object(0, id)->position) - 2 * body);
+                w.closest = std::min(w.closest, StepDistance(from, u->position, h.Object(0, id)->position) - 2 * body);
         }
         const CUnit& u = *h.Unit(0, walker);
         EXPECT_LT(DistanceXZ(u.position, kGoal), 1.0f) << "it arrives";
