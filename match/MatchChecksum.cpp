@@ -20,7 +20,13 @@ namespace {
 
 constexpr uint32_t kKindBits = WO_UNIT | WO_BUILDING | WO_DECORATION | WO_ITEM;
 
-uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+// A float's bits read from its place as an integer, so that the compiler
+// can read two neighbouring fields as one word.
+uint32_t Bits(const float& value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
 uint32_t Bits(int32_t value) { return static_cast<uint32_t>(value); }
 uint32_t Bits(uint32_t value) { return value; }
 uint32_t Count(size_t n) { return static_cast<uint32_t>(n); }
@@ -220,23 +226,6 @@ void VisitMatch(const CMatch& match, Sink& s) {
     return own.Digest();
 }
 
-// Asks for the memory lines of an object's fields ahead of its fold: the
-// objects lie scattered, and waiting for their lines is a large part of the
-// checksum's time.
-void Prefetch(const CWorldObject& o) {
-    __builtin_prefetch(&o.position);
-    __builtin_prefetch(&o.id);
-    __builtin_prefetch(&o.effects);
-    if (!o.IsCombatObject()) return;
-    const auto& c = static_cast<const CCombatObject&>(o);
-    __builtin_prefetch(&c.order);
-    __builtin_prefetch(&c.blockers);
-    if (!o.IsUnit()) return;
-    const auto& u = static_cast<const CUnit&>(o);
-    __builtin_prefetch(&u.experience);
-    __builtin_prefetch(&u.inventory[CUnit::kInventorySlots - 1]);
-}
-
 }  // namespace
 
 // Flattened for the same reason as an object's digest.
@@ -247,13 +236,8 @@ void Prefetch(const CWorldObject& o) {
     // an odd base: any one that differs changes the number, and so does
     // their order.
     uint64_t world = fields.Digest();
-    const std::list<CWorldObject*>& objects = match.World().Objects();
-    for (auto it = objects.begin(); it != objects.end();) {
-        const CWorldObject& o = **it;
-        // The next object's lines come in while this one is folded.
-        if (++it != objects.end()) Prefetch(**it);
-        world = world * 0xD6E8FEB86659FD93ull + ObjectDigest(o);
-    }
+    const CWorldObjectList& objects = match.World().Objects();
+    for (const CWorldObject* o : objects) world = world * 0xD6E8FEB86659FD93ull + ObjectDigest(*o);
     m_world = world;
     m_random = platform::CrtRandState();
 }
@@ -308,8 +292,8 @@ std::string CMatchChecksum::Difference(const CMatch& a, const CMatchChecksum& su
                                        const CMatchChecksum& sumB) {
     if (sumA.m_world == sumB.m_world) return {};
     if (std::string field = FirstField(MatchFields(a), MatchFields(b)); !field.empty()) return "match: " + field;
-    const std::list<CWorldObject*>& la = a.World().Objects();
-    const std::list<CWorldObject*>& lb = b.World().Objects();
+    const CWorldObjectList& la = a.World().Objects();
+    const CWorldObjectList& lb = b.World().Objects();
     size_t place = 0;
     for (auto x = la.begin(), y = lb.begin(); x != la.end() && y != lb.end(); ++x, ++y, ++place) {
         const CWorldObject& ox = **x;

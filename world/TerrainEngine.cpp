@@ -370,7 +370,7 @@ void CTerrainEngine::ObstacleQuarters(CWorldObject* object, float height) {
     }
 }
 
-void CTerrainEngine::FillSightHeights(const std::list<CWorldObject*>& objects) {
+void CTerrainEngine::FillSightHeights(const CWorldObjectList& objects) {
     if (!m_sight || m_sight->sizeX() <= 0) return;
     const int32_t sizeZ = m_sight->sizeZ(), sizeX = m_sight->sizeX();
     const size_t cells = static_cast<size_t>(sizeZ) * static_cast<size_t>(sizeX);

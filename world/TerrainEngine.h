@@ -25,6 +25,7 @@
 #include "engine/core/BlockPool.h"
 #include "platform/Math.h"
 #include "world/GroundMesh.h"
+#include "world/WorldObjectList.h"
 #include "world/PathFinder.h"
 #include "world/SightGrid.h"
 #include "world/TerrainObject.h"
@@ -87,7 +88,7 @@ public:
     // 1 with the first ground point along the ray.
     int PickTerrain(const platform::Vec3& origin, const platform::Vec3& direction, platform::Vec3* hit) const;
     void PlaceOnGround(CSceneObject* object);
-    void FillSightHeights(const std::list<CWorldObject*>& objects);
+    void FillSightHeights(const CWorldObjectList& objects);
     void ClearSightHeights(CWorldObject* object);
     // Sets the sight grid up for a team and opens the layers of the teams in play.
     int SetupSight(int32_t team, uint32_t gradeFlag, const bool teamInPlay[12]);

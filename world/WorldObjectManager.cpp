@@ -177,7 +177,7 @@ void CWorldObjectManager::GrowTables() {
 }
 
 void CWorldObjectManager::Clear() {
-    std::list<CWorldObject*> objects;
+    CWorldObjectList objects(&m_objectEntries);
     objects.swap(m_objects);
     for (CWorldObject* o : objects) {
         if (o->id >= 0 && static_cast<size_t>(o->id) < m_objectTable.size() && m_objectTable[o->id] == o)

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <list>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
 #include "platform/Math.h"
 #include "world/ObjectPool.h"
 #include "world/PoolKind.h"
+#include "world/WorldObjectList.h"
 
 #include "world/GameDataRecord.h"
 
@@ -173,7 +175,7 @@ public:
     // Raises largestUnitBody to the object's body when it is a unit.
     void MeasureBody(const CWorldObject& object);
 
-    const std::list<CWorldObject*>& Objects() const { return m_objects; }
+    const CWorldObjectList& Objects() const { return m_objects; }
     int32_t ownerTeam[38] = {};
     OwnerName ownerNames[38];
     std::vector<std::string> objectNames;
@@ -248,7 +250,8 @@ private:
     static bool SizePool(CObjectPool& pool, size_t elementBytes);
     void AddCircle(CWorldObject& object, float radius);
 
-    std::list<CWorldObject*> m_objects;
+    std::pmr::unsynchronized_pool_resource m_objectEntries;
+    CWorldObjectList m_objects{&m_objectEntries};
     std::vector<CWorldObject*> m_objectTable;
     // Objects unregistered while the update walks the list wait here.
     bool m_updating = false;
