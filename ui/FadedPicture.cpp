@@ -48,16 +48,21 @@ void CFadedPicture::Render(uint32_t fadeAlpha) {
     // The blend unit shades the picture as the fade's blend shades what is
     // under it, with the same factor and the same rounding: the picture
     // times one minus the fade's alpha (and nothing of what is under the
-    // quad). The picture is read texel for pixel, and no alpha test takes
-    // the unshaded picture (alpha 0) away.
+    // quad). The picture is read texel for pixel, and neither the depth
+    // test nor the alpha test (of the unshaded picture's alpha 0) takes a
+    // pixel of it away.
     struct Setting {
         uint32_t kind, index, state, value, saved;
     };
     enum { RENDER, STAGE, SAMPLER };
-    Setting settings[] = {{RENDER, 0, RS_ALPHATESTENABLE, 0, 0},     {RENDER, 0, RS_ALPHABLENDENABLE, 1, 0},
+    Setting settings[] = {{RENDER, 0, RS_ZENABLE, 0, 0},
+                          {RENDER, 0, RS_ALPHATESTENABLE, 0, 0},
+                          {RENDER, 0, RS_ALPHABLENDENABLE, 1, 0},
                           {RENDER, 0, RS_SRCBLEND, BLEND_INVSRCALPHA, 0},
-                          {RENDER, 0, RS_DESTBLEND, BLEND_ZERO, 0},      {STAGE, 0, TSS_ALPHAOP, TOP_SELECTARG1, 0},
-                          {STAGE, 0, TSS_ALPHAARG1, TA_DIFFUSE, 0},      {SAMPLER, 0, SAMP_MINFILTER, TEXF_POINT, 0},
+                          {RENDER, 0, RS_DESTBLEND, BLEND_ZERO, 0},
+                          {STAGE, 0, TSS_ALPHAOP, TOP_SELECTARG1, 0},
+                          {STAGE, 0, TSS_ALPHAARG1, TA_DIFFUSE, 0},
+                          {SAMPLER, 0, SAMP_MINFILTER, TEXF_POINT, 0},
                           {SAMPLER, 0, SAMP_MAGFILTER, TEXF_POINT, 0}};
     auto set = [&](const Setting& s, uint32_t value) {
         if (s.kind == RENDER) device.SetRenderState(s.state, value);
