@@ -161,19 +161,55 @@ int CLogoScreen::LoadDataJob() {
 
 void CLogoScreen::Render() {
     platform::CGfxDevice* device = GetDevice();
+    IScreenHost* host = ScreenHost();
     if (!device) return;
     // A logo held still is not drawn again.
-    if (IScreenHost* host = ScreenHost()) {
-        const uint64_t digest =
-            m_fade.AddToDigest(m_logo.AddToDigest(CUiManager::MixDigest(0, &kClearColor, sizeof(kClearColor))));
-        if (host->KeepShownFrame(digest)) return;
-    }
-    device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColor, 1.0f, 0);
-    if (device->BeginScene() != platform::GFX_OK) return;
+    const uint64_t still = m_logo.AddToDigest(CUiManager::MixDigest(0, &kClearColor, sizeof(kClearColor)));
+    if (host && host->KeepShownFrame(m_fade.AddToDigest(still))) return;
+    // Every frame of a fade differs, and a software renderer pays for each
+    // pass over the screen: the white and the logo go once into a picture,
+    // and a frame is that picture shaded by the fade, one pass with the
+    // layers' pixels (ui/FadedPicture.h). The shading stands for a black fade
+    // only; a device without the picture's texture draws the layers.
+    const UiColor& fade = m_fade.Colour();
+    const bool black = fade.r == 0.0f && fade.g == 0.0f && fade.b == 0.0f;
+    const bool fromPicture = host && black &&
+                             m_picture.Prepare(device, host->BackBufferWidth(), host->BackBufferHeight(), kClearColor,
+                                               still, [this] { DrawLogo(); });
+    DrawFrame(fromPicture);
+}
+
+void CLogoScreen::DrawLogo() {
+    platform::CGfxDevice* device = GetDevice();
+    if (!device || device->BeginScene() != platform::GFX_OK) return;
     // The 2D states: the quads' colours and alphas modulate their textures.
     if (g_pUiManager) g_pUiManager->BeginDraw();
     m_logo.Render();
-    m_fade.Render();
     if (g_pUiManager) g_pUiManager->EndDraw();
     device->EndScene();
+}
+
+void CLogoScreen::DrawFrame(bool fromPicture) {
+    platform::CGfxDevice* device = GetDevice();
+    if (!device) return;
+    // The stencil is cleared with the depth (to the 0 nothing here changes):
+    // a depth clear that must keep the stencil beside it costs a software
+    // renderer a read and a write of every pixel, a whole clear one write.
+    device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER | platform::CLEAR_STENCIL, kClearColor,
+                  1.0f, 0);
+    if (device->BeginScene() != platform::GFX_OK) return;
+    if (g_pUiManager) g_pUiManager->BeginDraw();
+    if (fromPicture) {
+        m_picture.Render(m_fade.Drawn() ? m_fade.Vertices()[0].color >> 24 : 0);
+    } else {
+        m_logo.Render();
+        m_fade.Render();
+    }
+    if (g_pUiManager) g_pUiManager->EndDraw();
+    device->EndScene();
+}
+
+int CLogoScreen::InvalidateDeviceObjects() {
+    m_picture.Release();
+    return CScreen::InvalidateDeviceObjects();
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 
 #include "engine/resource/Resource.h"
+#include "ui/FadedPicture.h"
 #include "ui/Screen.h"
 #include "ui/ScreenFade.h"
 
@@ -31,6 +32,10 @@ public:
     int Job() override { return LoadDataJob(); }
     int Update() override;
     void Render() override;
+    int InvalidateDeviceObjects() override;
+    // The frame as its layers, each over the whole screen: the white, the
+    // logo and the fade. Render draws the same pixels in one pass where it can.
+    void RenderLayers() { DrawFrame(false); }
 
     // The start-up data load; runs on the loader thread.
     int LoadDataJob();
@@ -38,15 +43,21 @@ public:
     float Progress() const { return m_progress.load(std::memory_order_acquire); }
     CResource* Sound() const { return m_sound; }
     const CScreenFade& Logo() const { return m_logo; }
+    const CFadedPicture& Picture() const { return m_picture; }
 
 private:
     int SetUp();
     // The job's failure: the error report is set; the main thread shows it.
     int Fail();
     void SetProgress(float value) { m_progress.store(value, std::memory_order_release); }
+    // The logo on the white, into whatever target is set.
+    void DrawLogo();
+    void DrawFrame(bool fromPicture);
 
     // The logo image under the screen's fade, which is the black cover.
     CScreenFade m_logo;
+    // The white and the logo, which stay still while the fade moves.
+    CFadedPicture m_picture;
     std::atomic<float> m_progress{0.0f};
     CResource* m_sound = nullptr;
 };

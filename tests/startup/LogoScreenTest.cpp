@@ -140,6 +140,31 @@ TEST_F(LogoScreen, TwoLogosTheStartUpJobThenTheLoginScreen) {
     EXPECT_EQ(app->Resources().Cache(RES_LAYOUT)->Count(), 0u);
 }
 
+// The device is lost in the middle of a fade, while the logo's picture
+// texture exists: the screen lets it go, the reset goes through, and the
+// fade goes on from a picture drawn anew.
+TEST_F(LogoScreen, ADeviceLostInAFadeIsResetAndTheFadeGoesOn) {
+    CWatchedLogo* logo = Start();
+    ASSERT_NE(logo, nullptr);
+    int lostAt = -1, updates = 0;
+    bool drawnAgain = false;
+    logo->after = [&](CWatchedLogo& s) {
+        ++updates;
+        if (lostAt < 0 && s.Phase() == CLogoScreen::PHASE_SHOWING && !s.Fade().Done() && s.Picture().Ready()) {
+            Device()->LoseDevice();
+            lostAt = updates;
+        }
+        if (lostAt >= 0 && updates == lostAt + 3) Device()->AllowReset();
+        if (lostAt >= 0 && updates > lostAt + 3 && !app->IsDeviceLost() && s.Picture().Ready()) drawnAgain = true;
+    };
+    EXPECT_EQ(app->RunMessageLoop(), 1);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    ASSERT_GE(lostAt, 0) << "the fade was never drawn from its picture";
+    EXPECT_TRUE(drawnAgain);
+    EXPECT_EQ(Device()->Count("Reset"), 2u);  // the first at creation
+    EXPECT_EQ(login.made, 1);
+}
+
 // The job has set the showing phase but not yet returned when the count-down
 // runs out: the screen goes out only after the job has ended.
 TEST_F(LogoScreen, ShowingWaitsForTheJobPastTheCountDown) {
@@ -250,8 +275,7 @@ TEST_F(LogoScreen, AMissingLogoIsFatal) {
         Remake(c.gameInfo);
         ASSERT_NE(Start(), nullptr);
         // The window is up: the text shows in the game's own box until the player closes it.
-        for (int i = 0; i < 5000 && !dynamic_cast<CFatalErrorScreen*>(app->Screens().Current()); ++i)
-            app->RenderStep();
+        for (int i = 0; i < 5000 && !dynamic_cast<CFatalErrorScreen*>(app->Screens().Current()); ++i) app->RenderStep();
         auto* fatal = dynamic_cast<CFatalErrorScreen*>(app->Screens().Current());
         ASSERT_NE(fatal, nullptr);
         EXPECT_EQ(fatal->Text(), c.text);

@@ -1,0 +1,82 @@
+// The start-up logos in the real window with the GL device. A frame of a
+// fade is drawn from the logo's still picture in one pass; it must have the
+// pixels of the same frame drawn as its layers (the white, the logo, the
+// black fade blended over them), on every frame of both logos' fades.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <vector>
+
+#include "engine/core/ErrorReport.h"
+#include "engine/render/RenderStateCache.h"
+#include "screens/lobby/LogoScreen.h"
+#include "tests/app/AppFixture.h"
+#include "tests/fixtures/HeadlessGl.h"
+#include "tests/window/RealWindowFixture.h"
+#include "ui/ScreenManager.h"
+
+namespace {
+
+CScreen* MakeLoginStandIn() { return new CScriptedScreen("Login", nullptr, {}); }
+
+class LogoWindow : public AppFixture {
+protected:
+    LogoWindow() {
+        KeepVideoOpen();
+        realWindow = true;
+    }
+    void SetUp() override {
+        AppFixture::SetUp();
+        SetLoginScreenMaker(&MakeLoginStandIn);
+    }
+    void TearDown() override {
+        app.reset();
+        SetLoginScreenMaker(nullptr);
+        AppFixture::TearDown();
+    }
+};
+
+// The bytes a player sees: the window has no alpha.
+bool SameColour(uint32_t a, uint32_t b) { return ((a ^ b) & 0xFFFFFFu) == 0; }
+
+}  // namespace
+
+TEST_F(LogoWindow, EveryFadeFrameHasThePixelsOfItsLayers) {
+    MakeApp();
+    app->SetFirstScreenMaker([] { return new CLogoScreen(); });
+    ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
+    std::set<uint32_t> fadeAlphas;
+    std::set<const CScreen*> logos;
+    int frames = 0, differing = 0;
+    for (int step = 0; step < 30000; ++step) {
+        const uint64_t presents = app->PresentCount();
+        app->RenderStep();
+        auto* logo = dynamic_cast<CLogoScreen*>(app->Screens().Current());
+        if (!logo) break;
+        if (app->PresentCount() == presents) continue;
+        platform::CGfxDevice* device = GetDevice();
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(logo->Picture().Ready()) << "the frame was drawn from the layers: " << ErrorReport().Text();
+        logos.insert(logo);
+        fadeAlphas.insert(logo->Fade().Drawn() ? logo->Fade().Vertices()[0].color >> 24 : 0);
+        const std::vector<uint32_t> shown = ReadBackBuffer(*device);
+        logo->RenderLayers();
+        const std::vector<uint32_t> layers = ReadBackBuffer(*device);
+        ASSERT_EQ(shown.size(), layers.size());
+        ASSERT_FALSE(shown.empty());
+        ++frames;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (SameColour(shown[i], layers[i])) continue;
+            if (++differing <= 5)
+                ADD_FAILURE() << "frame " << frames << ", pixel " << i << ": " << std::hex << shown[i] << " against "
+                              << layers[i];
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(logos.size(), 2u) << "both logos were shown";
+    // Both fades of both logos, level by level: black, the logo, and most levels between.
+    EXPECT_TRUE(fadeAlphas.count(0) && fadeAlphas.count(255));
+    EXPECT_GT(fadeAlphas.size(), 150u);
+    EXPECT_GT(frames, 200);
+}
