@@ -242,10 +242,11 @@ void CPlayScreen::Render() {
         m_fpsFrames = 0;
         m_fpsTime = 0;
     }
-    // The glow's last pass writes every pixel of the back buffer: its colour
-    // needs no clear then.
+    // The glow's last pass writes every pixel of the back buffer, and its
+    // scene target shares the back buffer's depth, cleared with it there: a
+    // software renderer then has no frame of clears alone to run.
     CZEMGauss* glow = ActiveGlow();
-    device->Clear(0, nullptr, glow ? CLEAR_ZBUFFER : CLEAR_TARGET | CLEAR_ZBUFFER, kClearColour, 1.0f, 0);
+    if (!glow) device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, kClearColour, 1.0f, 0);
     if (device->BeginScene() != GFX_OK) return;
     RenderWorld(*device, glow);
     RenderOverlays(*device);
@@ -272,7 +273,7 @@ void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
     m_dayNight.Apply(device, shaders);
     if (glow) {
         device.SetRenderTarget(0, glow->Surface(0));
-        device.Clear(0, nullptr, CLEAR_TARGET, 0, 1.0f, 0);
+        device.Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0, 1.0f, 0);
     }
     if (m_camera) {
         device.SetTransform(TS_VIEW, &m_camera->view);
