@@ -5,6 +5,8 @@
 // which is start-up, not the steady frame the target is about.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <vector>
 
 #include "engine/render/ZEMGauss.h"
@@ -14,6 +16,12 @@
 using namespace platform;
 
 namespace {
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 void BM_GlowFourPasses1024x768(benchmark::State& state) {
     GfxPresentParameters pp;
@@ -44,7 +52,13 @@ void BM_GlowFourPasses1024x768(benchmark::State& state) {
             device->Present();
         };
         frame();
+        std::vector<uint32_t> pixels;
+        const double cpu0 = ProcessCpuSeconds();
         for (auto _ : state) frame();
+        // The driver's own threads draw: the process's CPU, all threads, per frame.
+        device->ReadSurface(glow.Surface(1), &pixels);
+        state.counters["process_cpu_ms"] =
+            1000.0 * (ProcessCpuSeconds() - cpu0) / static_cast<double>(state.iterations());
         glow.Release();
     }
     GfxRelease(effect);

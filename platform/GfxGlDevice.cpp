@@ -1037,9 +1037,14 @@ GfxResult CGfxGlDevice::DoClear(uint32_t count, const GfxRect* rects, uint32_t f
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFFFFFFFFu);
+    // This device draws with no stencil test: the stencil bits are never
+    // read. A depth clear takes them along, so that the driver fills whole
+    // depth-stencil words instead of keeping the stencil part of each.
+    const CGfxSurface* depth = UsableDepth();
+    const bool withStencil = depth && depth->GetFormat() != FMT_D16;
     GLbitfield mask = ((flags & CLEAR_TARGET) ? GL_COLOR_BUFFER_BIT : 0) |
                       ((flags & CLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0) |
-                      ((flags & CLEAR_STENCIL) ? GL_STENCIL_BUFFER_BIT : 0);
+                      ((flags & CLEAR_STENCIL) || ((flags & CLEAR_ZBUFFER) && withStencil) ? GL_STENCIL_BUFFER_BIT : 0);
     // A clear covers the viewport, or the given rectangles inside it.
     const Viewport& vp = State().viewport;
     glEnable(GL_SCISSOR_TEST);
@@ -1075,10 +1080,13 @@ GfxResult CGfxGlDevice::DoPresent() {
         AttachToFramebuffer(m_readFbo, BackBuffer(), nullptr);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        // Stored top row first; the window wants the bottom row first.
+        // Stored top row first; the window wants the bottom row first. Pixel
+        // for pixel, nearest and linear filtering give the same picture, and
+        // nearest is the cheaper copy for a software renderer.
+        const bool sameSize = w == m_params.backBufferWidth && h == m_params.backBufferHeight;
         glBlitFramebuffer(0, 0, static_cast<GLint>(m_params.backBufferWidth),
                           static_cast<GLint>(m_params.backBufferHeight), 0, static_cast<GLint>(h),
-                          static_cast<GLint>(w), 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                          static_cast<GLint>(w), 0, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
         m_context->SwapBuffers();
     } else {
         glFlush();

@@ -159,9 +159,15 @@ void CZEMGauss::RestoreSamplers() {
             m_device->SetSamplerState(stage, kGlowSamplerStates[k][0], m_savedSamplers[stage][k]);
 }
 
+bool CZEMGauss::Ready() const {
+    return m_effect && m_surfaces[0] && m_surfaces[1] && m_surfaces[2] && m_backBuffer && m_quadVertices &&
+           m_quadIndices;
+}
+
 void CZEMGauss::Render() {
-    if (!m_effect || !m_surfaces[0] || !m_surfaces[1] || !m_surfaces[2] || !m_backBuffer) return;
-    const uint32_t clear = CLEAR_TARGET | CLEAR_ZBUFFER;
+    if (!Ready()) return;
+    // Each pass writes every texel of its target: only the depth is cleared.
+    const uint32_t clear = CLEAR_ZBUFFER;
     SetGlowSamplers();
     m_device->SetRenderTarget(0, m_surfaces[1]);
     m_device->Clear(0, nullptr, clear, 0xFF000000, 1.0f, 0);

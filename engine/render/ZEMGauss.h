@@ -40,6 +40,8 @@ public:
     // parameters and the back buffer. 0 with error 10005 on a failing device
     // call; what was made stays until Release.
     int Create(platform::CGfxEffect* glowEffect, uint32_t format);
+    // Everything Render draws with was made: it then writes every pixel of the back buffer.
+    bool Ready() const;
     // The four passes; the caller has drawn the scene into Target(0).
     void Render();
     void DrawPass(const char* technique);

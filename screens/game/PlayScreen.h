@@ -417,7 +417,9 @@ private:
         void operator()(RenderParts* parts) const;
     };
     RenderParts& Parts();
-    void RenderWorld(platform::CGfxDevice& device);
+    // The glow the scene goes through this frame, or null: straight to the back buffer.
+    CZEMGauss* ActiveGlow() const;
+    void RenderWorld(platform::CGfxDevice& device, CZEMGauss* glow);
     void RenderOverlays(platform::CGfxDevice& device);
     // The shown selection and hover rings on the ground, under the objects.
     void DrawSelectionRings(platform::CGfxDevice& device);

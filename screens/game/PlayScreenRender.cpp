@@ -69,8 +69,6 @@ constexpr uint32_t kBuildingClass = 0x2u;
 
 CWorldObjectManager* World() { return g_pWorldObjectManager; }
 
-
-
 IUiFont* UiFont(uint32_t index) { return g_pUiManager ? g_pUiManager->GetFont(index) : nullptr; }
 
 void PushQuad(std::vector<UiVertex>& out, float x, float y, float w, float h, uint32_t argb) {
@@ -244,10 +242,13 @@ void CPlayScreen::Render() {
         m_fpsFrames = 0;
         m_fpsTime = 0;
     }
-    // The back buffer has no stencil part to clear.
-    device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, kClearColour, 1.0f, 0);
+    // The glow's last pass writes every pixel of the back buffer, and its
+    // scene target shares the back buffer's depth, cleared with it there: a
+    // software renderer then has no frame of clears alone to run.
+    CZEMGauss* glow = ActiveGlow();
+    if (!glow) device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, kClearColour, 1.0f, 0);
     if (device->BeginScene() != GFX_OK) return;
-    RenderWorld(*device);
+    RenderWorld(*device, glow);
     RenderOverlays(*device);
     if (g_pUiManager) {
         g_pUiManager->BeginDraw();
@@ -257,19 +258,22 @@ void CPlayScreen::Render() {
     device->EndScene();
 }
 
-void CPlayScreen::RenderWorld(CGfxDevice& device) {
+CZEMGauss* CPlayScreen::ActiveGlow() const {
+    const bool glowOn = !g_pShaderSet || g_pShaderSet->GlowOn();  // the player's blur option
+    return glowOn && m_context.glow && m_context.glow->Ready() ? m_context.glow : nullptr;
+}
+
+void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
     IScreenHost* host = ScreenHost();
     const int shadowType = host ? host->Options().shadowType : 0;
     CShaderSet* shaders = g_pShaderSet;
     CShaderEffect* skin = shaders && shaders->IsReady() ? shaders->SkinEffect() : nullptr;
-    const bool glowOn = !shaders || shaders->GlowOn();  // the player's blur option
-    CZEMGauss* glow = glowOn && m_context.glow && m_context.glow->Surface(0) ? m_context.glow : nullptr;
     const float dt = m_timer.Dt();
 
     m_dayNight.Apply(device, shaders);
     if (glow) {
         device.SetRenderTarget(0, glow->Surface(0));
-        device.Clear(0, nullptr, CLEAR_TARGET, 0, 1.0f, 0);
+        device.Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0, 1.0f, 0);
     }
     if (m_camera) {
         device.SetTransform(TS_VIEW, &m_camera->view);

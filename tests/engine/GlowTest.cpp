@@ -137,3 +137,35 @@ TEST(Glow, ABrightSquareGlowsAsTheFullSizeGlowWould) {
     glow.Release();
     GfxRelease(effect);
 }
+
+// Every pass writes each texel of its target, so whatever the targets held
+// before (the last frame's glow, or anything) never shows.
+TEST(Glow, WhatItsTargetsHeldBeforeDoesNotShow) {
+    auto device = CreateHeadlessGl(kSize, true);
+    ASSERT_NE(device, nullptr);
+    CGfxEffect* effect = nullptr;
+    std::vector<uint8_t> bytes = GaussEffectFile();
+    ASSERT_EQ(CreateEffect(device.get(), bytes.data(), bytes.size(), &effect), GFX_OK);
+    CZEMGauss glow(device.get());
+    glow.SetSize(kSize, kSize, 0.25f);
+    ASSERT_EQ(glow.Create(effect, FMT_A8R8G8B8), 1);
+    device->SetRenderTarget(0, glow.Surface(0));
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const GfxRect square{20, 20, 36, 36};
+    device->Clear(1, &square, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    auto frameOver = [&](uint32_t leftover) {
+        for (int i : {1, 2}) {
+            device->SetRenderTarget(0, glow.Surface(i));
+            device->Clear(0, nullptr, CLEAR_TARGET, leftover, 1.0f, 0);
+        }
+        glow.Render();
+        return ReadBackBuffer(*device);
+    };
+    const std::vector<uint32_t> overBlack = frameOver(0xFF000000);
+    ASSERT_EQ(overBlack.size(), static_cast<size_t>(kSize) * kSize);
+    EXPECT_GT(Red(overBlack[28 * kSize + 38]), 0u) << "the square glows";
+    EXPECT_EQ(frameOver(0xFFFFFFFF), overBlack);
+    EXPECT_EQ(frameOver(0xFF808080), overBlack);
+    glow.Release();
+    GfxRelease(effect);
+}

@@ -122,6 +122,14 @@ TEST_F(WindowDemo, TexturedLitFoggedSceneInAWindow) {
         EXPECT_EQ(shown[2], 255);  // the sky beside it
         glReadPixels(128, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shown);
         EXPECT_EQ(shown[2], 0);  // the floor at the bottom
+        // And pixel for pixel what the back buffer holds.
+        std::vector<uint32_t> window(256u * 192u);
+        glReadPixels(0, 0, 256, 192, GL_BGRA, GL_UNSIGNED_BYTE, window.data());
+        int differing = 0;
+        for (uint32_t y = 0; y < 192; ++y)
+            for (uint32_t x = 0; x < 256; ++x)
+                differing += ((window[(191 - y) * 256 + x] ^ px[y * 256 + x]) & 0xFFFFFFu) != 0;
+        EXPECT_EQ(differing, 0);
 
         auto at = [&](uint32_t x, uint32_t y) { return px[y * 256 + x]; };
         // The frame, exact to the pixel.

@@ -9,10 +9,12 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/RenderStateCache.h"
+#include "engine/render/ZEMGauss.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/HeadlessGl.h"
 #include "tools/WorldHarness.h"
 #include "tests/ui/RecordingScreenHost.h"
+#include "tools/StandardEffects.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
@@ -74,14 +76,16 @@ protected:
         unit->hitPoints = hp;
         return unit;
     }
+    void MakeScreen(CZEMGauss* glow = nullptr) {
+        PlayContext context;
+        context.ground = harness.machine(0).map.get();
+        context.match = harness.machine(0).match.get();
+        context.camera = &camera;
+        context.glow = glow;
+        screen = std::make_unique<CPlayScreen>(context);
+    }
     std::vector<uint32_t> DrawBars() {
-        if (!screen) {
-            PlayContext context;
-            context.ground = harness.machine(0).map.get();
-            context.match = harness.machine(0).match.get();
-            context.camera = &camera;
-            screen = std::make_unique<CPlayScreen>(context);
-        }
+        if (!screen) MakeScreen();
         screen->CullView();
         gl->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         gl->BeginScene();
@@ -126,6 +130,36 @@ TEST_F(UnitBarPixelTest, FillsAreFiftySixPixelsAtFullHealthTwentyEightAtHalfAndN
     px = DrawBars();
     EXPECT_EQ(AreaOf(px, 0xFFFFCC00u).count, 0);
     EXPECT_EQ(AreaOf(px, 0xFF00FF00u).count, 28 * 3);
+}
+
+// A whole frame through the glow: the glow's last pass writes every pixel of
+// the back buffer, which is not cleared first, so nothing it held before
+// shows (nor the depth left by a frame before: the scene's target clears the
+// depth it shares with the back buffer).
+TEST_F(UnitBarPixelTest, AFrameThroughTheGlowShowsNothingTheBackBufferHeldBefore) {
+    host.options.showUnitHP = 1;
+    Spawn({100, 0, 100}, 0, 0, 100);
+    CGfxEffect* effect = nullptr;
+    std::vector<uint8_t> bytes = GaussEffectFile();
+    ASSERT_EQ(CreateEffect(gl.get(), bytes.data(), bytes.size(), &effect), GFX_OK);
+    CZEMGauss glow(gl.get());
+    glow.SetSize(kSize, kSize, 0.25f);
+    ASSERT_EQ(glow.Create(effect, FMT_A8R8G8B8), 1);
+    MakeScreen(&glow);
+    auto frameOver = [&](uint32_t colour, float depth) {
+        gl->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, colour, depth, 0);
+        screen->CullView();
+        screen->Render();
+        return ReadBackBuffer(*gl);
+    };
+    const std::vector<uint32_t> clean = frameOver(0xFF000000u, 1.0f);
+    ASSERT_EQ(clean.size(), static_cast<size_t>(kSize) * kSize);
+    EXPECT_GT(std::count_if(clean.begin(), clean.end(), [](uint32_t p) { return (p & 0xFFFFFFu) != 0; }), 1000);
+    EXPECT_EQ(AreaOf(clean, 0xFFFFCC00u).count, 56 * 3) << "the unit's bar";
+    EXPECT_EQ(frameOver(0xFFFFFFFFu, 0.0f), clean);
+    screen.reset();
+    glow.Release();
+    GfxRelease(effect);
 }
 
 }  // namespace
