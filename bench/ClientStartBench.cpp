@@ -75,12 +75,14 @@ void Stop(pid_t pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
-// An X server of its own on a free display; its number, or -1.
+// An X server of its own on a free display, which does not reset when its
+// last client leaves (the client is started and stopped on it); its number,
+// or -1.
 int StartXvfb(pid_t* pid) {
     int fds[2];
     if (::pipe(fds) != 0) return -1;
     *pid = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-br", "-nolisten",
-                  "tcp"},
+                  "tcp", "-noreset"},
                  {}, nullptr);
     ::close(fds[1]);
     std::string number;
