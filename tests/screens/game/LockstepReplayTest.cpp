@@ -136,7 +136,12 @@ TEST_F(LockstepReplay, TheRecordedHeroMatchPlaysBackToTheRecordedWorld) {
             return commands.PlaybackIndex() >= 0 && static_cast<size_t>(commands.PlaybackIndex()) == records &&
                    world.gameClock >= s_length;
         },
-        20000));
+        20000))
+        << "played " << commands.PlaybackIndex() << " of " << records << " records, match clock " << world.gameClock
+        << " of " << s_length << ", on " << (app->Screens().Current() == play ? "the play screen" : "another screen")
+        << "; " << ErrorReport().Text() << (messages.empty() ? "" : messages.back())
+        << "; recording / playback: "
+        << CMatchChecksum::FirstDifference(s_fields, CMatchChecksum::AllFields(app->Match()));
     EXPECT_EQ(world.gameClock, s_length) << "the playback stepped the recorded frames";
     CMatchChecksum played;
     played.Compute(app->Match());
