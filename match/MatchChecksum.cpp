@@ -1,6 +1,5 @@
 #include "match/MatchChecksum.h"
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 
