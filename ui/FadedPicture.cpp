@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/DeviceStates.h"
 #include "engine/resource/RenderTargetTexture.h"
 #include "ui/UiManager.h"
 
@@ -51,35 +52,19 @@ void CFadedPicture::Render(uint32_t fadeAlpha) {
     // quad). The picture is read texel for pixel, and neither the depth
     // test nor the alpha test (of the unshaded picture's alpha 0) takes a
     // pixel of it away.
-    struct Setting {
-        uint32_t kind, index, state, value, saved;
-    };
-    enum { RENDER, STAGE, SAMPLER };
-    Setting settings[] = {{RENDER, 0, RS_ZENABLE, 0, 0},
-                          {RENDER, 0, RS_ALPHATESTENABLE, 0, 0},
-                          {RENDER, 0, RS_ALPHABLENDENABLE, 1, 0},
-                          {RENDER, 0, RS_SRCBLEND, BLEND_INVSRCALPHA, 0},
-                          {RENDER, 0, RS_DESTBLEND, BLEND_ZERO, 0},
-                          {STAGE, 0, TSS_ALPHAOP, TOP_SELECTARG1, 0},
-                          {STAGE, 0, TSS_ALPHAARG1, TA_DIFFUSE, 0},
-                          {SAMPLER, 0, SAMP_MINFILTER, TEXF_POINT, 0},
-                          {SAMPLER, 0, SAMP_MAGFILTER, TEXF_POINT, 0}};
-    auto set = [&](const Setting& s, uint32_t value) {
-        if (s.kind == RENDER) device.SetRenderState(s.state, value);
-        if (s.kind == STAGE) device.SetTextureStageState(s.index, s.state, value);
-        if (s.kind == SAMPLER) device.SetSamplerState(s.index, s.state, value);
-    };
-    for (Setting& s : settings) {
-        if (s.kind == RENDER) device.GetRenderState(s.state, &s.saved);
-        if (s.kind == STAGE) device.GetTextureStageState(s.index, s.state, &s.saved);
-        if (s.kind == SAMPLER) device.GetSamplerState(s.index, s.state, &s.saved);
-        if (s.saved != s.value) set(s, s.value);
-    }
+    CDeviceStateScope states(device);
+    states.Render(RS_ZENABLE, 0);
+    states.Render(RS_ALPHATESTENABLE, 0);
+    states.Render(RS_ALPHABLENDENABLE, 1);
+    states.Render(RS_SRCBLEND, BLEND_INVSRCALPHA);
+    states.Render(RS_DESTBLEND, BLEND_ZERO);
+    states.Stage(0, TSS_ALPHAOP, TOP_SELECTARG1);
+    states.Stage(0, TSS_ALPHAARG1, TA_DIFFUSE);
+    states.Sampler(0, SAMP_MINFILTER, TEXF_POINT);
+    states.Sampler(0, SAMP_MAGFILTER, TEXF_POINT);
     const uint32_t argb = std::min(fadeAlpha, 255u) << 24 | 0xFFFFFFu;
     g_pUiManager->DrawQuad(argb, nullptr, m_target->Texture(), 0.0f, 0.0f, static_cast<float>(m_width),
                            static_cast<float>(m_height));
-    for (const Setting& s : settings)
-        if (s.saved != s.value) set(s, s.saved);
 }
 
 void CFadedPicture::Release() {

@@ -1,5 +1,6 @@
 #include "ui/ScreenFade.h"
 
+#include "engine/render/DeviceStates.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/core/TextFormat.h"
 #include "platform/GfxDevice.h"
@@ -76,21 +77,17 @@ void CScreenFade::Render() {
     if (!m_drawn || !device) return;
     using namespace platform;
     // Only the states that differ are changed, and those are put back after the draw.
-    const uint32_t states[4][2] = {
-        {RS_ALPHABLENDENABLE, 1}, {RS_SRCBLEND, BLEND_SRCALPHA}, {RS_DESTBLEND, BLEND_INVSRCALPHA}, {RS_LIGHTING, 0}};
-    uint32_t saved[4];
-    for (int i = 0; i < 4; ++i) {
-        device->GetRenderState(states[i][0], &saved[i]);
-        if (saved[i] != states[i][1]) device->SetRenderState(states[i][0], states[i][1]);
-    }
+    CDeviceStateScope states(*device);
+    states.Render(RS_ALPHABLENDENABLE, 1);
+    states.Render(RS_SRCBLEND, BLEND_SRCALPHA);
+    states.Render(RS_DESTBLEND, BLEND_INVSRCALPHA);
+    states.Render(RS_LIGHTING, 0);
     uint32_t fvf = 0;
     device->GetFVF(&fvf);
     if (fvf != kUiVertexFormat) device->SetFVF(kUiVertexFormat);
     CGfxTexture* texture = UiImageOf(m_texture).texture;
     if (device->GetTexture(0) != texture) device->SetTexture(0, texture);
     device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, m_vertices, sizeof(UiVertex));
-    for (int i = 3; i >= 0; --i)
-        if (saved[i] != states[i][1]) device->SetRenderState(states[i][0], saved[i]);
 }
 
 UiColor ItemLevelTint(int level) {

@@ -45,6 +45,26 @@ void SetStageOps(CGfxDevice& device, uint32_t stage, uint32_t colorOp, uint32_t 
     SetStageStateCached(device, stage, TSS_ALPHAARG2, alphaArg2);
 }
 
+CDeviceStateScope::~CDeviceStateScope() {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) Put(it->kind, it->index, it->state, it->value);
+}
+
+void CDeviceStateScope::Set(Kind kind, uint32_t index, uint32_t state, uint32_t value) {
+    uint32_t current = 0;
+    if (kind == kRender) m_device.GetRenderState(state, &current);
+    if (kind == kStage) m_device.GetTextureStageState(index, state, &current);
+    if (kind == kSampler) m_device.GetSamplerState(index, state, &current);
+    if (current == value) return;
+    m_saved.push_back({kind, index, state, current});
+    Put(kind, index, state, value);
+}
+
+void CDeviceStateScope::Put(Kind kind, uint32_t index, uint32_t state, uint32_t value) {
+    if (kind == kRender) m_device.SetRenderState(state, value);
+    if (kind == kStage) m_device.SetTextureStageState(index, state, value);
+    if (kind == kSampler) m_device.SetSamplerState(index, state, value);
+}
+
 void SetSourceAlphaBlend(CGfxDevice& device) {
     SetRenderStateCached(device, RS_ALPHABLENDENABLE, 1);
     SetRenderStateCached(device, RS_SRCBLEND, BLEND_SRCALPHA);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/GfxDevice.h"
 
@@ -24,3 +25,30 @@ void SetFvfCached(platform::CGfxDevice& device, uint32_t fvf);
 void SetTextureCached(platform::CGfxDevice& device, uint32_t stage, platform::CGfxTexture* texture);
 // No culling for two-sided geometry, counter-clockwise culling otherwise.
 void SetCullMode(platform::CGfxDevice& device, bool twoSided);
+
+// States set for one piece of drawing and put back as they were when the
+// scope ends, last set first; only a state that differs reaches the device,
+// either way.
+class CDeviceStateScope {
+public:
+    explicit CDeviceStateScope(platform::CGfxDevice& device) : m_device(device) {}
+    ~CDeviceStateScope();
+    CDeviceStateScope(const CDeviceStateScope&) = delete;
+    CDeviceStateScope& operator=(const CDeviceStateScope&) = delete;
+
+    void Render(uint32_t state, uint32_t value) { Set(kRender, 0, state, value); }
+    void Stage(uint32_t stage, uint32_t type, uint32_t value) { Set(kStage, stage, type, value); }
+    void Sampler(uint32_t sampler, uint32_t type, uint32_t value) { Set(kSampler, sampler, type, value); }
+
+private:
+    enum Kind : uint8_t { kRender, kStage, kSampler };
+    struct Saved {
+        Kind kind;
+        uint32_t index, state, value;
+    };
+    void Set(Kind kind, uint32_t index, uint32_t state, uint32_t value);
+    void Put(Kind kind, uint32_t index, uint32_t state, uint32_t value);
+
+    platform::CGfxDevice& m_device;
+    std::vector<Saved> m_saved;
+};
