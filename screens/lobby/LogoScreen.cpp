@@ -192,11 +192,7 @@ void CLogoScreen::DrawLogo() {
 void CLogoScreen::DrawFrame(bool fromPicture) {
     platform::CGfxDevice* device = GetDevice();
     if (!device) return;
-    // The stencil is cleared with the depth (to the 0 nothing here changes):
-    // a depth clear that must keep the stencil beside it costs a software
-    // renderer a read and a write of every pixel, a whole clear one write.
-    device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER | platform::CLEAR_STENCIL, kClearColor,
-                  1.0f, 0);
+    device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColor, 1.0f, 0);
     if (device->BeginScene() != platform::GFX_OK) return;
     if (g_pUiManager) g_pUiManager->BeginDraw();
     if (fromPicture) {

@@ -24,7 +24,7 @@ using platform::Vec3;
 
 namespace {
 
-float Body(const CWorldObject& o) { return o.bounds.halfDepth * o.bounds.scale; }
+float Body(const CWorldObject& o) { return o.bounds.ScaledHalfDepth(); }
 
 // How near a step from one place to the other came to a point, across the ground.
 float StepDistance(const Vec3& from, const Vec3& to, const Vec3& point) {
