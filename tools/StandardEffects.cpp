@@ -1,6 +1,7 @@
 // GLSL of the engine's two effects.
 #include "tools/StandardEffects.h"
 
+#include "engine/render/ZEMGauss.h"
 #include "tools/EffectWriter.h"
 
 using namespace platform;
@@ -72,25 +73,37 @@ std::vector<uint8_t> GaussEffectFile() {
                            "  uv = vec2(a_position.x * 0.5 + 0.5, 0.5 - a_position.y * 0.5);\n"
                            "  gl_Position = ToClip(vec4(a_position.xy, 0.5, 1.0));\n"
                            "}\n");
-    // The bright pass writes a target of half the scene's size: each texel is
-    // the mean of its 2 x 2 scene pixels' bright parts (the threshold before
-    // the mean, as at full size).
+    // The bright pass writes a target of the glow's reduced size: each texel
+    // is the mean of its r x r scene pixels' bright parts (the threshold
+    // before the mean, as at full size).
+    const std::string r = std::to_string(CZEMGauss::kReduction);
+    const std::string corner = std::to_string((CZEMGauss::kReduction - 1) / 2.0);
+    const std::string pixels = std::to_string(CZEMGauss::kReduction * CZEMGauss::kReduction);
     uint32_t luminance = w.Shader(1,
                                   "in vec2 uv;\nuniform sampler2D NormalTex;\nout vec4 o;\n"
                                   "void main() {\n"
                                   "  ivec2 size = textureSize(NormalTex, 0);\n"
-                                  "  ivec2 corner = ivec2(floor(uv * vec2(size) - 0.5));\n"
-                                  "  vec3 sum = vec3(0.0);\n"
-                                  "  for (int k = 0; k < 4; ++k) {\n"
-                                  "    ivec2 p = clamp(corner + ivec2(k & 1, k >> 1), ivec2(0), size - 1);\n"
-                                  "    vec3 c = texelFetch(NormalTex, p, 0).rgb;\n"
-                                  "    sum += c * smoothstep(0.5, 1.0, dot(c, vec3(0.299, 0.587, 0.114)));\n"
-                                  "  }\n"
-                                  "  o = vec4(sum * 0.25, 1.0);\n"
-                                  "}\n");
-    // The blur steps whole texels of the half-size target, where the kernel
-    // reaches three a side (the weights past them are 0): fetched texels, no
-    // filtering, edges clamped.
+                                  "  ivec2 corner = ivec2(floor(uv * vec2(size) - " +
+                                      corner +
+                                      "));\n"
+                                      "  vec3 sum = vec3(0.0);\n"
+                                      "  for (int k = 0; k < " +
+                                      pixels +
+                                      "; ++k) {\n"
+                                      "    ivec2 p = clamp(corner + ivec2(k % " +
+                                      r + ", k / " + r +
+                                      "), ivec2(0), size - 1);\n"
+                                      "    vec3 c = texelFetch(NormalTex, p, 0).rgb;\n"
+                                      "    sum += c * smoothstep(0.5, 1.0, dot(c, vec3(0.299, 0.587, 0.114)));\n"
+                                      "  }\n"
+                                      "  o = vec4(sum / " +
+                                      pixels +
+                                      ".0, 1.0);\n"
+                                      "}\n");
+    // The blur steps whole texels of the reduced target, as far as the
+    // kernel reaches (the weights past are 0): fetched texels, no filtering,
+    // edges clamped.
+    const std::string reach = std::to_string(CZEMGauss::kTexelReach);
     auto blur = [&](const char* offsets) {
         return w.Shader(1, std::string("in vec2 uv;\nuniform sampler2D SmallTex;\nuniform float ") + offsets +
                                "[14];\nuniform vec4 vWeight[7];\nout vec4 o;\n"
@@ -98,7 +111,9 @@ std::vector<uint8_t> GaussEffectFile() {
                                "  ivec2 size = textureSize(SmallTex, 0);\n"
                                "  ivec2 p = ivec2(uv * vec2(size));\n"
                                "  vec3 sum = texelFetch(SmallTex, p, 0).rgb * vWeight[0].rgb;\n"
-                               "  for (int i = 1; i < 4; ++i) {\n"
+                               "  for (int i = 1; i <= " +
+                               reach +
+                               "; ++i) {\n"
                                "    ivec2 d = ivec2(round(vec2(" +
                                offsets + "[2 * i], " + offsets +
                                "[2 * i + 1]) * vec2(size)));\n"
@@ -113,15 +128,16 @@ std::vector<uint8_t> GaussEffectFile() {
     uint32_t gaussY = blur("vOffsetY");
     // fColor is the player's glow strength (Blur_Value, 0.5 to 3.0, normally
     // 1.8); unset (0) it stays at the normal strength. The scene is fetched
-    // pixel for pixel, the half-size glow read through linear filtering.
-    uint32_t blit = w.Shader(1,
-                             "in vec2 uv;\nuniform sampler2D NormalTex;\nuniform sampler2D SmallTex;\n"
-                             "uniform float fColor;\nout vec4 o;\n"
-                             "void main() {\n"
-                             "  float strength = fColor > 0.0 ? fColor / 1.8 : 1.0;\n"
-                             "  vec3 scene = texelFetch(NormalTex, ivec2(uv * vec2(textureSize(NormalTex, 0))), 0).rgb;\n"
-                             "  o = vec4(clamp(scene + texture(SmallTex, uv).rgb * strength, 0.0, 1.0), 1.0);\n"
-                             "}\n");
+    // pixel for pixel, the reduced glow read through linear filtering.
+    uint32_t blit =
+        w.Shader(1,
+                 "in vec2 uv;\nuniform sampler2D NormalTex;\nuniform sampler2D SmallTex;\n"
+                 "uniform float fColor;\nout vec4 o;\n"
+                 "void main() {\n"
+                 "  float strength = fColor > 0.0 ? fColor / 1.8 : 1.0;\n"
+                 "  vec3 scene = texelFetch(NormalTex, ivec2(uv * vec2(textureSize(NormalTex, 0))), 0).rgb;\n"
+                 "  o = vec4(clamp(scene + texture(SmallTex, uv).rgb * strength, 0.0, 1.0), 1.0);\n"
+                 "}\n");
     const std::vector<std::pair<uint32_t, uint32_t>> quadStates = {
         {RS_ZENABLE, 0}, {RS_ZWRITEENABLE, 0}, {RS_CULLMODE, CULL_NONE}, {RS_ALPHABLENDENABLE, 0}};
     w.Technique("LUMINANCE").Pass("P0", vs, luminance, quadStates);

@@ -12,6 +12,9 @@ namespace {
 
 std::atomic<uint32_t> g_liveGlows{0};
 
+// The blur reads vWeight[0 .. reach]; the effect holds kTaps weights.
+static_assert(CZEMGauss::kTexelReach < CZEMGauss::kTaps);
+
 // The screen quad: float2 corners, two triangles.
 constexpr float kQuadCorners[8] = {-1, -1, -1, 1, 1, -1, 1, 1};
 constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 1, 3, 2};

@@ -4,16 +4,18 @@
 // added back over the scene on the back buffer. The passes are the techniques
 // of the glow effect file.
 //
-// The second and third targets are half the scene's size on each side: a
-// quarter of the pixels for the three passes that read and write them, which
-// were most of the full-size glow's cost on a software renderer. The look stays that of
-// the full-size glow (a Gaussian of deviation 7 scene pixels, 7 taps a side)
-// as closely as a half-size picture can hold it: the bright pass averages each
-// 2 x 2 block of scene pixels after its threshold, the blur's weights are the
-// full-size kernel gathered onto half-size texels (GlowTexelWeights), and the
-// last pass reads the blurred half-size picture through linear filtering.
-// Half rather than quarter size: at a quarter the blur's reach is two texels a
-// side and the glow's edges show the 4 x 4 blocks.
+// The second and third targets are a quarter of the scene's size on each
+// side: a sixteenth of the pixels for the blur, which with the last pass was
+// most of the full-size glow's cost on a software renderer (at 1024 x 768 on
+// one of its threads, the four passes cost 17-22 ms at half size and 10-12 ms
+// at a quarter; at the full size they cost the match about half its frame).
+// The look stays that of the full-size glow (a Gaussian of deviation 7 scene
+// pixels, 7 taps a side) as closely as the reduced picture holds it: the
+// bright pass averages each block of scene pixels after its threshold, the
+// blur's weights are the full-size kernel gathered onto glow texels
+// (GlowTexelWeights), and the last pass reads the blurred picture through
+// linear filtering. A bright square's glow then stays within 10 of 255 levels
+// of the full-size glow's at every pixel (8 at half size).
 #pragma once
 
 #include <array>
@@ -26,7 +28,9 @@ class CZEMGauss {
 public:
     static constexpr int kTaps = 7;
     // Scene pixels to a glow texel, on each side.
-    static constexpr uint32_t kReduction = 2;
+    static constexpr uint32_t kReduction = 4;
+    // Glow texels a side that the gathered kernel reaches (its weights past are 0).
+    static constexpr int kTexelReach = static_cast<int>((kTaps - 1 + kReduction - 1) / kReduction);
 
     explicit CZEMGauss(platform::CGfxDevice* device);
     ~CZEMGauss();

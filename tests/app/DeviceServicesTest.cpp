@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Draw2D.h"
 #include "engine/render/GfxShaderEffect.h"
+#include "engine/render/ZEMGauss.h"
 #include "tests/app/AppFixture.h"
 
 using namespace platform;
@@ -29,14 +30,14 @@ protected:
         return screen;
     }
 
-    // The scene's target has the back buffer's size, the glow's own half of it.
+    // The scene's target has the back buffer's size; the bright pass's and the blur's, the glow's reduced size.
     void ExpectGlowMade() {
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(i);
             ASSERT_NE(app->Glow().Target(i), nullptr);
             const CGfxTexture* target = app->Glow().Target(i);
-            const uint32_t reduction = i ? 2 : 1;
-            EXPECT_EQ(target->GetWidth() * 10000 + target->GetHeight(), (1024u * 10000 + 768) / reduction);
+            const uint32_t reduction = i ? CZEMGauss::kReduction : 1;
+            EXPECT_EQ(target->GetWidth() * 10000 + target->GetHeight(), 1024u / reduction * 10000 + 768 / reduction);
         }
     }
 };

@@ -79,7 +79,7 @@ std::vector<float> FullSizeGlow(const std::vector<float>& scene) {
     return out;
 }
 
-// The glow works on half-size targets; what the player sees stays the
+// The glow works on reduced targets; what the player sees stays the
 // full-size glow within a few levels, and beyond its reach stays the scene.
 TEST(Glow, ABrightSquareGlowsAsTheFullSizeGlowWould) {
     auto device = CreateHeadlessGl(kSize, true);
@@ -92,7 +92,7 @@ TEST(Glow, ABrightSquareGlowsAsTheFullSizeGlowWould) {
     CZEMGauss glow(device.get());
     glow.SetSize(kSize, kSize, 0.25f);
     ASSERT_EQ(glow.Create(effect, FMT_A8R8G8B8), 1);
-    ASSERT_EQ(glow.Target(1)->GetWidth(), kSize / 2);
+    ASSERT_EQ(glow.Target(1)->GetWidth(), kSize / CZEMGauss::kReduction);
     // The scene: a white 16 x 16 square, a light grey 3 x 3 patch and one
     // lone white pixel on an odd column, in black; the scene's samplers left
     // at point filtering.
@@ -126,7 +126,7 @@ TEST(Glow, ABrightSquareGlowsAsTheFullSizeGlowWould) {
         const int diff = std::abs(static_cast<int>(Red(px[i])) - static_cast<int>(std::lround(expected[i] * 255)));
         if (diff > worst) worst = diff, worstAt = static_cast<int>(i);
     }
-    EXPECT_LE(worst, 8) << "at " << worstAt % kSize << ", " << worstAt / kSize;
+    EXPECT_LE(worst, 10) << "at " << worstAt % kSize << ", " << worstAt / kSize;
     auto at = [&](int x, int y) { return Red(px[static_cast<size_t>(y) * kSize + x]); };
     for (int d : {2, 3}) {  // the glow itself, just outside each edge of the square
         EXPECT_GT(at(40 + d, 32), 0x20u) << d;

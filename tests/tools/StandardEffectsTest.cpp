@@ -100,8 +100,8 @@ TEST(StandardEffects, GlowSpreadsABrightSpotAndKeepsTheScene) {
     glow->SetTexture("NormalTex", t[0]);
     pass("LUMINANCE");
     std::vector<uint32_t> bright = ReadBack(d, s[1]);
-    EXPECT_EQ(bright[16 * small + 16], 0xFFFFFFFFu);  // the white square passes
-    EXPECT_EQ(bright[4 * small + 4], 0xFF000000u);    // the dark grey does not
+    EXPECT_EQ(bright[small / 2 * small + small / 2], 0xFFFFFFFFu);  // the white square passes
+    EXPECT_EQ(bright[4 * small + 4], 0xFF000000u);                  // the dark grey does not
     d.SetRenderTarget(0, s[2]);
     d.Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     glow->SetTexture("SmallTex", t[1]);
