@@ -264,7 +264,8 @@ void VisitMatch(const CMatch& match, Sink& s) {
 // this long on its own.
 [[gnu::flatten]] uint64_t Digest(const CWorldObject& o) {
     HashSink own;
-    if (!Entries(o)) {
+    // Most objects: laid out to run straight through, without a jump.
+    if (!Entries(o)) [[likely]] {
         VisitFields(o, own, ListLengths{});
         return own.Digest();
     }
