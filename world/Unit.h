@@ -74,7 +74,7 @@ public:
     int32_t itemCount = 0;
 
 private:
-    uint32_t m_heldSlots = 0;
+    uint32_t m_heldSlots = 0;  // beside the item count, read with it
 
 public:
     std::list<CInventoryItem*> itemsInUse;
@@ -84,7 +84,6 @@ private:
     CInventoryItem* m_inventory[kInventorySlots] = {};
 
 public:
-
     float previousExperience = 0;
     float nextExperience = 0;
     uint32_t trailFlag = 0;

@@ -102,9 +102,9 @@ TEST(MatchChecksum, ReadsEveryFieldOfTheWorldAndNamesTheOneThatDiffers) {
 }
 
 // The checksum walks an object's lists only when one of them holds an
-// entry. Units with each list filled alone, and every object of the map:
-// each digest is the one folded from every field the object names, its
-// lists walked.
+// entry. Creeps (which start with every list empty) with each list filled
+// alone, and every object of the map: each digest is the one folded from
+// every field the object names, its lists walked.
 TEST(MatchChecksum, AnObjectsDigestFoldsEveryFieldItNames) {
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
@@ -119,11 +119,17 @@ TEST(MatchChecksum, AnObjectsDigestFoldsEveryFieldItNames) {
     const Case cases[] = {
         {"none", [](CUnit&) {}},
         {"an effect",
-         [](CUnit& u) { u.ApplyEffect(static_cast<CEffectRecord*>(FindGameRecord(CAT_EFFECT, NameHash("Stun"))), 1, u.id, 0); }},
+         [](CUnit& u) {
+             u.ApplyEffect(static_cast<CEffectRecord*>(FindGameRecord(CAT_EFFECT, NameHash("Stun"))), 1, u.id, 0);
+         }},
         {"a skill", [&](CUnit& u) { h.GiveSkill(u.id, "Bolt"); }},
-        {"a queued order", [](CUnit& u) { u.queuedOrders.Add(3, 1, {1, 0, 1}, -1, -1, false); }},
+        {"a queued order",
+         [](CUnit& u) {
+             u.queuedOrders.Add(3, 1, {1, 0, 1}, -1, -1, false);
+         }},
         {"a blocker", [](CUnit& u) { u.blockers.Meet(7); }},
-        {"items in slots 2 and 5", [&](CUnit& u) {
+        {"items in slots 2 and 5",
+         [&](CUnit& u) {
              u.SetInventoryItem(2, item("Potion"));
              u.SetInventoryItem(5, item("Sword"));
          }},
@@ -135,13 +141,15 @@ TEST(MatchChecksum, AnObjectsDigestFoldsEveryFieldItNames) {
         ASSERT_NE(u, nullptr) << c.lists;
         const uint64_t empty = CMatchChecksum::NamedObjectDigest(*u);
         c.fill(*u);
+        // Each fill shows in the fields named.
         if (&c != cases) {
             EXPECT_NE(CMatchChecksum::NamedObjectDigest(*u), empty) << c.lists;
         }
         EXPECT_EQ(CMatchChecksum::ObjectDigest(*u), CMatchChecksum::NamedObjectDigest(*u)) << c.lists;
     }
     for (const CWorldObject* o : world.Objects())
-        EXPECT_EQ(CMatchChecksum::ObjectDigest(*o), CMatchChecksum::NamedObjectDigest(*o)) << o->recordName << " " << o->id;
+        EXPECT_EQ(CMatchChecksum::ObjectDigest(*o), CMatchChecksum::NamedObjectDigest(*o))
+            << o->recordName << " " << o->id;
 }
 
 TEST(MatchChecksum, NamesTheStepTheObjectAndTheFieldWhereTwoMachinesPart) {
