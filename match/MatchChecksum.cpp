@@ -1,5 +1,6 @@
 #include "match/MatchChecksum.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -58,10 +59,21 @@ struct HashSink {
     }
 };
 
-// Keeps the fields by name, for the report of a difference.
+// Keeps the fields by name, for the report of a difference, and folds them
+// as the checksum does.
 struct ListSink {
     std::vector<ChecksumField> fields;
+    HashSink hash;
     void Add(const char* name, int index, uint32_t bits) {
+        hash.Add(name, index, bits);
+        Keep(name, index, bits);
+    }
+    void AddPair(const char* a, int indexA, uint32_t low, const char* b, int indexB, uint32_t high) {
+        hash.AddPair(a, indexA, low, b, indexB, high);
+        Keep(a, indexA, low);
+        Keep(b, indexB, high);
+    }
+    void Keep(const char* name, int index, uint32_t bits) {
         if (index < 0) {
             fields.push_back({name, bits});
             return;
@@ -71,10 +83,6 @@ struct ListSink {
         const size_t dot = text.find('.');
         text.insert(dot == std::string::npos ? text.size() : dot, "[" + std::to_string(index) + "]");
         fields.push_back({std::move(text), bits});
-    }
-    void AddPair(const char* a, int indexA, uint32_t low, const char* b, int indexB, uint32_t high) {
-        Add(a, indexA, low);
-        Add(b, indexB, high);
     }
 };
 
@@ -90,10 +98,9 @@ void VisitEffects(const CWorldObject& o, Sink& s) {
     int n = 0;
     for (const CUnitEffect* e : o.effects) {
         s.Add("effect.record", n, e->record ? e->record->id : 0u);
-        s.Add("effect.level", n, Bits(e->level));
-        s.Add("effect.source", n, Bits(e->sourceId));
-        s.Add("effect.elapsed", n, Bits(e->elapsed));
-        s.Add("effect.tick", n++, Bits(e->tickTimer));
+        s.AddPair("effect.level", n, Bits(e->level), "effect.source", n, Bits(e->sourceId));
+        s.AddPair("effect.elapsed", n, Bits(e->elapsed), "effect.tick", n, Bits(e->tickTimer));
+        ++n;
     }
 }
 
@@ -106,27 +113,20 @@ void VisitSkills(const CCombatObject& c, Sink& s) {
             s.Add("skill.id", n, Bits(-1));
             continue;
         }
-        s.Add("skill.id", n, Bits(k->id));
-        s.Add("skill.level", n, Bits(k->level));
-        s.Add("skill.pendingLevels", n, Bits(k->pendingLevels));
-        s.Add("skill.cooldown", n, Bits(k->cooldownElapsed));
-        s.Add("skill.cooldownRate", n, Bits(k->cooldownRate));
-        s.Add("skill.active", n, Bits(k->active));
-        s.Add("skill.castTimer", n, Bits(k->castTimer));
-        s.Add("skill.targets", n, Count(k->targets.size()));
+        s.AddPair("skill.id", n, Bits(k->id), "skill.level", n, Bits(k->level));
+        s.AddPair("skill.pendingLevels", n, Bits(k->pendingLevels), "skill.castTimer", n, Bits(k->castTimer));
+        s.AddPair("skill.cooldown", n, Bits(k->cooldownElapsed), "skill.cooldownRate", n, Bits(k->cooldownRate));
+        s.AddPair("skill.active", n, Bits(k->active), "skill.targets", n, Count(k->targets.size()));
         s.Add("skill.list", n, Count(k->list.size()));
     }
 }
 
 template <class Sink>
 void VisitItems(const CUnit& u, Sink& s) {
-    // The places that hold an item, each with its place. Most units carry
-    // none, which one test of all the places together tells.
-    uintptr_t held = 0;
-    for (const CInventoryItem* item : u.inventory) held |= reinterpret_cast<uintptr_t>(item);
-    for (int i = 0; held && i < CUnit::kInventorySlots; ++i) {
-        const CInventoryItem* item = u.inventory[i];
-        if (!item) continue;
+    // The places that hold an item, each with its place.
+    for (uint32_t held = u.HeldSlots(); held; held &= held - 1) {
+        const int i = std::countr_zero(held);
+        const CInventoryItem* item = u.Item(i);
         s.Add("item.place", i, Bits(i));
         s.Add("item.record", i, item->recordId);
         s.Add("item.charges", i, Bits(item->charges));
@@ -143,32 +143,58 @@ void VisitItems(const CUnit& u, Sink& s) {
     }
 }
 
-// The lists of an object, after all its other fields.
-template <class Sink>
-void VisitLists(const CWorldObject& o, const CCombatObject* c, const CUnit* u, Sink& s) {
-    VisitEffects(o, s);
-    if (c) {
-        VisitSkills(*c, s);
-        int n = 0;
-        for (int32_t b : c->blockers.Ids()) s.Add("blocker", n++, Bits(b));
-    }
-    if (u) VisitItems(*u, s);
+// The lengths of an object's lists, which stand among its fields.
+struct ListLengths {
+    uint32_t effects = 0;
+    uint32_t skills = 0;
+    uint32_t queued = 0;
+    uint32_t blockers = 0;
+    uint32_t itemsInUse = 0;
+    uint32_t cooldownGroups = 0;
+};
+
+ListLengths Lengths(const CWorldObject& o) {
+    ListLengths n;
+    n.effects = Count(o.effects.size());
+    if (!o.IsCombatObject()) return n;
+    const auto& c = static_cast<const CCombatObject&>(o);
+    n.skills = Count(c.skills.size());
+    // Counting walks the list; most objects have none queued.
+    n.queued = c.queuedOrders.Empty() ? 0u : Bits(c.queuedOrders.Count());
+    n.blockers = Count(c.blockers.Ids().size());
+    if (!o.IsUnit()) return n;
+    const auto& u = static_cast<const CUnit&>(o);
+    n.itemsInUse = Count(u.itemsInUse.size());
+    n.cooldownGroups = Count(u.cooldownGroups.size());
+    return n;
 }
 
-// An object's fields of each kind it is, with the lengths of its lists;
-// then the lists, so that the fields of the kinds stand at places the
-// compiler knows. The fields follow their order in the object, and those
-// that lie side by side go in pairs.
+// Not 0 when a list of the object holds an entry, carried items included.
+// Most objects' lists are all empty, which one test of this tells: their
+// lengths are then all 0 and there is nothing to walk.
+uintptr_t Entries(const CWorldObject& o) {
+    uintptr_t any = o.effects.size();
+    if (!o.IsCombatObject()) return any;
+    const auto& c = static_cast<const CCombatObject&>(o);
+    any |= c.skills.size() | c.blockers.Ids().size() | reinterpret_cast<uintptr_t>(c.queuedOrders.Front());
+    if (!o.IsUnit()) return any;
+    const auto& u = static_cast<const CUnit&>(o);
+    return any | u.itemsInUse.size() | u.cooldownGroups.size() | u.HeldSlots();
+}
+
+// An object's fields of each kind it is, with the lengths of its lists. The
+// fields follow their order in the object, and those that lie side by side
+// go in pairs.
 template <class Sink>
-void VisitObject(const CWorldObject& o, Sink& s) {
+void VisitFields(const CWorldObject& o, Sink& s, const ListLengths& n) {
     s.AddPair("kind", -1, o.flags & kKindBits, "position.x", -1, Bits(o.position.x));
     s.AddPair("position.y", -1, Bits(o.position.y), "position.z", -1, Bits(o.position.z));
     s.AddPair("id", -1, Bits(o.id), "owner", -1, Bits(o.owner));
     s.AddPair("team", -1, Bits(o.team), "stateFlags", -1, o.stateFlags);
     s.AddPair("record", -1, o.recordKey, "hp", -1, Bits(o.hitPoints));
     s.AddPair("mana", -1, Bits(o.mana), "deadFlag", -1, Bits(o.deadFlag));
-    s.AddPair("alive", -1, Bits(o.alive), "effects", -1, Count(o.effects.size()));
-    if (!o.IsCombatObject()) return VisitLists(o, nullptr, nullptr, s);
+    s.AddPair("alive", -1, Bits(o.alive), "effects", -1, n.effects);
+    if (!o.IsCombatObject()) return;
     const auto& c = static_cast<const CCombatObject&>(o);
     s.AddPair("order.kind", -1, Bits(c.order.kind), "order.subKind", -1, Bits(c.order.subKind));
     s.AddPair("order.point.x", -1, Bits(c.order.point.x), "order.point.y", -1, Bits(c.order.point.y));
@@ -178,16 +204,33 @@ void VisitObject(const CWorldObject& o, Sink& s) {
     for (int i = 1; i + 1 < CCombatObject::kConditions; i += 2)
         s.AddPair("condition", i, Bits(c.conditions[i]), "condition", i + 1, Bits(c.conditions[i + 1]));
     s.AddPair("revivalTime", -1, Bits(c.revivalTime), "waitingRevival", -1, c.waitingRevival);
-    s.AddPair("level", -1, Bits(c.level), "skills", -1, Count(c.skills.size()));
-    // Counting walks the list; most objects have none queued.
-    s.AddPair("order.queued", -1, c.queuedOrders.Empty() ? 0u : Bits(c.queuedOrders.Count()), "blockers", -1,
-              Count(c.blockers.Ids().size()));
-    if (!o.IsUnit()) return VisitLists(o, &c, nullptr, s);
+    s.AddPair("level", -1, Bits(c.level), "skills", -1, n.skills);
+    s.AddPair("order.queued", -1, n.queued, "blockers", -1, n.blockers);
+    if (!o.IsUnit()) return;
     const auto& u = static_cast<const CUnit&>(o);
     s.AddPair("experience", -1, Bits(u.experience), "levelUps", -1, Bits(u.levelUps));
-    s.AddPair("items", -1, Bits(u.itemCount), "itemsInUse", -1, Count(u.itemsInUse.size()));
-    s.Add("cooldownGroups", -1, Count(u.cooldownGroups.size()));
-    VisitLists(o, &c, &u, s);
+    s.AddPair("items", -1, Bits(u.itemCount), "itemSlots", -1, u.HeldSlots());
+    s.AddPair("itemsInUse", -1, n.itemsInUse, "cooldownGroups", -1, n.cooldownGroups);
+}
+
+// The entries of an object's lists, after all its other fields.
+template <class Sink>
+void VisitLists(const CWorldObject& o, Sink& s) {
+    VisitEffects(o, s);
+    if (!o.IsCombatObject()) return;
+    const auto& c = static_cast<const CCombatObject&>(o);
+    VisitSkills(c, s);
+    int n = 0;
+    for (int32_t b : c.blockers.Ids()) s.Add("blocker", n++, Bits(b));
+    if (o.IsUnit()) VisitItems(static_cast<const CUnit&>(o), s);
+}
+
+// The fields of all the kinds first, the lists after them, so that the
+// fields stand at places the compiler knows.
+template <class Sink>
+void VisitObject(const CWorldObject& o, Sink& s) {
+    VisitFields(o, s, Lengths(o));
+    VisitLists(o, s);
 }
 
 template <class Sink>
@@ -219,8 +262,13 @@ void VisitMatch(const CMatch& match, Sink& s) {
 // Flattened: the sink lives in registers only when all of the visit is
 // inlined into one function, which the compiler does not do for a visit
 // this long on its own.
-[[gnu::flatten]] uint64_t ObjectDigest(const CWorldObject& o) {
+[[gnu::flatten]] uint64_t Digest(const CWorldObject& o) {
     HashSink own;
+    // Most objects: laid out to run straight through, without a jump.
+    if (!Entries(o)) [[likely]] {
+        VisitFields(o, own, ListLengths{});
+        return own.Digest();
+    }
     VisitObject(o, own);
     return own.Digest();
 }
@@ -236,9 +284,17 @@ void VisitMatch(const CMatch& match, Sink& s) {
     // their order.
     uint64_t world = fields.Digest();
     const CWorldObjectList& objects = match.World().Objects();
-    for (const CWorldObject* o : objects) world = world * 0xD6E8FEB86659FD93ull + ObjectDigest(*o);
+    for (const CWorldObject* o : objects) world = world * 0xD6E8FEB86659FD93ull + Digest(*o);
     m_world = world;
     m_random = platform::CrtRandState();
+}
+
+uint64_t CMatchChecksum::ObjectDigest(const CWorldObject& object) { return Digest(object); }
+
+uint64_t CMatchChecksum::NamedObjectDigest(const CWorldObject& object) {
+    ListSink list;
+    VisitObject(object, list);
+    return list.hash.Digest();
 }
 
 std::vector<ChecksumField> CMatchChecksum::ObjectFields(const CWorldObject& object) {
@@ -301,7 +357,7 @@ std::string CMatchChecksum::Difference(const CMatch& a, const CMatchChecksum& su
             return "object at place " + std::to_string(place) + " of the update order: id " + std::to_string(ox.id) +
                    " / id " + std::to_string(oy.id);
         // Only an object whose own digest differs is taken apart by name.
-        if (ObjectDigest(ox) == ObjectDigest(oy)) continue;
+        if (Digest(ox) == Digest(oy)) continue;
         return "object " + std::to_string(ox.id) + " (" + ox.recordName +
                "): " + FirstField(ObjectFields(ox), ObjectFields(oy));
     }

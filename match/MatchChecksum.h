@@ -48,6 +48,11 @@ public:
     // order the checksum reads them.
     static std::vector<ChecksumField> ObjectFields(const CWorldObject& object);
     static std::vector<ChecksumField> MatchFields(const CMatch& match);
+    // An object's own digest, of which the world's checksum is made, and the
+    // same folded from the fields as ObjectFields names them, every list
+    // walked: the two agree for every object, whichever of its lists are empty.
+    static uint64_t ObjectDigest(const CWorldObject& object);
+    static uint64_t NamedObjectDigest(const CWorldObject& object);
     // Every field of the match, each object's named "object <id> (<record>): <field>",
     // to hold a world against one that is gone (a recording against its playback).
     static std::vector<ChecksumField> AllFields(const CMatch& match);

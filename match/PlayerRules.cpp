@@ -75,7 +75,7 @@ void PlayerLeft(CMatch& match, int32_t slot, MatchEvents& events) {
     if (hero && world.host && world.gameMode != 3 && world.matchKind == 0) {
         // Summed wide: a stash of costly items must not wrap before the cap.
         int64_t wealth = leaver.gold;
-        for (const CInventoryItem* item : hero->inventory) wealth += PriceOf(item);
+        for (const CInventoryItem* item : hero->Inventory()) wealth += PriceOf(item);
         for (const CInventoryItem* item : leaver.items) wealth += PriceOf(item);
         std::vector<int32_t> receivers;
         for (int32_t s = 0; s < kPlayerSlots; ++s)

@@ -111,27 +111,30 @@ public:
     // it asks for the skill action that every machine then runs at the point.
     int StartSkillAction(const platform::Vec3& point);
 
-    int32_t pendingLevels = 0;
+    // The state that the machines of a match compare after every step lies
+    // together, in the order they read it.
     int32_t id = -1;
-    int32_t index = -1;
-    int32_t instanceWord1 = -1;
-    uint32_t instanceWord2 = 0;
-    CSkillRecord* record = nullptr;
     int32_t level = 0;
-    CCombatObject* owner = nullptr;
-    float kindValue = FLT_MAX;  // a second timer of some kinds
+    int32_t pendingLevels = 0;
     float castTimer = 0;
     float cooldownElapsed = kReady;
     float cooldownRate = 1.0f;
     uint32_t active = 0;
+    std::vector<int32_t> targets;
+    std::vector<int32_t> list;
+
+    int32_t index = -1;
+    int32_t instanceWord1 = -1;
+    uint32_t instanceWord2 = 0;
+    CSkillRecord* record = nullptr;
+    CCombatObject* owner = nullptr;
+    float kindValue = FLT_MAX;  // a second timer of some kinds
     // A use this machine sent whose record has not come back yet: it sends
     // no second one meanwhile (a record changes the skill on every machine
     // only when it runs).
     uint32_t useSent = 0;
     // Raised by a mission's ENABLE_TOWNPORTAL on the hero's town portal.
     uint32_t enabled = 0;
-    std::vector<int32_t> targets;
-    std::vector<int32_t> list;
     // What the skill shows while it runs (null when nothing is kept).
     CEffectInstance* visual = nullptr;
     CEffectInstance* visual2 = nullptr;

@@ -65,7 +65,7 @@ CUnit::CUnit() {
 }
 
 CUnit::~CUnit() {
-    for (CInventoryItem*& item : inventory) {
+    for (CInventoryItem*& item : m_inventory) {
         FreeItem(item);
         item = nullptr;
     }
@@ -75,6 +75,20 @@ CUnit::~CUnit() {
 
 void CUnit::FreeItem(CInventoryItem* item) {
     if (item && g_pWorldObjectManager) g_pWorldObjectManager->FreeInventoryItem(item);
+}
+
+void CUnit::FillSlot(int32_t slot, CInventoryItem* item) {
+    m_inventory[slot] = item;
+    m_heldSlots |= 1u << slot;
+    ++itemCount;
+}
+
+CInventoryItem* CUnit::EmptySlot(int32_t slot) {
+    CInventoryItem* item = m_inventory[slot];
+    m_inventory[slot] = nullptr;
+    m_heldSlots &= ~(1u << slot);
+    itemCount = std::max(itemCount - 1, 0);
+    return item;
 }
 
 CUnitData* CUnit::UnitRecord() const { return dynamic_cast<CUnitData*>(record); }
@@ -285,7 +299,7 @@ int32_t CUnit::CanAcquireItem(const CInventoryItem& item, int32_t wanted, int32_
     if (!item.record) return 205;
     if (static_cast<int64_t>(level) < static_cast<int64_t>(item.record->RequiredLevel())) return 203;
     const uint32_t group = CooldownGroup(item);
-    for (CInventoryItem* carried : inventory)
+    for (CInventoryItem* carried : m_inventory)
         if (carried && (carried->recordId == item.recordId || CooldownGroup(*carried) == group)) return 204;
     if (item.useSkill && order.skillId >= 0 && item.useSkill->id == order.skillId) return 217;
     const bool special = item.record->TakesSpecialSlot();
@@ -295,7 +309,7 @@ int32_t CUnit::CanAcquireItem(const CInventoryItem& item, int32_t wanted, int32_
     }
     const int32_t first = special ? kNormalSlots : 0, last = special ? kInventorySlots : kNormalSlots;
     for (int32_t s = first; s < last; ++s)
-        if (!inventory[s]) {
+        if (!m_inventory[s]) {
             if (slot) *slot = s;
             return -1;
         }
@@ -303,12 +317,12 @@ int32_t CUnit::CanAcquireItem(const CInventoryItem& item, int32_t wanted, int32_
 }
 
 void CUnit::SetInventoryItem(int32_t slot, CInventoryItem* item) {
-    if (slot < 0 || slot >= kInventorySlots || !item || inventory[slot]) return;
+    if (slot < 0 || slot >= kInventorySlots || !item || m_inventory[slot]) return;
     CSkillInstance* use = item->useSkill;
     if (use) {
         const uint32_t group = CooldownGroup(*item);
         const CSkillInstance* partner = nullptr;
-        for (CInventoryItem* carried : inventory)
+        for (CInventoryItem* carried : m_inventory)
             if (carried && carried->useSkill && (carried->recordId == item->recordId || CooldownGroup(*carried) == group))
                 partner = carried->useSkill;
         if (partner) {
@@ -320,19 +334,16 @@ void CUnit::SetInventoryItem(int32_t slot, CInventoryItem* item) {
             use->cooldownElapsed = kept != cooldownGroups.end() ? kept->second : FLT_MAX;
         }
     }
-    inventory[slot] = item;
-    ++itemCount;
+    FillSlot(slot, item);
     item->EquipOn(this, 0);
 }
 
 void CUnit::RemoveInventoryItem(int32_t slot) {
-    CInventoryItem* item = Item(slot);
-    if (!item) return;
-    inventory[slot] = nullptr;
-    itemCount = std::max(itemCount - 1, 0);
+    if (!Item(slot)) return;
+    CInventoryItem* item = EmptySlot(slot);
     item->Unequip();
     const uint32_t group = CooldownGroup(*item);
-    for (CInventoryItem* carried : inventory)
+    for (CInventoryItem* carried : m_inventory)
         if (carried && CooldownGroup(*carried) == group) return;
     const float time = item->useSkill ? item->useSkill->cooldownElapsed : FLT_MAX;
     auto kept = std::find_if(cooldownGroups.begin(), cooldownGroups.end(), [&](const auto& g) { return g.first == group; });
@@ -367,7 +378,7 @@ int CUnit::UpdateItems(float elapsed) {
 }
 
 void CUnit::NotifyItems(int32_t value) {
-    for (CInventoryItem* item : inventory)
+    for (CInventoryItem* item : m_inventory)
         if (item) item->Update(static_cast<float>(value));
 }
 
@@ -449,7 +460,7 @@ int CUnit::SerializeBody(CFileStream& s, int flag) {
     if (!CWorldObject::Serialize(s, flag)) return 0;
 
     uint32_t items = 0;
-    for (CInventoryItem* item : inventory)
+    for (CInventoryItem* item : m_inventory)
         if (item) ++items;
     s.Serialize(items);
     if (reading && (s.Failed() || items > s.Remaining() / 8)) {
@@ -457,7 +468,7 @@ int CUnit::SerializeBody(CFileStream& s, int flag) {
         return 0;
     }
     if (!reading) {
-        for (CInventoryItem* item : inventory) {
+        for (CInventoryItem* item : m_inventory) {
             if (!item) continue;
             s.Serialize(item->recordId);
             s.Serialize(item->charges);
@@ -473,23 +484,21 @@ int CUnit::SerializeBody(CFileStream& s, int flag) {
         // Past eight carried items the rest is read and dropped.
         int32_t slot = -1;
         for (int32_t k = 0; k < kInventorySlots && slot < 0; ++k)
-            if (!inventory[k]) slot = k;
+            if (!m_inventory[k]) slot = k;
         if (slot < 0 || !g_pWorldObjectManager) continue;
         CInventoryItem* item =
             g_pWorldObjectManager->CreateInventoryItem(FindGameRecord(CAT_ITEM, recordId), recordId, charges);
         if (!item) continue;
-        inventory[slot] = item;
-        ++itemCount;
+        FillSlot(slot, item);
     }
     return 1;
 }
 
 int CUnit::LinkResources(int /*flag*/) {
     for (int32_t slot = 0; slot < kInventorySlots; ++slot) {
-        CInventoryItem* item = inventory[slot];
+        CInventoryItem* item = m_inventory[slot];
         if (!item || item->equipped) continue;
-        inventory[slot] = nullptr;
-        --itemCount;
+        EmptySlot(slot);
         if (!item->record) {
             FreeItem(item);
             continue;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <list>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -60,17 +61,29 @@ public:
     // Copies a unit: owner, team, stats (attributes scaled by factor), HP and mana.
     void CloneFrom(const CUnit& source, float factor, int keep);
     CInventoryItem* Item(int32_t slot) const {
-        return slot >= 0 && slot < kInventorySlots ? inventory[slot] : nullptr;
+        return slot >= 0 && slot < kInventorySlots ? m_inventory[slot] : nullptr;
     }
+    std::span<CInventoryItem* const, kInventorySlots> Inventory() const { return m_inventory; }
+    // Bit i set: slot i holds an item. Kept with the slots, it tells in one
+    // word whether a unit carries anything (most carry nothing).
+    uint32_t HeldSlots() const { return m_heldSlots; }
 
     // The state that the machines of a match compare after every step lies together.
     float experience = 0;
     int32_t levelUps = 0;
     int32_t itemCount = 0;
+
+private:
+    uint32_t m_heldSlots = 0;  // beside the item count, read with it
+
+public:
     std::list<CInventoryItem*> itemsInUse;
     std::vector<std::pair<uint32_t, float>> cooldownGroups;
-    CInventoryItem* inventory[kInventorySlots] = {};
 
+private:
+    CInventoryItem* m_inventory[kInventorySlots] = {};
+
+public:
     float previousExperience = 0;
     float nextExperience = 0;
     uint32_t trailFlag = 0;
@@ -93,6 +106,10 @@ private:
     float ComputeFinal(int32_t index) const;
     void SetFinal(int32_t index);
     void FreeItem(CInventoryItem* item);
+    // A slot is filled and emptied here alone, so that the held slots and
+    // the item count always agree with the slots.
+    void FillSlot(int32_t slot, CInventoryItem* item);
+    CInventoryItem* EmptySlot(int32_t slot);
     // A copy of each visual effect the source shows, on this unit.
     void CloneVisuals(const CUnit& source);
 

@@ -61,17 +61,20 @@ public:
     // going, the end visual plays.
     void FinishVisuals(bool playEnd);
 
+    // The state that the machines of a match compare after every step lies
+    // together, in the order they read it.
     CEffectRecord* record = nullptr;
     int32_t level = 1;
-    CWorldObject* target = nullptr;
     int32_t sourceId = -1;
     float elapsed = 0;
+    float tickTimer = 0;
+
+    CWorldObject* target = nullptr;
     // The record's start visual while the effect runs (null when it is not kept).
     CEffectInstance* startVisual = nullptr;
     CEffectInstance* startVisual2 = nullptr;
     std::vector<int32_t> list;
     uint32_t extra = 0;
-    float tickTimer = 0;
     // The pool the storage came from (kept by the world object manager).
     int32_t poolKind = -1;
 };

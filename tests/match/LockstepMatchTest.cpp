@@ -62,6 +62,18 @@ TEST(MatchChecksum, ReadsEveryFieldOfTheWorldAndNamesTheOneThatDiffers) {
         {"skill[0].level", [](CUnit& u) { u.skills[0]->level += 1; }},
         {"skill[0].active", [](CUnit& u) { u.skills[0]->active = 1; }},
         {"experience", [](CUnit& u) { u.experience = 3; }},
+        {"skill[0].castTimer", [](CUnit& u) { u.skills[0]->castTimer = 0.5f; }},
+        {"cooldownGroups", [](CUnit& u) { u.cooldownGroups.emplace_back(NameHash("Potion"), 1.5f); }},
+        {"items",
+         [](CUnit& u) {
+             u.SetInventoryItem(3, g_pWorldObjectManager->CreateInventoryItem(
+                                       FindGameRecord(CAT_ITEM, NameHash("Sword")), NameHash("Sword"), 0));
+         }},
+        {"itemsInUse",
+         [](CUnit& u) {
+             u.AddItemInUse(g_pWorldObjectManager->CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Elixir")),
+                                                                       NameHash("Elixir"), 1));
+         }},
         {"effects",
          [](CUnit& u) {
              // Only the effect list differs: the stun's own flag is taken back.
@@ -87,6 +99,57 @@ TEST(MatchChecksum, ReadsEveryFieldOfTheWorldAndNamesTheOneThatDiffers) {
         EXPECT_NE(difference.find("object " + std::to_string(m.a) + " (Knight): " + c.field + " "), std::string::npos)
             << c.field << ": " << difference;
     }
+}
+
+// The checksum walks an object's lists only when one of them holds an
+// entry. Creeps (which start with every list empty) with each list filled
+// alone, and every object of the map: each digest is the one folded from
+// every field the object names, its lists walked.
+TEST(MatchChecksum, AnObjectsDigestFoldsEveryFieldItNames) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    CWorldObjectManager& world = h.machine(0).map->objects;
+    auto item = [&](const char* name) {
+        return world.CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash(name)), NameHash(name), 2);
+    };
+    struct Case {
+        const char* lists;
+        std::function<void(CUnit&)> fill;
+    };
+    const Case cases[] = {
+        {"none", [](CUnit&) {}},
+        {"an effect",
+         [](CUnit& u) {
+             u.ApplyEffect(static_cast<CEffectRecord*>(FindGameRecord(CAT_EFFECT, NameHash("Stun"))), 1, u.id, 0);
+         }},
+        {"a skill", [&](CUnit& u) { h.GiveSkill(u.id, "Bolt"); }},
+        {"a queued order",
+         [](CUnit& u) {
+             u.queuedOrders.Add(3, 1, {1, 0, 1}, -1, -1, false);
+         }},
+        {"a blocker", [](CUnit& u) { u.blockers.Meet(7); }},
+        {"items in slots 2 and 5",
+         [&](CUnit& u) {
+             u.SetInventoryItem(2, item("Potion"));
+             u.SetInventoryItem(5, item("Sword"));
+         }},
+        {"an item in use", [&](CUnit& u) { u.AddItemInUse(item("Elixir")); }},
+        {"a cooldown group", [](CUnit& u) { u.cooldownGroups.emplace_back(NameHash("Potion"), 1.5f); }},
+    };
+    for (const Case& c : cases) {
+        CUnit* u = h.Unit(0, h.SpawnUnit("Creep", {150, 0, 160}, 0, 0, 400, 40));
+        ASSERT_NE(u, nullptr) << c.lists;
+        const uint64_t empty = CMatchChecksum::NamedObjectDigest(*u);
+        c.fill(*u);
+        // Each fill shows in the fields named.
+        if (&c != cases) {
+            EXPECT_NE(CMatchChecksum::NamedObjectDigest(*u), empty) << c.lists;
+        }
+        EXPECT_EQ(CMatchChecksum::ObjectDigest(*u), CMatchChecksum::NamedObjectDigest(*u)) << c.lists;
+    }
+    for (const CWorldObject* o : world.Objects())
+        EXPECT_EQ(CMatchChecksum::ObjectDigest(*o), CMatchChecksum::NamedObjectDigest(*o))
+            << o->recordName << " " << o->id;
 }
 
 TEST(MatchChecksum, NamesTheStepTheObjectAndTheFieldWhereTwoMachinesPart) {
