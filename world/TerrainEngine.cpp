@@ -123,7 +123,8 @@ int CTerrainEngine::ReadTextures(CFileStream& stream, std::vector<std::string>& 
 
 int CTerrainEngine::LoadSection(CFileStream& stream, uint32_t gameForm, std::atomic<float>* progress, float span) {
     auto fail = [&]() {
-        if (stream.Failed() && ErrorReport().GetCode() != ERR_DATA) ErrorReport().SetError(ERR_DATA, "%s", stream.path());
+        if (stream.Failed() && ErrorReport().GetCode() != ERR_DATA)
+            ErrorReport().SetError(ERR_DATA, "%s", stream.path());
         ErrorReport().Chain("%s", "TerrainEngine");
         return 0;
     };
@@ -311,8 +312,8 @@ int CTerrainEngine::PickTerrain(const Vec3& origin, const Vec3& direction, Vec3*
     float distance = 0;
     if (!walker.Start(origin, direction, kPatchSize)) {
         CTerrainObject* patch = Patch(walker.CellZ() * m_across + walker.CellX());
-        const bool inside = walker.CellX() >= 0 && walker.CellZ() >= 0 && walker.CellX() < m_across &&
-                            walker.CellZ() < m_deep;
+        const bool inside =
+            walker.CellX() >= 0 && walker.CellZ() >= 0 && walker.CellX() < m_across && walker.CellZ() < m_deep;
         return inside && patch->Pick(origin, direction, &distance, hit) ? 1 : 0;
     }
     for (int32_t guard = 0; guard < 4 * (m_across + m_deep) + 8 && !walker.LeftGrid(m_across, m_deep);
@@ -469,7 +470,8 @@ void CTerrainEngine::SizeGroundMarker(float size) {
 void CTerrainEngine::AddToObjectSets(CWorldObject* object, int addToTerrain) {
     if (!object) return;
     const float radius = object->bounds.radius;
-    if (addToTerrain && !object->terrainHandles[0]) object->terrainHandles[0] = AddDecal(object, 3.0f * radius, 1.5f, 0);
+    if (addToTerrain && !object->terrainHandles[0])
+        object->terrainHandles[0] = AddDecal(object, 3.0f * radius, 1.5f, 0);
     if (!(object->flags & (WO_BUILDING | WO_ITEM | 0x8)) && !object->terrainHandles[1])
         object->terrainHandles[1] = AddDecal(object, 4.0f * radius, 0.3f, 1);
 }
@@ -487,9 +489,11 @@ void CTerrainEngine::RebuildDecalMesh(CTerrainDecal& decal) {
     mesh.Clear();
     // The 20-unit terrain vertices under the decal's box, clipped to the terrain.
     const int32_t c0 = std::max(0, static_cast<int32_t>(std::floor((decal.position.x - decal.width / 2) / 20)));
-    const int32_t c1 = std::min(m_cellsAcross, static_cast<int32_t>(std::ceil((decal.position.x + decal.width / 2) / 20)));
+    const int32_t c1 =
+        std::min(m_cellsAcross, static_cast<int32_t>(std::ceil((decal.position.x + decal.width / 2) / 20)));
     const int32_t r0 = std::max(0, static_cast<int32_t>(std::floor((decal.position.z - decal.depth / 2) / 20)));
-    const int32_t r1 = std::min(m_cellsDeep, static_cast<int32_t>(std::ceil((decal.position.z + decal.depth / 2) / 20)));
+    const int32_t r1 =
+        std::min(m_cellsDeep, static_cast<int32_t>(std::ceil((decal.position.z + decal.depth / 2) / 20)));
     if (c1 <= c0 || r1 <= r0) return;
     const uint32_t columns = static_cast<uint32_t>(c1 - c0 + 1), rows = static_cast<uint32_t>(r1 - r0 + 1);
     if (columns * rows > 65535) return;
@@ -509,8 +513,8 @@ void CTerrainEngine::RebuildDecalMesh(CTerrainDecal& decal) {
         for (uint32_t c = 0; c + 1 < columns; ++c) {
             const uint16_t v = static_cast<uint16_t>(r * columns + c);
             const uint16_t up = static_cast<uint16_t>(v + columns);
-            const uint16_t quad[6] = {v, static_cast<uint16_t>(up + 1), static_cast<uint16_t>(v + 1),
-                                      v, up, static_cast<uint16_t>(up + 1)};
+            const uint16_t quad[6] = {v,  static_cast<uint16_t>(up + 1), static_cast<uint16_t>(v + 1), v,
+                                      up, static_cast<uint16_t>(up + 1)};
             for (uint16_t index : quad) mesh.Indices()[k++] = index;
         }
     }
@@ -571,7 +575,8 @@ void CTerrainEngine::RenderProjectedPass(CGfxTexture* texture) {
     SetTextureCached(device, 0, texture);
     for (const auto& patch : m_patches) {
         if (!patch->IsVisible()) continue;
-        const Matrix m = inverse * GroundToTexture(-patch->position.x / kPatchSize, patch->position.z / kPatchSize + 1.0f);
+        const Matrix m =
+            inverse * GroundToTexture(-patch->position.x / kPatchSize, patch->position.z / kPatchSize + 1.0f);
         device.SetTransform(TS_TEXTURE0, &m);
         device.SetTransform(TS_TEXTURE1, &m);
         patch->RenderPass2();
@@ -612,71 +617,6 @@ void CTerrainEngine::RenderProjectedLayer(CTerrainDecal& decal, const Matrix& in
     decal.mesh->Draw();
 }
 
-namespace {
-// The states one draw changes, read before it and put back after it in the
-// reverse order, so that the passes around it find the device as they left it.
-class CStatesKept {
-public:
-    explicit CStatesKept(CGfxDevice& device) : m_device(device) {
-        m_texture = device.GetTexture(0);
-        device.GetTransform(TS_TEXTURE0, &m_textureTransform);
-        device.GetTransform(TS_WORLD, &m_world);
-    }
-    ~CStatesKept() {
-        for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it) {
-            switch (it->kind) {
-                case RENDER:
-                    SetRenderStateCached(m_device, it->type, it->value);
-                    break;
-                case STAGE:
-                    SetStageStateCached(m_device, it->stage, it->type, it->value);
-                    break;
-                case SAMPLER:
-                    SetSamplerStateCached(m_device, it->stage, it->type, it->value);
-                    break;
-            }
-        }
-        SetTextureCached(m_device, 0, m_texture);
-        m_device.SetTransform(TS_TEXTURE0, &m_textureTransform);
-        m_device.SetTransform(TS_WORLD, &m_world);
-    }
-    CStatesKept(const CStatesKept&) = delete;
-    CStatesKept& operator=(const CStatesKept&) = delete;
-
-    void Render(uint32_t type, uint32_t value) {
-        Keep(RENDER, 0, type);
-        SetRenderStateCached(m_device, type, value);
-    }
-    void Stage(uint32_t stage, uint32_t type, uint32_t value) {
-        Keep(STAGE, stage, type);
-        SetStageStateCached(m_device, stage, type, value);
-    }
-    void Sampler(uint32_t sampler, uint32_t type, uint32_t value) {
-        Keep(SAMPLER, sampler, type);
-        SetSamplerStateCached(m_device, sampler, type, value);
-    }
-
-private:
-    enum Kind { RENDER, STAGE, SAMPLER };
-    struct Kept {
-        Kind kind;
-        uint32_t stage, type, value;
-    };
-    void Keep(Kind kind, uint32_t stage, uint32_t type) {
-        uint32_t value = 0;
-        if (kind == RENDER) m_device.GetRenderState(type, &value);
-        if (kind == STAGE) m_device.GetTextureStageState(stage, type, &value);
-        if (kind == SAMPLER) m_device.GetSamplerState(stage, type, &value);
-        m_kept.push_back({kind, stage, type, value});
-    }
-
-    CGfxDevice& m_device;
-    std::vector<Kept> m_kept;
-    CGfxTexture* m_texture = nullptr;
-    Matrix m_textureTransform = Matrix::Identity(), m_world = Matrix::Identity();
-};
-}  // namespace
-
 void CTerrainEngine::RenderGroundMarker() {
     if (!m_device || !m_marker || !m_markerShown || m_count == 0) return;
     CTerrainDecal& marker = *m_marker;
@@ -685,27 +625,37 @@ void CTerrainEngine::RenderGroundMarker() {
     CGfxTexture* picture = m_markerPicture ? m_markerPicture->Texture() : nullptr;
     if (!picture || !marker.mesh || !marker.mesh->VertexBuffer()) return;
     CGfxDevice& device = *m_device;
-    CStatesKept kept(device);
-    // The picture as it is, whatever the light and the terrain's shading:
-    // the marker is a sign on the ground, not a part of it.
-    kept.Render(RS_LIGHTING, 0);
-    kept.Render(RS_ALPHABLENDENABLE, 1);
-    kept.Render(RS_SRCBLEND, BLEND_SRCALPHA);
-    kept.Render(RS_DESTBLEND, BLEND_INVSRCALPHA);
-    kept.Stage(0, TSS_TEXCOORDINDEX, TCI_CAMERASPACEPOSITION);
-    kept.Stage(0, TSS_TEXTURETRANSFORMFLAGS, TTFF_COUNT2);
-    kept.Stage(0, TSS_COLOROP, TOP_SELECTARG1);
-    kept.Stage(0, TSS_COLORARG1, TA_TEXTURE);
-    kept.Stage(0, TSS_ALPHAOP, TOP_SELECTARG1);
-    kept.Stage(0, TSS_ALPHAARG1, TA_TEXTURE);
-    kept.Stage(1, TSS_COLOROP, TOP_DISABLE);
-    kept.Stage(1, TSS_ALPHAOP, TOP_DISABLE);
-    // The mesh reaches past the marker's box to whole terrain cells: the
-    // picture's clear edge is stretched over the rest.
-    kept.Sampler(0, SAMP_ADDRESSU, TADDRESS_CLAMP);
-    kept.Sampler(0, SAMP_ADDRESSV, TADDRESS_CLAMP);
-    SetTextureCached(device, 0, picture);
-    RenderProjectedLayer(marker, PatchSpaceFromCamera(device, 1.0f));
+    // The passes around the marker find the device as they left it.
+    CGfxTexture* const texture = device.GetTexture(0);
+    Matrix textureTransform = Matrix::Identity(), world = Matrix::Identity();
+    device.GetTransform(TS_TEXTURE0, &textureTransform);
+    device.GetTransform(TS_WORLD, &world);
+    {
+        CDeviceStateScope kept(device);
+        // The picture as it is, whatever the light and the terrain's shading:
+        // the marker is a sign on the ground, not a part of it.
+        kept.Render(RS_LIGHTING, 0);
+        kept.Render(RS_ALPHABLENDENABLE, 1);
+        kept.Render(RS_SRCBLEND, BLEND_SRCALPHA);
+        kept.Render(RS_DESTBLEND, BLEND_INVSRCALPHA);
+        kept.Stage(0, TSS_TEXCOORDINDEX, TCI_CAMERASPACEPOSITION);
+        kept.Stage(0, TSS_TEXTURETRANSFORMFLAGS, TTFF_COUNT2);
+        kept.Stage(0, TSS_COLOROP, TOP_SELECTARG1);
+        kept.Stage(0, TSS_COLORARG1, TA_TEXTURE);
+        kept.Stage(0, TSS_ALPHAOP, TOP_SELECTARG1);
+        kept.Stage(0, TSS_ALPHAARG1, TA_TEXTURE);
+        kept.Stage(1, TSS_COLOROP, TOP_DISABLE);
+        kept.Stage(1, TSS_ALPHAOP, TOP_DISABLE);
+        // The mesh reaches past the marker's box to whole terrain cells: the
+        // picture's clear edge is stretched over the rest.
+        kept.Sampler(0, SAMP_ADDRESSU, TADDRESS_CLAMP);
+        kept.Sampler(0, SAMP_ADDRESSV, TADDRESS_CLAMP);
+        SetTextureCached(device, 0, picture);
+        RenderProjectedLayer(marker, PatchSpaceFromCamera(device, 1.0f));
+    }
+    SetTextureCached(device, 0, texture);
+    device.SetTransform(TS_TEXTURE0, &textureTransform);
+    device.SetTransform(TS_WORLD, &world);
 }
 
 void CTerrainEngine::RenderFogOfWar(float elapsed) {
