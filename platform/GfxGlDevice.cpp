@@ -1079,11 +1079,22 @@ GfxResult CGfxGlDevice::DoPresent() {
         m_context->DrawableSize(&w, &h);
         AttachToFramebuffer(m_readFbo, BackBuffer(), nullptr);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+        const bool sameSize = w == m_params.backBufferWidth && h == m_params.backBufferHeight;
+        // A renderer on the processor would show the frame through one more
+        // full-screen draw; the frame's rows read into the window's image
+        // cost far less. The back buffer's rows are stored top row first, as
+        // the window wants them.
+        uint32_t rowBytes = 0;
+        if (uint8_t* pixels = sameSize ? m_context->FramePixels(w, h, &rowBytes) : nullptr) {
+            glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(rowBytes / 4));
+            glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+            glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+            if (glGetError() == GL_NO_ERROR && m_context->ShowFramePixels()) return GFX_OK;
+        }
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         // Stored top row first; the window wants the bottom row first. Pixel
         // for pixel, nearest and linear filtering give the same picture, and
         // nearest is the cheaper copy for a software renderer.
-        const bool sameSize = w == m_params.backBufferWidth && h == m_params.backBufferHeight;
         glBlitFramebuffer(0, 0, static_cast<GLint>(m_params.backBufferWidth),
                           static_cast<GLint>(m_params.backBufferHeight), 0, static_cast<GLint>(h),
                           static_cast<GLint>(w), 0, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);

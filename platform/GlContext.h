@@ -21,6 +21,13 @@ public:
         *height = 0;
     }
     virtual void SetSwapInterval(int) {}
+    // Where a frame of the drawable's size can be shown from memory rather
+    // than drawn into the default framebuffer and swapped: rows of
+    // little-endian 0xAARRGGBB words, top row first, *rowBytes apart. Only a
+    // context whose renderer draws on the processor offers it (a GPU would
+    // stall on the read-back); null otherwise, and ShowFramePixels then fails.
+    virtual uint8_t* FramePixels(uint32_t /*width*/, uint32_t /*height*/, uint32_t* /*rowBytes*/) { return nullptr; }
+    virtual bool ShowFramePixels() { return false; }
     // 256 entries per channel; windows only.
     virtual void SetGammaRamp(const uint16_t*, const uint16_t*, const uint16_t*) {}
 };

@@ -1,7 +1,9 @@
 // A GL 3.3 core context on an SDL window.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include "platform/GlContext.h"
+#include "platform/XShmPresenter.h"
 
 namespace platform {
 
@@ -18,7 +20,9 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         m_context = SDL_GL_CreateContext(m_window);
-        return m_context != nullptr && MakeCurrent();
+        if (!m_context || !MakeCurrent()) return false;
+        m_onProcessor = RendererOnProcessor();
+        return true;
     }
     bool MakeCurrent() override {
         if (SDL_GL_GetCurrentContext() == m_context && SDL_GL_GetCurrentWindow() == m_window) return true;
@@ -33,13 +37,45 @@ public:
         *height = static_cast<uint32_t>(h);
     }
     void SetSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval); }
+    uint8_t* FramePixels(uint32_t width, uint32_t height, uint32_t* rowBytes) override {
+        if (!m_onProcessor) return nullptr;
+        if (!m_presenter || m_presenter->Width() != width || m_presenter->Height() != height) {
+            // A size the server refused is not asked for again every frame.
+            if (width == m_refusedWidth && height == m_refusedHeight) return nullptr;
+            m_presenter.reset();
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(m_window, &info) && info.subsystem == SDL_SYSWM_X11)
+                m_presenter = CXShmPresenter::Open(info.info.x11.display, info.info.x11.window, width, height);
+            if (!m_presenter) {
+                m_refusedWidth = width;
+                m_refusedHeight = height;
+                return nullptr;
+            }
+        }
+        *rowBytes = m_presenter->RowBytes();
+        return m_presenter->Pixels();
+    }
+    bool ShowFramePixels() override { return m_presenter && m_presenter->Put(); }
     void SetGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue) override {
         SDL_SetWindowGammaRamp(m_window, red, green, blue);
     }
 
 private:
+    // Mesa tells whether its renderer is accelerated; any other GL is taken to be.
+    static bool RendererOnProcessor() {
+        using QueryInteger = int (*)(int attribute, unsigned int* value);
+        constexpr int kRendererAccelerated = 0x8186;  // GLX_RENDERER_ACCELERATED_MESA
+        auto query = reinterpret_cast<QueryInteger>(SDL_GL_GetProcAddress("glXQueryCurrentRendererIntegerMESA"));
+        unsigned int accelerated = 1;
+        return query && query(kRendererAccelerated, &accelerated) && accelerated == 0;
+    }
+
     SDL_Window* m_window;
     SDL_GLContext m_context = nullptr;
+    bool m_onProcessor = false;
+    std::unique_ptr<CXShmPresenter> m_presenter;
+    uint32_t m_refusedWidth = 0, m_refusedHeight = 0;
 };
 }  // namespace
 

@@ -1,8 +1,6 @@
 // A small scene in a real SDL window (the test runs under its own Xvfb): a
 // textured, lit and fogged floor and a pre-transformed frame, presented in
 // the window, then the screenshot compared with what the scene must show.
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <numbers>
@@ -11,6 +9,7 @@
 #include "platform/JpegWriter.h"
 #include "platform/TextureLoader.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tests/program/XProbe.h"
 #include "tests/window/RealWindowFixture.h"
 #include "tools/DdsWriter.h"
 
@@ -108,27 +107,19 @@ TEST_F(WindowDemo, TexturedLitFoggedSceneInAWindow) {
         const std::vector<uint32_t> px = ReadBack();
         ASSERT_EQ(px.size(), 256u * 192u);
         ASSERT_EQ(d.Present(), GFX_OK);
-        // The window shows the picture the right way up: its top-left corner is the frame
-        // (window rows count from the bottom). Xvfb's software GL cannot read the front
-        // buffer, but its swap copies, so the window's back buffer still holds the picture.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
-        uint8_t shown[4] = {};
-        glReadPixels(2, 189, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shown);
-        EXPECT_EQ(shown[0], 255);
-        EXPECT_EQ(shown[1], 255);
-        EXPECT_EQ(shown[2], 0);
-        glReadPixels(200, 189, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shown);
-        EXPECT_EQ(shown[2], 255);  // the sky beside it
-        glReadPixels(128, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shown);
-        EXPECT_EQ(shown[2], 0);  // the floor at the bottom
-        // And pixel for pixel what the back buffer holds.
-        std::vector<uint32_t> window(256u * 192u);
-        glReadPixels(0, 0, 256, 192, GL_BGRA, GL_UNSIGNED_BYTE, window.data());
+        // The window shows the picture the right way up, pixel for pixel what
+        // the back buffer holds, as the X server has it: a software renderer
+        // shows frames from memory, any other GL through its own swap.
+        XProbe x;
+        ASSERT_TRUE(x.Connected());
+        const unsigned long window = x.FindWindow("QOR");
+        ASSERT_NE(window, 0u);
+        const std::vector<uint32_t> shown = x.Pixels(window, 0, 0, 256, 192);
+        ASSERT_EQ(shown.size(), px.size());
+        EXPECT_EQ(shown[0], 0xFFFF00u);              // the frame at the top left
+        EXPECT_EQ(shown[2 * 256 + 200] & 0xFF, 0xFFu);  // the sky beside it
         int differing = 0;
-        for (uint32_t y = 0; y < 192; ++y)
-            for (uint32_t x = 0; x < 256; ++x)
-                differing += ((window[(191 - y) * 256 + x] ^ px[y * 256 + x]) & 0xFFFFFFu) != 0;
+        for (size_t i = 0; i < px.size(); ++i) differing += ((shown[i] ^ px[i]) & 0xFFFFFFu) != 0;
         EXPECT_EQ(differing, 0);
 
         auto at = [&](uint32_t x, uint32_t y) { return px[y * 256 + x]; };
