@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppCursors.h"
+#include "engine/resource/ResourceManager.h"
 #include "screens/game/PlayResources.h"
 #include "tests/app/AppFixture.h"
 
@@ -35,7 +36,10 @@ class AppCursorsOnTheWindow : public AppFixture {};
 TEST_F(AppCursorsOnTheWindow, TheStartUpLoadsTheListAndASelectedCursorShowsItsPicture) {
     MakeApp();
     ASSERT_EQ(app->CreateApp(), 1);
-    // The start-up screen loads the play resources; the cursors come with them.
+    // The start-up screen loads the play resources; the cursors come with
+    // them. The job runs by the wall clock, the frames as fast as they go.
+    app->RenderStep();
+    g_pResourceManager->WaitLoaderThread(CResourceManager::kInfinite);
     for (int i = 0; i < 600 && app->Ui().CursorCount() < CPlayResources::kCursorIds.size(); ++i) app->RenderStep();
     ASSERT_EQ(app->Ui().CursorCount(), CPlayResources::kCursorIds.size());
     app->Ui().SetCursor(26);

@@ -8,6 +8,7 @@
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileIndex.h"
+#include "engine/resource/ResourceManager.h"
 #include "platform/File.h"
 #include "screens/game/PlayResources.h"
 #include "screens/lobby/LogoScreen.h"
@@ -89,6 +90,12 @@ protected:
         return first;
     }
     void Remake(const std::string& gameInfo) { ASSERT_EQ(MakeSampleGameFolder(tmp.path(), gameInfo), 1); }
+    // The game clock moves a frame a reading, the job by the wall clock: a
+    // test that needs the logo's time to pass after the job waits for it in
+    // the first frame, or a quick frame would run the logo's time out first.
+    static void WaitForTheJob(CWatchedLogo& s) {
+        if (s.Phase() == CLogoScreen::PHASE_LOADING) g_pResourceManager->WaitLoaderThread(CResourceManager::kInfinite);
+    }
 
     LoginSeen login;
     CWatchedLogo* first = nullptr;
@@ -104,6 +111,7 @@ TEST_F(LogoScreen, TwoLogosTheStartUpJobThenTheLoginScreen) {
         if (phases.empty() || phases.back() != s.Phase()) phases.push_back(s.Phase());
         if (s.Sound()) sound = s.Sound();
         progress = s.Progress();
+        WaitForTheJob(s);
     };
     EXPECT_EQ(app->RunMessageLoop(), 1);
     EXPECT_TRUE(messages.empty()) << messages.front();
@@ -150,6 +158,7 @@ TEST_F(LogoScreen, ADeviceLostInAFadeIsResetAndTheFadeGoesOn) {
     bool drawnAgain = false;
     logo->after = [&](CWatchedLogo& s) {
         ++updates;
+        WaitForTheJob(s);
         if (lostAt < 0 && s.Phase() == CLogoScreen::PHASE_SHOWING && !s.Fade().Done() && s.Picture().Ready()) {
             Device()->LoseDevice();
             lostAt = updates;
@@ -273,7 +282,9 @@ TEST_F(LogoScreen, AMissingLogoIsFatal) {
         SCOPED_TRACE(c.what);
         messages.clear();
         Remake(c.gameInfo);
-        ASSERT_NE(Start(), nullptr);
+        CWatchedLogo* logo = Start();
+        ASSERT_NE(logo, nullptr);
+        logo->after = WaitForTheJob;
         // The window is up: the text shows in the game's own box until the player closes it.
         for (int i = 0; i < 5000 && !dynamic_cast<CFatalErrorScreen*>(app->Screens().Current()); ++i) app->RenderStep();
         auto* fatal = dynamic_cast<CFatalErrorScreen*>(app->Screens().Current());
