@@ -179,9 +179,10 @@ TEST_F(LogoScreen, ADeviceLostInAFadeIsResetAndTheFadeGoesOn) {
 TEST_F(LogoScreen, ShowingWaitsForTheJobPastTheCountDown) {
     CWatchedLogo* logo = Start();
     ASSERT_NE(logo, nullptr);
-    std::atomic<bool> release{false}, finished{false};
+    std::atomic<bool> release{false}, finished{false}, loaded{false};
     logo->job = [&](CWatchedLogo& s) {
         const int result = s.BaseJob();
+        loaded = true;
         for (int i = 0; i < 10000 && !release.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // Work that is still going on when the main thread reaches its wait.
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -190,6 +191,10 @@ TEST_F(LogoScreen, ShowingWaitsForTheJobPastTheCountDown) {
     };
     bool jumped = false, wentOut = false;
     logo->before = [&](CWatchedLogo& s) {
+        // Frames run the game clock, the job the wall clock: the count-down
+        // must not run out on quick frames before the job has loaded.
+        for (int i = 0; i < 10000 && s.Phase() == CLogoScreen::PHASE_LOADING && !loaded.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (!jumped && s.Phase() == CLogoScreen::PHASE_SHOWING && s.Fade().Done()) {
             // The count-down runs out in this update, while the job is still held.
             s_now += 5000;
