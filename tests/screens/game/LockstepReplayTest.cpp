@@ -13,9 +13,12 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/NameHash.h"
+#include "engine/core/Random.h"
 #include "engine/resource/ResourceManager.h"
+#include "match/Match.h"
 #include "match/MatchChecksum.h"
 #include "net/ClientSession.h"
+#include "platform/CrtRandom.h"
 #include "platform/File.h"
 #include "screens/game/LoadingScreen.h"
 #include "screens/game/PlayResources.h"
@@ -35,6 +38,7 @@
 namespace {
 
 constexpr float kMatchSeconds = 300.0f;
+constexpr uint32_t kFullLengthSeed = 7;
 
 class LockstepReplay : public AppFixture {
 protected:
@@ -43,12 +47,20 @@ protected:
     static void SetUpTestSuite() {
         TempFolder folder;
         if (!MakeSampleGameFolder(folder.path())) return;
+        // The recording machine draws on from this thread's generator and
+        // percent table, which earlier tests drew by the time of day. With
+        // some draws a guardian falls early enough that the playback leaves
+        // at the game's end, short of the recorded world; this seed plays
+        // the whole length on every run.
+        platform::CrtSrand(kFullLengthSeed);
+        InitPercentTable();
         CWorldHarness h(3, 1, folder.path(), CWorldHarness::World::AsLoaded);
         if (!h.ok()) return;
         h.CheckLockstep();
         s_log = h.PlayHeroMatch(kMatchSeconds, true, 0);
         s_divergence = h.Divergence();
         s_recorded = h.machine(0).checksum;
+        s_gameOver = h.machine(0).match->GameOver();
         s_fields = CMatchChecksum::AllFields(*h.machine(0).match);
         s_length = h.machine(0).clock;
         CGameCommandManager& commands = *h.machine(0).commands;
@@ -90,6 +102,7 @@ protected:
     static inline CMatchChecksum s_recorded;
     static inline std::vector<ChecksumField> s_fields;
     static inline float s_length = 0;
+    static inline int s_gameOver = 0;
     // Read by the loading screen's thread too.
     static inline std::atomic<uint32_t> s_clock{0};
 };
@@ -100,6 +113,7 @@ TEST_F(LockstepReplay, TheRecordedHeroMatchPlaysBackToTheRecordedWorld) {
     EXPECT_GT(s_log.buildingsFallen, 0);
     EXPECT_GT(s_log.heroDeaths, 0);
     EXPECT_GT(s_log.heroRevivals, 0);
+    ASSERT_EQ(s_gameOver, 0) << "the recorded match ended before its length: its playback would leave at the end";
     ASSERT_GE(s_length, kMatchSeconds - 0.1f);
     const std::string path = tmp.Path("HEROES.SRD");
     ASSERT_TRUE(platform::WriteWholeFile(path, s_replay.data(), s_replay.size()));
