@@ -234,14 +234,17 @@ TEST_F(ClientStart, SigtermAndSigintEndTheLoopAndTheCleanUpRuns) {
             });
             return std::unique_ptr<CGameApp>(std::move(app));
         };
+        // What the run found (a shell's background job finds SIGINT ignored).
+        struct sigaction before {};
+        sigaction(sig, nullptr, &before);
         EXPECT_EQ(ClientMain("go", "", hooks), 0);
         EXPECT_EQ(updates, 3);
         EXPECT_TRUE(TheRegistry().GetDword(kOptionsKeyPath, "WindowMode").has_value());
         EXPECT_TRUE(messages.empty());
-        // The handlers are gone with the run.
+        // The handlers are gone with the run: what was there before is back.
         struct sigaction now {};
         sigaction(sig, nullptr, &now);
-        EXPECT_EQ(now.sa_handler, SIG_DFL);
+        EXPECT_EQ(now.sa_handler, before.sa_handler);
     }
 }
 
