@@ -219,7 +219,8 @@ std::string FixedFunctionFragmentSource(const GlFixedFunctionKey& k) {
         std::string uv = "v_uv" + n;
         // Only a projected stage's q differs from 1: the others spare every
         // pixel the division.
-        std::string coord = (st.transform & 0x80) ? uv + ".xy / (" + uv + ".z != 0.0 ? " + uv + ".z : 1.0)" : uv + ".xy";
+        std::string coord =
+            (st.transform & 0x80) ? uv + ".xy / (" + uv + ".z != 0.0 ? " + uv + ".z : 1.0)" : uv + ".xy";
         std::string read = "texture(u_tex" + n + ", " + coord + ")";
         s += "  vec4 tex" + n + " = " + (st.textured ? read : "vec4(1.0)") + ";\n";
         s += "  {\n    vec3 c = " + Op(st.colorOp, Arg(st.colorArg1, i, false), Arg(st.colorArg2, i, false), i, false) +

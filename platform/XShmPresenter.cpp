@@ -47,15 +47,14 @@ std::unique_ptr<CXShmPresenter> CXShmPresenter::Open(void* displayHandle, unsign
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes) || !attributes.visual) return nullptr;
     const Visual& visual = *attributes.visual;
-    if (attributes.depth != 24 || (visual.c_class != TrueColor && visual.c_class != DirectColor) || visual.red_mask != 0xFF0000 ||
-        visual.green_mask != 0xFF00 || visual.blue_mask != 0xFF)
+    if (attributes.depth != 24 || (visual.c_class != TrueColor && visual.c_class != DirectColor) ||
+        visual.red_mask != 0xFF0000 || visual.green_mask != 0xFF00 || visual.blue_mask != 0xFF)
         return nullptr;
 
     auto native = std::make_unique<Native>();
     native->display = display;
     native->window = window;
-    native->image =
-        XShmCreateImage(display, attributes.visual, 24, ZPixmap, nullptr, &native->segment, width, height);
+    native->image = XShmCreateImage(display, attributes.visual, 24, ZPixmap, nullptr, &native->segment, width, height);
     if (!native->image || native->image->bits_per_pixel != 32 || native->image->byte_order != LSBFirst) return nullptr;
     const size_t bytes = static_cast<size_t>(native->image->bytes_per_line) * height;
     native->segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);

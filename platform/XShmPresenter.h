@@ -17,8 +17,7 @@ public:
     // window's pixels go through its colour map, the gamma ramp) of 32-bit
     // 0x00RRGGBB pixels.
     // display is the X connection (a Display*) the window lives on.
-    static std::unique_ptr<CXShmPresenter> Open(void* display, unsigned long window, uint32_t width,
-                                                uint32_t height);
+    static std::unique_ptr<CXShmPresenter> Open(void* display, unsigned long window, uint32_t width, uint32_t height);
     ~CXShmPresenter();
     CXShmPresenter(const CXShmPresenter&) = delete;
     CXShmPresenter& operator=(const CXShmPresenter&) = delete;

@@ -195,8 +195,7 @@ void CLogoScreen::DrawFrame(bool fromPicture) {
     // The picture's quad writes every pixel whatever lay under it, and
     // nothing of the frame tests depth: a clear would be one more pass over
     // the screen for nothing.
-    if (!fromPicture)
-        device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColor, 1.0f, 0);
+    if (!fromPicture) device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColor, 1.0f, 0);
     if (device->BeginScene() != platform::GFX_OK) return;
     if (g_pUiManager) g_pUiManager->BeginDraw();
     if (fromPicture) {

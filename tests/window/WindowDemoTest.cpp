@@ -116,7 +116,7 @@ TEST_F(WindowDemo, TexturedLitFoggedSceneInAWindow) {
         ASSERT_NE(window, 0u);
         const std::vector<uint32_t> shown = x.Pixels(window, 0, 0, 256, 192);
         ASSERT_EQ(shown.size(), px.size());
-        EXPECT_EQ(shown[0], 0xFFFF00u);              // the frame at the top left
+        EXPECT_EQ(shown[0], 0xFFFF00u);                 // the frame at the top left
         EXPECT_EQ(shown[2 * 256 + 200] & 0xFF, 0xFFu);  // the sky beside it
         int differing = 0;
         for (size_t i = 0; i < px.size(); ++i) differing += ((shown[i] ^ px[i]) & 0xFFFFFFu) != 0;
