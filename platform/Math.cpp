@@ -31,19 +31,12 @@ uint32_t ArgbFromColor(const ColorValue& c) {
     return ColorArgb(Channel(c.a), Channel(c.r), Channel(c.g), Channel(c.b));
 }
 
-float Vec3LengthSq(const Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-float Vec3Length(const Vec3& v) { return std::sqrt(Vec3LengthSq(v)); }
-float Vec3Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Vec3Cross(const Vec3& a, const Vec3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 Vec3 Vec3Normalize(const Vec3& v) {
     float len = Vec3Length(v);
     if (len == 0.0f) return {};
     return v * (1.0f / len);
 }
 Vec3 Vec3Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
-float Vec2Length(const Vec2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 Vec4 Vec4Transform(const Vec4& v, const Matrix& m) {
     Vec4 r;
@@ -390,9 +383,6 @@ Plane PlaneNormalize(const Plane& p) {
     float k = 1.0f / len;
     return Plane(p.a * k, p.b * k, p.c * k, p.d * k);
 }
-
-float PlaneDotCoord(const Plane& p, const Vec3& v) { return p.a * v.x + p.b * v.y + p.c * v.z + p.d; }
-float PlaneDotNormal(const Plane& p, const Vec3& v) { return p.a * v.x + p.b * v.y + p.c * v.z; }
 
 bool PlaneIntersectLine(const Plane& p, const Vec3& p1, const Vec3& p2, Vec3* out) {
     Vec3 d = p2 - p1;

@@ -4,6 +4,7 @@
 // left-handed space whose projections map depth to 0..1.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace platform {
@@ -73,10 +74,14 @@ constexpr uint32_t ColorArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 ColorValue ColorFromArgb(uint32_t argb);
 uint32_t ArgbFromColor(const ColorValue& c);
 
-float Vec3Length(const Vec3& v);
-float Vec3LengthSq(const Vec3& v);
-float Vec3Dot(const Vec3& a, const Vec3& b);
-Vec3 Vec3Cross(const Vec3& a, const Vec3& b);
+// The small products are inline: picks, culling and the simulation call them
+// in their innermost loops, and a call costs more than the arithmetic.
+inline float Vec3LengthSq(const Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+inline float Vec3Length(const Vec3& v) { return std::sqrt(Vec3LengthSq(v)); }
+inline float Vec3Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Vec3Cross(const Vec3& a, const Vec3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 // A zero vector stays zero.
 Vec3 Vec3Normalize(const Vec3& v);
 Vec3 Vec3Lerp(const Vec3& a, const Vec3& b, float t);
@@ -87,7 +92,7 @@ Vec3 Vec3TransformNormal(const Vec3& v, const Matrix& m);
 // (x, y, z, 1) * m.
 Vec4 Vec3Transform(const Vec3& v, const Matrix& m);
 Vec4 Vec4Transform(const Vec4& v, const Matrix& m);
-float Vec2Length(const Vec2& v);
+inline float Vec2Length(const Vec2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 // Object space to screen: world * view * projection, then the viewport.
 Vec3 Vec3Project(const Vec3& v, const Viewport& vp, const Matrix& proj, const Matrix& view, const Matrix& world);
@@ -131,8 +136,8 @@ Quaternion QuaternionSlerp(const Quaternion& a, const Quaternion& b, float t);
 Plane PlaneFromPoints(const Vec3& p1, const Vec3& p2, const Vec3& p3);
 Plane PlaneFromPointNormal(const Vec3& point, const Vec3& normal);
 Plane PlaneNormalize(const Plane& p);
-float PlaneDotCoord(const Plane& p, const Vec3& v);
-float PlaneDotNormal(const Plane& p, const Vec3& v);
+inline float PlaneDotCoord(const Plane& p, const Vec3& v) { return p.a * v.x + p.b * v.y + p.c * v.z + p.d; }
+inline float PlaneDotNormal(const Plane& p, const Vec3& v) { return p.a * v.x + p.b * v.y + p.c * v.z; }
 // False when the segment p1..p2 is parallel to the plane.
 bool PlaneIntersectLine(const Plane& p, const Vec3& p1, const Vec3& p2, Vec3* out);
 
