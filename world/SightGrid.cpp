@@ -15,6 +15,30 @@ namespace {
 constexpr int16_t kMaxCount = 32767;
 constexpr uint8_t kVisible = 0, kExplored = 180, kUnexplored = 255;
 
+// One row of a fog block faded by step: visible cells clear toward 0,
+// explored ones move toward 180 from either side, unexplored ones stay.
+// Written without branches, in bytes, so that the compiler does a block's
+// row of 16 cells in a few vector operations. Returns nonzero when a cell
+// moved.
+uint8_t FadeFogRow(const uint8_t* target, uint8_t* shown, size_t width, uint8_t step) {
+    uint8_t moved = 0;
+    for (size_t i = 0; i < width; ++i) {
+        const uint8_t t = target[i], v = shown[i];
+        // v - step and v + step, held to 0..255.
+        const uint8_t down = static_cast<uint8_t>(v - std::min(v, step));
+        const uint8_t up = static_cast<uint8_t>(v + std::min(static_cast<uint8_t>(255 - v), step));
+        // From above 180 the cell falls to no lower than 180, from below it
+        // rises to no higher: one of the two terms is always 180.
+        const uint8_t explored = static_cast<uint8_t>(std::max(down, kExplored) + std::min(up, kExplored) - kExplored);
+        const uint8_t toVisible = t == kVisible ? 0xFF : 0, toExplored = t == kExplored ? 0xFF : 0;
+        const uint8_t faded =
+            static_cast<uint8_t>((down & toVisible) | (explored & toExplored) | (v & ~(toVisible | toExplored)));
+        moved |= static_cast<uint8_t>(faded ^ v);
+        shown[i] = faded;
+    }
+    return moved;
+}
+
 }  // namespace
 
 CSightGrid::~CSightGrid() { Free(); }
@@ -409,21 +433,12 @@ void CSightGrid::UpdateFogBlock(int32_t blockZ, int32_t blockX) {
 bool CSightGrid::FadeFogBlock(int32_t blockZ, int32_t blockX, int32_t step) {
     const int32_t z0 = blockZ * kFogBlock, z1 = std::min(z0 + kFogBlock, m_sizeZ);
     const int32_t x0 = blockX * kFogBlock, x1 = std::min(x0 + kFogBlock, m_sizeX);
-    bool moved = false;
+    const size_t width = static_cast<size_t>(x1 - x0);
+    uint8_t moved = 0;
     for (int32_t z = z0; z < z1; ++z)
-        for (size_t i = Index(z, x0), end = Index(z, x1 - 1) + 1; i < end; ++i) {
-            const int32_t target = m_fogTarget[i];
-            int32_t shown = m_fogShown[i];
-            if (target == kVisible) {
-                shown = std::max(0, shown - step);
-            } else if (target == kExplored) {
-                shown = shown > kExplored ? std::max<int32_t>(kExplored, shown - step)
-                                          : std::min<int32_t>(kExplored, shown + step);
-            }
-            moved |= shown != m_fogShown[i];
-            m_fogShown[i] = static_cast<uint8_t>(shown);
-        }
-    return moved;
+        moved |= FadeFogRow(m_fogTarget.data() + Index(z, x0), m_fogShown.data() + Index(z, x0), width,
+                            static_cast<uint8_t>(std::clamp(step, 0, 255)));
+    return moved != 0;
 }
 
 int CSightGrid::CreateTexture(platform::CGfxDevice* device, int32_t xTiles, int32_t zTiles) {

@@ -237,6 +237,14 @@ TEST_F(SightFixture, FogFadesByTheFrameTime) {
     grid.UpdateFog(1.0f);
     EXPECT_EQ(grid.FogAlpha(4, 4), 0);
     EXPECT_EQ(grid.FogAlpha(4, 5), 255) << "unexplored stays";
+    // Seen and left between two steps: from unexplored down to explored.
+    SightSource passing;
+    grid.AddSight(&passing, At(10, 10), 0, 2, CSightGrid::MODE_DISC);
+    grid.RemoveSight(&passing, At(10, 10), 0, 2, CSightGrid::MODE_DISC);
+    for (uint8_t alpha : {219, 183, 180}) {
+        grid.UpdateFog(0.1f);
+        EXPECT_EQ(grid.FogAlpha(10, 10), alpha);
+    }
 
     grid.SetAllLayers(1);  // straight from the layers
     grid.RemoveSight(&s, At(4, 4), 0, 2, CSightGrid::MODE_DISC);
@@ -283,7 +291,8 @@ TEST(SightFog, FollowsTheWholeGridPassCellForCellOverMoves) {
                 w.at.z += static_cast<float>(static_cast<int32_t>(random() % 81) - 40);
                 if (random() % 10 != 0) grid.AddSight(&w.source, w.at, w.range, w.layer, w.mode);  // or out of sight
             }
-            const float frameTime = static_cast<float>(random() % 400) / 1000.0f;
+            // Up to 0.8 s: the longest frames step by the whole 255.
+            const float frameTime = static_cast<float>(random() % 800) / 1000.0f;
             grid.UpdateFog(frameTime);
             // The whole grid's target, read from the layers, and its fade.
             grid.SetAllLayers(1);
