@@ -434,10 +434,10 @@ bool CSightGrid::FadeFogBlock(int32_t blockZ, int32_t blockX, int32_t step) {
     const int32_t z0 = blockZ * kFogBlock, z1 = std::min(z0 + kFogBlock, m_sizeZ);
     const int32_t x0 = blockX * kFogBlock, x1 = std::min(x0 + kFogBlock, m_sizeX);
     const size_t width = static_cast<size_t>(x1 - x0);
+    const uint8_t byteStep = static_cast<uint8_t>(std::clamp(step, 0, 255));
     uint8_t moved = 0;
     for (int32_t z = z0; z < z1; ++z)
-        moved |= FadeFogRow(m_fogTarget.data() + Index(z, x0), m_fogShown.data() + Index(z, x0), width,
-                            static_cast<uint8_t>(std::clamp(step, 0, 255)));
+        moved |= FadeFogRow(m_fogTarget.data() + Index(z, x0), m_fogShown.data() + Index(z, x0), width, byteStep);
     return moved != 0;
 }
 
