@@ -30,6 +30,7 @@ public:
         ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);  // fresh shift state
         char* src = const_cast<char*>(in.data());
         size_t srcLeft = in.size();
+        const char* stoppedAt = nullptr;
         char buffer[1024];
         while (srcLeft > 0) {
             char* dst = buffer;
@@ -41,11 +42,17 @@ public:
             if (err == E2BIG) continue;
             if (err == EILSEQ || err == EINVAL) {
                 // Not convertible, or cut off at the end: skip the character.
+                // A converter may report a bad character after stepping over
+                // it (glibc's CP949 does for the pair A2 E8), with nothing or
+                // a good character left: then nothing more is skipped, unless
+                // the converter stopped there before.
                 out.append(replacement);
-                size_t n = skip(src, srcLeft);
+                ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+                const bool steppedOver = src != stoppedAt && StartsWithCharacter(src, srcLeft);
+                stoppedAt = src;
+                const size_t n = srcLeft == 0 || steppedOver ? 0 : skip(src, srcLeft);
                 src += n;
                 srcLeft -= n;
-                ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
                 continue;
             }
             break;  // unknown failure: keep what was converted
@@ -58,6 +65,18 @@ public:
     }
 
 private:
+    // Whether the text converts at least one character from its start.
+    bool StartsWithCharacter(const char* text, size_t left) {
+        char* src = const_cast<char*>(text);
+        size_t srcLeft = left < 4 ? left : 4;
+        char buffer[16];
+        char* dst = buffer;
+        size_t dstLeft = sizeof(buffer);
+        ::iconv(m_cd, &src, &srcLeft, &dst, &dstLeft);
+        ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        return dst != buffer;
+    }
+
     static inline const iconv_t kBad = reinterpret_cast<iconv_t>(-1);
     iconv_t m_cd;
 };

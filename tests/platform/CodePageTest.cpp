@@ -32,9 +32,13 @@ TEST(CodePage, BadInputIsReplacedAndTheRestStillConverts) {
         {"lead byte at the end", "ab\xC7", "ab" + fffd},
         {"lead byte without trail", "\xC7\x0A" + kHangulCp949, fffd + "\n" + kHangulUtf8},
         {"byte that is no character", "\xFF\x61", fffd + "a"},
+        // iconv steps over this pair before it reports it: nothing may be skipped after it.
+        {"unmapped pair at the end", "\xA2\xE8", fffd},
+        {"unmapped pair before a letter", "a\xA2\xE8\x62", "a" + fffd + "b"},
     };
     for (const Case& c : toUtf8) EXPECT_EQ(platform::Cp949ToUtf8(c.cp949), c.utf8) << c.what;
     EXPECT_EQ(platform::Cp949ToUtf32("a\xC7"), std::u32string(U"a\uFFFD"));
+    EXPECT_EQ(platform::Cp949ToUtf32("\xA2\xE8"), std::u32string(U"\uFFFD"));
 
     struct Back {
         const char* what;
