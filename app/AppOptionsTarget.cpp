@@ -16,6 +16,7 @@ void CAppOptionsTarget::ApplyGammaRamp(float gamma) { m_app.ApplyGammaRamp(gamma
 void CAppOptionsTarget::SetGlow(bool on) {
     glowOn = on;
     m_app.Shaders().SetGlowOn(on);
+    m_app.UpdateGlowTargets();
 }
 
 void CAppOptionsTarget::SetGlowColor(float value) {

@@ -395,13 +395,28 @@ int CGameApp::RestoreDeviceObjects() {
     // The device has one light, so every scene light shares index 0 there.
     device->SetLight(0, &m_light.light);
     device->LightEnable(0, true);
-    // Without its effect the play view goes without the glow.
-    if (auto* glowEffect = dynamic_cast<CGfxShaderEffect*>(m_shaders.GlowEffect()))
-        if (!m_glow.Create(glowEffect->Effect(), m_params->backBufferFormat)) m_glow.Release();
+    m_deviceObjectsRestored = true;
+    UpdateGlowTargets();
     return 1;
 }
 
+void CGameApp::UpdateGlowTargets() {
+    // A glow the player turned off costs neither its passes nor its targets'
+    // memory; it is made again when it is turned back on. Nothing is made
+    // between an invalidation and the next restore: the device's reset
+    // refuses targets that are held.
+    if (!m_shaders.GlowOn() || !m_deviceObjectsRestored) {
+        m_glow.Release();
+        return;
+    }
+    if (m_glow.Ready()) return;
+    // Without its effect the play view goes without the glow.
+    if (auto* glowEffect = dynamic_cast<CGfxShaderEffect*>(m_shaders.GlowEffect()))
+        if (!m_glow.Create(glowEffect->Effect(), m_params->backBufferFormat)) m_glow.Release();
+}
+
 int CGameApp::InvalidateDeviceObjects() {
+    m_deviceObjectsRestored = false;
     const int result = m_screens.InvalidateDeviceObjects();
     m_shaders.LoseEffects();
     m_glow.Release();
@@ -409,6 +424,7 @@ int CGameApp::InvalidateDeviceObjects() {
 }
 
 void CGameApp::DeleteDeviceObjects() {
+    m_deviceObjectsRestored = false;
     m_screens.DeleteDeviceObjects();
     // The map's buffers and textures belong to the device that goes.
     m_map.Unload();

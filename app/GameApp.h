@@ -161,6 +161,9 @@ public:
     CCameraRegistry& Cameras() { return m_cameras; }
     CShaderSet& Shaders() { return m_shaders; }
     CZEMGauss& Glow() { return m_glow; }
+    // The glow's targets made while the blur option has the glow on (and the
+    // device is there), let go while it is off.
+    void UpdateGlowTargets();
     CZEMSoundManager& Sound() { return m_sound; }
     CResourceManager& Resources() { return m_resources; }
     CFontList& Fonts() { return m_fonts; }
@@ -241,6 +244,8 @@ private:
     COptions m_options;
     CMessageTable m_messages;
     CZEMGauss m_glow{nullptr};
+    // Between a restore of the device's objects and their invalidation.
+    bool m_deviceObjectsRestored = false;
     std::array<std::vector<std::unique_ptr<MapListEntry>>, MAP_LIST_COUNT> m_mapLists;
     SceneLightRecord m_light;
     CPlayResources m_playResources;

@@ -1,5 +1,6 @@
 // The blur option reaches the glow: its strength goes to the glow effect's
-// "fColor", a strength of 0 switches the glow pass off.
+// "fColor", a strength of 0 switches the glow pass off and lets its targets
+// go, a strength again makes them anew.
 #include "engine/render/GfxShaderEffect.h"
 #include "engine/render/ShaderSet.h"
 #include "tests/app/AppFixture.h"
@@ -23,6 +24,7 @@ TEST_F(AppFixture, TheBlurOptionSetsTheGlowStrengthAndAZeroStrengthStopsTheGlow)
     ASSERT_NE(g_pShaderSet, nullptr);
     ASSERT_GE(GlowColor(), 0.0f) << "no glow effect";
     EXPECT_TRUE(g_pShaderSet->GlowOn());
+    ASSERT_TRUE(app->Glow().Ready()) << "the glow's targets are made with the device";
     // The options window's blur switch on with a strength.
     app->Options().enableBlur = 1;
     app->Options().blurValue = 2.5f;
@@ -33,11 +35,24 @@ TEST_F(AppFixture, TheBlurOptionSetsTheGlowStrengthAndAZeroStrengthStopsTheGlow)
     app->Options().blurValue = 0.0f;
     app->ApplyOptions();
     EXPECT_FALSE(g_pShaderSet->GlowOn());
+    EXPECT_FALSE(app->Glow().Ready());
+    EXPECT_EQ(app->Glow().Target(0), nullptr);
+    EXPECT_EQ(app->Glow().Target(1), nullptr);
+
+    app->Options().blurValue = 1.5f;
+    app->ApplyOptions();
+    EXPECT_TRUE(g_pShaderSet->GlowOn());
+    EXPECT_TRUE(app->Glow().Ready());
+    EXPECT_EQ(GlowColor(), 1.5f);
+
+    app->Options().blurValue = 0.0f;
+    app->ApplyOptions();
 
     // With the switch off nothing changes: the glow stays as it was left.
     app->Options().enableBlur = 0;
     app->Options().blurValue = 1.0f;
     app->ApplyOptions();
     EXPECT_FALSE(g_pShaderSet->GlowOn());
-    EXPECT_EQ(GlowColor(), 2.5f);
+    EXPECT_FALSE(app->Glow().Ready());
+    EXPECT_EQ(GlowColor(), 1.5f);
 }
