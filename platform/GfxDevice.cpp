@@ -187,6 +187,24 @@ GfxResult CGfxDevice::Clear(uint32_t count, const GfxRect* rects, uint32_t flags
     return DoClear(count, rects, flags, color, z, stencil);
 }
 
+GfxResult CGfxDevice::StretchRect(CGfxSurface* source, const GfxRect* sourceRect, CGfxSurface* dest,
+                                  const GfxRect* destRect, uint32_t filter) {
+    if (!source || !dest || source->SameAs(dest) || source->GetKind() == CGfxSurface::DEPTH_STENCIL ||
+        dest->GetKind() == CGfxSurface::DEPTH_STENCIL || filter > TEXF_LINEAR)
+        return GFXERR_INVALIDCALL;
+    // A rectangle of the surface, not empty; null is the whole surface.
+    auto inside = [](const CGfxSurface* surface, const GfxRect* rect, GfxRect* out) {
+        const auto w = static_cast<int64_t>(surface->GetWidth()), h = static_cast<int64_t>(surface->GetHeight());
+        *out = rect ? *rect : GfxRect{0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)};
+        return out->left >= 0 && out->top >= 0 && out->left < out->right && out->top < out->bottom && out->right <= w &&
+               out->bottom <= h;
+    };
+    GfxRect from, to;
+    if (!inside(source, sourceRect, &from) || !inside(dest, destRect, &to)) return GFXERR_INVALIDCALL;
+    if (IsLost()) return GFX_OK;
+    return DoStretchRect(source, from, dest, to, filter);
+}
+
 void CGfxDevice::SetGammaRamp(uint32_t, uint32_t, const GfxGammaRamp& ramp) {
     m_gamma = ramp;
     OnChange(Change::Gamma, 0, 0);

@@ -117,6 +117,13 @@ public:
     GfxResult SetDepthStencilSurface(CGfxSurface* surface);
     // Pixels of a colour surface as 0xAARRGGBB words, top row first.
     virtual GfxResult ReadSurface(CGfxSurface* surface, std::vector<uint32_t>* argb) = 0;
+    // Copies a rectangle of one colour surface (a texture level or the back
+    // buffer) onto a rectangle of another, stretched with a point or linear
+    // filter when the sizes differ; a null rectangle is the whole surface.
+    // After the draws before it; no render state applies (a software
+    // renderer copies a same-size rectangle as memory, without drawing).
+    GfxResult StretchRect(CGfxSurface* source, const GfxRect* sourceRect, CGfxSurface* dest, const GfxRect* destRect,
+                          uint32_t filter);
 
     // States.
     GfxResult SetRenderState(uint32_t state, uint32_t value);
@@ -173,6 +180,9 @@ protected:
                               uint32_t stencil) = 0;
     virtual GfxResult DoDraw(const GfxDrawCall& call) = 0;
     virtual GfxResult DoReset(GfxPresentParameters& params) = 0;  // may fill in the size
+    // Rectangles checked to lie inside their surfaces, the surfaces distinct colour surfaces.
+    virtual GfxResult DoStretchRect(CGfxSurface* source, const GfxRect& sourceRect, CGfxSurface* dest,
+                                    const GfxRect& destRect, uint32_t filter) = 0;
     // Notice of a change (for logs and dirty flags); kind names the setter.
     enum class Change {
         RenderState,

@@ -289,6 +289,7 @@ bool CGfxGlDevice::Init() {
     glBindVertexArray(m_vao);
     glGenFramebuffers(1, &m_fbo);
     glGenFramebuffers(1, &m_readFbo);
+    glGenFramebuffers(1, &m_copyFbo);
     glGenBuffers(1, &m_streamVbo);
     glGenBuffers(1, &m_streamIbo);
     glGenSamplers(2, m_samplers);
@@ -315,6 +316,7 @@ CGfxGlDevice::~CGfxGlDevice() {
     glDeleteBuffers(1, &m_streamIbo);
     glDeleteFramebuffers(1, &m_fbo);
     glDeleteFramebuffers(1, &m_readFbo);
+    glDeleteFramebuffers(1, &m_copyFbo);
     glDeleteVertexArrays(1, &m_vao);
     // Resources the device still binds die with the base class; their names
     // go to the garbage list, which is emptied below once that has happened.
@@ -1121,6 +1123,30 @@ GfxResult CGfxGlDevice::DoReset(GfxPresentParameters& p) {
     m_stateDirty = m_samplerDirty[0] = m_samplerDirty[1] = m_uniformsDirty = true;
     m_samplerApplied[0] = m_samplerApplied[1] = false;
     return GFX_OK;
+}
+
+GfxResult CGfxGlDevice::DoStretchRect(CGfxSurface* source, const GfxRect& from, CGfxSurface* dest, const GfxRect& to,
+                                      uint32_t filter) {
+    const GfxResult flushed = FlushBatch();
+    if (GfxFailed(flushed)) return flushed;
+    if (!m_context->MakeCurrent()) return GFXERR_DRIVERINTERNALERROR;
+    CollectGarbage();
+    // Both kinds of surface keep their top row first: the rectangles need no flip.
+    const bool attached =
+        AttachToFramebuffer(m_readFbo, source, nullptr) && AttachToFramebuffer(m_copyFbo, dest, nullptr);
+    if (attached) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_copyFbo);
+        // The scissor and the colour mask would cut the copy; the next draw sets them again.
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
+                          GL_COLOR_BUFFER_BIT, filter == TEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+        m_stateDirty = true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    if (!attached) return GFXERR_INVALIDCALL;
+    return glGetError() == GL_NO_ERROR ? GFX_OK : GFXERR_DRIVERINTERNALERROR;
 }
 
 GfxResult CGfxGlDevice::ReadSurface(CGfxSurface* surface, std::vector<uint32_t>* argb) {

@@ -59,6 +59,8 @@ protected:
                       uint32_t stencil) override;
     GfxResult DoDraw(const GfxDrawCall& call) override;
     GfxResult DoReset(GfxPresentParameters& params) override;
+    GfxResult DoStretchRect(CGfxSurface* source, const GfxRect& sourceRect, CGfxSurface* dest, const GfxRect& destRect,
+                            uint32_t filter) override;
     void OnChange(Change change, uint32_t a, uint32_t b) override;
 
 private:
@@ -103,7 +105,9 @@ private:
     uint64_t m_textureUploads = 0, m_uploadedTexels = 0, m_glDraws = 0;
     Batch m_batch;
     GfxResult m_sceneError = GFX_OK;  // a batch sent at the end of the scene failed
-    uint32_t m_vao = 0, m_fbo = 0, m_readFbo = 0, m_streamVbo = 0, m_streamIbo = 0;
+    // m_fbo draws (its attachments are remembered); the other two are
+    // attached anew for each read and each copy.
+    uint32_t m_vao = 0, m_fbo = 0, m_readFbo = 0, m_copyFbo = 0, m_streamVbo = 0, m_streamIbo = 0;
     uint32_t m_samplers[2] = {0, 0};
     uint32_t m_white = 0;  // what an unbound texture reads: opaque white
     uint32_t m_attachedColour = 0, m_attachedLevel = 0, m_attachedDepth = 0;

@@ -1,6 +1,8 @@
 // The device for unit tests: keeps resources in memory, logs every state
 // change, clear and draw as a line of text, and draws nothing. Clears of the
-// back buffer are kept as pixels so that screenshot code can be tested.
+// back buffer, and copies onto it from textures held in memory, are kept as
+// pixels so that screenshot code can be tested; render targets read as
+// opaque black.
 // Tests provoke loss with LoseDevice()/AllowReset() and can make the next
 // resets fail.
 #pragma once
@@ -39,6 +41,8 @@ protected:
                       uint32_t stencil) override;
     GfxResult DoDraw(const GfxDrawCall& call) override;
     GfxResult DoReset(GfxPresentParameters& params) override;
+    GfxResult DoStretchRect(CGfxSurface* source, const GfxRect& sourceRect, CGfxSurface* dest, const GfxRect& destRect,
+                            uint32_t filter) override;
     void OnChange(Change change, uint32_t a, uint32_t b) override;
 
 private:

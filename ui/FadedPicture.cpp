@@ -1,26 +1,54 @@
 #include "ui/FadedPicture.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
-#include "engine/render/DeviceStates.h"
+#include "engine/core/ErrorReport.h"
 #include "engine/resource/RenderTargetTexture.h"
-#include "ui/UiManager.h"
 
 using namespace platform;
 
+namespace {
+
+// The picture's bytes times k / 255 with k = 255 - fade alpha, rounded as
+// a blend unit rounds a product of two bytes: x / 255 taken as
+// (x + x / 256 + 128) / 256. That is the exact quotient rounded, but for the
+// products that lie just past a half (x = 255n + 128), which go down: the
+// bytes the software renderer gives the layers, and at most one step from a
+// renderer that rounds those up. The alpha bytes go the same way; the back
+// buffer shows none. In 16 bits, over whole rows, so that the compiler works
+// on many bytes at once.
+void DarkenRow(const uint32_t* from, uint8_t* to, uint32_t count, uint32_t k) {
+    const auto* in = reinterpret_cast<const uint8_t*>(from);
+    const size_t bytes = static_cast<size_t>(count) * 4;
+    const auto k16 = static_cast<uint16_t>(k);
+    for (size_t i = 0; i < bytes; ++i) {
+        const auto x = static_cast<uint16_t>(in[i] * k16);
+        to[i] = static_cast<uint8_t>(static_cast<uint16_t>(x + (x >> 8) + 128) >> 8);
+    }
+}
+
+}  // namespace
+
 CFadedPicture::CFadedPicture() = default;
 
-CFadedPicture::~CFadedPicture() = default;
+CFadedPicture::~CFadedPicture() { Release(); }
+
+uint32_t CFadedPicture::Darken(uint32_t argb, uint32_t fadeAlpha) {
+    uint32_t out = 0;
+    DarkenRow(&argb, reinterpret_cast<uint8_t*>(&out), 1, 255 - std::min(fadeAlpha, 255u));
+    return out;
+}
 
 int CFadedPicture::Prepare(CGfxDevice* device, uint32_t width, uint32_t height, uint32_t clearColor, uint64_t digest,
                            const std::function<void()>& draw) {
-    if (m_ready && m_target->Device() == device && m_width == width && m_height == height && m_digest == digest)
-        return 1;
+    if (m_frame && m_device == device && m_width == width && m_height == height && m_digest == digest) return 1;
     if (m_refused) return 0;
     Release();
     if (!device || width == 0 || height == 0) return 0;
-    // The texture holds what the back buffer would: its format, and a depth
-    // surface as the layers find there.
+    // The picture is drawn where the back buffer's would be: its format,
+    // and a depth surface as the layers find there.
     uint32_t format = FMT_X8R8G8B8;
     CGfxSurface* back = nullptr;
     if (device->GetBackBuffer(0, 0, &back) == GFX_OK && back) {
@@ -28,47 +56,73 @@ int CFadedPicture::Prepare(CGfxDevice* device, uint32_t width, uint32_t height, 
         GfxRelease(back);
     }
     auto target = std::make_unique<CRenderTargetTexture>(device);
-    if (!target->Create(width, height, format, FMT_D16, 0, 0) || !target->BeginRender(clearColor)) {
+    CGfxTexture* frame = nullptr;
+    GfxResult result = GFX_OK;
+    bool drawn = false;
+    if (target->Create(width, height, format, FMT_D16, 0, 0) && target->BeginRender(clearColor)) {
+        draw();
+        target->EndRender();
+        drawn = true;
+        result = device->ReadSurface(target->ColorSurface(), &m_pixels);
+        if (GfxSucceeded(result))
+            result = device->CreateTexture(width, height, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &frame);
+    }
+    if (!drawn || GfxFailed(result) || m_pixels.size() != static_cast<size_t>(width) * height) {
+        if (drawn) ErrorReport().SetDxError(ERR_DEVICE_CALL, "FadedPicture", __LINE__, result);
+        GfxRelease(frame);
+        m_pixels.clear();
         // Asked again only after a release: a device that refused once is not asked every frame.
         m_refused = true;
         return 0;
     }
-    draw();
-    target->EndRender();
-    m_target = std::move(target);
+    m_device = device;
+    m_frame = frame;
     m_width = width;
     m_height = height;
     m_digest = digest;
-    m_ready = true;
     return 1;
 }
 
-void CFadedPicture::Render(uint32_t fadeAlpha) {
-    if (!m_ready || !g_pUiManager) return;
-    CGfxDevice& device = *m_target->Device();
-    // The blend unit shades the picture as the fade's blend shades what is
-    // under it, with the same factor and the same rounding: the picture
-    // times one minus the fade's alpha (and nothing of what is under the
-    // quad). The picture is read texel for pixel, and neither the depth
-    // test nor the alpha test (of the unshaded picture's alpha 0) takes a
-    // pixel of it away.
-    CDeviceStateScope states(device);
-    states.Render(RS_ZENABLE, 0);
-    states.Render(RS_ALPHATESTENABLE, 0);
-    states.Render(RS_ALPHABLENDENABLE, 1);
-    states.Render(RS_SRCBLEND, BLEND_INVSRCALPHA);
-    states.Render(RS_DESTBLEND, BLEND_ZERO);
-    states.Stage(0, TSS_ALPHAOP, TOP_SELECTARG1);
-    states.Stage(0, TSS_ALPHAARG1, TA_DIFFUSE);
-    states.Sampler(0, SAMP_MINFILTER, TEXF_POINT);
-    states.Sampler(0, SAMP_MAGFILTER, TEXF_POINT);
-    const uint32_t argb = std::min(fadeAlpha, 255u) << 24 | 0xFFFFFFu;
-    g_pUiManager->DrawQuad(argb, nullptr, m_target->Texture(), 0.0f, 0.0f, static_cast<float>(m_width),
-                           static_cast<float>(m_height));
+int CFadedPicture::Render(uint32_t fadeAlpha) {
+    if (!m_frame) return 0;
+    fadeAlpha = std::min(fadeAlpha, 255u);
+    GfxResult result = GFX_OK;
+    if (fadeAlpha != m_frameAlpha) {
+        GfxLockedRect locked;
+        result = m_frame->LockRect(0, &locked, nullptr, 0);
+        if (GfxSucceeded(result)) {
+            for (uint32_t y = 0; y < m_height; ++y)
+                DarkenRow(m_pixels.data() + static_cast<size_t>(y) * m_width,
+                          static_cast<uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch, m_width,
+                          255 - fadeAlpha);
+            m_frame->UnlockRect(0);
+            m_frameAlpha = fadeAlpha;
+        }
+    }
+    CGfxSurface* source = nullptr;
+    CGfxSurface* target = nullptr;
+    if (GfxSucceeded(result)) result = m_frame->GetSurfaceLevel(0, &source);
+    if (GfxSucceeded(result)) result = m_device->GetRenderTarget(0, &target);
+    if (GfxSucceeded(result)) {
+        const GfxRect whole{0, 0, static_cast<int32_t>(m_width), static_cast<int32_t>(m_height)};
+        result = m_device->StretchRect(source, nullptr, target, &whole, TEXF_POINT);
+    }
+    GfxRelease(source);
+    GfxRelease(target);
+    if (GfxSucceeded(result)) return 1;
+    ErrorReport().SetDxError(ERR_DEVICE_CALL, "FadedPicture", __LINE__, result);
+    Release();
+    m_refused = true;
+    return 0;
 }
 
 void CFadedPicture::Release() {
-    m_target.reset();
+    GfxRelease(m_frame);
+    m_frame = nullptr;
+    m_device = nullptr;
+    m_pixels.clear();
+    m_pixels.shrink_to_fit();
     m_width = m_height = 0;
-    m_ready = m_refused = false;
+    m_frameAlpha = 256;
+    m_refused = false;
 }

@@ -1,24 +1,22 @@
-// A still picture that fades to or from black, drawn as one quad a frame.
-// The picture (a cleared screen with whatever the caller draws on it) goes
-// once into a texture of the screen's size; each frame of the fade then
-// draws that texture darkened by the fade, instead of drawing the picture's
-// layers and a blended black quad over them. A software renderer pays for
-// every pass over the screen, and a fade changes every frame.
+// A still picture that fades to or from black. The picture (a cleared screen
+// with whatever the caller draws on it) is drawn once into a texture of the
+// screen's size and read back; each frame of the fade then darkens those
+// pixels on the processor and copies them onto the screen, instead of
+// drawing the picture's layers and a blended black quad over them. A
+// software renderer pays for every pass over the screen on all its threads,
+// and a fade changes every frame: the darkening and the copy are each one
+// pass over memory on this thread.
 //
 // The pixels are the layers' own. Black at alpha A blended over a byte P
-// gives round(P * (255 - A) / 255); P modulated by the colour byte 255 - A
-// rounds to the same byte, because the exact value is never halfway between
-// two bytes (255 is odd), and the texture holds the picture's bytes as the
-// layers left them.
+// gives P * (255 - A) / 255, rounded as the blend unit rounds (Darken), and
+// the picture holds the bytes as the layers left them.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <vector>
 
 #include "platform/GfxDevice.h"
-
-class CRenderTargetTexture;
 
 class CFadedPicture {
 public:
@@ -28,23 +26,33 @@ public:
     CFadedPicture& operator=(const CFadedPicture&) = delete;
 
     // Draws the picture into a width x height texture through draw(), onto
-    // clearColor, unless it is there already: the digest says what draw()
-    // draws (CUiManager::MixDigest), and a new one draws it again (a texture
-    // that was still loading has come, for one). 0 when the device makes no
-    // texture for it (its error is reported, and it is not asked again until
-    // Release): the caller draws the layers.
+    // clearColor, and reads it back, unless it is there already: the digest
+    // says what draw() draws (CUiManager::MixDigest), and a new one draws it
+    // again (a texture that was still loading has come, for one). 0 when the
+    // device makes no texture for it or cannot read it (its error is
+    // reported, and it is not asked again until Release): the caller draws
+    // the layers.
     int Prepare(platform::CGfxDevice* device, uint32_t width, uint32_t height, uint32_t clearColor, uint64_t digest,
                 const std::function<void()>& draw);
-    bool Ready() const { return m_ready; }
-    // The picture at the screen's top left under black of alpha fadeAlpha
-    // (0 to 255), as one opaque quad; inside the caller's scene and 2D states.
-    void Render(uint32_t fadeAlpha);
-    // Lets the texture go (the device is reset or goes); the next Prepare draws the picture again.
+    bool Ready() const { return m_frame != nullptr; }
+    // The picture under black of alpha fadeAlpha (0 to 255), copied onto the
+    // top left of the device's render target; no scene or state is needed.
+    // 0 when the device refuses the copy (reported; the picture is let go):
+    // the caller draws the layers.
+    int Render(uint32_t fadeAlpha);
+    // Lets the picture go (the device is reset or goes); the next Prepare draws it again.
     void Release();
 
+    // One 0xAARRGGBB pixel's bytes times (255 - fadeAlpha) / 255, rounded as
+    // a blend unit rounds.
+    static uint32_t Darken(uint32_t argb, uint32_t fadeAlpha);
+
 private:
-    std::unique_ptr<CRenderTargetTexture> m_target;
+    platform::CGfxDevice* m_device = nullptr;
+    platform::CGfxTexture* m_frame = nullptr;  // the darkened picture, lockable
+    std::vector<uint32_t> m_pixels;            // the picture, top row first
     uint32_t m_width = 0, m_height = 0;
+    uint32_t m_frameAlpha = 256;  // the fade m_frame holds; 256 before the first
     uint64_t m_digest = 0;
-    bool m_ready = false, m_refused = false;
+    bool m_refused = false;
 };

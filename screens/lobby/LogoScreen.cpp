@@ -168,15 +168,18 @@ void CLogoScreen::Render() {
     if (host && host->KeepShownFrame(m_fade.AddToDigest(still))) return;
     // Every frame of a fade differs, and a software renderer pays for each
     // pass over the screen: the white and the logo go once into a picture,
-    // and a frame is that picture shaded by the fade, one pass with the
-    // layers' pixels (ui/FadedPicture.h). The shading stands for a black fade
-    // only; a device without the picture's texture draws the layers.
+    // and a frame is that picture darkened by the fade and copied onto the
+    // screen, with the layers' pixels (ui/FadedPicture.h). The darkening
+    // stands for a black fade only; a device without the picture draws the
+    // layers.
     const UiColor& fade = m_fade.Colour();
     const bool black = fade.r == 0.0f && fade.g == 0.0f && fade.b == 0.0f;
-    const bool fromPicture = host && black &&
-                             m_picture.Prepare(device, host->BackBufferWidth(), host->BackBufferHeight(), kClearColor,
-                                               still, [this] { DrawLogo(); });
-    DrawFrame(fromPicture);
+    if (host && black &&
+        m_picture.Prepare(device, host->BackBufferWidth(), host->BackBufferHeight(), kClearColor, still,
+                          [this] { DrawLogo(); }) &&
+        m_picture.Render(m_fade.Drawn() ? m_fade.Vertices()[0].color >> 24 : 0))
+        return;
+    DrawFrame();
 }
 
 void CLogoScreen::DrawLogo() {
@@ -189,21 +192,14 @@ void CLogoScreen::DrawLogo() {
     device->EndScene();
 }
 
-void CLogoScreen::DrawFrame(bool fromPicture) {
+void CLogoScreen::DrawFrame() {
     platform::CGfxDevice* device = GetDevice();
     if (!device) return;
-    // The picture's quad writes every pixel whatever lay under it, and
-    // nothing of the frame tests depth: a clear would be one more pass over
-    // the screen for nothing.
-    if (!fromPicture) device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColor, 1.0f, 0);
+    device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColor, 1.0f, 0);
     if (device->BeginScene() != platform::GFX_OK) return;
     if (g_pUiManager) g_pUiManager->BeginDraw();
-    if (fromPicture) {
-        m_picture.Render(m_fade.Drawn() ? m_fade.Vertices()[0].color >> 24 : 0);
-    } else {
-        m_logo.Render();
-        m_fade.Render();
-    }
+    m_logo.Render();
+    m_fade.Render();
     if (g_pUiManager) g_pUiManager->EndDraw();
     device->EndScene();
 }

@@ -34,8 +34,9 @@ public:
     void Render() override;
     int InvalidateDeviceObjects() override;
     // The frame as its layers, each over the whole screen: the white, the
-    // logo and the fade. Render draws the same pixels in one pass where it can.
-    void RenderLayers() { DrawFrame(false); }
+    // logo and the fade. Render shows the same pixels from the still picture
+    // where it can.
+    void RenderLayers() { DrawFrame(); }
 
     // The start-up data load; runs on the loader thread.
     int LoadDataJob();
@@ -52,7 +53,7 @@ private:
     void SetProgress(float value) { m_progress.store(value, std::memory_order_release); }
     // The logo on the white, into whatever target is set.
     void DrawLogo();
-    void DrawFrame(bool fromPicture);
+    void DrawFrame();
 
     // The logo image under the screen's fade, which is the black cover.
     CScreenFade m_logo;

@@ -931,3 +931,45 @@ TEST_F(GfxGlDeviceTest, ConsecutiveDrawsFromMemoryGoAsOneInTheirOrder) {
     d().SetTexture(0, nullptr);
     GfxRelease(t);
 }
+
+TEST_F(GfxGlDeviceTest, StretchRectCopiesAndStretchesPixelsWithoutDrawingOrStates) {
+    CGfxTexture* texture = Texture(FMT_A8R8G8B8, 2, 2, Quadrants());
+    ASSERT_NE(texture, nullptr);
+    CGfxSurface* source = nullptr;
+    CGfxSurface* back = nullptr;
+    texture->GetSurfaceLevel(0, &source);
+    d().GetBackBuffer(0, 0, &back);
+    d().Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    // A copy is no draw: neither the write mask nor the blending of the draws applies to it.
+    d().SetRenderState(RS_COLORWRITEENABLE, 0);
+    d().SetRenderState(RS_ALPHABLENDENABLE, 1);
+    const uint64_t draws = d().GlDraws();
+    ASSERT_EQ(d().StretchRect(source, nullptr, back, nullptr, TEXF_POINT), GFX_OK);
+    const GfxRect green{1, 0, 2, 1}, middle{16, 16, 24, 24};
+    ASSERT_EQ(d().StretchRect(source, &green, back, &middle, TEXF_POINT), GFX_OK);
+    EXPECT_EQ(d().GlDraws(), draws);
+    std::vector<uint32_t> px = Read();
+    EXPECT_TRUE(Region(px, 0, 0, 16, 32, 0xFFFF0000u, 0));
+    EXPECT_TRUE(Region(px, 15, 15, 25, 25, 0xFF00FF00u, 0));
+    EXPECT_TRUE(Region(px, 32, 0, kSize, 32, 0xFF00FF00u, 0));
+    EXPECT_TRUE(Region(px, 0, 32, 32, kSize, 0xFF0000FFu, 0));
+    EXPECT_TRUE(Region(px, 32, 32, kSize, kSize, 0xFFFFFFFFu, 0));
+    // The draws after it have their states again: nothing is written through the mask.
+    DrawFull(0xFF123456u);
+    EXPECT_EQ(Read(), px);
+
+    // Into a render-target texture, from the back buffer.
+    CGfxTexture* target = nullptr;
+    ASSERT_EQ(d().CreateTexture(kSize, kSize, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &target), GFX_OK);
+    CGfxSurface* level = nullptr;
+    target->GetSurfaceLevel(0, &level);
+    ASSERT_EQ(d().StretchRect(back, nullptr, level, nullptr, TEXF_POINT), GFX_OK);
+    std::vector<uint32_t> copied;
+    ASSERT_EQ(d().ReadSurface(level, &copied), GFX_OK);
+    EXPECT_EQ(copied, px);
+    GfxRelease(level);
+    GfxRelease(target);
+    GfxRelease(source);
+    GfxRelease(back);
+    GfxRelease(texture);
+}

@@ -292,3 +292,55 @@ TEST(GfxRecordingDevice, ClearFillsTheBackBufferWithinTheViewport) {
     EXPECT_EQ(device.SetViewport(&tooWide), GFXERR_INVALIDCALL);
     GfxRelease(back);
 }
+
+TEST(GfxRecordingDevice, StretchRectChecksItsSurfacesAndRectanglesAndKeepsWhatReachesTheBackBuffer) {
+    CGfxRecordingDevice device(Params(8, 4));
+    CGfxTexture* texture = nullptr;
+    ASSERT_EQ(device.CreateTexture(2, 2, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &texture), GFX_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), GFX_OK);
+    const uint32_t pixels[4] = {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u};
+    for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, pixels + 2 * y, 8);
+    texture->UnlockRect(0);
+    CGfxSurface* source = nullptr;
+    CGfxSurface* back = nullptr;
+    CGfxSurface* depth = nullptr;
+    texture->GetSurfaceLevel(0, &source);
+    device.GetBackBuffer(0, 0, &back);
+    device.GetDepthStencilSurface(&depth);
+
+    const GfxRect outside{1, 0, 3, 2}, empty{1, 1, 1, 2}, corner{6, 2, 8, 4};
+    struct Case {
+        const char* what;
+        CGfxSurface *from, *to;
+        const GfxRect *fromRect, *toRect;
+        uint32_t filter;
+    } refused[] = {
+        {"no source", nullptr, back, nullptr, nullptr, TEXF_POINT},
+        {"onto itself", back, back, nullptr, nullptr, TEXF_POINT},
+        {"a depth surface", depth, back, nullptr, nullptr, TEXF_POINT},
+        {"past the source's edge", source, back, &outside, nullptr, TEXF_POINT},
+        {"an empty rectangle", source, back, nullptr, &empty, TEXF_POINT},
+        {"an unknown filter", source, back, nullptr, nullptr, TEXF_ANISOTROPIC},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(device.StretchRect(c.from, c.fromRect, c.to, c.toRect, c.filter), GFXERR_INVALIDCALL) << c.what;
+    EXPECT_EQ(device.Count("StretchRect"), 0u);
+
+    // The whole texture stretched over the back buffer, then copied whole into a corner.
+    ASSERT_EQ(device.StretchRect(source, nullptr, back, nullptr, TEXF_POINT), GFX_OK);
+    ASSERT_EQ(device.StretchRect(source, nullptr, back, &corner, TEXF_LINEAR), GFX_OK);
+    EXPECT_EQ(device.Count("StretchRect"), 2u);
+    std::vector<uint32_t> px;
+    ASSERT_EQ(device.ReadSurface(back, &px), GFX_OK);
+    const std::vector<uint32_t> want = {1, 1, 1, 1, 2, 2, 2, 2,  //
+                                        1, 1, 1, 1, 2, 2, 2, 2,  //
+                                        3, 3, 3, 3, 4, 4, 1, 2,  //
+                                        3, 3, 3, 3, 4, 4, 3, 4};
+    ASSERT_EQ(px.size(), want.size());
+    for (size_t i = 0; i < px.size(); ++i) EXPECT_EQ(px[i], 0xFF000000u | want[i]) << i;
+    GfxRelease(source);
+    GfxRelease(back);
+    GfxRelease(depth);
+    GfxRelease(texture);
+}

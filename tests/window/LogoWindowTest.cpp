@@ -1,7 +1,8 @@
 // The start-up logos in the real window with the GL device. A frame of a
-// fade is drawn from the logo's still picture in one pass; it must have the
-// pixels of the same frame drawn as its layers (the white, the logo, the
-// black fade blended over them), on every frame of both logos' fades.
+// fade is the logo's still picture darkened and copied, with no draw; it
+// must have the pixels of the same frame drawn as its layers (the white, the
+// logo, the black fade blended over them), on every frame of both logos'
+// fades.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "engine/core/ErrorReport.h"
 #include "engine/render/RenderStateCache.h"
+#include "platform/GfxGlDevice.h"
 #include "screens/lobby/LogoScreen.h"
 #include "tests/app/AppFixture.h"
 #include "tests/fixtures/HeadlessGl.h"
@@ -48,9 +50,12 @@ TEST_F(LogoWindow, EveryFadeFrameHasThePixelsOfItsLayers) {
     ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
     std::set<uint32_t> fadeAlphas;
     std::set<const CScreen*> logos;
-    int frames = 0, differing = 0;
+    int frames = 0, differing = 0, drawnFrames = 0;
     for (int step = 0; step < 30000; ++step) {
         const uint64_t presents = app->PresentCount();
+        auto* gl = dynamic_cast<platform::CGfxGlDevice*>(GetDevice());
+        ASSERT_NE(gl, nullptr);
+        const uint64_t draws = gl->GlDraws();
         app->RenderStep();
         auto* logo = dynamic_cast<CLogoScreen*>(app->Screens().Current());
         if (!logo) break;
@@ -58,6 +63,8 @@ TEST_F(LogoWindow, EveryFadeFrameHasThePixelsOfItsLayers) {
         platform::CGfxDevice* device = GetDevice();
         ASSERT_NE(device, nullptr);
         ASSERT_TRUE(logo->Picture().Ready()) << "the frame was drawn from the layers: " << ErrorReport().Text();
+        // Only the frame that makes a logo's picture draws.
+        if (gl->GlDraws() != draws) ++drawnFrames;
         logos.insert(logo);
         fadeAlphas.insert(logo->Fade().Drawn() ? logo->Fade().Vertices()[0].color >> 24 : 0);
         const std::vector<uint32_t> shown = ReadBackBuffer(*device);
@@ -79,4 +86,5 @@ TEST_F(LogoWindow, EveryFadeFrameHasThePixelsOfItsLayers) {
     EXPECT_TRUE(fadeAlphas.count(0) && fadeAlphas.count(255));
     EXPECT_GT(fadeAlphas.size(), 150u);
     EXPECT_GT(frames, 200);
+    EXPECT_LE(drawnFrames, 2);
 }
