@@ -9,6 +9,7 @@ uint32_t FormatUnitBytes(uint32_t format) {
     switch (format) {
         case FMT_A8R8G8B8:
         case FMT_X8R8G8B8:
+        case FMT_A8B8G8R8:
         case FMT_D24S8:
         case FMT_D24X8:
         case FMT_INDEX32:
@@ -42,6 +43,7 @@ bool IsTextureFormat(uint32_t format) {
     switch (format) {
         case FMT_A8R8G8B8:
         case FMT_X8R8G8B8:
+        case FMT_A8B8G8R8:
         case FMT_R5G6B5:
         case FMT_X1R5G5B5:
         case FMT_A1R5G5B5:
@@ -90,7 +92,7 @@ uint32_t FormatColorBits(uint32_t format) {
         case FMT_A8R8G8B8:
         case FMT_X8R8G8B8:
         case 31:
-        case 32:
+        case FMT_A8B8G8R8:
         case 33:
         case 34:
         case 35:

@@ -164,6 +164,9 @@ bool PlainUploadFormat(uint32_t format, UploadFormat* f) {
             return set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, rgba);
         case FMT_X8R8G8B8:
             return set(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, rgb1);
+        case FMT_A8B8G8R8:
+            // The byte order the GL keeps: sent as it is, with no conversion.
+            return set(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         case FMT_R5G6B5:
             return set(GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, rgb1);
         case FMT_A4R4G4B4:

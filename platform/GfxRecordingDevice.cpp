@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/GfxFormatInfo.h"
+#include "platform/PixelCodec.h"
 
 namespace platform {
 
@@ -129,22 +130,18 @@ GfxResult CGfxRecordingDevice::ReadSurface(CGfxSurface* surface, std::vector<uin
         return GFX_OK;
     }
     CGfxTexture* t = surface->GetTexture();
-    if (!t || (t->GetFormat() != FMT_A8R8G8B8 && t->GetFormat() != FMT_X8R8G8B8)) return GFXERR_INVALIDCALL;
-    const size_t n = static_cast<size_t>(surface->GetWidth()) * surface->GetHeight();
+    if (!t) return GFXERR_INVALIDCALL;
     if (t->IsRenderTarget()) {
         // Nothing is drawn here: a target reads as opaque black.
-        argb->assign(n, 0xFF000000u);
+        argb->assign(static_cast<size_t>(surface->GetWidth()) * surface->GetHeight(), 0xFF000000u);
         return GFX_OK;
     }
-    if (!t->HasMemoryCopy()) return GFXERR_INVALIDCALL;
     std::lock_guard<std::mutex> lock(t->DataMutex());
-    const uint8_t* d = t->LevelData(surface->GetLevel());
-    argb->resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t v = d[4 * i] | d[4 * i + 1] << 8 | d[4 * i + 2] << 16 | static_cast<uint32_t>(d[4 * i + 3]) << 24;
-        (*argb)[i] = t->GetFormat() == FMT_X8R8G8B8 ? (v | 0xFF000000u) : v;
-    }
-    return GFX_OK;
+    const uint32_t level = surface->GetLevel();
+    return UnpackLevel(t->GetFormat(), surface->GetWidth(), surface->GetHeight(), t->LevelData(level),
+                       t->LevelSize(level), argb)
+               ? GFX_OK
+               : GFXERR_INVALIDCALL;
 }
 
 }  // namespace platform

@@ -59,6 +59,7 @@ enum GfxFormat : uint32_t {
     FMT_A4R4G4B4 = 26,
     FMT_R3G3B2 = 27,
     FMT_A8 = 28,
+    FMT_A8B8G8R8 = 32,  // bytes red, green, blue, alpha
     FMT_L8 = 50,
     FMT_D24S8 = 75,
     FMT_D24X8 = 77,

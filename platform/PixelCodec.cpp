@@ -217,6 +217,11 @@ bool UnpackLevel(uint32_t format, uint32_t width, uint32_t height, const uint8_t
                     if (format == FMT_X8R8G8B8) c |= 0xFF000000u;
                     break;
                 }
+                case FMT_A8B8G8R8: {
+                    const uint8_t* p = row + 4 * x;
+                    c = ColorArgb(p[3], p[0], p[1], p[2]);
+                    break;
+                }
                 case FMT_R5G6B5:
                     c = From565(Read16(row + 2 * x));
                     break;
@@ -279,6 +284,12 @@ bool PackLevel(uint32_t format, uint32_t width, uint32_t height, const std::vect
                 case FMT_X8R8G8B8: {
                     if (format == FMT_X8R8G8B8) c |= 0xFF000000u;
                     for (int i = 0; i < 4; ++i) row[4 * x + i] = static_cast<uint8_t>(c >> (8 * i));
+                    break;
+                }
+                case FMT_A8B8G8R8: {
+                    const uint8_t bytes[4] = {static_cast<uint8_t>(R(c)), static_cast<uint8_t>(G(c)),
+                                              static_cast<uint8_t>(B(c)), static_cast<uint8_t>(A(c))};
+                    for (int i = 0; i < 4; ++i) row[4 * x + i] = bytes[i];
                     break;
                 }
                 case FMT_R5G6B5:

@@ -50,7 +50,7 @@ public:
 private:
     platform::CGfxDevice* m_device = nullptr;
     platform::CGfxTexture* m_frame = nullptr;  // the darkened picture, lockable
-    std::vector<uint32_t> m_pixels;            // the picture, top row first
+    std::vector<uint32_t> m_pixels;            // the picture, top row first, red in the low byte
     uint32_t m_width = 0, m_height = 0;
     uint32_t m_frameAlpha = 256;  // the fade m_frame holds; 256 before the first
     uint64_t m_digest = 0;
