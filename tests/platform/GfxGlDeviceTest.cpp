@@ -973,3 +973,39 @@ TEST_F(GfxGlDeviceTest, StretchRectCopiesAndStretchesPixelsWithoutDrawingOrState
     GfxRelease(back);
     GfxRelease(texture);
 }
+
+// A texture whose bytes are red, green, blue, alpha reads with its colours, drawn or copied.
+TEST_F(GfxGlDeviceTest, ARedFirstTextureIsDrawnAndCopiedWithItsColours) {
+    CGfxTexture* t = nullptr;
+    ASSERT_EQ(d().CreateTexture(2, 2, 1, 0, FMT_A8B8G8R8, POOL_MANAGED, &t), GFX_OK);
+    GfxLockedRect locked;
+    ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), GFX_OK);
+    const uint8_t rows[2][8] = {{0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF}, {0, 0, 0xFF, 0xFF, 0x12, 0x34, 0x56, 0xFF}};
+    for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, rows[y], 8);
+    t->UnlockRect(0);
+    const uint32_t quadrants[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFF123456u};
+    auto expectQuadrants = [&](const char* how) {
+        SCOPED_TRACE(how);
+        std::vector<uint32_t> px = Read();
+        EXPECT_TRUE(Region(px, 0, 0, 32, 32, quadrants[0], 0));
+        EXPECT_TRUE(Region(px, 32, 0, 64, 32, quadrants[1], 0));
+        EXPECT_TRUE(Region(px, 0, 32, 32, 64, quadrants[2], 0));
+        EXPECT_TRUE(Region(px, 32, 32, 64, 64, quadrants[3], 0));
+    };
+    d().SetTexture(0, t);
+    d().Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    DrawFull(0xFFFFFFFFu);
+    expectQuadrants("drawn");
+    d().SetTexture(0, nullptr);
+
+    CGfxSurface* source = nullptr;
+    CGfxSurface* back = nullptr;
+    t->GetSurfaceLevel(0, &source);
+    d().GetBackBuffer(0, 0, &back);
+    d().Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(d().StretchRect(source, nullptr, back, nullptr, TEXF_POINT), GFX_OK);
+    expectQuadrants("copied");
+    GfxRelease(source);
+    GfxRelease(back);
+    GfxRelease(t);
+}
