@@ -1,7 +1,6 @@
 #include "ui/FadedPicture.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include "engine/core/ErrorReport.h"
@@ -64,11 +63,12 @@ int CFadedPicture::Prepare(CGfxDevice* device, uint32_t width, uint32_t height, 
         target->EndRender();
         drawn = true;
         result = device->ReadSurface(target->ColorSurface(), &m_pixels);
-        // Kept in the byte order a GL keeps its pictures in (red first), so
-        // that the frame goes to the renderer as it is, without conversion.
-        for (uint32_t& p : m_pixels) p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-        if (GfxSucceeded(result))
+        if (GfxSucceeded(result)) {
+            // Kept in the byte order a GL keeps its pictures in (red first),
+            // so that a frame goes to the renderer as it is, unconverted.
+            for (uint32_t& p : m_pixels) p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
             result = device->CreateTexture(width, height, 1, 0, FMT_A8B8G8R8, POOL_MANAGED, &frame);
+        }
     }
     if (!drawn || GfxFailed(result) || m_pixels.size() != static_cast<size_t>(width) * height) {
         if (drawn) ErrorReport().SetDxError(ERR_DEVICE_CALL, "FadedPicture", __LINE__, result);
