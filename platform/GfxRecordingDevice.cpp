@@ -56,28 +56,13 @@ GfxResult CGfxRecordingDevice::DoClear(uint32_t count, const GfxRect* rects, uin
     return GFX_OK;
 }
 
-GfxResult CGfxRecordingDevice::DoStretchRect(CGfxSurface* source, const GfxRect& from, CGfxSurface* dest,
-                                             const GfxRect& to, uint32_t filter) {
+GfxResult CGfxRecordingDevice::DoStretchRect(CGfxSurface*, const GfxRect& from, CGfxSurface* dest, const GfxRect& to,
+                                             uint32_t filter) {
     if (m_logging)
         Add("StretchRect " + std::to_string(from.left) + " " + std::to_string(from.top) + " " +
             std::to_string(from.right) + " " + std::to_string(from.bottom) + " to " + std::to_string(to.left) + " " +
             std::to_string(to.top) + " " + std::to_string(to.right) + " " + std::to_string(to.bottom) + " filter " +
             std::to_string(filter) + (dest->SameAs(BackBuffer()) ? " back" : ""));
-    // The back buffer keeps what reaches it from a surface whose pixels are known, point sampled.
-    std::vector<uint32_t> pixels;
-    if (!dest->SameAs(BackBuffer()) ||
-        m_backPixels.size() != static_cast<size_t>(dest->GetWidth()) * dest->GetHeight() ||
-        GfxFailed(ReadSurface(source, &pixels)) ||
-        pixels.size() != static_cast<size_t>(source->GetWidth()) * source->GetHeight())
-        return GFX_OK;
-    const int64_t fw = from.right - from.left, fh = from.bottom - from.top;
-    const int64_t tw = to.right - to.left, th = to.bottom - to.top;
-    for (int64_t y = 0; y < th; ++y)
-        for (int64_t x = 0; x < tw; ++x) {
-            const int64_t sx = from.left + x * fw / tw, sy = from.top + y * fh / th;
-            m_backPixels[static_cast<size_t>(to.top + y) * dest->GetWidth() + static_cast<size_t>(to.left + x)] =
-                pixels[static_cast<size_t>(sy) * source->GetWidth() + static_cast<size_t>(sx)];
-        }
     return GFX_OK;
 }
 

@@ -1,8 +1,7 @@
 // The device for unit tests: keeps resources in memory, logs every state
-// change, clear and draw as a line of text, and draws nothing. Clears of the
-// back buffer, and copies onto it from textures held in memory, are kept as
-// pixels so that screenshot code can be tested; render targets read as
-// opaque black.
+// change, clear, copy and draw as a line of text, and draws nothing. Clears
+// of the back buffer are kept as pixels so that screenshot code can be
+// tested; render targets read as opaque black.
 // Tests provoke loss with LoseDevice()/AllowReset() and can make the next
 // resets fail.
 #pragma once

@@ -1,6 +1,7 @@
 #include "ui/FadedPicture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "engine/core/ErrorReport.h"
@@ -16,16 +17,28 @@ namespace {
 // products that lie just past a half (x = 255n + 128), which go down: the
 // bytes the software renderer gives the layers, and at most one step from a
 // renderer that rounds those up. The alpha bytes go the same way; the back
-// buffer shows none. In 16 bits, over whole rows, so that the compiler works
-// on many bytes at once.
+// buffer shows none. Sixteen bytes at a time in 16-bit lanes: one pass over
+// the screen's memory, whatever the build instruments.
+uint8_t DarkenByte(uint8_t byte, uint16_t k) {
+    const auto x = static_cast<uint16_t>(byte * k);
+    return static_cast<uint8_t>(static_cast<uint16_t>(x + (x >> 8) + 128) >> 8);
+}
+
 void DarkenRow(const uint32_t* from, uint8_t* to, uint32_t count, uint32_t k) {
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    using Lanes = uint16_t __attribute__((vector_size(32)));
     const auto* in = reinterpret_cast<const uint8_t*>(from);
     const size_t bytes = static_cast<size_t>(count) * 4;
     const auto k16 = static_cast<uint16_t>(k);
-    for (size_t i = 0; i < bytes; ++i) {
-        const auto x = static_cast<uint16_t>(in[i] * k16);
-        to[i] = static_cast<uint8_t>(static_cast<uint16_t>(x + (x >> 8) + 128) >> 8);
+    size_t i = 0;
+    for (; i + sizeof(Bytes) <= bytes; i += sizeof(Bytes)) {
+        Bytes b;
+        std::memcpy(&b, in + i, sizeof(b));
+        const Lanes x = __builtin_convertvector(b, Lanes) * k16;
+        const Bytes out = __builtin_convertvector((x + (x >> 8) + 128) >> 8, Bytes);
+        std::memcpy(to + i, &out, sizeof(out));
     }
+    for (; i < bytes; ++i) to[i] = DarkenByte(in[i], k16);
 }
 
 }  // namespace
@@ -34,10 +47,8 @@ CFadedPicture::CFadedPicture() = default;
 
 CFadedPicture::~CFadedPicture() { Release(); }
 
-uint32_t CFadedPicture::Darken(uint32_t argb, uint32_t fadeAlpha) {
-    uint32_t out = 0;
-    DarkenRow(&argb, reinterpret_cast<uint8_t*>(&out), 1, 255 - std::min(fadeAlpha, 255u));
-    return out;
+void CFadedPicture::Darken(const uint32_t* from, uint32_t* to, uint32_t count, uint32_t fadeAlpha) {
+    DarkenRow(from, reinterpret_cast<uint8_t*>(to), count, 255 - std::min(fadeAlpha, 255u));
 }
 
 int CFadedPicture::Prepare(CGfxDevice* device, uint32_t width, uint32_t height, uint32_t clearColor, uint64_t digest,

@@ -43,9 +43,9 @@ public:
     // Lets the picture go (the device is reset or goes); the next Prepare draws it again.
     void Release();
 
-    // One 0xAARRGGBB pixel's bytes times (255 - fadeAlpha) / 255, rounded as
-    // a blend unit rounds.
-    static uint32_t Darken(uint32_t argb, uint32_t fadeAlpha);
+    // count pixels' bytes times (255 - fadeAlpha) / 255, rounded as a blend
+    // unit rounds (whatever order the bytes of a pixel are in).
+    static void Darken(const uint32_t* from, uint32_t* to, uint32_t count, uint32_t fadeAlpha);
 
 private:
     platform::CGfxDevice* m_device = nullptr;

@@ -293,15 +293,10 @@ TEST(GfxRecordingDevice, ClearFillsTheBackBufferWithinTheViewport) {
     GfxRelease(back);
 }
 
-TEST(GfxRecordingDevice, StretchRectChecksItsSurfacesAndRectanglesAndKeepsWhatReachesTheBackBuffer) {
+TEST(GfxRecordingDevice, StretchRectChecksItsSurfacesAndRectangles) {
     CGfxRecordingDevice device(Params(8, 4));
     CGfxTexture* texture = nullptr;
     ASSERT_EQ(device.CreateTexture(2, 2, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &texture), GFX_OK);
-    GfxLockedRect locked;
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), GFX_OK);
-    const uint32_t pixels[4] = {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u};
-    for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, pixels + 2 * y, 8);
-    texture->UnlockRect(0);
     CGfxSurface* source = nullptr;
     CGfxSurface* back = nullptr;
     CGfxSurface* depth = nullptr;
@@ -327,18 +322,11 @@ TEST(GfxRecordingDevice, StretchRectChecksItsSurfacesAndRectanglesAndKeepsWhatRe
         EXPECT_EQ(device.StretchRect(c.from, c.fromRect, c.to, c.toRect, c.filter), GFXERR_INVALIDCALL) << c.what;
     EXPECT_EQ(device.Count("StretchRect"), 0u);
 
-    // The whole texture stretched over the back buffer, then copied whole into a corner.
-    ASSERT_EQ(device.StretchRect(source, nullptr, back, nullptr, TEXF_POINT), GFX_OK);
+    // A null rectangle is the whole surface.
     ASSERT_EQ(device.StretchRect(source, nullptr, back, &corner, TEXF_LINEAR), GFX_OK);
-    EXPECT_EQ(device.Count("StretchRect"), 2u);
-    std::vector<uint32_t> px;
-    ASSERT_EQ(device.ReadSurface(back, &px), GFX_OK);
-    const std::vector<uint32_t> want = {1, 1, 1, 1, 2, 2, 2, 2,  //
-                                        1, 1, 1, 1, 2, 2, 2, 2,  //
-                                        3, 3, 3, 3, 4, 4, 1, 2,  //
-                                        3, 3, 3, 3, 4, 4, 3, 4};
-    ASSERT_EQ(px.size(), want.size());
-    for (size_t i = 0; i < px.size(); ++i) EXPECT_EQ(px[i], 0xFF000000u | want[i]) << i;
+    ASSERT_EQ(device.StretchRect(back, nullptr, source, nullptr, TEXF_POINT), GFX_OK);
+    EXPECT_EQ(device.Count("StretchRect 0 0 2 2 to 6 2 8 4 filter 2 back"), 1u);
+    EXPECT_EQ(device.Count("StretchRect 0 0 8 4 to 0 0 2 2 filter 1"), 1u);
     GfxRelease(source);
     GfxRelease(back);
     GfxRelease(depth);

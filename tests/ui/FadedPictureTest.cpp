@@ -16,7 +16,11 @@ TEST(FadedPicture, DarkensEachByteAsTheBlendOfBlackWould) {
         {0x0000008Du, 17, 0x00000084u},   // 141 * 238 / 255 = 131.6
         {0x00E30000u, 41, 0x00BE0000u},   // 227 * 214 / 255 = 190.502 goes down
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CFadedPicture::Darken(c.argb, c.alpha), c.want)
-            << std::hex << c.argb << " alpha " << std::dec << c.alpha;
+    // Five pixels: the first four go through the wide lanes, the last through the byte loop.
+    for (const Case& c : cases) {
+        const uint32_t in[5] = {c.argb, c.argb, c.argb, c.argb, c.argb};
+        uint32_t out[5] = {};
+        CFadedPicture::Darken(in, out, 5, c.alpha);
+        for (uint32_t v : out) EXPECT_EQ(v, c.want) << std::hex << c.argb << " alpha " << std::dec << c.alpha;
+    }
 }
