@@ -6,6 +6,8 @@
 
 #include "engine/core/ErrorReport.h"
 #include "engine/resource/RenderTargetTexture.h"
+#include "platform/GfxFormatInfo.h"
+#include "platform/PixelCodec.h"
 
 using namespace platform;
 
@@ -24,11 +26,9 @@ uint8_t DarkenByte(uint8_t byte, uint16_t k) {
     return static_cast<uint8_t>(static_cast<uint16_t>(x + (x >> 8) + 128) >> 8);
 }
 
-void DarkenRow(const uint32_t* from, uint8_t* to, uint32_t count, uint32_t k) {
+void DarkenBytes(const uint8_t* in, uint8_t* to, size_t bytes, uint32_t k) {
     using Bytes = uint8_t __attribute__((vector_size(16)));
     using Lanes = uint16_t __attribute__((vector_size(32)));
-    const auto* in = reinterpret_cast<const uint8_t*>(from);
-    const size_t bytes = static_cast<size_t>(count) * 4;
     const auto k16 = static_cast<uint16_t>(k);
     size_t i = 0;
     for (; i + sizeof(Bytes) <= bytes; i += sizeof(Bytes)) {
@@ -48,7 +48,8 @@ CFadedPicture::CFadedPicture() = default;
 CFadedPicture::~CFadedPicture() { Release(); }
 
 void CFadedPicture::Darken(const uint32_t* from, uint32_t* to, uint32_t count, uint32_t fadeAlpha) {
-    DarkenRow(from, reinterpret_cast<uint8_t*>(to), count, 255 - std::min(fadeAlpha, 255u));
+    DarkenBytes(reinterpret_cast<const uint8_t*>(from), reinterpret_cast<uint8_t*>(to), static_cast<size_t>(count) * 4,
+                255 - std::min(fadeAlpha, 255u));
 }
 
 int CFadedPicture::Prepare(CGfxDevice* device, uint32_t width, uint32_t height, uint32_t clearColor, uint64_t digest,
@@ -73,18 +74,19 @@ int CFadedPicture::Prepare(CGfxDevice* device, uint32_t width, uint32_t height, 
         draw();
         target->EndRender();
         drawn = true;
-        result = device->ReadSurface(target->ColorSurface(), &m_pixels);
-        if (GfxSucceeded(result)) {
-            // Kept in the byte order a GL keeps its pictures in (red first),
-            // so that a frame goes to the renderer as it is, unconverted.
-            for (uint32_t& p : m_pixels) p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-            result = device->CreateTexture(width, height, 1, 0, FMT_A8B8G8R8, POOL_MANAGED, &frame);
-        }
+        std::vector<uint32_t> argb;
+        result = device->ReadSurface(target->ColorSurface(), &argb);
+        // Kept in the frame's format, red first: the byte order a GL keeps
+        // its pictures in, so that a frame goes to the renderer unconverted.
+        if (GfxSucceeded(result) && !PackLevel(kFrameFormat, width, height, argb, &m_picture))
+            result = GFXERR_INVALIDCALL;
+        if (GfxSucceeded(result))
+            result = device->CreateTexture(width, height, 1, 0, kFrameFormat, POOL_MANAGED, &frame);
     }
-    if (!drawn || GfxFailed(result) || m_pixels.size() != static_cast<size_t>(width) * height) {
+    if (!drawn || GfxFailed(result)) {
         if (drawn) ErrorReport().SetDxError(ERR_DEVICE_CALL, "FadedPicture", __LINE__, result);
         GfxRelease(frame);
-        m_pixels.clear();
+        m_picture.clear();
         // Asked again only after a release: a device that refused once is not asked every frame.
         m_refused = true;
         return 0;
@@ -105,10 +107,11 @@ int CFadedPicture::Render(uint32_t fadeAlpha) {
         GfxLockedRect locked;
         result = m_frame->LockRect(0, &locked, nullptr, 0);
         if (GfxSucceeded(result)) {
+            const uint32_t pitch = LevelPitch(kFrameFormat, m_width);
             for (uint32_t y = 0; y < m_height; ++y)
-                DarkenRow(m_pixels.data() + static_cast<size_t>(y) * m_width,
-                          static_cast<uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch, m_width,
-                          255 - fadeAlpha);
+                DarkenBytes(m_picture.data() + static_cast<size_t>(y) * pitch,
+                            static_cast<uint8_t*>(locked.bits) + static_cast<size_t>(y) * locked.pitch, pitch,
+                            255 - fadeAlpha);
             m_frame->UnlockRect(0);
             m_frameAlpha = fadeAlpha;
         }
@@ -134,8 +137,8 @@ void CFadedPicture::Release() {
     GfxRelease(m_frame);
     m_frame = nullptr;
     m_device = nullptr;
-    m_pixels.clear();
-    m_pixels.shrink_to_fit();
+    m_picture.clear();
+    m_picture.shrink_to_fit();
     m_width = m_height = 0;
     m_frameAlpha = 256;
     m_refused = false;

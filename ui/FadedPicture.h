@@ -48,9 +48,11 @@ public:
     static void Darken(const uint32_t* from, uint32_t* to, uint32_t count, uint32_t fadeAlpha);
 
 private:
+    static constexpr uint32_t kFrameFormat = platform::FMT_A8B8G8R8;
+
     platform::CGfxDevice* m_device = nullptr;
     platform::CGfxTexture* m_frame = nullptr;  // the darkened picture, lockable
-    std::vector<uint32_t> m_pixels;            // the picture, top row first, red in the low byte
+    std::vector<uint8_t> m_picture;            // the picture in kFrameFormat, top row first
     uint32_t m_width = 0, m_height = 0;
     uint32_t m_frameAlpha = 256;  // the fade m_frame holds; 256 before the first
     uint64_t m_digest = 0;
