@@ -160,6 +160,23 @@ int AddOwnIcons(CPackageWriter& package) {
     return ok ? 1 : 0;
 }
 
+// A hero-select hero's record base stats 0-12 by its class, so that at
+// level 1 each hero kills a creep in a few blows and outlives a creep's:
+// about 40 attack, about 500 hit points and 10 armour, 1.75 s between
+// blows, and a hit value of 100 against a creep's evasion of 0; the
+// guardian class (3) strikes twice as hard every 4.4 s and has three times
+// the hit points. The class turns the attributes into the rest: attack from
+// the class's own attribute (0, 1, 2, 0, 0), hit points and armour from
+// attribute 0, the attack interval shortened a little by attribute 1.
+constexpr float kPracticeHeroStats[5][13] = {
+    // attributes  attack armour HP   mana regrowth interval speed hit evasion
+    {18, 14, 10, 12, 2, 150, 50, 0.5f, 0.5f, 1.0f, 30, 100, 5},
+    {15, 20, 10, 10, 3, 150, 50, 0.5f, 0.5f, 1.0f, 30, 100, 5},
+    {15, 12, 18, 6, 2, 150, 50, 0.5f, 0.5f, 1.0f, 30, 100, 5},
+    {10, 10, 8, 30, 2, 100, 50, 0, 0, 0, 30, 100, 5},
+    {16, 14, 10, 8, 2, 100, 50, 0.3f, 0.3f, 1.0f, 30, 100, 5},
+};
+
 }  // namespace
 
 void BuildSampleGameData(CGameDataRegistry& registry) {
@@ -276,9 +293,11 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     SetStats(guardian.baseStats, {{0, 8}, {1, 8}, {2, 8}, {3, 20}, {4, 2}, {5, 100}, {6, 50}, {9, 0.0f}});
     lookAtFront(guardian);
     heroSight(guardian);
-    // A creep falls to a hero of level 1 in a few blows and hurts it a little.
+    // A creep falls to a hero of level 1 in six blows or so, and each of its
+    // blows, every 1.8 s, takes about 12 of a level-1 hero's 500 hit points
+    // through its 10 armour: more than the hero's 1.4 a second grows back.
     CUnitData& creep = AddUnit(registry, "Creep", {});
-    SetStats(creep.baseStats, {{3, 14}, {4, 1}, {5, 240}, {9, 1.0f}});
+    SetStats(creep.baseStats, {{3, 22}, {4, 1}, {5, 240}, {9, 1.0f}});
     creep.hitColumn = 2;
     // The creep's ranged attack: the sample model flies at 40 units a second,
     // a little upward, from its chest, and bursts into the spark.
@@ -310,7 +329,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         hero.model = SampleHeroModel(hero.flags);
         hero.vecC = {FloatBits(0), FloatBits(11.0f), FloatBits(-34.0f)};
         hero.vecD = {FloatBits(0), FloatBits(8.0f), FloatBits(0)};
-        for (size_t k = 0; k < 13; ++k) hero.baseStats[k] = FloatBits(10.0f + static_cast<float>(k));
+        for (size_t k = 0; k < 13; ++k) hero.baseStats[k] = FloatBits(kPracticeHeroStats[h.heroClass][k]);
         heroSight(hero);
     }
     // The Dawn Hunter shows every kind of slot on the main panel: a skill cast
@@ -353,12 +372,19 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         SetStats(lord.baseStats, {{3, 90}, {4, 12}, {5, 6000}, {7, 4}, {9, 1.0f}});
     }
 
-    // The towers (and the lords' altars) stand and take blows.
+    // The towers (and the lords' altars) shoot the enemies within 60 of
+    // them every 1.7 s: about 16 of a level-1 hero's hit points a shot, so
+    // that a hero who stays beside an enemy base falls, and a tower falls to
+    // a hero who grew; from level 20 or so its shots only graze.
     CBuildingData& tower = registry.AddNamed(std::make_unique<CBuildingData>(), "Tower");
-    SetStats(tower.baseStats, {{4, 15}, {5, 2500}});
+    tower.flags |= 0x1;  // it fights
+    SetStats(tower.baseStats, {{3, 25}, {4, 15}, {5, 2500}, {14, 80}, {15, 80}});
+    tower.word[5] = FloatBits(60.0f);  // its reach
     tower.model = kModel;
     tower.skills.push_back({nullptr, "Bolt"});
     tower.shootInfo.modelName = kModel;
+    tower.shootInfo.effectName = "SPARK.DRE";
+    tower.shootInfo.refWord1 = FloatBits(80.0f);
 
     CDecorationData& tree = registry.AddNamed(std::make_unique<CDecorationData>(), "Tree");
     tree.model = kModel;

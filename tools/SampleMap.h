@@ -20,8 +20,11 @@ constexpr const char* kSampleMapLoadingPicture = "VALLEY_LOADING.DDS";
 constexpr uint32_t kSampleMapLoadingColour = 0xFF2060C0u;
 constexpr int kSampleWaterFrames = 45;
 // The lords appear at this game time at their altars, the towers of these
-// ids (the Light's lord's first).
-constexpr float kSampleLordTime = 150.0f;
+// ids (the Light's lord's first), march on the other base and meet, and the
+// fall of one ends the match. Twelve minutes are two of the play screen's
+// six-minute halves of day and night: whichever half a match starts in, a
+// whole night has passed before the lords come.
+constexpr float kSampleLordTime = 720.0f;
 constexpr int32_t kLordAltarIds[2] = {60, 61};
 
 MapDescription SampleMapDescription();

@@ -9,6 +9,7 @@
 #include "tools/WorldHarness.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
+#include "world/MapScenario.h"
 #include "world/SkillInstance.h"
 #include "world/SkillRecord.h"
 #include "world/Unit.h"
@@ -29,6 +30,8 @@ const platform::Vec3 kTower{250, 0, 250};
 // its path brought it, and the lord who guards the tower takes whichever
 // stands nearer; the Knight leads, so that the lord meets the Knight first.
 const platform::Vec3 kTowerWay[2] = {kTower, {258, 0, 258}};
+// When the lords of the scripted fights appear.
+constexpr float kHeroMatchLordTime = 150.0f;
 
 // The place of the unit's first item of the record, -1 when it carries none.
 int32_t PlaceOf(const CUnit& unit, const char* item) {
@@ -74,8 +77,16 @@ CWorldHarness::HeroMatchLog CWorldHarness::PlayHeroMatch(float seconds, bool fig
         }
     }
     SpreadHeroes();
-    // The map's creeps and lords come to fight.
-    if (fights) PlayScenario();
+    // The map's creeps and lords come to fight, the lords within the
+    // scripted minutes, sooner than the map calls them; the recording's
+    // header carries their time, as a playback takes it.
+    if (fights) {
+        for (Machine& m : m_machines) {
+            m.map->scenario.Lords().lordTime = kHeroMatchLordTime;
+            m.commands->SetScenarioValue(static_cast<uint32_t>(kHeroMatchLordTime));
+        }
+        PlayScenario();
+    }
     const std::vector<int32_t>& heroes = log.heroes;
     CWorldObjectManager& world = m_machines[0].map->objects;
     std::vector<int32_t> buildings;

@@ -1,0 +1,157 @@
+// The sample game folder's practice match as a player meets it, on the
+// client's own match composition: the hero-select heroes of both sides fight
+// the camp's creeps and feel their blows, the bases' towers shoot an enemy
+// hero until it falls and stands up again at home, and the match goes on
+// through its first night before the lords end it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "match/Match.h"
+#include "screens/game/PlayScreen.h"
+#include "tests/fixtures/TempFolder.h"
+#include "tools/SampleGameData.h"
+#include "tools/SampleGameFolder.h"
+#include "tools/SampleMap.h"
+#include "tools/WorldHarness.h"
+#include "world/GameDataRegistry.h"
+#include "world/MapAreaSet.h"
+#include "world/NamedArea.h"
+#include "world/Unit.h"
+#include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
+
+namespace {
+
+constexpr float kStep = 0.1f;
+// The first player position of each side: the Light's 0-5, the Darkness's 6-11.
+constexpr int32_t kFirstPosition[2] = {0, 6};
+
+// One sample folder for every match of the suite.
+class SampleMatch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_folder = new TempFolder();
+        s_made = MakeSampleGameFolder(s_folder->path()) == 1;
+    }
+    static void TearDownTestSuite() {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(s_made) << "the sample folder was not made"; }
+
+    // A match as the loading screen leaves it (the map's creeps, towers and
+    // fog as they are) for a player in the given position.
+    static std::unique_ptr<CWorldHarness> Match(int32_t position = 0) {
+        auto h = std::make_unique<CWorldHarness>(1, 0, s_folder->path(), CWorldHarness::World::AsLoaded);
+        if (h->ok()) h->machine(0).map->objects.SetLocalSlot(position);
+        return h;
+    }
+
+    static inline TempFolder* s_folder = nullptr;
+    static inline bool s_made = false;
+};
+
+// The map's living creep nearest to a point.
+CUnit* NearestCreep(CWorldHarness& h, const platform::Vec3& from) {
+    CUnit* best = nullptr;
+    for (CWorldObject* o : h.machine(0).map->objects.Objects())
+        if (o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral &&
+            (!best || DistanceXZ(o->position, from) < DistanceXZ(best->position, from)))
+            best = static_cast<CUnit*>(o);
+    return best;
+}
+
+TEST_F(SampleMatch, EveryPracticeHeroKillsACreepInSecondsAndFeelsTheCreepsBlows) {
+    for (int side = 0; side < 2; ++side) {
+        // The ids first: the list is made on a registry of its own.
+        const std::vector<uint32_t> heroes = SampleHeroIds(side);
+        ASSERT_FALSE(heroes.empty()) << "side " << side;
+        for (uint32_t heroRecord : heroes) {
+            const int32_t position = kFirstPosition[side];
+            std::unique_ptr<CWorldHarness> h = Match(position);
+            ASSERT_TRUE(h->ok()) << h->Error();
+            const CGameDataRecord* record = FindGameRecord(CAT_UNIT, heroRecord);
+            ASSERT_NE(record, nullptr);
+            SCOPED_TRACE(record->name);
+            const int32_t heroId = h->SpawnHero(record->name, position);
+            ASSERT_GE(heroId, 0) << h->Error();
+            CUnit* hero = h->Unit(0, heroId);
+            CUnit* creep = NearestCreep(*h, hero->position);
+            ASSERT_NE(creep, nullptr);
+            const int32_t creepId = creep->id;
+            // An attack-move to it, as a player sends the hero toward a creep in the fog.
+            ASSERT_EQ(h->Order(heroId, 3, creep->position, -1, 2), 1);
+            auto creepDead = [&] {
+                CWorldObject* c = h->Object(0, creepId);
+                return !c || !c->alive;
+            };
+            h->RunUntil(30.0f, kStep, creepDead);
+            EXPECT_TRUE(creepDead()) << "the creep outlived half a minute of the hero's blows";
+            hero = h->Unit(0, heroId);
+            ASSERT_NE(hero, nullptr);
+            EXPECT_TRUE(hero->alive);
+            // The creeps struck back, harder than the hero's hit points grow.
+            EXPECT_LT(hero->hitPoints, hero->GetStat(5) - 20.0f) << "the creeps' blows cost the hero nothing";
+        }
+    }
+}
+
+TEST_F(SampleMatch, AnEnemyTowerShootsAHeroThatComesNearUntilItFallsAndItStandsUpAtHome) {
+    // A hero of each side walks up to a tower of the other: the Darkness's
+    // tower beside its base, the Light's lord's altar beside the Light's.
+    const struct {
+        const char* hero;
+        int side;
+        platform::Vec3 beside;
+    } cases[] = {
+        {"Night Blade", 0, {235, 0, 235}},
+        {"Dawn Hunter", 1, {105, 0, 85}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hero);
+        const int32_t position = kFirstPosition[c.side];
+        std::unique_ptr<CWorldHarness> h = Match(position);
+        ASSERT_TRUE(h->ok()) << h->Error();
+        const int32_t heroId = h->SpawnHero(c.hero, position);
+        ASSERT_GE(heroId, 0) << h->Error();
+        // The camp's creeps, on the way, are gone: only the towers shoot.
+        for (CUnit* creep = NearestCreep(*h, c.beside); creep; creep = NearestCreep(*h, c.beside)) creep->Die();
+        ASSERT_EQ(h->Order(heroId, 3, c.beside, -1, 1), 1);
+        CUnit* hero = h->Unit(0, heroId);
+        h->RunUntil(30.0f, kStep, [&] { return DistanceXZ(hero->position, c.beside) < 5.0f; });
+        ASSERT_LT(DistanceXZ(hero->position, c.beside), 5.0f) << "the hero did not get there";
+        const float maxHp = hero->GetStat(5);
+
+        h->RunUntil(5.0f, kStep, [&] { return hero->hitPoints < maxHp - 10.0f; });
+        EXPECT_LT(hero->hitPoints, maxHp - 10.0f) << "no shot hurt the hero within 5 s";
+        h->RunUntil(120.0f, kStep, [&] { return !hero->alive; });
+        ASSERT_FALSE(hero->alive) << "the tower never brought the hero down";
+        h->RunUntil(30.0f, kStep, [&] { return hero->alive != 0; });
+        ASSERT_TRUE(hero->alive) << "the hero did not come back";
+        EXPECT_FLOAT_EQ(hero->hitPoints, hero->GetStat(5));
+        const CNamedArea* home = h->machine(0).map->areas.TeamArea(position);
+        ASSERT_NE(home, nullptr);
+        EXPECT_LT(DistanceXZ(hero->position, home->centre), 20.0f) << "revived away from its base";
+    }
+}
+
+TEST_F(SampleMatch, APracticeMatchGoesOnThroughItsFirstNightAndTheLordsEndIt) {
+    std::unique_ptr<CWorldHarness> h = Match();
+    ASSERT_TRUE(h->ok()) << h->Error();
+    ASSERT_GE(h->SpawnHero("Night Blade", kFirstPosition[0]), 0) << h->Error();
+    ASSERT_GE(h->SpawnHero("Dawn Hunter", kFirstPosition[1]), 0) << h->Error();
+    h->PlayScenario();
+    CMatch& match = *h->machine(0).match;
+    // Whichever half of the day the match starts in, two halves hold a whole night.
+    const float firstNightOver = 2.0f * CPlayScreen::kDayPeriod;
+    h->RunUntil(firstNightOver, kStep, [&] { return match.GameOver() != 0; });
+    EXPECT_EQ(match.GameOver(), 0) << "the match ended at " << h->machine(0).clock << " s";
+    EXPECT_GE(h->machine(0).map->objects.gameClock, firstNightOver - kStep);
+    // The lords come, meet, and the fall of one ends the match.
+    h->RunUntil(360.0f, kStep, [&] { return match.GameOver() != 0; });
+    EXPECT_NE(match.GameOver(), 0) << "the lords never ended the match";
+}
+
+}  // namespace
