@@ -38,7 +38,7 @@
 namespace {
 
 constexpr float kMatchSeconds = 300.0f;
-constexpr uint32_t kFullLengthSeed = 7;
+constexpr uint32_t kFullLengthSeed = 4;
 
 class LockstepReplay : public AppFixture {
 protected:

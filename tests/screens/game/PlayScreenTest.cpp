@@ -380,9 +380,14 @@ TEST_F(PlayScreenTest, TheGuardiansWarningShakesTheViewOnceShown) {
     Step();
     ASSERT_NE(g_pMapScenario, nullptr);
     const float lordTime = g_pMapScenario->Lords().lordTime;
-    // The sample map's guardians come within three minutes of the start: the warning is up at once.
-    ASSERT_GT(lordTime, 0.0f);
-    ASSERT_LE(lordTime, CPlayScreen::kLordWarningLead);
+    // The sample map's guardians come long after the start: no warning yet.
+    ASSERT_GT(lordTime, CPlayScreen::kLordWarningLead);
+    EXPECT_EQ(play.LordWarningState(), 0);
+    // Three minutes before they come, it is up.
+    for (int i = 0; i < 2000 && World().gameClock < lordTime - CPlayScreen::kLordWarningLead; ++i) Step(1000);
+    Step();
+    ASSERT_GE(World().gameClock, lordTime - CPlayScreen::kLordWarningLead);
+    ASSERT_LT(World().gameClock, lordTime);
     CMovingPointList& shakes = harness.machine(0).match->Shakes();
     EXPECT_EQ(play.LordWarningState(), 1);
     EXPECT_EQ(shakes.Count(), 0u);
