@@ -5,6 +5,7 @@
 // through its first night before the lords end it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
