@@ -149,8 +149,9 @@ LayoutFileSpec MyInfoLayout() {
     c.push_back(GaugeRecord("ID_PROGRESS_XP", 620, 480, 300, 16, 4));
     c.push_back(StaticRecord("ID_STATIC_GAUGESHELL", 620, 480, 300, 16));
     c.push_back(StaticRecord("ID_STATIC_EXP", 930, 480, 70, 16));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TAB_L", 20, 20, 100, 24, "L", false, kCheckedFrame));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TAB_D", 130, 20, 100, 24, "D", false, kCheckedFrame));
+    // The heroes of each side: the Light's and the Darkness's.
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TAB_L", 20, 20, 100, 24, "Light", false, kCheckedFrame));
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TAB_D", 130, 20, 100, 24, "Darkness", false, kCheckedFrame));
     for (int i = 0; i < 21; ++i)
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_CHA_", i), 20.0f + 84.0f * static_cast<float>(i % 7),
                                  54.0f + 84.0f * static_cast<float>(i / 7), 80, 80));
