@@ -205,6 +205,13 @@ TEST(SampleReadability, HeroesHaveOwnPortraitsAndTheKnightStandsOut) {
         EXPECT_GE(Contrast(FromHex(0xFFFFFF), FromHex(SampleHeroPortraitGround(unit->flags))), kReadable);
     }
     EXPECT_GT(heroes, 0);
+    // My-info's hero buttons show the portraits in their own colours.
+    const LayoutFileSpec myInfo = MyInfoLayout();
+    for (const char* button : {"ID_BUTTON_CHA_0", "ID_BUTTON_HIDDENCHA_0"}) {
+        const LayoutRecordSpec* record = Find(myInfo, button);
+        ASSERT_NE(record, nullptr) << button;
+        EXPECT_EQ(std::vector<float>(record->colour, record->colour + 4), std::vector<float>({1, 1, 1, 1})) << button;
+    }
     std::sort(icons.begin(), icons.end());
     EXPECT_EQ(std::adjacent_find(icons.begin(), icons.end()), icons.end()) << "two heroes share a portrait";
     const auto* knight = static_cast<const CUnitData*>(registry.FindRecord(CAT_UNIT, NameHash("Knight")));
