@@ -31,14 +31,15 @@ LayoutFileSpec TopBarLayout() {
     // The Light on the left, the Darkness on the right.
     c.push_back(StaticRecord("ID_STATIC_GODGAUGESHELL1", 270, 4, 120, 14));
     c.push_back(StaticRecord("ID_STATIC_GODGAUGESHELL2", 634, 4, 120, 14));
-    c.push_back(StaticRecord("ID_STATIC_LIGHT_GUARDIAN_LV", 392, 4, 20, 14));
-    c.push_back(StaticRecord("ID_STATIC_DARKNESS_GUARDIAN_LV", 612, 4, 20, 14));
+    // The guardians' levels and names, and the clock, in light letters on the dark strip.
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_LIGHT_GUARDIAN_LV", 392, 4, 20, 14), false));
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_DARKNESS_GUARDIAN_LV", 612, 4, 20, 14), false));
     c.push_back(ButtonRecord("ID_BUTTON_LIGHT_GODFACE", 230, 0, 36, 36));
     c.push_back(ButtonRecord("ID_BUTTON_DARK_GODFACE", 758, 0, 36, 36));
     c.push_back(GaugeRecord("ID_PROGRESS_HP_LIGHT", 272, 20, 116, 6, 0));
     c.push_back(GaugeRecord("ID_PROGRESS_HP_DARKNESS", 636, 20, 116, 6, 0));
-    c.push_back(StaticRecord("ID_STATIC_NAME_1", 270, 26, 120, 10));
-    c.push_back(StaticRecord("ID_STATIC_NAME_2", 634, 26, 120, 10));
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_NAME_1", 270, 26, 120, 10), false));
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_NAME_2", 634, 26, 120, 10), false));
     // The menu, shop, combination list, options, keys and players' list, named.
     const char* menus[] = {"Menu", "Shop", "Mix", "Opts", "Keys", "List"};
     for (int i = 1; i <= 6; ++i)
@@ -57,7 +58,7 @@ LayoutFileSpec TopBarLayout() {
         digit.uv[2] = digit.uv[6] = 0.1f;
         c.push_back(digit);
     }
-    c.push_back(StaticRecord("ID_STATIC_CLOCK", 520, 24, 90, 12));
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_CLOCK", 520, 24, 90, 12), false));
     return spec;
 }
 

@@ -29,7 +29,8 @@ LayoutFileSpec MainPanelLayout() {
     // The portrait, name, gauges and statistics of the shown object.
     c.push_back(ButtonRecord("ID_BUTTON_VIEWER", 226, 36, 128, 128));
     c.push_back(StaticRecord("ID_STATIC_TITLE", 226, 8, 300, 24));
-    c.push_back(StaticRecord("ID_STATIC_CHARNAME", 360, 8, 200, 20));
+    // The name starts with the level in yellow: a dark plate of its own.
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_CHARNAME", 360, 8, 200, 20), true));
     c.push_back(StaticRecord("ID_STATIC_CLASSNAME", 360, 28, 120, 18));
     c.push_back(StaticRecord("ID_STATIC_RACEICON", 486, 28, 18, 18));
     c.push_back(StaticRecord("ID_STATIC_STATICON", 508, 28, 18, 18));
@@ -39,16 +40,19 @@ LayoutFileSpec MainPanelLayout() {
     c.push_back(StaticRecord("ID_STATIC_MANABAR", 226, 178, 128, 14));
     c.push_back(GaugeRecord("ID_PROGRESS_EXP", 226, 192, 128, 6, 2));
     c.push_back(StaticRecord("ID_STATIC_TIME", 226, 190, 128, 12));
-    // The statistics' ground carries their names; the numbers stand beside them.
+    // The statistics' dark ground carries their names; the numbers stand
+    // beside them in light letters, or in the colours the panel gives them.
     LayoutRecordSpec statistics = StaticRecord("ID_STATIC_ALL", 360, 50, 166, 110);
     statistics.hasImage = 1;
     statistics.image = kStatisticsPicture;
     c.push_back(statistics);
     const char* rows[] = {"ID_STATIC_ATTACK", "ID_STATIC_DEFENCE", "ID_STATIC_MOVE", "ID_STATIC_ATTACKSPEED",
                           "ID_STATIC_ATTACKRATE", "ID_STATIC_EVADERATE"};
-    for (int i = 0; i < 6; ++i) c.push_back(StaticRecord(rows[i], 440, 52 + 18.0f * static_cast<float>(i), 50, 16));
+    for (int i = 0; i < 6; ++i)
+        c.push_back(LightLabel(StaticRecord(rows[i], 440, 52 + 18.0f * static_cast<float>(i), 50, 16), false));
     const char* bonuses[] = {"ID_STATIC_ATTACK_PLUS", "ID_STATIC_DEFENCE_PLUS", "ID_STATIC_MOVE_PLUS"};
-    for (int i = 0; i < 3; ++i) c.push_back(StaticRecord(bonuses[i], 492, 52 + 18.0f * static_cast<float>(i), 34, 16));
+    for (int i = 0; i < 3; ++i)
+        c.push_back(LightLabel(StaticRecord(bonuses[i], 492, 52 + 18.0f * static_cast<float>(i), 34, 16), false));
     for (int i = 0; i < 7; ++i)
         c.push_back(StaticRecord(Numbered("ID_STATIC_BUFF_%d", i + 1), 360 + 24.0f * static_cast<float>(i), 164, 22, 22));
     // The army buttons share the statistics' place: one is shown or the other.
@@ -82,14 +86,19 @@ int AddMainPanelLayouts(CPackageWriter& layouts) {
     return layouts.Add("PLAY_MAIN.DUI", BuildLayout(MainPanelLayout()), false) != 0 ? 1 : 0;
 }
 
-namespace {
 // The names of the six statistics, one a row as the panel places their numbers.
-std::vector<uint8_t> StatisticsPicture() {
-    constexpr uint32_t kWidth = 166, kHeight = 110;
-    std::vector<uint32_t> argb(kWidth * kHeight, 0xFFF2F2F2u);
+std::vector<uint32_t> StatisticsPictureTexels() {
+    std::vector<uint32_t> argb(kStatisticsWidth * kStatisticsHeight, 0xFF20263Au);
     const char* names[] = {"ATTACK", "DEFENCE", "SPEED", "ATK SPEED", "HIT RATE", "EVASION"};
-    for (int i = 0; i < 6; ++i) PaintText(argb, kWidth, kHeight, 4, 6 + 18 * i, names[i], 0xFF303040u);
-    return CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kWidth, kHeight, argb, 0);
+    for (int i = 0; i < 6; ++i)
+        PaintText(argb, kStatisticsWidth, kStatisticsHeight, 4, 6 + 18 * i, names[i], 0xFFC8CCD8u);
+    return argb;
+}
+
+namespace {
+std::vector<uint8_t> StatisticsPicture() {
+    return CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kStatisticsWidth, kStatisticsHeight,
+                                StatisticsPictureTexels(), 0);
 }
 }  // namespace
 

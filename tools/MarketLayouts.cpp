@@ -149,14 +149,19 @@ LayoutFileSpec MyInfoLayout() {
     c.push_back(GaugeRecord("ID_PROGRESS_XP", 620, 480, 300, 16, 4));
     c.push_back(StaticRecord("ID_STATIC_GAUGESHELL", 620, 480, 300, 16));
     c.push_back(StaticRecord("ID_STATIC_EXP", 930, 480, 70, 16));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TAB_L", 20, 20, 100, 24, "L", false, kCheckedFrame));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TAB_D", 130, 20, 100, 24, "D", false, kCheckedFrame));
+    // The heroes of each side: the Light's and the Darkness's.
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TAB_L", 20, 20, 100, 24, "Light", false, kCheckedFrame));
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TAB_D", 130, 20, 100, 24, "Darkness", false, kCheckedFrame));
+    // The hero buttons show the portraits in their own colours (untinted).
+    auto card = [&c](const std::string& name, float x, float y, float side) {
+        LayoutRecordSpec button = ButtonRecord(name, x, y, side, side);
+        Tint(button, 1.0f, 1.0f, 1.0f);
+        c.push_back(button);
+    };
     for (int i = 0; i < 21; ++i)
-        c.push_back(ButtonRecord(Numbered("ID_BUTTON_CHA_", i), 20.0f + 84.0f * static_cast<float>(i % 7),
-                                 54.0f + 84.0f * static_cast<float>(i / 7), 80, 80));
-    for (int i = 0; i < 12; ++i)
-        c.push_back(ButtonRecord(Numbered("ID_BUTTON_HIDDENCHA_", i), 20.0f + 48.0f * static_cast<float>(i), 320, 44,
-                                 44));
+        card(Numbered("ID_BUTTON_CHA_", i), 20.0f + 84.0f * static_cast<float>(i % 7),
+             54.0f + 84.0f * static_cast<float>(i / 7), 80);
+    for (int i = 0; i < 12; ++i) card(Numbered("ID_BUTTON_HIDDENCHA_", i), 20.0f + 48.0f * static_cast<float>(i), 320, 44);
     c.push_back(ButtonRecord("ID_BUTTON_SHOP", 800, 700, 90, 30, "Shop"));
     c.push_back(ButtonRecord("ID_BUTTON_BACK", 910, 700, 90, 30, "Back"));
     c.push_back(ListBoxRecord("ID_LIST_CHAT", 20, 400, 580, 280, 1, 16, 16));

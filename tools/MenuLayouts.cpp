@@ -72,10 +72,11 @@ LayoutFileSpec GameMenuLayout() {
 LayoutFileSpec PlayerRankLayout() {
     LayoutFileSpec spec = WindowLayout("WND_PLAY_PLAYER_RANK", 664, 0, 360, 300);
     Tint(spec.window, 0.12f, 0.12f, 0.12f);
-    spec.children.push_back(StaticRecord("ID_STATIC_TITLE", 10, 6, 340, 24, "Players"));
-    spec.children.push_back(StaticRecord("ID_HERO_NAME", 10, 36, 230, 256));
-    spec.children.push_back(StaticRecord("ID_HERO_KILL", 246, 36, 50, 256));
-    spec.children.push_back(StaticRecord("ID_HERO_RESURRECTION", 300, 36, 50, 256));
+    // Light letters on the dark window: the names' team colours read on it.
+    spec.children.push_back(LightLabel(StaticRecord("ID_STATIC_TITLE", 10, 6, 340, 24, "Players"), false));
+    spec.children.push_back(LightLabel(StaticRecord("ID_HERO_NAME", 10, 36, 230, 256), false));
+    spec.children.push_back(LightLabel(StaticRecord("ID_HERO_KILL", 246, 36, 50, 256), false));
+    spec.children.push_back(LightLabel(StaticRecord("ID_HERO_RESURRECTION", 300, 36, 50, 256), false));
     return spec;
 }
 

@@ -11,7 +11,8 @@ LayoutFileSpec UnitInfoLayout() {
     LayoutFileSpec spec = WindowLayout("WND_PLAY_UNITINFO", 20, 120, 300, 400);
     auto& c = spec.children;
     c.push_back(StaticRecord("ID_STATIC_CHARFACE", 10, 10, 128, 128));
-    c.push_back(StaticRecord("ID_STATIC_CHARNAME", 150, 10, 140, 20));
+    // The name starts with the level in yellow: a dark plate of its own.
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_CHARNAME", 150, 10, 140, 20), true));
     c.push_back(StaticRecord("ID_STATIC_STATICON", 150, 35, 24, 24));
     c.push_back(StaticRecord("ID_STATIC_RACEICON", 180, 35, 24, 24));
     c.push_back(StaticRecord("ID_STATIC_BAR_SHELL", 150, 65, 140, 40));

@@ -50,7 +50,8 @@ LayoutFileSpec WaitRoomLayout() {
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_SLOTSLIDE_", n), x + 270, y, 40, 20));
         c.push_back(StaticRecord(Numbered("ID_STATIC_CLASS_", n), x, y + 20, 150, 18));
         c.push_back(StaticRecord(Numbered("ID_STATIC_DISGRACE_", n), x + 154, y + 20, 116, 18));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_WINPOINT_", n), x + 274, y + 20, 56, 16));
+        // The own win points show in yellow: a dark plate under them.
+        c.push_back(LightLabel(StaticRecord(Numbered("ID_STATIC_WINPOINT_", n), x + 274, y + 20, 56, 16), true));
     }
     c.push_back(ButtonRecord("ID_BUTTON_MARKET", 700, 580, 90, 30, "Market"));
     c.push_back(ButtonRecord("ID_BUTTON_ROOMINFO_CHANGE", 800, 580, 100, 30, "Settings"));
@@ -82,31 +83,39 @@ LayoutFileSpec HeroSelectLayout() {
     auto& c = spec.children;
     // The preview first, so that the panel's texts lie over it.
     c.push_back(StaticRecord("ID_STATIC_DETAIL", 620, 20, 384, 300));
-    // The race's and the class's names run on from their icons: room for both.
+    // The race's and the class's icons name themselves in their tooltips.
     c.push_back(StaticRecord("ID_STATIC_RACEICON", 620, 330, 40, 40));
     c.push_back(StaticRecord("ID_STATIC_STATICON", 720, 330, 40, 40));
     c.push_back(StaticRecord("ID_STATIC_CHAR", 820, 330, 40, 40));
     c.push_back(StaticRecord("ID_STATIC_JOB", 620, 374, 380, 16));
     c.push_back(StaticRecord("ID_STATIC_CHARNAME", 620, 392, 380, 16));
-    const char* stats[] = {"ID_STATIC_HP",     "ID_STATIC_MANA",        "ID_STATIC_STR",
-                           "ID_STATIC_ATTACK", "ID_STATIC_DEX",         "ID_STATIC_DEFENCE",
-                           "ID_STATIC_INT",    "ID_STATIC_ATTACKSPEED", "ID_STATIC_HPMP"};
-    // Each number beside its name.
-    const char* statNames[] = {"Hit points", "Mana",      "Strength",     "Attack",  "Dexterity",
-                               "Defence",    "Intellect", "Attack speed", "Recovery"};
-    for (int i = 0; i < 9; ++i) {
-        const float x = 620.0f + 190.0f * static_cast<float>(i % 2), y = 412.0f + 18.0f * static_cast<float>(i / 2);
+    // Hit points and mana on one row, "HP / MP": the screen writes both
+    // numbers and shows the stroke between them with them.
+    c.push_back(StaticRecord("ID_STATIC_LABEL_HPMP", 620, 412, 96, 16, "HP / MP"));
+    c.push_back(StaticRecord("ID_STATIC_HP", 720, 412, 60, 16));
+    c.push_back(StaticRecord("ID_STATIC_HPMP", 782, 412, 16, 16, "/"));
+    c.push_back(StaticRecord("ID_STATIC_MANA", 800, 412, 60, 16));
+    // Each other number beside its name.
+    const char* stats[] = {"ID_STATIC_STR",     "ID_STATIC_ATTACK", "ID_STATIC_DEX",
+                           "ID_STATIC_DEFENCE", "ID_STATIC_INT",    "ID_STATIC_ATTACKSPEED"};
+    const char* statNames[] = {"Strength", "Attack", "Dexterity", "Defence", "Intellect", "Attack speed"};
+    for (int i = 0; i < 6; ++i) {
+        const float x = 620.0f + 190.0f * static_cast<float>(i % 2), y = 430.0f + 18.0f * static_cast<float>(i / 2);
         c.push_back(StaticRecord(std::string("ID_STATIC_LABEL_") + (stats[i] + 10), x, y, 96, 16, statNames[i]));
         c.push_back(StaticRecord(stats[i], x + 100, y, 80, 16));
     }
     c.push_back(ListBoxRecord("ID_LIST_CHARINFO", 620, 510, 384, 80, 1, 5, 12));
     c.push_back(StaticRecord("ID_STATIC_PAGE", 240, 330, 60, 16));
     c.push_back(StaticRecord("ID_STATIC_LIMITTIME", 20, 20, 300, 20));
+    // The player rows on a dark ground: the own nickname shows in yellow.
+    LayoutRecordSpec rowsGround = StaticRecord("ID_STATIC_PLAYERS_GROUND", 16, 376, 306, 180);
+    Tint(rowsGround, 0.1f, 0.1f, 0.14f);
+    c.push_back(rowsGround);
     for (int i = 0; i < 6; ++i) {
         const float y = 380.0f + 30.0f * static_cast<float>(i);
-        c.push_back(StaticRecord(Numbered("ID_STATIC_NICK_", i), 20, y, 140, 16));
+        c.push_back(LightLabel(StaticRecord(Numbered("ID_STATIC_NICK_", i), 20, y, 140, 16), false));
         c.push_back(StaticRecord(Numbered("ID_STATIC_CLASS_", i), 164, y, 20, 20));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_RACENAME_", i), 190, y, 100, 16));
+        c.push_back(LightLabel(StaticRecord(Numbered("ID_STATIC_RACENAME_", i), 190, y, 100, 16), false));
         c.push_back(StaticRecord(Numbered("ID_STATIC_IMAGE_", i), 294, y, 24, 24));
     }
     c.push_back(StaticRecord("ID_STATIC_HELP", 340, 20, 260, 16));

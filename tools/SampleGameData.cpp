@@ -1,5 +1,6 @@
 #include "tools/SampleGameData.h"
 
+#include <algorithm>
 #include <iterator>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "tools/PackageWriter.h"
 #include "tools/SampleCards.h"
 #include "tools/SampleHeroModels.h"
+#include "tools/SampleModel.h"
 #include "tools/SampleWeather.h"
 #include "tools/WaveWriter.h"
 #include "world/BuildingData.h"
@@ -99,6 +101,8 @@ std::string OwnIconName(const char* kind, const std::string& name, const char* s
     return stem.empty() ? std::string() : std::string("ICON_") + kind + "_" + stem + suffix + ".DDS";
 }
 
+bool IsSampleHero(const CGameDataRecord& record) { return (record.flags & 0x10u) != 0; }
+
 void GiveOwnIcons(CGameDataRegistry& registry) {
     for (CGameDataRecord* record : registry.Records(CAT_SKILL).Records()) {
         auto* skill = static_cast<CSkillRecord*>(record);
@@ -111,6 +115,11 @@ void GiveOwnIcons(CGameDataRegistry& registry) {
         auto* item = static_cast<CItemData*>(record);
         const std::string icon = OwnIconName("ITEM", item->name, "");
         if (!icon.empty()) item->icon = icon;
+    }
+    for (CGameDataRecord* record : registry.Records(CAT_UNIT).Records()) {
+        auto* unit = static_cast<CUnitData*>(record);
+        const std::string icon = OwnIconName("HERO", unit->name, "");
+        if (IsSampleHero(*unit) && !icon.empty()) unit->icon = icon;
     }
 }
 
@@ -136,6 +145,29 @@ uint32_t IconGround(const std::string& name) {
     return kGrounds[h % std::size(kGrounds)];
 }
 
+// A hero's portrait is named after it ("ICON_HERO_NIGHTBLADE.DDS") and shows
+// its name, a word a line, in white over its race's colour darkened.
+constexpr uint32_t kPortraitSide = 64;
+
+std::vector<uint32_t> HeroPortrait(const std::string& name, uint32_t flags) {
+    std::vector<uint32_t> argb(kPortraitSide * kPortraitSide, SampleHeroPortraitGround(flags));
+    int line = 0;
+    std::string word;
+    auto paint = [&] {
+        if (word.empty()) return;
+        const int x = (static_cast<int>(kPortraitSide) - PaintedWidth(word)) / 2;
+        PaintText(argb, kPortraitSide, kPortraitSide, std::max(x, 1), 6 + 10 * line++, word, 0xFFFFFFFFu);
+        word.clear();
+    };
+    for (char c : name)
+        if (c == ' ')
+            paint();
+        else
+            word += c;
+    paint();
+    return argb;
+}
+
 int AddOwnIcons(CPackageWriter& package) {
     CGameDataRegistry registry(false);
     BuildSampleGameData(registry);
@@ -156,6 +188,13 @@ int AddOwnIcons(CPackageWriter& package) {
     for (const CGameDataRecord* record : registry.Records(CAT_ITEM).Records()) {
         const auto* item = static_cast<const CItemData*>(record);
         paint(item->icon, item->name, false);
+    }
+    for (const CGameDataRecord* record : registry.Records(CAT_UNIT).Records()) {
+        const auto* unit = static_cast<const CUnitData*>(record);
+        if (!IsSampleHero(*unit) || unit->icon.rfind("ICON_HERO_", 0) != 0 || !painted.insert(unit->icon).second)
+            continue;
+        ok = ok && package.Add(unit->icon, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kPortraitSide, kPortraitSide,
+                                                                HeroPortrait(unit->name, unit->flags), 0)) != 0;
     }
     return ok ? 1 : 0;
 }
@@ -445,6 +484,16 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     registry.AddTextEntry(std::move(text));
     sample_cards::AddSampleCards(registry);
     GiveOwnIcons(registry);
+    // The tutorial's hero in pale steel: the sample column's green would melt
+    // into the map's grass.
+    if (auto* knight = static_cast<CUnitData*>(registry.FindRecord(CAT_UNIT, NameHash("Knight"))))
+        knight->model = kKnightModel;
+}
+
+uint32_t SampleHeroPortraitGround(uint32_t unitFlags) {
+    const uint32_t c = SampleHeroColour(unitFlags);
+    auto keep = [&](int shift) { return ((c >> shift) & 0xFFu) * 55 / 100 << shift; };
+    return 0xFF000000u | keep(16) | keep(8) | keep(0);
 }
 
 std::vector<uint32_t> SampleHeroIds(int side) {

@@ -31,5 +31,9 @@ std::vector<uint8_t> SampleGameDataBlock();
 // a random pick from them.
 std::vector<uint32_t> SampleHeroIds(int side);
 
+// The ground of a sample hero's portrait (ARGB), by its unit flags: its
+// race's colour darkened under the white letters of its name.
+uint32_t SampleHeroPortraitGround(uint32_t unitFlags);
+
 // Adds the block and the files its records name to a package.
 int AddSampleGameData(CPackageWriter& package);

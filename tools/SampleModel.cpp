@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "tools/AnimationWriter.h"
 #include "tools/DdsWriter.h"
@@ -34,19 +35,41 @@ ModelAction SwingAction() {
 
 }  // namespace
 
-void AddSampleModel(CPackageWriter& package) {
+namespace {
+
+// A column of the sample's shape named stem: its mesh, textured stem.DDS in
+// one colour, and its model over the shared clip.
+void AddColumn(CPackageWriter& package, const std::string& stem, uint32_t argb) {
     MeshFile mesh;
     mesh.boundsMin = {0, 0, -0.5f};
     mesh.boundsMax = {2, 4, 0.5f};
-    mesh.textures = {"SAMPLE.DDS"};
+    mesh.textures = {stem + ".DDS"};
     MeshFilePart body = MakeSkinnedGridPart("BODY", 2, 4, 2, {0, 1});
     body.textureIndex = 0;
     mesh.parts.push_back(body);
     // The two points a swing's ribbon trail runs between.
     mesh.parts.push_back(MakeGridPart("RIBBON_01", 1, 1));
     mesh.parts.push_back(MakeGridPart("RIBBON_02", 1, 1));
-    package.Add("SAMPLE.DRM", WriteMeshFile(mesh));
+    package.Add(stem + ".DRM", WriteMeshFile(mesh));
 
+    ModelFile model;
+    model.meshName = stem + ".DRM";
+    model.animationName = "SAMPLE.DRA";
+    // Every action a unit plays, in its order (world/UnitActions.h), over
+    // the one clip; the attack is the swing.
+    model.actions = {MakeModelAction("STAND", 0, 2),  MakeModelAction("WALK", 0, 2),   SwingAction(),
+                     MakeModelAction("CAST", 0, 2),   MakeModelAction("CHARGE", 0, 2), MakeModelAction("CORPSE", 0, 2),
+                     MakeModelAction("DEATH", 0, 2),  MakeModelAction("REVIVE", 0, 2)};
+    model.boundsMin = mesh.boundsMin;
+    model.boundsMax = mesh.boundsMax;
+    package.Add(stem + ".DRC", WriteModelFile(model));
+
+    package.Add(stem + ".DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 64, 64, argb));
+}
+
+}  // namespace
+
+void AddSampleModel(CPackageWriter& package) {
     AnimationFile anim;
     anim.keyCount = 3;
     anim.length = 2;
@@ -61,17 +84,6 @@ void AddSampleModel(CPackageWriter& package) {
     anim.tracks = {root, spine};
     package.Add("SAMPLE.DRA", WriteAnimationFile(anim));
 
-    ModelFile model;
-    model.meshName = "SAMPLE.DRM";
-    model.animationName = "SAMPLE.DRA";
-    // Every action a unit plays, in its order (world/UnitActions.h), over
-    // the one clip; the attack is the swing.
-    model.actions = {MakeModelAction("STAND", 0, 2),  MakeModelAction("WALK", 0, 2),   SwingAction(),
-                     MakeModelAction("CAST", 0, 2),   MakeModelAction("CHARGE", 0, 2), MakeModelAction("CORPSE", 0, 2),
-                     MakeModelAction("DEATH", 0, 2),  MakeModelAction("REVIVE", 0, 2)};
-    model.boundsMin = mesh.boundsMin;
-    model.boundsMax = mesh.boundsMax;
-    package.Add("SAMPLE.DRC", WriteModelFile(model));
-
-    package.Add("SAMPLE.DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 64, 64, 0xFF40C040u));
+    AddColumn(package, "SAMPLE", 0xFF40C040u);
+    AddColumn(package, kKnightModelStem, kKnightColour);
 }

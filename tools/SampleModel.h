@@ -6,8 +6,16 @@
 //               and the ribbon frames "RIBBON_01" and "RIBBON_02"
 //   SAMPLE.DRA  tracks "Bip01" and its child "Bip01 Spine1", 3 keys over 2 seconds
 //   SAMPLE.DDS  its 64 x 64 texture
+//   KNIGHT.DRC, KNIGHT.DRM, KNIGHT.DDS  the same column in the tutorial
+//               Knight's pale steel, which stands out of the map's greens
 #pragma once
 
+#include <cstdint>
+
 class CPackageWriter;
+
+constexpr const char* kKnightModelStem = "KNIGHT";
+constexpr const char* kKnightModel = "KNIGHT.DRC";
+constexpr uint32_t kKnightColour = 0xFFD8DCECu;
 
 void AddSampleModel(CPackageWriter& package);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <variant>
 #include <vector>
 
 #include "platform/GfxTypes.h"
@@ -109,7 +110,9 @@ LayoutRecordSpec ListBoxRecord(const std::string& name, float x, float y, float 
 LayoutRecordSpec ComboBoxRecord(const std::string& name, float x, float y, float w, float h, float buttonWidth,
                                 float listHeight, uint32_t listRows) {
     LayoutRecordSpec r = Record(kCombo, name, x, y, w, h);
-    Tint(r, 0.2f, 0.2f, 0.2f);
+    // The chosen item is written on the control in the default dark letters:
+    // a light face keeps it readable.
+    Tint(r, 0.92f, 0.92f, 0.88f);
     r.part = ComboBoxPart(buttonWidth, listHeight, listRows);
     r.nested = {CheckButtonRecord("MID_Button", w - buttonWidth, 0, buttonWidth, h),
                 ListBoxRecord("MID_List", 0, h, w, listHeight, 1, listRows, 20)};
@@ -150,7 +153,10 @@ LayoutFileSpec FramedWindow(const std::string& name) {
     spec.window.rect[2] = 200;
     spec.window.rect[3] = 80;
     spec.window.part = {LayoutFloat(0), LayoutFloat(0), LayoutFloat(0), LayoutFloat(0)};
-    spec.children = {StaticRecord("ID_STT_STRING", 8, 8, 100, 20)};
+    // The text static is sized to the text: its own dark ground is the
+    // frame's inside, under light letters that the marked-up colours (a
+    // yellow title, a red price) read on too.
+    spec.children = {LightLabel(StaticRecord("ID_STT_STRING", 8, 8, 100, 20), true)};
     const char* decor[] = {"ID_STT_SIDE_DECOR1",     "ID_STT_SIDE_DECOR2",     "ID_STT_SIDE_DECOR3",
                            "ID_STT_SIDE_DECOR4",     "ID_STT_SIDE_TOP_DECOR",  "ID_STT_SIDE_BOTTOM_DECOR",
                            "ID_STT_SIDE_LEFT_DECOR", "ID_STT_SIDE_RIGHT_DECOR"};
@@ -171,11 +177,7 @@ LayoutFileSpec MessageBoxLayout() {
     // The text shows in light letters on the dark background, not on a white
     // strip of its own (the box trims the text's height to the lines).
     for (LayoutRecordSpec& child : spec.children)
-        if (child.name == "ID_STT_STRING") {
-            const float white[4] = {1, 1, 1, 1};
-            child.colour[3] = 0.0f;
-            child.part = StaticPart("", white, 0, 0, 0, 0);
-        }
+        if (child.name == "ID_STT_STRING") child = LightLabel(child, false);
     // The background first, so that the text and the buttons are drawn over it.
     spec.children.insert(spec.children.begin(), background);
     spec.children.push_back(ButtonRecord("ID_BTN_OK", 0, 0, 60, 24, "OK"));
@@ -213,6 +215,27 @@ void Tint(LayoutRecordSpec& record, float red, float green, float blue) {
     record.colour[1] = green;
     record.colour[2] = blue;
     record.colour[3] = 1.0f;
+}
+
+LayoutRecordSpec LightLabel(LayoutRecordSpec record, bool plate) {
+    const float white[4] = {1, 1, 1, 1};
+    const std::string text = record.part.empty() ? std::string() : std::get<std::string>(record.part.front().value);
+    record.part = StaticPart(text, white, 0, 0, 0, 0);
+    if (plate)
+        Tint(record, 0.1f, 0.1f, 0.14f);
+    else
+        record.colour[3] = 0.0f;
+    return record;
+}
+
+bool StaticTextColour(const LayoutRecordSpec& record, float colour[4]) {
+    if (record.part.size() < 5) return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const float* value = std::get_if<float>(&record.part[i + 1].value);
+        if (!value) return false;
+        colour[i] = *value;
+    }
+    return true;
 }
 
 LayoutFileSpec WindowLayout(const std::string& name, float x, float y, float w, float h) {

@@ -41,6 +41,12 @@ int AddCheckedPictures(CPackageWriter& textures);
 
 // The record's colour, opaque.
 void Tint(LayoutRecordSpec& record, float red, float green, float blue);
+// A static record whose text is drawn in white (its text kept): with plate,
+// on a dark ground of its own; without, on whatever lies under it (for a
+// label on a dark window or picture).
+LayoutRecordSpec LightLabel(LayoutRecordSpec record, bool plate);
+// The text colour of a static record's part; false when the record has none.
+bool StaticTextColour(const LayoutRecordSpec& record, float colour[4]);
 
 // An empty light-grey window of a screen's layout at the rectangle.
 LayoutFileSpec WindowLayout(const std::string& name, float x, float y, float w, float h);

@@ -34,8 +34,9 @@ const char* const kPanelTextures[] = {"PLAY_HELP.DDS",     "PLAY_CONFIG.DDS", "P
                                       "PLAY_LOST.DDS",     "PLAY_MAIN.DDS",   "PLAY_COM_LIST.DDS",
                                       "PLAY_UNITINFO.DDS", "PLAY_MARKET.DDS", "PLAY_UPPER_GODGAUGES.DDS"};
 
-// Puts the icon (one more reference for the control) and the name on the
-// control, or hides it when there is no icon.
+// Puts the icon (one more reference for the control) on the control with the
+// name as its tooltip, or hides it when there is no icon. An icon is a small
+// picture: a label's own text would run on over the controls beside it.
 void ShowIcon(CUiObject* control, CResource* icon, const std::string& name) {
     if (!control) return;
     if (!icon) {
@@ -45,10 +46,7 @@ void ShowIcon(CUiObject* control, CResource* icon, const std::string& name) {
     icon->AddRef();
     control->SetImage(icon, icon->Name());
     control->ClearFlags(kHiddenFlag);
-    if (auto* label = dynamic_cast<CUiStatic*>(control))
-        label->SetText(name);
-    else
-        control->SetText(name);
+    control->SetText(name);
 }
 
 }  // namespace

@@ -107,7 +107,10 @@ TEST_F(PlayResourcesTest, RaceAndClassIcons) {
         EXPECT_EQ(icon.HasFlags(0x2), c.index == 4);
         if (c.index < 4) {
             EXPECT_EQ(icon.Image(), play.raceIcons[static_cast<size_t>(c.index)]);
-            EXPECT_EQ(icon.GetText(), play.raceNames[static_cast<size_t>(c.index)]);
+            // The name is the icon's tooltip: a text of the icon's own would
+            // run on over the labels beside it.
+            EXPECT_EQ(icon.Text(), play.raceNames[static_cast<size_t>(c.index)]);
+            EXPECT_EQ(icon.GetText(), "");
         }
     }
     CUnitData unit;
@@ -116,7 +119,8 @@ TEST_F(PlayResourcesTest, RaceAndClassIcons) {
     icon.Create(nullptr, "ID_ICON", 0, 0, 16, 16, 0);
     play.SetClassIcon(&icon, &unit);
     EXPECT_EQ(icon.Image(), play.classIcons[2]);
-    EXPECT_EQ(icon.GetText(), "Intelligence");
+    EXPECT_EQ(icon.Text(), "Intelligence");
+    EXPECT_EQ(icon.GetText(), "");
 }
 
 }  // namespace

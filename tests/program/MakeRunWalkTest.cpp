@@ -24,6 +24,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/fixtures/KeyFormTexts.h"
@@ -141,6 +142,26 @@ MinimapView LookAtMinimap(const std::vector<uint32_t>& minimap) {
     }
     return view;
 }
+
+// The main panel's statistic values of the shown hero, at their places on
+// the screen (the panel stands at y 564): how many pixels of a value's box
+// show light letters and how many the dark ground under them.
+struct ValueView {
+    int ink = 0, ground = 0;
+};
+
+ValueView LookAtValue(const std::vector<uint32_t>& box) {
+    ValueView view;
+    for (uint32_t rgb : box) {
+        const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
+                  b = static_cast<int>(rgb & 0xFF);
+        view.ink += r > 180 && g > 180 && b > 180;
+        view.ground += r < 80 && g < 80 && b < 80;
+    }
+    return view;
+}
+constexpr int kValueLeft = 440, kValueWidth = 50, kValueHeight = 16;
+constexpr int kHitRateTop = 564 + 52 + 18 * 4, kEvasionTop = 564 + 52 + 18 * 5;
 
 // The message box's buttons while the pointer is elsewhere.
 constexpr uint32_t kBoxButton = 0x4D80E6;
@@ -304,6 +325,13 @@ TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     EXPECT_GE(minimap.across, 20) << "no camera frame on the minimap; see 8-match.jpg";
     EXPECT_GE(minimap.down, 20) << "no camera frame on the minimap; see 8-match.jpg";
     EXPECT_GE(minimap.grass, 2000) << "the minimap does not show the map; see 8-match.jpg";
+    // The shown hero's hit rate and evasion read as light numbers on the
+    // statistics' dark ground.
+    for (const auto& [name, top] : {std::pair{"hit rate", kHitRateTop}, std::pair{"evasion", kEvasionTop}}) {
+        const ValueView value = LookAtValue(x.Pixels(window, kValueLeft, top, kValueWidth, kValueHeight));
+        EXPECT_GE(value.ink, 5) << "no " << name << " value; see 8-match.jpg";
+        EXPECT_GE(value.ground, kValueWidth * kValueHeight / 2) << "the " << name << " value has no dark ground";
+    }
 
     // F10 opens the game menu (its deep blue) over the match.
     ASSERT_TRUE(input->Key("F10"));

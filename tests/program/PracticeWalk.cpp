@@ -16,7 +16,9 @@ bool PracticeMatchFromLobby(CLobbyWalk& walk) {
     WindowPoint firstHero;
     // Without the control the click fails and names it.
     if (!ControlPoint(heroes, "ID_BUTTON_CHAR_0", 0.5f, &firstHero)) return walk.Click(heroes, "ID_BUTTON_CHAR_0");
-    if (!walk.WaitForScreen("hero select", {{firstHero, 0x1D5773}, {{512, 384}, 0xFFFFFF}}) ||
+    // The first card's middle: the Night Blade's portrait ground (its race's
+    // crimson darkened) under the chosen card's green tint.
+    if (!walk.WaitForScreen("hero select", {{firstHero, 0x44140D}, {{512, 384}, 0xFFFFFF}}) ||
         !walk.Click(heroes, "ID_BUTTON_CHAR_0"))
         return false;
     walk.LookAt("6-hero-select");

@@ -205,12 +205,13 @@ TEST_F(MarketWindow, MyInfoFromTheMarketShowsThePlayerAndTheHeroes) {
     for (float y = at.y; y < at.y + player.Size().y; ++y)
         for (float x = at.x; x < at.x + player.Size().x; ++x) white += Near(At(px, x, y), 0xFFFFFF, 40);
     EXPECT_GT(white, 5);
-    // An owned hero's button shows its blue portrait; a button past the
-    // list shows the page behind it.
+    // An owned hero's button shows its portrait (its name over its race's
+    // darkened colour, the colour in the middle); a button past the list
+    // shows the page behind it.
     const auto& side = info->Lists()[0];
     int shown = -1;
     for (size_t i = 0; i < side.size() && shown < 0; ++i)
-        if (side[i].owned && side[i].record->icon == "ICON1.DDS") shown = static_cast<int>(i);
+        if (side[i].owned && side[i].record->icon.rfind("ICON_HERO_", 0) == 0) shown = static_cast<int>(i);
     ASSERT_GE(shown, 0);
     ASSERT_LT(side.size(), static_cast<size_t>(kMyInfoSideButtons));
     auto middle = [&](int i) {
@@ -219,8 +220,7 @@ TEST_F(MarketWindow, MyInfoFromTheMarketShowsThePlayerAndTheHeroes) {
         return At(px, b.x + button.Size().x / 2, b.y + button.Size().y / 2);
     };
     const uint32_t portrait = middle(shown), empty = middle(kMyInfoSideButtons - 1);
-    const int r = static_cast<int>(portrait >> 16), g = static_cast<int>((portrait >> 8) & 0xFF),
-              b = static_cast<int>(portrait & 0xFF);
-    EXPECT_TRUE(b > r + 0x40 && b > g + 0x40) << std::hex << portrait;
+    EXPECT_TRUE(Near(portrait, SampleHeroPortraitGround(side[static_cast<size_t>(shown)].record->flags) & 0xFFFFFF, 40))
+        << std::hex << portrait;
     EXPECT_FALSE(Near(portrait, empty, 40)) << std::hex << portrait << " " << empty;
 }

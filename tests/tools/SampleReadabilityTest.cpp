@@ -1,0 +1,222 @@
+// What a newcomer reads on the sample folder's screens: every text the
+// client writes stands in colours that read on the ground under it (the
+// ground the layout gives the control itself, a control under it, or its
+// window), the marked-up colours the client puts into it included; tabs and
+// cards carry words; a static the client only shows carries its own text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/core/NameHash.h"
+#include "tools/HudLayouts.h"
+#include "tools/MainPanelLayouts.h"
+#include "tools/MarketLayouts.h"
+#include "tools/MenuLayouts.h"
+#include "tools/PlayInputLayouts.h"
+#include "tools/RoomLayouts.h"
+#include "tools/SampleGameData.h"
+#include "tools/ShopLayouts.h"
+#include "tools/UiLayouts.h"
+#include "world/GameDataRegistry.h"
+#include "world/UnitData.h"
+
+namespace {
+
+struct Rgb {
+    float r, g, b;
+};
+
+Rgb FromHex(uint32_t rgb) {
+    return {static_cast<float>(rgb >> 16 & 0xFF) / 255.0f, static_cast<float>(rgb >> 8 & 0xFF) / 255.0f,
+            static_cast<float>(rgb & 0xFF) / 255.0f};
+}
+
+// The contrast of two colours as screen readers of text weigh it: 1 for the
+// same colour, 21 for black on white; 3 is the least for large, plain text.
+double Contrast(Rgb a, Rgb b) {
+    auto channel = [](float c) { return c <= 0.03928f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    auto luminance = [&](Rgb c) { return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b); };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+constexpr double kReadable = 3.0;
+
+const LayoutRecordSpec* Find(const LayoutFileSpec& layout, const std::string& name) {
+    for (const LayoutRecordSpec& c : layout.children)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+// The caption of a button or check button record: the string after the
+// state pictures of its part.
+std::string ButtonCaption(const LayoutRecordSpec& record) {
+    size_t at = 24;
+    for (int image = 0; image < 3 && at < record.part.size(); ++image) {
+        const uint32_t* present = std::get_if<uint32_t>(&record.part[at].value);
+        at += present && *present ? 3 : 1;
+    }
+    const std::string* caption = at < record.part.size() ? std::get_if<std::string>(&record.part[at].value) : nullptr;
+    return caption ? *caption : std::string();
+}
+
+// The client draws a static's text in the layout's colour, and a combo box's
+// chosen item in a static of its own in the default dark letters.
+constexpr uint32_t kDefaultInk = 0x000000;
+// The yellow the client writes a hero's level and a tooltip's title in, the
+// players list's own name, and the colours of the other names there.
+constexpr uint32_t kLevelYellow = 0xFFFF00, kOwnName = 0xFFCC00, kStaffName = 0xFF00FF, kAllyName = 0x00FF00,
+                   kFoeName = 0xFF0000, kGoneName = 0x888888;
+
+TEST(SampleReadability, TextsReadOnTheirGround) {
+    const struct Case {
+        std::function<LayoutFileSpec()> layout;
+        const char* control;
+        const char* under;  // the control under it; null: its own ground, else its window
+        std::vector<uint32_t> markedUp;
+    } cases[] = {
+        // The guardians' names and levels and the clock on the top bar's strip.
+        {TopBarLayout, "ID_STATIC_NAME_1", "ID_STATIC_UP_PLAYUI", {}},
+        {TopBarLayout, "ID_STATIC_NAME_2", "ID_STATIC_UP_PLAYUI", {}},
+        {TopBarLayout, "ID_STATIC_LIGHT_GUARDIAN_LV", "ID_STATIC_UP_PLAYUI", {}},
+        {TopBarLayout, "ID_STATIC_DARKNESS_GUARDIAN_LV", "ID_STATIC_UP_PLAYUI", {}},
+        {TopBarLayout, "ID_STATIC_CLOCK", "ID_STATIC_UP_PLAYUI", {}},
+        // The shown unit's name after its level.
+        {MainPanelLayout, "ID_STATIC_CHARNAME", nullptr, {kLevelYellow}},
+        {UnitInfoLayout, "ID_STATIC_CHARNAME", nullptr, {kLevelYellow}},
+        // The players list's names in their colours, kills and revivals.
+        {PlayerRankLayout, "ID_HERO_NAME", nullptr, {kOwnName, kStaffName, kAllyName, kFoeName, kGoneName}},
+        {PlayerRankLayout, "ID_HERO_KILL", nullptr, {}},
+        {PlayerRankLayout, "ID_HERO_RESURRECTION", nullptr, {}},
+        {PlayerRankLayout, "ID_STATIC_TITLE", nullptr, {}},
+        // Hero select's player rows: the own nickname, an operator's; the
+        // room's win points, the own in yellow and red.
+        {HeroSelectLayout, "ID_STATIC_NICK_0", "ID_STATIC_PLAYERS_GROUND", {kOwnName, kStaffName}},
+        {WaitRoomLayout, "ID_STATIC_WINPOINT_1", nullptr, {kLevelYellow, 0xFF5555, kGoneName}},
+        // A tooltip's title in yellow, a price the player cannot pay in red.
+        {TooltipLayout, "ID_STT_STRING", nullptr, {kLevelYellow, kFoeName}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        const LayoutFileSpec layout = c.layout();
+        const LayoutRecordSpec* record = Find(layout, c.control);
+        ASSERT_NE(record, nullptr);
+        const LayoutRecordSpec* ground = &layout.window;
+        if (record->colour[3] > 0.0f)
+            ground = record;
+        else if (c.under)
+            ground = Find(layout, c.under);
+        ASSERT_NE(ground, nullptr);
+        ASSERT_GT(ground->colour[3], 0.5f) << "no ground under the text";
+        const Rgb back{ground->colour[0], ground->colour[1], ground->colour[2]};
+        float ink[4];
+        ASSERT_TRUE(StaticTextColour(*record, ink));
+        EXPECT_GE(Contrast(Rgb{ink[0], ink[1], ink[2]}, back), kReadable) << "its own letters";
+        for (uint32_t colour : c.markedUp)
+            EXPECT_GE(Contrast(FromHex(colour), back), kReadable) << std::hex << colour;
+    }
+}
+
+TEST(SampleReadability, ChosenItemsOfTheRoomsCombosRead) {
+    const LayoutFileSpec room = WaitRoomLayout();
+    for (const char* combo : {"ID_COMBO_MAP", "ID_COMBO_GUARDIAN"}) {
+        SCOPED_TRACE(combo);
+        const LayoutRecordSpec* record = Find(room, combo);
+        ASSERT_NE(record, nullptr);
+        EXPECT_GE(Contrast(FromHex(kDefaultInk), Rgb{record->colour[0], record->colour[1], record->colour[2]}),
+                  kReadable);
+    }
+}
+
+// The statistics' values are written in white when unchanged, green or red
+// otherwise, over the statistics' picture: they draw no ground of their own
+// and the picture under each is dark.
+TEST(SampleReadability, StatisticValuesReadOnTheirPicture) {
+    const LayoutFileSpec panel = MainPanelLayout();
+    const LayoutRecordSpec* picture = Find(panel, "ID_STATIC_ALL");
+    ASSERT_NE(picture, nullptr);
+    const std::vector<uint32_t> texels = StatisticsPictureTexels();
+    ASSERT_EQ(texels.size(), static_cast<size_t>(kStatisticsWidth) * kStatisticsHeight);
+    for (const char* value : {"ID_STATIC_ATTACK", "ID_STATIC_DEFENCE", "ID_STATIC_MOVE", "ID_STATIC_ATTACKSPEED",
+                              "ID_STATIC_ATTACKRATE", "ID_STATIC_EVADERATE", "ID_STATIC_ATTACK_PLUS",
+                              "ID_STATIC_DEFENCE_PLUS", "ID_STATIC_MOVE_PLUS"}) {
+        SCOPED_TRACE(value);
+        const LayoutRecordSpec* record = Find(panel, value);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->colour[3], 0.0f) << "a ground of its own over the picture";
+        const int x = static_cast<int>(record->rect[0] + record->rect[2] / 2 - picture->rect[0]),
+                  y = static_cast<int>(record->rect[1] + record->rect[3] / 2 - picture->rect[1]);
+        ASSERT_TRUE(x >= 0 && y >= 0 && x < static_cast<int>(kStatisticsWidth) &&
+                    y < static_cast<int>(kStatisticsHeight));
+        const Rgb under = FromHex(texels[static_cast<size_t>(y) * kStatisticsWidth + static_cast<size_t>(x)]);
+        for (uint32_t ink : {0xFFFFFFu, 0x00FF00u, 0xFF0000u})
+            EXPECT_GE(Contrast(FromHex(ink), under), kReadable) << std::hex << ink;
+        float own[4];
+        ASSERT_TRUE(StaticTextColour(*record, own));
+        EXPECT_GE(Contrast(Rgb{own[0], own[1], own[2]}, under), kReadable) << "its own letters";
+    }
+}
+
+// Tabs name what they show in words, and the stroke between hero select's
+// hit points and mana, which the screen only shows, is the layout's own.
+TEST(SampleReadability, TabsCarryWordsAndShownStaticsTheirText) {
+    const struct {
+        std::function<LayoutFileSpec()> layout;
+        const char* tab;
+    } tabs[] = {
+        {ItemShopLayout, "ID_CHECKBUTTON_CATEGORY1"}, {ItemShopLayout, "ID_CHECKBUTTON_CATEGORY2"},
+        {ItemShopLayout, "ID_CHECKBUTTON_CATEGORY3"}, {ItemShopLayout, "ID_CHECKBUTTON_CATEGORY4"},
+        {ItemShopLayout, "ID_CHECKBUTTON_CATEGORY5"}, {MyInfoLayout, "ID_CHECKBUTTON_TAB_L"},
+        {MyInfoLayout, "ID_CHECKBUTTON_TAB_D"},
+    };
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.tab);
+        const LayoutFileSpec layout = t.layout();
+        const LayoutRecordSpec* record = Find(layout, t.tab);
+        ASSERT_NE(record, nullptr);
+        EXPECT_GE(ButtonCaption(*record).size(), 3u) << "\"" << ButtonCaption(*record) << "\"";
+    }
+    const LayoutFileSpec hero = HeroSelectLayout();
+    const LayoutRecordSpec* stroke = Find(hero, "ID_STATIC_HPMP");
+    ASSERT_NE(stroke, nullptr);
+    ASSERT_FALSE(stroke->part.empty());
+    EXPECT_EQ(std::get<std::string>(stroke->part.front().value), "/");
+}
+
+// Every hero's card in hero select and my-info is a portrait of its own that
+// names it; the tutorial's Knight is no green column on the green map.
+TEST(SampleReadability, HeroesHaveOwnPortraitsAndTheKnightStandsOut) {
+    CGameDataRegistry registry(false);
+    BuildSampleGameData(registry);
+    int heroes = 0;
+    std::vector<std::string> icons;
+    for (const CGameDataRecord* record : registry.Records(CAT_UNIT).Records()) {
+        const auto* unit = static_cast<const CUnitData*>(record);
+        if (!(unit->flags & 0x10u)) continue;
+        SCOPED_TRACE(unit->name);
+        ++heroes;
+        EXPECT_EQ(unit->icon.rfind("ICON_HERO_", 0), 0u) << unit->icon;
+        icons.push_back(unit->icon);
+        // White letters on the portrait's ground.
+        EXPECT_GE(Contrast(FromHex(0xFFFFFF), FromHex(SampleHeroPortraitGround(unit->flags))), kReadable);
+    }
+    EXPECT_GT(heroes, 0);
+    // My-info's hero buttons show the portraits in their own colours.
+    const LayoutFileSpec myInfo = MyInfoLayout();
+    for (const char* button : {"ID_BUTTON_CHA_0", "ID_BUTTON_HIDDENCHA_0"}) {
+        const LayoutRecordSpec* record = Find(myInfo, button);
+        ASSERT_NE(record, nullptr) << button;
+        EXPECT_EQ(std::vector<float>(record->colour, record->colour + 4), std::vector<float>({1, 1, 1, 1})) << button;
+    }
+    std::sort(icons.begin(), icons.end());
+    EXPECT_EQ(std::adjacent_find(icons.begin(), icons.end()), icons.end()) << "two heroes share a portrait";
+    const auto* knight = static_cast<const CUnitData*>(registry.FindRecord(CAT_UNIT, NameHash("Knight")));
+    ASSERT_NE(knight, nullptr);
+    EXPECT_NE(knight->model, "SAMPLE.DRC");
+}
+
+}  // namespace
