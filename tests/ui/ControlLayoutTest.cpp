@@ -234,6 +234,21 @@ TEST(UiFramedWindow, TooltipAfterAThirdOfASecondOnATextedElement) {
     EXPECT_FALSE(tip->Drawn());
     run(120, 155, 0.5f);  // no text: stays hidden
     EXPECT_FALSE(tip->Drawn());
+
+    // Off every window (the pointer over the world) the manager names no new
+    // target: the tip goes all the same, at once, and stays away.
+    run(120, 115, 0.5f);
+    ASSERT_TRUE(tip->Drawn());
+    run(500, 500, 0.1f);
+    EXPECT_FALSE(tip->Drawn());
+    run(500, 500, 0.5f);
+    EXPECT_FALSE(tip->Drawn());
+    // Its window closed under the resting pointer: the element is off the screen.
+    run(120, 115, 0.5f);
+    ASSERT_TRUE(tip->Drawn());
+    win->AddFlags(UI_HIDDEN);
+    run(120, 115, 0.5f);
+    EXPECT_FALSE(tip->Drawn());
     f.ui.DeleteWindow(tip);
     EXPECT_EQ(f.ui.Tooltip(), nullptr);
 }
