@@ -199,6 +199,15 @@ TEST(UiMessageBox, ShortTextGetsTwoAndAHalfButtonsWithButtonsAtTheEdges) {
     b.in.Button(0, false);
     b.Frame();
     EXPECT_EQ(PollMessageBoxResult(*b.box), 0);
+
+    // A text between two and a half and three buttons wide keeps the short
+    // form, centred, in a box as wide as the text: nothing runs past its box.
+    const std::string middling(24, 'x');  // 168 pixels
+    ShowMessageBox(*b.box, middling.c_str(), CUiMessageBox::MODE_OK, 0);
+    EXPECT_TRUE(b.box->TextStatic()->HasFlags(CUiStatic::kFlagCentreText));
+    EXPECT_FLOAT_EQ(b.box->Size().x, 8 + 168 + 8);
+    EXPECT_FLOAT_EQ(b.box->TextStatic()->Size().x, 168);
+    EXPECT_FLOAT_EQ(b.box->OkButton()->Position().x, 8 + (168 - 60) / 2);
 }
 
 TEST(UiFramedWindow, TooltipAfterAThirdOfASecondOnATextedElement) {
