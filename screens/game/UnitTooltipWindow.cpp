@@ -64,13 +64,8 @@ bool CUnitTooltipWindow::UpdateLabel() {
         viewport.height = m_camera->viewportHeight;
         // The box where the object stands in the world, as its bar takes it
         // (the bounds' own minimum and maximum are the model's, at the origin).
-        platform::Vec3 lo = object->bounds.innerBox[0], hi = lo;
-        for (const platform::Vec3& c : object->bounds.innerBox) {
-            lo = platform::Vec3(std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z));
-            hi = platform::Vec3(std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z));
-        }
         int32_t points[4] = {};
-        ProjectBoundsToScreen(viewport, m_camera->view, m_camera->projection, lo, hi, points);
+        ProjectCornersToScreen(viewport, m_camera->view, m_camera->projection, object->bounds.innerBox, points);
         const int32_t left = std::min(points[0], points[2]), right = std::max(points[0], points[2]);
         const int32_t top = std::min(points[1], points[3]);
         LabelPosition(left, top, right, lift, &m_labelX, &m_labelY);
