@@ -30,18 +30,19 @@ LayoutFileSpec LobbyLayout() {
     spec.children.push_back(CheckButtonRecord("ID_CHECK_WAITROOM", 120, 20, 20, 20, "Waiting", false, kCheckedBox));
     for (int i = 0; i < 10; ++i) {
         const float y = 60.0f + 32.0f * static_cast<float>(i);
-        // The bar first, so the texts are drawn over it.
+        // The bar first, so the texts are drawn over it; they let a click
+        // through to it (the play-state box is made display-only when shown).
         spec.children.push_back(
             CheckButtonRecord(Numbered("ID_CHECKBUTTON_BAR_", i), 20, y, 640, 30, {}, false, kCheckedFrame));
-        spec.children.push_back(StaticRecord(Numbered("ID_STATIC_NUM_", i), 24, y + 8, 40, 16));
-        spec.children.push_back(StaticRecord(Numbered("ID_STATIC_ROOMNAME_", i), 70, y + 8, 260, 16));
+        spec.children.push_back(LabelOnButton(Numbered("ID_STATIC_NUM_", i), 24, y + 8, 40, 16));
+        spec.children.push_back(LabelOnButton(Numbered("ID_STATIC_ROOMNAME_", i), 70, y + 8, 260, 16));
         spec.children.push_back(
             CheckButtonRecord(Numbered("ID_CHECKBUTTON_PLAYSTATE_", i), 340, y + 6, 18, 18, {}, false, kCheckedBox));
-        spec.children.push_back(StaticRecord(Numbered("ID_STATIC_MEMBER_", i), 370, y + 8, 60, 16));
-        spec.children.push_back(StaticRecord(Numbered("ID_STATIC_PASSICON", i), 440, y + 6, 18, 18));
-        spec.children.push_back(StaticRecord(Numbered("ID_STATIC_LEVEL_LIMT", i), 470, y + 8, 100, 16));
-        spec.children.push_back(StaticRecord(Numbered("ID_STATIC_MODE", i), 580, y + 6, 18, 18));
-        spec.children.push_back(StaticRecord(Numbered("ID_STATIC_RANDOMTEAMMARK_", i), 606, y + 8, 50, 16));
+        spec.children.push_back(LabelOnButton(Numbered("ID_STATIC_MEMBER_", i), 370, y + 8, 60, 16));
+        spec.children.push_back(LabelOnButton(Numbered("ID_STATIC_PASSICON", i), 440, y + 6, 18, 18));
+        spec.children.push_back(LabelOnButton(Numbered("ID_STATIC_LEVEL_LIMT", i), 470, y + 8, 100, 16));
+        spec.children.push_back(LabelOnButton(Numbered("ID_STATIC_MODE", i), 580, y + 6, 18, 18));
+        spec.children.push_back(LabelOnButton(Numbered("ID_STATIC_RANDOMTEAMMARK_", i), 606, y + 8, 50, 16));
     }
     spec.children.push_back(StaticRecord("ID_STATIC_PAGE", 300, 390, 60, 16));
     spec.children.push_back(ListBoxRecord("ID_LIST_CHAT", 20, 420, 640, 230, 1, 14, 16));

@@ -59,11 +59,12 @@ LayoutFileSpec MainPanelLayout() {
     for (int i = 0; i < 12; ++i)
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_ARMY_%d", i + 1), 360 + 42.0f * static_cast<float>(i % 4),
                                  50 + 38.0f * static_cast<float>(i / 4), 40, 36));
-    // Skills with their learn buttons and cool-down texts.
+    // Skills with their learn buttons and cool-down texts; a cool-down text
+    // lets the pointer through to its skill's button.
     for (int i = 0; i < 5; ++i) {
         const float x = 540 + 48.0f * static_cast<float>(i);
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_SKILL_%d", i + 1), x, 20, 44, 44));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_SKILL_COOLTIME_%d", i + 1), x, 34, 44, 16));
+        c.push_back(LabelOnButton(Numbered("ID_STATIC_SKILL_COOLTIME_%d", i + 1), x, 34, 44, 16));
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_SKILL_POINT_%d", i + 1), x + 12, 4, 20, 14, "+"));
     }
     // The hero's items.

@@ -13,13 +13,14 @@ namespace {
 
 std::string Numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
 
-// A card place: its check button under the icon, name and data texts.
+// A card place: its check button under the icon, name and data texts, which
+// let a click through to it.
 void AddPlace(std::vector<LayoutRecordSpec>& c, const char* button, const char* name, const char* icon,
               const char* data, int n, float x, float y) {
     c.push_back(CheckButtonRecord(Numbered(button, n), x, y, 96, 120, {}, false, kCheckedFrame));
-    c.push_back(StaticRecord(Numbered(icon, n), x + 16, y + 4, 64, 64));
-    c.push_back(StaticRecord(Numbered(name, n), x, y + 72, 96, 16));
-    c.push_back(StaticRecord(Numbered(data, n), x, y + 92, 96, 16));
+    c.push_back(LabelOnButton(Numbered(icon, n), x + 16, y + 4, 64, 64));
+    c.push_back(LabelOnButton(Numbered(name, n), x, y + 72, 96, 16));
+    c.push_back(LabelOnButton(Numbered(data, n), x, y + 92, 96, 16));
 }
 
 }  // namespace
@@ -81,9 +82,9 @@ LayoutFileSpec CombineLayout() {
         const float y = 26.0f + 94.0f * static_cast<float>((n - 1) / 3);
         c.push_back(
             CheckButtonRecord(Numbered("ID_CHECKBUTTON_COMBI_ITEM", n), x, y, 112, 90, {}, false, kCheckedFrame));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_COMBI_ITEM", n), x + 30, y + 2, 48, 48));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_COMBI_ITEM_NAME", n), x, y + 52, 112, 16));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_COMBI_ITEM_DATA", n), x, y + 70, 112, 16));
+        c.push_back(LabelOnButton(Numbered("ID_STATIC_COMBI_ITEM", n), x + 30, y + 2, 48, 48));
+        c.push_back(LabelOnButton(Numbered("ID_STATIC_COMBI_ITEM_NAME", n), x, y + 52, 112, 16));
+        c.push_back(LabelOnButton(Numbered("ID_STATIC_COMBI_ITEM_DATA", n), x, y + 70, 112, 16));
     }
     c.push_back(ButtonRecord("ID_BUTTON_COMB", 170, 300, 90, 24, "Combine"));
     c.push_back(ButtonRecord("ID_BUTTON_CLOSE", 270, 300, 90, 24, "Close"));
@@ -115,10 +116,10 @@ LayoutFileSpec MarketLayout() {
     for (int n = 1; n <= 5; ++n) {
         const float y = 104.0f + 34.0f * static_cast<float>(n - 1);
         c.push_back(CheckButtonRecord(Numbered("ID_CHECKBUTTON_BAR_", n), 8, y, 358, 30, {}, false, kCheckedFrame));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_ITEM_", n), 10, y + 1, 28, 28));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_LEVEL_", n), 42, y + 7, 30, 16));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_NAME_", n), 76, y + 7, 120, 16));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_WANTED_", n), 200, y + 7, 150, 16));
+        c.push_back(LabelOnButton(Numbered("ID_STATIC_ITEM_", n), 10, y + 1, 28, 28));
+        c.push_back(LabelOnButton(Numbered("ID_STATIC_LEVEL_", n), 42, y + 7, 30, 16));
+        c.push_back(LabelOnButton(Numbered("ID_STATIC_NAME_", n), 76, y + 7, 120, 16));
+        c.push_back(LabelOnButton(Numbered("ID_STATIC_WANTED_", n), 200, y + 7, 150, 16));
     }
     c.push_back(ButtonRecord("ID_BUTTON_ACCEPT", 20, 290, 100, 26, "Register"));
     c.push_back(ButtonRecord("ID_BUTTON_CANCEL", 136, 290, 100, 26, "Withdraw"));

@@ -50,7 +50,7 @@ const std::map<int, std::string>& SampleTexts() {
         {MSG_LOGIN_WRONG_PASSWORD, "The password is wrong."},
         {MSG_LOGIN_USER_BLOCK, "This account is blocked."},
         {MSG_LOGIN_SAME_ID, "This account is already logged in."},
-        {MSG_LOGIN_MIN_ID_PASSWORD, "Enter your account and password."},
+        {MSG_LOGIN_MIN_ID_PASSWORD, "Id and password need 4 characters or more."},
         {MSG_NICKNAME_NO_NICK, "This nickname does not exist."},
         {MSG_NICKNAME_DUF_NICK, "This nickname is taken."},
         {MSG_NICKNAME_FULL_NICK, "You have no free nickname slot."},

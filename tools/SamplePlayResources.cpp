@@ -29,6 +29,8 @@ const char* const kTextures[] = {"SELECT_OBJECT.DDS", "MAP_HERO.DDS", "MAPNOTIFY
 
 // The ground marker of aimed area skills: a light blue ring.
 constexpr const char* kSkillRegion = "CURSOR_SKILL_REGION.DDS";
+// The two rings of a map alert: white, tinted by the alert's colour.
+constexpr const char* kMapAlertRings[] = {"MAPNOTIFY.DDS", "MAPNOTIFY_CIRCLE.DDS"};
 constexpr uint32_t kRingSide = 64;
 constexpr uint32_t kRingColour = 0xFF60D0FFu;
 
@@ -125,6 +127,9 @@ int AddSamplePlayResources(CPackageWriter& package, CPackageWriter& textLists) {
         if (std::string_view(name) == kSkillRegion)
             ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kRingSide, kRingSide,
                                                               RingPicture(kRingSide, kRingColour)));
+        else if (std::string_view(name) == kMapAlertRings[0] || std::string_view(name) == kMapAlertRings[1])
+            ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kRingSide, kRingSide,
+                                                              RingPicture(kRingSide, 0xFFFFFFFFu)));
         else
             ok = ok && package.Add(name, CDdsWriter::Solid(platform::FMT_A8R8G8B8, 16, 16, colour));
     }

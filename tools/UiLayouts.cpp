@@ -17,6 +17,8 @@ constexpr uint32_t kButton = 0x10000001, kCombo = 0x10000002, kList = 0x10000003
                    kCheck = 0x10000009;
 // The check button's style bit that centres its caption on it.
 constexpr uint32_t kCheckCaptionCentred = 0x40000000;
+// A control with this flag returns no input: the pointer passes to what lies under it.
+constexpr uint32_t kFlagTakesNoInput = 0x8;
 
 LayoutRecordSpec Record(uint32_t type, const std::string& name, float x, float y, float w, float h) {
     LayoutRecordSpec r;
@@ -43,6 +45,12 @@ LayoutRecordSpec StaticRecord(const std::string& name, float x, float y, float w
     LayoutRecordSpec r = Record(kStatic, name, x, y, w, h);
     const float black[4] = {0, 0, 0, 1};
     r.part = StaticPart(text, black, 0, 0, 0, 0);
+    return r;
+}
+
+LayoutRecordSpec LabelOnButton(const std::string& name, float x, float y, float w, float h, const std::string& text) {
+    LayoutRecordSpec r = StaticRecord(name, x, y, w, h, text);
+    r.flags |= kFlagTakesNoInput;
     return r;
 }
 

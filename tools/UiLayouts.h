@@ -12,6 +12,11 @@ class CPackageWriter;
 
 LayoutRecordSpec StaticRecord(const std::string& name, float x, float y, float w, float h,
                               const std::string& text = {});
+// A text or picture laid on a button (a card's picture, name and price, a
+// room row's number and title): a static that takes no input (flag 0x8), so
+// that a click on it, and the pointer over it, reach the button under it.
+LayoutRecordSpec LabelOnButton(const std::string& name, float x, float y, float w, float h,
+                               const std::string& text = {});
 LayoutRecordSpec ButtonRecord(const std::string& name, float x, float y, float w, float h,
                               const std::string& caption = {});
 // The caption is dark for the screens' light ground; onDark makes it white

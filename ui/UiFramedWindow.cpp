@@ -14,6 +14,21 @@ const char* const kDecorNames[] = {
     "ID_STT_SIDE_TOP_DECOR", "ID_STT_SIDE_BOTTOM_DECOR", "ID_STT_SIDE_LEFT_DECOR", "ID_STT_SIDE_RIGHT_DECOR",
 };
 
+// The pointer has left an element when it is outside the element's
+// rectangle (edges outside, as in the hit test), or when the element is no
+// longer on the screen (it or a window holding it hidden or undrawn). The
+// cursor is tested here: an element that is hidden or disabled does not hit-
+// test itself and keeps its last answer.
+bool PointerLeft(CUiObject& element, CZEMDXInput& input) {
+    for (const CUiObject* o = &element; o; o = o->Parent())
+        if (o->HasFlags(UI_HIDDEN | UI_NOT_DRAWN)) return true;
+    platform::CursorPoint cursor{};
+    input.GetCursor(&cursor);
+    const UiPoint a = element.GetAbsolutePos(), size = element.Size();
+    const float x = static_cast<float>(cursor.x), y = static_cast<float>(cursor.y);
+    return !(x > a.x && x < a.x + size.x && y > a.y && y < a.y + size.y);
+}
+
 }  // namespace
 
 CUiFramedWindow::CUiFramedWindow() = default;
@@ -79,7 +94,10 @@ CUiObject* CUiFramedWindow::ProcessInput(float dt, CZEMDXInput& input) {
         m_hoverTime = 0.0f;
         return nullptr;
     }
-    if (target != m_shown) {
+    // The manager names a new target only while the pointer is over a window:
+    // over the world the last one stays named, and the tip goes with the
+    // pointer's leaving it.
+    if (target != m_shown || PointerLeft(*target, input)) {
         m_hoverTime = 0.0f;
         m_shown = target;
         AddFlags(UI_NOT_DRAWN);

@@ -1,5 +1,6 @@
 #include "ui/UiMessageBox.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/input/ZEMDXInput.h"
@@ -31,8 +32,10 @@ void CUiMessageBox::Show(const std::string& text, int mode) {
     float width = measured.x;
     m_text->ClearFlags(CUiStatic::kFlagCentreText | CUiStatic::kFlagRightText);
     if (shortText) {
+        // Two and a half buttons wide, and never narrower than the text: a
+        // text of up to three buttons' width would run past that box.
         m_text->AddFlags(CUiStatic::kFlagCentreText);
-        width = std::trunc(2.5f * okWidth);
+        width = std::max(std::trunc(2.5f * okWidth), measured.x);
     } else {
         m_text->AddFlags(CUiStatic::kFlagRightText);
     }

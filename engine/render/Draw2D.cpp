@@ -181,6 +181,17 @@ void ProjectBoundsToScreen(const Viewport& viewport, const Matrix& view, const M
     outPoints[3] = static_cast<int32_t>(b.y);
 }
 
+void ProjectCornersToScreen(const Viewport& viewport, const Matrix& view, const Matrix& projection,
+                            const Vec3 corners[8], int32_t outPoints[4]) {
+    Vec3 lo = corners[0], hi = corners[0];
+    for (int i = 1; i < 8; ++i) {
+        const Vec3& c = corners[i];
+        lo = Vec3(std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z));
+        hi = Vec3(std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z));
+    }
+    ProjectBoundsToScreen(viewport, view, projection, lo, hi, outPoints);
+}
+
 Matrix ExtractRotationMatrix(const Matrix& m, float scale) {
     float s = scale != 0.0f ? scale : Vec3Length({m(0, 0), m(0, 1), m(0, 2)});
     Matrix out = m;

@@ -48,6 +48,10 @@ void ProjectBoxToScreenRect(const platform::Viewport& viewport, const platform::
 void ProjectBoundsToScreen(const platform::Viewport& viewport, const platform::Matrix& view,
                            const platform::Matrix& projection, const platform::Vec3& minimum,
                            const platform::Vec3& maximum, int32_t outPoints[4]);
+// The same for a box given by its eight corners (an object's box where it
+// stands): its lowest and its highest corner projected.
+void ProjectCornersToScreen(const platform::Viewport& viewport, const platform::Matrix& view,
+                            const platform::Matrix& projection, const platform::Vec3 corners[8], int32_t outPoints[4]);
 // Removes a uniform scale (the given one, or the first row's length for 0) and the translation.
 platform::Matrix ExtractRotationMatrix(const platform::Matrix& m, float scale);
 // Each byte x 1/255.

@@ -1,6 +1,8 @@
 // The four kinds of floating overlay: how each ages and draws.
 #include "screens/game/FloatingText.h"
 
+#include <algorithm>
+
 #include "engine/render/DayNightAmbient.h"
 #include "engine/render/Draw2D.h"
 #include "platform/GfxTexture.h"
@@ -69,6 +71,15 @@ void CMapAlertMarker::Setup(platform::CGfxTexture* textureA, platform::CGfxTextu
     x = atX;
     y = atY;
     value = extra;
+    clipped = false;
+}
+
+void CMapAlertMarker::ClipTo(float left, float top, float right, float bottom) {
+    clipped = true;
+    clip[0] = left;
+    clip[1] = top;
+    clip[2] = right;
+    clip[3] = bottom;
 }
 
 int CMapAlertMarker::Update(float dt) {
@@ -84,8 +95,27 @@ int CMapAlertMarker::Update(float dt) {
 }
 
 void CMapAlertMarker::Draw(IFloatingTextCanvas& canvas) {
-    for (int i = 0; i < 2; ++i)
-        if (colours[i].a > 0.0f) canvas.DrawSprite(textures[i], nullptr, x, y, sizes[i][0], sizes[i][1], ToArgb(colours[i]));
+    for (int i = 0; i < 2; ++i) {
+        const float w = sizes[i][0], h = sizes[i][1];
+        if (!(colours[i].a > 0.0f) || !(w > 0.0f) || !(h > 0.0f)) continue;
+        float left = x - w * 0.5f, top = y - h * 0.5f, right = left + w, bottom = top + h;
+        // u0, v0, u1, v1 of the part of the picture that is drawn.
+        float uv[4] = {0, 0, 1, 1};
+        if (clipped) {
+            const float l = std::max(left, clip[0]), t = std::max(top, clip[1]);
+            const float r = std::min(right, clip[2]), b = std::min(bottom, clip[3]);
+            if (!(r > l) || !(b > t)) continue;
+            uv[0] = (l - left) / w;
+            uv[1] = (t - top) / h;
+            uv[2] = (r - left) / w;
+            uv[3] = (b - top) / h;
+            left = l;
+            top = t;
+            right = r;
+            bottom = b;
+        }
+        canvas.DrawSprite(textures[i], uv, left, top, right - left, bottom - top, ToArgb(colours[i]));
+    }
 }
 
 void CDamageText::Setup(const platform::Vec3& at, std::string_view text, uint32_t argb, float hold, float rise,

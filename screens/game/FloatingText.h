@@ -120,7 +120,10 @@ public:
     CMapAlertMarker() : CFloatingText(FT_MAP_ALERT) {}
     void Setup(platform::CGfxTexture* textureA, platform::CGfxTexture* textureB, uint32_t argb, float width,
                float height, float x, float y, int32_t value);
+    // The rings are cut at this screen rectangle (the minimap they mark).
+    void ClipTo(float left, float top, float right, float bottom);
     int Update(float dt) override;
+    // Each ring centred on the marked point, so that it grows around it.
     void Draw(IFloatingTextCanvas& canvas) override;
     int IsUnderWindows() const override { return 0; }
 
@@ -129,6 +132,8 @@ public:
     float sizes[2][2] = {{0, 0}, {0, 0}};
     float x = 0, y = 0;
     int32_t value = 0;
+    bool clipped = false;
+    float clip[4] = {0, 0, 0, 0};  // left, top, right, bottom
 };
 
 // A damage number (digits of a ten-cell strip) or the "miss" picture over a unit.

@@ -30,6 +30,7 @@ public:
     // when it lies inside the rectangle and the rectangle has a scale.
     int MapToScreen(float x, float z, int32_t* outScreenX, int32_t* outScreenY) const;
     bool Contains(int32_t screenX, int32_t screenY) const;
+    const CZEMMap::MinimapRect& Rect() const { return m_rect; }
 
 private:
     bool HasScale() const { return m_rect.scaleX > 0 && m_rect.scaleZ > 0; }

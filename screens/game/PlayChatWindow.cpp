@@ -54,6 +54,10 @@ void CPlayChatWindow::SetListAlphas(float text, float background) {
     if (!m_list) return;
     m_list->SetTextAlpha(text);
     m_list->SetAlpha(background, false);
+    // The scroll part's arrows and thumb come and go with the lines they
+    // scroll; the part's own background keeps its alpha.
+    if (m_scroll)
+        for (CUiObject* part : m_scroll->Children()) part->SetAlpha(text, true);
 }
 
 void CPlayChatWindow::SetTarget(uint32_t target) {

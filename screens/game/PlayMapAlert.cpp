@@ -79,6 +79,12 @@ void CPlayScreen::AddMapAlertMarker(float screenX, float screenY, float r, float
         const uint32_t argb = CFloatingText::ToArgb(platform::ColorValue{r, g, b, a});
         ring->Setup(PlayTexture(CPlayResources::TEX_MAP_NOTIFY), PlayTexture(CPlayResources::TEX_MAP_NOTIFY_CIRCLE),
                     argb, kRingSize, kRingSize, screenX, screenY, 0);
+        // The rings mark a point of the minimap and stay on it as they grow.
+        const CMiniMap minimap = CMiniMap::OfCurrentMap();
+        const CZEMMap::MinimapRect& r = minimap.Rect();
+        if (r.width > 0 && r.height > 0)
+            ring->ClipTo(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.left + r.width),
+                         static_cast<float>(r.top + r.height));
         m_floatingTexts.Add(ring);
     }
     // What the alerts showed, for the match's own checks; only the latest few are kept.

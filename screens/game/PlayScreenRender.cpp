@@ -493,14 +493,9 @@ void CPlayScreen::AddUnitBar(CWorldObject& o, BarBatch& batch) {
     const float maxHp = o.GetStat(5);
     // Without a maximum there is no fraction to show.
     if (!(maxHp > 0.0f) || !m_camera) return;
-    Vec3 lo = o.bounds.innerBox[0], hi = o.bounds.innerBox[0];
-    for (const Vec3& c : o.bounds.innerBox) {
-        lo = Vec3(std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z));
-        hi = Vec3(std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z));
-    }
     const Viewport& viewport = Parts().canvas.viewport;
     int32_t p[4];
-    ProjectBoundsToScreen(viewport, m_camera->view, m_camera->projection, lo, hi, p);
+    ProjectCornersToScreen(viewport, m_camera->view, m_camera->projection, o.bounds.innerBox, p);
     const float left = static_cast<float>(std::min(p[0], p[2])), right = static_cast<float>(std::max(p[0], p[2]));
     const float top = static_cast<float>(std::min(p[1], p[3]));
     const float x0 = left - (kBarWidth - (right - left)) * 0.5f;

@@ -1,6 +1,7 @@
 // The unit label.
 #include "screens/game/UnitTooltipWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/MessageTable.h"
@@ -15,7 +16,8 @@
 
 std::string CUnitTooltipWindow::BuildLabel(CWorldObject& object, int32_t localTeam, float* lift) {
     const char* colour = object.team == localTeam ? "</C=ffffff>" : "</C=ff8888>";
-    const std::string name = object.record ? object.record->text : std::string();
+    // The record's name, as the main panel shows it for the same object.
+    const std::string name = object.record ? object.record->name : std::string();
     *lift = kOtherLift;
     // Only units, heroes and their kin show a level.
     if ((object.stateFlags & 0x8) || !(object.unitFlags & 0x200000B0u) || !object.IsCombatObject())
@@ -60,9 +62,10 @@ bool CUnitTooltipWindow::UpdateLabel() {
         platform::Viewport viewport;
         viewport.width = m_camera->viewportWidth;
         viewport.height = m_camera->viewportHeight;
+        // The box where the object stands in the world, as its bar takes it
+        // (the bounds' own minimum and maximum are the model's, at the origin).
         int32_t points[4] = {};
-        ProjectBoundsToScreen(viewport, m_camera->view, m_camera->projection, object->bounds.boxMin,
-                              object->bounds.boxMax, points);
+        ProjectCornersToScreen(viewport, m_camera->view, m_camera->projection, object->bounds.innerBox, points);
         const int32_t left = std::min(points[0], points[2]), right = std::max(points[0], points[2]);
         const int32_t top = std::min(points[1], points[3]);
         LabelPosition(left, top, right, lift, &m_labelX, &m_labelY);

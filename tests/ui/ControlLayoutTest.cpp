@@ -199,6 +199,15 @@ TEST(UiMessageBox, ShortTextGetsTwoAndAHalfButtonsWithButtonsAtTheEdges) {
     b.in.Button(0, false);
     b.Frame();
     EXPECT_EQ(PollMessageBoxResult(*b.box), 0);
+
+    // A text between two and a half and three buttons wide keeps the short
+    // form, centred, in a box as wide as the text: nothing runs past its box.
+    const std::string middling(24, 'x');  // 168 pixels
+    ShowMessageBox(*b.box, middling.c_str(), CUiMessageBox::MODE_OK, 0);
+    EXPECT_TRUE(b.box->TextStatic()->HasFlags(CUiStatic::kFlagCentreText));
+    EXPECT_FLOAT_EQ(b.box->Size().x, 8 + 168 + 8);
+    EXPECT_FLOAT_EQ(b.box->TextStatic()->Size().x, 168);
+    EXPECT_FLOAT_EQ(b.box->OkButton()->Position().x, 8 + (168 - 60) / 2);
 }
 
 TEST(UiFramedWindow, TooltipAfterAThirdOfASecondOnATextedElement) {
@@ -233,6 +242,21 @@ TEST(UiFramedWindow, TooltipAfterAThirdOfASecondOnATextedElement) {
     run(120, 155, 0.1f);  // another element: hidden once the manager names it
     EXPECT_FALSE(tip->Drawn());
     run(120, 155, 0.5f);  // no text: stays hidden
+    EXPECT_FALSE(tip->Drawn());
+
+    // Off every window (the pointer over the world) the manager names no new
+    // target: the tip goes all the same, at once, and stays away.
+    run(120, 115, 0.5f);
+    ASSERT_TRUE(tip->Drawn());
+    run(500, 500, 0.1f);
+    EXPECT_FALSE(tip->Drawn());
+    run(500, 500, 0.5f);
+    EXPECT_FALSE(tip->Drawn());
+    // Its window closed under the resting pointer: the element is off the screen.
+    run(120, 115, 0.5f);
+    ASSERT_TRUE(tip->Drawn());
+    win->AddFlags(UI_HIDDEN);
+    run(120, 115, 0.5f);
     EXPECT_FALSE(tip->Drawn());
     f.ui.DeleteWindow(tip);
     EXPECT_EQ(f.ui.Tooltip(), nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/ErrorReport.h"
+#include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
 #include "net/MessageIds.h"
 #include "platform/CodePage.h"
@@ -130,6 +131,28 @@ TEST_F(MarketWindow, ShopMarksSoldOutAndTheHeldCardAtThePointer) {
     ASSERT_NE(Market()->Phase(), CMarketScreen::PHASE_HELD);
     px = Screenshot();
     EXPECT_FALSE(Near(At(px, 600 - 18, 300 - 18), kCardIcon));
+}
+
+// A click on a card's picture, name or price selects the card as a click on
+// its place does, and Buy then asks to buy the card picked last.
+TEST_F(MarketWindow, AClickOnACardsPictureNameOrPriceSelectsIt) {
+    const struct {
+        const char* what;
+        int place;
+        CUiStatic* CardPlace::*label;
+    } clicks[] = {{"picture", 0, &CardPlace::icon}, {"name", 1, &CardPlace::name}, {"price", 0, &CardPlace::data}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.what);
+        const CardPlace& place = Shop().ShopPlace(c.place);
+        ASSERT_FALSE(place.button->HasFlags(UI_HIDDEN));
+        ASSERT_NO_FATAL_FAILURE(ClickControl(place.*c.label));
+        EXPECT_EQ(Shop().ShopPick(), c.place);
+        EXPECT_TRUE(ShowsChecked(place.button));
+        EXPECT_FALSE(ShowsChecked(Shop().ShopPlace(1 - c.place).button));
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickControl(Shop().ButtonAt(CShopWindow::BTN_BUY)));
+    EXPECT_EQ(Market()->PendingId(), PK_SHOP_BUY_CARD);
+    EXPECT_NE(app->MessageBox().Text(), GetMessageText(MSG_OUTSHOP_SELECT_BUY_CARD));
 }
 
 TEST_F(MarketWindow, KoreanSearchReachesTheServerAndAPrizeShowsInTheImageBox) {

@@ -1,10 +1,12 @@
 // The game menu of the sample match in a real window: F10 opens it in the
 // middle of the screen and F10 closes it again; the screen is read back and
-// the menu's deep blue looked for where the layout puts it.
+// the menu's deep blue looked for where the layout puts it; its Keys page
+// opens beside it.
 #include "tests/window/SampleMatchWindow.h"
 
 #include "engine/core/MessageBoxHost.h"
 #include "screens/game/GameMenuWindow.h"
+#include "screens/game/PlayHelpWindow.h"
 #include "ui/UiButton.h"
 #include "ui/UiMessageBox.h"
 
@@ -87,4 +89,43 @@ TEST_F(PlayMenuWindow, QuitAsksAndOkLeavesTheMatch) {
           static_cast<int32_t>(ok.y + shown->OkButton()->Size().y / 2));
     EXPECT_TRUE(RunUntil([&] { return Current() != play || play->Phase() == CPlayScreen::PHASE_LEAVING; }, 200));
     EXPECT_FALSE(box.Visible());
+}
+
+// Keys opens the key page beside the open menu, never over it: the menu's
+// blue stays whole; Esc closes the page first, then the menu.
+TEST_F(PlayMenuWindow, KeysShowsItsPageBesideTheMenuAndEscClosesItFirst) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(play->HelpWindow(), nullptr);
+    Tap(DIK_F10);
+    Frames(2);
+    CUiButton* keys = play->GameMenu()->Button(CGameMenuWindow::BUTTON_KEYS);
+    ASSERT_NE(keys, nullptr);
+    const UiPoint at = keys->GetAbsolutePos();
+    Click(0, static_cast<int32_t>(at.x + keys->Size().x / 2), static_cast<int32_t>(at.y + keys->Size().y / 2));
+    Frames(2);
+    CPlayHelpWindow& page = *play->HelpWindow();
+    ASSERT_FALSE(page.HasFlags(UI_HIDDEN));
+    ASSERT_FALSE(play->GameMenu()->HasFlags(UI_HIDDEN));
+    const uint32_t width = app->BackBufferWidth();
+    const std::vector<uint32_t> px = Screenshot();
+    Keep(px, width, app->BackBufferHeight(), "menu-keys.jpg");
+    const uint32_t left = CGameMenuWindow::kLeft + 6, right = CGameMenuWindow::kLeft + 36;
+    const uint32_t top = CGameMenuWindow::kTop + 10, bottom = CGameMenuWindow::kTop + 400;
+    EXPECT_GT(BlueShare(px, width, left, top, right, bottom), 0.9);
+    // The page's texts lie on the screen, clear of the menu.
+    const UiPoint p = page.GetAbsolutePos(), m = play->GameMenu()->GetAbsolutePos();
+    const UiPoint ps = page.Size(), ms = play->GameMenu()->Size();
+    EXPECT_TRUE(p.y + ps.y <= m.y || p.y >= m.y + ms.y || p.x + ps.x <= m.x || p.x >= m.x + ms.x);
+    EXPECT_GE(p.x, 0.0f);
+    EXPECT_GE(p.y, 0.0f);
+    EXPECT_LE(p.x + ps.x, static_cast<float>(width));
+
+    Tap(DIK_ESCAPE);
+    Frames(2);
+    EXPECT_TRUE(page.HasFlags(UI_HIDDEN));
+    EXPECT_FALSE(play->GameMenu()->HasFlags(UI_HIDDEN));
+    Tap(DIK_ESCAPE);
+    Frames(2);
+    EXPECT_TRUE(play->GameMenu()->HasFlags(UI_HIDDEN));
 }

@@ -2,7 +2,8 @@
 // program's own Xvfb): the selected hero walks to the clicked
 // ground, the move marker plays there, and the main panel stands at the
 // bottom of the screen; an aimed area skill lays its ring on the ground
-// under the pointer. QOR_KEEP_SHOTS names a folder to keep the shots in.
+// under the pointer, and a skill button's tip goes when the pointer leaves
+// the button for the ground. QOR_KEEP_SHOTS names a folder to keep the shots in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 #include "platform/Input.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
+#include "ui/UiButton.h"
+#include "ui/UiFramedWindow.h"
+#include "ui/UiManager.h"
 #include "tests/window/SampleMatchWindow.h"
 #include "world/GameDataRecord.h"
 #include "world/SkillInstance.h"
@@ -154,4 +158,54 @@ TEST_F(PlayOrderWindow, AnAimedAreaSkillLaysItsRingOnTheGroundUnderThePointer) {
     Tap(DIK_ESCAPE);
     Frames(2);
     EXPECT_FALSE(g_pTerrainEngine->GroundMarkerShown());
+}
+
+// The tip of a skill's button shows while the pointer rests on the button and
+// goes when the pointer leaves it for the ground, where the skill is aimed.
+TEST_F(PlayOrderWindow, ASkillButtonsTipGoesWhenThePointerLeavesForTheGround) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr) << ErrorReport().Text();
+    CUnit* hero = PlaceHero(Vec3(160, 0, 160));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_FALSE(hero->skills.empty());
+    const Vec3 start = hero->position;
+    play->Camera()->SetLookAt(start + Vec3(0, 260, -220), start, 0.785398f);
+    play->Selection().selected = {hero->id};
+    CSkillInstance& skill = *hero->skills[0];
+    skill.level = 1;
+    skill.record->flags = 0x10;
+    skill.record->skillWord2 = 3;
+    skill.record->levels[0]->amount[3] = ::FloatBits(40.0f);
+    hero->stats.final[6] = 1000;
+    hero->mana = 1000;
+    play->RefreshHud();
+    Frames(3);
+    auto* tip = dynamic_cast<CUiFramedWindow*>(app->Ui().Tooltip());
+    ASSERT_NE(tip, nullptr);
+    CUiButton* button = play->MainPanel()->skill[0];
+    ASSERT_TRUE(button && !button->HasFlags(UI_HIDDEN));
+    ASSERT_FALSE(button->Text().empty());
+
+    // Resting on the middle of the button, well past the tip's delay.
+    const UiPoint at = button->GetAbsolutePos();
+    input->SetCursor(static_cast<int32_t>(at.x + button->Size().x / 2),
+                     static_cast<int32_t>(at.y + button->Size().y / 2));
+    Frames(40);
+    ASSERT_TRUE(tip->Drawn());
+    EXPECT_EQ(tip->ShownElement(), button);
+
+    // Aimed with its key, then the pointer goes out over the ground.
+    ASSERT_EQ(play->MainPanel()->UseSlot(0, 0), 1);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(OnScreen(*play->Camera(), start + Vec3(70, 0, 0), &x, &y));
+    input->SetCursor(x, y);
+    Frames(3);
+    ASSERT_EQ(play->InputMode(), CPlayScreen::INPUT_SKILL);
+    EXPECT_FALSE(tip->Drawn());
+    Frames(40);
+    EXPECT_FALSE(tip->Drawn());
+    // Let go with Esc: still no tip over the ground.
+    Tap(DIK_ESCAPE);
+    Frames(40);
+    EXPECT_FALSE(tip->Drawn());
 }

@@ -1,7 +1,7 @@
 // Selecting the hero with the left button in the sample match, in a real
 // window (under the test program's own Xvfb): a click where the hero shows
 // and a drag box around it both select it, and the main panel shows it; the
-// box shows while it is dragged.
+// box shows while it is dragged; the hovered hero's label names it above it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "platform/Input.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
+#include "screens/game/UnitTooltipWindow.h"
 #include "tests/window/SampleMatchWindow.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
@@ -89,4 +90,27 @@ TEST_F(PlaySelectWindow, ADragBoxAroundTheHeroSelectsIt) {
     input->SetButton(0, false);
     Frames(2);
     ExpectSelected(*play, *hero);
+}
+
+// The label over the hovered hero names it and stands just above it, where
+// the pointer is, not off at a corner of the screen.
+TEST_F(PlaySelectWindow, TheLabelOfTheHoveredHeroNamesItAboveIt) {
+    CPlayScreen* play = nullptr;
+    int32_t x = 0, y = 0;
+    CUnit* hero = Ready(&play, &x, &y);
+    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+    input->SetCursor(x, y);
+    Frames(4);
+    ASSERT_EQ(play->HoveredObject(), hero->id);
+    CUnitTooltipWindow* label = play->UnitTooltip();
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->ObjectId(), hero->id);
+    ASSERT_FALSE(hero->record->name.empty());
+    EXPECT_NE(label->Label().find(hero->record->name), std::string::npos) << label->Label();
+    EXPECT_FALSE(label->HasFlags(UI_HIDDEN | UI_NOT_DRAWN));
+    // Its middle over the pointer's column, its foot above the pointer.
+    const UiPoint at = label->GetAbsolutePos();
+    EXPECT_NEAR(at.x + label->Size().x / 2, static_cast<float>(x), 60.0f);
+    EXPECT_LT(at.y + label->Size().y, static_cast<float>(y));
+    EXPECT_GT(at.y, static_cast<float>(y) - 250.0f);
 }

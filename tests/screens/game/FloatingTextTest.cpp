@@ -225,6 +225,41 @@ TEST_F(FloatingTextTest, MapAlertRingsGrowFadeAndDrawOverTheWindows) {
     EXPECT_TRUE(manager.Items().empty());
 }
 
+// The rings grow around their point and never past the minimap they mark:
+// what lies outside it is cut away, picture and all.
+TEST_F(FloatingTextTest, MapAlertRingsGrowAroundTheirPointAndStayOnTheMinimap) {
+    auto* alert = static_cast<CMapAlertMarker*>(manager.CreateItem(FT_MAP_ALERT));
+    // A point 10 pixels inside the minimap's top left corner (100, 200 to 300, 400).
+    alert->Setup(missPicture, digitStrip, 0xFFFFFFFFu, 10, 10, 110, 210, 0);
+    alert->ClipTo(100, 200, 300, 400);
+    manager.Add(alert);
+    manager.Draw(canvas, 0);
+    ASSERT_EQ(canvas.sprites.size(), 2u);
+    // Small: whole, centred on the point.
+    EXPECT_FLOAT_EQ(canvas.sprites[0].x, 105);
+    EXPECT_FLOAT_EQ(canvas.sprites[0].y, 205);
+    EXPECT_FLOAT_EQ(canvas.sprites[0].w, 10);
+    EXPECT_FLOAT_EQ(canvas.sprites[0].u0, 0);
+    EXPECT_FLOAT_EQ(canvas.sprites[0].u1, 1);
+    // Grown to 60: from 80 to 140 across, cut at the minimap's left edge.
+    canvas.sprites.clear();
+    manager.Update(1.0f);
+    manager.Draw(canvas, 0);
+    ASSERT_EQ(canvas.sprites.size(), 2u);
+    EXPECT_FLOAT_EQ(canvas.sprites[0].x, 100);
+    EXPECT_FLOAT_EQ(canvas.sprites[0].y, 200);
+    EXPECT_FLOAT_EQ(canvas.sprites[0].w, 40);
+    EXPECT_FLOAT_EQ(canvas.sprites[0].h, 40);
+    EXPECT_FLOAT_EQ(canvas.sprites[0].u0, 20.0f / 60.0f);
+    EXPECT_FLOAT_EQ(canvas.sprites[0].u1, 1);
+    for (const auto& sprite : canvas.sprites) {
+        EXPECT_GE(sprite.x, 100);
+        EXPECT_GE(sprite.y, 200);
+        EXPECT_LE(sprite.x + sprite.w, 300);
+        EXPECT_LE(sprite.y + sprite.h, 400);
+    }
+}
+
 TEST_F(FloatingTextTest, TypesColoursAndPools) {
     EXPECT_EQ(manager.CreateItem(7), nullptr);
     EXPECT_EQ(manager.CreateItem(FT_TYPE_COUNT), nullptr);

@@ -18,6 +18,7 @@
 #include "ui/UiEditBox.h"
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
+#include "ui/UiScrollBar.h"
 #include "ui/UiStatic.h"
 
 using namespace platform;
@@ -62,6 +63,8 @@ protected:
 TEST_F(PlayChatTest, TheClosedListFadesFromEightSecondsAndIsGoneAtEleven) {
     CPlayChatWindow& chat = Start();
     EXPECT_FLOAT_EQ(chat.ListTextAlpha(), 0.0f);
+    // Before any line nothing of the list shows, its scroll arrows included.
+    for (const CUiObject* part : chat.List()->ScrollBar().Children()) EXPECT_FLOAT_EQ(part->Colour().a, 0.0f);
     chat.AddLine(0, "first");
     struct Point {
         float after, text, background;
@@ -78,6 +81,11 @@ TEST_F(PlayChatTest, TheClosedListFadesFromEightSecondsAndIsGoneAtEleven) {
         SCOPED_TRACE(at);
         EXPECT_NEAR(chat.ListTextAlpha(), p.text, 1e-4f);
         EXPECT_NEAR(chat.ListBackgroundAlpha(), p.background, 1e-4f);
+        // The scroll bar's arrows and thumb fade with the lines.
+        CUiScrollBar& scroll = chat.List()->ScrollBar();
+        ASSERT_FALSE(scroll.Children().empty());
+        for (const CUiObject* part : scroll.Children()) EXPECT_NEAR(part->Colour().a, p.text, 1e-4f) << part->Name();
+        EXPECT_NEAR(scroll.Colour().a, 0.2f, 1e-4f);
     }
     EXPECT_FLOAT_EQ(chat.IdleTime(), 0.0f);
 

@@ -551,7 +551,7 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
     float lift = 0;
     const std::string own = CUnitTooltipWindow::BuildLabel(unit, World().localTeam, &lift);
     EXPECT_FLOAT_EQ(lift, CUnitTooltipWindow::kPlayerLift);
-    EXPECT_EQ(own, FormatText(GetMessageText(MSG_GAMEPLAY_ID_PLAYER), unit.level, "</C=ffffff>", unit.record->text,
+    EXPECT_EQ(own, FormatText(GetMessageText(MSG_GAMEPLAY_ID_PLAYER), unit.level, "</C=ffffff>", unit.record->name,
                               "</C=ffffff>", "Rinn"));
     EXPECT_NE(own.find("Rinn"), std::string::npos);
     // Drawn as colour mark-up, not with its tags as characters.
@@ -562,12 +562,13 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
     other.unitFlags |= 0x80;
     const std::string theirs = CUnitTooltipWindow::BuildLabel(other, World().localTeam, &lift);
     EXPECT_FLOAT_EQ(lift, CUnitTooltipWindow::kOtherLift);
-    EXPECT_EQ(theirs, FormatText(GetMessageText(MSG_GAMEPLAY_ID_OTHER), other.level, "</C=ff8888>", other.record->text));
+    EXPECT_EQ(theirs,
+              FormatText(GetMessageText(MSG_GAMEPLAY_ID_OTHER), other.level, "</C=ff8888>", other.record->name));
     EXPECT_TRUE(BeginsWithColorTag(theirs)) << theirs;
 
     // Neither a unit kind nor a levelled one: the plain name.
     other.unitFlags &= ~0x200000B0u;
-    EXPECT_EQ(CUnitTooltipWindow::BuildLabel(other, World().localTeam, &lift), "</C=ff8888>" + other.record->text);
+    EXPECT_EQ(CUnitTooltipWindow::BuildLabel(other, World().localTeam, &lift), "</C=ff8888>" + other.record->name);
     EXPECT_FLOAT_EQ(lift, CUnitTooltipWindow::kOtherLift);
 
     float x = 0, y = 0;
