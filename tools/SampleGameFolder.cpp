@@ -141,6 +141,12 @@ void AddSampleShaders(CPackageWriter& shaders) {
 int MakeSampleGameFolder(const std::string& folder) { return MakeSampleGameFolder(folder, SampleGameInfoText()); }
 
 int MakeSampleGameFolder(const std::string& folder, const std::string& gameInfoText) {
+    // The tutorial plays on the sample map (its team areas, the UNIT record "Creep").
+    return MakeSampleGameFolder(folder, gameInfoText, SampleTutorialScript("VALLEY.DRM"));
+}
+
+int MakeSampleGameFolder(const std::string& folder, const std::string& gameInfoText,
+                         const std::string& tutorialScript) {
     if (!platform::CreateFolders(folder)) return 0;
 
     CPackageWriter info("INFO.DRP");
@@ -151,8 +157,7 @@ int MakeSampleGameFolder(const std::string& folder, const std::string& gameInfoT
              TextListText({"Right-click the ground to move your hero.", "Press Enter to chat with everyone.",
                            "Gold comes from defeated enemies; spend it in the shop."}),
              false);
-    // The tutorial plays on the sample map (its team areas, the UNIT record "Creep").
-    info.Add("TUTORIAL.DAT", SampleTutorialScript("VALLEY.DRM"), false);
+    info.Add("TUTORIAL.DAT", tutorialScript, false);
     info.Add("FilterWord.DAT", TextListText({"badword", "rudeword"}), false);
     info.Add("ChangeFilterWord.DAT", TextListText({"****", "****"}), false);
     CPackageWriter textures("TEXTURE.DRP");

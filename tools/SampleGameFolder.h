@@ -50,6 +50,9 @@ void AddSampleShaders(CPackageWriter& shaders);
 int MakeSampleGameFolder(const std::string& folder);
 // The same with another "GAMEINFO.DAT" text (tests of other logos, maps, data files).
 int MakeSampleGameFolder(const std::string& folder, const std::string& gameInfoText);
+// The same with another "TUTORIAL.DAT" (tests of a tutorial's way through and out).
+int MakeSampleGameFolder(const std::string& folder, const std::string& gameInfoText,
+                         const std::string& tutorialScript);
 
 // The keys of the sample map in the lists of server room modes 0 and 1: the
 // map a server draws for a room whose host chose the random map.

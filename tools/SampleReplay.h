@@ -12,6 +12,10 @@
 #include "platform/Math.h"
 
 constexpr const char* kSampleReplay = "SAMPLE.SRD";
+// The name the README gives the sample's copy in the replay folder: the
+// replay list leaves out every name the game folder holds, so a copy under
+// the sample's own name would never show.
+constexpr const char* kSampleReplayCopy = "DUEL.SRD";
 // The heroes of slots 0 (the recording's local player) and 1, at the map's
 // two start areas.
 constexpr const char* kSampleReplayHeroes[2] = {"Night Blade", "Moon Howler"};

@@ -536,6 +536,12 @@ void CPlayScreen::BeginLeave(int target) {
     // The rain's loop ends with the match.
     m_weather.SetState(CEffectSoundSlot::kOff);
     HideWindowsForLeave();
+    // A match left on a way without the result screen (which writes it) keeps
+    // the replay the player asked for; the next screen waits for the file.
+    if (target != LEAVE_RESULT && JobDone() && m_replaySave.Prepare(ScreenHost())) {
+        m_jobDone.store(0, std::memory_order_release);
+        if (!g_pResourceManager || !g_pResourceManager->StartLoaderThread(this, 1)) Job();
+    }
 }
 
 void CPlayScreen::HideWindowsForLeave() {
@@ -597,7 +603,10 @@ void CPlayScreen::EndMatch(int target) {
 }
 
 int CPlayScreen::Job() {
-    if (CGameCommandManager* commands = Commands()) commands->ClearRecording();
+    if (m_replaySave.Pending())
+        m_replaySave.Write();
+    else if (CGameCommandManager* commands = Commands())
+        commands->ClearRecording();
     m_jobDone.store(1, std::memory_order_release);
     return 1;
 }

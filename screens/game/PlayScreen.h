@@ -26,6 +26,7 @@
 #include "screens/game/ClickMarkers.h"
 #include "screens/game/EffectSoundSlot.h"
 #include "screens/game/FloatingTextManager.h"
+#include "screens/game/ReplaySave.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
 #include "screens/game/SelectionSet.h"
@@ -128,7 +129,9 @@ public:
     explicit CPlayScreen(const PlayContext& context = {});
     ~CPlayScreen() override;
 
-    int Job() override;  // the replay-end job on the loader thread
+    // On the loader thread: the replay of a match left without its result
+    // screen is written, or a playback's recording freed at its end.
+    int Job() override;
     int Update() override;
     intptr_t MsgProc(const platform::WindowMessage& message) override;
 
@@ -343,6 +346,7 @@ private:
     bool m_autoCancelFading = false;
     std::atomic<int> m_jobDone{1};
     size_t m_replayRecordCount = 0;
+    CReplaySave m_replaySave;
 
     int m_lordWarningState = 0;
     float m_darkening = 0;

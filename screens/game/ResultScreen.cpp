@@ -21,6 +21,7 @@
 #include "platform/Input.h"
 #include "screens/game/ImageBoxWindow.h"
 #include "screens/game/PlayResources.h"
+#include "screens/game/ReplaySave.h"
 #include "screens/game/ResultWindow.h"
 #include "ui/LayoutResource.h"
 #include "ui/ScreenHost.h"
@@ -34,7 +35,8 @@
 namespace {
 
 constexpr uint32_t kClearColour = 0xff404040u;
-constexpr uint16_t kMsgRewardDone = 1068;
+// The tutorial's end (and the reward's): the server takes the player back to the lobby.
+constexpr uint16_t kMsgTutorialEnd = 1068;
 constexpr uint16_t kMsgRewardAsk = 1069;
 constexpr uint16_t kMsgRewardAnswer = 1070;
 constexpr int kResultInvalid = 241;
@@ -50,12 +52,13 @@ constexpr size_t kCardRowsBytes = 360;
 constexpr size_t kRewardAnswerBytes = 1 + 2 * 6;
 constexpr int kRewardRows = 5, kRewardColumns = 9;
 
-std::time_t SystemTime() { return std::time(nullptr); }
-CResultScreen::TimeSource g_timeSource = &SystemTime;
-
 CWorldObjectManager* World() { return g_pWorldObjectManager; }
 
 int RewardMode() { return World() && World()->matchKind == kRewardMode; }
+
+// A tutorial was entered from the lobby and joined no room: its end, like
+// the reward's, goes back to the lobby, with the server told that it ended.
+bool BackToLobby() { return RewardMode() || (World() && World()->gameMode == 2); }
 
 void Drop(CResource*& r) {
     if (r && g_pResourceManager) g_pResourceManager->ReleaseResource(r);
@@ -85,7 +88,7 @@ void Show(CUiObject* control, bool show) {
 
 }  // namespace
 
-void CResultScreen::SetTimeSource(TimeSource source) { g_timeSource = source ? source : &SystemTime; }
+void CResultScreen::SetTimeSource(TimeSource source) { CReplaySave::SetTimeSource(source); }
 
 CResultScreen::CResultScreen(int32_t winningTeam) : m_winningTeam(winningTeam) {}
 
@@ -150,16 +153,11 @@ int32_t CResultScreen::ComputeWinPoints(const RoomRecord& room, int position, in
 }
 
 std::string CResultScreen::ReplayFileName(const std::string& folder, const std::tm& t) {
-    char name[64];
-    std::snprintf(name, sizeof(name), "\\REPLAY_%04d%02d%02d%02d%02d%02d.SRD", t.tm_year + 1900, t.tm_mon + 1,
-                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-    return folder + name;
+    return CReplaySave::FileName(folder, t);
 }
 
 int CResultScreen::Job() {
-    if (m_writeReplay && g_pGameCommandManager)
-        g_pGameCommandManager->WriteReplay(m_replayPath.c_str(), m_mapName.c_str(), m_mapStamp, m_mapDigest.data(),
-                                           m_replayWorld);
+    m_replay.Write();
     m_jobDone.store(1, std::memory_order_release);
     return 1;
 }
@@ -204,30 +202,7 @@ int CResultScreen::Load() {
     SetPhase(PHASE_FADE_IN);
 
     // What the job writes, named after the local time now.
-    IScreenHost* host = ScreenHost();
-    const std::string folder = host ? host->ReplayFolderPath() : std::string();
-    // Without a replay folder there is nowhere to keep the file.
-    m_writeReplay = g_pGameCommandManager && g_pGameCommandManager->IsRecording() && world && world->gameMode != 3 &&
-                    !folder.empty();
-    if (m_writeReplay) {
-        const std::time_t now = g_timeSource();
-        std::tm local{};
-        localtime_r(&now, &local);
-        m_replayPath = ReplayFileName(folder, local);
-        m_mapName = session ? session->mapFile : std::string();
-        if (const MapListEntry* map = host && session ? host->FindMapInfo(static_cast<int>(session->mapId)) : nullptr) {
-            m_mapStamp = map->dataStamp;
-            std::copy(std::begin(map->digest), std::end(map->digest), m_mapDigest.begin());
-        }
-        m_replayWorld.matchLength = world->gameClock;
-        m_replayWorld.localSlot = static_cast<uint32_t>(world->localSlot);
-        for (size_t slot = 0; slot < m_replayWorld.slotRecordIds.size(); ++slot) {
-            std::vector<uint32_t>& ids = m_replayWorld.slotRecordIds[slot];
-            ids.clear();
-            for (const CGameDataRecord* record : world->PlayerRecords(static_cast<int32_t>(slot)))
-                if (record) ids.push_back(record->id);
-        }
-    }
+    m_replay.Prepare(ScreenHost());
     m_jobDone.store(0, std::memory_order_release);
     if (!g_pResourceManager->StartLoaderThread(this, 1)) Job();
 
@@ -308,7 +283,7 @@ int CResultScreen::Update() {
         if (m_fade.Done() && JobDone()) {
             if (host && host->HasMessageBox()) host->MessageBox().HideBox();
             if (host) host->StopBgm();
-            if (RewardMode() && !Send(kMsgRewardDone)) return SCREEN_RUNNING;
+            if (BackToLobby() && !Send(kMsgTutorialEnd)) return SCREEN_RUNNING;
             Leave();
             return SCREEN_FINISHED;
         }
@@ -322,7 +297,7 @@ int CResultScreen::Update() {
 void CResultScreen::Leave() {
     IScreenHost* host = ScreenHost();
     CScreen* next = nullptr;
-    if (RewardMode()) {
+    if (BackToLobby()) {
         next = MakeLobbyScreen();
         if (g_pClientSession) g_pClientSession->returnedToLobby = true;
     } else {

@@ -3,7 +3,7 @@
 // them (message 1014), the play time and, in the reward mode, the reward box.
 // The replay of the match is written on the loader thread while the screen
 // counts down; after 30 seconds or the player's OK it fades out and goes to
-// the waiting room, or to the lobby in the reward mode.
+// the waiting room, or to the lobby after a tutorial and in the reward mode.
 //
 // Message 1014 (637 bytes): u16 result code (0 or 34 accepted); the own
 // 71-byte member entry at 2; two u32 money values at 73 and 77; twelve
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/Replay.h"
+#include "screens/game/ReplaySave.h"
 #include "ui/Screen.h"
 
 class CImageBoxWindow;
@@ -74,7 +74,7 @@ public:
     const MoneyValues& Money(int position) const { return m_money[static_cast<size_t>(position)]; }
     CResultWindow* Window() const { return m_window; }
     CImageBox2Window* RewardBox() const { return m_rewardBox; }
-    const std::string& ReplayPath() const { return m_replayPath; }
+    const std::string& ReplayPath() const { return m_replay.Path(); }
     // The clock the replay's name is taken from (tests fix it).
     using TimeSource = std::time_t (*)();
     static void SetTimeSource(TimeSource source);
@@ -105,10 +105,5 @@ private:
     CResource* m_silverPicture = nullptr;
     std::vector<CResource*> m_heroPictures;
     // What the job writes, gathered on the main thread before it starts.
-    std::string m_replayPath;
-    std::string m_mapName;
-    uint32_t m_mapStamp = 0;
-    std::array<uint8_t, 16> m_mapDigest{};
-    ReplayWorldState m_replayWorld;
-    bool m_writeReplay = false;
+    CReplaySave m_replay;
 };

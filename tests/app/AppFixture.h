@@ -119,7 +119,7 @@ protected:
     }
 
     void SetUp() override {
-        ASSERT_EQ(MakeSampleGameFolder(tmp.path()), 1);
+        ASSERT_EQ(MakeGameFolder(tmp.path()), 1);
         m_oldFolder = platform::WorkingFolder();
         ASSERT_TRUE(platform::SetWorkingFolder(tmp.path()));
         platform::SetRegistry(platform::CreateMemoryRegistry());
@@ -135,6 +135,9 @@ protected:
         platform::SetClockSource(nullptr);
         platform::SetWorkingFolder(m_oldFolder);
     }
+
+    // The game folder the client starts in: the sample one unless a test needs other data.
+    virtual int MakeGameFolder(const std::string& folder) { return MakeSampleGameFolder(folder); }
 
     // Makes the application on test services; windowed unless told otherwise,
     // and with a fast machine's figures unless the figures are to be measured.

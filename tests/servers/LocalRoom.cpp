@@ -83,13 +83,14 @@ std::vector<FakePacket> CLocalRoom::Answer(const FakePacket& request) {
             return {{PK_MATCH_BEGIN, std::vector<uint8_t>(2, 0)}};
         case PK_GAME_COMMANDS:
             return {request};
+        // The room's match is left as the room is: for the lobby.
+        case PK_LEAVE_ROOM:
+            return m_inRoom || m_inMatch ? Leave() : std::vector<FakePacket>{};
         default:
             break;
     }
     if (!m_inRoom) return {};
     switch (request.id) {
-        case PK_LEAVE_ROOM:
-            return Leave();
         case PK_ROOM_READY_TOGGLE: {
             RoomSlotSpec& own = m_room.slots[static_cast<size_t>(m_own)];
             if (m_own != m_room.hostSlot) own.ready = own.ready ? 0 : 1;
@@ -144,16 +145,31 @@ std::vector<FakePacket> CLocalRoom::Enter(uint16_t answerId, uint16_t number, co
     return {answer, RoomInfo()};
 }
 
-std::vector<FakePacket> CLocalRoom::Leave() {
-    m_inRoom = false;
-    m_own = -1;
-    FakePacket answer = ResultPacket(PK_LEAVE_ROOM_RESULT, 1, 0);
-    // The head of the player's profile follows the flag and code.
+std::vector<uint8_t> CLocalRoom::ProfileHead() const {
     LobbyPlayerSpec player;
     player.nickname = m_nickname;
     const std::vector<uint8_t> entry = LobbyEnterAnswer(1, 0, player);
-    std::copy_n(entry.begin() + 2, std::min(kProfileHead, answer.payload.size() - 2), answer.payload.begin() + 2);
+    return {entry.begin() + 2, entry.begin() + 2 + static_cast<std::ptrdiff_t>(kProfileHead)};
+}
+
+std::vector<FakePacket> CLocalRoom::Leave() {
+    m_inRoom = false;
+    m_inMatch = false;
+    m_own = -1;
+    FakePacket answer = ResultPacket(PK_LEAVE_ROOM_RESULT, 1, 0);
+    // The head of the player's profile follows the flag and code.
+    const std::vector<uint8_t> head = ProfileHead();
+    std::copy_n(head.begin(), std::min(kProfileHead, answer.payload.size() - 2), answer.payload.begin() + 2);
     return {answer};
+}
+
+std::vector<FakePacket> CLocalRoom::EndMatch(int64_t cra) {
+    if (!m_inMatch) return {};
+    m_inMatch = false;
+    m_inRoom = true;
+    // Back in the room, nobody is ready for the next start.
+    for (RoomSlotSpec& slot : m_room.slots) slot.ready = 0;
+    return {{PK_GAME_RESULT, GameResultPayload(ProfileHead(), cra)}};
 }
 
 std::vector<FakePacket> CLocalRoom::ChangeTeam(uint16_t team) {
@@ -223,6 +239,7 @@ std::vector<FakePacket> CLocalRoom::Pick(const FakePacket& request) {
     assigned[static_cast<size_t>(m_own)] = final;
     out.push_back({PK_HERO_FINAL, HeroChoicesPayload(assigned)});
     m_inRoom = false;
+    m_inMatch = true;
     return out;
 }
 

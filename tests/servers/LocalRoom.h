@@ -2,8 +2,9 @@
 // player makes, joins or quick-joins, where the player sits alone and hosts,
 // and what follows it: map and guardian time, team, slots and settings, the
 // start, hero select and the loading and play of the match, whose command
-// frames come back to the player as a match server relays them. One room
-// serves one connection; a new client starts with a new one.
+// frames come back to the player as a match server relays them, and the way
+// out of it: a leave in the match goes to the lobby, a match report back to
+// the room. One room serves one connection; a new client starts with a new one.
 //
 // The answers follow the messages the client sends and reads. Nothing here
 // decides a match: a one-player room starts only where the client's own start
@@ -48,7 +49,14 @@ public:
     // The first page of the room list in number order: the listed room in
     // its place, every other place an empty slot under its own number.
     static std::vector<RoomListRecord> ListedPage();
+    // In the waiting room (not in its match).
     bool InRoom() const { return m_inRoom; }
+    // In the room's match, from the heroes' final assignment to the match's
+    // report or the player's leave.
+    bool InMatch() const { return m_inMatch; }
+    // 1013, the player's report at the match's end: the player is back in
+    // the room, and the answer (1014) carries the profile head and this Cra.
+    std::vector<FakePacket> EndMatch(int64_t cra);
     const RoomSpec& Room() const { return m_room; }
     int OwnSlot() const { return m_own; }
 
@@ -56,6 +64,7 @@ private:
     std::vector<FakePacket> Enter(uint16_t answerId, uint16_t number, const std::string& title,
                                   const std::string& password, uint8_t mode);
     std::vector<FakePacket> Leave();
+    std::vector<uint8_t> ProfileHead() const;
     std::vector<FakePacket> ChangeTeam(uint16_t team);
     std::vector<FakePacket> ToggleSlot(const FakePacket& request);
     std::vector<FakePacket> ChangeSettings(const FakePacket& request);
@@ -71,6 +80,7 @@ private:
     std::string m_nickname;
     RoomSpec m_room;
     bool m_inRoom = false;
+    bool m_inMatch = false;
     int m_own = -1;
     uint32_t m_draws = 0;
     std::array<uint32_t, 12> m_choices{};

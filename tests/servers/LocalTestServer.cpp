@@ -121,6 +121,11 @@ bool CLocalTestServer::InRoom() const {
     return m_room.InRoom();
 }
 
+bool CLocalTestServer::InMatch() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_room.InMatch();
+}
+
 void CLocalTestServer::ServeLobby() {
     // A new client on the channel: whatever room the last one had is gone.
     m_channel.On(PK_ENTER_SERVER, [this](const FakePacket&) {
@@ -149,6 +154,12 @@ void CLocalTestServer::ServeLobby() {
     });
     m_channel.On(PK_GUILD_ROSTER_REQUEST, [](const FakePacket&) {
         return std::vector<FakePacket>{{PK_GUILD_MEMBER_LIST, CommunityAnswer(1, 0, GuildRosterBytes({}))}};
+    });
+    // The match's report: the room takes the player back, the result carries the shop's Cra.
+    m_channel.On(PK_MATCH_REPORT, [this](const FakePacket&) {
+        const int64_t cra = m_market.Cra();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_room.EndMatch(cra);
     });
     for (uint16_t id : CLocalRoom::Ids())
         m_channel.On(id, [this](const FakePacket& p) {

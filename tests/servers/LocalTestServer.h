@@ -46,6 +46,7 @@ public:
     // The room of the channel's current client.
     RoomSpec Room() const;
     bool InRoom() const;
+    bool InMatch() const;
 
 private:
     std::vector<FakePacket> NicknameList(const std::string& accountId) const;

@@ -80,3 +80,17 @@ std::vector<uint8_t> HeroChoicesPayload(const std::array<uint32_t, 12>& choices,
     for (uint8_t l : levels) w.WriteU8(l);
     return out;
 }
+
+std::vector<uint8_t> GameResultPayload(const std::vector<uint8_t>& profileHead, int64_t cra) {
+    constexpr size_t kResultBytes = 637, kHeadBytes = 71, kNoReward = 1;
+    std::vector<uint8_t> out(kResultBytes);
+    CByteWriter w(out.data(), out.size());
+    w.WriteU16(0);
+    for (size_t i = 0; i < kHeadBytes; ++i) w.WriteU8(i < profileHead.size() ? profileHead[i] : 0);
+    // The lobby's Cra is the first of the two money values; twelve empty money records follow.
+    w.WriteU32(static_cast<uint32_t>(cra));
+    w.WriteU32(0);
+    w.WriteZeros(12 * 16);
+    w.WriteU32(kNoReward);
+    return out;
+}

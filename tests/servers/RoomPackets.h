@@ -51,6 +51,9 @@ struct RoomSpec {
 std::vector<uint8_t> RoomInfoPayload(const RoomSpec& room);
 // 1008: the twelve 5-byte slot entries.
 std::vector<uint8_t> SlotStatesPayload(const RoomSpec& room);
+// 1014, the server's answer to a match report: accepted (code 0), the
+// player's 71-byte profile head, the Cra the lobby shows, no reward (kind 1).
+std::vector<uint8_t> GameResultPayload(const std::vector<uint8_t>& profileHead, int64_t cra);
 // 1019 and 1020: twelve u32 choices (0 none, 1 random, else a hero) and twelve card levels.
 std::vector<uint8_t> HeroChoicesPayload(const std::array<uint32_t, 12>& choices,
                                         const std::array<uint8_t, 12>& levels = {});

@@ -1,6 +1,7 @@
 // QORTestServer's rooms: the client from the lobby through a room and hero
 // select to the loading screen against the local test server on free ports,
-// and the room's answers to what no screen here sends on its own.
+// the ways out of a match and a tutorial back to the lobby, and the room's
+// answers to what no screen here sends on its own.
 #include <algorithm>
 #include <cstdio>
 
@@ -10,6 +11,9 @@
 #include "net/MessageIds.h"
 #include "net/RoomRecord.h"
 #include "platform/Input.h"
+#include "app/PlayScreenMaker.h"
+#include "screens/game/PlayScreen.h"
+#include "screens/game/ResultScreen.h"
 #include "screens/lobby/HeroSelectScreen.h"
 #include "screens/lobby/HeroSelectWindow.h"
 #include "screens/lobby/LobbyScreen.h"
@@ -18,6 +22,7 @@
 #include "screens/lobby/WaitRoomScreen.h"
 #include "screens/lobby/WaitRoomWindow.h"
 #include "tests/screens/lobby/LobbyFixture.h"
+#include "tests/screens/lobby/MatchOnSpace.h"
 #include "tests/servers/LocalTestServer.h"
 #include "tools/SampleGameData.h"
 #include "tools/SampleGameFolder.h"
@@ -25,6 +30,7 @@
 #include "ui/UiCheckButton.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiListBox.h"
+#include "ui/UiMessageBox.h"
 #include "ui/UiStatic.h"
 #include "world/GameDataRegistry.h"
 
@@ -88,6 +94,14 @@ protected:
                    app->Ui().CursorIndex() == 0;
         })) << ErrorReport().Text();
         return room;
+    }
+    // The server's listed room, joined from the lobby.
+    CWaitRoomScreen* JoinListedRoom() {
+        CLobbyScreen* lobby = Lobby();
+        if (!lobby) return nullptr;
+        lobby->Window()->SelectRow(CLocalRoom::kListedRoom);
+        lobby->Window()->PressCommand(CLobbyWindow::CMD_JOIN);
+        return Room(0);
     }
     void Click(CUiWindow* window, const char* control) { window->OnLButtonClick(window->FindChild(NameHash(control))); }
     std::string LastLine(CUiListBox* list) {
@@ -153,11 +167,7 @@ TEST_F(LocalServerRoomFlow, AMadeRoomOfModeOneStartsAndARandomPickReachesTheLoad
 }
 
 TEST_F(LocalServerRoomFlow, TheListedRoomIsJoinedTeamsChangeAndLeavingReturnsToTheLobby) {
-    CLobbyScreen* lobby = Lobby();
-    ASSERT_NE(lobby, nullptr);
-    lobby->Window()->SelectRow(CLocalRoom::kListedRoom);
-    lobby->Window()->PressCommand(CLobbyWindow::CMD_JOIN);
-    CWaitRoomScreen* room = Room(0);
+    CWaitRoomScreen* room = JoinListedRoom();
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(Session().roomNumber, CLocalRoom::kListedRoom);
 
@@ -188,6 +198,77 @@ TEST_F(LocalServerRoomFlow, TheListedRoomIsJoinedTeamsChangeAndLeavingReturnsToT
 
     room->Window()->PressCommand(CWaitRoomWindow::CMD_QUIT);
     ASSERT_NE(Lobby(), nullptr);
+    EXPECT_FALSE(server.InRoom());
+}
+
+// The matches the client plays from the local server's lobby: the real
+// loading, play and result screens. The tutorial's missions are all done as
+// it starts, so that its end follows at once.
+class LocalServerMatchEnd : public MatchOnSpace<LocalServerRoomFlow> {
+protected:
+    void SetUp() override {
+        LocalServerRoomFlow::SetUp();
+        SetLoadingScreenMaker(&NewLoadingScreen);
+        SetPlayScreenMaker(&NewPlayScreen);
+    }
+    void TearDown() override {
+        SetPlayScreenMaker(nullptr);
+        LocalServerRoomFlow::TearDown();
+    }
+    int MakeGameFolder(const std::string& folder) override {
+        const std::string script =
+            "MAPFILE VALLEY.DRM\r\nHERO Knight\r\nMISSION\r\n{\r\n\tSTART\r\n\t{\r\n"
+            "\t\tMESSAGE \"Well done!\"\r\n\t\tNEXT_MISSION\r\n\t}\r\n}\r\n[END]\r\n";
+        return MakeSampleGameFolder(folder, SampleGameInfoText(), script);
+    }
+    // The lobby again, taking input, after the way back from a match.
+    bool BackInTheLobby() {
+        return RunUntil([&] {
+            auto* lobby = CurrentAs<CLobbyScreen>();
+            return lobby && lobby->Phase() == CLobbyScreen::PHASE_LOBBY && !lobby->Busy();
+        }, 5000);
+    }
+};
+
+TEST_F(LocalServerMatchEnd, TheTutorialsResultLeadsBackToTheLobby) {
+    CLobbyScreen* lobby = Lobby();
+    ASSERT_NE(lobby, nullptr);
+    lobby->Window()->PressCommand(CLobbyWindow::CMD_TUTORIAL);
+    CPlayScreen* play = PlayOnSpace();
+    ASSERT_NE(play, nullptr);
+    // The last mission done, the match ends, and its result follows.
+    CResultScreen* result = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (result = CurrentAs<CResultScreen>()) != nullptr; }, 2000))
+        << ErrorReport().Text();
+    ASSERT_TRUE(RunUntil([&] { return result->Phase() == CResultScreen::PHASE_COUNTDOWN; }));
+    // The player confirms with Enter.
+    input->SetKey(DIK_RETURN, true);
+    app->RenderStep();
+    input->SetKey(DIK_RETURN, false);
+    ASSERT_TRUE(BackInTheLobby()) << "on " << (CurrentAs<CWaitRoomScreen>() ? "a waiting room" : "another screen")
+                                  << ": " << ErrorReport().Text();
+    EXPECT_FALSE(server.InRoom());
+    // The lobby lists the server's rooms again.
+    EXPECT_NE(Lobby(), nullptr);
+}
+
+TEST_F(LocalServerMatchEnd, QuittingARoomsMatchIsAnsweredAndLeadsToTheLobby) {
+    CWaitRoomScreen* room = JoinListedRoom();
+    ASSERT_NE(room, nullptr);
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+    CHeroSelectScreen* hero = UntilHeroPicking();
+    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+    hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+    CPlayScreen* play = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] { return (play = CurrentAs<CPlayScreen>()) && play->Phase() == CPlayScreen::PHASE_PLAY; }, 20000))
+        << ErrorReport().Text();
+    ASSERT_TRUE(server.InMatch());
+
+    // Leaving the match leaves the room through the server.
+    ASSERT_NO_FATAL_FAILURE(ConfirmWindowClose());
+    ASSERT_TRUE(BackInTheLobby()) << ErrorReport().Text();
+    EXPECT_FALSE(server.InMatch());
     EXPECT_FALSE(server.InRoom());
 }
 
@@ -283,8 +364,35 @@ TEST_F(LocalRoomAnswers, RoomRequestsChangeTheRecordTheServerSends) {
     const std::vector<FakePacket> pick = room.Answer(Request(PK_HERO_PICK, {0, 0, 0x44, 0x33, 0x22, 0x11}));
     ASSERT_EQ(Ids(pick), (std::vector<uint16_t>{PK_HERO_PICK_RESULT, PK_HERO_CHOICES, PK_HERO_FINAL}));
     EXPECT_EQ(RoomRecord::I32(pick[2].payload.data()), 0x11223344);
+    EXPECT_TRUE(room.InMatch());
+    // A leave in the room's match is answered as one in the room: the player goes to the lobby.
     const std::vector<FakePacket> left = room.Answer(Request(PK_LEAVE_ROOM, {2, 0}));
-    EXPECT_TRUE(left.empty());  // hero select is over: the room has gone to its match
+    ASSERT_EQ(Ids(left), std::vector<uint16_t>{PK_LEAVE_ROOM_RESULT});
+    EXPECT_EQ(left[0].payload[0], 1);
+    EXPECT_FALSE(room.InMatch());
+    EXPECT_FALSE(room.InRoom());
+}
+
+TEST_F(LocalRoomAnswers, TheMatchsReportTakesThePlayerBackToTheRoom) {
+    CLocalRoom room;
+    // No match, no result.
+    EXPECT_TRUE(room.EndMatch(500).empty());
+    Make(room);
+    ASSERT_EQ(room.Answer(Request(PK_HERO_PICK, {0, 0, 0x44, 0x33, 0x22, 0x11})).size(), 3u);
+    ASSERT_TRUE(room.InMatch());
+    const std::vector<FakePacket> result = room.EndMatch(500);
+    ASSERT_EQ(Ids(result), std::vector<uint16_t>{PK_GAME_RESULT});
+    ASSERT_EQ(result[0].payload.size(), CResultScreen::kResultBytes);
+    const uint8_t* p = result[0].payload.data();
+    EXPECT_EQ(p[0] | p[1] << 8, 0) << "an accepted result";
+    EXPECT_STREQ(reinterpret_cast<const char*>(p + 2 + 19), "Hero") << "the profile's nickname";
+    EXPECT_EQ(RoomRecord::I32(p + 73), 500) << "the Cra the lobby shows";
+    EXPECT_EQ(RoomRecord::I32(p + 273), 1) << "no reward";
+    EXPECT_TRUE(room.InRoom());
+    EXPECT_FALSE(room.InMatch());
+    // The report comes once; back in the room, the waiting room's leave is answered.
+    EXPECT_TRUE(room.EndMatch(500).empty());
+    EXPECT_EQ(Ids(room.Answer(Request(PK_LEAVE_ROOM, {2, 0}))), std::vector<uint16_t>{PK_LEAVE_ROOM_RESULT});
 }
 
 }  // namespace

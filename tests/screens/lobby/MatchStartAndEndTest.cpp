@@ -7,43 +7,21 @@
 #include <vector>
 
 #include "app/PlayScreenMaker.h"
+#include "commands/GameCommandManager.h"
 #include "engine/render/Camera.h"
+#include "platform/File.h"
 #include "platform/Window.h"
 #include "screens/game/LoadingScreen.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/SelectionSet.h"
 #include "tests/screens/lobby/LobbyFlow.h"
+#include "tests/screens/lobby/MatchOnSpace.h"
 #include "tools/SampleMap.h"
 #include "ui/UiMessageBox.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
-
-// A client fixture whose matches start on the space key once loaded.
-template <typename Client>
-class MatchOnSpace : public Client {
-protected:
-    // The play screen once it plays, else null (with a test failure).
-    CPlayScreen* PlayOnSpace() {
-        CPlayScreen* play = nullptr;
-        auto loaded = [&] {
-            auto* loading = this->template CurrentAs<CLoadingScreen>();
-            return loading && loading->Phase() == CLoadingScreen::PHASE_LOADED;
-        };
-        EXPECT_TRUE(this->RunUntil(loaded, 20000)) << ErrorReport().Text();
-        this->input->SetKey(platform::DIK_SPACE, true);
-        this->app->RenderStep();
-        this->input->SetKey(platform::DIK_SPACE, false);
-        EXPECT_TRUE(this->RunUntil(
-            [&] {
-                return (play = this->template CurrentAs<CPlayScreen>()) && play->Phase() == CPlayScreen::PHASE_PLAY;
-            },
-            2000))
-            << ErrorReport().Text();
-        return play;
-    }
-};
 
 // The tutorial from the lobby's button, through its loading screen, to its
 // first frames.
@@ -132,5 +110,56 @@ TEST_P(MatchStartCamera, TheCameraStartsOnTheLocalHero) {
 
 // The first slot of each side and the last of each.
 INSTANTIATE_TEST_SUITE_P(Slots, MatchStartCamera, ::testing::Values(0, 5, 6, 11));
+
+// A practice match with "Save a replay" ticked in its room, left through the
+// window's close: the waiting room follows once the replay of what was played
+// lies in the replay folder.
+class PracticeLeft : public MatchStartCamera {
+protected:
+    static inline int s_waitRooms = 0;
+    CScreen* MakeFirstScreen() override {
+        s_waitRooms = 0;
+        SetWaitRoomScreenMaker([]() -> CScreen* {
+            ++s_waitRooms;
+            return new CScriptedScreen("WaitRoom", nullptr, {});
+        });
+        Session().saveReplay = 1;
+        return MatchStartCamera::MakeFirstScreen();
+    }
+    void TearDown() override {
+        MatchStartCamera::TearDown();
+        SetWaitRoomScreenMaker(nullptr);
+    }
+};
+
+TEST_P(PracticeLeft, LeavingKeepsTheReplayOfTheMatch) {
+    ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
+    CPlayScreen* play = PlayOnSpace();
+    ASSERT_NE(play, nullptr);
+    Frames(60);
+    const float played = g_pWorldObjectManager->gameClock;
+    ASSERT_GT(played, 0.0f);
+    ASSERT_NO_FATAL_FAILURE(ConfirmWindowClose());
+    ASSERT_TRUE(RunUntil([&] { return s_waitRooms > 0; }, 2000)) << ErrorReport().Text();
+
+    std::vector<std::string> replays;
+    for (const platform::FolderEntry& e : platform::ListFolder(app->ReplayFolder()))
+        if (e.isFile && e.name.size() > 4 && e.name.substr(e.name.size() - 4) == ".SRD") replays.push_back(e.name);
+    ASSERT_EQ(replays.size(), 1u) << "one replay of the match left";
+    EXPECT_EQ(replays[0].rfind("REPLAY_", 0), 0u) << replays[0];
+    // It plays as the player's own: the map, the player's slot, the records and the length played.
+    const std::string path = app->ReplayFolder() + "\\" + replays[0];
+    std::string map;
+    ASSERT_EQ(g_pGameCommandManager->ReadReplayHeader(path.c_str(), &map), 1);
+    EXPECT_EQ(map, kSampleMap);
+    ReplayWorldState state;
+    const uint8_t noCheck[16] = {};
+    ASSERT_EQ(g_pGameCommandManager->LoadReplay(0, path.c_str(), 0, noCheck, &state), 1) << ErrorReport().Text();
+    EXPECT_EQ(state.localSlot, static_cast<uint32_t>(GetParam()));
+    EXPECT_GE(state.matchLength, played);
+    EXPECT_FALSE(g_pGameCommandManager->Recorded().empty()) << "the practice's starting gold at least";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PracticeLeft, ::testing::Values(0, 6));
 
 }  // namespace

@@ -43,6 +43,10 @@ protected:
             platform::ReadWholeFile(folder.Path(kSampleReplay), s_replay);
     }
     void SetUp() override {
+        // The game folder holds the sample replay, as the folder maker program ships it.
+        if (!s_replay.empty()) {
+            ASSERT_TRUE(platform::WriteWholeFile(tmp.Path(kSampleReplay), s_replay.data(), s_replay.size()));
+        }
         LobbyFixture::SetUp();
         // Frames as long as the recorded match's: the clock moves only between frames.
         s_clock = 0;
@@ -71,14 +75,18 @@ protected:
         EXPECT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
         SetLoadingScreenMaker(&NewLoadingScreen);
         SetPlayScreenMaker(&NewPlayScreen);
-        EXPECT_TRUE(
-            platform::WriteWholeFile(app->ReplayFolder() + "\\" + kSampleReplay, replay.data(), replay.size()));
+        // Copied into the replay folder as the README says, and once more under
+        // the game folder's own name, which the list leaves out.
+        for (const char* name : {kSampleReplayCopy, kSampleReplay})
+            EXPECT_TRUE(platform::WriteWholeFile(app->ReplayFolder() + "\\" + name, replay.data(), replay.size()));
         auto* replayButton = dynamic_cast<CUiButton*>(screen->Window()->FindChild(NameHash("ID_BUTTON_REPLAY")));
         if (!replayButton) return nullptr;
         screen->Window()->OnLButtonClick(replayButton);
         RunFrames([] { return false; }, 1);
         CReplayListWindow& list = *screen->ReplayWindow();
         EXPECT_EQ(list.List()->ItemCount(), 1u);
+        if (list.List()->ItemCount() == 0) return nullptr;
+        EXPECT_EQ(list.List()->ItemAt(0).text, kSampleReplayCopy);
         list.List()->SetSelected(0);
         // A double click starts it, with the map's data check.
         list.OnLButtonDoubleClick(list.List());

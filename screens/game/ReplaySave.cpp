@@ -1,0 +1,64 @@
+#include "screens/game/ReplaySave.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "commands/GameCommandManager.h"
+#include "net/ClientSession.h"
+#include "ui/ScreenHost.h"
+#include "ui/MapListEntry.h"
+#include "world/GameDataRecord.h"
+#include "world/WorldObjectManager.h"
+
+namespace {
+
+std::time_t SystemTime() { return std::time(nullptr); }
+CReplaySave::TimeSource g_timeSource = &SystemTime;
+
+}  // namespace
+
+void CReplaySave::SetTimeSource(TimeSource source) { g_timeSource = source ? source : &SystemTime; }
+
+std::string CReplaySave::FileName(const std::string& folder, const std::tm& t) {
+    char name[64];
+    std::snprintf(name, sizeof(name), "\\REPLAY_%04d%02d%02d%02d%02d%02d.SRD", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return folder + name;
+}
+
+bool CReplaySave::Prepare(IScreenHost* host) {
+    m_write = false;
+    CClientSession* session = g_pClientSession;
+    CWorldObjectManager* world = g_pWorldObjectManager;
+    const std::string folder = host ? host->ReplayFolderPath() : std::string();
+    // Without a replay folder there is nowhere to keep the file.
+    if (!g_pGameCommandManager || !g_pGameCommandManager->IsRecording() || !world || world->gameMode == 3 ||
+        folder.empty())
+        return false;
+    const std::time_t now = g_timeSource();
+    std::tm local{};
+    localtime_r(&now, &local);
+    m_path = FileName(folder, local);
+    m_mapName = session ? session->mapFile : std::string();
+    m_mapStamp = 0;
+    m_mapDigest = {};
+    if (const MapListEntry* map = session ? host->FindMapInfo(static_cast<int>(session->mapId)) : nullptr) {
+        m_mapStamp = map->dataStamp;
+        std::copy(std::begin(map->digest), std::end(map->digest), m_mapDigest.begin());
+    }
+    m_world.matchLength = world->gameClock;
+    m_world.localSlot = static_cast<uint32_t>(world->localSlot);
+    for (size_t slot = 0; slot < m_world.slotRecordIds.size(); ++slot) {
+        std::vector<uint32_t>& ids = m_world.slotRecordIds[slot];
+        ids.clear();
+        for (const CGameDataRecord* record : world->PlayerRecords(static_cast<int32_t>(slot)))
+            if (record) ids.push_back(record->id);
+    }
+    m_write = true;
+    return true;
+}
+
+void CReplaySave::Write() const {
+    if (m_write && g_pGameCommandManager)
+        g_pGameCommandManager->WriteReplay(m_path.c_str(), m_mapName.c_str(), m_mapStamp, m_mapDigest.data(), m_world);
+}
