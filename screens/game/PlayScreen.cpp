@@ -356,6 +356,9 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     AdvanceDayNight(realDt, replay);
     CleanSelection();
     UpdateCamera(gameDt);
+    // The shop restocks on the player's own clock, not the match's: a pause
+    // of the match does not hold the restock back.
+    if (m_shopWindow) m_shopWindow->TickRestock(realDt);
     RunInputStep(gameDt);
     UpdateMatchState(gameDt);
     // The weather's effect stands where the player looks.
@@ -377,7 +380,6 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             return;
         }
         AdvanceOverlays(realDt);
-        if (m_shopWindow) m_shopWindow->TickRestock(matchDt);
         AdvanceWorld(matchDt);
         m_clickMarkers.Update(realDt, m_context.ground);
         m_darkening = std::clamp(m_darkening + (m_darkeningRising ? 0.3f : -0.3f) * gameDt, 0.0f, 1.0f);
