@@ -133,6 +133,7 @@ int CPlayScreen::Update() {
             if (m_fade.Done() && JobDone()) {
                 Leave();
                 StopStreams();
+                StopGuardianMusic();
                 return SCREEN_FINISHED;
             }
             break;
@@ -141,6 +142,7 @@ int CPlayScreen::Update() {
         case kPhaseErrorReturn:
             if (const int result = UpdateErrorPopup()) {
                 StopStreams();
+                StopGuardianMusic();
                 return result;
             }
             break;
@@ -305,6 +307,10 @@ void CPlayScreen::PlayRaceMusic() {
 void CPlayScreen::StopStreams() {
     if (IScreenHost* host = ScreenHost(); host && m_raceMusicPlaying) host->StopBgm();
     m_raceMusicPlaying = false;
+}
+
+void CPlayScreen::StopGuardianMusic() {
+    if (m_guardianMusic) m_guardianMusic->Stop();
 }
 
 void CPlayScreen::OpenErrorPopup() {
@@ -535,6 +541,9 @@ void CPlayScreen::BeginLeave(int target) {
     if (m_context.match) Match().SetLeaving(true);
     if (IScreenHost* host = ScreenHost(); host && m_raceMusicPlaying)
         if (CZEMSound* music = host->Bgm()) music->FadeOut(100);
+    // The guardians' theme fades with the race music: the successor screen
+    // starts its own music, and the theme stops when the screen goes.
+    if (m_guardianMusic) m_guardianMusic->FadeOut(100);
     // The rain's loop ends with the match.
     m_weather.SetState(CEffectSoundSlot::kOff);
     HideWindowsForLeave();
