@@ -33,7 +33,7 @@ LayoutFileSpec LoginLayout() {
         EditBoxRecord("ID_EDIT_ID", 470, 300, 180, 24),
         StaticRecord("ID_STATIC_PASS", 380, 334, 80, 24, "Password"),
         EditBoxRecord("ID_EDIT_PASS", 470, 334, 180, 24, CUiEditBox::kStylePassword),
-        ButtonRecord("ID_BUTTON_LOGIN", 660, 300, 80, 58, "Login"),
+        ButtonRecord("ID_BUTTON_LOGIN", 660, 300, 80, 58, "Login", kSampleClickSound),
         ButtonRecord("ID_BUTTON_HOMEPAGE", 380, 430, 110, 28, "Home page"),
         ButtonRecord("ID_BUTTON_JOIN", 500, 430, 110, 28, "Join"),
         ButtonRecord("ID_BUTTON_REPLAY", 620, 430, 120, 28, "Replays"),
@@ -60,7 +60,7 @@ LayoutFileSpec SelectChannelLayout() {
                                                   false, kCheckedBox));
         spec.children.push_back(StaticRecord("ID_STATIC_CHANNEL" + std::to_string(i), 50, y, 150, 30));
     }
-    spec.children.push_back(ButtonRecord("ID_BUTTON_JOIN", 280, 450, 100, 30, "Join"));
+    spec.children.push_back(ButtonRecord("ID_BUTTON_JOIN", 280, 450, 100, 30, "Join", kSampleClickSound));
     spec.children.push_back(ButtonRecord("ID_BUTTON_BACK", 390, 450, 100, 30, "Back"));
     return spec;
 }
@@ -80,7 +80,7 @@ LayoutFileSpec SelectNicknameLayout() {
     spec.children.push_back(StaticRecord("ID_STATIC_DISCOUNT", 330, 240, 60, 24));
     spec.children.push_back(StaticRecord("ID_STATIC_DISPOINT", 400, 240, 60, 24));
     spec.children.push_back(StaticRecord("ID_STATIC_DISHELP", 20, 270, 560, 24));
-    spec.children.push_back(ButtonRecord("ID_BUTTON_JOIN", 20, 350, 120, 30, "Join"));
+    spec.children.push_back(ButtonRecord("ID_BUTTON_JOIN", 20, 350, 120, 30, "Join", kSampleClickSound));
     spec.children.push_back(ButtonRecord("ID_BUTTON_NICKMAKE", 160, 350, 120, 30, "Make"));
     spec.children.push_back(ButtonRecord("ID_BUTTON_DELETE", 300, 350, 120, 30, "Delete"));
     spec.children.push_back(ButtonRecord("ID_BUTTON_BACK", 460, 350, 120, 30, "Back"));
@@ -115,5 +115,6 @@ int AddLoginMedia(CPackageWriter& package) {
          package.Add("SELECT_CHANNEL_GRAPH_RED.DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 14, 0xFFE03020u));
     ok = ok && package.Add("BGM-LOGIN.OGG", SampleTune(330.0));
     ok = ok && package.Add("BGM-LOBBY.OGG", SampleTune(392.0));
+    ok = ok && package.Add(kSampleClickSound, SampleTune(880.0));
     return ok ? 1 : 0;
 }

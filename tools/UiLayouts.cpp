@@ -54,10 +54,13 @@ LayoutRecordSpec LabelOnButton(const std::string& name, float x, float y, float 
     return r;
 }
 
-LayoutRecordSpec ButtonRecord(const std::string& name, float x, float y, float w, float h, const std::string& caption) {
+LayoutRecordSpec ButtonRecord(const std::string& name, float x, float y, float w, float h, const std::string& caption,
+                              const std::string& clickSound) {
     LayoutRecordSpec r = Record(kButton, name, x, y, w, h);
     Tint(r, 0.3f, 0.5f, 0.9f);
-    r.part = ButtonPart(ButtonFields(caption, false));
+    LayoutButtonPart part = ButtonFields(caption, false);
+    part.clickSound = clickSound;
+    r.part = ButtonPart(part);
     return r;
 }
 

@@ -17,8 +17,9 @@ LayoutRecordSpec StaticRecord(const std::string& name, float x, float y, float w
 // that a click on it, and the pointer over it, reach the button under it.
 LayoutRecordSpec LabelOnButton(const std::string& name, float x, float y, float w, float h,
                                const std::string& text = {});
+// A click sound names a sound effect of the package that a click plays.
 LayoutRecordSpec ButtonRecord(const std::string& name, float x, float y, float w, float h,
-                              const std::string& caption = {});
+                              const std::string& caption = {}, const std::string& clickSound = {});
 // The caption is dark for the screens' light ground; onDark makes it white
 // for a check button on a dark window. A checked picture (a texture of the
 // package, kCheckedBox or kCheckedFrame for the sample screens) is drawn

@@ -10,6 +10,7 @@
 #include "platform/Input.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
+#include "ui/UiButton.h"
 #include "ui/UiManager.h"
 
 namespace {
@@ -44,6 +45,10 @@ CScreen::CScreen() {
 }
 
 CScreen::~CScreen() = default;
+
+void CScreen::PlayScreenSound(CUiButton* button) {
+    if (button) button->PlayClickSound();
+}
 
 void CScreen::Enter() {
     // The whole back buffer; a screen that draws into a part sets its own.

@@ -15,6 +15,7 @@
 #include "platform/Window.h"
 
 class IChatLines;
+class CUiButton;
 
 // Results of a screen's Update; the manager adds 1 (no screen) and 3 (no successor).
 enum ScreenResult : int {
@@ -64,6 +65,10 @@ public:
     // connection first when closeConnection is set), ends any wait with the
     // normal cursor and enters the popup phase.
     void ShowErrorPopup(int closeConnection);
+    // Plays the screen's click sound when it is loaded: the click sound that
+    // the layout gives the button that takes the player on (the same sound a
+    // click on it plays). A muted sound manager plays nothing.
+    static void PlayScreenSound(CUiButton* button);
 
     // The phase word may be written by the screen's job on the loader thread.
     int Phase() const { return m_phase.load(std::memory_order_acquire); }

@@ -50,6 +50,8 @@ public:
     const UiPoint& CaptionShift() const { return m_textOffset; }
     UiPoint FrameSize() const { return m_frameSize; }
     void PlayClickSound() { PlaySound(SOUND_CLICK); }
+    // The click sound (a sound effect), null for none.
+    CResource* ClickSound() const { return m_clickSound; }
 
 protected:
     enum Sound { SOUND_HOVER, SOUND_CLICK };

@@ -283,6 +283,9 @@ void CPlayMainPanel::HoldItem(CInventoryItem* held, int32_t index, int32_t holde
 void CPlayMainPanel::OnRButtonClick(CUiObject* control) {
     if (!control || m_play.InputMode() == MODE_UI_ONLY) return;
     if (ReplayOrObserver() || m_play.Waiting()) return;
+    // A pick-up ends the shop's choice, whatever becomes of it: the combination
+    // list then follows the picked item, not an item chosen earlier.
+    m_play.SetSelectedItemId(0);
     if (PickUpStorage(control)) return;
     if (m_play.InputMode() == MODE_ITEM_HELD) {
         ClearHeld();

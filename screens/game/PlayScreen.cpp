@@ -133,6 +133,7 @@ int CPlayScreen::Update() {
             if (m_fade.Done() && JobDone()) {
                 Leave();
                 StopStreams();
+                StopGuardianMusic();
                 return SCREEN_FINISHED;
             }
             break;
@@ -141,6 +142,7 @@ int CPlayScreen::Update() {
         case kPhaseErrorReturn:
             if (const int result = UpdateErrorPopup()) {
                 StopStreams();
+                StopGuardianMusic();
                 return result;
             }
             break;
@@ -307,6 +309,10 @@ void CPlayScreen::StopStreams() {
     m_raceMusicPlaying = false;
 }
 
+void CPlayScreen::StopGuardianMusic() {
+    if (m_guardianMusic) m_guardianMusic->Stop();
+}
+
 void CPlayScreen::OpenErrorPopup() {
     ShowErrorPopup(1);
     if (Phase() == PHASE_LOAD) SetPhase(kPhaseErrorPopup);
@@ -356,6 +362,9 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     AdvanceDayNight(realDt, replay);
     CleanSelection();
     UpdateCamera(gameDt);
+    // The shop restocks on the player's own clock, not the match's: a pause
+    // of the match does not hold the restock back.
+    if (m_shopWindow) m_shopWindow->TickRestock(realDt);
     RunInputStep(gameDt);
     UpdateMatchState(gameDt);
     // The weather's effect stands where the player looks.
@@ -377,7 +386,6 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             return;
         }
         AdvanceOverlays(realDt);
-        if (m_shopWindow) m_shopWindow->TickRestock(matchDt);
         AdvanceWorld(matchDt);
         m_clickMarkers.Update(realDt, m_context.ground);
         m_darkening = std::clamp(m_darkening + (m_darkeningRising ? 0.3f : -0.3f) * gameDt, 0.0f, 1.0f);
@@ -533,6 +541,9 @@ void CPlayScreen::BeginLeave(int target) {
     if (m_context.match) Match().SetLeaving(true);
     if (IScreenHost* host = ScreenHost(); host && m_raceMusicPlaying)
         if (CZEMSound* music = host->Bgm()) music->FadeOut(100);
+    // The guardians' theme fades with the race music: the successor screen
+    // starts its own music, and the theme stops when the screen goes.
+    if (m_guardianMusic) m_guardianMusic->FadeOut(100);
     // The rain's loop ends with the match.
     m_weather.SetState(CEffectSoundSlot::kOff);
     HideWindowsForLeave();

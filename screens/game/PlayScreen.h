@@ -302,6 +302,8 @@ private:
     void SetUpLight();
     void RebuildView();
     void StopStreams();
+    // The guardians' theme, kept apart: the race music stops when the theme starts.
+    void StopGuardianMusic();
     int SendOrFail(uint16_t id, const void* data, int length);
     void AdvanceWorld(float dt);
     void CleanSelection();
@@ -411,6 +413,8 @@ public:
     // top bar follows the day and the lord warning.
     void AdvanceOverlays(float realDt);
     CTopBarPanel* TopBar() const { return m_topBar; }
+    // The guardians' theme; null without lords or without sound.
+    CZEMSound* GuardianMusic() const { return m_guardianMusic; }
 
 private:
     struct BarBatch;

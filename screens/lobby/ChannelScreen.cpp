@@ -136,6 +136,7 @@ void CChannelScreen::UpdateChoosing() {
         lobby::SelectCursor(lobby::kWaitCursor);
         m_waitCursor = true;
         SetPhase(PHASE_CONNECT);
+        PlayScreenSound(m_window->JoinButton());
     }
 }
 

@@ -58,6 +58,7 @@ public:
     int TakeBack() { return Take(m_back); }
     CUiStatic* RowStatic(int row) const { return m_rows[row]; }
     CUiCheckButton* RowCheck(int row) const { return m_checks[row]; }
+    CUiButton* JoinButton() const { return m_joinButton; }
 
 private:
     static int Take(int& flag) {

@@ -183,6 +183,7 @@ void CNicknameScreen::UpdateChoosing() {
             IsValidNickname(nickname) && tutorial.LoadTutorialCancel(nickname) ? tutorial.TutorialCancel() : 0;
         m_select->StartFade(lobby::kFadeRate, 0);
         SetPhase(PHASE_JOINING);
+        PlayScreenSound(m_select->Button(CSelectNicknameWindow::REQUEST_JOIN));
     }
 }
 

@@ -66,6 +66,7 @@ public:
     CUiStatic* NickStatic(int slot) const { return m_nick[slot]; }
     CUiStatic* ClassStatic(int slot) const { return m_class[slot]; }
     CUiCheckButton* Bar(int slot) const { return m_bar[slot]; }
+    CUiButton* Button(int request) const { return m_buttons[request]; }
     CUiStatic* Disgrace() const { return m_disgrace; }
 
 private:

@@ -5,6 +5,8 @@
 #include "tests/window/SampleMatchWindow.h"
 
 #include "engine/core/MessageBoxHost.h"
+#include "engine/resource/ResourceManager.h"
+#include "engine/sound/ZEMSound.h"
 #include "screens/game/GameMenuWindow.h"
 #include "screens/game/PlayHelpWindow.h"
 #include "ui/UiButton.h"
@@ -65,6 +67,13 @@ TEST_F(PlayMenuWindow, F10ShowsTheMenuInTheMiddleAndF10HidesIt) {
 TEST_F(PlayMenuWindow, QuitAsksAndOkLeavesTheMatch) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr);
+    // The guardians come, with their theme.
+    CZEMSound* theme = play->GuardianMusic();
+    ASSERT_NE(theme, nullptr) << ErrorReport().Text();
+    // Held here too, so that the theme can be heard after the screen is gone.
+    theme->AddRef();
+    ASSERT_NE(app->Match().Commands().BuildGameEvent(6, 1, 1, 0), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return theme->StreamState() == CZEMSound::STATE_PLAYING; }, 200));
     Tap(DIK_F10);
     Frames(2);
     CUiButton* quit = play->GameMenu()->Button(CGameMenuWindow::BUTTON_QUIT);
@@ -89,6 +98,10 @@ TEST_F(PlayMenuWindow, QuitAsksAndOkLeavesTheMatch) {
           static_cast<int32_t>(ok.y + shown->OkButton()->Size().y / 2));
     EXPECT_TRUE(RunUntil([&] { return Current() != play || play->Phase() == CPlayScreen::PHASE_LEAVING; }, 200));
     EXPECT_FALSE(box.Visible());
+    // The theme ends with the match, not with the next screen.
+    EXPECT_TRUE(RunUntil([&] { return Current() != play; }, 2000));
+    EXPECT_NE(theme->StreamState(), CZEMSound::STATE_PLAYING);
+    g_pResourceManager->ReleaseResource(theme);
 }
 
 // Keys opens the key page beside the open menu, never over it: the menu's

@@ -281,6 +281,16 @@ TEST_F(ItemShopTest, RestockTimesGateTheSaleUntilTheyPass) {
     EXPECT_EQ(Drain().size(), 1u);
 }
 
+TEST_F(ItemShopTest, APauseOfTheMatchDoesNotHoldTheRestockBack) {
+    // The pause as a player's record brings it.
+    ASSERT_NE(Commands().BuildGameEvent(7, 0, 0, 0), nullptr);
+    Step();
+    ASSERT_TRUE(screen->Paused());
+    for (int i = 0; i < 60; ++i) Step(100);
+    EXPECT_TRUE(screen->Paused());
+    EXPECT_TRUE(CItemShopWindow::Ready(*elixir));
+}
+
 TEST_F(ItemShopTest, ReplaysAndObserversNeitherPickNorBuy) {
     for (int mode : {3, 4}) {
         World().gameMode = mode;

@@ -27,6 +27,7 @@
 #include "platform/ScriptedInput.h"
 #include "platform/Window.h"
 #include "screens/game/CombineListWindow.h"
+#include "screens/game/ItemShopWindow.h"
 #include "screens/game/ItemTooltip.h"
 #include "screens/game/MiniMap.h"
 #include "screens/game/PlayResources.h"
@@ -1215,6 +1216,39 @@ TEST_F(PlayMainPanelTest, TheCombinationListFollowsItsButtonAndTheStorageClicks)
     panel->OnLButtonClick(panel->storage[2]);
     EXPECT_EQ(list->ShownItem(), NameHash("Potion"));
     EXPECT_TRUE(panel->PickedSlots().empty());
+}
+
+TEST_F(PlayMainPanelTest, APickUpEndsTheShopsChoiceSoTheCombinationListShowsEveryRecipe) {
+    CCombineListWindow* list = screen->CombineList();
+    CItemShopWindow* shop = screen->ShopWindow();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(shop, nullptr);
+    Store("Potion", 2);
+    shop->ShowCategoryPage(0, 0);
+    int chosen = -1;
+    for (int i = 0; i < CItemShopWindow::kButtons && chosen < 0; ++i)
+        if (shop->EntryAt(i)) chosen = i;
+    ASSERT_GE(chosen, 0);
+    const uint32_t shopItem = shop->EntryAt(chosen)->id;
+    ASSERT_NE(shopItem, 0u);
+
+    // Chosen in the shop, the item leads the list; the list is closed again.
+    shop->OnLButtonClick(shop->items[static_cast<size_t>(chosen)]);
+    panel->OnLButtonClick(panel->combinationList);
+    screen->HandleInput();
+    ASSERT_FALSE(list->HasFlags(UI_HIDDEN));
+    EXPECT_EQ(list->ShownItem(), shopItem);
+    panel->OnLButtonClick(panel->combinationList);
+    screen->HandleInput();
+    ASSERT_TRUE(list->HasFlags(UI_HIDDEN));
+
+    // A pick-up from the storage forgets the shop's choice: the list opens on every recipe.
+    panel->OnRButtonClick(panel->storage[2]);
+    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_ITEM);
+    panel->OnLButtonClick(panel->combinationList);
+    screen->HandleInput();
+    EXPECT_FALSE(list->HasFlags(UI_HIDDEN));
+    EXPECT_EQ(list->ShownItem(), 0u);
 }
 
 TEST_F(PlayMainPanelTest, ADoubleClickOnThePortraitPlaysAnActionAndGoesToTheObject) {

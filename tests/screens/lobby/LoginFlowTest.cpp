@@ -7,6 +7,7 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
 #include "engine/core/ErrorReport.h"
+#include "engine/sound/SoundEffect.h"
 #include "net/MessageIds.h"
 #include "platform/Input.h"
 #include "screens/lobby/ChannelScreen.h"
@@ -47,6 +48,13 @@ protected:
     }
     void FailuresEmpty(const CFakeGameServer& server) {
         for (const std::string& f : server.Failures()) ADD_FAILURE() << f;
+    }
+    // Copies of a button's click sound that have been played (the effect keeps
+    // the play records it handed out until it needs them again).
+    static size_t ClickPlays(const CUiButton* button) {
+        const auto* sound = button ? static_cast<const CSoundEffect*>(button->ClickSound()) : nullptr;
+        EXPECT_NE(sound, nullptr) << "the button has no click sound";
+        return sound ? sound->BusyRecords().size() : 0;
     }
 };
 
@@ -118,7 +126,10 @@ TEST_F(LoginFlow, LoginConnectNicknameChannelReachesTheLobby) {
     Tap(DIK_DOWN);
     EXPECT_EQ(select->Selected(), 0);
 
+    // Enter goes on with the screen's click sound.
+    EXPECT_EQ(ClickPlays(select->Button(CSelectNicknameWindow::REQUEST_JOIN)), 0u);
     Tap(DIK_RETURN);
+    EXPECT_EQ(ClickPlays(select->Button(CSelectNicknameWindow::REQUEST_JOIN)), 1u);
     ASSERT_TRUE(RunUntil([&] { return CurrentAs<CChannelScreen>() != nullptr; }));
     EXPECT_EQ(Session().nickname, "hero1");
     game.Send(PK_CHANNEL_LIST, ChannelListPayload({{"First", "127.0.0.1", 10, 100}, {"Second", "127.0.0.1", 100, 100}}));
@@ -146,7 +157,9 @@ TEST_F(LoginFlow, LoginConnectNicknameChannelReachesTheLobby) {
         .SendAuthKey(0xCAFEu)
         .ExpectEnterServer(&channelRecord, &channelReentry)
         .SendResult(PK_ENTER_SERVER_RESULT, 1, 0, 2);
+    EXPECT_EQ(ClickPlays(channels->Window()->JoinButton()), 0u);
     Tap(DIK_RETURN);
+    EXPECT_EQ(ClickPlays(channels->Window()->JoinButton()), 1u);
     ASSERT_TRUE(RunUntil([&] { return s_lobbiesMade == 1; })) << ErrorReport().Text();
     ASSERT_TRUE(channel.WaitIdle());
     FailuresEmpty(channel);
