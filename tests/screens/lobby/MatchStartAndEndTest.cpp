@@ -13,37 +13,13 @@
 #include "screens/game/PlayScreen.h"
 #include "screens/game/SelectionSet.h"
 #include "tests/screens/lobby/LobbyFlow.h"
+#include "tests/screens/lobby/MatchOnSpace.h"
 #include "tools/SampleMap.h"
 #include "ui/UiMessageBox.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
-
-// A client fixture whose matches start on the space key once loaded.
-template <typename Client>
-class MatchOnSpace : public Client {
-protected:
-    // The play screen once it plays, else null (with a test failure).
-    CPlayScreen* PlayOnSpace() {
-        CPlayScreen* play = nullptr;
-        auto loaded = [&] {
-            auto* loading = this->template CurrentAs<CLoadingScreen>();
-            return loading && loading->Phase() == CLoadingScreen::PHASE_LOADED;
-        };
-        EXPECT_TRUE(this->RunUntil(loaded, 20000)) << ErrorReport().Text();
-        this->input->SetKey(platform::DIK_SPACE, true);
-        this->app->RenderStep();
-        this->input->SetKey(platform::DIK_SPACE, false);
-        EXPECT_TRUE(this->RunUntil(
-            [&] {
-                return (play = this->template CurrentAs<CPlayScreen>()) && play->Phase() == CPlayScreen::PHASE_PLAY;
-            },
-            2000))
-            << ErrorReport().Text();
-        return play;
-    }
-};
 
 // The tutorial from the lobby's button, through its loading screen, to its
 // first frames.
