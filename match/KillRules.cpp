@@ -104,16 +104,9 @@ void Reward(CMatch& match, uint32_t kind, int32_t id, int32_t amount, MatchEvent
 
 void KillObject(CWorldObject& victim) {
     victim.killSent = 0;
-    if (!victim.IsCombatObject()) {
-        victim.Die();
-        return;
-    }
     // A unit or building dies through its death order: the death action,
     // then the corpse or, with a revival time, the wait for revival.
-    auto& combat = static_cast<CCombatObject&>(victim);
-    combat.hitPoints = 0;
-    combat.alive = 0;
-    if (combat.order.kind != 4) combat.SetOrder(4, 0, combat.position, -1, -1, 1);
+    victim.Die();
 }
 
 int UnitKilled(CMatch& match, CGameCommand& r, MatchEvents& events) {
@@ -220,12 +213,8 @@ void ApplyKill(CMatch& match, CWorldObject& victim, int32_t killerId, MatchEvent
     AddTeamKillScore(tally, victim);
     if (!victim.unregistered && victim.IsCombatObject()) {
         auto& combat = static_cast<CCombatObject&>(victim);
-        if (victimSlot) {
-            const float level = static_cast<float>(LevelOf(victim));
-            combat.revivalTime = matchKind == 0 ? std::min(level * 4.0f, 120.0f) : level * 2.5f + 10.0f;
-        } else {
-            combat.revivalTime = 0;
-        }
+        // A player's hero waits by its level; every other object stays dead.
+        combat.revivalTime = combat.RespawnTime();
     }
 
     // The victim dies everywhere at once.

@@ -94,10 +94,27 @@ void CCombatObject::ComputeBounties(int32_t forLevel) {
 }
 
 void CCombatObject::Die() {
-    CWorldObject::Die();
-    RemoveAllEffects();
-    order = CurrentOrder{};
+    // Every death of a unit or building runs its death order, whoever calls
+    // it (a kill record, a trigger, a mission script): the death action, then
+    // the corpse, the removal or, for a player's hero, the wait for revival.
+    // The order ends the effects too; they go at once, so that nothing they
+    // do reaches the body in the frame it falls.
+    hitPoints = 0;
+    alive = 0;
     attackTargetId = -1;
+    RemoveAllEffects();
+    if (revivalTime <= 0) revivalTime = RespawnTime();
+    if (order.kind != 4) SetOrder(4, 0, position, -1, -1, 1);
+}
+
+float CCombatObject::RespawnTime() const {
+    constexpr uint32_t kHero = 0x10;
+    // Flag-word bits of a unit that counts for no player.
+    constexpr uint32_t kNoPlayer = 0x3000000;
+    if (!(unitFlags & kHero) || owner < 0 || owner >= kPlayerSlots || (stateFlags & kNoPlayer)) return 0;
+    const float l = static_cast<float>(level);
+    const CWorldObjectManager* m = g_pWorldObjectManager;
+    return m && m->matchKind == 0 ? std::min(l * 4.0f, 120.0f) : l * 2.5f + 10.0f;
 }
 
 bool CCombatObject::RollToHit(CWorldObject& attacker) {
@@ -277,6 +294,10 @@ void CCombatObject::RebuildSkills(int32_t maxLevel) {
             if (maxLevel >= 0) s->level = std::min(s->level, maxLevel);
             s->index = static_cast<int32_t>(i);
             s->owner = this;
+            // The tutorial opens its hero's town portal when its mission says so.
+            if (i == kTownPortalSkill && g_pWorldObjectManager->gameMode == 2 && owner >= 0 && owner < kPlayerSlots &&
+                (unitFlags & 0x10))
+                s->enabled = 0;
             if (r->flags & CSkillRecord::kFlagPassive) s->Init();
         }
         skills.push_back(s);

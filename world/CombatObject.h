@@ -71,9 +71,16 @@ public:
     void GrantKillReward(int32_t killerId) override;
     void ReactToAttacker(CWorldObject* attacker) override;
     void Die() override;
+    // How long a player's hero that dies now waits to revive; 0 for every
+    // other object, which stays dead.
+    float RespawnTime() const;
+    // A hero's fifth skill is its town portal.
+    static constexpr size_t kTownPortalSkill = 4;
 
     virtual int UpdateItems(float /*elapsed*/) { return 0; }
-    virtual void NotifyItems(int32_t /*value*/) {}
+    // The carried items' use skills run with the unit: their cool-down
+    // clocks and the casts they began (a hold on their owner ends with them).
+    virtual void NotifyItems(float /*elapsed*/) {}
     virtual void RecalcStats(int32_t index) = 0;
     virtual float GetAcquireRange() = 0;
     virtual void Regenerate(float elapsed) = 0;

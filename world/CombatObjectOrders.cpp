@@ -97,8 +97,16 @@ void CCombatObject::AddCondition(int32_t index) {
 
 void CCombatObject::RemoveCondition(int32_t index) {
     if (index < 0 || index >= kConditions) return;
+    const bool wasStill = conditions[0] > 0 || conditions[4] > 0;
     conditions[index] = std::max(conditions[index] - 1, 0);
     if (index == 6 && conditions[6] == 0) stateFlags &= ~0x100000u;
+    // An order given while the unit was held waits among its current
+    // orders; when the hold ends an idle unit takes it up, or the player's
+    // click would be lost.
+    const bool still = conditions[0] > 0 || conditions[4] > 0;
+    if (wasStill && !still && alive && order.kind == 0 && !orderRequested && !currentOrders.Empty() &&
+        g_pGameCommandManager && HasLocalAuthority())
+        NextOrder();
 }
 
 void CCombatObject::AddConditions(uint32_t mask) {
@@ -113,8 +121,9 @@ void CCombatObject::RemoveConditions(uint32_t mask) {
     if ((mask & 4) && (unitFlags & 0x800000)) RemoveCondition(3);
     if ((mask & 8) && !(unitFlags & 0x800000)) RemoveCondition(3);
     if (mask & 2) {
+        // The end of this hold runs the next order whatever the unit does.
         const bool was = conditions[0] > 0;
-        RemoveCondition(0);
+        conditions[0] = std::max(conditions[0] - 1, 0);
         if (was && conditions[0] == 0 && HasLocalAuthority()) NextOrder();
     }
 }
@@ -864,6 +873,7 @@ int CCombatObject::Update(float dt) {
         if ((combatFlags & 0x100000) && leader && (m->GetObjectById(leaderId) != leader || !leader->alive))
             DieLocally();
     }
+    NotifyItems(dt);
     UpdateItems(dt);
     for (CSkillInstance* s : skills)
         if (s) s->Update(dt);

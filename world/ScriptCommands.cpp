@@ -22,9 +22,6 @@
 
 namespace {
 
-// The place of the town portal among a hero's skills.
-constexpr size_t kTownPortalSkill = 4;
-
 const char* KeywordWord(int keyword) {
     switch (keyword) {
         case SCR_CHECK_TIMER: return "CHECK_TIMER";
@@ -286,7 +283,12 @@ uint32_t CScriptControlLock::Execute() {
     const bool lock = KeywordId() == SCR_CONTROL_LOCK;
     if (CWorldObject* hero = manager ? manager->Hero() : nullptr) {
         if (lock) {
-            if (auto* combat = dynamic_cast<CCombatObject*>(hero)) combat->SetOrder(0, 0, hero->position, -1, -1);
+            // A locked hero stands: nothing it was told before runs once the lock ends.
+            if (auto* combat = dynamic_cast<CCombatObject*>(hero)) {
+                combat->currentOrders.Clear();
+                combat->queuedOrders.Clear();
+                combat->SetOrder(0, 0, hero->position, -1, -1);
+            }
             hero->controlFlags |= 0x80000u;
         } else {
             hero->controlFlags &= ~0x80000u;
@@ -359,10 +361,10 @@ uint32_t CScriptSimpleAction::Execute() {
             break;
         }
         case SCR_ENABLE_TOWNPORTAL:
-            // The town portal is the hero's fifth skill.
-            if (auto* hero = dynamic_cast<CCombatObject*>(manager ? manager->Hero() : nullptr);
-                hero && hero->skills.size() > kTownPortalSkill && hero->skills[kTownPortalSkill])
-                hero->skills[kTownPortalSkill]->enabled = 1;
+            if (auto* hero = dynamic_cast<CCombatObject*>(manager ? manager->Hero() : nullptr)) {
+                constexpr size_t portal = CCombatObject::kTownPortalSkill;
+                if (hero->skills.size() > portal && hero->skills[portal]) hero->skills[portal]->enabled = 1;
+            }
             break;
         case SCR_STOP_EVENT:
             if (CScriptMission* mission = Current(*this);

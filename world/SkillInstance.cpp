@@ -24,7 +24,7 @@ float CSkillInstance::Cooldown() const {
 }
 
 bool CSkillInstance::IsReady() const {
-    if (!LevelRecord()) return false;
+    if (!enabled || !LevelRecord()) return false;
     float cooldown = Cooldown();
     return cooldown == 0 || cooldownElapsed >= cooldown;
 }

@@ -133,8 +133,9 @@ public:
     // no second one meanwhile (a record changes the skill on every machine
     // only when it runs).
     uint32_t useSent = 0;
-    // Raised by a mission's ENABLE_TOWNPORTAL on the hero's town portal.
-    uint32_t enabled = 0;
+    // 0 while a mission keeps the skill from its hero (the tutorial's town
+    // portal until its ENABLE_TOWNPORTAL): a disabled skill is never ready.
+    uint32_t enabled = 1;
     // What the skill shows while it runs (null when nothing is kept).
     CEffectInstance* visual = nullptr;
     CEffectInstance* visual2 = nullptr;

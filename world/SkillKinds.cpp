@@ -135,13 +135,14 @@ void CEffectOtherSelfSkill::AutoTarget(int32_t /*a*/, int32_t /*targetId*/, int3
     otherDone = 0;
     castTimer = 0;
     active = 1;
+    casting = 1;
     PlayIfVisible(record->shootInfo.sound, *owner, owner->position);
 }
 
 void CEffectOtherSelfSkill::Update(float elapsed) {
     AdvanceCooldown(elapsed);
     auto* r = dynamic_cast<CEffectOtherSelfSkillRecord*>(record);
-    if (!active || !owner || !r || (!startArmed && !otherDone && castTimer == 0)) return;
+    if (!active || !casting || !owner || !r) return;
     castTimer += elapsed;
     if (castTimer < kSecondPhase) {
         if (startArmed && g_pEffectManager && r->otherEffectResource)
@@ -178,6 +179,7 @@ void CEffectOtherSelfSkill::Update(float elapsed) {
     startArmed = 1;
     otherDone = 0;
     castTimer = 0;
+    casting = 0;
     Stop();
 }
 

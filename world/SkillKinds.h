@@ -35,6 +35,10 @@ public:
 
     uint32_t startArmed = 0;
     uint32_t otherDone = 0;
+    // From the cast's start at AutoTarget to its end: only a cast lets go of
+    // the owner it holds. A carried item's skill runs every frame, and its
+    // clock and active flag move with the uses of its cool-down group.
+    uint32_t casting = 0;
     float speedFactor = 1.0f;
     platform::Vec3 point;
 

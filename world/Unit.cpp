@@ -377,9 +377,9 @@ int CUnit::UpdateItems(float elapsed) {
     return itemsInUse.empty() ? 0 : 1;
 }
 
-void CUnit::NotifyItems(int32_t value) {
+void CUnit::NotifyItems(float elapsed) {
     for (CInventoryItem* item : m_inventory)
-        if (item) item->Update(static_cast<float>(value));
+        if (item) item->Update(elapsed);
 }
 
 void CUnit::CloneFrom(const CUnit& source, float factor, int keep) {

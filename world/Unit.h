@@ -32,7 +32,7 @@ public:
     void SetHeight(float y) override;
 
     int UpdateItems(float elapsed) override;
-    void NotifyItems(int32_t value) override;
+    void NotifyItems(float elapsed) override;
     void RecalcStats(int32_t index) override;
     float GetAcquireRange() override;
     void Regenerate(float elapsed) override;

@@ -205,6 +205,8 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
     }
     CGameCommandManager* commands = g_pGameCommandManager;
     const uint32_t slot = static_cast<uint32_t>(m_play.LocalPlayerSlot());
+    // A skill used without a target is cast on its owner, where it stands.
+    const platform::Vec3 self = unit->position;
     if (flags & kSkillActive) {
         if (use->record->skillWord2 != 0) {
             m_play.SetInputMode(MODE_SKILL_TARGET);
@@ -217,8 +219,8 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
         // until then a second press sends nothing.
         if (use->useSent) return 0;
         use->UpdateSecond(-1);
-        if (!use->MayStart({}, -1)) return 0;
-        if (commands && commands->BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, {}, slot, 1, 1))
+        if (!use->MayStart(self, -1)) return 0;
+        if (commands && commands->BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, self, slot, 1, 1))
             use->useSent = 1;
         RefreshSkills(false);
         if (isItem) {
@@ -231,8 +233,8 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
     // record with its flag comes back.
     if (use->useSent) return 0;
     const uint32_t on = use->active ? 0 : 1;
-    if (!use->MayStart({}, -1)) return 0;
-    if (commands && commands->BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, {}, slot, on, 1))
+    if (!use->MayStart(self, -1)) return 0;
+    if (commands && commands->BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, self, slot, on, 1))
         use->useSent = 1;
     if (!isItem && skill[static_cast<size_t>(index)]) {
         RefreshSkills(true);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "commands/GameCommandManager.h"
@@ -23,6 +25,8 @@
 #include "world/TerrainEngine.h"
 #include "world/Unit.h"
 #include "world/WalkGrid.h"
+#include "world/Trigger.h"
+#include "world/TriggerElements.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
 
@@ -154,6 +158,55 @@ TEST(Match, ADeadHeroRevivesAtItsStartAfterItsRevivalTime) {
     EXPECT_LT(DistanceXZ(k->position, start->centre), 60.0f) << "at its own start, not where it fell";
     EXPECT_EQ(h.Emitted(0)[CMD_HERO_REVIVE], 1);
 }
+
+// A hero killed by the map's trigger (its kill action) on either side: it
+// falls through its death order and comes back at its start like any other
+// dead hero of a player.
+struct TriggerKillCase {
+    int32_t slot;
+    const char* hero;
+};
+
+class TriggerKill : public ::testing::TestWithParam<TriggerKillCase> {};
+
+TEST_P(TriggerKill, AHeroKilledByATriggerFallsAndRevivesAtItsStart) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    const int32_t heroId = h.SpawnHero(GetParam().hero, GetParam().slot);
+    ASSERT_EQ(heroId, GetParam().slot);
+    CUnit* hero = h.Unit(0, heroId);
+    const CNamedArea* start = h.machine(0).map->areas.TeamArea(GetParam().slot);
+    ASSERT_NE(start, nullptr);
+    hero->TeleportTo(start->centre + platform::Vec3(90, 0, 90));
+    const float fullHp = hero->GetStat(5);
+
+    auto trigger = std::make_unique<CTrigger>();
+    trigger->SetName("Doom");
+    auto kill = std::make_unique<CObjectAction>(12);
+    kill->objectId = static_cast<uint32_t>(heroId);
+    trigger->AddAction(std::move(kill));
+    h.machine(0).map->scenario.Triggers().push_back(std::move(trigger));
+    h.PlayScenario();
+    h.Step(0.05f);
+    ASSERT_EQ(hero->alive, 0);
+    EXPECT_EQ(hero->order.kind, 4) << "the death order, not idle";
+    EXPECT_GT(hero->revivalTime, 0.0f) << "a player's hero waits to revive";
+    h.RunUntil(10, 0.05f, [&] { return hero->order.kind == 4 && hero->order.subKind == 7; });
+    EXPECT_EQ(hero->order.subKind, 7) << "it fell and waits";
+    EXPECT_EQ(h.Object(0, heroId), hero) << "a dead hero stays in the world";
+
+    h.RunUntil(60, 0.05f, [&] { return hero->alive != 0; });
+    ASSERT_EQ(hero->alive, 1) << "the hero came back";
+    EXPECT_FLOAT_EQ(hero->hitPoints, fullHp);
+    EXPECT_LT(DistanceXZ(hero->position, start->centre), 60.0f) << "at its own start";
+    EXPECT_EQ(h.Emitted(0)[CMD_HERO_REVIVE], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSides, TriggerKill,
+                         ::testing::Values(TriggerKillCase{0, "Knight"}, TriggerKillCase{6, "Dawn Hunter"}),
+                         [](const ::testing::TestParamInfo<TriggerKillCase>& info) {
+                             return "Slot" + std::to_string(info.param.slot);
+                         });
 
 TEST(Match, AFallingBuildingShakesTheCameraNearIt) {
     CWorldHarness h;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
@@ -16,6 +17,7 @@
 #include "world/ItemObject.h"
 #include "world/MapScenario.h"
 #include "world/ScriptManager.h"
+#include "world/SkillInstance.h"
 #include "world/TriggerElements.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
@@ -351,6 +353,73 @@ TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
     EXPECT_TRUE(h.Unit(0, hero)->alive);
     const std::vector<std::string>& chat = h.machine(0).scenario.chat;
     EXPECT_NE(std::find(chat.begin(), chat.end(), "Well done!"), chat.end());
+}
+
+// A mission's script on the harness's world, run before each step as the
+// play screen runs it.
+struct MissionOnHarness {
+    explicit MissionOnHarness(CWorldHarness& harness) : h(harness) {}
+    void Start(const std::string& body) {
+        ASSERT_EQ(scripts.OpenText("MISSION.DAT", std::string("MAPFILE ") + kSampleMap + "\nHERO hero\n" + body), 1)
+            << h.Error();
+        ASSERT_EQ(scripts.Start(), 1) << h.Error();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            scripts.Update(0.1f);
+            h.Step(0.1f);
+        }
+    }
+    CWorldHarness& h;
+    CTestScriptHost host;
+    CScriptManager scripts;
+};
+
+TEST(ScenarioHarness, AControlLockLeavesTheHeroStandingWithNoOrders) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    const int32_t hero = h.SpawnUnit("Knight", {48, 0, 48}, 0, 0, 800, 80, 60, 20, 0);
+    ASSERT_EQ(hero, 0);
+    // A walk under way (its order stays listed) and a shift-click's next one behind it.
+    ASSERT_EQ(h.Order(hero, 3, {170, 0, 125}, -1, 1), 1);
+    h.Step(0.1f);
+    CUnit* u = h.Unit(0, hero);
+    ASSERT_EQ(u->order.kind, 3);
+    u->queuedOrders.Add(3, 1, {48, 0, 170}, -1, -1, false);
+    ASSERT_FALSE(u->currentOrders.Empty());
+
+    MissionOnHarness mission(h);
+    mission.Start("MISSION\n{\n\tSTART\n\t{\n\t\tCONTROL_LOCK\n\t}\n}\n");
+    mission.Frames(1);
+    EXPECT_EQ(u->order.kind, 0);
+    EXPECT_TRUE(u->currentOrders.Empty()) << "the walk it was on";
+    EXPECT_TRUE(u->queuedOrders.Empty()) << "the walk it was told next";
+    EXPECT_TRUE(mission.host.inputLocked);
+    const platform::Vec3 locked = u->position;
+    mission.Frames(50);
+    EXPECT_LT(DistanceXZ(u->position, locked.x, locked.z), 1.0f) << "a locked hero stands";
+}
+
+TEST(ScenarioHarness, TheTutorialsTownPortalOpensWhenItsMissionSaysSo) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    CWorldObjectManager& world = h.machine(0).map->objects;
+    world.gameMode = 2;
+    // The loading screen's maker, as the tutorial makes its hero; Dawn Hunter carries five skills.
+    const int32_t hero = h.SpawnHero("Dawn Hunter", 0);
+    ASSERT_EQ(hero, 0);
+    CUnit* u = h.Unit(0, hero);
+    ASSERT_GT(u->skills.size(), CCombatObject::kTownPortalSkill);
+    CSkillInstance* portal = u->skills[CCombatObject::kTownPortalSkill];
+    ASSERT_NE(portal, nullptr);
+    portal->level = 1;
+    EXPECT_FALSE(portal->IsReady()) << "closed until the mission opens it";
+    EXPECT_TRUE(u->skills[0]->level < 1 || u->skills[0]->IsReady()) << "the other skills are the hero's own";
+
+    MissionOnHarness mission(h);
+    mission.Start("MISSION\n{\n\tSTART\n\t{\n\t\tENABLE_TOWNPORTAL\n\t}\n}\n");
+    mission.Frames(1);
+    EXPECT_TRUE(portal->IsReady());
 }
 
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(VisibilityTest, DeathEndsInRemovalAndRevivalBringsTheUnitBack) {
     CUnit* u = Spawn(*record, 100, 100, 2);
     u->Die();
     EXPECT_EQ(u->alive, 0);
-    EXPECT_EQ(u->deadFlag, 1);
+    EXPECT_EQ(u->order.kind, 4) << "a unit falls through its death order";
     u->mana = 3;
     u->stateFlags |= 0x4200000;
     u->Revive();
@@ -286,11 +286,12 @@ TEST_F(VisibilityTest, DeathEndsInRemovalAndRevivalBringsTheUnitBack) {
     EXPECT_EQ(u->conditions[0], 0) << "a player's unit starts clean";
     EXPECT_FALSE(u->IsUntargetable());
 
-    u->Die();
-    u->finished = 1;
-    EXPECT_EQ(u->Update(0.1f), 0) << "the death action has ended: removed";
-    EXPECT_TRUE(u->flags & SO_FROZEN);
-    EXPECT_EQ(u->deadFlag, 0);
+    CUnit* v = Spawn(*record, 200, 100, 2);
+    v->Die();
+    int left = 1;
+    for (int i = 0; i < 100 && left; ++i) left = v->Update(0.1f);
+    EXPECT_EQ(left, 0) << "the death action has ended: removed";
+    EXPECT_TRUE(v->flags & SO_FROZEN);
 }
 
 TEST_F(VisibilityTest, RandomEventsRollWithAuthority) {

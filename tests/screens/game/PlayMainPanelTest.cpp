@@ -357,7 +357,8 @@ TEST_F(PlayMainPanelTest, CoolingSkillsShowTheSecondsLeft) {
 TEST_F(PlayMainPanelTest, SkillsCastToggleOrWaitForATarget) {
     Hero().stats.final[6] = 1000;
     Hero().mana = 1000;
-    // Call: an active skill without a target kind casts at once.
+    // Call: an active skill without a target kind casts at once, on its
+    // owner: at the spot where the hero stands.
     CSkillInstance& call = Skill(3);
     call.record->flags = 0x10;
     call.record->skillWord2 = 0;
@@ -365,9 +366,12 @@ TEST_F(PlayMainPanelTest, SkillsCastToggleOrWaitForATarget) {
     ASSERT_EQ(panel->UseSlot(3, 0), 1) << panel->LastNotice();
     auto casts = OfType(Drain(), CMD_CAST_SKILL);
     ASSERT_EQ(casts.size(), 1u);
+    const auto x = static_cast<uint16_t>(Hero().position.x), z = static_cast<uint16_t>(Hero().position.z);
+    ASSERT_TRUE(x != 0 || z != 0) << "a hero away from the map's corner";
     const std::vector<uint8_t> expected = {CMD_CAST_SKILL, 16, static_cast<uint8_t>(call.id),
                                            static_cast<uint8_t>(call.id >> 8), 0, 0, 0xFF, 0xFF,
-                                           0, 0, 0, 0, 0, 0, 1, 0};
+                                           static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8),
+                                           static_cast<uint8_t>(z), static_cast<uint8_t>(z >> 8), 0, 0, 1, 0};
     EXPECT_EQ(casts[0].bytes, expected);
 
     // A toggle: on with flag 1, off with flag 0, each when its record runs

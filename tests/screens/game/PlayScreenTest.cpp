@@ -1156,7 +1156,7 @@ TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
     ASSERT_NE(guard, nullptr);
     EXPECT_EQ(host.box.text, "Defeat the guard.");
     EXPECT_EQ(knight.skills[4]->enabled, 1u);
-    EXPECT_EQ(knight.skills[3]->enabled, 0u);
+    EXPECT_EQ(knight.skills[3]->enabled, 1u) << "the hero's other skills were never closed";
     host.box.result = 1;
     frames(2);
     EXPECT_EQ(play.GameOver(), 0);

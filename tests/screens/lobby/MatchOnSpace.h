@@ -2,6 +2,8 @@
 // player starts one that waits for no other machine.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "engine/core/ErrorReport.h"
 #include "platform/Input.h"
 #include "screens/game/LoadingScreen.h"
