@@ -170,8 +170,9 @@ bool Crimson(uint32_t p) {
     return r >= 90 && r > 2 * g + 10 && r > 2 * b + 10;
 }
 
-// The fill of the local player's own unit bar.
-constexpr uint32_t kOwnBarFill = 0xFFCC00;
+// The fill of the local player's own unit bar, and the selection ring of
+// an own unit (the sample ring picture tinted green).
+constexpr uint32_t kOwnBarFill = 0xFFCC00, kOwnRing = 0x004000;
 
 // A walk of the local hero of the given slot.
 class PlayWalkWindow : public SampleMatchWindow, public ::testing::WithParamInterface<int32_t> {
@@ -186,13 +187,14 @@ protected:
 
 // Each leg of the walk starts with a right click on the ground and a turn
 // towards it: in every frame from the click until the hero stands at its
-// goal, its figure shows around its place on the screen with its bar above,
-// and once it stands it stands upright.
+// goal, its figure shows around its place on the screen, on its ring and
+// with its bar above, and once it stands it stands upright.
 TEST_P(PlayWalkWindow, TheWalkingHeroIsDrawnInEveryFrameAndStandsUprightAfterItsTurns) {
     app->Options().showUnitHP = 1;
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr) << ErrorReport().Text();
-    CUnit* hero = PlaceHero(Vec3(160, 0, 160));
+    // Out of the creeps' reach, so that the walk is only a walk.
+    CUnit* hero = PlaceHero(Vec3(160, 0, 200));
     ASSERT_NE(hero, nullptr);
     play->Camera()->SetLookAt(hero->position + Vec3(0, 260, -220), hero->position, 0.785398f);
     play->Selection().selected = {hero->id};
@@ -200,10 +202,11 @@ TEST_P(PlayWalkWindow, TheWalkingHeroIsDrawnInEveryFrameAndStandsUprightAfterIts
     Frames(3);
     const uint32_t width = app->BackBufferWidth(), height = app->BackBufferHeight();
 
-    // What the screen shows of the hero: figure pixels around its middle and
-    // bar pixels above it.
+    // What the screen shows of the hero: figure pixels around its middle,
+    // ring pixels around its feet and bar pixels above it.
     struct Seen {
-        int figure = 0, bar = 0;
+        int figure = 0, ring = 0, bar = 0;
+        bool Whole() const { return figure >= 150 && ring >= 100 && bar >= 20; }
     };
     auto look = [&](const char* name) {
         Seen seen;
@@ -217,19 +220,20 @@ TEST_P(PlayWalkWindow, TheWalkingHeroIsDrawnInEveryFrameAndStandsUprightAfterIts
                  ++column) {
                 const uint32_t p = px[static_cast<size_t>(row) * width + static_cast<size_t>(column)] & 0xFFFFFF;
                 seen.figure += Crimson(p);
+                seen.ring += p == kOwnRing;
                 seen.bar += p == kOwnBarFill;
             }
         if (name) Keep(px, width, height, name);
         return seen;
     };
     const Seen standing = look("walk-standing.jpg");
-    ASSERT_GE(standing.figure, 150) << "the standing hero shows on " << standing.figure << " pixels";
-    ASSERT_GE(standing.bar, 20) << "the standing hero's bar shows on " << standing.bar << " pixels";
+    ASSERT_TRUE(standing.Whole()) << "the standing hero shows on " << standing.figure << " pixels, its ring on "
+                                  << standing.ring << " and its bar on " << standing.bar;
 
     const struct {
         Vec3 offset;
         const char* name;
-    } legs[] = {{{-60, 0, 0}, "left"}, {{50, 0, 45}, "right and away"}, {{10, 0, -70}, "towards the camera"}};
+    } legs[] = {{{-60, 0, 0}, "left"}, {{50, 0, 45}, "right and away"}, {{10, 0, -45}, "towards the camera"}};
     for (const auto& leg : legs) {
         SCOPED_TRACE(leg.name);
         const Vec3 goal = hero->position + leg.offset;
@@ -251,13 +255,13 @@ TEST_P(PlayWalkWindow, TheWalkingHeroIsDrawnInEveryFrameAndStandsUprightAfterIts
             }
             ++walked;
             const Seen seen = look(nullptr);
-            if (seen.figure < 150 || seen.bar < 20) look("walk-lost.jpg");
-            ASSERT_GE(seen.figure, 150) << "walking frame " << walked << ": the figure shows on " << seen.figure
-                                        << " pixels";
-            ASSERT_GE(seen.bar, 20) << "walking frame " << walked << ": the bar shows on " << seen.bar << " pixels";
+            if (!seen.Whole()) look("walk-lost.jpg");
+            ASSERT_TRUE(seen.Whole()) << "walking frame " << walked << ": the figure shows on " << seen.figure
+                                      << " pixels, the ring on " << seen.ring << " and the bar on " << seen.bar;
         }
         EXPECT_GT(walked, 10) << "the hero hardly walked";
-        EXPECT_LT(std::hypot(hero->position.x - goal.x, hero->position.z - goal.z), 3.0f)
+        // The walk ends on the walk grid's cell of the goal.
+        EXPECT_LT(std::hypot(hero->position.x - goal.x, hero->position.z - goal.z), 8.0f)
             << "the hero stands at " << hero->position.x << ", " << hero->position.z;
 
         // Upright: the transform keeps the model's up on the world's up.
