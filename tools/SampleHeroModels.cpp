@@ -107,10 +107,15 @@ std::vector<uint8_t> FigureTexture(uint32_t colour) {
     return CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kSize, kSize, argb, 0);
 }
 
-// A key that turns about an axis through the feet.
-AnimationKey Turn(const platform::Vec3& axis, float angle, const platform::Vec3& move = {0, 0, 0}) {
+// A key that turns about an axis through pivot (the feet when not given)
+// and moves by move. A bone's matrix turns the model's own points about the
+// origin, so a pivot elsewhere is kept in place by the key's translation.
+AnimationKey Turn(const platform::Vec3& axis, float angle, const platform::Vec3& move = {0, 0, 0},
+                  const platform::Vec3& pivot = {0, 0, 0}) {
     AnimationKey k = MakeAnimationKey(move);
     k.rotation = platform::QuaternionRotationAxis(axis, angle);
+    const platform::Vec3 turned = platform::Vec3TransformCoord(pivot, platform::MatrixRotationQuaternion(k.rotation));
+    k.translation = move + pivot - turned;
     return k;
 }
 
@@ -133,10 +138,14 @@ std::vector<uint8_t> FigureAnimation() {
                  Turn(forward, -1.5f, {0, 0.5f, 0}),
                  Turn(forward, -0.75f, {0, 0.25f, 0}),  // up on its knees
                  rest};
+    // The chest sways, strides and strikes about the belt, so that the
+    // upper body bends there instead of sliding off the hips.
+    const platform::Vec3 belt(0, kSampleHeroHeight / 2, 0);
     AnimationTrack chest;
     chest.name = "Bip01 Spine1";
     chest.parent = 0;
-    chest.keys = {rest, Turn(side, 0.06f), rest, Turn(forward, 0.12f), rest, Turn(forward, 0.45f), rest,
+    chest.keys = {rest, Turn(side, 0.06f, {}, belt), rest, Turn(forward, 0.12f, {}, belt), rest,
+                  Turn(forward, 0.45f, {}, belt), rest,
                   MakeAnimationKey({0, 0.8f, 0}, 0.0f, 1.12f),  // the spell: the chest rises and swells
                   rest, rest, rest, rest, rest, rest};
     anim.tracks = {hips, chest};

@@ -231,11 +231,15 @@ void CSpatialTree::ForgetVisible(CSceneObject& object) {
 void CSpatialTree::Remove(CSceneObject* object) {
     if (!object) return;
     ForgetVisible(*object);
+    Unlink(*object);
+}
+
+void CSpatialTree::Unlink(CSceneObject& object) {
     bool held = false;
-    for (int32_t& leaf : object->treeLeaves) {
+    for (int32_t& leaf : object.treeLeaves) {
         if (leaf >= 0 && static_cast<size_t>(leaf) < m_nodes.size()) {
             Node& node = m_nodes[static_cast<size_t>(leaf)];
-            size_t at = IndexIn(node, object);
+            size_t at = IndexIn(node, &object);
             if (at < node.objects.size()) {
                 node.objects.erase(node.objects.begin() + static_cast<std::ptrdiff_t>(at));
                 Cell& cell = CellOfLeaf(leaf);
@@ -251,13 +255,16 @@ void CSpatialTree::Remove(CSceneObject* object) {
 
 void CSpatialTree::Move(CSceneObject* object) {
     if (!object) return;
-    // Most moves of a frame stay within the same leaves: the footprints are
-    // rewritten where they stand, and the object otherwise fares as removed
-    // and inserted again.
+    // A move files the object under other leaves; it stays in the frame's
+    // visible list, which the view culled before the world moved its
+    // objects: a walker taken off it would not be drawn, ringed or given its
+    // bar in any frame it moves. Most moves of a frame stay within the same
+    // leaves: the footprints are rewritten where they stand, and the object
+    // otherwise leaves its leaves and is inserted again.
     int32_t leaves[4] = {-1, -1, -1, -1};
     int found = m_nodes.empty() ? 0 : LeavesUnder(*object, leaves);
     if (found == 0 || !std::equal(leaves, leaves + 4, object->treeLeaves)) {
-        Remove(object);
+        Unlink(*object);
         Insert(object);
         return;
     }
@@ -267,7 +274,7 @@ void CSpatialTree::Move(CSceneObject* object) {
         Node& node = m_nodes[static_cast<size_t>(leaves[i])];
         size_t at = IndexIn(node, object);
         if (at == node.objects.size()) {  // the object's own leaf fields were not the tree's
-            Remove(object);
+            Unlink(*object);
             Insert(object);
             return;
         }
@@ -275,7 +282,6 @@ void CSpatialTree::Move(CSceneObject* object) {
         cell.footprints[at] = footprint;
         cell.Cover(footprint);
     }
-    ForgetVisible(*object);
     object->flags |= SO_PLACED;
 }
 

@@ -56,7 +56,9 @@ public:
     // An object already held is moved instead. The tree keeps the object's
     // footprint as it is now: after a change of position or bounds, Move it.
     void Insert(CSceneObject* object);
+    // Also takes the object off the frame's visible list.
     void Remove(CSceneObject* object);
+    // The object keeps its place in the frame's visible list.
     void Move(CSceneObject* object);
     // Every node's list and the visible list emptied; the nodes stay.
     void Clear();
@@ -137,6 +139,8 @@ private:
     int LeavesUnder(const CSceneObject& object, int32_t leaves[4]) const;
     // Unmarks the object and empties its slot of the visible list.
     void ForgetVisible(CSceneObject& object);
+    // Takes the object out of the leaves it keeps; its visible mark stays.
+    void Unlink(CSceneObject& object);
     int32_t FillNode(int32_t level, float x0, float z0, float width, float depthZ, int32_t* next);
     bool NodeMeetsSquare(const Node& node, float x0, float z0, float x1, float z1) const;
     void CollectNode(int32_t index, const platform::Plane planes[6], int withNearFar);

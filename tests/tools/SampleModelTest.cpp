@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/render/AnimationResource.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/render/MeshResource.h"
@@ -12,6 +14,7 @@
 #include "platform/GfxRecordingDevice.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tools/SampleGameFolder.h"
+#include "tools/SampleHeroModels.h"
 
 using namespace platform;
 
@@ -48,5 +51,46 @@ TEST(SampleModel, LoadsFromTheSampleFolderAndDrawsPosed) {
     EXPECT_NEAR(body->output.front().position.x, 0, 1e-5);  // the bottom stays with the root
     EXPECT_EQ(device.GetTexture(0), AsTexture(mesh->TextureSlot(0))->Texture());
     EXPECT_EQ(device.Count("Draw 4 prims 16 indexed stream stride 32"), 1u);
+    rm.ReleaseResource(model);
+}
+
+// The sample heroes bend at the belt: in every frame of the actions a unit
+// plays standing, walking, striking, falling and rising, the chest's bone
+// carries the belt to where the hips' bone carries it, so the upper body
+// never slides off the hips (the spell alone lifts the chest on purpose).
+// Between keys the rotation and the move blend apart by a tenth or two.
+TEST(SampleModel, TheHeroFiguresBendAtTheBeltInEveryAction) {
+    CErrorReport report;
+    TempFolder tmp;
+    ASSERT_EQ(MakeSampleGameFolder(tmp.path()), 1);
+    CGfxRecordingDevice device;
+    CResourceManager rm(tmp.path());
+    rm.SetDevice(&device);
+    ASSERT_EQ(rm.FileIndex().LoadPackageList("PACKAGELIST.DRL"), 1);
+    RegisterAnimationResources(rm);
+    RegisterMeshResources(rm, nullptr);
+    RegisterModelResources(rm);
+
+    auto* model = static_cast<CModelResource*>(rm.GetResource(SampleHeroModel(0x100), RES_MODEL, nullptr, 1));
+    ASSERT_NE(model, nullptr) << report.Text();
+    CAnimationResource* anim = model->Animation();
+    ASSERT_NE(anim, nullptr);
+    const int32_t chest = anim->BoneSlotTrack(CAnimationResource::BONE_SPINE);
+    ASSERT_GT(chest, 0);
+    const uint32_t hips = static_cast<uint32_t>(anim->Track(static_cast<uint32_t>(chest)).parent);
+    ASSERT_LT(hips, anim->TrackCount());
+    const Vec3 belt(0, kSampleHeroHeight / 2, 0);
+    std::vector<Matrix> pose(anim->TrackCount());
+    for (const char* name : {"STAND", "WALK", "ATTACK", "CHARGE", "CORPSE", "DEATH", "REVIVE"}) {
+        const ModelAction* action = model->FindAction(NameHash(name), nullptr);
+        ASSERT_NE(action, nullptr) << name;
+        for (int step = 0; step <= 20; ++step) {
+            const float t = action->startTime + (action->endTime - action->startTime) * static_cast<float>(step) / 20;
+            anim->GetTrackMatrix(pose.data(), t, 0);
+            const Vec3 byChest = Vec3TransformCoord(belt, pose[static_cast<size_t>(chest)]);
+            const Vec3 byHips = Vec3TransformCoord(belt, pose[hips]);
+            EXPECT_LT(Vec3Length(byChest - byHips), 0.3f) << name << " at " << t << " s";
+        }
+    }
     rm.ReleaseResource(model);
 }

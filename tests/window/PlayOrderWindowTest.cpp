@@ -3,11 +3,13 @@
 // ground, the move marker plays there, and the main panel stands at the
 // bottom of the screen; an aimed area skill lays its ring on the ground
 // under the pointer, and a skill button's tip goes when the pointer leaves
-// the button for the ground. QOR_KEEP_SHOTS names a folder to keep the shots in.
+// the button for the ground; a walking hero shows, with its bar, in every
+// frame of its walk. QOR_KEEP_SHOTS names a folder to keep the shots in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/core/ErrorReport.h"
@@ -18,11 +20,13 @@
 #include "ui/UiFramedWindow.h"
 #include "ui/UiManager.h"
 #include "tests/window/SampleMatchWindow.h"
+#include "tools/SampleHeroModels.h"
 #include "world/GameDataRecord.h"
 #include "world/SkillInstance.h"
 #include "world/SkillLevelRecord.h"
 #include "world/SkillRecord.h"
 #include "world/TerrainEngine.h"
+#include "world/UnitActions.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
 
@@ -209,3 +213,121 @@ TEST_F(PlayOrderWindow, ASkillButtonsTipGoesWhenThePointerLeavesForTheGround) {
     Frames(40);
     EXPECT_FALSE(tip->Drawn());
 }
+
+namespace {
+
+// The Night Blade's crimson figure as the match lights it: red well above
+// green and blue, which neither the ground's greens, browns and greys nor the
+// HUD's colours reach.
+bool Crimson(uint32_t p) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return r >= 90 && r > 2 * g + 10 && r > 2 * b + 10;
+}
+
+// The fill of the local player's own unit bar, and the selection ring of
+// an own unit (the sample ring picture tinted green).
+constexpr uint32_t kOwnBarFill = 0xFFCC00, kOwnRing = 0x004000;
+
+// A walk of the local hero of the given slot.
+class PlayWalkWindow : public SampleMatchWindow, public ::testing::WithParamInterface<int32_t> {
+protected:
+    PlayWalkWindow() {
+        localSlot = GetParam();
+        heroName = "Night Blade";
+    }
+};
+
+}  // namespace
+
+// Each leg of the walk starts with a right click on the ground and a turn
+// towards it: in every frame from the click until the hero stands at its
+// goal, its figure shows around its place on the screen, on its ring and
+// with its bar above, and once it stands it stands upright.
+TEST_P(PlayWalkWindow, TheWalkingHeroIsDrawnInEveryFrameAndStandsUprightAfterItsTurns) {
+    app->Options().showUnitHP = 1;
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr) << ErrorReport().Text();
+    // Out of the creeps' reach, so that the walk is only a walk.
+    CUnit* hero = PlaceHero(Vec3(160, 0, 200));
+    ASSERT_NE(hero, nullptr);
+    play->Camera()->SetLookAt(hero->position + Vec3(0, 260, -220), hero->position, 0.785398f);
+    play->Selection().selected = {hero->id};
+    play->RefreshHud();
+    Frames(3);
+    const uint32_t width = app->BackBufferWidth(), height = app->BackBufferHeight();
+
+    // What the screen shows of the hero: figure pixels around its middle,
+    // ring pixels around its feet and bar pixels above it.
+    struct Seen {
+        int figure = 0, ring = 0, bar = 0;
+        bool Whole() const { return figure >= 150 && ring >= 100 && bar >= 20; }
+    };
+    auto look = [&](const char* name) {
+        Seen seen;
+        const std::vector<uint32_t> px = Screenshot();
+        int32_t x = 0, y = 0;
+        if (px.size() != static_cast<size_t>(width) * height ||
+            !OnScreen(*play->Camera(), hero->position + Vec3(0, kSampleHeroHeight / 2, 0), &x, &y))
+            return seen;
+        for (int32_t row = std::max(0, y - 80); row < std::min(static_cast<int32_t>(height), y + 50); ++row)
+            for (int32_t column = std::max(0, x - 50); column < std::min(static_cast<int32_t>(width), x + 50);
+                 ++column) {
+                const uint32_t p = px[static_cast<size_t>(row) * width + static_cast<size_t>(column)] & 0xFFFFFF;
+                seen.figure += Crimson(p);
+                seen.ring += p == kOwnRing;
+                seen.bar += p == kOwnBarFill;
+            }
+        if (name) Keep(px, width, height, name);
+        return seen;
+    };
+    const Seen standing = look("walk-standing.jpg");
+    ASSERT_TRUE(standing.Whole()) << "the standing hero shows on " << standing.figure << " pixels, its ring on "
+                                  << standing.ring << " and its bar on " << standing.bar;
+
+    const struct {
+        Vec3 offset;
+        const char* name;
+    } legs[] = {{{-60, 0, 0}, "left"}, {{50, 0, 45}, "right and away"}, {{10, 0, -45}, "towards the camera"}};
+    for (const auto& leg : legs) {
+        SCOPED_TRACE(leg.name);
+        const Vec3 goal = hero->position + leg.offset;
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(OnScreen(*play->Camera(), goal, &x, &y));
+        input->SetCursor(x, y);
+        Frames(2);
+        input->SetButton(1, true);
+        int walked = 0;
+        Vec3 last = hero->position;
+        for (int frame = 0; frame < 900; ++frame) {
+            app->RenderStep();
+            if (frame == 0) input->SetButton(1, false);
+            const bool moved = hero->position.x != last.x || hero->position.z != last.z;
+            last = hero->position;
+            if (!moved) {
+                if (walked > 0 && hero->playedAction != kActionWalk) break;
+                continue;
+            }
+            ++walked;
+            const Seen seen = look(nullptr);
+            if (!seen.Whole()) look("walk-lost.jpg");
+            ASSERT_TRUE(seen.Whole()) << "walking frame " << walked << ": the figure shows on " << seen.figure
+                                      << " pixels, the ring on " << seen.ring << " and the bar on " << seen.bar;
+        }
+        EXPECT_GT(walked, 10) << "the hero hardly walked";
+        // The walk ends on the walk grid's cell of the goal.
+        EXPECT_LT(std::hypot(hero->position.x - goal.x, hero->position.z - goal.z), 8.0f)
+            << "the hero stands at " << hero->position.x << ", " << hero->position.z;
+
+        // Upright: the transform keeps the model's up on the world's up.
+        Frames(2);
+        const Vec3 up = Vec3Normalize(Vec3(hero->world(1, 0), hero->world(1, 1), hero->world(1, 2)));
+        EXPECT_GT(up.y, 0.99f) << "the hero leans: its up is " << up.x << ", " << up.y << ", " << up.z;
+        const Seen after = look("walk-arrived.jpg");
+        EXPECT_GE(after.figure, 150) << "the hero at its goal shows on " << after.figure << " pixels";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PlayWalkWindow, ::testing::Values(0),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return info.param < 6 ? std::string("Light") : std::string("Darkness");
+                         });

@@ -39,10 +39,10 @@ protected:
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 0;
         world.gameMode = 1;
-        world.SetLocalSlot(0);
+        world.SetLocalSlot(localSlot);
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
-        Session().slots[0].heroId = NameHash(heroName);
+        Session().slots[localSlot].heroId = NameHash(heroName);
         SetPlayScreenMaker(&NewPlayScreen);
         return loading = new CLoadingScreen(app->Match());
     }
@@ -128,4 +128,6 @@ protected:
     CLoadingScreen* loading = nullptr;  // owned by the screen manager
     // The sample hero the local player plays; set before the match starts.
     const char* heroName = "Knight";
+    // The slot the local player plays (0-5 Light, 6-11 Darkness); set before the match starts.
+    int32_t localSlot = 0;
 };

@@ -291,6 +291,15 @@ TEST_F(TreeFixture, VisibleListMarksWhatTheViewHolds) {
     EXPECT_EQ(tree.VisibleList(), std::vector<CSceneObject*>{in});
     EXPECT_TRUE(in->flags & SO_VISIBLE);
     EXPECT_FALSE(out->flags & SO_VISIBLE);
+    // The world moves its objects after the view is culled: a walker stays
+    // on the frame's list, whether it stays in its leaf or crosses into
+    // another, and is drawn where it now stands.
+    for (const float x : {55.0f, 130.0f}) {
+        in->PlaceAt(x, 50, in->bounds.halfDepth);
+        tree.Move(in);
+        EXPECT_EQ(tree.VisibleList(), std::vector<CSceneObject*>{in}) << "moved to " << x;
+        EXPECT_TRUE(in->flags & SO_VISIBLE) << "moved to " << x;
+    }
     tree.Remove(in);
     EXPECT_FALSE(in->flags & SO_VISIBLE);
     tree.RenderVisible(nullptr);  // the emptied slot is passed over
