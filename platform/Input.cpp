@@ -246,6 +246,8 @@ struct WindowInput {
                 if (!Ours(event.window.windowID)) break;
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused = true;
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) LoseFocus();
+                if (event.window.event == SDL_WINDOWEVENT_ENTER) cursor.inWindow = true;
+                if (event.window.event == SDL_WINDOWEVENT_LEAVE) cursor.inWindow = false;
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -264,7 +266,9 @@ struct WindowInput {
                 if (!Ours(event.motion.windowID)) break;
                 mouse.x += event.motion.xrel;
                 mouse.y += event.motion.yrel;
-                cursor = {event.motion.x, event.motion.y};
+                // Motion comes while the pointer is over the window (or held
+                // by a button pressed in it).
+                cursor = {event.motion.x, event.motion.y, true};
                 break;
             case SDL_MOUSEWHEEL: {
                 if (!Ours(event.wheel.windowID)) break;
@@ -380,8 +384,9 @@ public:
         m_input->windowId = windowId;
         m_input->focused = SDL_GetKeyboardFocus() == window;
         int x = 0, y = 0;
-        if (SDL_GetMouseFocus() == window) SDL_GetMouseState(&x, &y);
-        m_input->cursor = {x, y};
+        const bool inWindow = SDL_GetMouseFocus() == window;
+        if (inWindow) SDL_GetMouseState(&x, &y);
+        m_input->cursor = {x, y, inWindow};
         SDL_AddEventWatch(WatchEvent, m_input.get());
     }
     ~SdlInputSystem() override { SDL_DelEventWatch(WatchEvent, m_input.get()); }

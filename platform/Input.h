@@ -163,6 +163,9 @@ struct MouseState {
 struct CursorPoint {
     int32_t x;
     int32_t y;
+    // Whether the pointer is over the window's client area; once it has left
+    // (for the title bar, say) x and y keep where it was last seen inside.
+    bool inWindow = true;
 };
 
 class InputDevice {

@@ -92,7 +92,9 @@ void ScriptedInput::Move(int32_t dx, int32_t dy, int32_t dz) {
     m_mouse.z += dz;
 }
 
-void ScriptedInput::SetCursor(int32_t x, int32_t y) { m_cursor = {x, y}; }
+void ScriptedInput::SetCursor(int32_t x, int32_t y) { m_cursor = {x, y, true}; }
+
+void ScriptedInput::PointerLeaves() { m_cursor.inWindow = false; }
 
 void ScriptedInput::SetForeground(bool foreground) {
     if (m_foreground && !foreground) ++m_generation;

@@ -16,7 +16,10 @@ public:
     void SetButton(int button, bool down);
     // Relative motion and wheel, handed out by the mouse's next read.
     void Move(int32_t dx, int32_t dy, int32_t dz = 0);
+    // Sets the pointer over the client area; PointerLeaves takes it off the
+    // window, where it was last.
     void SetCursor(int32_t x, int32_t y);
+    void PointerLeaves();
     // Leaving the foreground takes the devices away: their next read reports the
     // input lost, and acquiring fails until the foreground returns.
     void SetForeground(bool foreground);

@@ -62,9 +62,10 @@ void PlaySound(CResource* sound) {
     if (auto* effect = dynamic_cast<CSoundEffect*>(sound)) effect->Play(false);
 }
 
+// Seen flags are kept per side: this machine's is its sight layer.
 bool IsSeenHere(const CWorldObject& object) {
-    const int32_t slot = g_pWorldObjectManager ? g_pWorldObjectManager->localSlot : -1;
-    return slot >= 0 && slot < kPlayerSlots && object.seen[slot] > 0;
+    const int32_t layer = g_pWorldObjectManager ? g_pWorldObjectManager->sightLayer : -1;
+    return layer >= 0 && layer < kPlayerSlots && object.seen[layer] > 0;
 }
 
 bool SerializeAll(CFileStream& s) { return !s.Failed(); }

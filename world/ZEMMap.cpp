@@ -119,15 +119,19 @@ int CZEMMap::LoadMap(const char* fileName, int ownData, std::atomic<float>* prog
 }
 
 void CZEMMap::SetupSight(int ownData) {
+    // This machine sees through its own side's layer: the fog over the ground
+    // and the objects drawn, picked and given bars all follow the same one,
+    // whichever slot the match, the replay or the tutorial put the player in.
+    const int32_t layer = !ownData && objects.localTeam >= 0 && objects.localTeam < 12 ? objects.localTeam : 0;
     if (!ownData) {
-        terrain.SetupSight(objects.localTeam >= 0 && objects.localTeam < 12 ? objects.localTeam : 0,
-                           objects.sightGradeFlag, objects.teamInPlay);
+        terrain.SetupSight(layer, objects.sightGradeFlag, objects.teamInPlay);
         terrain.SetSightReady(1);
         terrain.FillSightHeights(objects.Objects());
     } else {
-        terrain.SetupSight(0, 1, nullptr);
+        terrain.SetupSight(layer, 1, nullptr);
         terrain.SetSightReady(1);
     }
+    objects.sightLayer = layer;
     objects.sightGrid = terrain.SightGrid();
 }
 

@@ -21,6 +21,7 @@ CWorldObjectManager* World() { return g_pWorldObjectManager; }
 // The edge cursors 1..12 are the sum of the edges the pointer touches.
 int32_t EdgeCursor(const CursorPoint& c, int32_t width, int32_t height) {
     int32_t n = 0;
+    if (!c.inWindow) return n;
     if (c.x <= 0) n += 1;
     if (c.x >= width - 1) n += 4;
     if (c.y <= 0) n += 2;

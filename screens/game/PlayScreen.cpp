@@ -455,6 +455,9 @@ void CPlayScreen::UpdateCamera(float gameDt) {
     const float step = host->Options().screenScroll * m_camera->distance * gameDt;
     platform::CursorPoint cursor{};
     input.GetCursor(&cursor);
+    // The edges scroll only while the pointer is over the window: one that
+    // went on to the title bar or beyond touches no edge of the view.
+    const bool edges = cursor.inWindow;
     const float width = static_cast<float>(host->BackBufferWidth());
     const float height = static_cast<float>(host->BackBufferHeight());
     // Without a terrain there is nothing to scroll over past the origin.
@@ -462,19 +465,19 @@ void CPlayScreen::UpdateCamera(float gameDt) {
     const float mapDepth = g_pTerrainEngine ? g_pTerrainEngine->worldDepth() : 0.0f;
     platform::Vec3 target = m_camera->target;
     bool moved = false;
-    if ((input.KeyDown(platform::DIK_LEFT) || cursor.x < 1) && target.x > 0) {
+    if ((input.KeyDown(platform::DIK_LEFT) || (edges && cursor.x < 1)) && target.x > 0) {
         target.x = std::max(0.0f, target.x - step * 1.5f);
         moved = true;
     }
-    if ((input.KeyDown(platform::DIK_RIGHT) || cursor.x >= width - 1) && target.x < mapWidth) {
+    if ((input.KeyDown(platform::DIK_RIGHT) || (edges && cursor.x >= width - 1)) && target.x < mapWidth) {
         target.x = std::min(mapWidth, target.x + step * 1.5f);
         moved = true;
     }
-    if ((input.KeyDown(platform::DIK_UP) || cursor.y < 1) && target.z < mapDepth) {
+    if ((input.KeyDown(platform::DIK_UP) || (edges && cursor.y < 1)) && target.z < mapDepth) {
         target.z = std::min(mapDepth, target.z + step);
         moved = true;
     }
-    if ((input.KeyDown(platform::DIK_DOWN) || cursor.y >= height - 1) && target.z > 0) {
+    if ((input.KeyDown(platform::DIK_DOWN) || (edges && cursor.y >= height - 1)) && target.z > 0) {
         target.z = std::max(0.0f, target.z - step);
         moved = true;
     }

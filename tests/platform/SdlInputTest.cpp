@@ -207,6 +207,40 @@ TEST_F(SdlWindowTest, MouseMotionWheelAndButtonsInDirectInputOrder) {
     EXPECT_EQ(p.y, 360);
 }
 
+TEST_F(SdlWindowTest, TheCursorSaysWhenThePointerHasLeftTheWindow) {
+    auto system = platform::CreateSdlInputSystem(m_id);
+    ASSERT_TRUE(system);
+    auto pointer = [&](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = m_id;
+        e.window.event = event;
+        Push(e);
+    };
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = m_id;
+    motion.motion.x = 20;
+    motion.motion.y = 0;
+    Push(motion);
+    platform::CursorPoint p;
+    ASSERT_TRUE(system->GetCursorPos(&p));
+    EXPECT_TRUE(p.inWindow);
+    // Off to the title bar: the point stays where the pointer was last seen.
+    pointer(SDL_WINDOWEVENT_LEAVE);
+    ASSERT_TRUE(system->GetCursorPos(&p));
+    EXPECT_FALSE(p.inWindow);
+    EXPECT_EQ(p.x, 20);
+    EXPECT_EQ(p.y, 0);
+    pointer(SDL_WINDOWEVENT_ENTER);
+    ASSERT_TRUE(system->GetCursorPos(&p));
+    EXPECT_TRUE(p.inWindow);
+    pointer(SDL_WINDOWEVENT_LEAVE);
+    Push(motion);
+    ASSERT_TRUE(system->GetCursorPos(&p));
+    EXPECT_TRUE(p.inWindow) << "motion in the window brings it back";
+}
+
 TEST_F(SdlWindowTest, TextEditingAndInputReachTheContext) {
     auto context = platform::CreateSdlImeContext(m_id);
     ASSERT_TRUE(context);

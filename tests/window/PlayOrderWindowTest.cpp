@@ -327,7 +327,7 @@ TEST_P(PlayWalkWindow, TheWalkingHeroIsDrawnInEveryFrameAndStandsUprightAfterIts
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, PlayWalkWindow, ::testing::Values(0),
+INSTANTIATE_TEST_SUITE_P(Sides, PlayWalkWindow, ::testing::Values(0, 6),
                          [](const ::testing::TestParamInfo<int32_t>& info) {
                              return info.param < 6 ? std::string("Light") : std::string("Darkness");
                          });

@@ -57,7 +57,9 @@ protected:
             ADD_FAILURE() << ErrorReport().Text();
             return nullptr;
         }
-        // A single-play match starts on the space key.
+        // A single-play match starts on the space key, the pointer resting in
+        // the middle, where it scrolls nothing.
+        input->SetCursor(512, 384);
         Tap(platform::DIK_SPACE);
         auto* play = RunUntil([&] { return dynamic_cast<CPlayScreen*>(Current()) != nullptr; }, 2000)
                          ? dynamic_cast<CPlayScreen*>(Current())
@@ -67,8 +69,6 @@ protected:
             ADD_FAILURE() << ErrorReport().Text();
             return nullptr;
         }
-        // The pointer rests in the middle, where it scrolls nothing.
-        input->SetCursor(512, 384);
         return play;
     }
     // The local player's hero, made by the loading screen, moved to a point
@@ -126,8 +126,8 @@ protected:
         return viewport.width > 0 && s.z > 0 && s.z < 1;
     }
     CLoadingScreen* loading = nullptr;  // owned by the screen manager
-    // The sample hero the local player plays; set before the match starts.
+    // The sample hero the local player plays and the slot it plays from
+    // (0-5 the Light, 6-11 the Darkness); set before the match starts.
     const char* heroName = "Knight";
-    // The slot the local player plays (0-5 Light, 6-11 Darkness); set before the match starts.
     int32_t localSlot = 0;
 };

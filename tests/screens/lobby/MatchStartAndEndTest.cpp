@@ -108,6 +108,36 @@ TEST_P(MatchStartCamera, TheCameraStartsOnTheLocalHero) {
         << hero->position.z;
 }
 
+TEST_P(MatchStartCamera, TheEdgesScrollOnlyWhileThePointerIsOverTheWindow) {
+    ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
+    CPlayScreen* play = PlayOnSpace();
+    ASSERT_NE(play, nullptr);
+    CCamera* camera = play->Camera();
+    ASSERT_NE(camera, nullptr);
+    const int32_t right = static_cast<int32_t>(app->BackBufferWidth()) - 1;
+    const int32_t bottom = static_cast<int32_t>(app->BackBufferHeight()) - 1;
+    // Where the pointer rests, and which way the view goes from there.
+    const struct {
+        int32_t x, y;
+        float dx, dz;
+    } edges[] = {{0, 300, -1, 0}, {right, 300, 1, 0}, {500, 0, 0, 1}, {500, bottom, 0, -1}};
+    for (const auto& edge : edges) {
+        for (const bool inside : {true, false}) {
+            input->SetCursor(edge.x, edge.y);
+            if (!inside) input->PointerLeaves();
+            const platform::Vec3 before = camera->target;
+            Frames(3);
+            const float dx = camera->target.x - before.x, dz = camera->target.z - before.z;
+            if (inside) {
+                EXPECT_GT(dx * edge.dx + dz * edge.dz, 0.0f) << "no scroll at " << edge.x << "," << edge.y;
+            } else {
+                EXPECT_EQ(dx, 0.0f) << "the pointer left the window at " << edge.x << "," << edge.y;
+                EXPECT_EQ(dz, 0.0f) << "the pointer left the window at " << edge.x << "," << edge.y;
+            }
+        }
+    }
+}
+
 // The first slot of each side and the last of each.
 INSTANTIATE_TEST_SUITE_P(Slots, MatchStartCamera, ::testing::Values(0, 5, 6, 11));
 
