@@ -1,8 +1,10 @@
 // Unit effects in a match: the visuals each shows while it runs and when it
-// ends, the regeneration that damage breaks, the recall that summons.
+// ends, the regeneration that damage breaks, the recall that summons;
+// and the footprints of a walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -212,6 +214,53 @@ TEST(UnitEffects, OrderRecordsComeFromTheWorldsPool) {
     EXPECT_EQ(world.LiveOrderRecords(), live + 2);
     unit.queuedOrders.Clear();
     EXPECT_EQ(world.LiveOrderRecords(), live) << "back to the pool they came from";
+}
+
+// A unit that walks leaves footprints along its way, about one every ten
+// units, which stand where they were left until they have faded. From either
+// side of the match. (The map's own units leave theirs elsewhere: only the
+// walker's way is looked at.)
+TEST(UnitEffects, AWalkingUnitLeavesFootprintsThatFadeWhereTheyWereLeft) {
+    const struct {
+        int32_t owner, team;
+    } sides[] = {{0, 0}, {6, 1}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.owner);
+        CEffectManager effects;  // the application's, outliving the match
+        CWorldHarness h;
+        ASSERT_TRUE(h.ok()) << h.Error();
+        const platform::Vec3 start{150, 0, 100}, goal{150, 0, 150};
+        auto onTheWay = [&](const CEffectInstance* e) {
+            return std::fabs(e->position.x - start.x) < 8 && e->position.z > start.z - 8 && e->position.z < goal.z + 8;
+        };
+        auto onTheWayNow = [&] {
+            std::set<CEffectInstance*> out;
+            for (CEffectInstance* e : effects.StandingEffects())
+                if (onTheWay(e)) out.insert(e);
+            return out;
+        };
+        // The player of the walker's side gives the order.
+        h.machine(0).map->objects.SetLocalSlot(side.owner);
+        const int32_t walker = h.SpawnUnit("Knight", start, side.owner, side.team, 400, 20);
+        ASSERT_EQ(h.Order(walker, 3, goal, -1, 1), 1);
+        size_t made = 0;
+        std::set<CEffectInstance*> standing;
+        CUnit& unit = *h.Unit(0, walker);
+        auto away = [&](const platform::Vec3& p) { return std::hypot(unit.position.x - p.x, unit.position.z - p.z); };
+        h.RunUntil(10, 0.05f, [&] {
+            const std::set<CEffectInstance*> now = onTheWayNow();
+            for (CEffectInstance* e : now) {
+                made += standing.count(e) ? 0 : 1;
+                EXPECT_LE(e->position.z, unit.position.z + 1.0f) << "behind the walker";
+            }
+            standing = now;
+            return away(goal) < 2;
+        });
+        ASSERT_LT(away(goal), 2.0f) << "the walk arrived";
+        EXPECT_GE(made, 4u) << "a 50-unit walk leaves a footprint every ten units";
+        h.RunUntil(30, 0.05f, [&] { return onTheWayNow().empty(); });
+        EXPECT_TRUE(onTheWayNow().empty()) << "every footprint faded";
+    }
 }
 
 }  // namespace
