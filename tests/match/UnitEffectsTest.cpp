@@ -1,6 +1,6 @@
 // Unit effects in a match: the visuals each shows while it runs and when it
-// ends, the regeneration that damage breaks, the recall that summons;
-// and the footprints of a walk.
+// ends, the regeneration that damage breaks, the recall that summons, the
+// extra blows of a multi-target attack; and the footprints of a walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,6 +214,53 @@ TEST(UnitEffects, OrderRecordsComeFromTheWorldsPool) {
     EXPECT_EQ(world.LiveOrderRecords(), live + 2);
     unit.queuedOrders.Clear();
     EXPECT_EQ(world.LiveOrderRecords(), live) << "back to the pool they came from";
+}
+
+// A melee attacker under a multi-target effect names units around its victim
+// before the swing and strikes them with the victim, on every machine, from
+// either side of the match; with the value 0 the list strikes nothing.
+TEST(UnitEffects, AMultiTargetMeleeBlowStrikesTheUnitsItNamedBesideItsVictim) {
+    const struct {
+        int32_t owner, team, foeOwner, foeTeam;
+        uint32_t value;
+        bool extraHits;
+    } cases[] = {{0, 0, 6, 1, 1, true}, {6, 1, 0, 0, 1, true}, {0, 0, 6, 1, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "owner " << c.owner << ", value " << c.value);
+        CWorldHarness h(2);
+        ASSERT_TRUE(h.ok()) << h.Error();
+        CEffectRecord& fury = Effect("Fury");
+        ASSERT_EQ(fury.kind, 14u);
+        for (auto& p : fury.params) {
+            p->duration = 60.0f;
+            p->p[1] = c.value;
+            p->p[2] = 3;  // the victim and the two beside it
+        }
+        // A hit is decided on the machine of the victim's player: machine 0
+        // plays the attacker's slot, machine 1 the foes'.
+        h.machine(0).map->objects.SetLocalSlot(c.owner);
+        h.machine(1).map->objects.SetLocalSlot(c.foeOwner);
+        const int32_t knight = h.SpawnUnit("Knight", {150, 0, 160}, c.owner, c.team, 400, 60);
+        // The foes stand still and strike back with nothing.
+        const int32_t victim = h.SpawnUnit("Creep", {168, 0, 160}, c.foeOwner, c.foeTeam, 400, 0, 0);
+        const int32_t beside[] = {h.SpawnUnit("Creep", {172, 0, 168}, c.foeOwner, c.foeTeam, 400, 0, 0),
+                                  h.SpawnUnit("Creep", {172, 0, 152}, c.foeOwner, c.foeTeam, 400, 0, 0)};
+        ASSERT_FALSE(h.Unit(0, knight)->unitFlags & CCombatObject::kRangedAttacker) << "a melee attacker";
+        for (int m = 0; m < 2; ++m) {
+            h.MakeCurrent(m);  // each machine's effect from its own pool
+            ASSERT_EQ(h.Unit(m, knight)->ApplyEffect(&fury, 1, knight, 0), 1);
+        }
+        h.MakeCurrent(0);
+        ASSERT_EQ(h.Order(knight, 2, h.Unit(0, victim)->position, victim, 4), 1);
+        h.RunUntil(10, 0.05f, [&] { return h.Unit(0, victim)->hitPoints < 340 && h.Unit(1, victim)->hitPoints < 340; });
+        h.Step(0.05f);
+        EXPECT_EQ(h.Divergence(), "");
+        for (int m = 0; m < 2; ++m) {
+            ASSERT_LT(h.Unit(m, victim)->hitPoints, 340.0f) << "machine " << m << ": the victim was struck";
+            for (int32_t id : beside)
+                EXPECT_EQ(h.Unit(m, id)->hitPoints < 400.0f, c.extraHits) << "machine " << m << ", unit " << id;
+        }
+    }
 }
 
 // A unit that walks leaves footprints along its way, about one every ten
