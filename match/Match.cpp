@@ -4,6 +4,7 @@
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
+#include "engine/effects/EffectManager.h"
 #include "engine/render/GameObject.h"
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
@@ -138,6 +139,9 @@ void CMatch::RunDueRecords(const RecordSeen& seen) {
 
 void CMatch::Reset() {
     m_shots.Clear();
+    // The footprints stood in this match's world: they go with it, while the
+    // resource manager that holds their effect is still there.
+    if (g_pEffectManager) g_pEffectManager->ReleaseStandingEffects();
     m_shakes.Clear();
     m_tally = MatchTally{};
     m_gameOver = 0;

@@ -3,6 +3,8 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
+#include "engine/resource/ResourceManager.h"
+#include "engine/sound/SoundEffect.h"
 #include "match/Match.h"
 #include "net/ClientSession.h"
 #include "world/GameDataRegistry.h"
@@ -50,6 +52,27 @@ int BuildHero(const MatchSetup& setup, CMatch& match, int position) {
     return 1;
 }
 
+// The world's footprints and footsteps: the map's footmark effect and water
+// sound, which the map holds until it is unloaded.
+constexpr const char* kFootmarkEffect = "EFF_COM_FOOTMARK-WATER.DRE";
+constexpr const char* kWaterSound = "WATERMARK.OGG";
+
+int LoadFootprints(CZEMMap& map) {
+    if (!g_pResourceManager) {
+        ErrorReport().SetError(ERR_DATA, "The match is built without a resource manager");
+        return 0;
+    }
+    if (!map.footmarkEffect) map.footmarkEffect = g_pResourceManager->GetResource(kFootmarkEffect, RES_EFFECT, nullptr, 1);
+    if (!map.footmarkEffect) return 0;
+    // With the sound off the world plays without it; the report keeps "Sound load fail".
+    if (!map.waterSound) map.waterSound = g_pResourceManager->GetResource(kWaterSound, RES_SOUND_EFFECT, nullptr, 1);
+    map.objects.footprintEffect = map.footmarkEffect;
+    map.objects.footstepSound = map.waterSound && map.waterSound->Type() == RES_SOUND_EFFECT
+                                    ? static_cast<CSoundEffect*>(map.waterSound)
+                                    : nullptr;
+    return 1;
+}
+
 }  // namespace
 
 int BuildMatch(const MatchSetup& setup, CMatch& match) {
@@ -81,5 +104,5 @@ int BuildMatch(const MatchSetup& setup, CMatch& match) {
     if (!match.World().LinkPlayerRecords()) return 0;
     if (g_pGameDataRegistry && !g_pGameDataRegistry->LinkCombinations()) return 0;
     FillShopFromMap(match.Map(), match.Shop());
-    return 1;
+    return LoadFootprints(match.Map());
 }

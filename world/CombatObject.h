@@ -191,6 +191,8 @@ public:
     uint32_t hitDealt = 0;
     float chargeTimer = 0;
     std::vector<int32_t> targetList;
+    // What came with the target list: 1 when a melee swing strikes the listed
+    // objects besides its victim.
     int32_t targetListValue = 0;
     // Orders in a row whose sender's hit points differed from ours.
     int32_t hitMismatches = 0;
@@ -252,6 +254,17 @@ private:
     // The swing's hit: a melee attacker hits at once, a ranged one fires its
     // record's shot at the target or at each of its target list.
     void DealAttackHit(CWorldObject& target);
+
+public:
+    // The extra hits of a multi-target attack: a melee attacker strikes every
+    // living object of its target list besides the victim as it struck the
+    // victim, and the list is used up. A ranged attacker's list has gone out
+    // as shots already.
+    void StrikeTargetList(int32_t victimId);
+
+private:
+    // A veiled attacker's blow is of its own kind.
+    int32_t MeleeHitKind() { return CarriesEffectKind(8) ? 5 : 0; }
     void RunDeath(float elapsed, bool authority, bool started);
     // The sight circle and, while it attacks, the unit shown to its target's team.
     void UpdateSightAndReveal(float elapsed);

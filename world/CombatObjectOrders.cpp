@@ -677,7 +677,9 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
 
 void CCombatObject::DealAttackHit(CWorldObject& target) {
     if (!(unitFlags & kRangedAttacker)) {
-        target.ReceiveAttack(this, CarriesEffectKind(8) ? 5 : 0);
+        target.ReceiveAttack(this, MeleeHitKind());
+        // A multi-target attack passes the hit on to the objects it named.
+        PassToEffects(target.id);
         return;
     }
     std::vector<CWorldObject*> aims;
@@ -692,6 +694,17 @@ void CCombatObject::DealAttackHit(CWorldObject& target) {
             PassToEffects(aim->id);
     }
     targetList.clear();
+}
+
+void CCombatObject::StrikeTargetList(int32_t victimId) {
+    if (unitFlags & kRangedAttacker) return;
+    std::vector<int32_t> ids;
+    ids.swap(targetList);
+    CWorldObjectManager* m = g_pWorldObjectManager;
+    for (int32_t id : ids) {
+        if (id == victimId) continue;
+        if (CWorldObject* o = m ? m->GetObjectById(id) : nullptr; o && o->alive) o->ReceiveAttack(this, MeleeHitKind());
+    }
 }
 
 void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {

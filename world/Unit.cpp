@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/effects/EffectResource.h"
+#include "engine/resource/ResourceManager.h"
 #include "engine/sound/SoundEffect.h"
 #include "platform/CodePage.h"
 #include "ui/UiManager.h"
@@ -101,6 +102,12 @@ int CUnit::InitFromRecord(const Vec3& at, CGameDataRecord* rec, int32_t newLevel
     if (rec->flags & 0x4400000) flags &= ~WO_BLOCKS_GRID;
     CWorldObjectManager* m = g_pWorldObjectManager;
     matchHero = (unitFlags & 0x10) && !(stateFlags & 0x3000000) && !(m && m->gameMode == 2) ? 1 : 0;
+    // Units that walk on the ground leave footprints and footsteps; the ones
+    // held above it (the flag the water depth passes over too) do not. No
+    // record flag names the trail of its own.
+    trailFlag = (unitFlags & kAboveGround) ? 0 : 1;
+    // Where it is made it has not walked yet.
+    lastFootprint = lastFootstep = position;
     RebuildSkills(-1);
     return 1;
 }
@@ -272,8 +279,13 @@ void CUnit::SetHeight(float y) {
 void CUnit::UpdateTrail(float /*elapsed*/) {
     if (!trailFlag) return;
     CWorldObjectManager* m = g_pWorldObjectManager;
-    if ((DistanceXZ(position, lastFootprint) > 10.0f || forceTrail) && m && m->footprintHook) {
-        m->footprintHook(*this);
+    if ((DistanceXZ(position, lastFootprint) > 10.0f || forceTrail) && m && m->footprintEffect) {
+        // The footprint holds a reference of its own; the effect manager keeps it until it ends.
+        if (g_pEffectManager) {
+            m->footprintEffect->AddRef();
+            if (!g_pEffectManager->CreateEffect(m->footprintEffect, position) && g_pResourceManager)
+                g_pResourceManager->ReleaseResource(m->footprintEffect);
+        }
         lastFootprint = position;
     }
     if (DistanceXZ(position, lastFootstep) > footstepDistance || forceTrail) {

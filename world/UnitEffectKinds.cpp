@@ -319,6 +319,11 @@ void CMultiTargetEffect::OnAttackTargets(int32_t victimId) {
     c->SetU16(16, static_cast<uint32_t>(unit->id));
 }
 
+void CMultiTargetEffect::OnAttackHit(int32_t victimId, int32_t /*b*/) {
+    // The value travelled with the list, so every machine strikes alike.
+    if (CCombatObject* unit = Combat(target); unit && unit->targetListValue == 1) unit->StrikeTargetList(victimId);
+}
+
 // Kind 21 --------------------------------------------------------------------------
 
 int CDoomEffect::Update(float dt) {

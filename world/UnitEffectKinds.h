@@ -89,6 +89,8 @@ class CMultiTargetEffect : public CUnitEffect {
 public:
     static constexpr size_t kMaxTargets = 6;
     void OnAttackTargets(int32_t victimId) override;
+    // The unit's extra hits, when the list came with the value 1.
+    void OnAttackHit(int32_t victimId, int32_t b) override;
 };
 
 // Kind 21: at the end of its time the unit dies on every machine.

@@ -320,6 +320,8 @@ void CWorldObjectManager::Update(float elapsed, IWorldGround* ground) {
             MeasureBody(*o);
     }
     m_updating = false;
+    // Footprints stand where they were left until they have faded.
+    if (g_pEffectManager) g_pEffectManager->UpdateStandingEffects(elapsed);
     if (m_pendingDestroy.empty()) return;
     m_objects.remove_if([](CWorldObject* o) { return o->unregistered != 0; });
     std::vector<CWorldObject*> pending;

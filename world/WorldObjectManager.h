@@ -227,9 +227,10 @@ public:
     int32_t damageScaling = 0;
     // Random events rolled in the match; the last one's item id.
     int32_t eventCounter = 0;
-    // The world's footstep sound and footprint maker (null without them).
+    // The world's footstep sound and footprint effect (null without them):
+    // the map's, given by the match's composition.
     CSoundEffect* footstepSound = nullptr;
-    void (*footprintHook)(CWorldObject& unit) = nullptr;
+    CResource* footprintEffect = nullptr;
     // The map's triggers: lords switched off, the first id of the next
     // spawned group, and the two world flags conditions 7 and 8 test.
     uint32_t lordsOff = 0;

@@ -70,6 +70,9 @@ void CZEMMap::ReleaseWaterEffects() {
         g_pResourceManager->ReleaseResource(waterSound);
     }
     footmarkEffect = waterSound = nullptr;
+    // The world's footprints and footsteps were these.
+    objects.footprintEffect = nullptr;
+    objects.footstepSound = nullptr;
     markerTextures = {};
 }
 

@@ -31,6 +31,7 @@ CEffectManager::CEffectManager() {
 
 CEffectManager::~CEffectManager() {
     m_queue.clear();
+    ReleaseStandingEffects();
     DeleteDeviceObjects();
     if (g_pEffectManager == this) g_pEffectManager = nullptr;
 }
@@ -76,6 +77,31 @@ CEffectInstance* CEffectManager::CreateEffect(const Vec3& position, CResource* r
     instance->Init(position, resource, owner ? &owner->world : nullptr, boneIndex, offset, group, keepOffset);
     ++m_live;
     return instance;
+}
+
+CEffectInstance* CEffectManager::CreateEffect(CResource* resource, const Vec3& position) {
+    CEffectInstance* instance = CreateEffect(position, resource, nullptr, -1, Matrix::Identity(), 0, 0);
+    if (!instance) return nullptr;
+    // The own matrix stays the identity: the layers emit at the position itself.
+    m_standing.push_back(instance);
+    return instance;
+}
+
+void CEffectManager::UpdateStandingEffects(float dt) {
+    std::erase_if(m_standing, [&](CEffectInstance* instance) {
+        if (instance->Update(dt) == 1) return false;
+        ReleaseEffect(instance);
+        return true;
+    });
+}
+
+void CEffectManager::ReleaseStandingEffects() {
+    for (CEffectInstance* instance : m_standing) ReleaseEffect(instance);
+    m_standing.clear();
+}
+
+void CEffectManager::QueueStandingEffects() {
+    for (CEffectInstance* instance : m_standing) QueueForDraw(instance);
 }
 
 CLinkEffect* CEffectManager::CreateLinkEffect(int32_t sourceId, int32_t targetId, CResource* resource,

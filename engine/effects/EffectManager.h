@@ -48,6 +48,18 @@ public:
     // it follows its own matrix, which the owning object places each frame.
     CEffectInstance* CreateEffect(const platform::Vec3& position, CResource* resource, CGameObject* owner,
                                   int32_t boneIndex, const platform::Matrix& offset, uint32_t group, int keepOffset);
+    // A visual effect instance at a point that no object holds (footprints):
+    // the manager keeps it, advances it in UpdateStandingEffects and queues it
+    // for the draw in QueueStandingEffects until it ends, and then hands it back
+    // to the pool. The resource's reference passes as above; null when the pool
+    // has no instance.
+    CEffectInstance* CreateEffect(CResource* resource, const platform::Vec3& position);
+    void UpdateStandingEffects(float dt);
+    void QueueStandingEffects();
+    // Every free-standing instance back to the pool at once, their resource
+    // references with them: the world they stood in is gone.
+    void ReleaseStandingEffects();
+    const std::vector<CEffectInstance*>& StandingEffects() const { return m_standing; }
     // A beam between two objects named by id; the resource's reference passes as above.
     CLinkEffect* CreateLinkEffect(int32_t sourceId, int32_t targetId, CResource* resource, uint32_t group);
     // Null is ignored. Back to the pool of its kind; the live count drops by one.
@@ -99,6 +111,7 @@ private:
     platform::CGfxVertexBuffer* m_vertices = nullptr;
     platform::CGfxIndexBuffer* m_indices = nullptr;
     std::vector<CEffectInstance*> m_queue;
+    std::vector<CEffectInstance*> m_standing;
     uint32_t m_live = 0;
     platform::Matrix m_identity = platform::Matrix::Identity();
     CCamera* m_camera = nullptr;

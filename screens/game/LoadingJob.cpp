@@ -122,9 +122,6 @@ int CLoadingScreen::LoadWaterEffects(CZEMMap& map) {
     map.ReleaseWaterEffects();
     map.markerTextures = {g_pPlayResources->textures[CPlayResources::TEX_SELECT_OBJECT],
                           g_pPlayResources->textures[CPlayResources::TEX_SHADOW]};
-    map.footmarkEffect = g_pResourceManager->GetResource(kFootmarkEffect, RES_EFFECT, nullptr, 1);
-    if (!map.footmarkEffect) return 0;
-    // With the sound off the world plays without it; the report keeps "Sound load fail".
-    map.waterSound = g_pResourceManager->GetResource(kWaterSound, RES_SOUND_EFFECT, nullptr, 1);
+    // The footmark effect and the water sound come with the match (BuildMatch).
     return 1;
 }

@@ -53,8 +53,6 @@ public:
     static constexpr uint32_t kLocalGaugeColour = 0xFFFFFF00u;
     static constexpr uint32_t kOtherGaugeColour = 0xFF00FF00u;
     static constexpr const char* kLayout = "LOADING.DUI";
-    static constexpr const char* kFootmarkEffect = "EFF_COM_FOOTMARK-WATER.DRE";
-    static constexpr const char* kWaterSound = "WATERMARK.OGG";
 
     // The match whose world the job builds.
     explicit CLoadingScreen(CMatch& match);

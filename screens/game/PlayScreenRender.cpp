@@ -322,7 +322,10 @@ void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
 
     if (map) map->RenderWater(dt);
     if (g_pRibbonManager) g_pRibbonManager->DrawAll();
-    if (g_pEffectManager) g_pEffectManager->DrawEffects(0);
+    if (g_pEffectManager) {
+        g_pEffectManager->QueueStandingEffects();
+        g_pEffectManager->DrawEffects(0);
+    }
     SetRenderStateCached(device, RS_AMBIENT, kNightAmbient);
     if (g_pTerrainEngine) g_pTerrainEngine->RenderFogOfWar(dt);
     if (glow) glow->Render();

@@ -1,8 +1,10 @@
 // Unit effects in a match: the visuals each shows while it runs and when it
-// ends, the regeneration that damage breaks, the recall that summons.
+// ends, the regeneration that damage breaks, the recall that summons, the
+// extra blows of a multi-target attack; and the footprints of a walk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 
@@ -212,6 +214,100 @@ TEST(UnitEffects, OrderRecordsComeFromTheWorldsPool) {
     EXPECT_EQ(world.LiveOrderRecords(), live + 2);
     unit.queuedOrders.Clear();
     EXPECT_EQ(world.LiveOrderRecords(), live) << "back to the pool they came from";
+}
+
+// A melee attacker under a multi-target effect names units around its victim
+// before the swing and strikes them with the victim, on every machine, from
+// either side of the match; with the value 0 the list strikes nothing.
+TEST(UnitEffects, AMultiTargetMeleeBlowStrikesTheUnitsItNamedBesideItsVictim) {
+    const struct {
+        int32_t owner, team, foeOwner, foeTeam;
+        uint32_t value;
+        bool extraHits;
+    } cases[] = {{0, 0, 6, 1, 1, true}, {6, 1, 0, 0, 1, true}, {0, 0, 6, 1, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "owner " << c.owner << ", value " << c.value);
+        CWorldHarness h(2);
+        ASSERT_TRUE(h.ok()) << h.Error();
+        CEffectRecord& fury = Effect("Fury");
+        ASSERT_EQ(fury.kind, 14u);
+        for (auto& p : fury.params) {
+            p->duration = 60.0f;
+            p->p[1] = c.value;
+            p->p[2] = 3;  // the victim and the two beside it
+        }
+        // A hit is decided on the machine of the victim's player: machine 0
+        // plays the attacker's slot, machine 1 the foes'.
+        h.machine(0).map->objects.SetLocalSlot(c.owner);
+        h.machine(1).map->objects.SetLocalSlot(c.foeOwner);
+        const int32_t knight = h.SpawnUnit("Knight", {150, 0, 160}, c.owner, c.team, 400, 60);
+        // The foes stand still and strike back with nothing.
+        const int32_t victim = h.SpawnUnit("Creep", {168, 0, 160}, c.foeOwner, c.foeTeam, 400, 0, 0);
+        const int32_t beside[] = {h.SpawnUnit("Creep", {172, 0, 168}, c.foeOwner, c.foeTeam, 400, 0, 0),
+                                  h.SpawnUnit("Creep", {172, 0, 152}, c.foeOwner, c.foeTeam, 400, 0, 0)};
+        ASSERT_FALSE(h.Unit(0, knight)->unitFlags & CCombatObject::kRangedAttacker) << "a melee attacker";
+        for (int m = 0; m < 2; ++m) {
+            h.MakeCurrent(m);  // each machine's effect from its own pool
+            ASSERT_EQ(h.Unit(m, knight)->ApplyEffect(&fury, 1, knight, 0), 1);
+        }
+        h.MakeCurrent(0);
+        ASSERT_EQ(h.Order(knight, 2, h.Unit(0, victim)->position, victim, 4), 1);
+        h.RunUntil(10, 0.05f, [&] { return h.Unit(0, victim)->hitPoints < 340 && h.Unit(1, victim)->hitPoints < 340; });
+        h.Step(0.05f);
+        EXPECT_EQ(h.Divergence(), "");
+        for (int m = 0; m < 2; ++m) {
+            ASSERT_LT(h.Unit(m, victim)->hitPoints, 340.0f) << "machine " << m << ": the victim was struck";
+            for (int32_t id : beside)
+                EXPECT_EQ(h.Unit(m, id)->hitPoints < 400.0f, c.extraHits) << "machine " << m << ", unit " << id;
+        }
+    }
+}
+
+// A unit that walks leaves footprints along its way, about one every ten
+// units, which stand where they were left until they have faded. From either
+// side of the match. (The map's own units leave theirs elsewhere: only the
+// walker's way is looked at.)
+TEST(UnitEffects, AWalkingUnitLeavesFootprintsThatFadeWhereTheyWereLeft) {
+    const struct {
+        int32_t owner, team;
+    } sides[] = {{0, 0}, {6, 1}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.owner);
+        CEffectManager effects;  // the application's, outliving the match
+        CWorldHarness h;
+        ASSERT_TRUE(h.ok()) << h.Error();
+        const platform::Vec3 start{150, 0, 100}, goal{150, 0, 150};
+        auto onTheWay = [&](const CEffectInstance* e) {
+            return std::fabs(e->position.x - start.x) < 8 && e->position.z > start.z - 8 && e->position.z < goal.z + 8;
+        };
+        auto onTheWayNow = [&] {
+            std::set<CEffectInstance*> out;
+            for (CEffectInstance* e : effects.StandingEffects())
+                if (onTheWay(e)) out.insert(e);
+            return out;
+        };
+        // The player of the walker's side gives the order.
+        h.machine(0).map->objects.SetLocalSlot(side.owner);
+        const int32_t walker = h.SpawnUnit("Knight", start, side.owner, side.team, 400, 20);
+        ASSERT_EQ(h.Order(walker, 3, goal, -1, 1), 1);
+        size_t made = 0;
+        std::set<CEffectInstance*> standing;
+        CUnit& unit = *h.Unit(0, walker);
+        auto away = [&](const platform::Vec3& p) { return std::hypot(unit.position.x - p.x, unit.position.z - p.z); };
+        h.RunUntil(10, 0.05f, [&] {
+            const std::set<CEffectInstance*> now = onTheWayNow();
+            for (CEffectInstance* e : now) {
+                made += standing.count(e) ? 0 : 1;
+                EXPECT_LE(e->position.z, unit.position.z + 1.0f) << "behind the walker";
+            }
+            standing = now;
+            return away(goal) < 2;
+        });
+        ASSERT_LT(away(goal), 2.0f) << "the walk arrived";
+        EXPECT_GE(made, 4u) << "a 50-unit walk leaves a footprint every ten units";
+        h.RunUntil(30, 0.05f, [&] { return onTheWayNow().empty(); });
+        EXPECT_TRUE(onTheWayNow().empty()) << "every footprint faded";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "tests/world/WorldFixture.h"
+#include "engine/effects/EffectManager.h"
+#include "engine/effects/EffectResource.h"
 #include "world/InventoryItem.h"
 #include "world/SkillInstance.h"
 #include "world/WalkGrid.h"
@@ -282,38 +284,45 @@ namespace {
 
 using UnitMotionTest = WorldFixture;
 
-int g_footprints = 0;
+// Footprints the effect manager holds.
+int Footprints() { return g_pEffectManager ? static_cast<int>(g_pEffectManager->StandingEffects().size()) : -1; }
 
 TEST_F(UnitMotionTest, FootstepsAndFootprintsFollowTheirDistances) {
+    CEffectManager effects;
+    CEffectResource footmark;
+    manager.footprintEffect = &footmark;
     CUnit* u = Spawn(UnitRecord("Walker"), 100, 100);
-    manager.footprintHook = [](CWorldObject&) { ++g_footprints; };
-    g_footprints = 0;
-    u->trailFlag = 1;
+    EXPECT_EQ(u->trailFlag, 1u) << "a unit on the ground leaves a trail";
+    EXPECT_EQ(Footprints(), 0) << "none where it was made";
     u->lastFootprint = u->lastFootstep = u->position;
     const float step = u->footstepDistance;
     EXPECT_GE(step, 10);
     EXPECT_LE(step, 40);
     u->position.x += 5;
     u->UpdateTrail(0.1f);
-    EXPECT_EQ(g_footprints, 0);
+    EXPECT_EQ(Footprints(), 0);
     u->position.x += 6;
     u->UpdateTrail(0.1f);
-    EXPECT_EQ(g_footprints, 1) << "more than 10 from the last footprint";
+    ASSERT_EQ(Footprints(), 1) << "more than 10 from the last footprint";
     EXPECT_FLOAT_EQ(u->lastFootprint.x, 111);
+    EXPECT_FLOAT_EQ(g_pEffectManager->StandingEffects().back()->position.x, 111) << "where the unit stood";
     u->position.x = 100 + step + 1;
     u->UpdateTrail(0.1f);
     EXPECT_FLOAT_EQ(u->lastFootstep.x, 100 + step + 1);
     EXPECT_GE(u->footstepDistance, 10);
     EXPECT_LE(u->footstepDistance, 40);
-    const int before = g_footprints;
+    const int before = Footprints();
     u->forceTrail = 1;
     u->UpdateTrail(0.1f);
-    EXPECT_EQ(g_footprints, before + 1) << "forced";
+    EXPECT_EQ(Footprints(), before + 1) << "forced";
     EXPECT_EQ(u->forceTrail, 0u);
     u->trailFlag = 0;
     u->forceTrail = 1;
     u->UpdateTrail(0.1f);
-    EXPECT_EQ(g_footprints, before + 1) << "only with the trail flag";
+    EXPECT_EQ(Footprints(), before + 1) << "only with the trail flag";
+    // A unit held above the ground leaves none.
+    EXPECT_EQ(Spawn(UnitRecord("Flier", 1 | CUnit::kAboveGround), 300, 300)->trailFlag, 0u);
+    manager.footprintEffect = nullptr;
 }
 
 TEST_F(UnitMotionTest, TeleportMovesTheWalkGridFootprint) {
