@@ -18,18 +18,31 @@
 
 using namespace platform;
 
-TEST(SampleModel, LoadsFromTheSampleFolderAndDrawsPosed) {
+namespace {
+
+// The sample game folder's models, read through the engine's resource
+// manager onto the recording device.
+class SampleModel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(made);
+        rm.SetDevice(&device);
+        ASSERT_EQ(rm.FileIndex().LoadPackageList("PACKAGELIST.DRL"), 1);
+        RegisterAnimationResources(rm);
+        RegisterMeshResources(rm, nullptr);
+        RegisterModelResources(rm);
+    }
     CErrorReport report;
     TempFolder tmp;
-    ASSERT_EQ(MakeSampleGameFolder(tmp.path()), 1);
+    // The folder is made before the resource manager indexes it.
+    bool made = MakeSampleGameFolder(tmp.path()) == 1;
     CGfxRecordingDevice device;
-    CResourceManager rm(tmp.path());
-    rm.SetDevice(&device);
-    ASSERT_EQ(rm.FileIndex().LoadPackageList("PACKAGELIST.DRL"), 1);
-    RegisterAnimationResources(rm);
-    RegisterMeshResources(rm, nullptr);
-    RegisterModelResources(rm);
+    CResourceManager rm{tmp.path()};
+};
 
+}  // namespace
+
+TEST_F(SampleModel, LoadsFromTheSampleFolderAndDrawsPosed) {
     auto* model = static_cast<CModelResource*>(rm.GetResource("SAMPLE.DRC", RES_MODEL, nullptr, 1));
     ASSERT_NE(model, nullptr) << report.Text();
     CAnimationResource* anim = model->Animation();
@@ -59,18 +72,7 @@ TEST(SampleModel, LoadsFromTheSampleFolderAndDrawsPosed) {
 // carries the belt to where the hips' bone carries it, so the upper body
 // never slides off the hips (the spell alone lifts the chest on purpose).
 // Between keys the rotation and the move blend apart by a tenth or two.
-TEST(SampleModel, TheHeroFiguresBendAtTheBeltInEveryAction) {
-    CErrorReport report;
-    TempFolder tmp;
-    ASSERT_EQ(MakeSampleGameFolder(tmp.path()), 1);
-    CGfxRecordingDevice device;
-    CResourceManager rm(tmp.path());
-    rm.SetDevice(&device);
-    ASSERT_EQ(rm.FileIndex().LoadPackageList("PACKAGELIST.DRL"), 1);
-    RegisterAnimationResources(rm);
-    RegisterMeshResources(rm, nullptr);
-    RegisterModelResources(rm);
-
+TEST_F(SampleModel, TheHeroFiguresBendAtTheBeltInEveryAction) {
     auto* model = static_cast<CModelResource*>(rm.GetResource(SampleHeroModel(0x100), RES_MODEL, nullptr, 1));
     ASSERT_NE(model, nullptr) << report.Text();
     CAnimationResource* anim = model->Animation();

@@ -34,7 +34,28 @@ using namespace platform;
 
 namespace {
 
-class PlayOrderWindow : public SampleMatchWindow {};
+class PlayOrderWindow : public SampleMatchWindow {
+protected:
+    // The hero placed in view and selected, its first skill learned and
+    // aimed at a ground area of 40 units, with the mana to cast it; null
+    // when the sample hero has no skill.
+    CUnit* HeroWithAnAreaSkill(CPlayScreen* play) {
+        CUnit* hero = PlaceHero(Vec3(160, 0, 160));
+        if (!hero || hero->skills.empty()) return nullptr;
+        const Vec3 start = hero->position;
+        play->Camera()->SetLookAt(start + Vec3(0, 260, -220), start, 0.785398f);
+        play->Selection().selected = {hero->id};
+        CSkillInstance& skill = *hero->skills[0];
+        skill.level = 1;
+        skill.record->flags = 0x10;
+        skill.record->skillWord2 = 3;
+        skill.record->levels[0]->amount[3] = ::FloatBits(40.0f);
+        hero->stats.final[6] = 1000;
+        hero->mana = 1000;
+        play->RefreshHud();
+        return hero;
+    }
+};
 
 bool Grey(uint32_t p) {
     const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
@@ -116,21 +137,9 @@ TEST_F(PlayOrderWindow, ARightClickWalksTheHeroUnderTheMainPanel) {
 TEST_F(PlayOrderWindow, AnAimedAreaSkillLaysItsRingOnTheGroundUnderThePointer) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr) << ErrorReport().Text();
-    CUnit* hero = PlaceHero(Vec3(160, 0, 160));
+    CUnit* hero = HeroWithAnAreaSkill(play);
     ASSERT_NE(hero, nullptr);
-    ASSERT_FALSE(hero->skills.empty());
     const Vec3 start = hero->position;
-    play->Camera()->SetLookAt(start + Vec3(0, 260, -220), start, 0.785398f);
-    play->Selection().selected = {hero->id};
-    play->RefreshHud();
-    // The hero's first skill, learned and aimed at a ground area of 40 units.
-    CSkillInstance& skill = *hero->skills[0];
-    skill.level = 1;
-    skill.record->flags = 0x10;
-    skill.record->skillWord2 = 3;
-    skill.record->levels[0]->amount[3] = ::FloatBits(40.0f);
-    hero->stats.final[6] = 1000;
-    hero->mana = 1000;
     Frames(3);
     int32_t x = 0, y = 0;
     ASSERT_TRUE(OnScreen(*play->Camera(), start + Vec3(70, 0, 0), &x, &y));
@@ -169,20 +178,9 @@ TEST_F(PlayOrderWindow, AnAimedAreaSkillLaysItsRingOnTheGroundUnderThePointer) {
 TEST_F(PlayOrderWindow, ASkillButtonsTipGoesWhenThePointerLeavesForTheGround) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr) << ErrorReport().Text();
-    CUnit* hero = PlaceHero(Vec3(160, 0, 160));
+    CUnit* hero = HeroWithAnAreaSkill(play);
     ASSERT_NE(hero, nullptr);
-    ASSERT_FALSE(hero->skills.empty());
     const Vec3 start = hero->position;
-    play->Camera()->SetLookAt(start + Vec3(0, 260, -220), start, 0.785398f);
-    play->Selection().selected = {hero->id};
-    CSkillInstance& skill = *hero->skills[0];
-    skill.level = 1;
-    skill.record->flags = 0x10;
-    skill.record->skillWord2 = 3;
-    skill.record->levels[0]->amount[3] = ::FloatBits(40.0f);
-    hero->stats.final[6] = 1000;
-    hero->mana = 1000;
-    play->RefreshHud();
     Frames(3);
     auto* tip = dynamic_cast<CUiFramedWindow*>(app->Ui().Tooltip());
     ASSERT_NE(tip, nullptr);
