@@ -29,6 +29,11 @@ const char* const kTextures[] = {"SELECT_OBJECT.DDS", "MAP_HERO.DDS", "MAPNOTIFY
 
 // The ground marker of aimed area skills: a light blue ring.
 constexpr const char* kSkillRegion = "CURSOR_SKILL_REGION.DDS";
+// The ring under a selected or hovered object: a band in the picture's own
+// colour, clear inside and out, so the ground and the unit's feet show.
+constexpr const char* kSelectionRing = "SELECT_OBJECT.DDS";
+// A broader band than the markers', so the ring reads at a glance.
+constexpr float kSelectionRingInner = 0.62f;
 // The two rings of a map alert: white, tinted by the alert's colour.
 constexpr const char* kMapAlertRings[] = {"MAPNOTIFY.DDS", "MAPNOTIFY_CIRCLE.DDS"};
 constexpr uint32_t kRingSide = 64;
@@ -97,7 +102,7 @@ uint32_t Colour(size_t index) {
 
 }  // namespace
 
-std::vector<uint32_t> RingPicture(uint32_t side, uint32_t argb) {
+std::vector<uint32_t> RingPicture(uint32_t side, uint32_t argb, float inner) {
     std::vector<uint32_t> texels(static_cast<size_t>(side) * side, argb & 0x00FFFFFFu);
     const float half = static_cast<float>(side) / 2;
     for (uint32_t y = 0; y < side; ++y)
@@ -105,7 +110,7 @@ std::vector<uint32_t> RingPicture(uint32_t side, uint32_t argb) {
             const float r = std::hypot(static_cast<float>(x) + 0.5f - half, static_cast<float>(y) + 0.5f - half) / half;
             // The band stays inside the picture's edge, which the ground
             // beyond the marker's box repeats.
-            if (r >= 0.78f && r <= 0.94f) texels[static_cast<size_t>(y) * side + x] = argb;
+            if (r >= inner && r <= 0.94f) texels[static_cast<size_t>(y) * side + x] = argb;
         }
     return texels;
 }
@@ -127,6 +132,9 @@ int AddSamplePlayResources(CPackageWriter& package, CPackageWriter& textLists) {
         if (std::string_view(name) == kSkillRegion)
             ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kRingSide, kRingSide,
                                                               RingPicture(kRingSide, kRingColour)));
+        else if (std::string_view(name) == kSelectionRing)
+            ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kRingSide, kRingSide,
+                                                              RingPicture(kRingSide, colour, kSelectionRingInner)));
         else if (std::string_view(name) == kMapAlertRings[0] || std::string_view(name) == kMapAlertRings[1])
             ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kRingSide, kRingSide,
                                                               RingPicture(kRingSide, 0xFFFFFFFFu)));

@@ -24,5 +24,6 @@ int AddSamplePlayResources(CPackageWriter& package, CPackageWriter& textLists);
 
 // A ring of one colour on a clear ground, side x side texels (0xAARRGGBB, top
 // row first), whose clear texels carry the ring's colour so that filtering
-// leaves no dark fringe: the ground marker's picture.
-std::vector<uint32_t> RingPicture(uint32_t side, uint32_t argb);
+// leaves no dark fringe: the ground marker's picture. The band runs from
+// inner to 0.94 of the half side.
+std::vector<uint32_t> RingPicture(uint32_t side, uint32_t argb, float inner = 0.78f);
