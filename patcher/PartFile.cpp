@@ -3,11 +3,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/NameHash.h"
 
-CPartFile::CPartFile(std::string targetHostPath) : m_target(std::move(targetHostPath)), m_partPath(m_target + ".part") {}
+namespace {
+constexpr const char* kPartialFolder = ".QORPatch:partial";
+}
+
+std::string PartialFolder(const std::string& gameFolder) { return gameFolder + "/" + kPartialFolder; }
+
+void RemoveEmptyPartialFolder(const std::string& gameFolder) { ::rmdir(PartialFolder(gameFolder).c_str()); }
+
+// Named by a digest of the target's path: short whatever the target's name,
+// and one part per target.
+CPartFile::CPartFile(std::string targetHostPath, const std::string& gameFolder) : m_target(std::move(targetHostPath)) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "%08X.part", platform::NameHash(m_target.c_str()));
+    m_folder = PartialFolder(gameFolder);
+    m_partPath = m_folder + "/" + name;
+}
 
 CPartFile::~CPartFile() { Discard(); }
 
@@ -15,6 +34,7 @@ bool CPartFile::Open() {
     Discard();
     m_written = 0;
     m_md5 = std::make_unique<CBackgroundMd5>();
+    if (::mkdir(m_folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
     m_open = m_file.Open(m_partPath, platform::File::Mode::Write);
     return m_open;
 }
@@ -54,7 +74,10 @@ CPartFile::CommitResult CPartFile::Commit(uint64_t size, const uint8_t* md5, int
     } else if (::stat(m_target.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
-        bool program = (m_written >= 4 && std::memcmp(m_head, "\x7f" "ELF", 4) == 0) ||
+        bool program = (m_written >= 4 && std::memcmp(m_head,
+                                                      "\x7f"
+                                                      "ELF",
+                                                      4) == 0) ||
                        (m_written >= 2 && m_head[0] == '#' && m_head[1] == '!');
         mode = program ? 0755 : 0644;
     }

@@ -1,6 +1,12 @@
-// A file that replaces a game file whole or not at all: the bytes go to
-// "<target>.part" beside it, and only a complete, checked file is renamed over
-// the target. A killed run leaves at most a stray ".part", never half a file.
+// A file that replaces a game file whole or not at all: the bytes go to a
+// part file in the game folder's partial folder, and only a complete, checked
+// file is renamed over the target. A killed run leaves at most a stray part,
+// never half a file.
+//
+// The partial folder's name holds a ":", which no name of the file list may
+// hold, so no listed file can ever be a part file or the folder, and no part
+// can ever overwrite a listed file (a part beside its target, "X.part", was
+// the listed file of that name).
 #pragma once
 
 #include <cstdint>
@@ -10,9 +16,15 @@
 #include "patcher/BackgroundMd5.h"
 #include "platform/File.h"
 
+// The partial folder of a game folder (an absolute host path).
+std::string PartialFolder(const std::string& gameFolder);
+// Removes the partial folder when it is empty.
+void RemoveEmptyPartialFolder(const std::string& gameFolder);
+
 class CPartFile {
 public:
-    explicit CPartFile(std::string targetHostPath);
+    // The part of targetHostPath, in gameFolder's partial folder.
+    CPartFile(std::string targetHostPath, const std::string& gameFolder);
     ~CPartFile();  // removes an uncommitted part
     CPartFile(const CPartFile&) = delete;
     CPartFile& operator=(const CPartFile&) = delete;
@@ -33,6 +45,7 @@ public:
 
 private:
     std::string m_target;
+    std::string m_folder;
     std::string m_partPath;
     platform::File m_file;
     uint64_t m_written = 0;

@@ -100,7 +100,7 @@ PatchHandOverChoice PatchHandOver(uint32_t flags) {
     return choice;
 }
 
-// Where the bytes of one download go: a checked ".part" file, or the packed
+// Where the bytes of one download go: a checked part file, or the packed
 // ".DRZ" that is unpacked afterwards. It enforces the size cap, drives the
 // per-file bar and passes the player's cancel to the transfer.
 class CDownloadSink : public platform::ITransferSink {
@@ -265,6 +265,8 @@ void CPatchEngine::WaitWorker() {
 
 void CPatchEngine::WorkerThreadProc() {
     if (!PatchWorker()) m_flags |= PATCH_FLAG_STOPPED;
+    // Every part of this run is gone by now, renamed or removed.
+    RemoveEmptyPartialFolder(m_config.folder);
     m_flags |= PATCH_FLAG_WORKER_DONE;
     m_view.WorkerEnded();
 }
@@ -575,7 +577,7 @@ int CPatchEngine::DownloadFile(PatchFileEntry& entry, int mode) {
     else
         cap = entry.size;
 
-    CPartFile part(local);
+    CPartFile part(local, m_config.folder);
     platform::File packedFile;
     std::string packedPath;
     CDownloadSink sink(*this, entry, mode, cap);
@@ -655,7 +657,7 @@ int CPatchEngine::DownloadFile(PatchFileEntry& entry, int mode) {
 int CPatchEngine::InflateDrz(const std::string& packedPath, const PatchFileEntry& entry) {
     if (packedPath.size() < 4) return 0;
     platform::File in;
-    CPartFile out(packedPath.substr(0, packedPath.size() - 4));
+    CPartFile out(packedPath.substr(0, packedPath.size() - 4), m_config.folder);
     if (!in.Open(packedPath, platform::File::Mode::Read) || !out.Open()) {
         SetErrorText(BaseName(entry.name) + LoadLocalString(127));
         return 0;

@@ -39,8 +39,7 @@ TEST(PatchProgramTest, KilledMidTransferLeavesWholeFilesAndTheNextRunCompletes) 
 
     int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch1.log");
     ASSERT_GT(pid, 0);
-    std::error_code ec;
-    bool started = PollFor(20000, [&] { return fs::file_size(site.game + "/BIG.DAT.part", ec) > 0 && !ec; });
+    bool started = PollFor(20000, [&] { return site.PartArriving(); });
     ::kill(pid, SIGKILL);
     WaitChild(pid, 10000);
     ASSERT_TRUE(started) << ReadFileText(site.work + "/patch1.log");
@@ -72,8 +71,7 @@ TEST(PatchProgramTest, AStopSignalEndsTheRunWithoutAStrayPart) {
         ASSERT_TRUE(site.Install(site.a));
         int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch.log");
         ASSERT_GT(pid, 0);
-        std::error_code ec;
-        bool started = PollFor(60000, [&] { return fs::file_size(site.game + "/BIG.DAT.part", ec) > 0 && !ec; });
+        bool started = PollFor(60000, [&] { return site.PartArriving(); });
         ::kill(pid, signal);
         EXPECT_EQ(WaitChild(pid, 60000), 1) << ReadFileText(site.work + "/patch.log");
         ASSERT_TRUE(started) << ReadFileText(site.work + "/patch.log");

@@ -78,10 +78,7 @@ protected:
         });
     }
     bool Patching() {
-        return PumpUntil(20000, [&] {
-            std::error_code ec;
-            return fs::file_size(site.game + "/BIG.DAT.part", ec) > 0 && !ec;
-        });
+        return PumpUntil(20000, [&] { return site.PartArriving(); });
     }
     std::vector<platform::DialogBox> Boxes() {
         std::lock_guard<std::mutex> lock(m_mutex);
