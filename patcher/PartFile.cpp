@@ -1,5 +1,6 @@
 #include "patcher/PartFile.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,16 +18,34 @@ constexpr const char* kPartialFolder = ".QORPatch:partial";
 
 std::string PartialFolder(const std::string& gameFolder) { return gameFolder + "/" + kPartialFolder; }
 
+std::string PartialPath(const std::string& gameFolder, const std::string& targetHostPath, const char* suffix) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "%08X", platform::NameHash(targetHostPath));
+    return PartialFolder(gameFolder) + "/" + name + suffix;
+}
+
+bool MakePartialFolder(const std::string& gameFolder) {
+    return ::mkdir(PartialFolder(gameFolder).c_str(), 0755) == 0 || errno == EEXIST;
+}
+
 void RemoveEmptyPartialFolder(const std::string& gameFolder) { ::rmdir(PartialFolder(gameFolder).c_str()); }
 
-// Named by a digest of the target's path: short whatever the target's name,
-// and one part per target.
-CPartFile::CPartFile(std::string targetHostPath, const std::string& gameFolder) : m_target(std::move(targetHostPath)) {
-    char name[16];
-    std::snprintf(name, sizeof(name), "%08X.part", platform::NameHash(m_target.c_str()));
-    m_folder = PartialFolder(gameFolder);
-    m_partPath = m_folder + "/" + name;
+void RemovePartialFolder(const std::string& gameFolder) {
+    const std::string folder = PartialFolder(gameFolder);
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(dir)) {
+            std::string name = e->d_name;
+            if (name != "." && name != "..") ::unlink((folder + "/" + name).c_str());
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(folder.c_str());
 }
+
+CPartFile::CPartFile(std::string targetHostPath, const std::string& gameFolder)
+    : m_target(std::move(targetHostPath)),
+      m_gameFolder(gameFolder),
+      m_partPath(PartialPath(gameFolder, m_target, ".part")) {}
 
 CPartFile::~CPartFile() { Discard(); }
 
@@ -34,7 +53,7 @@ bool CPartFile::Open() {
     Discard();
     m_written = 0;
     m_md5 = std::make_unique<CBackgroundMd5>();
-    if (::mkdir(m_folder.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (!MakePartialFolder(m_gameFolder)) return false;
     m_open = m_file.Open(m_partPath, platform::File::Mode::Write);
     return m_open;
 }
@@ -74,10 +93,8 @@ CPartFile::CommitResult CPartFile::Commit(uint64_t size, const uint8_t* md5, int
     } else if (::stat(m_target.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
-        bool program = (m_written >= 4 && std::memcmp(m_head,
-                                                      "\x7f"
-                                                      "ELF",
-                                                      4) == 0) ||
+        static const uint8_t kElf[4] = {0x7F, 'E', 'L', 'F'};
+        bool program = (m_written >= 4 && std::memcmp(m_head, kElf, 4) == 0) ||
                        (m_written >= 2 && m_head[0] == '#' && m_head[1] == '!');
         mode = program ? 0755 : 0644;
     }

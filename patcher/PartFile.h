@@ -18,8 +18,15 @@
 
 // The partial folder of a game folder (an absolute host path).
 std::string PartialFolder(const std::string& gameFolder);
+// The name in the partial folder of a part of targetHostPath: a digest of
+// the target's path (short whatever the target's name) and the suffix.
+std::string PartialPath(const std::string& gameFolder, const std::string& targetHostPath, const char* suffix);
+// Creates the partial folder; false (errno set) when it cannot be made.
+bool MakePartialFolder(const std::string& gameFolder);
 // Removes the partial folder when it is empty.
 void RemoveEmptyPartialFolder(const std::string& gameFolder);
+// Removes what a killed run left in the partial folder, and the folder.
+void RemovePartialFolder(const std::string& gameFolder);
 
 class CPartFile {
 public:
@@ -45,7 +52,7 @@ public:
 
 private:
     std::string m_target;
-    std::string m_folder;
+    std::string m_gameFolder;
     std::string m_partPath;
     platform::File m_file;
     uint64_t m_written = 0;

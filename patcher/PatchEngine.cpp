@@ -295,6 +295,8 @@ void CPatchEngine::Repatch() {
 int CPatchEngine::PatchWorker() {
     while (!(m_flags.load() & (PATCH_FLAG_READY | PATCH_FLAG_CANCEL)))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A run that was killed left its part files; no run finishes them.
+    RemovePartialFolder(m_config.folder);
     if (!RunPatch() || Cancelled()) return 0;
     SetStatus(LoadLocalString(106));
     m_view.TotalProgress(0, m_list.Count());
@@ -583,8 +585,10 @@ int CPatchEngine::DownloadFile(PatchFileEntry& entry, int mode) {
     CDownloadSink sink(*this, entry, mode, cap);
     if (package) {
         remote += ".DRZ";
-        packedPath = local + ".DRZ";
-        if (!packedFile.Open(packedPath, platform::File::Mode::Write)) {
+        // Beside the part of the unpacked file, where the next run clears
+        // what a killed one left.
+        packedPath = PartialPath(m_config.folder, local, ".DRZ");
+        if (!MakePartialFolder(m_config.folder) || !packedFile.Open(packedPath, platform::File::Mode::Write)) {
             SetErrorText(LoadLocalString(134) + "[" + packedPath + "]");
             return 0;
         }
@@ -655,9 +659,8 @@ int CPatchEngine::DownloadFile(PatchFileEntry& entry, int mode) {
 }
 
 int CPatchEngine::InflateDrz(const std::string& packedPath, const PatchFileEntry& entry) {
-    if (packedPath.size() < 4) return 0;
     platform::File in;
-    CPartFile out(packedPath.substr(0, packedPath.size() - 4), m_config.folder);
+    CPartFile out(LocalPath(entry.name), m_config.folder);
     if (!in.Open(packedPath, platform::File::Mode::Read) || !out.Open()) {
         SetErrorText(BaseName(entry.name) + LoadLocalString(127));
         return 0;
