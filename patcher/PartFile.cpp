@@ -53,8 +53,12 @@ bool CPartFile::Open() {
     Discard();
     m_written = 0;
     m_md5 = std::make_unique<CBackgroundMd5>();
-    if (!MakePartialFolder(m_gameFolder)) return false;
+    if (!MakePartialFolder(m_gameFolder)) {
+        m_error = errno;
+        return false;
+    }
     m_open = m_file.Open(m_partPath, platform::File::Mode::Write);
+    if (!m_open) m_error = errno;
     return m_open;
 }
 
@@ -65,7 +69,10 @@ bool CPartFile::Write(const void* data, size_t size) {
         std::memcpy(m_head + m_written, data, n);
     }
     size_t done = 0;
-    if (!m_file.Write(data, size, &done) || done != size) return false;
+    if (!m_file.Write(data, size, &done) || done != size) {
+        m_error = errno;
+        return false;
+    }
     m_md5->Update(data, size);
     m_written += size;
     return true;
@@ -99,6 +106,7 @@ CPartFile::CommitResult CPartFile::Commit(uint64_t size, const uint8_t* md5, int
         mode = program ? 0755 : 0644;
     }
     if (::chmod(m_partPath.c_str(), mode) != 0 || ::rename(m_partPath.c_str(), m_target.c_str()) != 0) {
+        m_error = errno;
         ::unlink(m_partPath.c_str());
         return CommitResult::IoError;
     }

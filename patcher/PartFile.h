@@ -49,6 +49,8 @@ public:
     enum class CommitResult { Ok, Mismatch, IoError };
     CommitResult Commit(uint64_t size, const uint8_t* md5, int forcedMode = -1);
     void Discard();
+    // The errno of the last failed Open, Write or Commit (IoError).
+    int Error() const { return m_error; }
 
 private:
     std::string m_target;
@@ -59,4 +61,5 @@ private:
     uint8_t m_head[4] = {};
     std::unique_ptr<CBackgroundMd5> m_md5;  // digested as the bytes pass, so the check reads nothing twice
     bool m_open = false;
+    int m_error = 0;
 };

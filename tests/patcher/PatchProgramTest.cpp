@@ -121,6 +121,12 @@ TEST(PatchProgramTest, AStopSignalEndsTheRunWithoutAStrayPart) {
         ::kill(pid, signal);
         EXPECT_EQ(WaitChild(pid, 60000), 1) << ReadFileText(site.work + "/patch.log");
         ASSERT_TRUE(started) << ReadFileText(site.work + "/patch.log");
+        // What it says of the next run is what the next run does.
+        EXPECT_NE(ReadFileText(site.work + "/patch.log")
+                      .find("stopped by a signal; the files that came are kept, and the next run fetches the file "
+                            "that was on its way again from its beginning\n"),
+                  std::string::npos)
+            << ReadFileText(site.work + "/patch.log");
         EXPECT_TRUE(site.Leftovers().empty()) << ::testing::PrintToString(site.Leftovers());
         EXPECT_EQ(ReadFileText(site.game + "/BIG.DAT"), std::string(6 << 20, 'a'));
         EXPECT_EQ(platform::CreateFileRegistry()->GetDword("SOFTWARE\\Brimholt\\QOR_ENG", "PatchKey"), std::nullopt);
