@@ -65,14 +65,7 @@ TEST(PatchProgramTest, AKilledPackageDownloadIsClearedByTheNextRunEvenWhenThePac
     QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
     ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
     // Bytes that do not pack, so the packed package takes seconds to arrive.
-    std::string extra(6 << 20, '\0');
-    uint32_t x = 2463534242u;
-    for (char& c : extra) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x);
-    }
+    const std::string extra = UnpackableBytes(6 << 20);
     tmp.Write("A/DATA/EXTRA.DRP", "the installed package");
     tmp.Write("B/DATA/EXTRA.DRP", extra);
     ASSERT_TRUE(site.Publish(site.b, 2));

@@ -95,6 +95,18 @@ bool CPatchSite::SameFiles(const std::string& version, std::string* diff) const 
     return true;
 }
 
+std::string UnpackableBytes(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t x = 2463534242u;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return bytes;
+}
+
 std::vector<std::string> PartFiles(const std::string& game) {
     std::vector<std::string> out;
     std::error_code ec;

@@ -81,6 +81,10 @@ public:
     Result Run(bool repatch = false);
 };
 
+// Bytes that zlib cannot pack (a xorshift stream), so a packed package of
+// them is as large as the package and takes its time to arrive.
+std::string UnpackableBytes(size_t size);
+
 // The files in the partial folder of a game folder (none when it is missing).
 std::vector<std::string> PartFiles(const std::string& game);
 

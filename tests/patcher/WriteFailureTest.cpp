@@ -46,18 +46,6 @@ bool SmallDisksCanBeMade() {
     return pid > 0 && WaitChild(pid, 10000) == 0;
 }
 
-std::string RandomBytes(size_t size) {
-    std::string bytes(size, '\0');
-    uint32_t x = 2463534242u;
-    for (char& c : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x);
-    }
-    return bytes;
-}
-
 uint64_t FolderBytes(const std::string& folder) {
     uint64_t total = 0;
     for (const auto& e : fs::recursive_directory_iterator(folder))
@@ -80,8 +68,8 @@ TEST(WriteFailureTest, AFileThatCannotBeWrittenSaysWhyAndLeavesNothing) {
     };
     const std::string longName(255 + 1, 'N');
     const std::vector<Case> cases = {
-        {"full disk, a file", "BIG.DAT", "old", RandomBytes(4 << 20), true, true, "/BIG.DAT]: No space left on device",
-         ""},
+        {"full disk, a file", "BIG.DAT", "old", UnpackableBytes(4 << 20), true, true,
+         "/BIG.DAT]: No space left on device", ""},
         {"full disk, unpacking a package", "DATA/ZERO.DRP", "old", std::string(8 << 20, '\0'), true, true,
          "/DATA/ZERO.DRP]: No space left on device", ""},
         {"a name too long", longName, std::nullopt, "long", true, false, "/" + longName + "]: File name too long", ""},
