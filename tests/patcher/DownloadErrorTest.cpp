@@ -181,13 +181,7 @@ TEST_F(DownloadErrors, CancelUnderARateLimit) {
     int result = -1;
     std::thread worker([&] { result = engine->DownloadFile(e, CPatchEngine::kListedFile); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::error_code ec;
-    auto arriving = [&] {
-        for (const std::string& part : PartFiles(tmp.Path("game")))
-            if (fs::file_size(part, ec) > 0 && !ec) return true;
-        return false;
-    };
-    while (std::chrono::steady_clock::now() < deadline && !arriving())
+    while (std::chrono::steady_clock::now() < deadline && !PartArriving(tmp.Path("game")))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     engine->Cancel();
     worker.join();

@@ -123,12 +123,14 @@ std::vector<std::string> CPatchSite::Leftovers() const {
     return out;
 }
 
-bool CPatchSite::PartArriving() const {
+bool PartArriving(const std::string& game) {
     std::error_code ec;
     for (const std::string& part : PartFiles(game))
         if (fs::file_size(part, ec) > 0 && !ec) return true;
     return false;
 }
+
+bool CPatchSite::PartArriving() const { return ::PartArriving(game); }
 
 CPatchSite::Result CPatchSite::Run(bool repatch) {
     CRecordingPatchView view;

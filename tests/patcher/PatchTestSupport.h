@@ -87,6 +87,8 @@ std::string UnpackableBytes(size_t size);
 
 // The files in the partial folder of a game folder (none when it is missing).
 std::vector<std::string> PartFiles(const std::string& game);
+// A download into the game folder has written bytes to its part file.
+bool PartArriving(const std::string& game);
 
 // Starts program with args in folder (standard input /dev/null, standard
 // output and error appended to logPath); the child's process id, or -1.
