@@ -72,7 +72,9 @@ int RunPatch(uint16_t languageId, const std::string& commandLine, const std::str
     }
     if (platform::StopRequested()) {
         engine.WaitWorker();
-        std::fprintf(stderr, "QORPatch: stopped by a signal; the next run goes on from here\n");
+        std::fprintf(stderr,
+                     "QORPatch: stopped by a signal; the files that came are kept, and the next run fetches the "
+                     "file that was on its way again from its beginning\n");
         return 1;
     }
     // The relaunched patcher takes the lock once this one lets it go.
@@ -95,8 +97,7 @@ int RunCrashReport(uint16_t languageId, const std::string& commandLine, const st
         if (dumpName.empty())
             std::fprintf(stderr, "QORPatch: no display for the crash report.\n");
         else
-            std::fprintf(stderr, "QORPatch: no display for the crash report; the dump %s is kept.\n",
-                         dumpName.c_str());
+            std::fprintf(stderr, "QORPatch: no display for the crash report; the dump %s is kept.\n", dumpName.c_str());
         return 1;
     }
     CZEMErrorDlg dialog(languageId);

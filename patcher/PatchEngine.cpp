@@ -1,6 +1,11 @@
 #include "patcher/PatchEngine.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <chrono>
@@ -100,7 +105,7 @@ PatchHandOverChoice PatchHandOver(uint32_t flags) {
     return choice;
 }
 
-// Where the bytes of one download go: a checked ".part" file, or the packed
+// Where the bytes of one download go: a checked part file, or the packed
 // ".DRZ" that is unpacked afterwards. It enforces the size cap, drives the
 // per-file bar and passes the player's cancel to the transfer.
 class CDownloadSink : public platform::ITransferSink {
@@ -112,6 +117,7 @@ public:
     platform::File* packed = nullptr;
     bool overflow = false;
     bool writeFailed = false;
+    int writeError = 0;
     int64_t announced = -1;
     uint64_t received = 0;
 
@@ -140,6 +146,7 @@ public:
         }
         if (!ok) {
             writeFailed = true;
+            writeError = part ? part->Error() : errno;
             return false;
         }
         received += size;
@@ -265,6 +272,8 @@ void CPatchEngine::WaitWorker() {
 
 void CPatchEngine::WorkerThreadProc() {
     if (!PatchWorker()) m_flags |= PATCH_FLAG_STOPPED;
+    // Every part of this run is gone by now, renamed or removed.
+    RemoveEmptyPartialFolder(m_config.folder);
     m_flags |= PATCH_FLAG_WORKER_DONE;
     m_view.WorkerEnded();
 }
@@ -293,6 +302,8 @@ void CPatchEngine::Repatch() {
 int CPatchEngine::PatchWorker() {
     while (!(m_flags.load() & (PATCH_FLAG_READY | PATCH_FLAG_CANCEL)))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A run that was killed left its part files; no run finishes them.
+    RemovePartialFolder(m_config.folder);
     if (!RunPatch() || Cancelled()) return 0;
     SetStatus(LoadLocalString(106));
     m_view.TotalProgress(0, m_list.Count());
@@ -479,11 +490,15 @@ int CPatchEngine::PatchAllFiles() {
 }
 
 int CPatchEngine::UpdateFile(const PatchFileEntry& entry) {
-    MakeDirectories(entry.name);
+    std::vector<std::string> made;
+    if (!MakeDirectories(entry.name, &made)) return 0;
     SetStatus(BaseName(entry.name) + LoadLocalString(108));
-    if (Cancelled()) return 0;
     PatchFileEntry copy = entry;
-    return DownloadFile(copy, kListedFile);
+    if (!Cancelled() && DownloadFile(copy, kListedFile)) return 1;
+    // The folders were made for this file only; a file that did not come
+    // leaves none of them behind.
+    for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+    return 0;
 }
 
 int CPatchEngine::FinishPatch() {
@@ -497,19 +512,35 @@ int CPatchEngine::FinishPatch() {
     return 1;
 }
 
-int CPatchEngine::MakeDirectories(const std::string& name) {
+int CPatchEngine::MakeDirectories(const std::string& name, std::vector<std::string>* made) {
     std::string current = m_config.folder;
+    std::vector<std::string> created;
     size_t start = name.find('\\');
-    if (start == std::string::npos) return 1;
-    ++start;
-    while (true) {
+    while (start != std::string::npos) {
+        ++start;
         size_t end = name.find('\\', start);
-        if (end == std::string::npos) return 1;  // the last part is the file
+        if (end == std::string::npos) break;  // the last part is the file
         std::string folder = platform::HostPath(current + "/" + name.substr(start, end - start));
-        if (!platform::FolderExists(folder) && !platform::CreateFolder(folder)) return 0;
+        if (!platform::FolderExists(folder)) {
+            if (::mkdir(folder.c_str(), 0755) != 0) {
+                SetErrorText(WriteFailure(folder, errno));
+                for (auto it = created.rbegin(); it != created.rend(); ++it) ::rmdir(it->c_str());
+                return 0;
+            }
+            created.push_back(folder);
+        }
         current = folder;
-        start = end + 1;
+        start = end;
     }
+    if (made) made->insert(made->end(), created.begin(), created.end());
+    return 1;
+}
+
+std::string CPatchEngine::WriteFailure(const std::string& path, int error) const {
+    std::string text = LoadLocalString(134) + "[" + path + "]";
+    // The cause is what the player can mend: room on the disk, a shorter folder, a permission.
+    if (error) text += std::string(": ") + std::strerror(error);
+    return text;
 }
 
 int CPatchEngine::ShowTextFile(std::string& target, const std::string& name) {
@@ -575,21 +606,23 @@ int CPatchEngine::DownloadFile(PatchFileEntry& entry, int mode) {
     else
         cap = entry.size;
 
-    CPartFile part(local);
+    CPartFile part(local, m_config.folder);
     platform::File packedFile;
     std::string packedPath;
     CDownloadSink sink(*this, entry, mode, cap);
     if (package) {
         remote += ".DRZ";
-        packedPath = local + ".DRZ";
-        if (!packedFile.Open(packedPath, platform::File::Mode::Write)) {
-            SetErrorText(LoadLocalString(134) + "[" + packedPath + "]");
+        // Beside the part of the unpacked file, where the next run clears
+        // what a killed one left.
+        packedPath = PartialPath(m_config.folder, local, ".DRZ");
+        if (!MakePartialFolder(m_config.folder) || !packedFile.Open(packedPath, platform::File::Mode::Write)) {
+            SetErrorText(WriteFailure(local, errno));
             return 0;
         }
         sink.packed = &packedFile;
     } else {
         if (!part.Open()) {
-            SetErrorText(LoadLocalString(134) + "[" + part.PartPath() + "]");
+            SetErrorText(WriteFailure(local, part.Error()));
             return 0;
         }
         sink.part = &part;
@@ -621,7 +654,7 @@ int CPatchEngine::DownloadFile(PatchFileEntry& entry, int mode) {
         case platform::TransferOutcome::Cancelled:
             return 0;
         case platform::TransferOutcome::Refused:
-            SetErrorText(sink.writeFailed ? LoadLocalString(134) + "[" + local + "]"
+            SetErrorText(sink.writeFailed ? WriteFailure(local, sink.writeError)
                                           : LoadLocalString(109) + " [" + entry.name + "]");
             return 0;
     }
@@ -635,7 +668,7 @@ int CPatchEngine::DownloadFile(PatchFileEntry& entry, int mode) {
         }
         entry.size = static_cast<uint32_t>(sink.received);
         if (part.Commit(entry.size, nullptr) != CPartFile::CommitResult::Ok) {
-            SetErrorText(LoadLocalString(134) + "[" + local + "]");
+            SetErrorText(WriteFailure(local, part.Error()));
             return 0;
         }
         return 1;
@@ -644,7 +677,7 @@ int CPatchEngine::DownloadFile(PatchFileEntry& entry, int mode) {
         CPartFile::CommitResult c = part.Commit(entry.size, entry.md5, mode == kNewPatcher ? 0755 : -1);
         if (c == CPartFile::CommitResult::Ok) return 1;
         SetErrorText(c == CPartFile::CommitResult::Mismatch ? LoadLocalString(109) + " [" + entry.name + "]"
-                                                            : LoadLocalString(134) + "[" + local + "]");
+                                                            : WriteFailure(local, part.Error()));
         return 0;
     }
     packedFile.Close();
@@ -653,11 +686,14 @@ int CPatchEngine::DownloadFile(PatchFileEntry& entry, int mode) {
 }
 
 int CPatchEngine::InflateDrz(const std::string& packedPath, const PatchFileEntry& entry) {
-    if (packedPath.size() < 4) return 0;
     platform::File in;
-    CPartFile out(packedPath.substr(0, packedPath.size() - 4));
-    if (!in.Open(packedPath, platform::File::Mode::Read) || !out.Open()) {
+    CPartFile out(LocalPath(entry.name), m_config.folder);
+    if (!in.Open(packedPath, platform::File::Mode::Read)) {
         SetErrorText(BaseName(entry.name) + LoadLocalString(127));
+        return 0;
+    }
+    if (!out.Open()) {
+        SetErrorText(WriteFailure(out.TargetPath(), out.Error()));
         return 0;
     }
     const uint32_t range = Thousands(entry.size);
@@ -706,7 +742,7 @@ int CPatchEngine::InflateDrz(const std::string& packedPath, const PatchFileEntry
             break;
         }
         if (produced && !out.Write(output.data(), produced)) {
-            SetErrorText(LoadLocalString(134) + "[" + out.TargetPath() + "]");
+            SetErrorText(WriteFailure(out.TargetPath(), out.Error()));
             return 0;
         }
         if (Cancelled()) return 0;
@@ -723,6 +759,6 @@ int CPatchEngine::InflateDrz(const std::string& packedPath, const PatchFileEntry
     CPartFile::CommitResult c = out.Commit(entry.size, entry.md5);
     if (c == CPartFile::CommitResult::Ok) return 1;
     SetErrorText(c == CPartFile::CommitResult::Mismatch ? LoadLocalString(109) + " [" + entry.name + "]"
-                                                        : LoadLocalString(134) + "[" + out.TargetPath() + "]");
+                                                        : WriteFailure(out.TargetPath(), out.Error()));
     return 0;
 }

@@ -5,8 +5,9 @@
 // dialog, or the text front end) owns the engine and reads its flags.
 //
 // A file is replaced whole or not at all, and the level is recorded only
-// after every file, so a failed, cancelled or killed run leaves usable files
-// and the next run picks up where this one stopped.
+// after every file, so a failed, cancelled or killed run leaves usable files:
+// the next run keeps the files that came, and fetches the one that was on its
+// way again from its beginning.
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "patcher/FileList.h"
 #include "patcher/PatchFlags.h"
@@ -102,8 +104,10 @@ public:
     // Unpacks a downloaded package into the file the entry names, checked
     // against its size and digest.
     int InflateDrz(const std::string& packedPath, const PatchFileEntry& entry);
-    // Creates each folder of a list name below the game folder.
-    int MakeDirectories(const std::string& name);
+    // Creates each folder of a list name below the game folder; *made (if
+    // given) receives the folders it created, outer first. On failure the
+    // error text names the folder and the cause, and what it made is gone.
+    int MakeDirectories(const std::string& name, std::vector<std::string>* made = nullptr);
     // Reads a small text file of the game folder into target.
     int ShowTextFile(std::string& target, const std::string& name);
 
@@ -120,6 +124,8 @@ private:
     void SetStatus(const std::string& text);
     bool Cancelled() const { return (m_flags.load() & PATCH_FLAG_CANCEL) != 0; }
     std::string StatusError(int status, const std::string& remotePath) const;
+    // "Cannot overwrite the file." with the path and, when known, the cause.
+    std::string WriteFailure(const std::string& path, int error) const;
     int FetchTextFile(const char* name, bool* arrived);
 
     uint16_t m_languageId;

@@ -14,7 +14,7 @@ CSkinnedStatic::CSkinnedStatic(int x, int y, int w, int h, const CDialogBackgrou
 
 void CSkinnedStatic::SetText(const std::string& cp949) {
     m_text = cp949;
-    m_label = platform::DialogText(cp949);
+    m_label = platform::DialogLabel(cp949);
     label(m_label.c_str());
     redraw();
 }

@@ -82,7 +82,7 @@ void DialogMessage(std::string_view title, std::string_view text) {
     }
     std::string utf8Title = Cp949ToUtf8(title);
     fl_message_title(utf8Title.c_str());
-    fl_message("%s", Cp949ToUtf8(text).c_str());
+    fl_message("%s", DialogLabel(text).c_str());
 }
 
 bool DialogAsk(std::string_view title, std::string_view text) {
@@ -102,7 +102,7 @@ bool DialogAsk(std::string_view title, std::string_view text) {
     icon->label("X");
     icon->color(FL_RED);
     icon->labelcolor(FL_WHITE);
-    int choice = fl_choice("%s", fl_no, fl_yes, nullptr, Cp949ToUtf8(text).c_str());
+    int choice = fl_choice("%s", fl_no, fl_yes, nullptr, DialogLabel(text).c_str());
     icon->label(oldLabel);
     icon->color(oldColor);
     icon->labelcolor(oldLabelColor);
@@ -150,5 +150,14 @@ bool IsValidUtf8(std::string_view text) {
 
 std::string DialogText(std::string_view cp949) { return Cp949ToUtf8(cp949); }
 std::string FromDialogText(std::string_view utf8) { return Utf8ToCp949(utf8); }
+
+std::string DialogLabel(std::string_view cp949) {
+    std::string label;
+    for (char c : Cp949ToUtf8(cp949)) {
+        if (c == '@') label += '@';
+        label += c;
+    }
+    return label;
+}
 
 }  // namespace platform

@@ -34,6 +34,10 @@ void SetDialogHook(DialogHook hook);
 // A text of the game (code page 949) for FLTK, and FLTK's input back; a
 // page that is already valid UTF-8 passes unchanged.
 std::string DialogText(std::string_view cp949);
+// A text of the game as an FLTK label that shows every character as it is:
+// FLTK reads "@" as the mark of a symbol (and cuts the text there) and "@@"
+// as one "@". Labels and message boxes take their texts through this.
+std::string DialogLabel(std::string_view cp949);
 std::string FromDialogText(std::string_view utf8);
 bool IsValidUtf8(std::string_view text);
 

@@ -1,9 +1,10 @@
 // A package as the patch server sends it (".DRZ"): whatever arrives is
-// unpacked into a checked ".part" file or refused; the target stays whole.
+// unpacked into a checked part file or refused; the target stays whole.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "patcher/PartFile.h"
 #include "patcher/PatchEngine.h"
 #include "patcher/PatchStrings.h"
 #include "platform/File.h"
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.InflateDrz(folder + "/A.DRP.DRZ", entry);
     // Nothing but a checked file may replace the old one, and no part stays.
     std::vector<uint8_t> now;
-    if (platform::FileExists(folder + "/A.DRP.part")) __builtin_trap();
+    if (!platform::ListFolder(PartialFolder(folder)).empty()) __builtin_trap();
     if (!platform::ReadWholeFile(folder + "/A.DRP", now) || std::string(now.begin(), now.end()) != "old")
         __builtin_trap();
     return 0;

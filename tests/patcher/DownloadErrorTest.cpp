@@ -48,7 +48,7 @@ protected:
     // The old file is there, byte-equal, and nothing was left beside it.
     void ExpectUntouched(const std::string& name, const std::string& old) {
         EXPECT_EQ(ReadFileText(Local(name)), old) << name;
-        EXPECT_FALSE(fs::exists(Local(name) + ".part")) << name;
+        EXPECT_TRUE(PartFiles(tmp.Path("game")).empty()) << name;
         EXPECT_FALSE(fs::exists(Local(name) + ".DRZ")) << name;
     }
 
@@ -181,8 +181,7 @@ TEST_F(DownloadErrors, CancelUnderARateLimit) {
     int result = -1;
     std::thread worker([&] { result = engine->DownloadFile(e, CPatchEngine::kListedFile); });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    std::error_code ec;
-    while (std::chrono::steady_clock::now() < deadline && fs::file_size(Local("SLOW.DAT.part"), ec) == 0)
+    while (std::chrono::steady_clock::now() < deadline && !PartArriving(tmp.Path("game")))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     engine->Cancel();
     worker.join();

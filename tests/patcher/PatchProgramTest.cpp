@@ -39,8 +39,7 @@ TEST(PatchProgramTest, KilledMidTransferLeavesWholeFilesAndTheNextRunCompletes) 
 
     int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch1.log");
     ASSERT_GT(pid, 0);
-    std::error_code ec;
-    bool started = PollFor(20000, [&] { return fs::file_size(site.game + "/BIG.DAT.part", ec) > 0 && !ec; });
+    bool started = PollFor(20000, [&] { return site.PartArriving(); });
     ::kill(pid, SIGKILL);
     WaitChild(pid, 10000);
     ASSERT_TRUE(started) << ReadFileText(site.work + "/patch1.log");
@@ -53,6 +52,45 @@ TEST(PatchProgramTest, KilledMidTransferLeavesWholeFilesAndTheNextRunCompletes) 
     EXPECT_TRUE(site.SameFiles(site.b, &diff)) << diff;
     EXPECT_EQ(platform::CreateFileRegistry()->GetDword("SOFTWARE\\Brimholt\\QOR_ENG", "PatchKey"), 2u);
     EXPECT_TRUE(site.Leftovers().empty());
+}
+
+TEST(PatchProgramTest, AKilledPackageDownloadIsClearedByTheNextRunEvenWhenThePackageIsNoLongerDue) {
+    TempFolder tmp;
+    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv noDisplay("DISPLAY", nullptr);
+    CPatchSite site(tmp.path());
+    CLocalHttpServer http(site.www, site.work);
+    http.AddLocation("location = /patch/DATA/EXTRA.DRP.DRZ { limit_rate 1m; }");
+    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
+    ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
+    // Bytes that do not pack, so the packed package takes seconds to arrive.
+    const std::string extra = UnpackableBytes(6 << 20);
+    tmp.Write("A/DATA/EXTRA.DRP", "the installed package");
+    tmp.Write("B/DATA/EXTRA.DRP", extra);
+    ASSERT_TRUE(site.Publish(site.b, 2));
+    ASSERT_TRUE(site.Install(site.a));
+
+    int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch1.log");
+    ASSERT_GT(pid, 0);
+    // Killed while the package is on its way, whatever holds its bytes.
+    bool started = PollFor(60000, [&] {
+        return ReadFileText(site.work + "/patch1.log").find("EXTRA.DRP Downloading") != std::string::npos &&
+               !site.Leftovers().empty();
+    });
+    ::kill(pid, SIGKILL);
+    WaitChild(pid, 10000);
+    ASSERT_TRUE(started) << ReadFileText(site.work + "/patch1.log");
+    EXPECT_EQ(ReadFileText(site.game + "/DATA/EXTRA.DRP"), "the installed package");
+
+    // The update of the package is withdrawn: the next run never fetches it,
+    // and still nothing of the killed run stays.
+    ASSERT_TRUE(site.Publish(site.a, 3));
+    pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch2.log");
+    EXPECT_EQ(WaitChild(pid, 120000), 0) << ReadFileText(site.work + "/patch2.log");
+    std::string diff;
+    EXPECT_TRUE(site.SameFiles(site.a, &diff)) << diff;
+    EXPECT_TRUE(site.Leftovers().empty()) << ::testing::PrintToString(site.Leftovers());
 }
 
 TEST(PatchProgramTest, AStopSignalEndsTheRunWithoutAStrayPart) {
@@ -72,11 +110,16 @@ TEST(PatchProgramTest, AStopSignalEndsTheRunWithoutAStrayPart) {
         ASSERT_TRUE(site.Install(site.a));
         int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch.log");
         ASSERT_GT(pid, 0);
-        std::error_code ec;
-        bool started = PollFor(60000, [&] { return fs::file_size(site.game + "/BIG.DAT.part", ec) > 0 && !ec; });
+        bool started = PollFor(60000, [&] { return site.PartArriving(); });
         ::kill(pid, signal);
         EXPECT_EQ(WaitChild(pid, 60000), 1) << ReadFileText(site.work + "/patch.log");
         ASSERT_TRUE(started) << ReadFileText(site.work + "/patch.log");
+        // What it says of the next run is what the next run does.
+        EXPECT_NE(ReadFileText(site.work + "/patch.log")
+                      .find("stopped by a signal; the files that came are kept, and the next run fetches the file "
+                            "that was on its way again from its beginning\n"),
+                  std::string::npos)
+            << ReadFileText(site.work + "/patch.log");
         EXPECT_TRUE(site.Leftovers().empty()) << ::testing::PrintToString(site.Leftovers());
         EXPECT_EQ(ReadFileText(site.game + "/BIG.DAT"), std::string(6 << 20, 'a'));
         EXPECT_EQ(platform::CreateFileRegistry()->GetDword("SOFTWARE\\Brimholt\\QOR_ENG", "PatchKey"), std::nullopt);

@@ -280,3 +280,18 @@ TEST_F(HttpPatchRun, ThePatcherHandsOverToTheLauncher) {
     EXPECT_EQ(RunPatchApp("QOR", site.game), 1);
     EXPECT_EQ(env.messages, std::vector<std::string>{"Unable to find the requested file patch/FILELIST.DAT"});
 }
+
+TEST_F(HttpPatchRun, AListedFileNamedLikeAPartialDownloadIsKept) {
+    // A listed "X.part" that arrives before "X" (the map runs in key order):
+    // the download of X must not write over it.
+    std::string name;
+    for (int i = 0; name.empty(); ++i) {
+        std::string candidate = "DATA\\F" + std::to_string(i);
+        if (platform::NameHash(".\\" + candidate) > platform::NameHash(".\\" + candidate + ".part")) name = candidate;
+    }
+    std::string host = name.substr(5);
+    tmp.Write("B/DATA/" + host + ".part", "a game file whose name ends in .part");
+    tmp.Write("B/DATA/" + host, "the file it sits beside");
+    UpdateAToB(site);
+    EXPECT_EQ(ReadFileText(site.game + "/DATA/" + host + ".part"), "a game file whose name ends in .part");
+}

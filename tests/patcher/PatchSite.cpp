@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "patcher/PartFile.h"
 #include "patcher/PatchEngine.h"
 #include "patcher/PatchStrings.h"
 #include "platform/Ini.h"
@@ -94,14 +95,42 @@ bool CPatchSite::SameFiles(const std::string& version, std::string* diff) const 
     return true;
 }
 
+std::string UnpackableBytes(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t x = 2463534242u;
+    for (char& c : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+std::vector<std::string> PartFiles(const std::string& game) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(PartialFolder(game), ec)) out.push_back(e.path().string());
+    return out;
+}
+
 std::vector<std::string> CPatchSite::Leftovers() const {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(game)) {
         std::string ext = e.path().extension().string();
-        if (ext == ".part" || ext == ".DRZ") out.push_back(e.path().string());
+        if (ext == ".DRZ" || e.path().string().rfind(PartialFolder(game), 0) == 0) out.push_back(e.path().string());
     }
     return out;
 }
+
+bool PartArriving(const std::string& game) {
+    std::error_code ec;
+    for (const std::string& part : PartFiles(game))
+        if (fs::file_size(part, ec) > 0 && !ec) return true;
+    return false;
+}
+
+bool CPatchSite::PartArriving() const { return ::PartArriving(game); }
 
 CPatchSite::Result CPatchSite::Run(bool repatch) {
     CRecordingPatchView view;

@@ -68,8 +68,11 @@ public:
     bool Install(const std::string& version);
     // Every file of the version has the same bytes in the player's folder.
     bool SameFiles(const std::string& version, std::string* diff) const;
-    // Names of ".part" and ".DRZ" files left in the player's folder.
+    // What a run left in the player's folder that is no game file: the
+    // partial folder and what it holds, and packed ".DRZ" files.
     std::vector<std::string> Leftovers() const;
+    // A download of this run has written bytes to its part file.
+    bool PartArriving() const;
 
     struct Result {
         uint32_t flags = 0;
@@ -77,6 +80,15 @@ public:
     };
     Result Run(bool repatch = false);
 };
+
+// Bytes that zlib cannot pack (a xorshift stream), so a packed package of
+// them is as large as the package and takes its time to arrive.
+std::string UnpackableBytes(size_t size);
+
+// The files in the partial folder of a game folder (none when it is missing).
+std::vector<std::string> PartFiles(const std::string& game);
+// A download into the game folder has written bytes to its part file.
+bool PartArriving(const std::string& game);
 
 // Starts program with args in folder (standard input /dev/null, standard
 // output and error appended to logPath); the child's process id, or -1.

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "patcher/PatchStrings.h"
+#include "patcher/SkinnedStatic.h"
 #include "patcher/ZEMBitmapButton.h"
 #include "patcher/ZEMPatchDlg.h"
 #include "patcher/ZEMStaticEx.h"
@@ -77,10 +78,7 @@ protected:
         });
     }
     bool Patching() {
-        return PumpUntil(20000, [&] {
-            std::error_code ec;
-            return fs::file_size(site.game + "/BIG.DAT.part", ec) > 0 && !ec;
-        });
+        return PumpUntil(20000, [&] { return site.PartArriving(); });
     }
     std::vector<platform::DialogBox> Boxes() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -359,4 +357,30 @@ TEST_F(PatchDialogTest, AnUnreachableNoticeKeepsTheLocalPage) {
     ASSERT_FALSE(env.spawns.empty());
     EXPECT_EQ(env.spawns.back(), "xdg-open http://127.0.0.1:9/news");
     EXPECT_NE(dialog->NoticeHtml().find("local page"), std::string::npos);
+}
+
+TEST_F(PatchDialogTest, TheStatusAndTheLinkShowNamesWithAnAtWhole) {
+    StartSite(false);
+    SetPatchKey("HOMEPAGE_URL", "mailto:help@morvane.test");
+    // A listed file the server does not have: the run stops on it, its name in the status line.
+    tmp.Write("B/DATA/player@home.cfg", "the player's own settings");
+    ASSERT_TRUE(site.Publish(site.b, 2));
+    fs::remove(site.www + "/patch/DATA/player@home.cfg");
+    ASSERT_TRUE(site.Install(site.a));
+    Open();
+    ASSERT_TRUE(HandedOver());
+    std::vector<platform::DialogBox> shown = Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Unable to find the requested file patch/DATA/player@home.cfg");
+
+    CSkinnedStatic* status = nullptr;
+    for (int i = 0; i < dialog->children(); ++i) {
+        auto* text = dynamic_cast<CSkinnedStatic*>(dialog->child(i));
+        if (text && text != &dialog->HomepageLink()) status = text;
+    }
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(dialog->StatusLabel(), "player@home.cfg Downloading files..");
+    std::string why;
+    EXPECT_TRUE(LabelShowsText(*status, "player@home.cfg Downloading files..", &why)) << why;
+    EXPECT_TRUE(LabelShowsText(dialog->HomepageLink(), "mailto:help@morvane.test", &why)) << why;
 }

@@ -110,8 +110,7 @@ TEST(PatchProgramWindowTest, AStopSignalCancelsTheWindowsRunWithoutAStrayPart) {
 
     int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch.log");
     ASSERT_GT(pid, 0);
-    std::error_code ec;
-    bool started = PollFor(60000, [&] { return std::filesystem::file_size(site.game + "/BIG.DAT.part", ec) > 0 && !ec; });
+    bool started = PollFor(60000, [&] { return site.PartArriving(); });
     ::kill(pid, SIGTERM);
     EXPECT_EQ(WaitChild(pid, 60000), 1) << ReadFileText(site.work + "/patch.log");
     ASSERT_TRUE(started) << ReadFileText(site.work + "/patch.log");

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/File.h"
@@ -94,4 +95,43 @@ void SendDeleteWindow(Fl_Window& window) {
     XSendEvent(fl_display, fl_xid(&window), False, NoEventMask, &ev);
     XFlush(fl_display);
     Settle(100);
+}
+
+namespace {
+
+std::vector<uint8_t> DrawText(const char* text, Fl_Font font, Fl_Fontsize size, Fl_Align align, int symbols) {
+    // Wide enough that no text of these tests wraps.
+    const int w = 1400, h = 80;
+    Fl_Offscreen offscreen = fl_create_offscreen(w, h);
+    fl_begin_offscreen(offscreen);
+    fl_color(FL_WHITE);
+    fl_rectf(0, 0, w, h);
+    fl_font(font, size);
+    fl_color(FL_BLACK);
+    fl_draw(text, 4, 4, w - 8, h - 8, align, nullptr, symbols);
+    uchar* pixels = fl_read_image(nullptr, 0, 0, w, h);
+    fl_end_offscreen();
+    fl_delete_offscreen(offscreen);
+    std::vector<uint8_t> out;
+    if (pixels) out.assign(pixels, pixels + static_cast<size_t>(w) * h * 3);
+    delete[] pixels;
+    return out;
+}
+
+}  // namespace
+
+bool LabelShowsText(const Fl_Widget& widget, const std::string& utf8, std::string* why) {
+    const Fl_Align align = widget.align() & ~(FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+    std::vector<uint8_t> shown =
+        DrawText(widget.label() ? widget.label() : "", widget.labelfont(), widget.labelsize(), align, 1);
+    std::vector<uint8_t> plain = DrawText(utf8.c_str(), widget.labelfont(), widget.labelsize(), align, 0);
+    if (plain.empty() || std::all_of(plain.begin(), plain.end(), [](uint8_t b) { return b == 0xFF; })) {
+        if (why) *why = "the text drew nothing";
+        return false;
+    }
+    if (shown != plain) {
+        if (why) *why = std::string("the label \"") + (widget.label() ? widget.label() : "") + "\" draws otherwise";
+        return false;
+    }
+    return true;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class Fl_Widget;
 class Fl_Window;
 
 // Runs FLTK's loop until pred holds or timeoutMs has passed; pred's last value.
@@ -47,3 +48,9 @@ unsigned long WindowId(Fl_Window& window);
 void FocusWindow(Fl_Window& window);
 // The window manager's close: WM_DELETE_WINDOW sent to the window.
 void SendDeleteWindow(Fl_Window& window);
+
+// True when a widget's label draws exactly as utf8 drawn as plain characters:
+// the label is drawn the way FLTK's normal label type draws it (with its
+// symbol marks read), the text with symbols off, in the widget's font, and
+// the two pictures are compared pixel for pixel. *why says what differed.
+bool LabelShowsText(const Fl_Widget& widget, const std::string& utf8, std::string* why = nullptr);
