@@ -7,13 +7,49 @@
 // the end while their number stays bounded. Figures: the resident memory
 // after two minutes of warm-up and at the end, and the growth between them
 // (target at most 2 MB).
+// Beside it, memory across matches: twenty practice matches in a row, each
+// from the practice room's start through hero select, the loading screen, a
+// minute of play to the match's end and back to the practice room, in the
+// client itself (its own screens and main loop on the test window, the
+// recording device and a stepped clock) against the local test server.
+// Figures: the resident memory and the heap in use each time the practice
+// room is back, and their growth a match after the second (target: none).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <malloc.h>
+#include <thread>
 #include <memory>
 #include <vector>
 
+#include "app/GameApp.h"
+#include "app/PlayScreenMaker.h"
 #include "bench/BenchSupport.h"
+#include "engine/core/NameHash.h"
+#include "net/ServerAddress.h"
+#include "platform/File.h"
+#include "platform/GfxSystem.h"
+#include "platform/Input.h"
+#include "platform/MessageSink.h"
+#include "platform/Registry.h"
+#include "platform/ScriptedInput.h"
+#include "platform/Window.h"
+#include "screens/game/LoadingScreen.h"
+#include "screens/game/PlayResources.h"
+#include "screens/lobby/HeroSelectScreen.h"
+#include "screens/lobby/HeroSelectWindow.h"
+#include "screens/lobby/LobbyScreen.h"
+#include "screens/lobby/LobbyWindow.h"
+#include "screens/lobby/WaitRoomScreen.h"
+#include "screens/lobby/WaitRoomWindow.h"
+#include "tests/servers/LocalTestServer.h"
+#include "tools/SampleGameData.h"
+#include "tools/SampleGameFolder.h"
+#include "world/GameDataRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderStateCache.h"
 #include "engine/resource/ResourceManager.h"
@@ -148,6 +184,199 @@ void BM_MatchMemory30Minutes(benchmark::State& state) {
     state.counters["objects_end"] = static_cast<double>(m.harness.machine(0).map->objects.Objects().size());
 }
 BENCHMARK(BM_MatchMemory30Minutes)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The client's main loop as the tests run it: frames take no real time, and
+// each clock reading on the main thread is a 60 Hz frame later (a
+// millisecond on the network's and loader's threads).
+class CSeriesApp : public CGameApp {
+public:
+    using CGameApp::CGameApp;
+
+protected:
+    void Sleep(uint32_t) override {}
+};
+
+std::atomic<uint32_t> g_seriesNow{0};
+std::thread::id g_seriesThread;
+uint32_t SeriesNow() {
+    const uint32_t step = std::this_thread::get_id() == g_seriesThread ? 16 : 1;
+    return g_seriesNow.fetch_add(step) + step;
+}
+
+double HeapInUseMb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
+// The client in the sample game folder, on the lobby of the local test
+// server, with the real screens' makers as the program installs them.
+struct PracticeSeries {
+    CLocalTestServer server{0, 0, 0, "127.0.0.1",
+                            LocalRoomContent{{kSampleRoomMapKeys[0], kSampleRoomMapKeys[1]},
+                                             {SampleHeroIds(0), SampleHeroIds(1)}}};
+    std::unique_ptr<CSeriesApp> app;
+    platform::ScriptedInput* input = nullptr;
+    std::string error;
+
+    PracticeSeries() {
+        static const std::string folder = [] {
+            std::string path = ::BenchFolder("practice");
+            MakeSampleGameFolder(path);
+            return path;
+        }();
+        if (!server.Listening()) {
+            error = server.Error();
+            return;
+        }
+        // Sound plays into OpenAL Soft's silent output: no sound card is needed.
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        platform::SetWorkingFolder(folder);
+        platform::SetRegistry(platform::CreateMemoryRegistry());
+        platform::TheRegistry().SetDword(kOptionsKeyPath, "WindowMode", 1);
+        platform::TheRegistry().SetDword(kOptionsKeyPath, "Color32Bit", 1);
+        platform::SetMessageHook([this](const std::string& title, const std::string& text) {
+            if (error.empty()) error = title + ": " + text;
+        });
+        g_seriesThread = std::this_thread::get_id();
+        platform::SetClockSource(&SeriesNow);
+        SetLobbyScreenMaker(&NewLobbyScreen);
+        SetWaitRoomScreenMaker(&NewWaitRoomScreen);
+        SetLoadingScreenMaker(&NewLoadingScreen);
+        SetPlayScreenMaker(&NewPlayScreen);
+        SetLoginServerHostOverride("127.0.0.1");
+        SetServerPortOverride(ServerKind::Login, server.LoginPort());
+        SetServerPortOverride(ServerKind::Game, server.GamePort());
+        SetServerPortOverride(ServerKind::Channel, server.ChannelPort());
+        app = std::make_unique<CSeriesApp>("go");
+        app->SetSystemFigures({1u << 20, 3000, 1u << 18});
+        app->SetWindowMaker([](const std::string&, int w, int h, bool windowed, std::string*) {
+            return std::unique_ptr<platform::CWindow>(new platform::CTestWindow(w, h, windowed));
+        });
+        app->SetSystemMaker([] { return std::make_unique<platform::CGfxRecordingSystem>(); });
+        app->SetInputMaker([this](platform::CWindow*) {
+            auto made = std::make_unique<platform::ScriptedInput>();
+            input = made.get();
+            return made;
+        });
+        // The lobby on the channel's connection, as the channel screen leaves it.
+        app->SetFirstScreenMaker([this]() -> CScreen* {
+            app->Session().accountId = "player";
+            app->Session().nickname = "Hero";
+            app->Session().ownEntry.SetNickname("Hero");
+            app->Net().Connect("127.0.0.1", server.ChannelPort());
+            return NewLobbyScreen();
+        });
+        if (!app->CreateApp() || !g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock) || !g_pPlayResources->Load()) {
+            if (error.empty()) error = "the client did not start";
+            app.reset();
+            return;
+        }
+        // The device keeps no line of text a call: the client's memory is measured.
+        if (auto* device = dynamic_cast<platform::CGfxRecordingDevice*>(GetDevice())) device->SetLogging(false);
+    }
+    ~PracticeSeries() {
+        app.reset();
+        platform::SetClockSource(nullptr);
+        platform::SetMessageHook(nullptr);
+        for (ServerKind kind : {ServerKind::Login, ServerKind::Game, ServerKind::Channel})
+            SetServerPortOverride(kind, 0);
+        SetLoginServerHostOverride("");
+    }
+
+    template <typename T>
+    T* CurrentAs() {
+        return dynamic_cast<T*>(app->Screens().Current());
+    }
+    // Frames until the condition holds; false after the frames (the local
+    // server answers on its own threads: a real-time bound as well).
+    bool RunUntil(const std::function<bool()>& done, int frames = 20000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        for (int i = 0;; ++i) {
+            if (done()) return true;
+            if (app->IsQuitting() || (i >= frames && std::chrono::steady_clock::now() >= end)) return false;
+            app->RenderStep();
+        }
+    }
+    void Key(uint8_t key) {
+        input->SetKey(key, true);
+        app->RenderStep();
+        input->SetKey(key, false);
+        app->RenderStep();
+    }
+    bool Fail(const std::string& what) {
+        if (error.empty()) error = what;
+        return false;
+    }
+    // The practice room, taking input.
+    CWaitRoomScreen* PracticeRoom() {
+        CWaitRoomScreen* room = nullptr;
+        RunUntil([&] {
+            room = CurrentAs<CWaitRoomScreen>();
+            return room && room->Phase() == CWaitRoomScreen::PHASE_ROOM && app->Ui().CursorIndex() == 0;
+        });
+        return room && room->Phase() == CWaitRoomScreen::PHASE_ROOM ? room : nullptr;
+    }
+    bool OpenPracticeRoom() {
+        CLobbyScreen* lobby = nullptr;
+        if (!RunUntil([&] {
+                lobby = CurrentAs<CLobbyScreen>();
+                return lobby && lobby->Phase() == CLobbyScreen::PHASE_LOBBY && !lobby->Busy();
+            }))
+            return Fail("no lobby");
+        lobby->Window()->PressCommand(CLobbyWindow::CMD_PRACTICE);
+        return PracticeRoom() != nullptr || Fail("no practice room");
+    }
+    // One match from the practice room back to it: the start, the first
+    // hero picked, the loading, play for the given frames, the match's end
+    // (the player's side wins) and the way back.
+    bool PlayMatch(int frames) {
+        CWaitRoomScreen* room = PracticeRoom();
+        if (!room) return Fail("no practice room");
+        room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+        CHeroSelectScreen* hero = nullptr;
+        if (!RunUntil([&] {
+                hero = CurrentAs<CHeroSelectScreen>();
+                return hero && hero->Phase() == CHeroSelectScreen::PHASE_PICKING;
+            }))
+            return Fail("no hero select");
+        hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+        if (!RunUntil([&] {
+                auto* loading = CurrentAs<CLoadingScreen>();
+                return loading && loading->Phase() == CLoadingScreen::PHASE_LOADED;
+            }))
+            return Fail("the match did not load");
+        Key(platform::DIK_SPACE);
+        CPlayScreen* play = nullptr;
+        if (!RunUntil([&] { return (play = CurrentAs<CPlayScreen>()) && play->Phase() == CPlayScreen::PHASE_PLAY; }))
+            return Fail("the match did not start");
+        for (int i = 0; i < frames && !app->IsQuitting(); ++i) app->RenderStep();
+        app->Match().SetGameOver(app->Match().World().localTeam, 1);
+        return PracticeRoom() != nullptr || Fail("the match did not end in the practice room");
+    }
+};
+
+void BM_MemoryAcrossTwentyPracticeMatches(benchmark::State& state) {
+    const int matches = BenchScale(20, 3);
+    const int frames = BenchScale(3600, 60);  // a minute of play at 60 frames a second
+    std::vector<double> resident, heap;
+    for (auto _ : state) {
+        PracticeSeries series;
+        if (!series.app || !series.OpenPracticeRoom()) return state.SkipWithError(series.error.c_str());
+        for (int m = 0; m < matches; ++m) {
+            if (!series.PlayMatch(frames)) return state.SkipWithError(series.error.c_str());
+            resident.push_back(ResidentMb());
+            heap.push_back(HeapInUseMb());
+        }
+    }
+    // Growth a match from the second on: what each later match leaves.
+    const size_t last = resident.size() - 1;
+    const double later = static_cast<double>(last - 1);
+    state.counters["resident_after_first_mb"] = resident[0];
+    state.counters["resident_after_second_mb"] = resident[1];
+    state.counters["resident_after_last_mb"] = resident[last];
+    state.counters["resident_growth_mb_per_match"] = (resident[last] - resident[1]) / later;
+    state.counters["heap_after_second_mb"] = heap[1];
+    state.counters["heap_after_last_mb"] = heap[last];
+    state.counters["heap_growth_mb_per_match"] = (heap[last] - heap[1]) / later;
+}
+BENCHMARK(BM_MemoryAcrossTwentyPracticeMatches)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

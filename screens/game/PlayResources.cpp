@@ -193,11 +193,20 @@ int CPlayResources::LoadCursors() {
 
 int CPlayResources::HoldPanelTextures() {
     if (!g_pResourceManager) return 0;
+    // Every match's loading asks again: the panels stay held once, whatever
+    // the number of matches. The new references come before the old ones go,
+    // so that the textures stay loaded between two matches.
+    std::vector<CResource*> held;
     for (const char* name : kPanelTextures) {
         CResource* texture = g_pResourceManager->GetResource(name, RES_TEXTURE, nullptr, 1);
-        if (!texture) return 0;
-        m_pinned.push_back(texture);
+        if (!texture) {
+            for (CResource*& r : held) Drop(r);
+            return 0;
+        }
+        held.push_back(texture);
     }
+    ReleasePanelTextures();
+    m_pinned = std::move(held);
     return 1;
 }
 

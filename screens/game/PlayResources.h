@@ -40,8 +40,9 @@ public:
     static constexpr int kCursorCount = 28;
     static const std::array<uint32_t, kCursorCount> kCursorIds;
     int LoadCursors();
-    // One more reference on each HUD panel texture for the match; 0 at the
-    // first that fails (those taken before stay pinned).
+    // One reference on each HUD panel texture while matches are played,
+    // taken by every match's loading and held once however many ask; 0 at the
+    // first that fails (what was held before stays held).
     int HoldPanelTextures();
     void ReleasePanelTextures();
     size_t PinnedCount() const { return m_pinned.size(); }

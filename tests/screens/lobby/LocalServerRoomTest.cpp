@@ -3,15 +3,22 @@
 // the ways out of a match and a tutorial back to the lobby, and the room's
 // answers to what no screen here sends on its own.
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <ostream>
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "engine/effects/EffectManager.h"
+#include "engine/resource/ResourceCache.h"
+#include "engine/resource/ResourceManager.h"
+#include "engine/sound/ZEMSoundManager.h"
 #include "net/MessageIds.h"
 #include "net/RoomRecord.h"
 #include "platform/Input.h"
 #include "app/PlayScreenMaker.h"
+#include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/ResultScreen.h"
 #include "screens/lobby/HeroSelectScreen.h"
@@ -33,6 +40,7 @@
 #include "ui/UiMessageBox.h"
 #include "ui/UiStatic.h"
 #include "world/GameDataRegistry.h"
+#include "world/WorldObjectManager.h"
 
 using namespace platform;
 
@@ -393,6 +401,91 @@ TEST_F(LocalRoomAnswers, TheMatchsReportTakesThePlayerBackToTheRoom) {
     // The report comes once; back in the room, the waiting room's leave is answered.
     EXPECT_TRUE(room.EndMatch(500).empty());
     EXPECT_EQ(Ids(room.Answer(Request(PK_LEAVE_ROOM, {2, 0}))), std::vector<uint16_t>{PK_LEAVE_ROOM_RESULT});
+}
+
+}  // namespace
+
+namespace {
+
+// What the client keeps between matches, counted: the resources each cache
+// holds and the references on them, the panel textures the loading pins,
+// the effect manager's live instances and the sound manager's sounds. Plain
+// counts, so that a reference or an object kept once more a match shows.
+struct KeptBetweenMatches {
+    std::array<size_t, RES_TYPE_COUNT> cached{};
+    std::array<int64_t, RES_TYPE_COUNT> references{};
+    size_t pinnedPanels = 0;
+    uint32_t liveEffects = 0;
+    size_t sounds = 0;
+
+    static KeptBetweenMatches Now() {
+        KeptBetweenMatches k;
+        for (int32_t type = 0; type < RES_TYPE_COUNT; ++type) {
+            const CResourceCache* cache = g_pResourceManager->Cache(type);
+            if (!cache) continue;
+            k.cached[static_cast<size_t>(type)] = cache->Count();
+            cache->ForEach([&](CResource& r) {
+                k.references[static_cast<size_t>(type)] += r.RefCount();
+                return true;
+            });
+        }
+        k.pinnedPanels = g_pPlayResources->PinnedCount();
+        k.liveEffects = g_pEffectManager->LiveCount();
+        k.sounds = g_pSoundManager ? g_pSoundManager->SoundCount() : 0;
+        return k;
+    }
+    bool operator==(const KeptBetweenMatches&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const KeptBetweenMatches& k) {
+    for (size_t type = 0; type < k.cached.size(); ++type)
+        out << "type " << type << ": " << k.cached[type] << " cached, " << k.references[type] << " references; ";
+    return out << k.pinnedPanels << " pinned panels, " << k.liveEffects << " live effects, " << k.sounds << " sounds";
+}
+
+// Practice matches one after another from the local server's lobby, as a
+// player plays them: the practice room's start, hero select, the loading
+// and play screens, the match's end and the practice room again.
+class LocalServerPracticeSeries : public LocalServerMatchEnd {
+protected:
+    // The practice room once it takes input.
+    CWaitRoomScreen* PracticeRoom() {
+        CWaitRoomScreen* room = nullptr;
+        RunUntil([&] {
+            room = CurrentAs<CWaitRoomScreen>();
+            return room && room->Phase() == CWaitRoomScreen::PHASE_ROOM && app->Ui().CursorIndex() == 0;
+        });
+        return room && room->Phase() == CWaitRoomScreen::PHASE_ROOM ? room : nullptr;
+    }
+    // One match from the practice room back to it; the player's side wins
+    // after the frames of play.
+    void PlayPracticeMatch(int frames) {
+        CWaitRoomScreen* room = PracticeRoom();
+        ASSERT_NE(room, nullptr) << ErrorReport().Text();
+        room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+        CHeroSelectScreen* hero = UntilHeroPicking();
+        ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+        hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+        CPlayScreen* play = PlayOnSpace();
+        ASSERT_NE(play, nullptr);
+        Frames(frames);
+        ASSERT_GT(g_pWorldObjectManager->gameClock, 0.0f);
+        app->Match().SetGameOver(g_pWorldObjectManager->localTeam, 1);
+        ASSERT_NE(PracticeRoom(), nullptr) << "the match's end leads back to the practice room: " << ErrorReport().Text();
+    }
+};
+
+TEST_F(LocalServerPracticeSeries, AThirdMatchKeepsWhatTheSecondLeft) {
+    // The device keeps no line a call: three matches of them are many.
+    Device()->SetLogging(false);
+    CLobbyScreen* lobby = Lobby();
+    ASSERT_NE(lobby, nullptr);
+    lobby->Window()->PressCommand(CLobbyWindow::CMD_PRACTICE);
+    for (int warmUp = 0; warmUp < 2; ++warmUp) ASSERT_NO_FATAL_FAILURE(PlayPracticeMatch(300));
+    const KeptBetweenMatches second = KeptBetweenMatches::Now();
+    ASSERT_GT(second.pinnedPanels, 0u);
+    ASSERT_NO_FATAL_FAILURE(PlayPracticeMatch(300));
+    EXPECT_EQ(KeptBetweenMatches::Now(), second);
 }
 
 }  // namespace
