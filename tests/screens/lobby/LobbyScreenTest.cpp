@@ -249,40 +249,14 @@ TEST_F(LobbyScreenFlow, AnIdleLobbyPresentsOnlyWhatArrivesAndItsCaretBlinks) {
 TEST_F(LobbyScreenFlow, AChatFloodKeepsTheLobbyDrawingAndEveryLineShowsInOrder) {
     constexpr int kLines = 1000;
     Enter();
-    CUiListBox& chat = *Lobby()->Window()->ChatList();
     ASSERT_TRUE(game.WaitIdle());
     Frames(2);
-    auto line = [](int i) { return "</C=ffffff>Flood : line " + std::to_string(i); };
-    // The number of the newest flood line the list shows (-1: none); the
-    // list keeps only its newest lines, so each frame checks the run behind it.
-    auto newest = [&] {
-        const int count = chat.ItemCount();
-        if (count == 0) return -1;
-        const std::string& last = chat.ItemAt(count - 1).text;
-        const size_t at = last.rfind(' ');
-        if (last.rfind("</C=ffffff>Flood : line ", 0) != 0 || at == std::string::npos) return -1;
-        const int n = std::stoi(last.substr(at + 1));
-        for (int k = 1; k < count && k <= n; ++k)
-            if (chat.ItemAt(count - 1 - k).text != line(n - k)) return -2;
-        return n;
-    };
     for (int i = 0; i < kLines; ++i) game.Send(PK_LOBBY_CHAT, LobbyChatPayload("Flood", "line " + std::to_string(i)));
     ASSERT_TRUE(game.WaitIdle());  // the whole flood waits in the client's connection
-
-    const uint64_t presentsBefore = app->PresentCount();
-    int frames = 0;
-    int shown = -1;
-    while (shown < kLines - 1 && frames < 4 * kLines) {
-        app->RenderStep();
-        ++frames;
-        const int now = newest();
-        ASSERT_NE(now, -2) << "lines out of order after frame " << frames;
-        ASSERT_LE(now - shown, CFramePackets::kPerFrame) << "frame " << frames;
-        shown = now;
-    }
-    EXPECT_EQ(shown, kLines - 1);
-    EXPECT_GE(frames, kLines / CFramePackets::kPerFrame);
-    EXPECT_GT(app->PresentCount(), presentsBefore) << "the lines were never shown";
+    const uint64_t presents = app->PresentCount();
+    EXPECT_GE(ShowFlood(*Lobby()->Window()->ChatList(), "</C=ffffff>Flood : line ", kLines),
+              kLines / CFramePackets::kPerFrame);
+    EXPECT_GT(app->PresentCount(), presents) << "the lines were never shown";
     NoFailures();
 }
 
