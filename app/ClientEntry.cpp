@@ -11,6 +11,10 @@
 #include "platform/StopSignals.h"
 
 int ClientMain(const std::string& argument, const std::string& wholeCommandLine, const ClientEntryHooks& hooks) {
+    // SIGTERM and SIGINT end the loop as a window close does, and close a box
+    // shown before or after it; the clean-up below (options saved, device
+    // released) runs either way.
+    platform::StopSignalsInstalled stopSignals;
     // The lock is held for the whole run; a second copy ends before any window.
     platform::InstanceLock lock("-Morvane-");
     if (lock.HeldElsewhere()) {
@@ -33,11 +37,7 @@ int ClientMain(const std::string& argument, const std::string& wholeCommandLine,
         const std::string patcher = (folder.empty() ? platform::WorkingFolder() : folder) + "\\QORPatch.run";
         platform::InstallCrashHandler(platform::HostPath(patcher), CGameApp::kVersionValue);
     }
-    // SIGTERM and SIGINT end the loop as a window close does; the clean-up
-    // below (options saved, device released) runs either way.
-    platform::InstallStopSignals();
     if (!app->CreateApp() || !app->RunMessageLoop()) app->ShowError();
     app.reset();
-    platform::RemoveStopSignals();
     return 0;
 }

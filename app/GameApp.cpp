@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/FileIndex.h"
+#include "engine/core/InfoCount.h"
 #include "engine/effects/EffectResource.h"
 #include "engine/effects/GameResources.h"
 #include "engine/render/AnimationResource.h"
@@ -217,7 +218,7 @@ int CGameApp::OneTimeInit() {
     // error, the rest of the client runs.
     m_protocolTables.Load();
     for (int i = 0; i < kPlayerSlots; ++i) m_session.slots[static_cast<size_t>(i)].position = static_cast<uint32_t>(i);
-    m_logoCount = InfoInt("LOGO_COUNT");
+    if (!ReadInfoCount(m_messages, "LOGO_COUNT", InfoCountLimits::kLogos, &m_logoCount)) return 0;
     char key[32];
     for (int i = 1; i <= m_logoCount; ++i) {
         std::snprintf(key, sizeof(key), "LOGO%d_TEXTURE", i);
@@ -233,7 +234,8 @@ int CGameApp::LoadMapLists() {
     char key[64];
     for (int list = 0; list < MAP_LIST_COUNT; ++list) {
         std::snprintf(key, sizeof(key), "%s_MAPCOUNT", kPrefixes[list]);
-        const int count = InfoInt(key);
+        int count = 0;
+        if (!ReadInfoCount(m_messages, key, InfoCountLimits::kMapsPerList, &count)) return 0;
         for (int i = 1; i <= count; ++i) {
             auto entry = std::make_unique<MapListEntry>();
             std::snprintf(key, sizeof(key), "%s_KEY_%d", kPrefixes[list], i);
@@ -328,7 +330,8 @@ int CGameApp::PostWindowInit() {
 }
 
 int CGameApp::LoadFonts() {
-    const int count = InfoInt("FONT_COUNT");
+    int count = 0;
+    if (!ReadInfoCount(m_messages, "FONT_COUNT", InfoCountLimits::kFonts, &count)) return 0;
     CFontFileLocator locator;
     for (int n = 1; n <= count; ++n) {
         // A key out of its range, or a font that is nowhere, stops the start with the key or the name.

@@ -110,6 +110,9 @@ int RunCrashReport(uint16_t languageId, const std::string& commandLine, const st
 }  // namespace
 
 int RunPatchApp(const std::string& commandLine, const std::string& folder) {
+    // Before anything can show a box: SIGTERM and SIGINT close a box, cancel
+    // a patch and end every path.
+    platform::StopSignalsInstalled stopSignals;
     auto lock = std::make_unique<platform::InstanceLock>("Morvane");
     if (lock->HeldElsewhere()) {
         // A script or player must not take this for a finished patch.
@@ -129,18 +132,15 @@ int RunPatchApp(const std::string& commandLine, const std::string& folder) {
 
     std::string dumpName;
     switch (ChooseMode(commandLine, &dumpName)) {
-        case PatchAppMode::Patch: {
-            platform::InstallStopSignals();
-            const int status = RunPatch(languageId, commandLine, folder, lock);
-            platform::RemoveStopSignals();
-            return status;
-        }
+        case PatchAppMode::Patch:
+            return RunPatch(languageId, commandLine, folder, lock);
         case PatchAppMode::CrashReport:
             return RunCrashReport(languageId, commandLine, dumpName, folder);
         case PatchAppMode::Unknown:
             // A start the patcher does not know: the text is shown, then the
             // crash report opens without a dump, so a report can still be sent.
             platform::ShowMessage("", commandLine);
+            if (platform::StopRequested()) return 1;
             return RunCrashReport(languageId, commandLine, std::string(), folder);
     }
     return 0;

@@ -3,6 +3,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
@@ -14,6 +15,7 @@
 #include <mutex>
 
 #include "platform/CodePage.h"
+#include "platform/StopSignals.h"
 
 namespace platform {
 namespace {
@@ -31,6 +33,28 @@ bool Hooked(const DialogBox& box, bool* answer) {
     *answer = hook(box);
     return true;
 }
+
+}  // namespace
+
+namespace {
+
+// While an FLTK box is up, a stop signal closes it as its close button would:
+// the box's own loop ends and the caller sees its default answer.
+void CloseBoxOnStop(void*) {
+    if (StopRequested()) {
+        if (Fl_Window* box = Fl::modal()) box->hide();
+        return;
+    }
+    Fl::repeat_timeout(0.1, &CloseBoxOnStop);
+}
+
+class BoxWatch {
+public:
+    BoxWatch() { Fl::add_timeout(0.1, &CloseBoxOnStop); }
+    ~BoxWatch() { Fl::remove_timeout(&CloseBoxOnStop); }
+    BoxWatch(const BoxWatch&) = delete;
+    BoxWatch& operator=(const BoxWatch&) = delete;
+};
 
 }  // namespace
 
@@ -82,6 +106,8 @@ void DialogMessage(std::string_view title, std::string_view text) {
     }
     std::string utf8Title = Cp949ToUtf8(title);
     fl_message_title(utf8Title.c_str());
+    if (StopRequested()) return;
+    BoxWatch stop;
     fl_message("%s", DialogLabel(text).c_str());
 }
 
@@ -102,7 +128,11 @@ bool DialogAsk(std::string_view title, std::string_view text) {
     icon->label("X");
     icon->color(FL_RED);
     icon->labelcolor(FL_WHITE);
-    int choice = fl_choice("%s", fl_no, fl_yes, nullptr, DialogLabel(text).c_str());
+    int choice = 0;
+    if (!StopRequested()) {
+        BoxWatch stop;
+        choice = fl_choice("%s", fl_no, fl_yes, nullptr, DialogLabel(text).c_str());
+    }
     icon->label(oldLabel);
     icon->color(oldColor);
     icon->labelcolor(oldLabelColor);

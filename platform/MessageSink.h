@@ -11,7 +11,8 @@ namespace platform {
 
 // Writes the message on standard error, then shows it in a box and returns
 // when the player has closed it (at once without a display). A stop signal
-// ends the process while the box is up.
+// closes the box (none is shown after one); the program then goes on to its
+// end.
 void ShowMessage(std::string_view title, std::string_view text);
 
 // Tests install a hook that receives every message instead; an empty hook

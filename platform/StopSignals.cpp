@@ -1,5 +1,8 @@
 #include "platform/StopSignals.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <csignal>
 
 namespace platform {
@@ -10,18 +13,11 @@ volatile sig_atomic_t g_stopRequested = 0;
 struct sigaction g_oldTerm, g_oldInt;
 bool g_installed = false;
 
-volatile sig_atomic_t g_endAtOnce = 0;
+volatile sig_atomic_t g_stopSignal = 0;
 
 void OnStopSignal(int signal) {
-    if (g_endAtOnce) {
-        struct sigaction plain {};
-        plain.sa_handler = SIG_DFL;
-        sigemptyset(&plain.sa_mask);
-        sigaction(signal, &plain, nullptr);
-        raise(signal);
-        return;
-    }
     g_stopRequested = 1;
+    g_stopSignal = signal;
     // The next one takes the default way out: a program stuck in its clean-up can still be ended.
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
@@ -38,6 +34,7 @@ void InstallStopSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     g_stopRequested = 0;
+    g_stopSignal = 0;
     sigaction(SIGTERM, &action, g_installed ? nullptr : &g_oldTerm);
     sigaction(SIGINT, &action, g_installed ? nullptr : &g_oldInt);
     g_installed = true;
@@ -54,7 +51,18 @@ void RemoveStopSignals() {
 
 bool StopRequested() { return g_stopRequested != 0; }
 
-StopEndsAtOnce::StopEndsAtOnce() { g_endAtOnce = 1; }
-StopEndsAtOnce::~StopEndsAtOnce() { g_endAtOnce = 0; }
+void EndByStopSignal() {
+    const int signal = g_stopSignal ? static_cast<int>(g_stopSignal) : SIGTERM;
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(signal, &plain, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
 
 }  // namespace platform

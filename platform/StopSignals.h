@@ -12,15 +12,20 @@ void RemoveStopSignals();
 // Whether a stop signal came since the handlers were installed.
 bool StopRequested();
 
-// While one lives, a stop signal ends the process at once by the signal's
-// default action: the program waits outside its main loop (a system message
-// box), where nobody would see the request.
-class StopEndsAtOnce {
+// Ends the process at once by the default action of the stop signal that
+// came (SIGTERM when none did): for a wait outside the main loop that cannot
+// be ended any other way.
+[[noreturn]] void EndByStopSignal();
+
+// Installs the handlers for its lifetime: made first thing in a program's
+// start, so that nothing it shows (a system message box included) can wait
+// past a stop signal.
+class StopSignalsInstalled {
 public:
-    StopEndsAtOnce();
-    ~StopEndsAtOnce();
-    StopEndsAtOnce(const StopEndsAtOnce&) = delete;
-    StopEndsAtOnce& operator=(const StopEndsAtOnce&) = delete;
+    StopSignalsInstalled() { InstallStopSignals(); }
+    ~StopSignalsInstalled() { RemoveStopSignals(); }
+    StopSignalsInstalled(const StopSignalsInstalled&) = delete;
+    StopSignalsInstalled& operator=(const StopSignalsInstalled&) = delete;
 };
 
 }  // namespace platform

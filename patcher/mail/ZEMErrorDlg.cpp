@@ -10,6 +10,7 @@
 #include "patcher/PatchStrings.h"
 #include "patcher/mail/ZEMSystemInfo.h"
 #include "platform/Dialog.h"
+#include "platform/StopSignals.h"
 
 namespace {
 
@@ -141,7 +142,11 @@ void CZEMErrorDlg::EndDialog() {
 }
 
 int CZEMErrorDlg::RunModal() {
-    while (!m_ended) Fl::wait(0.5);
+    while (!m_ended) {
+        Fl::wait(0.5);
+        // A stop signal closes the report unsent, as the window's close does.
+        if (!m_ended && platform::StopRequested()) EndDialog();
+    }
     return 0;
 }
 

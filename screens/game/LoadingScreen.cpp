@@ -17,6 +17,7 @@
 #include "net/ChatInputProcess.h"
 #include "net/ChatLines.h"
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetPacket.h"
@@ -441,8 +442,9 @@ int CLoadingScreen::HandleServerMessages() {
         return 1;
     CNetClient* net = Connection();
     NetPacket packet;
+    CFramePackets share;
     for (;;) {
-        if (!net->RecvPacket(packet)) {
+        if (!share.Recv(*net, packet)) {
             // The job must not wait for players it will never hear from.
             m_stop.store(true, std::memory_order_release);
             return 0;

@@ -10,6 +10,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -42,9 +43,11 @@ int CPlayScreen::HandleServerMessages() {
     CNetClient* net = g_pClientSession ? g_pClientSession->net : nullptr;
     if (!net || !net->IsConnected()) return 1;
     NetPacket packet;
+    // At most CFramePackets::kPerFrame packets a frame; the rest wait for the next.
+    CFramePackets share;
     for (;;) {
         if (Phase() == PHASE_LEAVING) return 1;
-        if (!net->RecvPacket(packet)) return 0;
+        if (!share.Recv(*net, packet)) return 0;
         if (packet.id == 0) return 1;
         const int result = HandlePlayMessage(packet);
         if (result != kPollNext) return result;

@@ -13,6 +13,7 @@
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/ZEMSound.h"
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -330,8 +331,9 @@ int CResultScreen::HandleServerMessages() {
     const int phase = Phase();
     if (phase == PHASE_SHOWN || phase == PHASE_LEAVING) return 1;
     NetPacket packet;
+    CFramePackets share;
     for (;;) {
-        if (!net->RecvPacket(packet)) return 0;
+        if (!share.Recv(*net, packet)) return 0;
         if (packet.id == 0) return 1;
         const int result = HandleResultMessage(packet);
         if (result != kPollNext) return result;

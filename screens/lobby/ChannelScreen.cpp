@@ -4,6 +4,7 @@
 #include "engine/input/ZEMDXInput.h"
 #include "engine/resource/ResourceManager.h"
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -142,8 +143,9 @@ void CChannelScreen::UpdateChoosing() {
 
 int CChannelScreen::HandlePackets() {
     CNetClient* net = lobby::Net();
+    CFramePackets share;
     while (net && net->IsConnected()) {
-        if (!net->RecvPacket(m_received)) return 0;
+        if (!share.Recv(*net, m_received)) return 0;
         CByteReader reader = m_received.Reader();
         switch (m_received.id) {
             case 0:

@@ -6,6 +6,7 @@
 #include "engine/input/ZEMDXInput.h"
 #include "engine/render/RenderStateCache.h"
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -67,8 +68,9 @@ int CConnectScreen::Update() {
 
 int CConnectScreen::HandlePackets() {
     CNetClient* net = lobby::Net();
+    CFramePackets share;
     while (net && net->IsConnected() && (Phase() == PHASE_LOGIN_SERVER || Phase() == PHASE_GAME_SERVER)) {
-        if (!net->RecvPacket(m_received)) return 0;
+        if (!share.Recv(*net, m_received)) return 0;
         CByteReader reader = m_received.Reader();
         switch (m_received.id) {
             case 0:

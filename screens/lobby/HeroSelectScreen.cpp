@@ -12,6 +12,7 @@
 #include "net/ChatInputProcess.h"
 #include "net/ChatLines.h"
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -576,8 +577,9 @@ int CHeroSelectScreen::HandlePackets() {
     CClientSession& session = Session();
     const int phase = Phase();
     if (phase == PHASE_LOAD || phase == PHASE_FADE_IN || phase == PHASE_TO_MATCH) return 1;
+    CFramePackets share;
     while (net && net->IsConnected()) {
-        if (!net->RecvPacket(m_received)) return 0;
+        if (!share.Recv(*net, m_received)) return 0;
         if (m_received.id == 0) return 1;
         CByteReader in = m_received.Reader();
         switch (m_received.id) {

@@ -1,6 +1,7 @@
 #include "screens/lobby/LobbyPacketLoop.h"
 
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/ItemResults.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
@@ -34,8 +35,9 @@ int CLobbyPacketLoop::Run(CNetClient& net, CClientSession& session, float dt, IL
     }
     m_keepAlive -= dt;
     NetPacket packet;
+    CFramePackets share;
     for (;;) {
-        if (!net.RecvPacket(packet)) return 0;
+        if (!share.Recv(net, packet)) return 0;
         if (packet.id == 0) return 1;
         if (!Handle(net, session, packet, events)) return 0;
         if (!events.Reading()) return 1;

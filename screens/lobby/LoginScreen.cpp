@@ -14,6 +14,7 @@
 #include "engine/sound/ZEMSoundManager.h"
 #include "net/AccountSeal.h"
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -203,8 +204,9 @@ int CLoginScreen::Connect() {
 
 int CLoginScreen::HandlePackets() {
     CNetClient* net = lobby::Net();
+    CFramePackets share;
     while (net && net->IsConnected() && Phase() == PHASE_WAITING) {
-        if (!net->RecvPacket(m_received)) return 0;
+        if (!share.Recv(*net, m_received)) return 0;
         switch (m_received.id) {
             case 0:
                 return 1;

@@ -28,6 +28,7 @@ CLogoScreen::CLogoScreen() = default;
 
 CLogoScreen::~CLogoScreen() {
     // A screen cleared while its job runs must not go before the job.
+    m_stop.store(true, std::memory_order_release);
     if (g_pResourceManager) {
         g_pResourceManager->WaitLoaderThread(CResourceManager::kInfinite);
         g_pResourceManager->ReleaseResource(m_sound);
@@ -127,7 +128,10 @@ int CLogoScreen::Fail() {
 
 int CLogoScreen::LoadDataJob() {
     // The main thread moves the phase to loading right after starting the job.
-    while (Phase() != PHASE_LOADING) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (Phase() != PHASE_LOADING) {
+        if (Stopping()) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     IScreenHost* host = ScreenHost();
     if (!host || !g_pResourceManager || !g_pGameDataRegistry || !g_pPlayResources) {
         ErrorReport().SetError(ERR_DATA, "The start-up data job runs without its application");
@@ -140,8 +144,10 @@ int CLogoScreen::LoadDataJob() {
         return Fail();
     }
     SetProgress(0.1f);
+    if (Stopping()) return 0;
     if (!g_pGameDataRegistry->LoadDataBlock(dataFile)) return Fail();
     SetProgress(0.2f);
+    if (Stopping()) return 0;
     if (!g_pGameDataRegistry->PreloadTable().Load(&m_progress, 0.4f)) return Fail();
     for (int list = 0; list < IScreenHost::kMapListCount; ++list) {
         for (size_t i = 0; i < host->MapCount(list); ++i) {
@@ -153,6 +159,7 @@ int CLogoScreen::LoadDataJob() {
         }
     }
     SetProgress(0.8f);
+    if (Stopping()) return 0;
     if (!g_pPlayResources->Load()) return Fail();
     SetProgress(1.0f);
     SetPhase(PHASE_SHOWING);

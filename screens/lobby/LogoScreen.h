@@ -51,6 +51,7 @@ private:
     // The job's failure: the error report is set; the main thread shows it.
     int Fail();
     void SetProgress(float value) { m_progress.store(value, std::memory_order_release); }
+    bool Stopping() const { return m_stop.load(std::memory_order_acquire); }
     // The logo on the white, into whatever target is set.
     void DrawLogo();
     void DrawFrame();
@@ -60,5 +61,8 @@ private:
     // The white and the logo, which stay still while the fade moves.
     CFadedPicture m_picture;
     std::atomic<float> m_progress{0.0f};
+    // Set when the screen goes (the program ends, a stop signal among the
+    // causes): the data job gives up at its next step instead of loading on.
+    std::atomic<bool> m_stop{false};
     CResource* m_sound = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "net/ByteReader.h"
 #include "net/ChatLines.h"
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/RoomRecord.h"
@@ -265,8 +266,9 @@ int CMarketScreen::HandlePackets() {
     const int phase = Phase();
     if (!net || !net->IsConnected() || phase == PHASE_LOAD || phase == PHASE_TO_LOBBY || phase == PHASE_TO_MYINFO)
         return 1;
+    CFramePackets share;
     while (true) {
-        if (!net->RecvPacket(m_received)) return 0;
+        if (!share.Recv(*net, m_received)) return 0;
         if (m_received.id == 0) return 1;
         if (m_received.id == PK_CHAT_LINE) {
             room_chat::ShowReceivedLine(m_received, m_shop->ChatList(), Session(), -1);

@@ -7,6 +7,7 @@
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/ZEMSound.h"
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/ItemRequests.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
@@ -288,8 +289,9 @@ int CMyInfoScreen::HandlePackets() {
     const int phase = Phase();
     if (!net || !net->IsConnected() || phase == PHASE_LOAD || phase == PHASE_TO_LOBBY || phase == PHASE_TO_MARKET)
         return 1;
+    CFramePackets share;
     while (true) {
-        if (!net->RecvPacket(m_received)) return 0;
+        if (!share.Recv(*net, m_received)) return 0;
         if (m_received.id == 0) return 1;
         if (!HandleCommonMessage(*this, m_received, m_window->ChatList())) return Phase() >= kPhaseErrorPopup ? 1 : 0;
     }

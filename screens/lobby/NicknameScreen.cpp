@@ -14,6 +14,7 @@
 #include "engine/sound/ZEMSoundManager.h"
 #include "net/AccountSeal.h"
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -235,8 +236,9 @@ void CNicknameScreen::UpdateDeleteQuestion() {
 
 int CNicknameScreen::HandlePackets() {
     CNetClient* net = lobby::Net();
+    CFramePackets share;
     while (net && net->IsConnected()) {
-        if (!net->RecvPacket(m_received)) return 0;
+        if (!share.Recv(*net, m_received)) return 0;
         CByteReader reader = m_received.Reader();
         switch (m_received.id) {
             case 0:

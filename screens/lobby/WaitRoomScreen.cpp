@@ -13,6 +13,7 @@
 #include "net/ChatInputProcess.h"
 #include "net/ChatLines.h"
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -547,8 +548,9 @@ void CWaitRoomScreen::Line(int entry, uint32_t colour) {
 int CWaitRoomScreen::HandlePackets() {
     CNetClient* net = lobby::Net();
     CClientSession& session = Session();
+    CFramePackets share;
     while (net && net->IsConnected() && Phase() != PHASE_LOAD && Phase() != PHASE_LEAVING) {
-        if (!net->RecvPacket(m_received)) return 0;
+        if (!share.Recv(*net, m_received)) return 0;
         if (m_received.id == 0) break;
         CByteReader in = m_received.Reader();
         const uint8_t ok = in.ReadU8();

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/core/ErrorReport.h"
+#include "engine/core/InfoCount.h"
 #include "platform/Crash.h"
 #include "tests/app/AppFixture.h"
 #include "tests/fixtures/JpegDecode.h"
@@ -420,6 +421,38 @@ TEST_F(MainLoop, AFontThatIsNowhereStopsTheStart) {
     EXPECT_EQ(app->CreateApp(), 0);
     EXPECT_EQ(ErrorReport().GetCode(), uint32_t(ERR_FILE_NOT_FOUND));
     EXPECT_NE(ErrorReport().Text().find("NoSuchFont.ttf"), std::string::npos) << ErrorReport().Text();
+}
+
+// Counts of the game information that a damaged or hostile file makes huge
+// (entries made one by one until memory ran out, or a spin over empty map
+// names) stop the start at once with the damaged file's message and the key.
+TEST_F(MainLoop, ACountOutOfItsRangeStopsTheStartWithTheKey) {
+    const struct {
+        const char* key;
+        const char* value;
+        int max;
+    } cases[] = {
+        {"LOGO_COUNT", "2000000000", InfoCountLimits::kLogos},
+        {"LOAD_MAPCOUNT", "2000000000", InfoCountLimits::kMapsPerList},
+        {"PVM_MAPCOUNT", "-1", InfoCountLimits::kMapsPerList},
+        {"TUTORIAL_MAPCOUNT", "99999999999999999999", InfoCountLimits::kMapsPerList},
+        {"FONT_COUNT", "2000000000", InfoCountLimits::kFonts},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        std::string info = SampleGameInfoText();
+        const size_t at = info.find(std::string(c.key) + "=");
+        ASSERT_NE(at, std::string::npos);
+        info.replace(at, info.find_first_of("\r\n", at) - at, std::string(c.key) + "=" + c.value);
+        WriteFolderWithInfo(tmp.path(), info);
+        MakeApp();
+        EXPECT_EQ(app->CreateApp(), 0);
+        EXPECT_EQ(ErrorReport().GetCode(), uint32_t(ERR_DATA));
+        EXPECT_EQ(ErrorReport().Text(), "The data file GAMEINFO.DAT is damaged.\nPlease run the patcher again.\n" +
+                                            std::string(c.key) + " = " + c.value + " is out of range (0 to " +
+                                            std::to_string(c.max) + ")");
+        app.reset();
+    }
 }
 
 // Font keys that overflowed the font code's casts and buffers stop the start

@@ -1,5 +1,7 @@
-// Fuzz target: the font keys of the information file. The input is read as
-// "GAMEINFO.DAT"; each of its first three fonts goes through the key reader
+// Fuzz target: the counts and the font keys of the information file. The
+// input is read as "GAMEINFO.DAT"; its counts go through the count reader and
+// must come back within their bounds; each of its first three fonts goes
+// through the key reader
 // and, with its keys in range, is made on the Nanum font, measured and drawn
 // as the client's start does. No key may overflow a cast, a 26.6 value or a
 // glyph buffer.
@@ -9,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/InfoCount.h"
 #include "engine/core/MessageTable.h"
 #include "engine/text/FontFileLocator.h"
 #include "engine/text/FontKeys.h"
@@ -40,6 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::WriteInput("GAMEINFO.DAT", data, size);
     CMessageTable info;
     if (!info.LoadInfoFile(path.c_str())) return 0;
+    const struct {
+        const char* key;
+        int max;
+    } counts[] = {{"LOGO_COUNT", InfoCountLimits::kLogos},
+                  {"LOAD_MAPCOUNT", InfoCountLimits::kMapsPerList},
+                  {"PVM_MAPCOUNT", InfoCountLimits::kMapsPerList},
+                  {"TUTORIAL_MAPCOUNT", InfoCountLimits::kMapsPerList},
+                  {"FONT_COUNT", InfoCountLimits::kFonts}};
+    for (const auto& c : counts) {
+        int count = -1;
+        if (ReadInfoCount(info, c.key, c.max, &count) && (count < 0 || count > c.max)) std::abort();
+    }
     for (int n = 1; n <= 3; ++n) {
         FontKeys keys;
         if (!ReadFontKeys(info, n, &keys)) continue;

@@ -8,23 +8,20 @@
 namespace {
 
 // A child that installs the stop signals, tells the parent it is ready and
-// then waits outside any loop (as in a system message box), marked or not.
+// then waits for the request; a wait that cannot end otherwise (a box of the
+// process itself) ends by the signal's own default action.
 // Gives the child's wait status after one SIGTERM, or -1 when the child was
 // still there after a long bound (then it is killed).
-int StatusAfterOneTerm(bool marked) {
+int StatusAfterOneTerm(bool endAtOnce) {
     int ready[2];
     if (::pipe(ready) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(ready[0]);
         platform::InstallStopSignals();
-        if (marked) {
-            platform::StopEndsAtOnce box;
-            (void)!::write(ready[1], "r", 1);
-            for (;;) ::pause();
-        }
         (void)!::write(ready[1], "r", 1);
         while (!platform::StopRequested()) ::usleep(1000);
+        if (endAtOnce) platform::EndByStopSignal();
         ::_exit(7);  // the main loop saw the request and ended normally
     }
     ::close(ready[1]);

@@ -1,5 +1,7 @@
 #include "tests/program/XProbe.h"
 
+#include <string>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -29,6 +31,14 @@ unsigned long XProbe::FindWindow(const std::string& title) {
         if (XFetchName(display, children[i], &name) && name) {
             if (title == name) found = children[i];
             XFree(name);
+        } else {
+            // A title set only as UTF-8 (SDL's message box) is not in the plain name.
+            XTextProperty text{};
+            if (XGetTextProperty(display, children[i], &text, XInternAtom(display, "_NET_WM_NAME", False)) &&
+                text.value) {
+                if (title == std::string(reinterpret_cast<const char*>(text.value), text.nitems)) found = children[i];
+                XFree(text.value);
+            }
         }
     }
     if (children) XFree(children);

@@ -19,6 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/resource/ResourceManager.h"
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "platform/Clock.h"
@@ -778,6 +779,42 @@ TEST_F(PlayNetworkTest, ServerNoticesAndChatLinesShowInTheMatchsChatBox) {
             EXPECT_FLOAT_EQ(chat.ListTextAlpha(), 1.0f);
         }
     }
+}
+
+// A server that floods the match with notices: each frame handles its share
+// of the packets and ends, and every notice shows, in order.
+TEST_F(PlayNetworkTest, AFloodIsHandledAShareAFrameAndEveryNoticeShowsInOrder) {
+    constexpr int kNotices = 500;
+    CPlayScreen& play = Make(0);
+    Step();
+    CUiListBox& list = *play.ChatWindow()->List();
+    for (int i = 0; i < kNotices; ++i) {
+        std::vector<uint8_t> notice(4 + 129, 0);
+        const std::string text = "flood " + std::to_string(i) + ".";
+        std::copy(text.begin(), text.end(), notice.begin() + 4);
+        server.Send(PK_NOTICE, notice);
+    }
+    ASSERT_TRUE(server.WaitIdle());  // the whole flood waits in the client's connection
+    auto numberAt = [&](uint32_t index) {
+        const std::string& line = list.ItemAt(index).text;
+        const size_t at = line.find("flood ");
+        return at == std::string::npos ? -1 : std::stoi(line.substr(at + 6));
+    };
+    int shown = -1;
+    int frames = 0;
+    while (shown < kNotices - 1 && frames < 4 * kNotices) {
+        Step(0);
+        ++frames;
+        const uint32_t count = list.ItemCount();
+        const int now = count ? numberAt(count - 1) : -1;
+        ASSERT_LE(now - shown, CFramePackets::kPerFrame) << "frame " << frames;
+        for (uint32_t k = 1; now >= 0 && k < count && static_cast<int>(k) <= now; ++k)
+            ASSERT_EQ(numberAt(count - 1 - k), now - static_cast<int>(k)) << "frame " << frames;
+        shown = now;
+    }
+    EXPECT_EQ(shown, kNotices - 1);
+    EXPECT_GE(frames, kNotices / CFramePackets::kPerFrame);
+    EXPECT_LT(play.Phase(), CScreen::kPhaseErrorPopup);
 }
 
 TEST_F(PlayNetworkTest, AGuestTurnsDayAndNightOnlyByTheHostsRecord) {

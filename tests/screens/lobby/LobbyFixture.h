@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/ProtocolTables.h"
 #include "net/ServerAddress.h"
 #include "screens/game/PlayResources.h"
@@ -15,6 +17,7 @@
 #include "tests/servers/LoginPackets.h"
 #include "tools/ProtocolTablesWriter.h"
 #include "ui/ScreenManager.h"
+#include "ui/UiListBox.h"
 #include "tests/fixtures/TestTime.h"
 
 class LobbyFixture : public AppFixture {
@@ -98,6 +101,37 @@ protected:
         input->SetKey(key, false);
         app->RenderStep();
         app->RenderStep();
+    }
+
+    // A flood of chat lines "<prefix><n>" (n from 0) that waits whole in the
+    // client's connection: runs frames until the list shows the last one.
+    // Each frame may add at most one frame's share of packets, and the lines
+    // behind the newest must be the ones before it, in order (the list keeps
+    // only its newest lines). Returns the frames it took.
+    int ShowFlood(const CUiListBox& list, const std::string& prefix, int lines) {
+        auto newest = [&] {
+            const int count = static_cast<int>(list.ItemCount());
+            if (count == 0) return -1;
+            const std::string& last = list.ItemAt(count - 1).text;
+            if (last.rfind(prefix, 0) != 0) return -1;
+            const int n = std::stoi(last.substr(prefix.size()));
+            for (int k = 1; k < count && k <= n; ++k)
+                if (list.ItemAt(count - 1 - k).text != prefix + std::to_string(n - k)) return -2;
+            return n;
+        };
+        int frames = 0;
+        int shown = -1;
+        while (shown < lines - 1 && frames < 4 * lines) {
+            app->RenderStep();
+            ++frames;
+            const int now = newest();
+            EXPECT_NE(now, -2) << "lines out of order after frame " << frames;
+            EXPECT_LE(now - shown, CFramePackets::kPerFrame) << "frame " << frames;
+            if (now < 0 || now - shown > CFramePackets::kPerFrame) break;
+            shown = now;
+        }
+        EXPECT_EQ(shown, lines - 1) << "not every line arrived";
+        return frames;
     }
 
     CProtocolTables tables;

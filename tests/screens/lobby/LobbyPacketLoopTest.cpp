@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/ClientSession.h"
+#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetPacket.h"
@@ -289,3 +290,26 @@ TEST(LobbyRequests, ChatLimitAndBlankLines) {
 }
 
 }  // namespace
+
+// A server that keeps sending chat lines: each frame handles its share and
+// returns, and the rest of the lines come in the following frames, in order.
+TEST_F(LobbyPacketLoopTest, AFloodIsReadAShareAFrameAndNothingIsLost) {
+    constexpr int kLines = 1000;
+    server.Accept();
+    for (int i = 0; i < kLines; ++i) server.Send(PK_LOBBY_CHAT, LobbyChatPayload("Flood", std::to_string(i)));
+    Connect();
+    ASSERT_TRUE(server.WaitIdle());  // every line waits in the connection
+
+    ASSERT_EQ(loop.Run(client, session, 0.0f, events), 1);
+    EXPECT_EQ(events.lines.size(), static_cast<size_t>(CFramePackets::kPerFrame));
+    int frames = 1;
+    ASSERT_EQ(RunUntil([&] {
+                  ++frames;
+                  return events.lines.size() >= kLines;
+              }),
+              1);
+    EXPECT_GE(frames, kLines / CFramePackets::kPerFrame);
+    ASSERT_EQ(events.lines.size(), static_cast<size_t>(kLines));
+    for (int i = 0; i < kLines; ++i) ASSERT_EQ(events.lines[static_cast<size_t>(i)].first, "Flood : " + std::to_string(i));
+    EXPECT_TRUE(server.Failures().empty());
+}

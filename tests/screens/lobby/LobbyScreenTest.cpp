@@ -11,6 +11,7 @@
 #include "engine/core/NameHash.h"
 #include "engine/core/TextFormat.h"
 #include "engine/core/TutorialProgress.h"
+#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "platform/CodePage.h"
@@ -239,6 +240,23 @@ TEST_F(LobbyScreenFlow, AnIdleLobbyPresentsOnlyWhatArrivesAndItsCaretBlinks) {
     while (idleFrames < 1000 && stepWithoutPresent()) ++idleFrames;
     EXPECT_LT(idleFrames, 1000) << "the caret never blinked";
     EXPECT_GT(idleFrames, 5) << "frames between two blinks are not presented";
+    NoFailures();
+}
+
+// A server that floods the lobby with chat lines does not hold the screen:
+// every frame step ends after its share of the lines (the window shows what
+// came), and the lines keep their order.
+TEST_F(LobbyScreenFlow, AChatFloodKeepsTheLobbyDrawingAndEveryLineShowsInOrder) {
+    constexpr int kLines = 1000;
+    Enter();
+    ASSERT_TRUE(game.WaitIdle());
+    Frames(2);
+    for (int i = 0; i < kLines; ++i) game.Send(PK_LOBBY_CHAT, LobbyChatPayload("Flood", "line " + std::to_string(i)));
+    ASSERT_TRUE(game.WaitIdle());  // the whole flood waits in the client's connection
+    const uint64_t presents = app->PresentCount();
+    EXPECT_GE(ShowFlood(*Lobby()->Window()->ChatList(), "</C=ffffff>Flood : line ", kLines),
+              kLines / CFramePackets::kPerFrame);
+    EXPECT_GT(app->PresentCount(), presents) << "the lines were never shown";
     NoFailures();
 }
 

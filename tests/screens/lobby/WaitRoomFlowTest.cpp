@@ -182,6 +182,32 @@ TEST_F(WaitRoomFlow, HostStartsPicksAHeroAndTheLoadingScreenFollows) {
 // refused by hero select itself: choices with a box, picking going on; the
 // final ones with the error popup, back to the login. Neither reaches the
 // loading screen, whose missing hero would end the program.
+// A server that floods the room with chat lines: each frame shows its share
+// and ends, and every line shows in order.
+TEST_F(WaitRoomFlow, AChatFloodIsShownAShareAFrameInOrder) {
+    constexpr int kLines = 1000;
+    RoomSpec spec;
+    spec.number = 7;
+    spec.mapId = 1;
+    spec.Seat(0, "me").Seat(6, "mate", true);
+    game.Accept().Send(PK_ROOM_INFO, RoomInfoPayload(spec));
+    CWaitRoomScreen* room = Room();
+    ASSERT_NE(room, nullptr) << ErrorReport().Text();
+    for (int i = 0; i < kLines; ++i) {
+        // audience, the sender's 17-byte field, the text
+        std::vector<uint8_t> line = {0, 0, 'F', 'l', 'o', 'o', 'd'};
+        line.resize(2 + 17, 0);
+        const std::string text = "line " + std::to_string(i);
+        line.insert(line.end(), text.begin(), text.end());
+        line.push_back(0);
+        game.Send(PK_CHAT_LINE, line);
+    }
+    ASSERT_TRUE(game.WaitIdle());  // the whole flood waits in the client's connection
+    EXPECT_GE(ShowFlood(*room->Window()->ChatList(), "</C=ffffff>Flood : line ", kLines),
+              kLines / CFramePackets::kPerFrame);
+    NoFailures();
+}
+
 TEST_F(WaitRoomFlow, ChoicesOfHeroesTheGameDoesNotHoldAreRefused) {
     RoomSpec spec;
     spec.mapId = 1;
