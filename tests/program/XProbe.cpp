@@ -18,7 +18,7 @@ XProbe::~XProbe() {
     if (m_display) XCloseDisplay(D(m_display));
 }
 
-unsigned long XProbe::FindWindow(const std::string& title) {
+unsigned long XProbe::FindWindow(const std::string& title, unsigned long except) {
     Display* display = D(m_display);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
@@ -27,7 +27,7 @@ unsigned long XProbe::FindWindow(const std::string& title) {
     for (unsigned int i = 0; i < count && !found; ++i) {
         char* name = nullptr;
         if (XFetchName(display, children[i], &name) && name) {
-            if (title == name) found = children[i];
+            if (title == name && children[i] != except) found = children[i];
             XFree(name);
         }
     }
