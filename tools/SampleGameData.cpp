@@ -242,6 +242,8 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         recall.p[5] = FloatBits(0.5f);
     }
     AddEffect(registry, 2, "Blessing", 0.0f);  // an aura's effect lasts while in range
+    // A ward that takes half of every hit its bearer takes.
+    for (auto& p : AddEffect(registry, 20, "Shield", 10.0f).params) p->p[1] = FloatBits(0.5f);
 
     AddSkill<CSkillRecord>(registry, "Call", 1);
     auto& swap = AddSkill<CEffectOtherSelfSkillRecord>(registry, "Swap", 2);

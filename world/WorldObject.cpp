@@ -170,11 +170,18 @@ void CWorldObject::TakeDamage(float amount, int32_t attackerId, int32_t kind, in
     CWorldObjectManager* m = g_pWorldObjectManager;
     const bool authority = HasLocalAuthority();
     CWorldObject* attacker = m ? m->GetObjectById(attackerId) : nullptr;
-    if (attacker && attacker->IsCombatObject() && authority) {
-        if (owner == kOwnerHostileNeutral) ReactToAttacker(attacker);
+    const bool combatAttacker = attacker && attacker->IsCombatObject();
+    // Small hits are applied by every machine on its own, so every machine
+    // weighs them alike: the bearer's shields and the team scaling read only
+    // synced state. The reaction and the critical roll stay with the machine
+    // that rules the object: their outcome travels as records.
+    if (combatAttacker) {
         if (amount > 0)
             for (CUnitEffect* e : effects) e->ModifyIncomingDamage(&amount);
         if (m->damageScaling == 1 && attacker->team == 1 && kind == 3) amount = m->GetTeamDamageScale(amount, -1);
+    }
+    if (combatAttacker && authority) {
+        if (owner == kOwnerHostileNeutral) ReactToAttacker(attacker);
         if (mayCrit && (!IsUntargetable() || amount < 0) && RollPercent(CriticalChance(attacker->GetStat(2)))) {
             kind = 7;
             amount *= 1.5f;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
@@ -80,6 +81,10 @@ int CZEMD3DApp::CreateApp(CWindow* window) {
     if (!SelectDisplayMode()) return 0;
     GfxDisplayMode desktop;
     if (m_system->GetAdapterDisplayMode(0, &desktop) == GFX_OK) m_pacer.SetRate(desktop.refreshRate);
+    // A test aid: QOR_TEST_FRAME_RATE holds the loop at that many frames a
+    // second instead, so that a test can play clients at different rates.
+    if (const char* rate = std::getenv("QOR_TEST_FRAME_RATE"); rate && std::atoi(rate) > 0)
+        m_pacer.SetRate(static_cast<uint32_t>(std::atoi(rate)));
     m_shadersUsable = m_caps.vertexShaderVersion >= 0xFFFE0200u && m_caps.pixelShaderVersion >= 0xFFFF0101u;
     if (!CreateDevice() || !InitScene()) return 0;
     m_frameUpdateEnabled = true;

@@ -387,6 +387,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
         }
         AdvanceOverlays(realDt);
         AdvanceWorld(matchDt);
+        m_checksumLog.Advance(Match());
         m_clickMarkers.Update(realDt, m_context.ground);
         m_darkening = std::clamp(m_darkening + (m_darkeningRising ? 0.3f : -0.3f) * gameDt, 0.0f, 1.0f);
         m_fade.Advance(realDt);

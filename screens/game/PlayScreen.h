@@ -22,6 +22,7 @@
 
 #include "engine/core/FrameTimer.h"
 #include "engine/render/DayNightAmbient.h"
+#include "match/MatchChecksumLog.h"
 #include "match/MatchEvent.h"
 #include "screens/game/ClickMarkers.h"
 #include "screens/game/EffectSoundSlot.h"
@@ -471,6 +472,8 @@ private:
     CClickMarkers m_clickMarkers;
     // The map's weather: made at load, drawn by the authority, applied by record.
     CEffectSoundSlot m_weather;
+    // The test aid that logs the match's checksum when the environment asks.
+    CMatchChecksumLog m_checksumLog = CMatchChecksumLog::FromEnvironment();
     // ---- Player input: modes, hot keys, mouse orders and picks (PlayInput.cpp,
     // PlayMouseOrders.cpp, PlayPicks.cpp, PlayMapAlert.cpp) ----
 public:

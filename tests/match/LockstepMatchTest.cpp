@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/NameHash.h"
 #include "match/MatchChecksum.h"
@@ -287,6 +288,74 @@ TEST(Lockstep, ACasterWalksIntoReachOnEveryMachine) {
     for (int i = 0; i < 20; ++i) m.h.Step(0.05f);
     EXPECT_EQ(m.h.Divergence(), "");
     EXPECT_GT(m.h.Unit(1, m.a)->position.x, start + 5) << "the caster walked on the other machine";
+}
+
+// A burn's small hits are applied by every machine on its own, so every
+// machine must weigh them alike: the victim's shield and the team damage
+// scaling count on each, not only on the machine that rules the victim.
+// Victims of both sides (machine 0 rules the Light's, machine 1 the
+// Darkness's); a burner of the other side.
+TEST(Lockstep, EveryMachineWeighsAHitThroughShieldsAndTeamScalingAlike) {
+    struct Case {
+        int32_t victimSide;  // the victim's slot and team; the burner has the other
+        bool shield;
+        bool scaling;
+    };
+    std::vector<Case> cases;
+    for (int32_t side : {0, 1})
+        for (bool shield : {false, true})
+            for (bool scaling : {false, true}) cases.push_back({side, shield, scaling});
+    float plainLoss[2] = {0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("victim side " + std::to_string(c.victimSide) + (c.shield ? ", shield" : "") +
+                     (c.scaling ? ", team scaling" : ""));
+        CWorldHarness h(2);
+        ASSERT_TRUE(h.ok()) << h.Error();
+        const int32_t burnerSide = 1 - c.victimSide;
+        const int32_t victim = h.SpawnUnit("Knight", {150, 0, 160}, c.victimSide, c.victimSide, 1000, 0);
+        const int32_t burner = h.SpawnUnit("Guardian", {190, 0, 160}, burnerSide, burnerSide, 1000, 0);
+        const int32_t burn = h.GiveSkill(burner, "Burn");
+        ASSERT_GE(burn, 0);
+        auto* shield = static_cast<CEffectRecord*>(FindGameRecord(CAT_EFFECT, NameHash("Shield")));
+        ASSERT_NE(shield, nullptr);
+        for (int m = 0; m < 2; ++m) {
+            h.MakeCurrent(m);
+            h.machine(m).map->objects.damageScaling = c.scaling ? 1 : 0;
+            if (c.shield) {
+                ASSERT_EQ(h.Unit(m, victim)->ApplyEffect(shield, 1, victim, 0), 1);
+            }
+            // Neither unit walks or strikes: only the burn hurts.
+            for (int32_t id : {victim, burner}) h.Unit(m, id)->attackRange = 0;
+            CUnit& v = *h.Unit(m, victim);
+            v.stats.base[7] = 0;  // no regeneration to blur the loss
+            v.RecalcStats(7);
+            CUnit& u = *h.Unit(m, burner);
+            u.stats.base[6] = 1000;  // mana enough to burn throughout
+            u.RecalcStats(6);
+            u.mana = 1000;
+        }
+        h.MakeCurrent(0);
+        h.CheckLockstep();
+        const auto& skills = h.Unit(0, burner)->skills;
+        const auto place = std::find_if(skills.begin(), skills.end(), [&](auto* s) { return s && s->id == burn; });
+        ASSERT_NE(place, skills.end());
+        ASSERT_EQ(h.Cast(burner, static_cast<int32_t>(place - skills.begin()), h.Unit(0, burner)->position, -1), 1);
+        for (int i = 0; i < 70; ++i) h.Step(0.05f);
+        EXPECT_EQ(h.Divergence(), "");
+        const float loss0 = 1000 - h.Unit(0, victim)->hitPoints;
+        const float loss1 = 1000 - h.Unit(1, victim)->hitPoints;
+        EXPECT_EQ(loss0, loss1) << "machine 0 / machine 1";
+        ASSERT_GT(loss0, 0) << "the burn hurt";
+        if (!c.shield && !c.scaling) {
+            plainLoss[c.victimSide] = loss0;
+            continue;
+        }
+        // The shield takes half; the scaling weighs the Darkness's hits by
+        // the two players present (0.5), and the Light's not at all.
+        const float expected = plainLoss[c.victimSide] * (c.shield ? 0.5f : 1.0f) *
+                               (c.scaling && burnerSide == 1 ? 0.5f : 1.0f);
+        EXPECT_NEAR(loss0, expected, 1e-3f);
+    }
 }
 
 std::string Kinds(const std::set<uint32_t>& kinds) {

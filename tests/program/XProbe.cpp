@@ -20,7 +20,7 @@ XProbe::~XProbe() {
     if (m_display) XCloseDisplay(D(m_display));
 }
 
-unsigned long XProbe::FindWindow(const std::string& title) {
+unsigned long XProbe::FindWindow(const std::string& title, unsigned long except) {
     Display* display = D(m_display);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
@@ -29,7 +29,7 @@ unsigned long XProbe::FindWindow(const std::string& title) {
     for (unsigned int i = 0; i < count && !found; ++i) {
         char* name = nullptr;
         if (XFetchName(display, children[i], &name) && name) {
-            if (title == name) found = children[i];
+            if (title == name && children[i] != except) found = children[i];
             XFree(name);
         } else {
             // A title set only as UTF-8 (SDL's message box) is not in the plain name.

@@ -15,8 +15,8 @@ public:
     XProbe& operator=(const XProbe&) = delete;
 
     bool Connected() const { return m_display != nullptr; }
-    // The top-level window with the title, or 0.
-    unsigned long FindWindow(const std::string& title);
+    // The top-level window with the title (other than except), or 0.
+    unsigned long FindWindow(const std::string& title, unsigned long except = 0);
     // The pixel at the window's centre as 0xRRGGBB; ~0 while it cannot be read.
     uint32_t CentrePixel(unsigned long window);
     // The pixel at x, y of the window as 0xRRGGBB; ~0 while it cannot be read.

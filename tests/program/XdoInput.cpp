@@ -16,7 +16,7 @@ bool XdoInput::Run(const std::vector<std::string>& args) {
 }
 
 bool XdoInput::Click(int x, int y, int button) {
-    if (!Run({"mousemove", "--window", std::to_string(m_window), std::to_string(x), std::to_string(y)})) return false;
+    if (!Focus() || !Run({"mousemove", "--window", std::to_string(m_window), std::to_string(x), std::to_string(y)})) return false;
     std::this_thread::sleep_for(kHold);
     if (!Run({"mousedown", std::to_string(button)})) return false;
     std::this_thread::sleep_for(kHold);
@@ -25,8 +25,14 @@ bool XdoInput::Click(int x, int y, int button) {
     return up;
 }
 
+bool XdoInput::Focus() { return !m_focus || Run({"windowfocus", "--sync", std::to_string(m_window)}); }
+
+bool XdoInput::Move(int x, int y) {
+    return Run({"windowmove", "--sync", std::to_string(m_window), std::to_string(x), std::to_string(y)});
+}
+
 bool XdoInput::Key(const std::string& name) {
-    if (!Run({"keydown", name})) return false;
+    if (!Focus() || !Run({"keydown", name})) return false;
     std::this_thread::sleep_for(kHold);
     const bool up = Run({"keyup", name});
     std::this_thread::sleep_for(kHold);
@@ -34,7 +40,7 @@ bool XdoInput::Key(const std::string& name) {
 }
 
 bool XdoInput::Type(const std::string& text) {
-    const bool typed = Run({"type", "--delay", "40", text});
+    const bool typed = Focus() && Run({"type", "--delay", "40", text});
     std::this_thread::sleep_for(kHold);
     return typed;
 }

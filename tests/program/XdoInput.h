@@ -9,7 +9,10 @@
 
 class XdoInput {
 public:
-    explicit XdoInput(unsigned long window) : m_window(window) {}
+    // focus: each click, key and text first gives the window the focus (the
+    // client reads its devices only while its window has it), for tests
+    // with several windows on one X server.
+    explicit XdoInput(unsigned long window, bool focus = false) : m_window(window), m_focus(focus) {}
 
     // A left click at x, y of the window.
     bool Click(int x, int y, int button = 1);
@@ -17,9 +20,14 @@ public:
     bool Key(const std::string& name);
     // Plain text, as typed on the keyboard.
     bool Type(const std::string& text);
+    // Moves the window to x, y of the screen.
+    bool Move(int x, int y);
 
 private:
     bool Run(const std::vector<std::string>& args);
 
+    bool Focus();
+
     unsigned long m_window;
+    bool m_focus = false;
 };

@@ -342,6 +342,88 @@ bool CFakeGameServer::DoServe(const Service& service) {
     return true;
 }
 
+CFakeGameServer& CFakeGameServer::OnFrom(uint16_t id, Router router) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_routes[id] = std::move(router);
+    }
+    m_changed.notify_all();
+    return *this;
+}
+
+CFakeGameServer& CFakeGameServer::ServeTogether(Service service, Gone gone) {
+    return Add([this, service = std::move(service), gone = std::move(gone)] { return DoServeTogether(service, gone); });
+}
+
+bool CFakeGameServer::DoServeTogether(const Service& service, const Gone& gone) {
+    struct Client {
+        int fd = -1;
+        int number = 0;
+        int64_t nextRepeat = 0;
+    };
+    std::vector<Client> clients;
+    int numbered = 0;
+    auto sendAll = [&](Client& c, const std::vector<FakePacket>& packets) {
+        for (const FakePacket& p : packets)
+            if (c.fd >= 0 && !SendTo(c.fd, PacketBytes(p.id, p.payload), true)) return;
+    };
+    // A client whose send fails is let go when its poll says so.
+    auto deliver = [&](const Deliveries& out) {
+        for (const Delivery& d : out)
+            for (Client& c : clients)
+                if (c.number == d.client && c.fd >= 0) SendTo(c.fd, PacketBytes(d.packet.id, d.packet.payload), true);
+    };
+    while (!m_stop) {
+        std::vector<pollfd> polls{{m_listen, POLLIN, 0}};
+        for (const Client& c : clients) polls.push_back({c.fd, POLLIN, 0});
+        if (::poll(polls.data(), polls.size(), kSlice) < 0 && errno != EINTR) break;
+        std::vector<int> leaving;
+        for (size_t i = 1; i < polls.size(); ++i) {
+            if (!(polls[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            Client& c = clients[i - 1];
+            FakePacket packet;
+            if (ReceiveFrom(c.fd, packet, m_expectTimeoutMs) <= 0) {
+                leaving.push_back(c.number);
+                continue;
+            }
+            Router router;
+            Responder responder;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (auto r = m_routes.find(packet.id); r != m_routes.end()) router = r->second;
+                else if (auto q = m_rules.find(packet.id); q != m_rules.end()) responder = q->second;
+            }
+            // Packets without a rule are dropped.
+            if (router)
+                deliver(router(c.number, packet));
+            else if (responder)
+                sendAll(c, responder(packet));
+        }
+        for (int number : leaving) {
+            auto c = std::find_if(clients.begin(), clients.end(), [&](const Client& k) { return k.number == number; });
+            if (c == clients.end()) continue;
+            ::close(c->fd);
+            clients.erase(c);
+            if (gone) deliver(gone(number));
+        }
+        if (polls[0].revents & POLLIN) {
+            const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                clients.push_back({fd, ++numbered, NowMs() + service.repeatMs});
+                sendAll(clients.back(), service.greeting);
+            }
+        }
+        if (service.repeatMs > 0 && service.repeat)
+            for (Client& c : clients)
+                if (NowMs() >= c.nextRepeat) {
+                    sendAll(c, service.repeat());
+                    c.nextRepeat = NowMs() + service.repeatMs;
+                }
+    }
+    for (const Client& c : clients) ::close(c.fd);
+    return true;
+}
+
 CFakeGameServer& CFakeGameServer::Relay(int clients) {
     return Add([this, clients] { return DoRelay(clients); });
 }

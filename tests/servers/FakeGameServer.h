@@ -85,6 +85,24 @@ public:
         std::function<std::vector<FakePacket>()> repeat;
     };
     CFakeGameServer& Serve(Service service);
+    // A packet for one client of a shared service, named by its number.
+    struct Delivery {
+        int client = 0;
+        FakePacket packet;
+    };
+    using Deliveries = std::vector<Delivery>;
+    // A routed rule of a shared service: told which client sent the packet,
+    // it answers any of them. It takes the place of a standing rule of the
+    // same id.
+    using Router = std::function<Deliveries(int client, const FakePacket&)>;
+    CFakeGameServer& OnFrom(uint16_t id, Router router);
+    // A shared service: every client served at once, numbered from 1 in the
+    // order they came, as players meet on one server. Each is greeted and
+    // answered by the rules (a standing rule answers its sender); one that
+    // closes or breaks the framing is let go, and gone (if any) tells the
+    // others. Nothing is kept in Received(); runs until the server is destroyed.
+    using Gone = std::function<Deliveries(int client)>;
+    CFakeGameServer& ServeTogether(Service service, Gone gone = {});
 
     // PK_AUTH_KEY with the key.
     CFakeGameServer& SendAuthKey(uint32_t key);
@@ -131,6 +149,7 @@ private:
     // True when the packet was a rule's (and was answered).
     bool ApplyRule(const FakePacket& packet, bool keep = true);
     bool DoServe(const Service& service);
+    bool DoServeTogether(const Service& service, const Gone& gone);
     // The next client before the deadline (-1: while the server runs).
     bool AcceptUntil(int64_t deadline);
 
@@ -146,6 +165,7 @@ private:
     std::vector<std::string> m_failures;
     std::vector<FakePacket> m_received;
     std::map<uint16_t, Responder> m_rules;
+    std::map<uint16_t, Router> m_routes;
     std::deque<FakePacket> m_pending;  // read by ServeRules, for the next step
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

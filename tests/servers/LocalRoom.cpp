@@ -16,6 +16,7 @@ constexpr size_t kSettingsRanksAt = 44;
 constexpr size_t kProfileHead = 71;
 constexpr uint32_t kRandomHero = 1;
 constexpr int kTeamSlots = 6;
+constexpr int kSlots = 12;
 // Result codes the client shows as "the room is full" and "the room does not exist".
 constexpr uint8_t kCodeRoomFull = 10;
 constexpr uint8_t kCodeNoRoom = 33;
@@ -26,6 +27,14 @@ FakePacket ValueAnswer(uint16_t id, uint16_t value) {
     CByteWriter(p.payload.data() + 2, p.payload.size() - 2).WriteU16(value);
     return p;
 }
+
+FakePacket SlotPacket(uint16_t id, int slot) {
+    FakePacket p{id, std::vector<uint8_t>(2)};
+    CByteWriter(p.payload).WriteU16(static_cast<uint16_t>(slot));
+    return p;
+}
+
+int TeamOf(int slot) { return slot < kTeamSlots ? 0 : 1; }
 
 }  // namespace
 
@@ -58,194 +67,367 @@ std::vector<RoomListRecord> CLocalRoom::ListedPage() {
     return page;
 }
 
+void CLocalRoom::SetNickname(int client, std::string nickname) { m_members[client].nickname = std::move(nickname); }
+
 std::vector<FakePacket> CLocalRoom::Answer(const FakePacket& request) {
+    std::vector<FakePacket> own;
+    for (Delivery& d : Answer(kSoleClient, request))
+        if (d.client == kSoleClient) own.push_back(std::move(d.packet));
+    return own;
+}
+
+std::vector<FakePacket> CLocalRoom::EndMatch(int64_t cra) {
+    std::vector<FakePacket> own;
+    for (Delivery& d : EndMatch(kSoleClient, cra))
+        if (d.client == kSoleClient) own.push_back(std::move(d.packet));
+    return own;
+}
+
+bool CLocalRoom::InRoom() const {
+    return std::any_of(m_members.begin(), m_members.end(), [](const auto& m) { return m.second.where == Where::Room; });
+}
+
+bool CLocalRoom::InMatch() const {
+    return std::any_of(m_members.begin(), m_members.end(), [](const auto& m) { return m.second.where == Where::Match; });
+}
+
+int CLocalRoom::OwnSlot(int client) const {
+    auto m = m_members.find(client);
+    return m == m_members.end() || m->second.where == Where::Lobby ? -1 : m->second.slot;
+}
+
+std::vector<std::string> CLocalRoom::Nicknames() const {
+    std::vector<std::string> names;
+    for (const auto& [client, member] : m_members)
+        if (!member.nickname.empty()) names.push_back(member.nickname);
+    return names;
+}
+
+std::vector<int> CLocalRoom::Seated() const {
+    std::vector<int> seated;
+    for (const auto& [client, member] : m_members)
+        if (member.where != Where::Lobby) seated.push_back(client);
+    return seated;
+}
+
+void CLocalRoom::ToRoom(Deliveries& out, const FakePacket& packet, int except) const {
+    for (int client : Seated())
+        if (client != except) out.push_back({client, packet});
+}
+
+CLocalRoom::Deliveries CLocalRoom::Answer(int client, const FakePacket& request) {
+    Member& self = m_members[client];
     CByteReader in(request.payload.data(), request.payload.size());
     switch (request.id) {
         case PK_MAKE_ROOM: {
             in.Seek(kMakeRoomModeAt);
             const uint8_t mode = in.ReadU8();
-            return Enter(PK_MAKE_ROOM_RESULT, kMadeRoom, PacketText(request, 0, kTitleField),
+            // One room at a time: while others sit in it, it is joined, not made anew.
+            if (m_open) return {{client, ResultPacket(PK_MAKE_ROOM_RESULT, 0, kCodeRoomFull)}};
+            return Enter(client, PK_MAKE_ROOM_RESULT, kMadeRoom, PacketText(request, 0, kTitleField),
                          PacketText(request, kTitleField, kPasswordField), in.Ok() && mode <= 1 ? mode : 0);
         }
         case PK_JOIN_ROOM: {
             const uint16_t number = in.ReadU16();
-            if (!in.Ok() || number != kListedRoom) return {ResultPacket(PK_JOIN_ROOM_RESULT, 0, kCodeNoRoom)};
+            if (in.Ok() && m_open && number == m_room.number && !InMatch()) return Join(client, PK_JOIN_ROOM_RESULT);
+            if (!in.Ok() || m_open || number != kListedRoom)
+                return {{client, ResultPacket(PK_JOIN_ROOM_RESULT, 0, kCodeNoRoom)}};
             const RoomListRecord listed = ListedRoom();
-            return Enter(PK_JOIN_ROOM_RESULT, listed.number, listed.title, "", listed.mode);
+            return Enter(client, PK_JOIN_ROOM_RESULT, listed.number, listed.title, "", listed.mode);
         }
         case PK_QUICK_JOIN: {
+            if (m_open && !InMatch()) return Join(client, PK_QUICK_JOIN_RESULT);
+            if (m_open) return {{client, ResultPacket(PK_QUICK_JOIN_RESULT, 0, kCodeRoomFull)}};
             const RoomListRecord listed = ListedRoom();
-            return Enter(PK_QUICK_JOIN_RESULT, listed.number, listed.title, "", listed.mode);
+            return Enter(client, PK_QUICK_JOIN_RESULT, listed.number, listed.title, "", listed.mode);
         }
-        // The match's own messages: the loading is over when the player's is,
-        // and every command frame comes back as the relay sends it.
+        // The match's own messages: the loading is over when every player's
+        // is, and every command frame goes to every player of the match, its
+        // sender too, in the order the frames came.
         case PK_LOADING_DONE:
-            return {{PK_MATCH_BEGIN, std::vector<uint8_t>(2, 0)}};
-        case PK_GAME_COMMANDS:
-            return {request};
+            return LoadingDone(client);
+        case PK_GAME_COMMANDS: {
+            if (self.where != Where::Match) return {{client, request}};
+            Deliveries out;
+            for (const auto& [other, member] : m_members)
+                if (member.where == Where::Match) out.push_back({other, request});
+            return out;
+        }
         // The room's match is left as the room is: for the lobby.
         case PK_LEAVE_ROOM:
-            return m_inRoom || m_inMatch ? Leave() : std::vector<FakePacket>{};
+            return self.where != Where::Lobby ? Leave(client) : Deliveries{};
         default:
             break;
     }
-    if (!m_inRoom) return {};
+    if (self.where != Where::Room) return {};
+    Deliveries out;
     switch (request.id) {
         case PK_ROOM_READY_TOGGLE: {
-            RoomSlotSpec& own = m_room.slots[static_cast<size_t>(m_own)];
-            if (m_own != m_room.hostSlot) own.ready = own.ready ? 0 : 1;
-            return {{PK_ROOM_READY_TOGGLE, std::vector<uint8_t>(4, 0)}, SlotStates()};
+            RoomSlotSpec& own = m_room.slots[static_cast<size_t>(self.slot)];
+            if (self.slot != m_room.hostSlot) own.ready = own.ready ? 0 : 1;
+            out.push_back({client, {PK_ROOM_READY_TOGGLE, std::vector<uint8_t>(4, 0)}});
+            ToRoom(out, SlotStates());
+            return out;
         }
         case PK_CHAT_LINE:
-            return {request};
+            ToRoom(out, request);
+            return out;
         case PK_ROOM_MAP_CHANGE:
         case PK_ROOM_TIME_CHANGE: {
             const uint16_t value = in.ReadU16();
             if (!in.Ok()) return {};
             if (request.id == PK_ROOM_MAP_CHANGE) {
                 m_room.mapId = value;
-                return {ValueAnswer(PK_ROOM_MAP_CHANGE_RESULT, value)};
+                out.push_back({client, ValueAnswer(PK_ROOM_MAP_CHANGE_RESULT, value)});
+            } else {
+                m_room.guardianChoice = value;
+                out.push_back({client, ValueAnswer(PK_ROOM_TIME_CHANGE_RESULT, value)});
             }
-            m_room.guardianChoice = value;
-            return {ValueAnswer(PK_ROOM_TIME_CHANGE_RESULT, value)};
+            ToRoom(out, RoomInfo(), client);
+            return out;
         }
         case PK_ROOM_TEAM_CHANGE: {
             const uint16_t team = in.ReadU16();
-            return in.Ok() ? ChangeTeam(team) : std::vector<FakePacket>{};
+            return in.Ok() ? ChangeTeam(client, team) : Deliveries{};
         }
         case PK_ROOM_SLOT_TOGGLE:
-            return ToggleSlot(request);
+            return ToggleSlot(client, request);
         case PK_CREATE_ROOM:
-            return ChangeSettings(request);
+            return ChangeSettings(client, request);
         case PK_GAME_START:
-            return Start();
+            return Start(client);
         case PK_HERO_PICK:
-            return Pick(request);
+            return Pick(client, request);
         case PK_HERO_SELECT:
-            return Withdraw();
+            return Withdraw(client);
         case PK_PRACTICE_ROOM_LEAVE:
         default:
             return {};
     }
 }
 
-std::vector<FakePacket> CLocalRoom::Enter(uint16_t answerId, uint16_t number, const std::string& title,
-                                          const std::string& password, uint8_t mode) {
+CLocalRoom::Deliveries CLocalRoom::Enter(int client, uint16_t answerId, uint16_t number, const std::string& title,
+                                         const std::string& password, uint8_t mode) {
+    Member& self = m_members[client];
     m_room = RoomSpec();
     m_room.number = number;
     m_room.title = title;
     m_room.password = password;
     m_room.mode = mode;
     m_room.hostSlot = 0;
-    m_room.Seat(0, m_nickname);
-    m_own = 0;
-    m_inRoom = true;
+    m_room.Seat(0, self.nickname);
+    self.slot = 0;
+    self.where = Where::Room;
+    m_open = true;
     m_choices = {};
+    m_assigned = {};
     FakePacket answer = answerId == PK_JOIN_ROOM_RESULT ? ResultPacket(answerId, 1, 0) : ValueAnswer(answerId, number);
-    return {answer, RoomInfo()};
+    return {{client, answer}, {client, RoomInfo()}};
 }
 
-std::vector<uint8_t> CLocalRoom::ProfileHead() const {
+int CLocalRoom::OpenSlot(int team) const {
+    for (int slot = team * kTeamSlots; slot < (team + 1) * kTeamSlots; ++slot)
+        if (m_room.slots[static_cast<size_t>(slot)].state == 0) return slot;
+    return -1;
+}
+
+// A newcomer sits on the side with fewer players, as players spread over
+// the two teams of a room they join.
+CLocalRoom::Deliveries CLocalRoom::Join(int client, uint16_t answerId) {
+    Member& self = m_members[client];
+    int counts[2] = {0, 0};
+    for (int other : Seated()) ++counts[TeamOf(m_members[other].slot)];
+    const int team = counts[1] < counts[0] ? 1 : 0;
+    int slot = OpenSlot(team);
+    if (slot < 0) slot = OpenSlot(1 - team);
+    if (slot < 0) return {{client, ResultPacket(answerId, 0, kCodeRoomFull)}};
+    m_room.Seat(slot, self.nickname);
+    self.slot = slot;
+    self.where = Where::Room;
+    FakePacket answer =
+        answerId == PK_JOIN_ROOM_RESULT ? ResultPacket(answerId, 1, 0) : ValueAnswer(answerId, m_room.number);
+    Deliveries out{{client, answer}};
+    ToRoom(out, RoomInfo());
+    return out;
+}
+
+std::vector<uint8_t> CLocalRoom::ProfileHead(const Member& member) const {
     LobbyPlayerSpec player;
-    player.nickname = m_nickname;
+    player.nickname = member.nickname;
     const std::vector<uint8_t> entry = LobbyEnterAnswer(1, 0, player);
     return {entry.begin() + 2, entry.begin() + 2 + static_cast<std::ptrdiff_t>(kProfileHead)};
 }
 
-std::vector<FakePacket> CLocalRoom::Leave() {
-    m_inRoom = false;
-    m_inMatch = false;
-    m_own = -1;
+void CLocalRoom::PassHost() {
+    int host = -1;
+    for (int client : Seated())
+        if (host < 0 || m_members[client].slot < host) host = m_members[client].slot;
+    if (host >= 0) m_room.hostSlot = static_cast<uint8_t>(host);
+}
+
+CLocalRoom::Deliveries CLocalRoom::Leave(int client) {
+    Member& self = m_members[client];
+    const bool inMatch = self.where == Where::Match;
+    const int slot = self.slot;
+    self.where = Where::Lobby;
+    self.slot = -1;
+    self.loaded = false;
+    Deliveries out;
+    if (slot >= 0 && slot < kSlots) {
+        m_room.slots[static_cast<size_t>(slot)] = RoomSlotSpec{.state = 0, .team = static_cast<uint8_t>(TeamOf(slot))};
+        m_room.members[static_cast<size_t>(slot)] = RoomMemberSpec();
+    }
+    m_open = !Seated().empty();
+    if (m_open) {
+        const uint8_t host = m_room.hostSlot;
+        if (slot == host) PassHost();
+        if (inMatch) {
+            // The others play on: the player is out, and the host may have changed.
+            ToRoom(out, SlotPacket(PK_PLAYER_OUT, slot));
+            if (m_room.hostSlot != host) ToRoom(out, SlotPacket(PK_HOST_SLOT, m_room.hostSlot));
+        } else {
+            ToRoom(out, RoomInfo());
+        }
+    }
     FakePacket answer = ResultPacket(PK_LEAVE_ROOM_RESULT, 1, 0);
     // The head of the player's profile follows the flag and code.
-    const std::vector<uint8_t> head = ProfileHead();
+    const std::vector<uint8_t> head = ProfileHead(self);
     std::copy_n(head.begin(), std::min(kProfileHead, answer.payload.size() - 2), answer.payload.begin() + 2);
-    return {answer};
+    out.insert(out.begin(), {client, answer});
+    return out;
 }
 
-std::vector<FakePacket> CLocalRoom::EndMatch(int64_t cra) {
-    if (!m_inMatch) return {};
-    m_inMatch = false;
-    m_inRoom = true;
-    // Back in the room, nobody is ready for the next start.
-    for (RoomSlotSpec& slot : m_room.slots) slot.ready = 0;
-    return {{PK_GAME_RESULT, GameResultPayload(ProfileHead(), cra)}};
+CLocalRoom::Deliveries CLocalRoom::Gone(int client) {
+    auto m = m_members.find(client);
+    if (m == m_members.end()) return {};
+    Deliveries out;
+    if (m->second.where != Where::Lobby)
+        for (Delivery& d : Leave(client))
+            if (d.client != client) out.push_back(std::move(d));
+    m_members.erase(client);
+    return out;
 }
 
-std::vector<FakePacket> CLocalRoom::ChangeTeam(uint16_t team) {
-    if (team > 1) return {ResultPacket(PK_ROOM_TEAM_CHANGE_RESULT, 0, kCodeRoomFull)};
-    const int first = team * kTeamSlots;
-    int target = -1;
-    for (int slot = first; slot < first + kTeamSlots && target < 0; ++slot)
-        if (m_room.slots[static_cast<size_t>(slot)].state == 0) target = slot;
-    if (target < 0) return {ResultPacket(PK_ROOM_TEAM_CHANGE_RESULT, 0, kCodeRoomFull)};
-    m_room.slots[static_cast<size_t>(m_own)] = RoomSlotSpec{.state = 0, .team = m_own < kTeamSlots ? uint8_t{0} : uint8_t{1}};
-    m_room.members[static_cast<size_t>(m_own)] = RoomMemberSpec();
-    m_room.Seat(target, m_nickname);
-    m_own = target;
-    m_room.hostSlot = static_cast<uint8_t>(target);
-    return {ResultPacket(PK_ROOM_TEAM_CHANGE_RESULT, 1, 0), RoomInfo()};
+CLocalRoom::Deliveries CLocalRoom::EndMatch(int client, int64_t cra) {
+    auto m = m_members.find(client);
+    if (m == m_members.end() || m->second.where != Where::Match) return {};
+    Member& self = m->second;
+    self.where = Where::Room;
+    self.loaded = false;
+    // Back in the room, the player is not ready for the next start.
+    m_room.slots[static_cast<size_t>(self.slot)].ready = 0;
+    return {{client, {PK_GAME_RESULT, GameResultPayload(ProfileHead(self), cra)}}};
 }
 
-std::vector<FakePacket> CLocalRoom::ToggleSlot(const FakePacket& request) {
+CLocalRoom::Deliveries CLocalRoom::ChangeTeam(int client, uint16_t team) {
+    Member& self = m_members[client];
+    if (team > 1) return {{client, ResultPacket(PK_ROOM_TEAM_CHANGE_RESULT, 0, kCodeRoomFull)}};
+    const int target = OpenSlot(team);
+    if (target < 0) return {{client, ResultPacket(PK_ROOM_TEAM_CHANGE_RESULT, 0, kCodeRoomFull)}};
+    const bool host = self.slot == m_room.hostSlot;
+    m_room.slots[static_cast<size_t>(self.slot)] = RoomSlotSpec{.state = 0, .team = static_cast<uint8_t>(TeamOf(self.slot))};
+    m_room.members[static_cast<size_t>(self.slot)] = RoomMemberSpec();
+    m_room.Seat(target, self.nickname);
+    self.slot = target;
+    if (host) m_room.hostSlot = static_cast<uint8_t>(target);
+    Deliveries out{{client, ResultPacket(PK_ROOM_TEAM_CHANGE_RESULT, 1, 0)}};
+    ToRoom(out, RoomInfo());
+    return out;
+}
+
+CLocalRoom::Deliveries CLocalRoom::ToggleSlot(int client, const FakePacket& request) {
     CByteReader in(request.payload.data(), request.payload.size());
     const uint16_t slot = in.ReadU16();
     const uint32_t close = in.ReadU32();
-    // Only the empty seats open and close: the player's own stays.
-    if (!in.Ok() || slot >= m_room.slots.size() || static_cast<int>(slot) == m_own)
-        return {ResultPacket(PK_ROOM_SLOT_TOGGLE_RESULT, 0, kCodeNoRoom)};
+    // Only the empty seats open and close: the players' own stay.
+    if (!in.Ok() || slot >= m_room.slots.size() || m_room.slots[slot].state == 2)
+        return {{client, ResultPacket(PK_ROOM_SLOT_TOGGLE_RESULT, 0, kCodeNoRoom)}};
     m_room.slots[slot].state = close ? 1 : 0;
-    return {ResultPacket(PK_ROOM_SLOT_TOGGLE_RESULT, 1, 0), SlotStates()};
+    Deliveries out{{client, ResultPacket(PK_ROOM_SLOT_TOGGLE_RESULT, 1, 0)}};
+    ToRoom(out, SlotStates());
+    return out;
 }
 
-std::vector<FakePacket> CLocalRoom::ChangeSettings(const FakePacket& request) {
+CLocalRoom::Deliveries CLocalRoom::ChangeSettings(int client, const FakePacket& request) {
     CByteReader in(request.payload.data(), request.payload.size());
     in.Seek(kSettingsRanksAt);
     const uint16_t lowest = in.ReadU16();
     const uint16_t highest = in.ReadU16();
     const std::string title = PacketText(request, 0, kTitleField);
-    if (!in.Ok() || title.empty()) return {ResultPacket(PK_ROOM_CHANGE_RESULT, 0, kCodeNoRoom)};
+    if (!in.Ok() || title.empty()) return {{client, ResultPacket(PK_ROOM_CHANGE_RESULT, 0, kCodeNoRoom)}};
     m_room.title = title;
     m_room.password = PacketText(request, kTitleField, kPasswordField);
     m_room.lowerRank = lowest;
     m_room.upperRank = highest;
-    return {ResultPacket(PK_ROOM_CHANGE_RESULT, 1, 0), RoomInfo()};
-}
-
-std::vector<FakePacket> CLocalRoom::Start() {
-    const uint16_t map = m_room.mapId ? m_room.mapId : m_content.mapKeys[m_room.mode <= 1 ? m_room.mode : 0];
-    if (!map) return {ResultPacket(PK_GAME_START_RESULT, 0, kCodeNoRoom)};
-    m_choices = {};
-    return {ValueAnswer(PK_GAME_START_RESULT, map)};
-}
-
-uint32_t CLocalRoom::Resolve(uint32_t hero) const {
-    if (hero != kRandomHero) return hero;
-    const std::vector<uint32_t>& side = m_content.heroes[m_own < kTeamSlots ? 0 : 1];
-    return side.empty() ? 0 : side[m_draws % side.size()];
-}
-
-std::vector<FakePacket> CLocalRoom::Pick(const FakePacket& request) {
-    CByteReader in(request.payload.data(), request.payload.size());
-    in.ReadU16();
-    const uint32_t hero = in.ReadU32();
-    const uint32_t final = in.Ok() ? Resolve(hero) : 0;
-    if (final <= kRandomHero) return {ResultPacket(PK_HERO_PICK_RESULT, 0, kCodeNoRoom)};
-    ++m_draws;
-    m_choices[static_cast<size_t>(m_own)] = hero;
-    std::vector<FakePacket> out{ResultPacket(PK_HERO_PICK_RESULT, 1, 0), {PK_HERO_CHOICES, HeroChoicesPayload(m_choices)}};
-    // Every seated player has chosen: the server's final assignment ends hero select.
-    std::array<uint32_t, 12> assigned{};
-    assigned[static_cast<size_t>(m_own)] = final;
-    out.push_back({PK_HERO_FINAL, HeroChoicesPayload(assigned)});
-    m_inRoom = false;
-    m_inMatch = true;
+    Deliveries out{{client, ResultPacket(PK_ROOM_CHANGE_RESULT, 1, 0)}};
+    ToRoom(out, RoomInfo());
     return out;
 }
 
-std::vector<FakePacket> CLocalRoom::Withdraw() {
-    m_choices[static_cast<size_t>(m_own)] = 0;
-    return {ResultPacket(PK_HERO_SELECT_RESULT, 1, 0), {PK_HERO_CHOICES, HeroChoicesPayload(m_choices)}};
+// Every player of the room goes to hero select with the map the start names.
+CLocalRoom::Deliveries CLocalRoom::Start(int client) {
+    const uint16_t map = m_room.mapId ? m_room.mapId : m_content.mapKeys[m_room.mode <= 1 ? m_room.mode : 0];
+    if (!map) return {{client, ResultPacket(PK_GAME_START_RESULT, 0, kCodeNoRoom)}};
+    m_choices = {};
+    m_assigned = {};
+    Deliveries out;
+    ToRoom(out, ValueAnswer(PK_GAME_START_RESULT, map));
+    return out;
+}
+
+uint32_t CLocalRoom::Resolve(uint32_t hero, int slot) const {
+    if (hero != kRandomHero) return hero;
+    const std::vector<uint32_t>& side = m_content.heroes[static_cast<size_t>(TeamOf(slot))];
+    return side.empty() ? 0 : side[m_draws % side.size()];
+}
+
+CLocalRoom::Deliveries CLocalRoom::Pick(int client, const FakePacket& request) {
+    const int slot = m_members[client].slot;
+    CByteReader in(request.payload.data(), request.payload.size());
+    in.ReadU16();
+    const uint32_t hero = in.ReadU32();
+    const uint32_t final = in.Ok() ? Resolve(hero, slot) : 0;
+    if (final <= kRandomHero) return {{client, ResultPacket(PK_HERO_PICK_RESULT, 0, kCodeNoRoom)}};
+    ++m_draws;
+    m_choices[static_cast<size_t>(slot)] = hero;
+    m_assigned[static_cast<size_t>(slot)] = final;
+    Deliveries out{{client, ResultPacket(PK_HERO_PICK_RESULT, 1, 0)}};
+    ToRoom(out, {PK_HERO_CHOICES, HeroChoicesPayload(m_choices)});
+    // Every seated player has chosen: the server's final assignment ends hero select.
+    const std::vector<int> seated = Seated();
+    const bool all = std::all_of(seated.begin(), seated.end(), [&](int c) {
+        return m_assigned[static_cast<size_t>(m_members[c].slot)] != 0;
+    });
+    if (!all) return out;
+    ToRoom(out, {PK_HERO_FINAL, HeroChoicesPayload(m_assigned)});
+    for (int c : seated) {
+        m_members[c].where = Where::Match;
+        m_members[c].loaded = false;
+    }
+    return out;
+}
+
+CLocalRoom::Deliveries CLocalRoom::Withdraw(int client) {
+    const size_t slot = static_cast<size_t>(m_members[client].slot);
+    m_choices[slot] = 0;
+    m_assigned[slot] = 0;
+    Deliveries out{{client, ResultPacket(PK_HERO_SELECT_RESULT, 1, 0)}};
+    ToRoom(out, {PK_HERO_CHOICES, HeroChoicesPayload(m_choices)});
+    return out;
+}
+
+// The match begins for all its players at once, when the last has loaded.
+CLocalRoom::Deliveries CLocalRoom::LoadingDone(int client) {
+    const FakePacket begin{PK_MATCH_BEGIN, std::vector<uint8_t>(2, 0)};
+    Member& self = m_members[client];
+    if (self.where != Where::Match) return {{client, begin}};
+    self.loaded = true;
+    Deliveries out;
+    for (const auto& [other, member] : m_members)
+        if (member.where == Where::Match && !member.loaded) return out;
+    for (const auto& [other, member] : m_members)
+        if (member.where == Where::Match) out.push_back({other, begin});
+    return out;
 }
 
 FakePacket CLocalRoom::RoomInfo() const { return {PK_ROOM_INFO, RoomInfoPayload(m_room)}; }

@@ -1,18 +1,24 @@
-// QORTestServer's rooms, as one client on the channel sees them: the room the
-// player makes, joins or quick-joins, where the player sits alone and hosts,
-// and what follows it: map and guardian time, team, slots and settings, the
-// start, hero select and the loading and play of the match, whose command
-// frames come back to the player as a match server relays them, and the way
-// out of it: a leave in the match goes to the lobby, a match report back to
-// the room. One room serves one connection; a new client starts with a new one.
+// QORTestServer's room, as the players on the channel meet in it: the room a
+// player makes, joins or quick-joins, where the first to come hosts and the
+// others sit down beside them, and what follows it: map and guardian time,
+// teams, slots and settings, the start, hero select and the loading and
+// play of the match, whose command frames go to every player of the match as
+// a match server relays them, and the ways out of it: a leave in the match
+// goes to the lobby (the others learn that the player is out), a match
+// report back to the room.
 //
-// The answers follow the messages the client sends and reads. Nothing here
-// decides a match: a one-player room starts only where the client's own start
-// test lets it (mode 1; mode 0 wants equal teams).
+// The answers follow the messages the clients send and read; each answer is
+// addressed to the client it is for (the requester, the others, everyone in
+// the room). Nothing here decides a match: a room starts only where the
+// host's own start test lets it (mode 1; mode 0 wants equal teams).
+//
+// One player alone (client 0) may talk to it without addresses: Answer(request)
+// gives what that player reads.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,54 +40,86 @@ public:
     static constexpr uint16_t kListedRoom = 1;
     // The number a room made by the player gets.
     static constexpr uint16_t kMadeRoom = 2;
+    // The client of the one-player form.
+    static constexpr int kSoleClient = 0;
+
+    using Delivery = CFakeGameServer::Delivery;
+    using Deliveries = CFakeGameServer::Deliveries;
 
     explicit CLocalRoom(LocalRoomContent content = {}) : m_content(std::move(content)) {}
 
     // Every id Answer takes.
     static const std::vector<uint16_t>& Ids();
-    // The lobby's nickname for this connection: the player's seat in any room.
-    void SetNickname(std::string nickname) { m_nickname = std::move(nickname); }
-    // The answers to one of the client's messages.
+    // The lobby's nickname for a client: the player's seat in the room.
+    void SetNickname(int client, std::string nickname);
+    void SetNickname(std::string nickname) { SetNickname(kSoleClient, std::move(nickname)); }
+    // The answers to one of a client's messages, each for the client it names.
+    Deliveries Answer(int client, const FakePacket& request);
+    // The one player's form: the answers for client 0.
     std::vector<FakePacket> Answer(const FakePacket& request);
+    // A client's connection closed: it leaves the room or the match, and the
+    // others are told.
+    Deliveries Gone(int client);
 
     // The listed room as the lobby's room list shows it.
     static RoomListRecord ListedRoom();
     // The first page of the room list in number order: the listed room in
     // its place, every other place an empty slot under its own number.
     static std::vector<RoomListRecord> ListedPage();
-    // In the waiting room (not in its match).
-    bool InRoom() const { return m_inRoom; }
-    // In the room's match, from the heroes' final assignment to the match's
-    // report or the player's leave.
-    bool InMatch() const { return m_inMatch; }
-    // 1013, the player's report at the match's end: the player is back in
-    // the room, and the answer (1014) carries the profile head and this Cra.
+    // Some player sits in the waiting room (not in its match).
+    bool InRoom() const;
+    // The room's match runs: from the heroes' final assignment until the
+    // last of its players has reported or left.
+    bool InMatch() const;
+    // 1013, a player's report at the match's end: the player is back in the
+    // room, and the answer (1014) carries the profile head and this Cra.
+    Deliveries EndMatch(int client, int64_t cra);
     std::vector<FakePacket> EndMatch(int64_t cra);
     const RoomSpec& Room() const { return m_room; }
-    int OwnSlot() const { return m_own; }
+    // The slot of a client (-1: in no room); the one player's by default.
+    int OwnSlot(int client = kSoleClient) const;
+    // The nicknames of the clients on the channel, in the order they came.
+    std::vector<std::string> Nicknames() const;
 
 private:
-    std::vector<FakePacket> Enter(uint16_t answerId, uint16_t number, const std::string& title,
-                                  const std::string& password, uint8_t mode);
-    std::vector<FakePacket> Leave();
-    std::vector<uint8_t> ProfileHead() const;
-    std::vector<FakePacket> ChangeTeam(uint16_t team);
-    std::vector<FakePacket> ToggleSlot(const FakePacket& request);
-    std::vector<FakePacket> ChangeSettings(const FakePacket& request);
-    std::vector<FakePacket> Start();
-    std::vector<FakePacket> Pick(const FakePacket& request);
-    std::vector<FakePacket> Withdraw();
+    enum class Where { Lobby, Room, Match };
+    struct Member {
+        std::string nickname;
+        Where where = Where::Lobby;
+        int slot = -1;
+        bool loaded = false;
+    };
+
+    Deliveries Enter(int client, uint16_t answerId, uint16_t number, const std::string& title,
+                     const std::string& password, uint8_t mode);
+    Deliveries Join(int client, uint16_t answerId);
+    Deliveries Leave(int client);
+    std::vector<uint8_t> ProfileHead(const Member& member) const;
+    Deliveries ChangeTeam(int client, uint16_t team);
+    Deliveries ToggleSlot(int client, const FakePacket& request);
+    Deliveries ChangeSettings(int client, const FakePacket& request);
+    Deliveries Start(int client);
+    Deliveries Pick(int client, const FakePacket& request);
+    Deliveries Withdraw(int client);
+    Deliveries LoadingDone(int client);
     FakePacket RoomInfo() const;
     FakePacket SlotStates() const;
     // The hero for a pick: a concrete one as it is, random drawn from the side's.
-    uint32_t Resolve(uint32_t hero) const;
+    uint32_t Resolve(uint32_t hero, int slot) const;
+    // The packet for every client in the room (or its match), or all but one.
+    void ToRoom(Deliveries& out, const FakePacket& packet, int except = -1) const;
+    // The clients seated in the room or playing its match.
+    std::vector<int> Seated() const;
+    // The first open slot of a team, -1 when it is full.
+    int OpenSlot(int team) const;
+    // The host's seat goes to the lowest seated slot when the host leaves.
+    void PassHost();
 
     LocalRoomContent m_content;
-    std::string m_nickname;
+    std::map<int, Member> m_members;
     RoomSpec m_room;
-    bool m_inRoom = false;
-    bool m_inMatch = false;
-    int m_own = -1;
+    bool m_open = false;
     uint32_t m_draws = 0;
     std::array<uint32_t, 12> m_choices{};
+    std::array<uint32_t, 12> m_assigned{};
 };

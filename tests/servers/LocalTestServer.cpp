@@ -40,7 +40,7 @@ CLocalTestServer::CLocalTestServer(uint16_t loginPort, uint16_t gamePort, uint16
     m_login.On(PK_ENTER_SERVER, [this](const FakePacket&) {
         return std::vector<FakePacket>{{PK_ACCOUNT_INFO, AccountInfoPayload(m_host)}};
     });
-    m_login.Serve({.greeting = {AuthKey(0x10C1u)}, .repeatMs = 0, .repeat = {}});
+    m_login.ServeTogether({.greeting = {AuthKey(0x10C1u)}, .repeatMs = 0, .repeat = {}});
 
     m_game.On(PK_ENTER_SERVER, [this](const FakePacket& p) {
         std::vector<FakePacket> answer{ResultPacket(PK_ENTER_SERVER_RESULT, 1, 0)};
@@ -53,12 +53,17 @@ CLocalTestServer::CLocalTestServer(uint16_t loginPort, uint16_t gamePort, uint16
               [this](const FakePacket& p) { return NicknameList(PacketText(p, 0, kAccountIdField)); });
     m_game.On(PK_NICKNAME_CREATE, [this](const FakePacket& p) { return CreateNickname(p); });
     m_game.On(PK_NICKNAME_DELETE, [this](const FakePacket& p) { return DeleteNickname(p); });
-    m_game.Serve({.greeting = {AuthKey(0x6A3Eu)}, .repeatMs = 1000, .repeat = [this] { return ChannelList(); }});
+    m_game.ServeTogether(
+        {.greeting = {AuthKey(0x6A3Eu)}, .repeatMs = 1000, .repeat = [this] { return ChannelList(); }});
 
     ServeLobby();
     // The lobby's shop and market go where the lobby is: the channel.
     m_market.Serve(m_channel);
-    m_channel.Serve({.greeting = {AuthKey(0xC4A1u)}, .repeatMs = 0, .repeat = {}});
+    // A player whose connection closes leaves the room or its match.
+    m_channel.ServeTogether({.greeting = {AuthKey(0xC4A1u)}, .repeatMs = 0, .repeat = {}}, [this](int client) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_room.Gone(client);
+    });
 }
 
 bool CLocalTestServer::Listening() const {
@@ -127,22 +132,19 @@ bool CLocalTestServer::InMatch() const {
 }
 
 void CLocalTestServer::ServeLobby() {
-    // A new client on the channel: whatever room the last one had is gone.
-    m_channel.On(PK_ENTER_SERVER, [this](const FakePacket&) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_room = CLocalRoom(m_content);
-        m_lobbyNickname.clear();
-        return std::vector<FakePacket>{ResultPacket(PK_ENTER_SERVER_RESULT, 1, 0)};
-    });
-    m_channel.On(PK_LOBBY_ENTER, [this](const FakePacket& p) { return EnterLobby(p); });
+    m_channel.On(PK_ENTER_SERVER,
+                 [](const FakePacket&) { return std::vector<FakePacket>{ResultPacket(PK_ENTER_SERVER_RESULT, 1, 0)}; });
+    m_channel.OnFrom(PK_LOBBY_ENTER, [this](int client, const FakePacket& p) { return EnterLobby(client, p); });
     m_channel.On(PK_ROOM_LIST_REQUEST, [](const FakePacket&) {
         return std::vector<FakePacket>{{PK_ROOM_LIST, RoomListPayload(CLocalRoom::ListedPage())}};
     });
     m_channel.On(PK_LOBBY_USER_LIST_REQUEST, [this](const FakePacket&) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return std::vector<FakePacket>{{PK_LOBBY_USER_LIST, LobbyUserListPayload(1, {m_lobbyNickname})}};
+        const std::vector<std::string> names = m_room.Nicknames();
+        return std::vector<FakePacket>{
+            {PK_LOBBY_USER_LIST, LobbyUserListPayload(static_cast<uint16_t>(names.size()), names)}};
     });
-    // The lobby of one: a chat line comes back to its sender as everyone reads it.
+    // A lobby chat line comes back to its sender as everyone reads it.
     m_channel.On(PK_LOBBY_CHAT, [](const FakePacket& p) { return std::vector<FakePacket>{p}; });
     m_channel.On(PK_LOBBY_QUIT,
                  [](const FakePacket&) { return std::vector<FakePacket>{ResultPacket(PK_LOBBY_QUIT_RESULT, 1, 0)}; });
@@ -156,25 +158,24 @@ void CLocalTestServer::ServeLobby() {
         return std::vector<FakePacket>{{PK_GUILD_MEMBER_LIST, CommunityAnswer(1, 0, GuildRosterBytes({}))}};
     });
     // The match's report: the room takes the player back, the result carries the shop's Cra.
-    m_channel.On(PK_MATCH_REPORT, [this](const FakePacket&) {
+    m_channel.OnFrom(PK_MATCH_REPORT, [this](int client, const FakePacket&) {
         const int64_t cra = m_market.Cra();
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_room.EndMatch(cra);
+        return m_room.EndMatch(client, cra);
     });
     for (uint16_t id : CLocalRoom::Ids())
-        m_channel.On(id, [this](const FakePacket& p) {
+        m_channel.OnFrom(id, [this](int client, const FakePacket& p) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            return m_room.Answer(p);
+            return m_room.Answer(client, p);
         });
 }
 
-std::vector<FakePacket> CLocalTestServer::EnterLobby(const FakePacket& request) {
+CFakeGameServer::Deliveries CLocalTestServer::EnterLobby(int client, const FakePacket& request) {
     LobbyPlayerSpec player;
     player.nickname = PacketText(request, kAccountIdField, kNicknameField);
     // The money the lobby and the market show from the start is the shop's.
     player.cra = m_market.Cra();
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_lobbyNickname = player.nickname;
-    m_room.SetNickname(player.nickname);
-    return {{PK_LOBBY_ENTER_RESULT, LobbyEnterAnswer(1, 0, player)}};
+    m_room.SetNickname(client, player.nickname);
+    return {{client, {PK_LOBBY_ENTER_RESULT, LobbyEnterAnswer(1, 0, player)}}};
 }

@@ -3,9 +3,9 @@
 // id and password log in; an account starts without nicknames and keeps the
 // ones it creates (three at most, each unique) while the server runs; the game
 // server lists two channels on its own host and refreshes the list every
-// second; the channel is a lobby of one player, who makes or joins a room of
-// their own and plays it through (tests/servers/LocalRoom.h). Clients are
-// served one after another on each port.
+// second; the channel is a lobby where players meet in one room and play its
+// match together (tests/servers/LocalRoom.h). Every port serves its clients
+// at once, so that several clients of one machine play each other.
 #pragma once
 
 #include <array>
@@ -43,7 +43,7 @@ public:
 
     // The account's slots; "" is a free one.
     std::array<std::string, kSlots> Nicknames(const std::string& accountId) const;
-    // The room of the channel's current client.
+    // The channel's room.
     RoomSpec Room() const;
     bool InRoom() const;
     bool InMatch() const;
@@ -54,14 +54,13 @@ private:
     std::vector<FakePacket> DeleteNickname(const FakePacket& request);
     std::vector<FakePacket> ChannelList() const;
     void ServeLobby();
-    std::vector<FakePacket> EnterLobby(const FakePacket& request);
+    CFakeGameServer::Deliveries EnterLobby(int client, const FakePacket& request);
 
     const std::string m_host;
     mutable std::mutex m_mutex;
     std::map<std::string, std::array<std::string, kSlots>> m_accounts;
     uint32_t m_nextKey = 0x5EED0001u;
     const LocalRoomContent m_content;
-    std::string m_lobbyNickname;
     CLocalRoom m_room;
     CLocalMarket m_market;
     // Declared last: their threads answer through the members above.

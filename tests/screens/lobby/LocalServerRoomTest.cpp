@@ -381,6 +381,73 @@ TEST_F(LocalRoomAnswers, RoomRequestsChangeTheRecordTheServerSends) {
     EXPECT_FALSE(room.InRoom());
 }
 
+// Two players meet in one room: the second sits on the other side, both
+// follow the start into hero select, the final assignment comes when both
+// have chosen, the match begins when both have loaded, every frame goes to
+// both, and a player who goes away is out for the other.
+TEST_F(LocalRoomAnswers, TwoPlayersMeetInOneRoomAndPlayItsMatchTogether) {
+    LocalRoomContent content;
+    content.mapKeys = {7, 8};
+    content.heroes[0] = {0x1111};
+    content.heroes[1] = {0x2222};
+    CLocalRoom room(content);
+    constexpr int a = 1, b = 2;
+    room.SetNickname(a, "Light");
+    room.SetNickname(b, "Dark");
+    using Deliveries = CLocalRoom::Deliveries;
+    auto to = [](const Deliveries& out, int client) {
+        std::vector<uint16_t> ids;
+        for (const auto& d : out)
+            if (d.client == client) ids.push_back(d.packet.id);
+        return ids;
+    };
+    auto packetTo = [](const Deliveries& out, int client, uint16_t id) {
+        for (const auto& d : out)
+            if (d.client == client && d.packet.id == id) return d.packet;
+        return FakePacket{};
+    };
+    ASSERT_EQ(to(room.Answer(a, Request(PK_QUICK_JOIN, {})), a),
+              (std::vector<uint16_t>{PK_QUICK_JOIN_RESULT, PK_ROOM_INFO}));
+    const Deliveries joined = room.Answer(b, Request(PK_QUICK_JOIN, {}));
+    EXPECT_EQ(to(joined, b), (std::vector<uint16_t>{PK_QUICK_JOIN_RESULT, PK_ROOM_INFO}));
+    EXPECT_EQ(to(joined, a), std::vector<uint16_t>{PK_ROOM_INFO}) << "the host sees the newcomer sit down";
+    RoomRecord record;
+    const FakePacket info = packetTo(joined, a, PK_ROOM_INFO);
+    ASSERT_TRUE(record.Assign(info.payload.data(), info.payload.size()));
+    EXPECT_EQ(record.MemberNickname(0), "Light");
+    EXPECT_EQ(record.MemberNickname(6), "Dark") << "the newcomer sits on the emptier side";
+    EXPECT_EQ(room.OwnSlot(b), 6);
+    // The second is ready; the host's start takes both to hero select.
+    EXPECT_EQ(to(room.Answer(b, Request(PK_ROOM_READY_TOGGLE, {0, 0, 0, 0})), a),
+              std::vector<uint16_t>{PK_ROOM_SLOT_STATES});
+    const Deliveries start = room.Answer(a, Request(PK_GAME_START, {0, 0, 0, 0}));
+    for (int c : {a, b}) EXPECT_EQ(packetTo(start, c, PK_GAME_START_RESULT).payload, (std::vector<uint8_t>{1, 0, 8, 0}));
+    // The first pick waits for the second; a random pick draws from the side's heroes.
+    const Deliveries first = room.Answer(a, Request(PK_HERO_PICK, {0, 0, 0x44, 0x33, 0, 0}));
+    EXPECT_EQ(to(first, b), std::vector<uint16_t>{PK_HERO_CHOICES});
+    EXPECT_FALSE(room.InMatch());
+    const Deliveries second = room.Answer(b, Request(PK_HERO_PICK, {0, 0, 1, 0, 0, 0}));
+    for (int c : {a, b}) {
+        const FakePacket final = packetTo(second, c, PK_HERO_FINAL);
+        ASSERT_EQ(final.id, PK_HERO_FINAL) << c;
+        EXPECT_EQ(RoomRecord::I32(final.payload.data()), 0x3344);
+        EXPECT_EQ(RoomRecord::I32(final.payload.data() + 6 * 4), 0x2222);
+    }
+    EXPECT_TRUE(room.InMatch());
+    // The match begins for both when the last has loaded.
+    EXPECT_TRUE(room.Answer(a, Request(PK_LOADING_DONE, {0, 0})).empty());
+    const Deliveries begin = room.Answer(b, Request(PK_LOADING_DONE, {0, 0}));
+    for (int c : {a, b}) EXPECT_EQ(to(begin, c), std::vector<uint16_t>{PK_MATCH_BEGIN});
+    const Deliveries frame = room.Answer(b, Request(PK_GAME_COMMANDS, {0, 6, 8, 0, 0, 0, 0, 0}));
+    for (int c : {a, b}) EXPECT_EQ(to(frame, c), std::vector<uint16_t>{PK_GAME_COMMANDS});
+    // The second's connection closes: the first plays on without it.
+    const Deliveries gone = room.Gone(b);
+    ASSERT_EQ(to(gone, a), std::vector<uint16_t>{PK_PLAYER_OUT});
+    EXPECT_EQ(packetTo(gone, a, PK_PLAYER_OUT).payload, (std::vector<uint8_t>{6, 0}));
+    EXPECT_TRUE(room.InMatch());
+    EXPECT_EQ(room.Nicknames(), std::vector<std::string>{"Light"});
+}
+
 TEST_F(LocalRoomAnswers, TheMatchsReportTakesThePlayerBackToTheRoom) {
     CLocalRoom room;
     // No match, no result.

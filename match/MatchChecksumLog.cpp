@@ -1,0 +1,61 @@
+#include "match/MatchChecksumLog.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "match/Match.h"
+#include "match/MatchChecksum.h"
+#include "net/ClientSession.h"
+#include "world/WorldObject.h"
+#include "world/WorldObjectManager.h"
+
+CMatchChecksumLog CMatchChecksumLog::FromEnvironment() {
+    const char* path = std::getenv(kVariable);
+    return CMatchChecksumLog(path ? path : "");
+}
+
+std::string CMatchChecksumLog::Line(const CMatch& match) {
+    const CWorldObjectManager& world = match.World();
+    CMatchChecksum sum;
+    sum.Compute(match);
+    uint32_t clockBits = 0;
+    std::memcpy(&clockBits, &world.gameClock, sizeof clockBits);
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "clock %.6f %08" PRIx32 " checksum %016" PRIx64, world.gameClock, clockBits,
+                  sum.World());
+    std::string line = buffer;
+    std::string units;
+    int alive = 0;
+    for (const CWorldObject* o : world.Objects()) {
+        if (!o->IsCombatObject()) continue;
+        if (o->alive) ++alive;
+        std::snprintf(buffer, sizeof buffer, " %" PRId32 ":%d:%.3f:%.3f:%.3f", o->id, o->alive ? 1 : 0, o->hitPoints,
+                      o->position.x, o->position.z);
+        units += buffer;
+    }
+    line += " alive " + std::to_string(alive) + " gold";
+    for (const CPlayerSlot& slot : match.Session().slots) line += " " + std::to_string(slot.gold);
+    line += " kills";
+    for (const CPlayerSlot& slot : match.Session().slots)
+        line += " " + std::to_string(slot.heroKills + slot.unitKills + slot.buildingKills);
+    return line + " units" + units + "\n";
+}
+
+void CMatchChecksumLog::Advance(const CMatch& match) {
+    if (!Active() || match.World().gameClock < m_next) return;
+    while (m_next <= match.World().gameClock) m_next += kInterval;
+    const std::string line = Line(match);
+    // Opened for each line, so that a client killed at any point leaves whole lines.
+    std::FILE* f = std::fopen(m_path.c_str(), "a");
+    const bool written = f && std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    if (f && std::fclose(f) != 0) return Unwritable();
+    if (!written) Unwritable();
+}
+
+void CMatchChecksumLog::Unwritable() {
+    // Said once; the test that asked for the file finds its lines missing.
+    if (!m_told) std::fprintf(stderr, "QOR: cannot append to %s (%s)\n", m_path.c_str(), kVariable);
+    m_told = true;
+}
