@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -204,8 +205,10 @@ bool WriteWholeFile(std::string_view gamePath, const void* data, size_t size) {
 }
 
 bool ReplaceWholeFile(std::string_view gamePath, const void* data, size_t size) {
-    std::string path = HostPath(gamePath);
-    std::string temp = path + ".XXXXXX";
+    const std::string path = HostPath(gamePath);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string temp = folder + std::string(kTemporaryPrefix) + path.substr(folder.size()) + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, 0644) == 0;
@@ -221,6 +224,16 @@ bool ReplaceWholeFile(std::string_view gamePath, const void* data, size_t size) 
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+bool IsTemporaryNameOf(std::string_view entry, std::string_view name) {
+    const size_t stem = kTemporaryPrefix.size() + name.size() + 1;
+    if (entry.size() != stem + 6 || entry.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
+        entry.substr(kTemporaryPrefix.size(), name.size()) != name || entry[stem - 1] != '.')
+        return false;
+    for (char c : entry.substr(stem))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 File::~File() { Close(); }
