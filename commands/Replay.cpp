@@ -31,6 +31,11 @@ bool ParseReplay(CBlockReader& in, ReplayContents& out) {
     out.checkValue = in.U32();
     in.Bytes(out.checkBlock.data(), out.checkBlock.size());
     out.world.matchLength = in.Float();
+    // The writer stores the match clock: a length that clock never shows is
+    // not one of ours, and every reader of it (the total time, the progress
+    // gauge) may then take it as it is.
+    if (in.Failed() || !(out.world.matchLength >= 0.0f && out.world.matchLength <= kMaxReplayMatchLength))
+        return false;
     for (uint32_t& id : out.heroIds) id = in.U32();
     for (uint32_t& level : out.bonusLevels) level = in.U32();
     for (std::string& name : out.names)

@@ -2,8 +2,10 @@
 // (with nothing applied) when anything in them is wrong; playback by clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
@@ -226,6 +228,43 @@ TEST_F(ReplayTest, DamagedEntriesAreRefused) {
         CGameCommandManager m;
         EXPECT_EQ(m.LoadReplay(0, p.c_str(), 0, nullptr, nullptr), 0) << c.what;
         EXPECT_TRUE(m.Recorded().empty()) << c.what;
+    }
+}
+
+// The match length is shown as a time and drives the progress bar: only what
+// a match clock shows is taken.
+TEST_F(ReplayTest, TheMatchLengthIsBounded) {
+    const std::vector<uint8_t> whole = ReadFile(WriteSample(dir, 3));
+    uint32_t nameLength = 0;
+    std::memcpy(&nameLength, whole.data(), 4);
+    const size_t lengthAt = 4 + nameLength + 4 + 4 + 16;
+    float written = 0;
+    std::memcpy(&written, whole.data() + lengthAt, 4);
+    ASSERT_EQ(written, SampleWorld().matchLength);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float length;
+        bool taken;
+    } cases[] = {{0.0f, true},
+                 {kMaxReplayMatchLength, true},
+                 {std::nextafter(kMaxReplayMatchLength, inf), false},
+                 {3.0e9f, false},
+                 {inf, false},
+                 {-inf, false},
+                 {std::numeric_limits<float>::quiet_NaN(), false},
+                 {-0.5f, false}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = whole;
+        std::memcpy(bytes.data() + lengthAt, &c.length, 4);
+        const std::string p = dir.Path("length.srd");
+        ASSERT_TRUE(platform::WriteWholeFile(p, bytes.data(), bytes.size()));
+        CGameCommandManager m;
+        ReplayWorldState world;
+        EXPECT_EQ(m.LoadReplay(0, p.c_str(), 0, nullptr, &world), c.taken ? 1 : 0) << c.length;
+        if (c.taken) {
+            EXPECT_EQ(world.matchLength, c.length);
+        }
+        EXPECT_EQ(m.Recorded().size(), c.taken ? 3u : 0u) << c.length;
     }
 }
 
