@@ -4,6 +4,7 @@
 // state are filled only from a file that passed every check.
 #include "commands/Replay.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -87,8 +88,10 @@ std::string ReplayFilePath(const char* folder) {
 int CGameCommandManager::WriteReplay(const char* path, const char* mapName, uint32_t checkValue,
                                      const uint8_t checkBlock[16], const ReplayWorldState& world) {
     if (!m_recording) return 0;
+    // Put together in memory and written through a temporary name: a full
+    // disk or a folder in the way leaves no cut or empty file in the list.
     CFileStream s;
-    if (!s.OpenWrite(path)) return 0;
+    s.OpenMemoryWrite(path ? path : "");
     s.WriteString(mapName);
     s.WriteFloat(kReplayVersion);
     s.WriteU32(checkValue);
@@ -111,9 +114,12 @@ int CGameCommandManager::WriteReplay(const char* path, const char* mapName, uint
         s.WriteU32(static_cast<uint32_t>(ids.size()));
         for (uint32_t id : ids) s.WriteU32(id);
     }
-    const bool ok = !s.Failed();
-    s.Close();
-    return ok ? 1 : 0;
+    if (s.Failed()) return 0;
+    if (!platform::ReplaceWholeFile(path ? path : "", s.Bytes().data(), s.Bytes().size())) {
+        ReportWriteFailure(path ? path : "", errno);
+        return 0;
+    }
+    return 1;
 }
 
 int CGameCommandManager::LoadReplay(int check, const char* path, uint32_t checkValue, const uint8_t checkBlock[16],

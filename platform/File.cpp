@@ -216,13 +216,25 @@ bool ReplaceWholeFile(std::string_view gamePath, const void* data, size_t size) 
     while (ok && put < size) {
         ssize_t n = ::write(fd, static_cast<const char*>(data) + put, size - put);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n == 0) errno = ENOSPC;  // write(2) takes nothing only when no room is left
         if (n <= 0) break;
         put += static_cast<size_t>(n);
     }
     ok = ok && put == size && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    int why = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = errno;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        why = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = why;
+    }
     return ok;
 }
 

@@ -52,6 +52,8 @@ bool ReadWholeFile(std::string_view gamePath, std::vector<uint8_t>& out);
 bool WriteWholeFile(std::string_view gamePath, const void* data, size_t size);
 // Writes a temporary file beside the file and renames it over the file, so a
 // reader (or a crash) sees the old content or the new, never part of either.
+// A write that fails (a full disk, a folder in the way) leaves the file as it
+// was and no temporary behind, with errno saying why.
 bool ReplaceWholeFile(std::string_view gamePath, const void* data, size_t size);
 // The temporary names ReplaceWholeFile writes through: the file's folder,
 // kTemporaryPrefix, the file's name, "." and six letters or digits. Only this
