@@ -1,6 +1,7 @@
 // The game application's start-up, frame and clean-up steps.
 #include "app/GameApp.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 #include <thread>
 
 #include "engine/core/FileIndex.h"
+#include "engine/core/FileStream.h"
 #include "engine/core/InfoCount.h"
+#include "engine/core/MessageBoxHost.h"
 #include "engine/effects/EffectResource.h"
 #include "engine/effects/GameResources.h"
 #include "engine/render/AnimationResource.h"
@@ -448,6 +451,16 @@ void CGameApp::FrameMove() {
     if (m_quitting) return;
     // A window in the background does not follow the pointer.
     m_input.SetTrackCursor(HasWindowFocus() ? 1 : 0);
+    // The box's answer stands from the last frame's input until this frame's.
+    if (!m_toldText.empty() && HasMessageBox()) {
+        IMessageBoxHost& box = MessageBox();
+        if (!box.Visible() || box.Text() != m_toldText) {
+            m_toldText.clear();  // a screen took it or showed its own
+        } else if (box.Result() == 1) {
+            box.HideBox();
+            m_toldText.clear();
+        }
+    }
     const int result = m_screens.Update();
     if (result == SCREEN_RUNNING) {
         if (m_altEnterAllowed && (m_input.KeyDown(kKeyLeftAlt) || m_input.KeyDown(kKeyRightAlt)) &&
@@ -590,13 +603,27 @@ int CGameApp::SaveScreenshot(const std::string& folder) {
     }
     // The back buffer still holds the frame presented last: the devices draw
     // into a buffer of their own and only copy it out when presenting.
+    errno = 0;
     const GfxResult saved = SaveSurfaceToJpeg(device, surface, name);
+    const int why = errno;
     surface->Release();
     if (saved != GFX_OK) {
-        ErrorReport().SetError(ERR_DATA, "The screenshot %s could not be written", name);
+        ReportWriteFailure(name, why);
+        TellPlayer(ErrorReport().Text());
         return 0;
     }
     return 1;
+}
+
+void CGameApp::TellPlayer(const std::string& text) {
+    // In a match a notice, which the match goes on under.
+    if (auto* play = dynamic_cast<CPlayScreen*>(m_screens.Current())) {
+        play->ShowEventNotice(text, 0xFFFF5050u);
+        return;
+    }
+    if (!HasMessageBox() || MessageBox().Visible()) return;
+    ShowMessageBox(MessageBox(), text.c_str(), 1, 0);
+    m_toldText = MessageBox().Text();  // as the box holds it
 }
 
 void CGameApp::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

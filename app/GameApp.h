@@ -104,7 +104,8 @@ public:
     int GetSystemGrade() const;
     // Fills the screenshot and replay folders and makes the missing ones.
     void CreateUserFolders();
-    // 1 when the last presented frame was written as a JPG into folder.
+    // 1 when the last presented frame was written as a JPG into folder; 0
+    // with no file of its name left and the player told why.
     int SaveScreenshot(const std::string& folder);
     // The screenshot name for a local time.
     static std::string ScreenshotName(const std::string& folder, int year, int month, int day, int hour, int minute,
@@ -251,6 +252,10 @@ private:
     CPlayResources m_playResources;
     CZEMSound* m_bgm = nullptr;
     std::string m_screenshotFolder, m_replayFolder;
+    // A failure shown in the message box by the application itself, which
+    // also takes its confirmation: not every screen looks at the box.
+    std::string m_toldText;
+    void TellPlayer(const std::string& text);
     std::vector<std::string> m_gameTips, m_filterWords, m_changeFilterWords;
     CShutdownCountdown m_shutdown;
     std::string m_loginServer, m_homepageUrl, m_joinUrl;

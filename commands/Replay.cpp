@@ -4,6 +4,7 @@
 // state are filled only from a file that passed every check.
 #include "commands/Replay.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -31,6 +32,11 @@ bool ParseReplay(CBlockReader& in, ReplayContents& out) {
     out.checkValue = in.U32();
     in.Bytes(out.checkBlock.data(), out.checkBlock.size());
     out.world.matchLength = in.Float();
+    // The writer stores the match clock: a length that clock never shows is
+    // not one of ours, and every reader of it (the total time, the progress
+    // gauge) may then take it as it is.
+    if (in.Failed() || !(out.world.matchLength >= 0.0f && out.world.matchLength <= kMaxReplayMatchLength))
+        return false;
     for (uint32_t& id : out.heroIds) id = in.U32();
     for (uint32_t& level : out.bonusLevels) level = in.U32();
     for (std::string& name : out.names)
@@ -82,8 +88,10 @@ std::string ReplayFilePath(const char* folder) {
 int CGameCommandManager::WriteReplay(const char* path, const char* mapName, uint32_t checkValue,
                                      const uint8_t checkBlock[16], const ReplayWorldState& world) {
     if (!m_recording) return 0;
+    // Put together in memory and written through a temporary name: a full
+    // disk or a folder in the way leaves no cut or empty file in the list.
     CFileStream s;
-    if (!s.OpenWrite(path)) return 0;
+    s.OpenMemoryWrite(path ? path : "");
     s.WriteString(mapName);
     s.WriteFloat(kReplayVersion);
     s.WriteU32(checkValue);
@@ -106,9 +114,12 @@ int CGameCommandManager::WriteReplay(const char* path, const char* mapName, uint
         s.WriteU32(static_cast<uint32_t>(ids.size()));
         for (uint32_t id : ids) s.WriteU32(id);
     }
-    const bool ok = !s.Failed();
-    s.Close();
-    return ok ? 1 : 0;
+    if (s.Failed()) return 0;
+    if (!platform::ReplaceWholeFile(path ? path : "", s.Bytes().data(), s.Bytes().size())) {
+        ReportWriteFailure(path ? path : "", errno);
+        return 0;
+    }
+    return 1;
 }
 
 int CGameCommandManager::LoadReplay(int check, const char* path, uint32_t checkValue, const uint8_t checkBlock[16],

@@ -7,7 +7,7 @@
 //   f32        version 1.3 (bits 0x3FA66666), compared exactly
 //   u32        map check value (the map-list entry's value)
 //   16 bytes   map check block (the map-list entry's block)
-//   f32        match length (the match clock when the match ended)
+//   f32        match length (the match clock when the match ended; 0 .. one week)
 //   12 x u32   hero data id of each player slot (0 = no player)
 //   12 x u32   bonus level of each player slot
 //   12 x str   player names
@@ -36,6 +36,9 @@ constexpr float kReplayVersion = 1.3f;
 // Longest stored map name and player name the reader takes.
 constexpr size_t kMaxReplayMapName = 4096;
 constexpr size_t kMaxReplayPlayerName = 256;
+// Longest match length the reader takes, in seconds: a week of play, far past
+// any match, and well inside what a whole-second count and the float clock hold.
+constexpr float kMaxReplayMatchLength = 7.0f * 24 * 3600;
 
 // The world's part of a replay: the match length, the local slot, the map
 // scenario's value and each slot's list of game data record ids. The command
@@ -67,9 +70,9 @@ struct ReplayContents {
 };
 
 // Takes a replay file's bytes apart: true only when the version is 1.3, every
-// field is there, every record's type is known and its stored type and size
-// bytes match the type. Entry offsets point into in's bytes. Nothing is read
-// past the end.
+// field is there, the match length lies in 0 .. kMaxReplayMatchLength, every
+// record's type is known and its stored type and size bytes match the type.
+// Entry offsets point into in's bytes. Nothing is read past the end.
 bool ParseReplay(CBlockReader& in, ReplayContents& out);
 
 // "<folder>\REPLAY_YYYYMMDDhhmmss.SRD" for a local time.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -204,8 +205,10 @@ bool WriteWholeFile(std::string_view gamePath, const void* data, size_t size) {
 }
 
 bool ReplaceWholeFile(std::string_view gamePath, const void* data, size_t size) {
-    std::string path = HostPath(gamePath);
-    std::string temp = path + ".XXXXXX";
+    const std::string path = HostPath(gamePath);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string temp = folder + std::string(kTemporaryPrefix) + path.substr(folder.size()) + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, 0644) == 0;
@@ -213,14 +216,36 @@ bool ReplaceWholeFile(std::string_view gamePath, const void* data, size_t size) 
     while (ok && put < size) {
         ssize_t n = ::write(fd, static_cast<const char*>(data) + put, size - put);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n == 0) errno = ENOSPC;  // write(2) takes nothing only when no room is left
         if (n <= 0) break;
         put += static_cast<size_t>(n);
     }
     ok = ok && put == size && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    int why = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = errno;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        why = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = why;
+    }
     return ok;
+}
+
+bool IsTemporaryNameOf(std::string_view entry, std::string_view name) {
+    const size_t stem = kTemporaryPrefix.size() + name.size() + 1;
+    if (entry.size() != stem + 6 || entry.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
+        entry.substr(kTemporaryPrefix.size(), name.size()) != name || entry[stem - 1] != '.')
+        return false;
+    for (char c : entry.substr(stem))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
 File::~File() { Close(); }

@@ -52,7 +52,16 @@ bool ReadWholeFile(std::string_view gamePath, std::vector<uint8_t>& out);
 bool WriteWholeFile(std::string_view gamePath, const void* data, size_t size);
 // Writes a temporary file beside the file and renames it over the file, so a
 // reader (or a crash) sees the old content or the new, never part of either.
+// A write that fails (a full disk, a folder in the way) leaves the file as it
+// was and no temporary behind, with errno saying why.
 bool ReplaceWholeFile(std::string_view gamePath, const void* data, size_t size);
+// The temporary names ReplaceWholeFile writes through: the file's folder,
+// kTemporaryPrefix, the file's name, "." and six letters or digits. Only this
+// program and its patcher make names that begin with the prefix, so a name of
+// that form beside a file is a leftover of a killed write, never a player's file.
+inline constexpr std::string_view kTemporaryPrefix = ".qor-partial-";
+// Whether entry (a name in the file's folder) is one of those for the file named name.
+bool IsTemporaryNameOf(std::string_view entry, std::string_view name);
 
 // An open file. Reads report how many bytes really came, so a short read is
 // never mistaken for a full one.

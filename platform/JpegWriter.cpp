@@ -77,7 +77,8 @@ GfxResult SaveSurfaceToJpeg(CGfxDevice* device, CGfxSurface* surface, std::strin
     if (GfxFailed(r)) return r;
     std::vector<uint8_t> jpeg;
     if (!EncodeJpeg(pixels, surface->GetWidth(), surface->GetHeight(), quality, &jpeg)) return GFXERR_FAIL;
-    if (!WriteWholeFile(gamePath, jpeg.data(), jpeg.size())) return GFXERR_FAIL;
+    // Through a temporary name: a full disk leaves no empty picture behind.
+    if (!ReplaceWholeFile(gamePath, jpeg.data(), jpeg.size())) return GFXERR_FAIL;
     return GFX_OK;
 }
 

@@ -25,7 +25,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -327,9 +326,11 @@ private:
         return true;
     }
 
-    // A program killed while it saved leaves its temporary file ("<file>.XXXXXX")
-    // beside the store. Under the lock no save is under way, so every such file
-    // there is stale; removing one is all a start-up does to the folder.
+    // A program killed while it saved leaves its temporary file beside the
+    // store, under the names only the saving helper makes. Under the lock no
+    // save is under way, so every such file there is stale; removing one is
+    // all a start-up does to the folder: the player's own files there (a
+    // backup of the store, say) stay whatever they are called.
     void RemoveStaleTemporaryFiles() {
         const size_t slash = m_path.rfind('/');
         if (slash == std::string::npos || slash == 0) return;
@@ -341,21 +342,12 @@ private:
         while ((locked = ::flock(lock, LOCK_EX)) != 0 && errno == EINTR) {
         }
         if (locked == 0) {
-            const std::string stem = HostPath(m_path).substr(HostPath(folder).size() + 1) + ".";
+            const std::string name = HostPath(m_path).substr(HostPath(folder).size() + 1);
             for (const FolderEntry& e : ListFolder(folder)) {
-                if (!e.isFolder && IsTemporaryName(e.name, stem)) DeleteFile(folder + "/" + e.name);
+                if (!e.isFolder && IsTemporaryNameOf(e.name, name)) DeleteFile(folder + "/" + e.name);
             }
         }
         ::close(lock);  // releases the lock
-    }
-
-    // mkstemp's names: the stem and six letters or digits.
-    static bool IsTemporaryName(std::string_view name, std::string_view stem) {
-        if (name.size() != stem.size() + 6 || name.substr(0, stem.size()) != stem) return false;
-        for (char c : name.substr(stem.size())) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-        }
-        return true;
     }
 
     // Read, change and write back under the lock. edit returns false when it

@@ -6,6 +6,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "engine/core/TextFormat.h"
 
 namespace {
 constexpr int kMsgStreamTooShort = 17;  // MSG_ERROR_STREAM_TOO_SHORT
@@ -19,6 +20,14 @@ void ReportOpenFailure(const std::string& path) {
     }
     ErrorReport().SetError(ERR_FILE_NOT_FOUND, GetMessageText(MSG_ERROR_FILE_NOT_FOUND), FileNamePart(path));
 }
+}
+
+void ReportWriteFailure(const std::string& path, int why) {
+    const std::string text = FormatText(FileNotFoundFormat(), FileNamePart(path));
+    if (why == 0)
+        ErrorReport().SetError(ERR_FILE_NOT_FOUND, "%s", text);
+    else
+        ErrorReport().SetError(ERR_FILE_NOT_FOUND, "%s (%s)", text, std::strerror(why));
 }
 
 CFileStream::~CFileStream() = default;

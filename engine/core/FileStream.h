@@ -18,6 +18,11 @@
 
 #include "platform/File.h"
 
+// A file that could not be written (errno why; 0 when no cause is known):
+// the error report gets code 10001 with the message table's file text and the
+// file's name, then the cause the system gave ("No space left on device").
+void ReportWriteFailure(const std::string& path, int why);
+
 class CFileStream {
 public:
     enum Mode : int32_t { MODE_READ = 0, MODE_WRITE = 1 };

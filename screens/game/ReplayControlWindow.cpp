@@ -17,10 +17,16 @@
 #include "world/WorldObjectManager.h"
 
 std::string FormatMatchTime(float seconds) {
-    const int32_t s = seconds > 0.0f ? static_cast<int32_t>(seconds) : 0;
+    // Whole seconds of any clock value: one past what an int holds (or not a
+    // number at all) shows as the largest, never as a wrapped count.
+    constexpr float kLongest = 2147483520.0f;  // the largest float below 2^31
+    const int32_t s = !(seconds > 0.0f) ? 0 : seconds >= kLongest ? 2147483520 : static_cast<int32_t>(seconds);
     if (s / 60 != 0) return FormatText(GetMessageText(MSG_TIME_MIN_SEC), s / 60, s % 60);
     return FormatText(GetMessageText(MSG_TIME_SEC), s);
 }
+
+CReplayControlWindow::CReplayControlWindow(CPlayScreen* play, float matchLength)
+    : m_play(play), m_matchLength(matchLength), m_totalText(FormatMatchTime(matchLength)) {}
 
 int CReplayControlWindow::OnLayoutLoaded() {
     for (int i = 0; i < kButtons; ++i) {
@@ -35,7 +41,6 @@ int CReplayControlWindow::OnLayoutLoaded() {
     m_players = static_cast<CUiComboBox*>(Bind("ID_COMBO_PLAYERLIST", UI_TYPE_COMBOBOX));
     m_main = static_cast<CUiStatic*>(Bind("ID_STATIC_MAIN", UI_TYPE_STATIC));
     if (!m_time || !m_speed || !m_gauge || !m_players || !m_main) return 0;
-    m_totalText = FormatMatchTime(m_matchLength);
     FillPlayerList();
     RefreshTexts();
     return 1;

@@ -27,8 +27,8 @@ public:
     static constexpr float kMaxSpeed = 10.0f;
     static constexpr float kMinSpeed = 0.5f;
 
-    // matchLength: the recorded match's length in seconds.
-    CReplayControlWindow(CPlayScreen* play, float matchLength) : m_play(play), m_matchLength(matchLength) {}
+    // matchLength: the recorded match's length in seconds, as the replay gave it.
+    CReplayControlWindow(CPlayScreen* play, float matchLength);
 
     int OnLayoutLoaded() override;
     CUiObject* ProcessInput(float dt, CZEMDXInput& input) override;

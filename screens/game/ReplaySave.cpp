@@ -58,7 +58,8 @@ bool CReplaySave::Prepare(IScreenHost* host) {
     return true;
 }
 
-void CReplaySave::Write() const {
-    if (m_write && g_pGameCommandManager)
-        g_pGameCommandManager->WriteReplay(m_path.c_str(), m_mapName.c_str(), m_mapStamp, m_mapDigest.data(), m_world);
+bool CReplaySave::Write() const {
+    if (!m_write || !g_pGameCommandManager) return true;
+    return g_pGameCommandManager->WriteReplay(m_path.c_str(), m_mapName.c_str(), m_mapStamp, m_mapDigest.data(),
+                                              m_world) == 1;
 }

@@ -26,8 +26,9 @@ public:
     // when the match records nothing, is itself a playback, or the user has
     // no replay folder.
     bool Prepare(IScreenHost* host);
-    // Writes the file prepared (loader thread); nothing without one.
-    void Write() const;
+    // Writes the file prepared (loader thread); nothing without one. False,
+    // with the error report saying why and no file left, when it could not.
+    bool Write() const;
     bool Pending() const { return m_write; }
     const std::string& Path() const { return m_path; }
 

@@ -6,6 +6,7 @@
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
+#include "engine/core/MessageBoxHost.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/TextFormat.h"
 #include "engine/input/ZEMDXInput.h"
@@ -158,9 +159,19 @@ std::string CResultScreen::ReplayFileName(const std::string& folder, const std::
 }
 
 int CResultScreen::Job() {
-    m_replay.Write();
+    m_replayFailure.clear();
+    if (!m_replay.Write()) m_replayFailure = ErrorReport().Text();
     m_jobDone.store(1, std::memory_order_release);
     return 1;
+}
+
+void CResultScreen::TellReplayFailure() {
+    IScreenHost* host = ScreenHost();
+    if (m_replayFailureTold || !JobDone() || m_replayFailure.empty() || !host || !host->HasMessageBox()) return;
+    IMessageBoxHost& box = host->MessageBox();
+    if (box.Visible()) return;
+    m_replayFailureTold = true;
+    ShowMessageBox(box, m_replayFailure.c_str(), 1, 0);
 }
 
 int CResultScreen::Load() {
@@ -255,6 +266,7 @@ int CResultScreen::Update() {
     if (phase == PHASE_SHOWN) {
         SetPhase(PHASE_COUNTDOWN);
     } else if (phase == PHASE_COUNTDOWN) {
+        TellReplayFailure();
         m_countdown = std::max(0.0f, m_countdown - Dt());
         if (m_window && m_window->time)
             m_window->time->SetText(
@@ -285,6 +297,9 @@ int CResultScreen::Update() {
             if (host && host->HasMessageBox()) host->MessageBox().HideBox();
             if (host) host->StopBgm();
             if (BackToLobby() && !Send(kMsgTutorialEnd)) return SCREEN_RUNNING;
+            // A job that failed after the player left the table is told over
+            // the next screen, which confirms a box like any of its own.
+            TellReplayFailure();
             Leave();
             return SCREEN_FINISHED;
         }

@@ -75,6 +75,9 @@ public:
     CResultWindow* Window() const { return m_window; }
     CImageBox2Window* RewardBox() const { return m_rewardBox; }
     const std::string& ReplayPath() const { return m_replay.Path(); }
+    // Why the replay could not be written (empty while it was, or is not yet);
+    // read once the job is done.
+    const std::string& ReplayFailure() const { return m_replayFailure; }
     // The clock the replay's name is taken from (tests fix it).
     using TimeSource = std::time_t (*)();
     static void SetTimeSource(TimeSource source);
@@ -88,6 +91,8 @@ private:
     void ShowRewardBox(const std::array<uint32_t, 2>& ids);
     bool AnyImageBoxOpen() const;
     void HideImageBoxes();
+    // Shows the player why the replay was not kept, once, when the job failed.
+    void TellReplayFailure();
 
     int32_t m_winningTeam;
     float m_countdown = kCountdown;
@@ -106,4 +111,7 @@ private:
     std::vector<CResource*> m_heroPictures;
     // What the job writes, gathered on the main thread before it starts.
     CReplaySave m_replay;
+    // Written by the job before it raises the done flag.
+    std::string m_replayFailure;
+    bool m_replayFailureTold = false;
 };

@@ -31,6 +31,7 @@
 #include "ui/ScreenManager.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiManager.h"
+#include "world/GameDataRegistry.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
@@ -321,6 +322,16 @@ int CLoginScreen::StartReplay(bool check) {
     if (!g_pGameCommandManager->LoadReplay(check ? 1 : 0, path.c_str(), map.dataStamp, map.digest, &world)) {
         lobby::ShowBox(GetMessageText(MSG_REPLAY_WRONG_DATA), 2);
         return 0;
+    }
+    // A hero the game data does not hold could not be made for the match: the
+    // replay is refused here, as hero select refuses such a choice, with or
+    // without the map check (so no question that would only ask again).
+    for (uint32_t heroId : g_pGameCommandManager->heroIds) {
+        if (heroId != 0 && !FindGameRecord(CAT_UNIT, heroId)) {
+            g_pGameCommandManager->ClearRecording();
+            lobby::ShowBox(GetMessageText(MSG_REPLAY_WRONG_DATA), 1);
+            return 0;
+        }
     }
     // The match the loading screen sets up: the recorded heroes on the map of the replay.
     static_assert(CGameCommandManager::kSlots == CClientSession::kPlayerSlots);

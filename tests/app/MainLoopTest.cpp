@@ -374,9 +374,9 @@ TEST_F(MainLoop, PrintScreenSavesTheLastPresentedFrame) {
     EXPECT_EQ(image.height, 768u);
     for (uint32_t y : {0u, 384u, 767u}) ExpectColourAt(image, 512, y, 0xFF3366CCu);
 
-    // A folder that cannot be written makes the step report it.
+    // A folder that cannot be written makes the step report it, with the cause.
     EXPECT_EQ(app->SaveScreenshot(tmp.path() + "\\NO_SUCH_FOLDER"), 0);
-    EXPECT_NE(ErrorReport().Text().find("could not be written"), std::string::npos);
+    EXPECT_NE(ErrorReport().Text().find("No such file or directory"), std::string::npos) << ErrorReport().Text();
 }
 
 TEST(ScreenshotName, FollowsTheFolderAndTheLocalTime) {

@@ -248,6 +248,39 @@ TEST_F(ClientStart, SigtermAndSigintEndTheLoopAndTheCleanUpRuns) {
     }
 }
 
+// The options store the client makes at its start (the real one, under the
+// user's config folder) clears what killed saves left beside it, and leaves
+// every other file of that folder alone.
+TEST_F(ClientStart, TheStartRemovesOnlyTheLeftoversOfTheStoresOwnSaves) {
+    SetRegistry(nullptr);  // the client makes its own, as a player's start does
+    const std::string folder = config.path() + "/qor";
+    ASSERT_TRUE(CreateFolders(folder));
+    const std::string ours(kTemporaryPrefix);
+    struct Row {
+        std::string name;
+        bool removed;
+    } rows[] = {
+        {ours + "registry.txt.Q1w2E3", true}, {"registry.txt.backup", false}, {"registry.txt.old123", false},
+        {"registry.txt.9f8e7d", false},       {ours + "registry.txt.bak", false}, {"notes.txt", false},
+    };
+    for (const Row& row : rows) ASSERT_TRUE(WriteWholeFile(folder + "/" + row.name, "mine", 4));
+    hooks.makeApp = [this](const std::string&) {
+        MakeApp();
+        app->SetFirstScreenMaker([this] {
+            auto* screen = new CScriptedScreen("A", nullptr, {});
+            screen->onUpdate = [this](CScriptedScreen&) { window->PostQuitMessage(0); };
+            return screen;
+        });
+        return std::unique_ptr<CGameApp>(std::move(app));
+    };
+    EXPECT_EQ(ClientMain("go", "", hooks), 0);
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    for (const Row& row : rows) EXPECT_EQ(FileExists(folder + "/" + row.name), !row.removed) << row.name;
+    // The run saved its options into the store beside them.
+    EXPECT_TRUE(FileExists(folder + "/registry.txt"));
+    SetRegistry(CreateMemoryRegistry());
+}
+
 TEST_F(ClientStart, AFailedStartShowsTheErrorTitledWithTheWindowTitle) {
     ASSERT_TRUE(DeleteFile(tmp.path() + "\\PACKAGELIST.DRL"));
     ASSERT_TRUE(DeleteFile(tmp.path() + "\\MSG.DAT"));  // the patcher's loose copy

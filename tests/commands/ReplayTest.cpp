@@ -2,12 +2,17 @@
 // (with nothing applied) when anything in them is wrong; playback by clock.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <sstream>
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
 #include "platform/File.h"
+#include "tests/fixtures/FullFileSystem.h"
 #include "tests/fixtures/TempFolder.h"
 
 namespace {
@@ -227,6 +232,91 @@ TEST_F(ReplayTest, DamagedEntriesAreRefused) {
         EXPECT_EQ(m.LoadReplay(0, p.c_str(), 0, nullptr, nullptr), 0) << c.what;
         EXPECT_TRUE(m.Recorded().empty()) << c.what;
     }
+}
+
+// The match length is shown as a time and drives the progress bar: only what
+// a match clock shows is taken.
+TEST_F(ReplayTest, TheMatchLengthIsBounded) {
+    const std::vector<uint8_t> whole = ReadFile(WriteSample(dir, 3));
+    uint32_t nameLength = 0;
+    std::memcpy(&nameLength, whole.data(), 4);
+    const size_t lengthAt = 4 + nameLength + 4 + 4 + 16;
+    float written = 0;
+    std::memcpy(&written, whole.data() + lengthAt, 4);
+    ASSERT_EQ(written, SampleWorld().matchLength);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float length;
+        bool taken;
+    } cases[] = {{0.0f, true},
+                 {kMaxReplayMatchLength, true},
+                 {std::nextafter(kMaxReplayMatchLength, inf), false},
+                 {3.0e9f, false},
+                 {inf, false},
+                 {-inf, false},
+                 {std::numeric_limits<float>::quiet_NaN(), false},
+                 {-0.5f, false}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = whole;
+        std::memcpy(bytes.data() + lengthAt, &c.length, 4);
+        const std::string p = dir.Path("length.srd");
+        ASSERT_TRUE(platform::WriteWholeFile(p, bytes.data(), bytes.size()));
+        CGameCommandManager m;
+        ReplayWorldState world;
+        EXPECT_EQ(m.LoadReplay(0, p.c_str(), 0, nullptr, &world), c.taken ? 1 : 0) << c.length;
+        if (c.taken) {
+            EXPECT_EQ(world.matchLength, c.length);
+        }
+        EXPECT_EQ(m.Recorded().size(), c.taken ? 3u : 0u) << c.length;
+    }
+}
+
+// A replay that cannot be written leaves no file of its name (the list would
+// show an empty one as another version's) and no temporary, and says why.
+TEST_F(ReplayTest, AWriteThatCannotBeMadeLeavesNothingAndSaysWhy) {
+    ASSERT_TRUE(platform::CreateFolders(dir.Path("REPLAY/REPLAY_1.SRD")));  // a folder in the way
+    dir.Write("REPLAY/REPLAY_1.SRD/mine.txt", "kept");
+    dir.Write("FILE", "a file where the folder should be");
+    struct Case {
+        const char* what;
+        std::string path, folder, cause;
+    } cases[] = {
+        {"a folder of the replay's name", dir.Path("REPLAY") + "\\REPLAY_1.SRD", dir.Path("REPLAY"),
+         "Is a directory"},
+        {"a file where the folder should be", dir.Path("FILE") + "\\REPLAY_2.SRD", dir.path(), "Not a directory"},
+        {"no folder", dir.Path("NONE") + "\\REPLAY_3.SRD", dir.path(), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = platform::ListFolder(c.folder).size();
+        CGameCommandManager m;
+        float clock = 0;
+        m.BeginSession(0, &clock, 1, 0, kTeams);
+        EXPECT_EQ(m.WriteReplay(c.path.c_str(), "MAP\\A.DRM", 0, kBlock, SampleWorld()), 0);
+        EXPECT_EQ(platform::ListFolder(c.folder).size(), before);
+        EXPECT_EQ(report.GetCode(), uint32_t(ERR_FILE_NOT_FOUND));
+        EXPECT_NE(report.Text().find("REPLAY_"), std::string::npos) << report.Text();
+        EXPECT_NE(report.Text().find(c.cause), std::string::npos) << report.Text();
+    }
+    EXPECT_TRUE(platform::FileExists(dir.Path("REPLAY/REPLAY_1.SRD/mine.txt")));
+}
+
+TEST_F(ReplayTest, AFullDiskLeavesNoEmptyReplay) {
+    const FullFileSystemRun run = RunOnFullFileSystem(dir.path(), [&] {
+        std::ostringstream failures;
+        CGameCommandManager m;
+        float clock = 0;
+        m.BeginSession(0, &clock, 1, 0, kTeams);
+        const std::string path = dir.path() + "\\REPLAY_20261213120000.SRD";
+        if (m.WriteReplay(path.c_str(), "MAP\\A.DRM", 0, kBlock, SampleWorld()) != 0) failures << "written; ";
+        if (report.Text().find("No space left on device") == std::string::npos)
+            failures << "the report says: " << report.Text() << "; ";
+        for (const platform::FolderEntry& e : platform::ListFolder(dir.path()))
+            if (e.name != "filler") failures << "left: " << e.name << " (" << e.size << " bytes); ";
+        return failures.str();
+    });
+    if (!run.skipped.empty()) GTEST_SKIP() << "no small full file system here: " << run.skipped;
+    EXPECT_EQ(run.failures, "");
 }
 
 TEST_F(ReplayTest, HeaderGivesTheMapsFileName) {

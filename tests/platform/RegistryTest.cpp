@@ -63,25 +63,40 @@ TEST(Registry, FileStoreKeepsTypedValuesAcrossInstances) {
 }
 
 // Saves killed between the temporary file and the rename leave that file
-// beside the store; the next start removes those and nothing else.
-TEST(Registry, AStartRemovesTheTemporaryFilesOfKilledSaves) {
+// beside the store; the next start removes those and nothing else: names the
+// player gave files there are the player's, however much they look like ours.
+TEST(Registry, AStartRemovesTheTemporaryFilesOfKilledSavesAndNothingElse) {
     TempFolder tmp;
     const std::string path = tmp.Path("qor/registry.txt");
     {
         auto first = platform::CreateFileRegistry(path);
         ASSERT_TRUE(first->SetDword(kKey, "Kept", 7));
     }
-    const std::vector<std::string> stale = {"registry.txt.a1B2c3", "registry.txt.ZZZZZZ"};
-    const std::vector<std::string> others = {"registry.txt.lock", "registry.txt.bak", "registry.txt.a1B2c",
-                                             "registry.txt.a1-2c3", "other.txt.a1B2c3", "registry.txt"};
-    for (const std::string& name : stale) tmp.Write("qor/" + name, "qor-registry 1\n");
-    tmp.Write("qor/registry.txt.bak", "backup");
-    for (const char* name : {"registry.txt.a1B2c", "registry.txt.a1-2c3", "other.txt.a1B2c3"})
-        tmp.Write(std::string("qor/") + name, "not ours");
+    const std::string ours(platform::kTemporaryPrefix);
+    struct Row {
+        std::string name;
+        bool removed;
+    } rows[] = {
+        {ours + "registry.txt.a1B2c3", true},
+        {ours + "registry.txt.ZZZZZZ", true},
+        {"registry.txt.backup", false},
+        {"registry.txt.old123", false},
+        {"registry.txt.a1B2c3", false},
+        {"registry.txt.bak", false},
+        {ours + "registry.txt.a1B2c", false},
+        {ours + "registry.txt.a1-2c3", false},
+        {ours + "registry.txt.a1B2c34", false},
+        {ours + "other.txt.a1B2c3", false},
+        {ours + "registry.txtXa1B2c3", false},
+        {"x" + ours + "registry.txt.a1B2c3", false},
+    };
+    for (const Row& row : rows) tmp.Write("qor/" + row.name, "qor-registry 1\n");
 
     auto store = platform::CreateFileRegistry(path);
-    for (const std::string& name : stale) EXPECT_FALSE(platform::FileExists(tmp.Path("qor/" + name))) << name;
-    for (const std::string& name : others) EXPECT_TRUE(platform::FileExists(tmp.Path("qor/" + name))) << name;
+    for (const Row& row : rows)
+        EXPECT_EQ(platform::FileExists(tmp.Path("qor/" + row.name)), !row.removed) << row.name;
+    EXPECT_TRUE(platform::FileExists(path));
+    EXPECT_TRUE(platform::FileExists(path + ".lock"));
     EXPECT_EQ(store->GetDword(kKey, "Kept"), 7u);
     // A store whose folder is not there yet starts as before.
     EXPECT_EQ(platform::CreateFileRegistry(tmp.Path("none/registry.txt"))->GetDword(kKey, "Kept"), std::nullopt);

@@ -3,6 +3,7 @@
 // players' board and a replay's control bar.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,10 @@ TEST_F(PlayMenuWindowsTest, MatchTimeTexts) {
     EXPECT_EQ(FormatMatchTime(61.0f), "1:01");
     EXPECT_EQ(FormatMatchTime(0.0f), "0 s");
     EXPECT_EQ(FormatMatchTime(-3.0f), "0 s");
+    // Past what an int counts, or no number at all: never a wrapped count.
+    EXPECT_EQ(FormatMatchTime(3.0e9f), "35791392:00");
+    EXPECT_EQ(FormatMatchTime(std::numeric_limits<float>::infinity()), "35791392:00");
+    EXPECT_EQ(FormatMatchTime(std::numeric_limits<float>::quiet_NaN()), "0 s");
 }
 
 TEST_F(PlayMenuWindowsTest, ReplayControlSpeedTimeAndPlayers) {

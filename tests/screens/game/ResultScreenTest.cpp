@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
 #include "commands/CommandRecords.h"
 #include "engine/core/ErrorReport.h"
+#include "engine/core/NameHash.h"
 #include "engine/resource/ResourceManager.h"
 #include "net/MessageIds.h"
 #include "net/NetPacket.h"
 #include "platform/Clock.h"
+#include "platform/File.h"
 #include "platform/ScriptedInput.h"
 #include "screens/game/ImageBoxWindow.h"
 #include "screens/game/ResultWindow.h"
@@ -266,6 +269,46 @@ TEST_F(ResultScreenTest, CountdownLeadsToTheWaitingRoomAfterTheJob) {
     EXPECT_EQ(Successors::waitRoom, 1);
     EXPECT_EQ(Successors::lobby, 0);
     EXPECT_TRUE(session.returningFromMatch);
+}
+
+std::time_t FixedNow() { return 1797163200; }
+
+// A replay that cannot be kept (here a folder of its name stands in the way)
+// leaves nothing in the list and the player is told why, once, on the table.
+TEST_F(ResultScreenTest, AReplayThatCannotBeWrittenIsToldAndLeavesNothing) {
+    TempFolder replays;
+    host.replayFolder = replays.Path("REPLAY");
+    messages().SetMsg(MSG_ERROR_FILE_NOT_FOUND, "Cannot find the file %s.");
+    CResultScreen::SetTimeSource(&FixedNow);
+    const std::time_t now = FixedNow();
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string name = CResultScreen::ReplayFileName(host.replayFolder, local);
+    ASSERT_TRUE(platform::CreateFolders(name));
+    ASSERT_TRUE(platform::WriteWholeFile(name + "\\mine.txt", "kept", 4));
+    harness.machine(0).commands->BeginSession(0, &World().gameClock, 1, 0, {});
+    CResultScreen& screen = Make(0);
+    EXPECT_EQ(screen.ReplayPath(), name);
+    const auto end = test_time::Deadline(std::chrono::seconds(60));
+    while (!screen.JobDone() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    ASSERT_EQ(screen.JobDone(), 1);
+    for (int i = 0; i < 20 && !host.box.visible; ++i) Step(100);
+    EXPECT_TRUE(host.box.visible);
+    EXPECT_EQ(host.box.mode, 1);
+    EXPECT_NE(host.box.text.find("REPLAY_"), std::string::npos) << host.box.text;
+    EXPECT_NE(host.box.text.find("Is a directory"), std::string::npos) << host.box.text;
+    EXPECT_EQ(screen.ReplayFailure(), host.box.text);
+    // OK closes it, and it does not come back.
+    host.box.result = 1;
+    Step(100);
+    EXPECT_FALSE(host.box.visible);
+    host.box.result = -1;
+    for (int i = 0; i < 5; ++i) Step(100);
+    EXPECT_EQ(host.box.shown, 1);
+    std::vector<std::string> left;
+    for (const platform::FolderEntry& e : platform::ListFolder(host.replayFolder)) left.push_back(e.name);
+    EXPECT_EQ(left, std::vector<std::string>{FileNamePart(name)});
+    EXPECT_TRUE(platform::FileExists(name + "\\mine.txt"));
 }
 
 TEST_F(ResultScreenTest, EnterLeavesAtOnce) {

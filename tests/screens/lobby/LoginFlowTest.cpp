@@ -1,6 +1,7 @@
 // From the login screen to the lobby against three scripted servers, and the
 // login screen's refusals.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -451,6 +452,30 @@ TEST_F(ReplayList, ListsReplayFilesInFolderOrderAndRefusesABrokenOne) {
     ASSERT_EQ(recorder.WriteReplay((folder + "\\a.srd").c_str(), "MAP\\NOWHERE.DRM", 0, block, {}), 1);
     EXPECT_EQ(screen->StartReplay(true), 0);
     EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_REPLAY_NOT_FOUND_MAP));
+}
+
+// Print Screen where the picture cannot be written (a file stands where the
+// screenshot folder should be): no file, and the player reads why in the box,
+// which OK closes although the login screen itself waits for no box.
+TEST_F(ReplayList, AScreenshotThatCannotBeWrittenIsTold) {
+    ASSERT_TRUE(RunUntil([&] { return CurrentAs<CLoginScreen>() && CurrentAs<CLoginScreen>()->Shown(); }));
+    const std::string folder = app->ScreenshotFolder();
+    ASSERT_TRUE(platform::FolderExists(folder));
+    ASSERT_EQ(::rmdir(platform::HostPath(folder).c_str()), 0);
+    ASSERT_TRUE(platform::WriteWholeFile(folder, "in the way", 10));
+    Tap(DIK_SYSRQ);
+    EXPECT_TRUE(app->MessageBox().Visible());
+    EXPECT_EQ(app->MessageBox().Mode(), 1);
+    const std::string text = app->MessageBox().Text();
+    EXPECT_NE(text.find("QOR_"), std::string::npos) << text;
+    EXPECT_NE(text.find("Not a directory"), std::string::npos) << text;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(folder, bytes));
+    EXPECT_EQ(bytes.size(), 10u);
+    app->MessageBox().SetResult(1);
+    Frames(2);
+    EXPECT_FALSE(app->MessageBox().Visible());
+    EXPECT_NE(CurrentAs<CLoginScreen>(), nullptr);
 }
 
 // A fatal error while the game's window is up shows in the game's own message

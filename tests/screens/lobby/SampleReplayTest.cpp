@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -66,30 +67,41 @@ protected:
         }
         return done();
     }
-    // Chooses the replay in the login screen's list and runs until its match
-    // shows; null on the way there (with a test failure).
-    CPlayScreen* PlayFromTheList(const std::vector<uint8_t>& replay) {
+    // Chooses the replay in the login screen's list (by a double click, which
+    // starts it with the map's data check); false on the way there (with a
+    // test failure).
+    bool ChooseFromTheList(const std::vector<uint8_t>& replay) {
         CLoginScreen* screen = nullptr;
         EXPECT_TRUE(RunFrames([&] { return (screen = CurrentAs<CLoginScreen>()) && screen->Shown(); }, 3000));
-        if (!screen) return nullptr;
-        EXPECT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
+        if (!screen) return false;
+        if (g_pGameDataRegistry->Records(CAT_UNIT).Records().empty()) {
+            EXPECT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
+        }
         SetLoadingScreenMaker(&NewLoadingScreen);
         SetPlayScreenMaker(&NewPlayScreen);
         // Copied into the replay folder as the README says, and once more under
         // the game folder's own name, which the list leaves out.
         for (const char* name : {kSampleReplayCopy, kSampleReplay})
             EXPECT_TRUE(platform::WriteWholeFile(app->ReplayFolder() + "\\" + name, replay.data(), replay.size()));
-        auto* replayButton = dynamic_cast<CUiButton*>(screen->Window()->FindChild(NameHash("ID_BUTTON_REPLAY")));
-        if (!replayButton) return nullptr;
-        screen->Window()->OnLButtonClick(replayButton);
-        RunFrames([] { return false; }, 1);
+        if (screen->Phase() != CLoginScreen::PHASE_REPLAYS) {
+            auto* replayButton =
+                dynamic_cast<CUiButton*>(screen->Window()->FindChild(NameHash("ID_BUTTON_REPLAY")));
+            if (!replayButton) return false;
+            screen->Window()->OnLButtonClick(replayButton);
+            RunFrames([] { return false; }, 1);
+        }
         CReplayListWindow& list = *screen->ReplayWindow();
         EXPECT_EQ(list.List()->ItemCount(), 1u);
-        if (list.List()->ItemCount() == 0) return nullptr;
+        if (list.List()->ItemCount() == 0) return false;
         EXPECT_EQ(list.List()->ItemAt(0).text, kSampleReplayCopy);
         list.List()->SetSelected(0);
-        // A double click starts it, with the map's data check.
         list.OnLButtonDoubleClick(list.List());
+        return true;
+    }
+    // Chooses the replay and runs until its match shows; null on the way
+    // there (with a test failure).
+    CPlayScreen* PlayFromTheList(const std::vector<uint8_t>& replay) {
+        if (!ChooseFromTheList(replay)) return nullptr;
         CPlayScreen* play = nullptr;
         EXPECT_TRUE(RunFrames([&] { return (play = CurrentAs<CPlayScreen>()) != nullptr; }, 20000))
             << ErrorReport().Text();
@@ -165,6 +177,69 @@ TEST_F(SampleReplay, AHeroMadeFromABonusPastAnyRealOneKeepsItsLife) {
     EXPECT_LT(maxHp, 1.0e7f);
     EXPECT_GT(hero->hitPoints, 0.0f);
     EXPECT_TRUE(hero->alive);
+}
+
+// Replays a friend shares may carry what this client cannot play: a hero its
+// game data lacks, a match length its clock never shows. Each is refused in
+// the list with the box, and the client stays at the list for the next one.
+TEST_F(SampleReplay, AReplayThisClientCannotPlayIsRefusedInTheList) {
+    ASSERT_FALSE(s_replay.empty()) << "the sample replay was not recorded";
+    uint32_t nameLength = 0;
+    std::memcpy(&nameLength, s_replay.data(), 4);
+    const size_t lengthAt = 4 + nameLength + 4 + 4 + 16;
+    const size_t heroesAt = lengthAt + 4;
+    auto u32 = [](uint32_t v) { return v; };
+    auto f32 = [](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        return bits;
+    };
+    struct Row {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        int buttons;  // a damaged file asks whether to play it without the map check
+    } rows[] = {
+        {"a hero id the game data lacks, in the recording's own slot", heroesAt, u32(0x0BADF00D), 1},
+        {"a hero id the game data lacks, in an empty slot", heroesAt + 4 * 7, u32(12345), 1},
+        {"a match length past any int's seconds", lengthAt, f32(3.0e9f), 2},
+        {"a match length past the float range", lengthAt, f32(std::numeric_limits<float>::infinity()), 2},
+        {"a match length that is no number", lengthAt, f32(std::numeric_limits<float>::quiet_NaN()), 2},
+        {"a negative match length", lengthAt, f32(-24.0f), 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<uint8_t> replay = s_replay;
+        ASSERT_LT(row.at + 4, replay.size());
+        std::memcpy(replay.data() + row.at, &row.value, 4);
+        ASSERT_TRUE(ChooseFromTheList(replay));
+        RunFrames([] { return false; }, 30);
+        EXPECT_TRUE(app->MessageBox().Visible());
+        EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_REPLAY_WRONG_DATA));
+        EXPECT_EQ(app->MessageBox().Mode(), row.buttons);
+        if (row.buttons == 2) {
+            // Played without the check it is refused all the same.
+            app->MessageBox().SetResult(1);
+            RunFrames([] { return false; }, 30);
+            EXPECT_TRUE(app->MessageBox().Visible());
+            EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_REPLAY_WRONG_DATA));
+        }
+        CLoginScreen* login = CurrentAs<CLoginScreen>();
+        ASSERT_NE(login, nullptr) << "the client left the login screen";
+        EXPECT_EQ(login->Phase(), CLoginScreen::PHASE_REPLAYS);
+        EXPECT_FALSE(g_pGameCommandManager->IsPlayback()) << "nothing of the refused replay is kept";
+        app->MessageBox().SetResult(0);
+        RunFrames([] { return false; }, 2);
+        EXPECT_FALSE(app->MessageBox().Visible());
+    }
+    // The sound replay still plays after them, its bar showing the stored length.
+    CPlayScreen* play = PlayFromTheList(s_replay);
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(play->ReplayControl(), nullptr);
+    float stored = 0.0f;
+    std::memcpy(&stored, s_replay.data() + lengthAt, 4);
+    EXPECT_GT(stored, 0.0f);
+    EXPECT_EQ(play->ReplayControl()->TotalText(), FormatMatchTime(stored));
 }
 
 }  // namespace
