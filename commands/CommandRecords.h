@@ -199,6 +199,8 @@ struct MapAlertFields {
     uint32_t kind;
 };
 MapAlertFields UnpackMapAlert(uint32_t packed);
+// The same word from whole numbers; each stops at the end of its 15-bit range.
+uint32_t PackMapAlert(const MapAlertFields& f);
 
 // CMD_ITEM_SLOT_ACTION's packed word: bit 0 flag, bit 1 storage flag, bits 2-5
 // kind (signed 4-bit), bits 6-11 slot (signed 6-bit), bits 12-31 index
