@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-
 CGameCommandManager* g_pGameCommandManager = nullptr;
 
 CGameCommandManager::CGameCommandManager() {
@@ -250,8 +249,7 @@ CGameCommand* CGameCommandManager::BuildBuyItem(uint32_t slot, uint32_t count, i
 
 CGameCommand* CGameCommandManager::BuildUiCue(uint32_t kind, uint32_t flag, const platform::Vec3& point,
                                               float strength, float range, float time, int send) {
-    return Build(UiCueView{static_cast<uint8_t>(kind), static_cast<uint8_t>(flag), point, strength, range, time},
-                 send);
+    return Build(UiCueView{static_cast<uint8_t>(kind), static_cast<uint8_t>(flag), point, strength, range, time}, send);
 }
 
 CGameCommand* CGameCommandManager::BuildChat(uint32_t slot, uint32_t allFlag, const char* text, uint32_t color,

@@ -332,10 +332,11 @@ struct HpChangeView {
     int32_t targetId = 0;
     int32_t sourceId = 0;
     float amount = 0.0f;
-    using Fields = record_field::Layout<
-        record_field::U8<&HpChangeView::kind, 2>, record_field::U8<&HpChangeView::textOnly, 3>,
-        record_field::I16<&HpChangeView::targetId, 4>, record_field::I16<&HpChangeView::sourceId, 6>,
-        record_field::F32<&HpChangeView::amount, 8>>;
+    using Fields =
+        record_field::Layout<record_field::U8<&HpChangeView::kind, 2>, record_field::U8<&HpChangeView::textOnly, 3>,
+                             record_field::I16<&HpChangeView::targetId, 4>,
+                             record_field::I16<&HpChangeView::sourceId, 6>,
+                             record_field::F32<&HpChangeView::amount, 8>>;
 };
 
 struct CreateObjectView {
@@ -443,9 +444,9 @@ struct ChatView {
     uint8_t allFlag = 0;
     std::string text;
     uint32_t color = 0;
-    using Fields = record_field::Layout<
-        record_field::U8<&ChatView::slot, 2>, record_field::U8<&ChatView::allFlag, 3>,
-        record_field::Text<&ChatView::text, kChatTextOffset, kChatTextField>, record_field::U32<&ChatView::color, 132>>;
+    using Fields = record_field::Layout<record_field::U8<&ChatView::slot, 2>, record_field::U8<&ChatView::allFlag, 3>,
+                                        record_field::Text<&ChatView::text, kChatTextOffset, kChatTextField>,
+                                        record_field::U32<&ChatView::color, 132>>;
 };
 
 struct MoveItemView {
@@ -509,7 +510,8 @@ struct GameEventView {
     int32_t value2 = 0;
     using Fields =
         record_field::Layout<record_field::U8<&GameEventView::kind, 2>, record_field::U8<&GameEventView::keep, 3>,
-                             record_field::I16<&GameEventView::value1, 4>, record_field::I16<&GameEventView::value2, 6>>;
+                             record_field::I16<&GameEventView::value1, 4>,
+                             record_field::I16<&GameEventView::value2, 6>>;
 };
 
 struct PlayerEventView {
@@ -517,8 +519,8 @@ struct PlayerEventView {
     uint8_t kind = 0;
     // A player's slot, or the event's own value.
     uint8_t slot = 0;
-    using Fields = record_field::Layout<record_field::U8<&PlayerEventView::kind, 2>,
-                                        record_field::U8<&PlayerEventView::slot, 3>>;
+    using Fields =
+        record_field::Layout<record_field::U8<&PlayerEventView::kind, 2>, record_field::U8<&PlayerEventView::slot, 3>>;
 };
 
 struct SkillActionView {
@@ -629,11 +631,12 @@ struct SummonView {
     int32_t targetId = 0;
     uint32_t effectRecordId = 0;
     uint32_t newObjectId = 0;
-    using Fields = record_field::Layout<
-        record_field::U8<&SummonView::level, 2>, record_field::U8<&SummonView::casterSlot, 3>,
-        record_field::I16<&SummonView::casterId, 4>, record_field::Point<&SummonView::point, 6>,
-        record_field::I16<&SummonView::targetId, 10>, record_field::U32<&SummonView::effectRecordId, 12>,
-        record_field::U32<&SummonView::newObjectId, 16>>;
+    using Fields =
+        record_field::Layout<record_field::U8<&SummonView::level, 2>, record_field::U8<&SummonView::casterSlot, 3>,
+                             record_field::I16<&SummonView::casterId, 4>, record_field::Point<&SummonView::point, 6>,
+                             record_field::I16<&SummonView::targetId, 10>,
+                             record_field::U32<&SummonView::effectRecordId, 12>,
+                             record_field::U32<&SummonView::newObjectId, 16>>;
 };
 
 struct UnitToAreaView {
@@ -647,11 +650,11 @@ struct UnitToAreaView {
 // Every view, at the index of its type.
 using RecordViews =
     std::tuple<UnitOrderView, UnitOrderQueuedView, UnitStopView, HeroReviveView, UnitNextOrderView, UnitKilledView,
-               HpChangeView, CreateObjectView, TriggerControlView, SpawnUnitView, GrantRewardView,
-               GrantRewardGroupView, SkillSlotActionView, BuyItemView, UiCueView, ChatView, MoveItemView,
-               CastSkillView, MapAlertView, UnitFlagsView, GameEventView, PlayerEventView, SkillActionView,
-               TargetQueryView, ItemSlotActionView, UseItemView, FollowerActionView, RunTriggerView, RestoreUnitView,
-               UnitTargetListView, PlayerSlotStateView, UnitEffectsResetView, SummonView, UnitToAreaView>;
+               HpChangeView, CreateObjectView, TriggerControlView, SpawnUnitView, GrantRewardView, GrantRewardGroupView,
+               SkillSlotActionView, BuyItemView, UiCueView, ChatView, MoveItemView, CastSkillView, MapAlertView,
+               UnitFlagsView, GameEventView, PlayerEventView, SkillActionView, TargetQueryView, ItemSlotActionView,
+               UseItemView, FollowerActionView, RunTriggerView, RestoreUnitView, UnitTargetListView,
+               PlayerSlotStateView, UnitEffectsResetView, SummonView, UnitToAreaView>;
 
 namespace record_field {
 template <size_t... I>

@@ -253,9 +253,9 @@ TEST(RecordViews, EveryTypeRoundTripsThroughItsView) {
 TEST(RecordViews, ViewsNameTheFieldsOfTheLayout) {
     CGameCommandManager m;
     UnitOrderView order;
-    ASSERT_TRUE(ReadRecord(*m.BuildUnitOrder(0x0102, 2.0f, 3, 4, Vec3(-5.7f, 9, 300.9f), Vec3(1000.2f, 0, -2000.8f),
-                                             0x0506, -1, 0),
-                           order));
+    ASSERT_TRUE(ReadRecord(
+        *m.BuildUnitOrder(0x0102, 2.0f, 3, 4, Vec3(-5.7f, 9, 300.9f), Vec3(1000.2f, 0, -2000.8f), 0x0506, -1, 0),
+        order));
     EXPECT_EQ(order.unitId, 0x0102);
     EXPECT_EQ(order.kind, OrderKind::Move);
     EXPECT_EQ(order.subKind, 4);
