@@ -36,11 +36,7 @@ void QueueMixed(CGameCommandManager& m, int count) {
         m.BuildGrantRewardGroup(1, ids, 7, 1, 0);
         m.BuildUnitFlags(200 + i % 50, 1, 0x10, 0);
         m.BuildUnitOrder(300 + i % 50, 100.0f, 3, 0, {10, 0, 10}, {0, 0, 0}, -1, -1, 0);
-        if (CGameCommand* r = m.CreateCommand(CMD_PLAYER_SLOT_STATE)) {
-            r->SetU8(2, static_cast<uint32_t>(i % 12));
-            r->SetU8(3, 1);
-            m.QueueCommand(r);
-        }
+        m.Build(PlayerSlotStateView{static_cast<uint8_t>(i % 12), 1}, 0);
     }
 }
 

@@ -30,12 +30,14 @@ void CGameCommand::SetPoint(size_t at, const platform::Vec3& p) {
 }
 
 uint32_t PackMapAlert(const platform::Vec3& point, uint32_t kind) {
+    return PackMapAlert(MapAlertFields{TruncateToI32(point.x), TruncateToI32(point.z), kind});
+}
+
+uint32_t PackMapAlert(const MapAlertFields& f) {
     // A point beyond the 15-bit range stops at its end rather than wrap to the
     // other side of the map.
-    const auto field = [](float v) { return static_cast<uint32_t>(std::clamp(TruncateToI32(v), -16384, 16383)) & 0x7FFFu; };
-    const uint32_t x = field(point.x);
-    const uint32_t z = field(point.z);
-    return x | z << 15 | (kind & 3u) << 30;
+    const auto field = [](int32_t v) { return static_cast<uint32_t>(std::clamp(v, -16384, 16383)) & 0x7FFFu; };
+    return field(f.x) | field(f.z) << 15 | (f.kind & 3u) << 30;
 }
 
 MapAlertFields UnpackMapAlert(uint32_t packed) {

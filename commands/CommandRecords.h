@@ -11,8 +11,9 @@
 // back. Bytes a type does not name are zero.
 //
 // A CGameCommand is never constructed: a pointer to one points at the type
-// byte of a record, either in a pool block or inside an outgoing frame, and
-// every field is read and written byte by byte at its offset.
+// byte of a record, either in a pool block or inside an outgoing frame. Its
+// fields are read and written through its type's view (RecordViews.h), the
+// one place that knows where each field lies.
 #pragma once
 
 #include <array>
@@ -158,6 +159,8 @@ public:
     const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(this); }
     uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this); }
 
+    // Access at an offset: left for the last writers not yet moved to the
+    // views; new code reads and writes a record through its view.
     uint8_t U8(size_t at) const { return Bytes()[at]; }
     uint16_t U16(size_t at) const { return LoadU16(Bytes() + at); }
     int16_t I16(size_t at) const { return static_cast<int16_t>(U16(at)); }
@@ -199,6 +202,8 @@ struct MapAlertFields {
     uint32_t kind;
 };
 MapAlertFields UnpackMapAlert(uint32_t packed);
+// The same word from whole numbers; each stops at the end of its 15-bit range.
+uint32_t PackMapAlert(const MapAlertFields& f);
 
 // CMD_ITEM_SLOT_ACTION's packed word: bit 0 flag, bit 1 storage flag, bits 2-5
 // kind (signed 4-bit), bits 6-11 slot (signed 6-bit), bits 12-31 index

@@ -23,6 +23,7 @@
 #include "commands/CommandFrame.h"
 #include "commands/CommandQueue.h"
 #include "commands/CommandRecords.h"
+#include "commands/RecordViews.h"
 #include "commands/Replay.h"
 #include "engine/core/BlockPool.h"
 #include "platform/Math.h"
@@ -67,9 +68,10 @@ public:
     void QueueCommand(CGameCommand* record);
 
     // Re-creates the records of a received frame (length bytes) in the local
-    // queue, in the frame's order, through the builders. A damaged frame or
-    // record ends the frame: the records before it are kept and one line is
-    // logged. Returns the number of records queued.
+    // queue, in the frame's order, as copies of the records that pass their
+    // view's checks. A damaged frame or record head ends the frame: the
+    // records before it are kept and one line is logged; a record whose
+    // fields fail their checks is dropped alone. Returns the number of records queued.
     int UnpackFrame(const uint8_t* frame, size_t length);
 
     // Starts a match. clock is the match clock the play screen advances; the
@@ -161,6 +163,17 @@ public:
                               int32_t targetId, uint32_t effectRecordId, uint32_t newObjectId, int send);
     CGameCommand* BuildUnitToArea(int32_t unitId, uint32_t triggerHash, int send);
 
+    // The record of a view: online with the send flag set it is packed into
+    // the frames, otherwise created and appended to the local queue. Null
+    // when no record could be had. The named builders above fill a view and
+    // come here; the types without one (2, 4, 30, 31) use it directly.
+    template <class V>
+    CGameCommand* Build(const V& view, int send) {
+        CGameCommand* r = Begin(V::kType, send);
+        if (r) WriteRecord(*r, view);
+        return r;
+    }
+
     // Three ids or more: CMD_GRANT_REWARD_GROUP records of seven ids each in
     // list order and one for the rest; one or two ids: one CMD_GRANT_REWARD each.
     void EmitRewardCommands(const std::vector<int32_t>& ids, uint32_t kind, int32_t amount, int send);
@@ -204,7 +217,7 @@ private:
     CGameCommand* NextRecorded();
     // Live play while recording: kept with the clock, or freed by the filter.
     void Record(CGameCommand* record);
-    // Re-creates one validated record through its builder.
+    // A copy of one validated record in the local queue.
     CGameCommand* Rebuild(const CGameCommand& in);
 
     CCommandQueue m_queue;

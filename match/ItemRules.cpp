@@ -26,12 +26,12 @@ void PanelRefresh(MatchEvents& events, int32_t object, int storage) {
 }
 }  // namespace
 
-int BuyItem(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    const int32_t slot = r.U8(2);
-    const uint32_t kind = r.U16(6);
+int BuyItem(CMatch& match, const BuyItemView& r, MatchEvents& events) {
+    const int32_t slot = r.slot;
+    const uint32_t kind = r.kind;
     CWorldObjectManager& world = match.World();
     if (!ValidSlot(slot) || kind < kBuyCombination || kind > kBuyForUnit) return 1;
-    const uint32_t recordId = r.U32(8);
+    const uint32_t recordId = r.itemId;
     CGameDataRecord* found = recordId ? FindGameRecord(CAT_ITEM, recordId) : nullptr;
     if (recordId && !found) return 1;
     const bool local = slot == match.LocalSlot();
@@ -59,7 +59,7 @@ int BuyItem(CMatch& match, CGameCommand& r, MatchEvents& events) {
         events.push_back(notice);
     } else if (kind == kBuyForUnit) {
         pay();
-        CWorldObject* object = world.GetObjectById(r.I16(4));
+        CWorldObject* object = world.GetObjectById(r.objectId);
         if (object && object->IsUnit() && object->owner == slot) {
             auto& hero = static_cast<CUnit&>(*object);
             CInventoryItem probe;
@@ -74,9 +74,9 @@ int BuyItem(CMatch& match, CGameCommand& r, MatchEvents& events) {
             }
         }
     } else if (kind == kBuyFromField) {
-        CWorldObject* object = world.GetObjectById(r.I16(4));
+        CWorldObject* object = world.GetObjectById(r.objectId);
         if (object && !object->unregistered && object->alive) KillObject(*object);
-        player.AddItem(&record, record.id, r.U8(3));
+        player.AddItem(&record, record.id, r.count);
     } else {
         if (kind == kBuyToStorage) pay();
         player.AddItem(&record, record.id, record.StackSize());
@@ -87,18 +87,19 @@ int BuyItem(CMatch& match, CGameCommand& r, MatchEvents& events) {
     return 1;
 }
 
-int MoveItemRecord(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    const int32_t slot = r.U8(2);
+int MoveItemRecord(CMatch& match, const MoveItemView& r, MatchEvents& events) {
+    const int32_t slot = r.slot;
     const bool local = slot == match.LocalSlot();
     if (local) events.push_back({MatchEventKind::InputModeReset});
-    MoveMatchItem(match, slot, r.I16(4), r.U8(8), r.I16(6), r.U8(9), r.U8(10), r.U8(11), 0);
+    MoveMatchItem(match, slot, r.sourceId, r.sourceIsArmy, r.destinationId, r.destinationIsArmy, r.sourcePlace,
+                  r.destinationPlace, 0);
     if (local && match.Watching()) PanelRefresh(events, -1, 1);
     return 1;
 }
 
-int ItemSlotActionRecord(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    const ItemSlotFields f = UnpackItemSlot(r.U32(4));
-    const int32_t id = r.I16(2);
+int ItemSlotActionRecord(CMatch& match, const ItemSlotActionView& r, MatchEvents& events) {
+    const ItemSlotFields& f = r.fields;
+    const int32_t id = r.id;
     const bool local = f.slot == match.LocalSlot();
     if (local && f.kind != 1) events.push_back({MatchEventKind::InputModeReset});
     if (!MatchItemSlotAction(match, f.slot, id, f.storage ? 1 : 0, f.index, f.kind, 0)) return 1;

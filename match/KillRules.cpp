@@ -109,8 +109,8 @@ void KillObject(CWorldObject& victim) {
     victim.Die();
 }
 
-int UnitKilled(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    if (CWorldObject* victim = Object(match, r.I16(2))) ApplyKill(match, *victim, r.I32(4), events);
+int UnitKilled(CMatch& match, const UnitKilledView& r, MatchEvents& events) {
+    if (CWorldObject* victim = Object(match, r.victimId)) ApplyKill(match, *victim, r.killerId, events);
     return 1;
 }
 
@@ -226,13 +226,13 @@ void ApplyKill(CMatch& match, CWorldObject& victim, int32_t killerId, MatchEvent
     }
 }
 
-int HpChange(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    CWorldObject* target = Object(match, r.I16(4));
+int HpChange(CMatch& match, const HpChangeView& r, MatchEvents& events) {
+    CWorldObject* target = Object(match, r.targetId);
     if (!target) return 1;
-    CWorldObject* source = Object(match, r.I16(6));
-    const uint32_t kind = r.U8(2);
-    const bool keep = r.U8(3) != 0;
-    const float amount = r.F32(8);
+    CWorldObject* source = Object(match, r.sourceId);
+    const uint32_t kind = r.kind;
+    const bool keep = r.textOnly != 0;
+    const float amount = r.amount;
     // A peer's or a replay's number that no hit could make changes nothing.
     if (!std::isfinite(amount)) return 1;
     if (target->alive && !keep) {
@@ -254,23 +254,23 @@ int HpChange(CMatch& match, CGameCommand& r, MatchEvents& events) {
     return 1;
 }
 
-int UnitEffectsReset(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    CWorldObject* unit = Object(match, r.I16(2));
+int UnitEffectsReset(CMatch& match, const UnitEffectsResetView& r, MatchEvents& events) {
+    CWorldObject* unit = Object(match, r.unitId);
     if (!unit) return 1;
     unit->EndEffects(0);
     Number(events, *unit, 0, 0.0f);
     return 1;
 }
 
-int GrantReward(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    Reward(match, r.U8(2), r.I16(4), r.I16(6), events);
+int GrantReward(CMatch& match, const GrantRewardView& r, MatchEvents& events) {
+    Reward(match, r.kind, r.id, r.amount, events);
     events.push_back({MatchEventKind::RankBoardRefresh});
     return 1;
 }
 
-int GrantRewardGroup(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    const int count = std::min<int>(r.U8(3), kRewardGroupIds);
-    for (int i = 0; i < count; ++i) Reward(match, r.U8(2), r.I16(4 + 2 * static_cast<size_t>(i)), r.I16(18), events);
+int GrantRewardGroup(CMatch& match, const GrantRewardGroupView& r, MatchEvents& events) {
+    const int count = r.count;
+    for (int i = 0; i < count; ++i) Reward(match, r.kind, r.ids[static_cast<size_t>(i)], r.amount, events);
     events.push_back({MatchEventKind::RankBoardRefresh});
     return 1;
 }

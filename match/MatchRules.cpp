@@ -79,17 +79,19 @@ CUnit* UnitOf(CMatch& match, int32_t id) {
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kPlayerSlots; }
 
-int UnitOrder(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    CCombatObject* unit = Combat(match, r.I16(8));
+int UnitOrder(CMatch& match, const UnitOrderView& r, MatchEvents& events) {
+    CCombatObject* unit = Combat(match, r.unitId);
     if (!unit) return 1;
-    const uint32_t kind = r.U8(2), subKind = r.U8(3);
+    const OrderKind kind = r.kind;
+    const uint8_t subKind = r.subKind;
     if (unit->alive) {
-        const bool moveLike = kind == 1 || kind == 2 || kind == 6 || (kind == 0 && subKind == 8);
+        const bool moveLike = kind == OrderKind::Chase || kind == OrderKind::Attack || kind == OrderKind::Skill ||
+                              (kind == OrderKind::Idle && subKind == 8);
         // A unit bound in place by a trigger or a skill stays where it is held.
-        if (moveLike && !(unit->stateFlags & 0x80)) SyncUnitPosition(*unit, r.Point(16));
-        SyncUnitHitPoints(*unit, r.F32(20));
+        if (moveLike && !(unit->stateFlags & 0x80)) SyncUnitPosition(*unit, r.position);
+        SyncUnitHitPoints(*unit, r.hitPoints);
     }
-    if (!unit->SetOrder(static_cast<int32_t>(kind), static_cast<int32_t>(subKind), r.Point(12), r.I16(10), r.I16(6)))
+    if (!unit->SetOrder(static_cast<int32_t>(kind), static_cast<int32_t>(subKind), r.point, r.targetId, r.extraId))
         return 0;
     // A revived unit of the local player: the player looks at its start point.
     if (match.World().gameMode != 3 && unit->order.kind == 5 && unit->owner == match.LocalSlot()) {
@@ -99,38 +101,38 @@ int UnitOrder(CMatch& match, CGameCommand& r, MatchEvents& events) {
     return 1;
 }
 
-int UnitOrderQueued(CMatch& match, CGameCommand& r, MatchEvents&) {
-    CCombatObject* unit = Combat(match, r.I16(8));
-    const uint32_t kind = r.U8(2);
-    if (!unit || (!unit->alive && kind != 4 && kind != 5)) return 1;
-    const int32_t mode = r.I16(4);
-    if (mode == 0) {
+int UnitOrderQueued(CMatch& match, const UnitOrderQueuedView& r, MatchEvents&) {
+    CCombatObject* unit = Combat(match, r.unitId);
+    const OrderKind kind = r.kind;
+    if (!unit || (!unit->alive && kind != OrderKind::Death && kind != OrderKind::Revive)) return 1;
+    const int32_t mode = r.mode;
+    if (mode == UnitOrderQueuedView::kReplace) {
         // Mode 0 replaces the present order: queued in front of an idle unit
         // it would never run, and the computer's waves would stand still.
-        return unit->SetOrder(static_cast<int32_t>(kind), r.U8(3), r.Point(12), r.I16(10), -1);
+        return unit->SetOrder(static_cast<int32_t>(kind), r.subKind, r.point, r.targetId, -1);
     }
-    if (mode == 1) {
+    if (mode == UnitOrderQueuedView::kAppend) {
         if (unit->order.kind == 0 && unit->currentOrders.Empty())
-            unit->SetOrder(static_cast<int32_t>(kind), r.U8(3), r.Point(12), r.I16(10), -1);
+            unit->SetOrder(static_cast<int32_t>(kind), r.subKind, r.point, r.targetId, -1);
         else
-            unit->queuedOrders.Add(static_cast<int32_t>(kind), r.U8(3), r.Point(12), r.I16(10), -1, false);
+            unit->queuedOrders.Add(static_cast<int32_t>(kind), r.subKind, r.point, r.targetId, -1, false);
     }
     return 1;
 }
 
-int UnitStop(CMatch& match, CGameCommand& r, MatchEvents&) {
-    CCombatObject* unit = Combat(match, r.I16(2));
+int UnitStop(CMatch& match, const UnitStopView& r, MatchEvents&) {
+    CCombatObject* unit = Combat(match, r.unitId);
     if (!unit) return 1;
     return unit->SetOrder(0, 0, unit->position, -1, -1);
 }
 
-int HeroRevive(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    CCombatObject* hero = Combat(match, r.I16(2));
+int HeroRevive(CMatch& match, const HeroReviveView& r, MatchEvents& events) {
+    CCombatObject* hero = Combat(match, r.unitId);
     if (!hero || hero->alive || hero->order.kind != 4) return 1;
     CWorldObjectManager& world = match.World();
     // Base id below 1: the start point of the hero's own position; else the
     // named base of the scenario. A base the map lacks revives it where it lies.
-    const uint32_t baseId = r.U32(4);
+    const uint32_t baseId = r.baseId;
     const CNamedArea* area = static_cast<int32_t>(baseId) < 1 ? match.Map().areas.TeamArea(hero->owner)
                                                                 : match.Map().areas.Find(baseId);
     const platform::Vec3 base = area ? area->centre : hero->position;
@@ -144,28 +146,28 @@ int HeroRevive(CMatch& match, CGameCommand& r, MatchEvents& events) {
     return 1;
 }
 
-int UnitNextOrder(CMatch& match, CGameCommand& r, MatchEvents&) {
-    CCombatObject* unit = Combat(match, r.I16(2));
+int UnitNextOrder(CMatch& match, const UnitNextOrderView& r, MatchEvents&) {
+    CCombatObject* unit = Combat(match, r.unitId);
     if (unit && !unit->HasLocalAuthority() && !unit->alive && unit->order.kind == 4) unit->DropFirstQueuedOrder();
     return 1;
 }
 
-int CreateObject(CMatch&, CGameCommand& r, MatchEvents&) {
-    PlaceDroppedItem(r.I16(2), r.U32(4), r.Point(8), r.U32(12));
+int CreateObject(CMatch&, const CreateObjectView& r, MatchEvents&) {
+    PlaceDroppedItem(r.value, r.recordId, r.point, r.objectId);
     return 1;
 }
 
-int TriggerControl(CMatch& match, CGameCommand& r, MatchEvents&) {
+int TriggerControl(CMatch& match, const TriggerControlView& r, MatchEvents&) {
     CMapScenario& scenario = match.Map().scenario;
-    const uint32_t hash = r.U32(4);
-    switch (r.I16(2)) {
-        case 0:
+    const uint32_t hash = r.triggerHash;
+    switch (r.operation) {
+        case TriggerControlView::kRemove:
             scenario.RemoveTrigger(hash);
             break;
-        case 1:
+        case TriggerControlView::kEnable:
             scenario.SetTriggerEnabled(hash, 1);
             break;
-        case 2:
+        case TriggerControlView::kDisable:
             scenario.SetTriggerEnabled(hash, 0);
             break;
         default:
@@ -174,22 +176,22 @@ int TriggerControl(CMatch& match, CGameCommand& r, MatchEvents&) {
     return 1;
 }
 
-int SpawnUnit(CMatch& match, CGameCommand& r, MatchEvents&) {
-    if (const uint32_t hash = r.U32(8)) {
-        SpawnTriggerUnits({r.U8(2), r.U8(3), r.Point(4), hash, r.U32(12), r.U32(16)});
+int SpawnUnit(CMatch& match, const SpawnUnitView& r, MatchEvents&) {
+    if (const uint32_t hash = r.triggerHash) {
+        SpawnTriggerUnits({r.count, r.actionIndex, r.point, hash, r.lordRecordId, r.owner});
         return 1;
     }
     // One unit of a player slot (or the scenario's owners), under its id.
     CWorldObjectManager& world = match.World();
-    CGameDataRecord* record = FindGameRecord(CAT_UNIT, r.U32(12));
-    const uint32_t id = r.U32(16);
-    const int32_t owner = r.U8(3);
+    CGameDataRecord* record = FindGameRecord(CAT_UNIT, r.lordRecordId);
+    const uint32_t id = r.owner;
+    const int32_t owner = r.actionIndex;
     if (!record || id >= static_cast<uint32_t>(CWorldObjectManager::kIdLimit) || Object(match, static_cast<int32_t>(id)))
         return 1;
     CWorldObject* o = world.CreateObject(0);
     if (!o) return 1;
     o->SetOwner(owner);
-    const platform::Vec3 at = r.Point(4);
+    const platform::Vec3 at = r.point;
     if (!o->InitFromRecord(at, record, 1, 0.0f, 1.0f) || !o->IsCombatObject() ||
         !world.RegisterObject(o, static_cast<int32_t>(id), 1, 1)) {
         world.DestroyObject(o);
@@ -202,28 +204,28 @@ int SpawnUnit(CMatch& match, CGameCommand& r, MatchEvents&) {
     return 1;
 }
 
-int SkillSlotAction(CMatch& match, CGameCommand& r, MatchEvents&) {
+int SkillSlotAction(CMatch& match, const SkillSlotActionView& r, MatchEvents&) {
     // The learning player's own machine took the step when the point was spent.
-    const int32_t slot = r.U8(2);
+    const int32_t slot = r.slot;
     if (!ValidSlot(slot) || (slot == match.LocalSlot() && !match.Watching())) return 1;
-    if (CUnit* unit = UnitOf(match, r.I16(4))) LearnSkill(*unit, r.I16(6));
+    if (CUnit* unit = UnitOf(match, r.unitId)) LearnSkill(*unit, r.skillIndex);
     return 1;
 }
 
-int CastSkill(CMatch& match, CGameCommand& r, MatchEvents& events) {
+int CastSkill(CMatch& match, const CastSkillView& r, MatchEvents& events) {
     // Every machine runs the use here, the sender's too: acting at once where
     // it was sent would put that machine a frame or more ahead of the others.
-    CSkillInstance* caster = match.World().GetSkillInstance(r.U16(2));
+    CSkillInstance* caster = match.World().GetSkillInstance(r.casterIndex);
     if (!caster) return 1;
     caster->useSent = 0;
-    CWorldObject* unit = Object(match, r.I16(4));
+    CWorldObject* unit = Object(match, r.unitId);
     if (!unit) return 1;
-    const int32_t target = r.I16(6) < 0 ? -1 : r.I16(6);
-    const int32_t value = r.I16(14);
+    const int32_t target = r.targetId < 0 ? -1 : r.targetId;
+    const int32_t value = r.value;
     // The sender decided the use; here the skill only follows it. Its start
     // may refuse off its owner's machine (the authority), which must not keep
     // the use's effects from this world.
-    caster->Start(r.Point(8), target);
+    caster->Start(r.point, target);
     caster->AutoTarget(value, target, 0);
     // A use restarts the cool-down, a switch-off ends it.
     if (value)
@@ -236,22 +238,22 @@ int CastSkill(CMatch& match, CGameCommand& r, MatchEvents& events) {
     return 1;
 }
 
-int UnitFlags(CMatch& match, CGameCommand& r, MatchEvents&) {
-    CWorldObject* unit = Object(match, r.I16(4));
+int UnitFlags(CMatch& match, const UnitFlagsView& r, MatchEvents&) {
+    CWorldObject* unit = Object(match, r.unitId);
     if (!unit) return 1;
     // The flags changed in play (targetable and the like), never the record's class bits.
-    if (r.I16(6))
-        unit->stateFlags |= r.U32(8);
+    if (r.set)
+        unit->stateFlags |= r.mask;
     else
-        unit->stateFlags &= ~r.U32(8);
+        unit->stateFlags &= ~r.mask;
     return 1;
 }
 
-int SkillAction(CMatch& match, CGameCommand& r, MatchEvents& events) {
+int SkillAction(CMatch& match, const SkillActionView& r, MatchEvents& events) {
     CWorldObjectManager& world = match.World();
-    const int32_t index = r.I16(2);
-    if (!RunSkillAction(world, index, r.I16(4), r.I16(6), r.Point(8)) || index == kSkillActionRequest) return 1;
-    const CSkillInstance* caster = world.GetSkillInstance(r.I16(6));
+    const int32_t index = r.index;
+    if (!RunSkillAction(world, index, r.unitId, r.casterIndex, r.point) || index == kSkillActionRequest) return 1;
+    const CSkillInstance* caster = world.GetSkillInstance(r.casterIndex);
     if (world.gameMode == 3 || !caster || !caster->owner || caster->owner->owner != match.LocalSlot()) return 1;
     MatchEvent group{MatchEventKind::SummonGroup};
     group.ids.assign(caster->list.begin(), caster->list.end());
@@ -260,57 +262,58 @@ int SkillAction(CMatch& match, CGameCommand& r, MatchEvents& events) {
     return 1;
 }
 
-int TargetQuery(CMatch&, CGameCommand&, MatchEvents&) {
+int TargetQuery(CMatch&, const TargetQueryView&, MatchEvents&) {
     // Another player asks the others to look at an attacker; this world keeps
     // no answer to it, so the record changes nothing here.
     return 1;
 }
 
-int UseItem(CMatch& match, CGameCommand& r, MatchEvents& events) {
+int UseItem(CMatch& match, const UseItemView& r, MatchEvents& events) {
     // The sender's slot (its own use ran when it sent), then the inventory slot.
-    const int32_t slot = r.U8(7);
-    CUnit* unit = UnitOf(match, r.I16(4));
+    const int32_t slot = r.inventorySlot;
+    CUnit* unit = UnitOf(match, r.unitId);
     if (slot > 7 || !unit) return 1;
-    match.World().ApplyItemUse(r.U8(6), unit->id, slot, 0);
+    match.World().ApplyItemUse(r.ownerSlot, unit->id, slot, 0);
     MatchEvent panel{MatchEventKind::PanelRefresh};
     panel.object = unit->id;
     events.push_back(panel);
     return 1;
 }
 
-int FollowerAction(CMatch& match, CGameCommand& r, MatchEvents&) {
-    CWorldObject* unit = Object(match, r.I16(4));
+int FollowerAction(CMatch& match, const FollowerActionView& r, MatchEvents&) {
+    CWorldObject* unit = Object(match, r.unitId);
     if (!unit) return 1;
-    if (r.U16(2) == 0)
-        unit->RefreshEffect(r.U32(8));
-    else if (r.U16(2) == 1)
+    if (r.action == 0)
+        unit->RefreshEffect(r.value2);
+    else if (r.action == 1)
         unit->EndEffects(0);
     return 1;
 }
 
-int RunTrigger(CMatch& match, CGameCommand& r, MatchEvents&) {
-    if (CTrigger* trigger = match.Map().scenario.FindTrigger(r.U32(4))) trigger->NotifyConditions(r.U32(8), r.U16(2));
+int RunTrigger(CMatch& match, const RunTriggerView& r, MatchEvents&) {
+    if (CTrigger* trigger = match.Map().scenario.FindTrigger(r.triggerHash))
+        trigger->NotifyConditions(r.value2, r.value1);
     return 1;
 }
 
-int RestoreUnit(CMatch&, CGameCommand& r, MatchEvents&) {
-    RestoreTriggerUnit(r.I16(2));
+int RestoreUnit(CMatch&, const RestoreUnitView& r, MatchEvents&) {
+    RestoreTriggerUnit(r.unitId);
     return 1;
 }
 
-int UnitTargetList(CMatch& match, CGameCommand& r, MatchEvents&) {
-    CCombatObject* unit = Combat(match, r.I16(16));
+int UnitTargetList(CMatch& match, const UnitTargetListView& r, MatchEvents&) {
+    CCombatObject* unit = Combat(match, r.unitId);
     if (!unit) return 1;
-    const int count = std::min<int>(r.U8(2), kTargetListIds);
+    const int count = r.count;
     unit->targetList.clear();
-    for (int i = 0; i < count; ++i) unit->targetList.push_back(r.I16(4 + 2 * static_cast<size_t>(i)));
-    unit->targetListValue = r.U8(3);
+    for (int i = 0; i < count; ++i) unit->targetList.push_back(r.ids[static_cast<size_t>(i)]);
+    unit->targetListValue = r.value;
     return 1;
 }
 
-int UnitToArea(CMatch& match, CGameCommand& r, MatchEvents&) {
-    CWorldObject* unit = Object(match, r.I16(2));
-    const uint32_t hash = r.U32(4);
+int UnitToArea(CMatch& match, const UnitToAreaView& r, MatchEvents&) {
+    CWorldObject* unit = Object(match, r.unitId);
+    const uint32_t hash = r.triggerHash;
     CMapScenario& scenario = match.Map().scenario;
     CTrigger* trigger = scenario.FindTrigger(hash);
     if (!trigger || !unit || !unit->IsUnit()) return 1;
@@ -319,14 +322,14 @@ int UnitToArea(CMatch& match, CGameCommand& r, MatchEvents&) {
     return 1;
 }
 
-int Summon(CMatch& match, CGameCommand& r, MatchEvents& events) {
+int Summon(CMatch& match, const SummonView& r, MatchEvents& events) {
     CCombatObject* unit = RunSummonRecord(r);
     if (!unit) return 1;
     MatchEvent summoned{MatchEventKind::UnitSummoned};
     summoned.object = unit->id;
     events.push_back(std::move(summoned));
     if (match.Watching()) return 1;
-    const CWorldObject* caster = Object(match, r.I16(4));
+    const CWorldObject* caster = Object(match, r.casterId);
     if (caster && caster->owner == match.LocalSlot()) {
         MatchEvent group{MatchEventKind::SummonGroup};
         group.ids.push_back(unit->id);
@@ -344,43 +347,79 @@ bool RunsAfterGameOver(uint8_t type) {
 
 using namespace match_rules;
 
+namespace {
+
+template <class>
+struct RuleOf;
+template <class V>
+struct RuleOf<int (*)(CMatch&, const V&, MatchEvents&)> {
+    using View = V;
+};
+
+// A rule of a view as the table's entry: the record is read through the view
+// first, and a record the view refuses changes nothing.
+template <auto Rule>
+constexpr MatchRule Through() {
+    return [](CMatch& match, CGameCommand& record, MatchEvents& events) {
+        typename RuleOf<decltype(Rule)>::View view;
+        return ReadRecord(record, view) ? Rule(match, view, events) : 1;
+    };
+}
+
+// The view each rule takes, in the table's order: the nth rule must take the
+// view of record type n.
+template <auto... Rules>
+constexpr bool RulesInTypeOrder() {
+    size_t at = 0;
+    return ((RuleOf<decltype(Rules)>::View::kType == at++) && ...);
+}
+static_assert(
+    RulesInTypeOrder<UnitOrder, UnitOrderQueued, UnitStop, HeroRevive, UnitNextOrder, UnitKilled, HpChange,
+                     CreateObject, TriggerControl, SpawnUnit, GrantReward, GrantRewardGroup, SkillSlotAction, BuyItem,
+                     UiCue, Chat, MoveItemRecord, CastSkill, MapAlert, UnitFlags, GameEvent, PlayerEvent, SkillAction,
+                     TargetQuery, ItemSlotActionRecord, UseItem, FollowerAction, RunTrigger, RestoreUnit,
+                     UnitTargetList, PlayerSlotState, UnitEffectsReset, Summon, UnitToArea>(),
+    "each rule at the index of its record type");
+
+}  // namespace
+
 // Indexed by the record type: the table's size is the record table's, and
 // every entry names its rule.
 const std::array<MatchRule, kGameCommandTypes> kMatchRules = {{
-    UnitOrder,             // CMD_UNIT_ORDER
-    UnitOrderQueued,       // CMD_UNIT_ORDER_QUEUED
-    UnitStop,              // CMD_UNIT_STOP
-    HeroRevive,            // CMD_HERO_REVIVE
-    UnitNextOrder,         // CMD_UNIT_NEXT_ORDER
-    UnitKilled,            // CMD_UNIT_KILLED
-    HpChange,              // CMD_HP_CHANGE
-    CreateObject,          // CMD_CREATE_OBJECT
-    TriggerControl,        // CMD_TRIGGER_CONTROL
-    SpawnUnit,             // CMD_SPAWN_UNIT
-    GrantReward,           // CMD_GRANT_REWARD
-    GrantRewardGroup,      // CMD_GRANT_REWARD_GROUP
-    SkillSlotAction,       // CMD_SKILL_SLOT_ACTION
-    BuyItem,               // CMD_BUY_ITEM
-    UiCue,                 // CMD_UI_CUE
-    Chat,                  // CMD_CHAT
-    MoveItemRecord,        // CMD_MOVE_ITEM
-    CastSkill,             // CMD_CAST_SKILL
-    MapAlert,              // CMD_MAP_ALERT
-    UnitFlags,             // CMD_UNIT_FLAGS
-    GameEvent,             // CMD_GAME_EVENT
-    PlayerEvent,           // CMD_PLAYER_EVENT
-    SkillAction,           // CMD_SKILL_ACTION
-    TargetQuery,           // CMD_TARGET_QUERY
-    ItemSlotActionRecord,  // CMD_ITEM_SLOT_ACTION
-    UseItem,               // CMD_USE_ITEM
-    FollowerAction,        // CMD_FOLLOWER_ACTION
-    RunTrigger,            // CMD_RUN_TRIGGER
-    RestoreUnit,           // CMD_RESTORE_UNIT
-    UnitTargetList,        // CMD_UNIT_TARGET_LIST
-    PlayerSlotState,       // CMD_PLAYER_SLOT_STATE
-    UnitEffectsReset,      // CMD_UNIT_EFFECTS_RESET
-    Summon,                // CMD_SUMMON
-    UnitToArea,            // CMD_UNIT_TO_AREA
+    Through<UnitOrder>(),
+    Through<UnitOrderQueued>(),
+    Through<UnitStop>(),
+    Through<HeroRevive>(),
+    Through<UnitNextOrder>(),
+    Through<UnitKilled>(),
+    Through<HpChange>(),
+    Through<CreateObject>(),
+    Through<TriggerControl>(),
+    Through<SpawnUnit>(),
+    Through<GrantReward>(),
+    Through<GrantRewardGroup>(),
+    Through<SkillSlotAction>(),
+    Through<BuyItem>(),
+    Through<UiCue>(),
+    Through<Chat>(),
+    Through<MoveItemRecord>(),
+    Through<CastSkill>(),
+    Through<MapAlert>(),
+    Through<UnitFlags>(),
+    Through<GameEvent>(),
+    Through<PlayerEvent>(),
+    Through<SkillAction>(),
+    Through<TargetQuery>(),
+    Through<ItemSlotActionRecord>(),
+    Through<UseItem>(),
+    Through<FollowerAction>(),
+    Through<RunTrigger>(),
+    Through<RestoreUnit>(),
+    Through<UnitTargetList>(),
+    Through<PlayerSlotState>(),
+    Through<UnitEffectsReset>(),
+    Through<Summon>(),
+    Through<UnitToArea>(),
 }};
 static_assert(kMatchRules.size() == kGameCommandTable.size(), "one rule per record type");
 static_assert(CMD_UNIT_TO_AREA + 1 == kGameCommandTypes, "the table ends with the last record type");

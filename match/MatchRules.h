@@ -8,6 +8,7 @@
 #include <array>
 
 #include "commands/CommandRecords.h"
+#include "commands/RecordViews.h"
 #include "match/MatchEvent.h"
 
 class CMatch;
@@ -22,42 +23,44 @@ extern const std::array<MatchRule, kGameCommandTypes> kMatchRules;
 // Whether a record of the type still runs once the match is over.
 bool RunsAfterGameOver(uint8_t type);
 
-// The rules of each family (MatchRules.cpp, KillRules.cpp, PlayerRules.cpp, ItemRules.cpp).
+// The rules of each family (MatchRules.cpp, KillRules.cpp, PlayerRules.cpp,
+// ItemRules.cpp), each given its record through the record's view; the table
+// reads the view, and a record its view refuses changes nothing.
 namespace match_rules {
-int UnitOrder(CMatch&, CGameCommand&, MatchEvents&);
-int UnitOrderQueued(CMatch&, CGameCommand&, MatchEvents&);
-int UnitStop(CMatch&, CGameCommand&, MatchEvents&);
-int HeroRevive(CMatch&, CGameCommand&, MatchEvents&);
-int UnitNextOrder(CMatch&, CGameCommand&, MatchEvents&);
-int UnitKilled(CMatch&, CGameCommand&, MatchEvents&);
-int HpChange(CMatch&, CGameCommand&, MatchEvents&);
-int CreateObject(CMatch&, CGameCommand&, MatchEvents&);
-int TriggerControl(CMatch&, CGameCommand&, MatchEvents&);
-int SpawnUnit(CMatch&, CGameCommand&, MatchEvents&);
-int GrantReward(CMatch&, CGameCommand&, MatchEvents&);
-int GrantRewardGroup(CMatch&, CGameCommand&, MatchEvents&);
-int SkillSlotAction(CMatch&, CGameCommand&, MatchEvents&);
-int BuyItem(CMatch&, CGameCommand&, MatchEvents&);
-int UiCue(CMatch&, CGameCommand&, MatchEvents&);
-int Chat(CMatch&, CGameCommand&, MatchEvents&);
-int MoveItemRecord(CMatch&, CGameCommand&, MatchEvents&);
-int CastSkill(CMatch&, CGameCommand&, MatchEvents&);
-int MapAlert(CMatch&, CGameCommand&, MatchEvents&);
-int UnitFlags(CMatch&, CGameCommand&, MatchEvents&);
-int GameEvent(CMatch&, CGameCommand&, MatchEvents&);
-int PlayerEvent(CMatch&, CGameCommand&, MatchEvents&);
-int SkillAction(CMatch&, CGameCommand&, MatchEvents&);
-int TargetQuery(CMatch&, CGameCommand&, MatchEvents&);
-int ItemSlotActionRecord(CMatch&, CGameCommand&, MatchEvents&);
-int UseItem(CMatch&, CGameCommand&, MatchEvents&);
-int FollowerAction(CMatch&, CGameCommand&, MatchEvents&);
-int RunTrigger(CMatch&, CGameCommand&, MatchEvents&);
-int RestoreUnit(CMatch&, CGameCommand&, MatchEvents&);
-int UnitTargetList(CMatch&, CGameCommand&, MatchEvents&);
-int PlayerSlotState(CMatch&, CGameCommand&, MatchEvents&);
-int UnitEffectsReset(CMatch&, CGameCommand&, MatchEvents&);
-int Summon(CMatch&, CGameCommand&, MatchEvents&);
-int UnitToArea(CMatch&, CGameCommand&, MatchEvents&);
+int UnitOrder(CMatch&, const UnitOrderView&, MatchEvents&);
+int UnitOrderQueued(CMatch&, const UnitOrderQueuedView&, MatchEvents&);
+int UnitStop(CMatch&, const UnitStopView&, MatchEvents&);
+int HeroRevive(CMatch&, const HeroReviveView&, MatchEvents&);
+int UnitNextOrder(CMatch&, const UnitNextOrderView&, MatchEvents&);
+int UnitKilled(CMatch&, const UnitKilledView&, MatchEvents&);
+int HpChange(CMatch&, const HpChangeView&, MatchEvents&);
+int CreateObject(CMatch&, const CreateObjectView&, MatchEvents&);
+int TriggerControl(CMatch&, const TriggerControlView&, MatchEvents&);
+int SpawnUnit(CMatch&, const SpawnUnitView&, MatchEvents&);
+int GrantReward(CMatch&, const GrantRewardView&, MatchEvents&);
+int GrantRewardGroup(CMatch&, const GrantRewardGroupView&, MatchEvents&);
+int SkillSlotAction(CMatch&, const SkillSlotActionView&, MatchEvents&);
+int BuyItem(CMatch&, const BuyItemView&, MatchEvents&);
+int UiCue(CMatch&, const UiCueView&, MatchEvents&);
+int Chat(CMatch&, const ChatView&, MatchEvents&);
+int MoveItemRecord(CMatch&, const MoveItemView&, MatchEvents&);
+int CastSkill(CMatch&, const CastSkillView&, MatchEvents&);
+int MapAlert(CMatch&, const MapAlertView&, MatchEvents&);
+int UnitFlags(CMatch&, const UnitFlagsView&, MatchEvents&);
+int GameEvent(CMatch&, const GameEventView&, MatchEvents&);
+int PlayerEvent(CMatch&, const PlayerEventView&, MatchEvents&);
+int SkillAction(CMatch&, const SkillActionView&, MatchEvents&);
+int TargetQuery(CMatch&, const TargetQueryView&, MatchEvents&);
+int ItemSlotActionRecord(CMatch&, const ItemSlotActionView&, MatchEvents&);
+int UseItem(CMatch&, const UseItemView&, MatchEvents&);
+int FollowerAction(CMatch&, const FollowerActionView&, MatchEvents&);
+int RunTrigger(CMatch&, const RunTriggerView&, MatchEvents&);
+int RestoreUnit(CMatch&, const RestoreUnitView&, MatchEvents&);
+int UnitTargetList(CMatch&, const UnitTargetListView&, MatchEvents&);
+int PlayerSlotState(CMatch&, const PlayerSlotStateView&, MatchEvents&);
+int UnitEffectsReset(CMatch&, const UnitEffectsResetView&, MatchEvents&);
+int Summon(CMatch&, const SummonView&, MatchEvents&);
+int UnitToArea(CMatch&, const UnitToAreaView&, MatchEvents&);
 
 // Shared by the families.
 CWorldObject* Object(CMatch& match, int32_t id);

@@ -112,9 +112,9 @@ void PlayerLeft(CMatch& match, int32_t slot, MatchEvents& events) {
 
 }  // namespace
 
-int PlayerEvent(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    const uint32_t kind = r.U8(2);
-    const int32_t value = static_cast<int32_t>(r.U8(3));
+int PlayerEvent(CMatch& match, const PlayerEventView& r, MatchEvents& events) {
+    const uint32_t kind = r.kind;
+    const int32_t value = static_cast<int32_t>(r.slot);
     switch (kind) {
         case 0:
             if (!match.GameOver() && (value == 0 || value == 1)) {
@@ -144,10 +144,10 @@ int PlayerEvent(CMatch& match, CGameCommand& r, MatchEvents& events) {
     }
 }
 
-int GameEvent(CMatch& match, CGameCommand& r, MatchEvents& events) {
+int GameEvent(CMatch& match, const GameEventView& r, MatchEvents& events) {
     CWorldObjectManager& world = match.World();
-    const uint32_t kind = r.U8(2);
-    const int32_t a = r.I16(4), b = r.I16(6);
+    const uint32_t kind = r.kind;
+    const int32_t a = r.value1, b = r.value2;
     const bool mayAct = !world.IsNetworkGame() || world.host;
     switch (kind) {
         case 2:
@@ -176,9 +176,8 @@ int GameEvent(CMatch& match, CGameCommand& r, MatchEvents& events) {
             // decides for the teams' levels; the answer brings the guardians.
             if (a == 0 && world.matchKind == 0) {
                 if (mayAct)
-                    if (CGameCommand* e = match.Commands().BuildGameEvent(6, match.Tally().TeamScoreLevel(0),
-                                                                          match.Tally().TeamScoreLevel(1), 1))
-                        e->SetU8(3, 1);
+                    match.Commands().BuildGameEvent(6, match.Tally().TeamScoreLevel(0), match.Tally().TeamScoreLevel(1),
+                                                    1);
                 return 1;
             }
             match.Map().scenario.SpawnLords(a > 0 ? a : 1, b > 0 ? b : 1);
@@ -205,26 +204,25 @@ int GameEvent(CMatch& match, CGameCommand& r, MatchEvents& events) {
     }
 }
 
-int UiCue(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    const platform::Vec3 point{r.F32(4), r.F32(8), r.F32(12)};
-    if (r.U8(2) == 0) {
+int UiCue(CMatch& match, const UiCueView& r, MatchEvents& events) {
+    const platform::Vec3& point = r.point;
+    if (r.kind == 0) {
         MatchEvent focus{MatchEventKind::FocusCamera};
         focus.at = point;
         events.push_back(focus);
-    } else if (r.U8(2) == 1) {
+    } else if (r.kind == 1) {
         // A shake source: the camera near it trembles for its time.
-        match.Shakes().Add(point, r.F32(16), r.F32(20), r.F32(24));
+        match.Shakes().Add(point, r.strength, r.range, r.time);
     }
     return 1;
 }
 
-int Chat(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    // The text ends at its NUL, at the latest after 127 bytes, and never inside
-    // a double-byte character, whatever the sender put into the field.
-    std::string_view text(reinterpret_cast<const char*>(r.Bytes() + kChatTextOffset), kChatTextField);
-    text = text.substr(0, text.find('\0'));
+int Chat(CMatch& match, const ChatView& r, MatchEvents& events) {
+    // The view ends the text at its NUL; it never ends inside a double-byte
+    // character, whatever the sender put into the field.
+    std::string_view text(r.text);
     text = text.substr(0, platform::Cp949CutLength(text, kMaxChatText));
-    const uint8_t slot = r.U8(2);
+    const uint8_t slot = r.slot;
     if (slot >= kPlayerSlots) {
         // Lines of the scenario and the system: no sender, no filter, no colour.
         Line(events, std::string(text));
@@ -234,18 +232,18 @@ int Chat(CMatch& match, CGameCommand& r, MatchEvents& events) {
     CWorldObjectManager& world = match.World();
     const char* nickname = session.slots[slot].GetNickname();
     if (IsBlockedUser(session, nickname)) return 1;
-    const uint32_t colour = std::strchr(nickname, '[') ? kOperatorColour : r.U32(132);
-    if (r.U8(3) == 0 && world.ownerTeam[slot] != world.localTeam) return 1;
+    const uint32_t colour = std::strchr(nickname, '[') ? kOperatorColour : r.color;
+    if (r.allFlag == 0 && world.ownerTeam[slot] != world.localTeam) return 1;
     std::string shown;
     if (!session.words.FilterChatWords(text, session.nickname, nickname, shown)) return 1;
     Line(events, FormatText("%s : %s", nickname, shown.c_str()), colour);
     return 1;
 }
 
-int MapAlert(CMatch& match, CGameCommand& r, MatchEvents& events) {
-    CWorldObject* unit = Object(match, r.I16(2));
+int MapAlert(CMatch& match, const MapAlertView& r, MatchEvents& events) {
+    CWorldObject* unit = Object(match, r.unitId);
     if (!unit) return 1;
-    const MapAlertFields f = UnpackMapAlert(r.U32(4));
+    const MapAlertFields& f = r.alert;
     MatchEvent alert{MatchEventKind::MapAlert};
     alert.object = unit->id;
     alert.value = static_cast<int32_t>(f.kind);
@@ -254,9 +252,9 @@ int MapAlert(CMatch& match, CGameCommand& r, MatchEvents& events) {
     return 1;
 }
 
-int PlayerSlotState(CMatch&, CGameCommand& r, MatchEvents& events) {
-    const int32_t slot = r.U8(2);
-    if (ValidSlot(slot)) Event(events, MatchEventKind::SlotState, slot, r.U8(3));
+int PlayerSlotState(CMatch&, const PlayerSlotStateView& r, MatchEvents& events) {
+    const int32_t slot = r.slot;
+    if (ValidSlot(slot)) Event(events, MatchEventKind::SlotState, slot, r.connectionClass);
     events.push_back({MatchEventKind::RankBoardRefresh});
     return 1;
 }

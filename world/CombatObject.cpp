@@ -21,15 +21,6 @@ namespace {
 
 }  // namespace
 
-CGameCommand* BeginCommand(uint32_t type) {
-    CGameCommandManager* c = g_pGameCommandManager;
-    if (!c) return nullptr;
-    if (c->IsPacking()) return c->PackCommand(GameCommandSize(type), type);
-    CGameCommand* r = c->CreateCommand(type);
-    if (r) c->QueueCommand(r);
-    return r;
-}
-
 void StatArrays::ClearBonuses() {
     std::fill(std::begin(addA), std::end(addA), 0.0f);
     std::fill(std::begin(addB), std::end(addB), 0.0f);
@@ -153,7 +144,7 @@ void CCombatObject::ReceiveAttack(CWorldObject* attacker, int32_t kind) {
     const bool noDamage = (ac && (ac->combatFlags & 0x20000)) || IsUntargetable();
     if (!noDamage) {
         if (kind == 0 && !RollToHit(*attacker)) {
-            if (CGameCommand* r = BeginCommand(CMD_UNIT_EFFECTS_RESET)) r->SetU16(2, static_cast<uint32_t>(attacker->id));
+            SendCommand(UnitEffectsResetView{attacker->id});
         } else {
             float damage = RollDamage(attacker, kind);
             for (CUnitEffect* e : attacker->effects) e->OnDealDamage(1, &damage, &kind, this);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/GameCommandManager.h"
 #include "world/OrderRecord.h"
 #include "world/PathFinder.h"
 #include "world/WalkBlockers.h"
@@ -20,8 +21,12 @@ class CSkillInstance;
 
 constexpr int32_t kStatCount = 17;
 
-// A command of a type without a builder: packed online, queued offline.
-CGameCommand* BeginCommand(uint32_t type);
+// A record a unit sends through its view (the types without a builder among
+// them): packed online, queued offline. Null when no record could be had.
+template <class V>
+CGameCommand* SendCommand(const V& view) {
+    return g_pGameCommandManager ? g_pGameCommandManager->Build(view, 1) : nullptr;
+}
 
 // base, flat bonus A, flat bonus B (items and effects), fraction bonus, final.
 struct StatArrays {

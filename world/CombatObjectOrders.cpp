@@ -159,7 +159,7 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
             case 0:
                 if (order.kind == 0 && order.subKind == subKind) return 0;
                 if (subKind == 0) {
-                    if (CGameCommand* r = BeginCommand(CMD_UNIT_STOP)) r->SetU16(2, static_cast<uint32_t>(id));
+                    SendCommand(UnitStopView{id});
                     orderRequested = 1;
                     return 1;
                 }
@@ -323,13 +323,12 @@ void CCombatObject::NextOrder() {
         orderRequested = 0;
         CSkillInstance* skill = r->kind == 6 ? FindSkill(r->extra) : nullptr;
         accepted = IssueOrder(r->kind, r->point, r->targetId, skill, r->subKind) != 0;
-        if (owner >= kPlayerSlots)
-            if (CGameCommand* c = BeginCommand(CMD_UNIT_NEXT_ORDER)) c->SetU16(2, static_cast<uint32_t>(id));
+        if (owner >= kPlayerSlots) SendCommand(UnitNextOrderView{id});
         COrderRecord::Release(r);
     }
     if (accepted) return;
     orderRequested = savedRequest;
-    if (CGameCommand* c = BeginCommand(CMD_UNIT_STOP)) c->SetU16(2, static_cast<uint32_t>(id));
+    SendCommand(UnitStopView{id});
     orderRequested = 1;
 }
 
@@ -585,7 +584,7 @@ void CCombatObject::RunOrder(float elapsed) {
             EndRevive();
             revivalFlag = 0;
             if (authority && !orderRequested) {
-                if (CGameCommand* r = BeginCommand(CMD_UNIT_STOP)) r->SetU16(2, static_cast<uint32_t>(id));
+                SendCommand(UnitStopView{id});
                 orderRequested = 1;
             }
             return;

@@ -550,7 +550,7 @@ void CChannelSkill::Update(float elapsed) {
     if (!broken) return;
     Stop();
     if (owner->HasLocalAuthority() && !owner->orderRequested) {
-        if (CGameCommand* c = BeginCommand(CMD_UNIT_STOP)) c->SetU16(2, static_cast<uint32_t>(owner->id));
+        SendCommand(UnitStopView{owner->id});
         owner->orderRequested = 1;
     }
 }

@@ -109,10 +109,10 @@ CCombatObject* BuildSummonedUnit(const SummonFields& record) {
     return unit;
 }
 
-CCombatObject* RunSummonRecord(const CGameCommand& r) {
+CCombatObject* RunSummonRecord(const SummonView& r) {
     CWorldObjectManager* m = g_pWorldObjectManager;
-    if (!m || r.Type() != CMD_SUMMON) return nullptr;
-    const SummonFields fields{r.U8(2), r.U8(3), r.I16(4), r.Point(6), r.I16(10), r.U32(12), r.U32(16)};
+    if (!m) return nullptr;
+    const SummonFields fields{r.level, r.casterSlot, r.casterId, r.point, r.targetId, r.effectRecordId, r.newObjectId};
     if (fields.objectId != kSummonRequest) return BuildSummonedUnit(fields);
     if (m->gameMode != 3 && (!m->online || m->host)) ExpandSummonRequest(fields);
     return nullptr;

@@ -10,7 +10,7 @@
 
 class CCombatObject;
 class CEffectParamRecall;
-class CGameCommand;
+struct SummonView;
 
 // The object id of a request: the host chooses the ids.
 constexpr uint32_t kSummonRequest = 0xFFFFFFFFu;
@@ -41,4 +41,4 @@ CCombatObject* BuildSummonedUnit(const SummonFields& record);
 // One CMD_SUMMON record as every machine runs it: a request expanded by the
 // host alone (not in a replay, which carries the expanded records), a record
 // with an id built. The unit built, or null.
-CCombatObject* RunSummonRecord(const CGameCommand& record);
+CCombatObject* RunSummonRecord(const SummonView& record);

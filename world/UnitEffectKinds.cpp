@@ -311,12 +311,12 @@ void CMultiTargetEffect::OnAttackTargets(int32_t victimId) {
         if (!CCombatObject::CanTarget(o, *unit, 0)) continue;
         ids.push_back(o->id);
     }
-    CGameCommand* c = BeginCommand(CMD_UNIT_TARGET_LIST);
-    if (!c) return;
-    c->SetU8(2, static_cast<uint32_t>(ids.size()));
-    c->SetU8(3, Word(*this, 1));
-    for (size_t i = 0; i < ids.size(); ++i) c->SetU16(4 + 2 * i, static_cast<uint32_t>(ids[i]));
-    c->SetU16(16, static_cast<uint32_t>(unit->id));
+    UnitTargetListView list;
+    list.count = static_cast<uint8_t>(std::min<size_t>(ids.size(), kTargetListIds));
+    list.value = static_cast<uint8_t>(Word(*this, 1));
+    std::copy_n(ids.begin(), list.count, list.ids.begin());
+    list.unitId = unit->id;
+    SendCommand(list);
 }
 
 void CMultiTargetEffect::OnAttackHit(int32_t victimId, int32_t /*b*/) {

@@ -53,8 +53,9 @@ void CEffectSoundSlot::Update(float dt) {
 }
 
 int CEffectSoundSlot::ApplyCommand(const CGameCommand& record) {
-    if (record.Type() != CMD_PLAYER_EVENT || record.U8(2) != kEventKind) return 0;
-    const int32_t value = record.U8(3);
+    PlayerEventView event;
+    if (!ReadRecord(record, event) || event.kind != kEventKind) return 0;
+    const int32_t value = event.slot;
     if (value > kOff) return 0;
     SetState(value);
     return 1;

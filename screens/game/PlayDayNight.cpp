@@ -25,8 +25,7 @@ void CPlayScreen::AdvanceDayNight(float realDt, bool replay) {
     // frame: a machine without authority waits for it at the phase's end.
     if (m_dayNight.Update(realDt) != 0 && !replay) {
         const CWorldObjectManager& world = Match().World();
-        if (!world.online || world.host)
-            if (CGameCommand* day = Match().Commands().BuildPlayerEvent(11, 0, 1)) day->SetU8(3, m_day ? 0 : 1);
+        if (!world.online || world.host) Match().Commands().BuildPlayerEvent(11, m_day ? 0 : 1, 1);
     }
     MirrorDay();
 }

@@ -46,15 +46,9 @@ void CPlayScreen::PresentPlayerLeft(int32_t slot) {
     const CWorldObject* hero = world.GetObjectById(slot);
     if (world.localSlot == slot || (hero && hero->owner == world.localSlot)) CleanSelection();
     if (Phase() == PHASE_WAITING) {
-        // The leaver will never report ready: count them as ready here.
-        CGameCommandManager& commands = Match().Commands();
-        if (CGameCommand* ready = commands.CreateCommand(CMD_GAME_EVENT)) {
-            ready->SetU8(2, 10);
-            ready->SetU8(3, 0);
-            ready->SetU16(4, 0);
-            ready->SetU16(6, static_cast<uint32_t>(slot));
-            commands.QueueCommand(ready);
-        }
+        // The leaver will never report ready: count them as ready here, on
+        // this machine alone.
+        Match().Commands().BuildGameEvent(10, 0, slot, 0);
     }
 }
 

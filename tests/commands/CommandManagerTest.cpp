@@ -43,14 +43,17 @@ TEST(CommandManager, ReleasedRecordsComeBackFirstInFirstOut) {
     CGameCommand* b = m.CreateCommand(CMD_HERO_REVIVE);
     CGameCommand* c = m.CreateCommand(CMD_HERO_REVIVE);
     const void* wasFree = m.Pool(CMD_HERO_REVIVE).NextFree();
-    a->SetU32(4, 0xDEADBEEF);
+    WriteRecord(*a, HeroReviveView{7, 0xDEADBEEF});
     m.FreeCommand(a);
     m.FreeCommand(b);
     m.FreeCommand(c);
     CGameCommand* first = m.CreateCommand(CMD_HERO_REVIVE);
     EXPECT_EQ(static_cast<const void*>(first), wasFree);
     EXPECT_EQ(m.CreateCommand(CMD_HERO_REVIVE), a);
-    EXPECT_EQ(a->U32(4), 0u) << "a record comes out of its pool zeroed";
+    HeroReviveView again;
+    ASSERT_TRUE(ReadRecord(*a, again));
+    EXPECT_EQ(again.baseId, 0u) << "a record comes out of its pool zeroed";
+    EXPECT_EQ(again.unitId, 0);
     EXPECT_EQ(a->Type(), CMD_HERO_REVIVE);
     EXPECT_EQ(m.CreateCommand(CMD_HERO_REVIVE), b);
     EXPECT_EQ(m.CreateCommand(CMD_HERO_REVIVE), c);
@@ -68,7 +71,9 @@ TEST(CommandManager, OfflineRecordsRunInTheOrderTheyWereMade) {
     for (int kind = 1; kind <= 3; ++kind) {
         CGameCommand* r = m.NextCommand();
         ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->U8(2), kind);
+        PlayerEventView event;
+        ASSERT_TRUE(ReadRecord(*r, event));
+        EXPECT_EQ(event.kind, kind);
         m.ReleaseDispatched(r);
     }
     EXPECT_EQ(m.NextCommand(), nullptr);

@@ -172,7 +172,8 @@ TEST(CommandRecords, PackedThenUnpackedGivesTheSameRecordsInOrder) {
             // Producers of these write their fields into a reserved record.
             CGameCommand* r = m.PackCommand(4, g.type);
             ASSERT_NE(r, nullptr);
-            r->SetU16(2, 0x0102u * g.type);
+            r->Bytes()[2] = static_cast<uint8_t>(0x0102u * g.type);
+            r->Bytes()[3] = static_cast<uint8_t>((0x0102u * g.type) >> 8);
         } else {
             ASSERT_NE(g.build(m, 1), nullptr);
         }
@@ -208,20 +209,146 @@ TEST(CommandRecords, ChatTextKeepsAtMost127Characters) {
     EXPECT_EQ(Of(m.BuildChat(1, 0, nullptr, 7, 0)), ChatBytes(1, 0, "", 7));
 }
 
-TEST(CommandRecords, ReceivedChatAlwaysEndsItsText) {
+TEST(CommandRecords, ReceivedChatWithoutItsEndIsDroppedAlone) {
     CGameCommandManager m;
     float clock = 0;
     m.BeginSession(1, &clock, 0, 0, kTeams);
     CGameCommand* r = m.PackCommand(136, CMD_CHAT);
     ASSERT_NE(r, nullptr);
     std::memset(r->Bytes() + 4, 'z', 128);  // a sender that filled the field
+    ASSERT_NE(m.BuildChat(1, 1, "after", 3, 1), nullptr);
     const CommandFrame& f = m.Frame(0);
     ASSERT_EQ(m.UnpackFrame(f.Data(), f.Used()), 1);
+    EXPECT_EQ(m.RejectedRecords(), 1u);
     CGameCommand* got = m.NextCommand();
     ASSERT_NE(got, nullptr);
-    EXPECT_EQ(got->U8(131), 0);
-    EXPECT_EQ(Of(got), ChatBytes(0, 0, std::string(127, 'z'), 0));
+    EXPECT_EQ(Of(got), ChatBytes(1, 1, "after", 3)) << "the record behind the damaged one still runs";
     m.ReleaseDispatched(got);
+    EXPECT_EQ(m.NextCommand(), nullptr);
+}
+
+// The bytes a view writes back from what it read.
+Bytes ThroughView(const CGameCommand& r) {
+    Bytes out;
+    VisitRecord(r, [&](const auto& view) {
+        out.assign(r.Size(), 0);
+        out[0] = r.Type();
+        out[1] = r.Size();
+        WriteRecord(*reinterpret_cast<CGameCommand*>(out.data()), view);
+    });
+    return out;
+}
+
+TEST(RecordViews, EveryTypeRoundTripsThroughItsView) {
+    CGameCommandManager m;
+    for (const Golden& g : GoldenRecords()) {
+        SCOPED_TRACE(kGameCommandTable[g.type].name);
+        const CGameCommand* r = g.build(m, 0);
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(ValidRecord(*r));
+        EXPECT_EQ(ThroughView(*r), g.bytes);
+    }
+}
+
+TEST(RecordViews, ViewsNameTheFieldsOfTheLayout) {
+    CGameCommandManager m;
+    UnitOrderView order;
+    ASSERT_TRUE(ReadRecord(
+        *m.BuildUnitOrder(0x0102, 2.0f, 3, 4, Vec3(-5.7f, 9, 300.9f), Vec3(1000.2f, 0, -2000.8f), 0x0506, -1, 0),
+        order));
+    EXPECT_EQ(order.unitId, 0x0102);
+    EXPECT_EQ(order.kind, OrderKind::Move);
+    EXPECT_EQ(order.subKind, 4);
+    EXPECT_EQ(order.targetId, 0x0506);
+    EXPECT_EQ(order.extraId, -1);
+    EXPECT_EQ(order.point.x, -5.0f);
+    EXPECT_EQ(order.point.y, 0.0f) << "the height is not sent";
+    EXPECT_EQ(order.point.z, 300.0f);
+    EXPECT_EQ(order.position.z, -2000.0f);
+    EXPECT_EQ(order.hitPoints, 2.0f);
+
+    ChatView chat;
+    ASSERT_TRUE(ReadRecord(*m.BuildChat(3, 0, "gg", 0xABCDEF, 0), chat));
+    EXPECT_EQ(chat.text, "gg");
+    EXPECT_EQ(chat.slot, 3);
+    EXPECT_EQ(chat.color, 0xABCDEFu);
+
+    const int32_t ids[] = {-1, 7, 300};
+    GrantRewardGroupView group;
+    ASSERT_TRUE(ReadRecord(*m.BuildGrantRewardGroup(1, ids, 3, -20, 0), group));
+    EXPECT_EQ(group.count, 3);
+    EXPECT_EQ(group.ids[0], -1);
+    EXPECT_EQ(group.ids[2], 300);
+    EXPECT_EQ(group.amount, -20);
+
+    MapAlertView alert;
+    ASSERT_TRUE(ReadRecord(*m.BuildMapAlert(4, Vec3(-250.5f, 0, 4000.9f), 1, 0), alert));
+    EXPECT_EQ(alert.alert.x, -250);
+    EXPECT_EQ(alert.alert.z, 4000);
+    EXPECT_EQ(alert.alert.kind, 1u);
+}
+
+TEST(RecordViews, DamagedRecordsAreRefused) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool (*read)(const CGameCommand&);
+        bool soundAsItsOwnType = false;
+    };
+    const auto as = [](auto view) {
+        return +[](const CGameCommand& r) {
+            decltype(view) v;
+            return ReadRecord(r, v);
+        };
+    };
+    Bytes noEnd = ChatBytes(0, 1, "", 0);
+    std::fill(noEnd.begin() + 4, noEnd.begin() + 132, 'z');
+    Bytes group(20, 0), targets(20, 0);
+    group[0] = CMD_GRANT_REWARD_GROUP, group[1] = 20, group[3] = kRewardGroupIds + 1;
+    targets[0] = CMD_UNIT_TARGET_LIST, targets[1] = 20, targets[2] = kTargetListIds + 1;
+    const Case cases[] = {
+        {"short size byte", {CMD_HERO_REVIVE, 4, 1, 0, 0, 0, 0, 0}, as(HeroReviveView{})},
+        {"long size byte", {CMD_UNIT_STOP, 8, 1, 0, 0, 0, 0, 0}, as(UnitStopView{})},
+        {"another type", {CMD_UNIT_STOP, 4, 1, 0}, as(UnitNextOrderView{}), true},
+        {"another type of the same size", {CMD_UNIT_KILLED, 8, 1, 0, 0, 0, 0, 0}, as(HeroReviveView{}), true},
+        {"a type the game does not have", {34, 4, 0, 0}, as(UnitStopView{})},
+        {"more reward ids than the record holds", group, as(GrantRewardGroupView{})},
+        {"more targets than the record holds", targets, as(UnitTargetListView{})},
+        {"chat text without its end", noEnd, as(ChatView{})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes padded = c.bytes;
+        padded.resize(kMaxGameCommandSize, 0);  // a view never reads past its own type's size
+        const CGameCommand& r = *reinterpret_cast<const CGameCommand*>(padded.data());
+        EXPECT_FALSE(c.read(r));
+        EXPECT_EQ(ValidRecord(r), c.soundAsItsOwnType);
+        int visits = 0;
+        EXPECT_EQ(VisitRecord(r, [&](const auto&) { ++visits; }), c.soundAsItsOwnType);
+        EXPECT_EQ(visits, c.soundAsItsOwnType ? 1 : 0);
+    }
+}
+
+TEST(RecordViews, AFrameDropsARecordItsViewRefusesAndRunsTheRest) {
+    CGameCommandManager m;
+    float clock = 0;
+    m.BeginSession(1, &clock, 0, 0, kTeams);
+    ASSERT_NE(m.BuildUnitKilled(5, 6, 1), nullptr);
+    CGameCommand* bad = m.PackCommand(20, CMD_UNIT_TARGET_LIST);
+    ASSERT_NE(bad, nullptr);
+    bad->Bytes()[2] = 200;  // a count far past the six ids
+    ASSERT_NE(m.BuildUnitKilled(7, 8, 1), nullptr);
+    const CommandFrame& f = m.Frame(0);
+    EXPECT_EQ(m.UnpackFrame(f.Data(), f.Used()), 2);
+    EXPECT_EQ(m.RejectedRecords(), 1u);
+    std::vector<int32_t> victims;
+    while (CGameCommand* r = m.NextCommand()) {
+        UnitKilledView v;
+        EXPECT_TRUE(ReadRecord(*r, v));
+        victims.push_back(v.victimId);
+        m.ReleaseDispatched(r);
+    }
+    EXPECT_EQ(victims, (std::vector<int32_t>{5, 7}));
 }
 
 TEST(CommandRecords, NegativePointsKeepTheirSign) {
@@ -235,12 +362,11 @@ TEST(CommandRecords, NegativePointsKeepTheirSign) {
     for (const Case& c : cases) {
         CGameCommand* r = m.BuildRestoreUnit(1, Vec3(c.x, 55.0f, c.z), 0);
         ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->I16(4), c.wx);
-        EXPECT_EQ(r->I16(6), c.wz);
-        const Vec3 back = r->Point(4);
-        EXPECT_EQ(back.x, float(c.wx));
-        EXPECT_EQ(back.y, 0.0f);
-        EXPECT_EQ(back.z, float(c.wz));
+        RestoreUnitView v;
+        ASSERT_TRUE(ReadRecord(*r, v));
+        EXPECT_EQ(v.point.x, float(c.wx));
+        EXPECT_EQ(v.point.y, 0.0f);
+        EXPECT_EQ(v.point.z, float(c.wz));
     }
 }
 
@@ -257,10 +383,11 @@ TEST(CommandRecords, MapAlertFifteenBitFieldsSignExtend) {
     for (const Case& c : cases) {
         CGameCommand* r = m.BuildMapAlert(3, Vec3(c.x, 0, c.z), c.kind, 0);
         ASSERT_NE(r, nullptr);
-        const MapAlertFields f = UnpackMapAlert(r->U32(4));
-        EXPECT_EQ(f.x, c.wx);
-        EXPECT_EQ(f.z, c.wz);
-        EXPECT_EQ(f.kind, c.kind);
+        MapAlertView v;
+        ASSERT_TRUE(ReadRecord(*r, v));
+        EXPECT_EQ(v.alert.x, c.wx);
+        EXPECT_EQ(v.alert.z, c.wz);
+        EXPECT_EQ(v.alert.kind, c.kind);
     }
 }
 
@@ -283,7 +410,9 @@ TEST(CommandRecords, GameEventKeepFlagByKind) {
         CGameCommand* r = m.BuildGameEvent(kind, 0, 0, 0);
         ASSERT_NE(r, nullptr);
         const bool dropped = kind == 7 || kind == 9 || kind == 10;
-        EXPECT_EQ(r->U8(3), dropped ? 0 : 1) << "kind " << kind;
+        GameEventView v;
+        ASSERT_TRUE(ReadRecord(*r, v));
+        EXPECT_EQ(v.keep, dropped ? 0 : 1) << "kind " << kind;
     }
 }
 
@@ -307,14 +436,18 @@ TEST(CommandRecords, RewardCommandsGroupSevenIdsAtATime) {
         for (size_t i = 0; i < c.records.size(); ++i) {
             CGameCommand* r = m.Queue()[i];
             EXPECT_EQ(r->Type(), c.records[i].first);
-            EXPECT_EQ(r->U8(2), 1);
-            if (r->Type() == CMD_GRANT_REWARD) {
-                EXPECT_EQ(r->I16(4), next++);
-                EXPECT_EQ(r->I16(6), 250);
+            GrantRewardView one;
+            if (ReadRecord(*r, one)) {
+                EXPECT_EQ(one.kind, 1u);
+                EXPECT_EQ(one.id, next++);
+                EXPECT_EQ(one.amount, 250);
             } else {
-                EXPECT_EQ(r->U8(3), c.records[i].second);
-                for (int k = 0; k < r->U8(3); ++k) EXPECT_EQ(r->I16(4 + 2 * k), next++);
-                EXPECT_EQ(r->I16(18), 250);
+                GrantRewardGroupView group;
+                ASSERT_TRUE(ReadRecord(*r, group));
+                EXPECT_EQ(group.kind, 1);
+                EXPECT_EQ(group.count, c.records[i].second);
+                for (int k = 0; k < group.count; ++k) EXPECT_EQ(group.ids[static_cast<size_t>(k)], next++);
+                EXPECT_EQ(group.amount, 250);
             }
         }
         EXPECT_EQ(next, 100 + c.ids) << "every id once, in list order";

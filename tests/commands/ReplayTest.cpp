@@ -93,8 +93,12 @@ TEST_F(ReplayTest, RoundTripRestoresRecordingAndWorld) {
         const CGameCommand* r = m.Recorded()[i];
         EXPECT_EQ(r->Type(), i % 3 == 0 ? CMD_CHAT : i % 3 == 1 ? CMD_UNIT_ORDER : CMD_PLAYER_EVENT);
     }
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.Recorded()[3]->Bytes() + 4)), "line 3");
-    EXPECT_EQ(m.Recorded()[4]->I16(12), -4);
+    ChatView line;
+    ASSERT_TRUE(ReadRecord(*m.Recorded()[3], line));
+    EXPECT_EQ(line.text, "line 3");
+    UnitOrderView order;
+    ASSERT_TRUE(ReadRecord(*m.Recorded()[4], order));
+    EXPECT_EQ(order.point.x, -4.0f);
 }
 
 TEST_F(ReplayTest, PlaybackHandsRecordsOutByTheClock) {

@@ -43,7 +43,7 @@ TEST_F(CombatTest, HitRollAgainstEvasion) {
     std::vector<SentCommand> sent = Sent();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0].Type(), CMD_UNIT_EFFECTS_RESET) << "a miss";
-    EXPECT_EQ(sent[0].I16(2), attacker->id);
+    EXPECT_EQ(sent[0].As<UnitEffectsResetView>().unitId, attacker->id);
     EXPECT_EQ(defender->hitPoints, 1000);
 }
 
@@ -112,10 +112,11 @@ TEST_F(CombatTest, LethalAttackSendsTheKillAndTheReward) {
     EXPECT_EQ(sent[1].Type(), CMD_UNIT_KILLED);
     EXPECT_EQ(sent[2].Type(), CMD_GRANT_REWARD_GROUP);
     std::vector<int32_t> ids;
-    for (int i = 0; i < sent[2].bytes[3]; ++i) ids.push_back(sent[2].I16(4 + 2 * static_cast<size_t>(i)));
+    const GrantRewardGroupView group = sent[2].As<GrantRewardGroupView>();
+    ids.assign(group.ids.begin(), group.ids.begin() + group.count);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<int32_t>{attacker->id, near->id})) << "the killer's side within 180";
-    EXPECT_EQ(sent[2].I16(18), 50);
+    EXPECT_EQ(group.amount, 50);
     EXPECT_EQ(defender->killRewardFlag, 1u);
     defender->ReceiveAttack(attacker, 0);
     EXPECT_TRUE(Sent().empty()) << "a kill already sent is not sent again";
@@ -162,10 +163,12 @@ TEST_F(CombatTest, ReactionToAnAttacker) {
         ASSERT_EQ(sent.size(), r.expected.size()) << r.what;
         for (size_t i = 0; i < sent.size(); ++i) {
             EXPECT_EQ(sent[i].Type(), r.expected[i].first) << r.what;
-            EXPECT_EQ(sent[i].bytes[3], r.expected[i].second) << r.what;
+            const uint8_t subKind = sent[i].Type() == CMD_UNIT_ORDER ? sent[i].As<UnitOrderView>().subKind
+                                                                     : sent[i].As<UnitOrderQueuedView>().subKind;
+            EXPECT_EQ(subKind, r.expected[i].second) << r.what;
         }
         if (!sent.empty()) {
-            EXPECT_EQ(sent.back().I16(10), attacker->id) << r.what;
+            EXPECT_EQ(sent.back().As<UnitOrderView>().targetId, attacker->id) << r.what;
         }
     }
 }
@@ -177,7 +180,7 @@ TEST_F(CombatTest, AttackAlertOnlyForTheLocalPlayerAndOnlyLocally) {
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Type(), CMD_GAME_EVENT);
-    EXPECT_EQ(sent[0].bytes[2], 8);
+    EXPECT_EQ(sent[0].As<GameEventView>().kind, 8);
     EXPECT_EQ(defender->alertTimer, 30.0f);
     defender->AfterAttack(*attacker);
     EXPECT_TRUE(Sent().empty()) << "the alert waits for its timer";

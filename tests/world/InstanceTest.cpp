@@ -33,8 +33,8 @@ TEST_F(InstanceTest, SkillsStartOnlyWithALevelRecord) {
     std::vector<SentCommand> sent = Sent();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.back().Type(), CMD_SKILL_ACTION) << "the recall's request to every machine";
-    EXPECT_EQ(sent.back().I16(2), -1);
-    EXPECT_EQ(sent.back().I16(6), s->id);
+    EXPECT_EQ(sent.back().As<SkillActionView>().index, -1);
+    EXPECT_EQ(sent.back().As<SkillActionView>().casterIndex, s->id);
     manager.gameMode = 3;
     EXPECT_EQ(s->Start({}, -1), 1) << "every machine starts it when the cast comes back";
     EXPECT_TRUE(Sent().empty()) << "only the machine with authority asks for the action";

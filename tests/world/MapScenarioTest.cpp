@@ -161,11 +161,11 @@ TEST_F(ScenarioFixture, LordsAnnounceAtTheirTimeOnlyOnTheHost) {
     auto r = Take();
     EXPECT_EQ(Types(r), (std::vector<uint8_t>{CMD_TRIGGER_CONTROL, CMD_GAME_EVENT, CMD_TRIGGER_CONTROL,
                                               CMD_GAME_EVENT, CMD_GAME_EVENT}));
-    EXPECT_EQ(r[0].U32(4), NameHash("marker b"));
-    EXPECT_EQ(r[1].U8(2), 5u);
-    EXPECT_EQ(static_cast<int16_t>(r[1].U16(4)), 901);
-    EXPECT_EQ(static_cast<int16_t>(r[1].U16(6)), -1);
-    EXPECT_EQ(r[4].U8(2), 6u);
+    EXPECT_EQ(r[0].As<TriggerControlView>().triggerHash, NameHash("marker b"));
+    EXPECT_EQ(r[1].As<GameEventView>().kind, 5u);
+    EXPECT_EQ(r[1].As<GameEventView>().value1, 901);
+    EXPECT_EQ(r[1].As<GameEventView>().value2, -1);
+    EXPECT_EQ(r[4].As<GameEventView>().kind, 6u);
     EXPECT_EQ(scenario.Lords().phase, LordBlock::PHASE_ANNOUNCED);
 
     scenario.Lords().phase = LordBlock::PHASE_WAITING;
@@ -208,7 +208,7 @@ TEST_F(ScenarioFixture, TrackSpawnAndTheFallOfALord) {
     r = Take();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].type, CMD_PLAYER_EVENT);
-    EXPECT_EQ(r[0].U8(3), 0u);  // entry 1 fell: slot byte 0
+    EXPECT_EQ(r[0].As<PlayerEventView>().slot, 0u);  // entry 1 fell: slot byte 0
     EXPECT_EQ(scenario.Lords().phase, LordBlock::PHASE_ENDED);
 
     // A marker that names no object takes the lords away.
@@ -310,8 +310,8 @@ TEST_F(ScenarioFixture, MarchingLordsTurnTowardEachOtherOnce) {
     auto r = Take();
     ASSERT_EQ(r.size(), 1u);  // lord 1's goal lies within lord 0's reach: only lord 0 turns
     EXPECT_EQ(r[0].type, CMD_UNIT_ORDER);
-    EXPECT_EQ(r[0].U16(8), 13u);
-    EXPECT_EQ(r[0].U16(12), 500u);  // toward lord 1
+    EXPECT_EQ(r[0].As<UnitOrderView>().unitId, 13);
+    EXPECT_EQ(r[0].As<UnitOrderView>().point.x, 500.0f);  // toward lord 1
     scenario.UpdateLords(5.5f);
     EXPECT_TRUE(Take().empty());  // once only
 }

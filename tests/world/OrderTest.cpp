@@ -47,7 +47,7 @@ TEST_F(OrderTest, ARequestOnItsWaySendsNothingMoreUntilItClears) {
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Type(), CMD_UNIT_ORDER);
-    EXPECT_EQ(sent[0].U16(8), unit->id);
+    EXPECT_EQ(sent[0].As<UnitOrderView>().unitId, unit->id);
     EXPECT_EQ(unit->IssueOrder(3, {100, 0, 400}, -1, nullptr, 1), 0) << "the first request is still on its way";
     EXPECT_TRUE(Sent().empty());
     Run(unit, 9.9f);
@@ -91,9 +91,9 @@ TEST_F(OrderTest, SkillPointWithinFiveIsTheSameOrder) {
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Type(), CMD_UNIT_ORDER);
-    EXPECT_EQ(sent[0].U8(2), 6);
-    EXPECT_EQ(sent[0].U8(3), 4) << "in range: cast";
-    EXPECT_EQ(sent[0].I16(6), skill->id);
+    EXPECT_EQ(sent[0].As<UnitOrderView>().kind, OrderKind::Skill);
+    EXPECT_EQ(sent[0].As<UnitOrderView>().subKind, 4) << "in range: cast";
+    EXPECT_EQ(sent[0].As<UnitOrderView>().extraId, skill->id);
 }
 
 TEST_F(OrderTest, ADeadUnitTakesOnlyDeathAndRevive) {
@@ -143,7 +143,7 @@ TEST_F(OrderTest, NextOrderTakesTheFirstAcceptedWaitingOrder) {
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Type(), CMD_UNIT_ORDER);
-    EXPECT_EQ(sent[0].U8(2), 3);
+    EXPECT_EQ(sent[0].As<UnitOrderView>().kind, OrderKind::Move);
     ASSERT_EQ(unit->currentOrders.Count(), 1) << "the accepted one stays listed";
     unit->currentOrders.Clear();
     EXPECT_EQ(COrderRecord::LiveCount(), live) << "every record back in the pool";
@@ -160,9 +160,9 @@ TEST_F(OrderTest, IdleAcquiresEveryThreeTenths) {
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Type(), CMD_UNIT_ORDER);
-    EXPECT_EQ(sent[0].U8(2), 2);
-    EXPECT_EQ(sent[0].U8(3), 2) << "out of range: attack-move";
-    EXPECT_EQ(sent[0].I16(10), enemy->id);
+    EXPECT_EQ(sent[0].As<UnitOrderView>().kind, OrderKind::Attack);
+    EXPECT_EQ(sent[0].As<UnitOrderView>().subKind, 2) << "out of range: attack-move";
+    EXPECT_EQ(sent[0].As<UnitOrderView>().targetId, enemy->id);
 
     // Holding position leaves an enemy out of reach alone.
     unit->SetOrder(0, 8, unit->position, -1, -1);
@@ -172,7 +172,7 @@ TEST_F(OrderTest, IdleAcquiresEveryThreeTenths) {
     Run(unit, 0.3f);
     sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].U8(3), 8) << "in range while holding";
+    EXPECT_EQ(sent[0].As<UnitOrderView>().subKind, 8) << "in range while holding";
 }
 
 TEST_F(OrderTest, DeathToRemovalOrToTheRevivalWait) {
@@ -204,7 +204,7 @@ TEST_F(OrderTest, DeathToRemovalOrToTheRevivalWait) {
         ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << "game mode " << c.gameMode;
         if (c.sends) {
             EXPECT_EQ(sent[0].Type(), CMD_HERO_REVIVE);
-            EXPECT_EQ(sent[0].I16(2), hero->id);
+            EXPECT_EQ(sent[0].As<HeroReviveView>().unitId, hero->id);
         }
     }
 }
@@ -229,8 +229,8 @@ TEST_F(OrderTest, ConditionZeroWithAuthoritySendsHoldPosition) {
     unit->AddCondition(0);
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].U8(2), 0);
-    EXPECT_EQ(sent[0].U8(3), 8);
+    EXPECT_EQ(sent[0].As<UnitOrderView>().kind, OrderKind::Idle);
+    EXPECT_EQ(sent[0].As<UnitOrderView>().subKind, 8);
     EXPECT_EQ(unit->currentOrders.Count(), 1) << "the move waits";
     EXPECT_FALSE(unit->CanMove());
     unit->RemoveCondition(0);

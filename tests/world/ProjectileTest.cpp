@@ -161,11 +161,12 @@ TEST_F(ProjectileTest, ASkillShotSendsItsCommandOnlyWithAuthority) {
     // The shooting kind's instant shot also hands the shooter its next order.
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].Type(), CMD_CAST_SKILL);
-    EXPECT_EQ(sent[0].U16(2), static_cast<uint32_t>(caster->id));
-    EXPECT_EQ(sent[0].I16(4), shooter->id);
-    EXPECT_EQ(sent[0].I16(6), target->id);
-    EXPECT_EQ(sent[0].I16(8), 200);
-    EXPECT_EQ(sent[0].U16(14), 1u);
+    const CastSkillView cast = sent[0].As<CastSkillView>();
+    EXPECT_EQ(cast.casterIndex, static_cast<uint32_t>(caster->id));
+    EXPECT_EQ(cast.unitId, shooter->id);
+    EXPECT_EQ(cast.targetId, target->id);
+    EXPECT_EQ(cast.point.x, 200);
+    EXPECT_EQ(cast.value, 1);
     EXPECT_EQ(sent[1].Type(), CMD_UNIT_ORDER);
     EXPECT_TRUE(shooter->orderRequested);
     Fly(5);

@@ -216,8 +216,10 @@ TEST_F(SkillKindTest, TeleportToANamedAreaOrWithinItsReach) {
         ASSERT_EQ(s->Start(c.point, -1), 1) << c.what;
         s->AutoTarget(1, -1, 0);
         for (const SentCommand& cmd : Sent())
-            if (cmd.Type() == CMD_SKILL_ACTION)
-                RunSkillAction(manager, cmd.I16(2), cmd.I16(4), cmd.I16(6), {float(cmd.I16(8)), 0, float(cmd.I16(10))});
+            if (cmd.Type() == CMD_SKILL_ACTION) {
+                const SkillActionView a = cmd.As<SkillActionView>();
+                RunSkillAction(manager, a.index, a.unitId, a.casterIndex, a.point);
+            }
         // An area gives a free spot of its candidates around the centre; a reach lands exactly.
         const float slack = c.reach > 0 ? 0.01f : 3 * caster->bounds.radius * caster->bounds.scale + 1;
         if (c.moves)
@@ -249,7 +251,7 @@ TEST_F(SkillKindTest, OtherSelfHoldsItsCopiesAndGivesItsEffectsAt08) {
     EXPECT_EQ(caster->effects.size(), 1u) << "the owner's effects at once";
     EXPECT_TRUE(copy->effects.empty());
     bool asked = false;
-    for (const SentCommand& c : Sent()) asked |= c.Type() == CMD_UNIT_ORDER && c.I16(8) == copy->id;
+    for (const SentCommand& c : Sent()) asked |= c.Type() == CMD_UNIT_ORDER && c.As<UnitOrderView>().unitId == copy->id;
     EXPECT_TRUE(asked) << "the copy is asked to stand";
 
     auto* self = static_cast<CEffectOtherSelfSkill*>(s);

@@ -14,6 +14,7 @@
 #include "engine/core/FileStream.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "tests/fixtures/RecordAs.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tests/world/TestWorldObject.h"
 #include "world/GameDataRegistry.h"
@@ -47,9 +48,11 @@ public:
 struct Emitted {
     uint8_t type;
     std::vector<uint8_t> bytes;
-    uint32_t U8(size_t at) const { return bytes[at]; }
-    uint32_t U16(size_t at) const { return LoadU16(bytes.data() + at); }
-    uint32_t U32(size_t at) const { return LoadU32(bytes.data() + at); }
+    // The record through its view; a record of another type fails the test.
+    template <class V>
+    V As() const {
+        return RecordAs<V>(bytes.data());
+    }
 };
 
 struct TriggerFixture : ::testing::Test {

@@ -258,14 +258,14 @@ TEST_F(TriggerFixture, AuthorityDecidesWhatGoesThroughTheManager) {
     EXPECT_EQ(Types(records),
               (std::vector<uint8_t>{CMD_SPAWN_UNIT, CMD_TRIGGER_CONTROL, CMD_TRIGGER_CONTROL, CMD_TRIGGER_CONTROL,
                                     CMD_GRANT_REWARD, CMD_UNIT_TO_AREA, CMD_PLAYER_EVENT, CMD_CHAT, CMD_MAP_ALERT}));
-    EXPECT_EQ(records[1].U8(2), 0u);  // remove
-    EXPECT_EQ(records[2].U8(2), 1u);  // enable
-    EXPECT_EQ(records[3].U8(2), 2u);  // disable
-    EXPECT_EQ(records[1].U32(4), NameHash("other"));
+    EXPECT_EQ(records[1].As<TriggerControlView>().operation, TriggerControlView::kRemove);
+    EXPECT_EQ(records[2].As<TriggerControlView>().operation, TriggerControlView::kEnable);
+    EXPECT_EQ(records[3].As<TriggerControlView>().operation, TriggerControlView::kDisable);
+    EXPECT_EQ(records[1].As<TriggerControlView>().triggerHash, NameHash("other"));
     EXPECT_EQ(scenario.FindTrigger(NameHash("other"))->enabled, 0u);
-    EXPECT_EQ(records[5].U32(4), t.hash);
+    EXPECT_EQ(records[5].As<UnitToAreaView>().triggerHash, t.hash);
     EXPECT_EQ(t.enabled, 0u);  // the send-to-area trigger stops itself
-    EXPECT_EQ(records[7].U8(2), 200u);
+    EXPECT_EQ(records[7].As<ChatView>().slot, 200u);
     // Once-only actions stay quiet on a second run.
     for (auto& a : t.actions) a->Execute();
     EXPECT_EQ(Types(Take()), (std::vector<uint8_t>{CMD_SPAWN_UNIT, CMD_TRIGGER_CONTROL, CMD_TRIGGER_CONTROL,
@@ -288,21 +288,22 @@ TEST_F(TriggerFixture, SpawnOwnerCodesCounterAndGroupPick) {
     spawn.Execute();
     auto r = Take();
     ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(r[0].U8(2), 255u);  // the count travels in one byte
-    EXPECT_EQ(r[0].U8(3), 1u);    // the action's index
-    EXPECT_EQ(r[0].U16(4), 100u);
-    EXPECT_EQ(r[0].U16(6), 200u);
-    EXPECT_EQ(r[0].U32(8), t.hash);
-    EXPECT_EQ(r[0].U32(16), 20000u);
-    EXPECT_EQ(r[1].U32(16), 20255u);
-    EXPECT_EQ(r[2].U32(16), 13u);
-    EXPECT_EQ(r[3].U32(16), 14u);
+    const SpawnUnitView first = r[0].As<SpawnUnitView>();
+    EXPECT_EQ(first.count, 255u);  // the count travels in one byte
+    EXPECT_EQ(first.actionIndex, 1u);
+    EXPECT_EQ(first.point.x, 100.0f);
+    EXPECT_EQ(first.point.z, 200.0f);
+    EXPECT_EQ(first.triggerHash, t.hash);
+    EXPECT_EQ(first.owner, 20000u);
+    EXPECT_EQ(r[1].As<SpawnUnitView>().owner, 20255u);
+    EXPECT_EQ(r[2].As<SpawnUnitView>().owner, 13u);
+    EXPECT_EQ(r[3].As<SpawnUnitView>().owner, 14u);
     EXPECT_EQ(objects.spawnCounter, 20258u);
     // The counter wraps before spawned ids would reach 32768.
     spawn.fixedOwnerFlag = 0;
     objects.spawnCounter = 32766;
     spawn.Execute();
-    EXPECT_EQ(Take()[0].U32(16), 20000u);
+    EXPECT_EQ(Take()[0].As<SpawnUnitView>().owner, 20000u);
 
     // A group spawn picks one record of its group; an empty group picks none.
     CUnitData& other = AddUnitRecord("other creep");
@@ -310,11 +311,11 @@ TEST_F(TriggerFixture, SpawnOwnerCodesCounterAndGroupPick) {
     spawn.lordFlag = 1, spawn.lordIndex = 1;
     platform::CrtSrand(1);
     spawn.Execute();
-    const uint32_t picked = Take()[0].U32(12);
+    const uint32_t picked = Take()[0].As<SpawnUnitView>().lordRecordId;
     EXPECT_TRUE(picked == unit.id || picked == other.id);
     spawn.lordIndex = 0;
     spawn.Execute();
-    EXPECT_EQ(Take()[0].U32(12), 0u);
+    EXPECT_EQ(Take()[0].As<SpawnUnitView>().lordRecordId, 0u);
 }
 
 TEST_F(TriggerFixture, SharedRewardIsDividedByActivePlayers) {
@@ -334,9 +335,9 @@ TEST_F(TriggerFixture, SharedRewardIsDividedByActivePlayers) {
     auto r = Take();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].type, CMD_GRANT_REWARD);
-    EXPECT_EQ(r[0].U8(2), 1u);
-    EXPECT_EQ(static_cast<int16_t>(r[0].U16(6)), 33);
-    EXPECT_EQ(r[1].U16(4), 1u);
+    EXPECT_EQ(r[0].As<GrantRewardView>().kind, 1u);
+    EXPECT_EQ(r[0].As<GrantRewardView>().amount, 33);
+    EXPECT_EQ(r[1].As<GrantRewardView>().id, 1);
 }
 
 TEST_F(TriggerFixture, BoundUnitNotifications) {
@@ -355,10 +356,10 @@ TEST_F(TriggerFixture, BoundUnitNotifications) {
     auto r = Take();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].type, CMD_RUN_TRIGGER);
-    EXPECT_EQ(r[0].U16(2), 3u);
-    EXPECT_EQ(r[0].U32(4), t.hash);
-    EXPECT_EQ(r[0].U32(8), 1u);
-    EXPECT_EQ(r[1].U32(8), 2u);
+    EXPECT_EQ(r[0].As<RunTriggerView>().value1, 3u);
+    EXPECT_EQ(r[0].As<RunTriggerView>().triggerHash, t.hash);
+    EXPECT_EQ(r[0].As<RunTriggerView>().value2, 1u);
+    EXPECT_EQ(r[1].As<RunTriggerView>().value2, 2u);
     Client();
     bound.Notify(0, 3);
     EXPECT_TRUE(Take().empty());
@@ -371,7 +372,7 @@ TEST_F(TriggerFixture, BoundUnitNotifications) {
     r = Take();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].type, CMD_RESTORE_UNIT);
-    EXPECT_EQ(r[0].U16(4), 10u);
+    EXPECT_EQ(r[0].As<RestoreUnitView>().point.x, 10.0f);
     // Kind 2 counts a restore down, never below 0, then acts as kind 1.
     hero->restoreCounter = 1;
     bound.Notify(2, 3);

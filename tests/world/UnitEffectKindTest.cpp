@@ -160,7 +160,8 @@ TEST_F(UnitEffectKindTest, HiddenUnitsSurpriseHitAndReveal) {
         EXPECT_FLOAT_EQ(damage, c.damage) << c.bonus;
         EXPECT_EQ(type, c.type) << "no bonus: the hit is a plain one";
         size_t events = 0;
-        for (const SentCommand& cmd : Sent()) events += cmd.Type() == CMD_GAME_EVENT && cmd.U8(2) == 2;
+        for (const SentCommand& cmd : Sent())
+            events += cmd.Type() == CMD_GAME_EVENT && cmd.As<GameEventView>().kind == 2;
         EXPECT_EQ(events, c.events);
         unit->PingEffects(0);
         unit->UpdateEffects(0.01f);
@@ -187,11 +188,12 @@ TEST_F(UnitEffectKindTest, MultiTargetNamesEnemiesAroundTheVictimUpToItsCount) {
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Type(), CMD_UNIT_TARGET_LIST);
-    EXPECT_EQ(sent[0].U8(2), 3) << "the count caps the list";
-    EXPECT_EQ(sent[0].U8(3), 1) << "p1 travels with it";
-    EXPECT_EQ(sent[0].I16(16), unit->id);
+    const UnitTargetListView list = sent[0].As<UnitTargetListView>();
+    EXPECT_EQ(list.count, 3) << "the count caps the list";
+    EXPECT_EQ(list.value, 1) << "p1 travels with it";
+    EXPECT_EQ(list.unitId, unit->id);
     for (int i = 0; i < 3; ++i) {
-        CWorldObject* o = manager.GetObjectById(sent[0].I16(4 + 2 * static_cast<size_t>(i)));
+        CWorldObject* o = manager.GetObjectById(list.ids[static_cast<size_t>(i)]);
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->team, 1);
     }
@@ -211,8 +213,8 @@ TEST_F(UnitEffectKindTest, DoomKillsAtItsEndOnlyUnderAuthority) {
         ASSERT_EQ(sent.size(), mode == 0 ? 1u : 0u) << "game mode " << mode;
         if (!sent.empty()) {
             EXPECT_EQ(sent[0].Type(), CMD_GAME_EVENT);
-            EXPECT_EQ(sent[0].U8(2), 5);
-            EXPECT_EQ(sent[0].I16(4), unit->id);
+            EXPECT_EQ(sent[0].As<GameEventView>().kind, 5);
+            EXPECT_EQ(sent[0].As<GameEventView>().value1, unit->id);
         }
         EXPECT_TRUE(unit->effects.empty());
     }
@@ -241,8 +243,8 @@ TEST_F(UnitEffectKindTest, ReflectionSendsAShareOfTheDamageBackUnderAuthority) {
         ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << c.chance << " " << c.gameMode;
         if (c.sends) {
             EXPECT_EQ(sent[0].Type(), CMD_HP_CHANGE);
-            EXPECT_EQ(sent[0].I16(4), other->id) << "the attacker takes it";
-            EXPECT_FLOAT_EQ(sent[0].F32(8), c.amount);
+            EXPECT_EQ(sent[0].As<HpChangeView>().targetId, other->id) << "the attacker takes it";
+            EXPECT_FLOAT_EQ(sent[0].As<HpChangeView>().amount, c.amount);
         }
         manager.FreeUnitEffect(e);
     }

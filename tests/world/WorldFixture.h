@@ -13,6 +13,7 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
 #include "platform/CrtRandom.h"
+#include "tests/fixtures/RecordAs.h"
 #include "tests/fixtures/TestMatch.h"
 #include "world/Building.h"
 #include "world/Decoration.h"
@@ -33,11 +34,11 @@
 struct SentCommand {
     std::vector<uint8_t> bytes;
     uint8_t Type() const { return bytes[0]; }
-    uint8_t U8(size_t at) const { return bytes[at]; }
-    uint16_t U16(size_t at) const { return LoadU16(bytes.data() + at); }
-    int16_t I16(size_t at) const { return static_cast<int16_t>(U16(at)); }
-    uint32_t U32(size_t at) const { return LoadU32(bytes.data() + at); }
-    float F32(size_t at) const { return LoadF32(bytes.data() + at); }
+    // The record through its view; a record of another type fails the test.
+    template <class V>
+    V As() const {
+        return RecordAs<V>(bytes.data());
+    }
 };
 
 struct WorldFixture : ::testing::Test {

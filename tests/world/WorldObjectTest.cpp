@@ -100,11 +100,12 @@ TEST_F(DamageTest, LethalAndLargeHitsTravelAsCommands) {
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Type(), CMD_HP_CHANGE);
-    EXPECT_EQ(sent[0].bytes[2], 0);
-    EXPECT_EQ(sent[0].bytes[3], 0) << "flag 0: lethality travels as CMD_UNIT_KILLED";
-    EXPECT_EQ(sent[0].I16(4), target->id);
-    EXPECT_EQ(sent[0].I16(6), attacker->id);
-    EXPECT_EQ(sent[0].F32(8), 150.0f);
+    const HpChangeView hit = sent[0].As<HpChangeView>();
+    EXPECT_EQ(hit.kind, 0);
+    EXPECT_EQ(hit.textOnly, 0) << "flag 0: lethality travels as CMD_UNIT_KILLED";
+    EXPECT_EQ(hit.targetId, target->id);
+    EXPECT_EQ(hit.sourceId, attacker->id);
+    EXPECT_EQ(hit.amount, 150.0f);
 
     target->hitPoints = 50;
     target->TakeDamage(60, attacker->id, 0, 1, 0);
@@ -114,8 +115,8 @@ TEST_F(DamageTest, LethalAndLargeHitsTravelAsCommands) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].Type(), CMD_HP_CHANGE);
     EXPECT_EQ(sent[1].Type(), CMD_UNIT_KILLED);
-    EXPECT_EQ(sent[1].I16(2), target->id);
-    EXPECT_EQ(static_cast<int32_t>(sent[1].U32(4)), attacker->id);
+    EXPECT_EQ(sent[1].As<UnitKilledView>().victimId, target->id);
+    EXPECT_EQ(sent[1].As<UnitKilledView>().killerId, attacker->id);
     target->TakeDamage(60, attacker->id, 0, 1, 0);
     EXPECT_TRUE(Sent().empty()) << "a kill already sent is not sent again";
 }
@@ -302,17 +303,19 @@ TEST_F(VisibilityTest, RandomEventsRollWithAuthority) {
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Type(), CMD_CREATE_OBJECT);
-    EXPECT_EQ(sent[0].U16(2), 3);
-    EXPECT_EQ(sent[0].U32(4), 777u);
-    EXPECT_EQ(sent[0].I16(8), 321);
-    EXPECT_EQ(sent[0].I16(10), 654);
-    EXPECT_EQ(sent[0].U32(12), static_cast<uint32_t>(CWorldObjectManager::kDropIdBase))
+    const CreateObjectView drop = sent[0].As<CreateObjectView>();
+    EXPECT_EQ(drop.value, 3);
+    EXPECT_EQ(drop.recordId, 777u);
+    EXPECT_EQ(drop.point.x, 321);
+    EXPECT_EQ(drop.point.z, 654);
+    EXPECT_EQ(drop.objectId, static_cast<uint32_t>(CWorldObjectManager::kDropIdBase))
         << "the dropped item's id, clear of the heroes' and the placed objects'";
     manager.eventCounter = static_cast<int32_t>(CWorldObjectManager::kSpawnIdBase) - 1;
     u->RollRandomEvent();
     sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].U32(12), static_cast<uint32_t>(CWorldObjectManager::kDropIdBase)) << "wraps before the spawn ids";
+    EXPECT_EQ(sent[0].As<CreateObjectView>().objectId, static_cast<uint32_t>(CWorldObjectManager::kDropIdBase))
+        << "wraps before the spawn ids";
     u->eventChance = 0;
     u->RollRandomEvent();
     manager.online = 1;

@@ -41,9 +41,10 @@ struct SlotWorld : EffectWorld {
     std::vector<int> Sent() {
         std::vector<int> states;
         while (CGameCommand* r = commands.NextCommand()) {
-            EXPECT_EQ(r->Type(), CMD_PLAYER_EVENT);
-            EXPECT_EQ(r->U8(2), CEffectSoundSlot::kEventKind);
-            states.push_back(r->U8(3));
+            PlayerEventView event;
+            EXPECT_TRUE(ReadRecord(*r, event));
+            EXPECT_EQ(event.kind, CEffectSoundSlot::kEventKind);
+            states.push_back(event.slot);
             commands.FreeCommand(r);
         }
         return states;

@@ -272,14 +272,14 @@ TEST_F(PlayChatTest, ChatRecordsByBlockTeamOperatorAndSystemSlot) {
         EXPECT_FLOAT_EQ(chat.ListTextAlpha(), 1.0f);
     }
 
-    // A field without its NUL ends after 127 bytes, never inside a character.
+    // A field without its NUL is a damaged record: nothing shows.
+    const std::string last = Lines().back();
     CGameCommand* raw = Commands().BuildChat(1, 1, "", 0xFFFFFF, 0);
     ASSERT_NE(raw, nullptr);
-    uint8_t* field = const_cast<uint8_t*>(raw->Bytes()) + kChatTextOffset;
+    uint8_t* field = raw->Bytes() + kChatTextOffset;
     std::memset(field, 'x', kChatTextField);
-    field[126] = 0xB0;  // a lead byte whose second byte would lie past the text
     screen->DispatchGameCommands(0.0f);
-    EXPECT_EQ(Lines().back(), "</C=ffffff>Ann : " + std::string(126, 'x'));
+    EXPECT_EQ(Lines().back(), last);
 
     // After the end of the match lines still arrive; the match's own notices share the box.
     screen->SetGameOver(0, 1);

@@ -31,16 +31,13 @@ protected:
     }
     void PlayerEvent(uint32_t kind, uint32_t value) {
         CGameCommand* r = harness.machine(0).commands->CreateCommand(CMD_PLAYER_EVENT);
-        r->SetU8(2, kind);
-        r->SetU8(3, value);
+        WriteRecord(*r, PlayerEventView{static_cast<uint8_t>(kind), static_cast<uint8_t>(value)});
         screen->OnPlayerEvent(*r);
         harness.machine(0).commands->FreeCommand(r);
     }
     void GameEvent(uint32_t kind, int32_t a, int32_t b) {
         CGameCommand* r = harness.machine(0).commands->CreateCommand(CMD_GAME_EVENT);
-        r->SetU8(2, kind);
-        r->SetU16(4, static_cast<uint32_t>(a));
-        r->SetU16(6, static_cast<uint32_t>(b));
+        WriteRecord(*r, GameEventView{.kind = static_cast<uint8_t>(kind), .value1 = a, .value2 = b});
         screen->OnMatchGameEvent(*r);
         harness.machine(0).commands->FreeCommand(r);
     }
@@ -49,8 +46,8 @@ protected:
         std::vector<CGameCommand*> records = TakeEmitted();
         std::vector<std::pair<int32_t, int32_t>> out;
         for (CGameCommand* r : records) {
-            if (r->Type() == CMD_GRANT_REWARD) out.emplace_back(r->I16(4), r->I16(6));
-            if (r->Type() == CMD_CHAT && chat) *chat = reinterpret_cast<const char*>(r->Bytes() + 4);
+            if (GrantRewardView reward; ReadRecord(*r, reward)) out.emplace_back(reward.id, reward.amount);
+            if (ChatView line; chat && ReadRecord(*r, line)) *chat = line.text;
         }
         Release(records);
         return out;

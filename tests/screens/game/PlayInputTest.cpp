@@ -19,6 +19,7 @@
 #include "screens/game/PlayScreen.h"
 #include "screens/game/UnitInfoWindow.h"
 #include "screens/game/UnitTooltipWindow.h"
+#include "tests/fixtures/RecordAs.h"
 #include "tests/fixtures/SampleTexts.h"
 #include "tools/PlayInputLayouts.h"
 #include "tests/screens/game/PlayScreenFixture.h"
@@ -152,7 +153,7 @@ TEST_F(PlayInputTest, StopSkipsStunnedUnitsAndClearsQueuedOrders) {
     EXPECT_EQ(Hero().queuedOrders.Count(), 0);
     EXPECT_EQ(second.queuedOrders.Count(), 1);
     ASSERT_EQ(Queued(CMD_UNIT_STOP).size(), 1u);
-    EXPECT_EQ(Queued(CMD_UNIT_STOP)[0]->I16(2), hero);
+    EXPECT_EQ(RecordAs<UnitStopView>(*Queued(CMD_UNIT_STOP)[0]).unitId, hero);
 }
 
 TEST_F(PlayInputTest, AQueuedOrderIsRefusedAtTwelveAndAcceptedAtEleven) {
@@ -192,9 +193,10 @@ TEST_F(PlayInputTest, RightClickMovesTheSelectionAndNeverChasesItself) {
     play.RunInputStep(0.033f);
     const std::vector<CGameCommand*> orders = Queued(CMD_UNIT_ORDER);
     ASSERT_EQ(orders.size(), 1u);
-    EXPECT_EQ(orders[0]->U8(2), 3);
-    EXPECT_EQ(orders[0]->U8(3), 1);
-    EXPECT_EQ(orders[0]->I16(8), hero);
+    const UnitOrderView move = RecordAs<UnitOrderView>(*orders[0]);
+    EXPECT_EQ(move.kind, OrderKind::Move);
+    EXPECT_EQ(move.subKind, 1);
+    EXPECT_EQ(move.unitId, hero);
     EXPECT_EQ(play.ActiveClickMarker(), 0);
     EXPECT_GT(play.ClickMarkerPoint().x, Hero().position.x);
 }
@@ -303,9 +305,10 @@ TEST_F(PlayPickTest, AttackOnATargetInReachUsesTheInRangeKind) {
         play.HandleInput();
         const std::vector<CGameCommand*> orders = Queued(CMD_UNIT_ORDER);
         ASSERT_EQ(orders.size(), 1u) << c.range;
-        EXPECT_EQ(orders[0]->U8(2), 2);
-        EXPECT_EQ(orders[0]->U8(3), c.subKind) << c.range;
-        EXPECT_EQ(orders[0]->I16(10), enemy);
+        const UnitOrderView attack = RecordAs<UnitOrderView>(*orders[0]);
+        EXPECT_EQ(attack.kind, OrderKind::Attack);
+        EXPECT_EQ(attack.subKind, c.subKind) << c.range;
+        EXPECT_EQ(attack.targetId, enemy);
         EXPECT_EQ(play.InputMode(), 0);
     }
     // The right button on the selected hero itself orders nothing.
@@ -476,8 +479,9 @@ TEST_F(PlayInputTest, MapAlertModeSendsOneRecordPerPress) {
     play.RunInputStep(0.033f);
     const std::vector<CGameCommand*> alerts = Queued(CMD_MAP_ALERT);
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0]->I16(2), World().localSlot);
-    EXPECT_EQ(UnpackMapAlert(alerts[0]->U32(4)).kind, 1u);
+    const MapAlertView alert = RecordAs<MapAlertView>(*alerts[0]);
+    EXPECT_EQ(alert.unitId, World().localSlot);
+    EXPECT_EQ(alert.alert.kind, 1u);
 }
 
 TEST_F(PlayInputTest, MapAlertRecordsByKindAndSide) {

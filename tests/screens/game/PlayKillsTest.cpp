@@ -127,11 +127,8 @@ TEST_F(PlayKillsTest, HpChangeNeverKillsAndNumbersHaveTheirLooks) {
     CGameCommandManager& commands = *harness.machine(0).commands;
     auto run = [&](uint32_t kind, uint32_t keep, float amount) {
         CGameCommand* r = commands.CreateCommand(CMD_HP_CHANGE);
-        r->SetU8(2, kind);
-        r->SetU8(3, keep);
-        r->SetU16(4, static_cast<uint32_t>(mage->id));
-        r->SetU16(6, static_cast<uint32_t>(wolf->id));
-        r->SetF32(8, amount);
+        WriteRecord(*r,
+                    HpChangeView{static_cast<uint8_t>(kind), static_cast<uint8_t>(keep), mage->id, wolf->id, amount});
         screen->OnHpChange(*r);
         commands.FreeCommand(r);
     };

@@ -18,6 +18,7 @@
 #include "screens/game/PlayScreen.h"
 #include "screens/game/PlayerRankWindow.h"
 #include "screens/game/ReplayControlWindow.h"
+#include "tests/fixtures/RecordAs.h"
 #include "tests/engine/RecordingOptionsTarget.h"
 #include "tests/screens/game/PlayScreenFixture.h"
 #include "ui/UiButton.h"
@@ -252,9 +253,10 @@ TEST_F(PlayMenuWindowsTest, PausesRestAndRunOutButARunningPauseCanEnd) {
     menu->OnLButtonClick(pause);
     std::vector<CGameCommand*> records = Queued(CMD_GAME_EVENT);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0]->U8(2), 7u);
-    EXPECT_EQ(records[0]->I16(4), World().localSlot);
-    EXPECT_EQ(records[0]->I16(6), 0);  // pause
+    const GameEventView pauseEvent = RecordAs<GameEventView>(*records[0]);
+    EXPECT_EQ(pauseEvent.kind, 7u);
+    EXPECT_EQ(pauseEvent.value1, World().localSlot);
+    EXPECT_EQ(pauseEvent.value2, 0);  // pause
     EXPECT_EQ(play.PausesLeft(), CPlayScreen::kPausesPerMatch - 1);
     EXPECT_TRUE(Hidden(pause));
     EXPECT_FALSE(Hidden(resume));
@@ -278,7 +280,7 @@ TEST_F(PlayMenuWindowsTest, PausesRestAndRunOutButARunningPauseCanEnd) {
     menu->OnLButtonClick(resume);
     records = Queued(CMD_GAME_EVENT);
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[1]->I16(6), 1);  // resume
+    EXPECT_EQ(RecordAs<GameEventView>(*records[1]).value2, 1);  // resume
     EXPECT_EQ(play.PausesLeft(), 0);
 
     // The pause event, once run, redraws the pair.
@@ -315,9 +317,10 @@ TEST_F(PlayMenuWindowsTest, MenuClicksThatMustDoNothing) {
     menu->OnLButtonClick(menu->Button(CGameMenuWindow::BUTTON_NOCONTEST));
     const std::vector<CGameCommand*> records = Queued(CMD_GAME_EVENT);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0]->U8(2), 9u);
-    EXPECT_EQ(records[0]->I16(4), 0);
-    EXPECT_EQ(records[0]->I16(6), World().localSlot);
+    const GameEventView vote = RecordAs<GameEventView>(*records[0]);
+    EXPECT_EQ(vote.kind, 9u);
+    EXPECT_EQ(vote.value1, 0);
+    EXPECT_EQ(vote.value2, World().localSlot);
     World().online = 0;
 }
 

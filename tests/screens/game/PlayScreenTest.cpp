@@ -101,14 +101,13 @@ TEST_F(PlayScreenTest, SinglePlayStartsWithGoldAndTheCameraOnTheHeroAndRunsOrder
 TEST_F(PlayScreenTest, DispatchValidatesRecordsAndObeysTheGameOver) {
     CPlayScreen& play = Make(1);
     Step();
-    // A slot state of no player, a reward group of nine ids (seven are kept).
-    CGameCommand* state = Commands().CreateCommand(CMD_PLAYER_SLOT_STATE);
-    state->SetU8(2, 12);
-    state->SetU8(3, 2);
-    Commands().QueueCommand(state);
+    // A slot state of no player, a reward group that claims nine ids (its
+    // view refuses it whole), one of seven.
+    Commands().Build(PlayerSlotStateView{12, 2}, 0);
     const int32_t slots[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-    CGameCommand* group = Commands().BuildGrantRewardGroup(1, slots, 7, 10, 0);
-    group->SetU8(3, 9);
+    CGameCommand* group = Commands().BuildGrantRewardGroup(1, slots, 7, 100, 0);
+    group->Bytes()[3] = 9;
+    Commands().BuildGrantRewardGroup(1, slots, 7, 10, 0);
     Commands().BuildGrantReward(0, hero, 5000, 0);  // experience: a level-up
     const int32_t levelBefore = harness.Unit(0, hero)->level;
     Step();
@@ -128,10 +127,7 @@ TEST_F(PlayScreenTest, DispatchValidatesRecordsAndObeysTheGameOver) {
     // After the match end only the listed types still run.
     play.SetGameOver(1, 1);
     Commands().BuildGrantReward(1, 1, 500, 0);
-    CGameCommand* late = Commands().CreateCommand(CMD_PLAYER_SLOT_STATE);
-    late->SetU8(2, 3);
-    late->SetU8(3, 2);
-    Commands().QueueCommand(late);
+    Commands().Build(PlayerSlotStateView{3, 2}, 0);
     Step();
     EXPECT_EQ(session.slots[1].gold, 10);
     EXPECT_EQ(play.SlotState(3), 2);
@@ -300,12 +296,11 @@ TEST_F(PlayScreenTest, CloseAsksForConfirmationOnlyWhilePlaying) {
 }
 
 // A record run through the play screen as the dispatcher runs it.
-void Dispatch(CPlayScreen& play, CGameCommandManager& commands, uint8_t type,
-         std::initializer_list<std::pair<size_t, int32_t>> u16s, std::initializer_list<std::pair<size_t, uint8_t>> u8s = {}) {
-    CGameCommand* r = commands.CreateCommand(type);
+template <class V>
+void Dispatch(CPlayScreen& play, CGameCommandManager& commands, const V& view) {
+    CGameCommand* r = commands.CreateCommand(V::kType);
     ASSERT_NE(r, nullptr);
-    for (const auto& [at, v] : u16s) r->SetU16(at, static_cast<uint32_t>(v));
-    for (const auto& [at, v] : u8s) r->SetU8(at, v);
+    WriteRecord(*r, view);
     play.RunRecord(*r);
     commands.FreeCommand(r);
 }
@@ -320,7 +315,7 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     // The hero falls while an attack waits for its target: with nothing
     // left to order the mode ends, and a tip waits above the main panel.
     play.SetInputMode(CPlayScreen::INPUT_ATTACK);
-    Dispatch(play, Commands(), CMD_UNIT_KILLED, {{2, hero}, {4, -1}, {6, -1}});
+    Dispatch(play, Commands(), UnitKilledView{hero, -1});
     EXPECT_FALSE(own.alive);
     EXPECT_EQ(play.MainPanel()->SelectedIndex(), -1);
     EXPECT_EQ(play.InputMode(), CPlayScreen::INPUT_NORMAL);
@@ -331,7 +326,7 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     // The revival: the drag ends, the camera goes to the hero, the tip goes.
     camera.SetTarget({900, 0, 900}, 1);
     play.SetInputMode(CPlayScreen::INPUT_DRAG);
-    Dispatch(play, Commands(), CMD_HERO_REVIVE, {{2, hero}, {4, 0}, {6, 0}});
+    Dispatch(play, Commands(), HeroReviveView{hero, 0});
     EXPECT_EQ(own.order.kind, 5);
     EXPECT_EQ(play.InputMode(), CPlayScreen::INPUT_NORMAL);
     EXPECT_TRUE(play.RevivalTip().empty());
@@ -340,8 +335,13 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     EXPECT_NEAR(camera.target.z, own.position.z, 0.01f);
 
     // A revival by order looks at the team's start point.
-    Dispatch(play, Commands(), CMD_UNIT_KILLED, {{2, hero}, {4, -1}, {6, -1}});
-    Dispatch(play, Commands(), CMD_UNIT_ORDER, {{6, -1}, {8, hero}, {10, -1}}, {{2, 5}, {3, 0}});
+    Dispatch(play, Commands(), UnitKilledView{hero, -1});
+    UnitOrderView revive;
+    revive.kind = OrderKind::Revive;
+    revive.extraId = -1;
+    revive.unitId = hero;
+    revive.targetId = -1;
+    Dispatch(play, Commands(), revive);
     EXPECT_EQ(own.order.kind, 5);
     const CNamedArea* start = harness.machine(0).map->areas.TeamArea(0);
     ASSERT_NE(start, nullptr);
@@ -364,7 +364,7 @@ TEST_F(PlayScreenTest, AKillRefreshesTheRankBoardAndTheGoldFloatsAtHalfSize) {
     for (int s = 0; s < 12; ++s) World().ownerTeam[s] = s < 6 ? 0 : 1;
     ASSERT_NE(play.RankBoard(), nullptr);
     const std::string before = play.RankBoard()->Kills()->GetText();
-    Dispatch(play, Commands(), CMD_UNIT_KILLED, {{2, foe}, {4, hero}, {6, 0}});
+    Dispatch(play, Commands(), UnitKilledView{foe, hero});
     EXPECT_EQ(session.slots[0].heroKills, 1);
     EXPECT_NE(play.RankBoard()->Kills()->GetText(), before) << "the board shows the kill";
     // The bounty floats over the victim in yellow, its digits half the size.
@@ -413,7 +413,7 @@ TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
     EXPECT_FLOAT_EQ(play.Weather().period, 300.0f);
     EXPECT_EQ(play.Weather().state, CEffectSoundSlot::kOff);
     for (const auto& [value, state] : std::vector<std::pair<uint8_t, int32_t>>{{1, 1}, {7, 1}, {0, 0}, {2, 2}}) {
-        Dispatch(play, Commands(), CMD_PLAYER_EVENT, {}, {{2, 3}, {3, value}});
+        Dispatch(play, Commands(), PlayerEventView{3, value});
         EXPECT_EQ(play.Weather().state, state) << int(value);
     }
 
@@ -422,7 +422,7 @@ TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
     CUiButton* item = play.MainPanel()->item[0];
     ASSERT_TRUE(skill && item);
     for (const auto& [resume, disabled] : std::vector<std::pair<int32_t, bool>>{{0, true}, {1, false}}) {
-        Dispatch(play, Commands(), CMD_GAME_EVENT, {{4, 0}, {6, resume}}, {{2, 7}});
+        Dispatch(play, Commands(), GameEventView{.kind = 7, .value1 = 0, .value2 = resume});
         EXPECT_EQ(skill->HasFlags(UI_DISABLED), disabled);
         EXPECT_EQ(item->HasFlags(UI_DISABLED), disabled);
     }
@@ -692,7 +692,7 @@ TEST_F(PlayNetworkTest, MatchEndLeadsThroughTheResultScreenToTheWaitingRoomAndIt
     World().ReleasePlayerRecords();
     bool matchEnd = false;
     for (const auto& record : Commands().Recorded())
-        matchEnd = matchEnd || (record->Type() == CMD_PLAYER_EVENT && record->U8(2) == 0);
+        if (PlayerEventView event; ReadRecord(*record, event)) matchEnd = matchEnd || event.kind == 0;
     EXPECT_TRUE(matchEnd);
 }
 
