@@ -6,6 +6,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/render/GameObject.h"
+#include "match/MatchLink.h"
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
 #include "world/CombatObject.h"
@@ -13,6 +14,7 @@
 #include "world/MapScenario.h"
 #include "world/MapWater.h"
 #include "world/PathFinder.h"
+#include "world/ScriptManager.h"
 #include "world/SpatialTree.h"
 #include "world/TerrainEngine.h"
 #include "world/WalkGrid.h"
@@ -135,6 +137,40 @@ void CMatch::RunDueRecords(const RecordSeen& seen) {
         }
         m_commands.ReleaseDispatched(record);
     }
+}
+
+int CMatch::Tick(float dt, float realDt, const TurnSeen& seen) {
+    auto begin = [&](TurnPhase phase) {
+        if (seen.phase) seen.phase(phase);
+    };
+    begin(TurnPhase::Receive);
+    if (m_link && !m_link->Receive(*this)) return 0;
+    begin(TurnPhase::Scenario);
+    RunScenario(dt, realDt, seen);
+    begin(TurnPhase::Records);
+    if (!m_recordsHeld) RunDueRecords(seen.record);
+    begin(TurnPhase::Send);
+    if (m_link && !m_link->Send(*this, realDt)) return 0;
+    begin(TurnPhase::World);
+    Step(dt, m_ground);
+    return 1;
+}
+
+void CMatch::RunScenario(float dt, float, const TurnSeen& seen) {
+    const CWorldObjectManager& world = m_map.objects;
+    // A playback's records carry what its scenario did.
+    if (world.gameMode == 3) return;
+    if (world.gameMode == 2 && m_scripts) {
+        // The mission script ends the tutorial: the local side has won.
+        if (m_scripts->Update(dt) || m_gameOver) return;
+        SetGameOver(world.localTeam, 1);
+        MatchEvent over(MatchEventKind::GameOver);
+        over.value = world.localTeam;
+        over.other = 1;
+        if (seen.events) seen.events(MatchEvents{over});
+        return;
+    }
+    if (!m_scenarioStill) StepScenario(dt);
 }
 
 void CMatch::Reset() {

@@ -238,7 +238,6 @@ void VisitMatch(const CMatch& match, Sink& s) {
     const CWorldObjectManager& world = match.World();
     s.Add("gameClock", -1, Bits(world.gameClock));
     s.Add("nextId", -1, Bits(world.nextId));
-    s.Add("spawnCounter", -1, world.spawnCounter);
     s.Add("objects", -1, Count(world.Objects().size()));
     const std::list<CProjectile*>& shots = match.Shots().Live();
     s.Add("shots", -1, Count(shots.size()));

@@ -88,6 +88,12 @@ CPlayScreen::~CPlayScreen() {
     ReleaseMenuLayouts();
     ReleaseShopLayouts();
     if (m_context.scripts) m_context.scripts->Clear();
+    // The match outlives its screen: the links and the ground were the screen's.
+    if (m_context.match) {
+        m_context.match->SetLink(nullptr);
+        m_context.match->SetScripts(nullptr);
+        m_context.match->HoldRecords(false);
+    }
     // Records still queued belong to this match only.
     if (CGameCommandManager* commands = Commands(); commands && !commands->IsPlayback()) commands->ClearQueue();
 }
@@ -97,11 +103,6 @@ int32_t CPlayScreen::LocalSlot() const { return World() ? World()->localSlot : 0
 IMessageBoxHost* CPlayScreen::MessageBox() {
     IScreenHost* host = ScreenHost();
     return host && host->HasMessageBox() ? &host->MessageBox() : nullptr;
-}
-
-uint8_t CPlayScreen::ConnectionClass(int32_t latencyMs) {
-    if (latencyMs < 250) return 0;
-    return latencyMs < 500 ? 1 : 2;
 }
 
 const char* CPlayScreen::RaceMusic(uint32_t heroFlags) {
@@ -168,6 +169,16 @@ int CPlayScreen::Load() {
     const bool replay = world->gameMode == 3;
     const uint32_t record = g_pClientSession && !replay ? g_pClientSession->saveReplay : 0;
     commands->BeginSession(world->IsNetworkGame() ? 1 : 0, &world->gameClock, record, world->localTeam, teams);
+    // The turn's frames: through the game server in a room's match, from the
+    // recording in a replay, else the local queue alone.
+    if (replay)
+        Match().SetLink(&m_playbackLink);
+    else if (world->IsNetworkGame())
+        Match().SetLink(&m_networkLink);
+    else
+        Match().SetLink(nullptr);
+    Match().SetGround(m_context.ground);
+    Match().SetScripts(world->gameMode == 2 ? m_context.scripts : nullptr);
     if (world->gameMode == 1 && !replay) commands->BuildGrantReward(1, LocalSlot(), kStartingGold, 0);
     SetUpCamera();
     SetUpLight();
@@ -369,24 +380,15 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     UpdateMatchState(gameDt);
     // The weather's effect stands where the player looks.
     if (m_weather.Active() && m_camera) m_weather.Start(realDt, m_camera->target);
-    if (!replay) {
-        if (world->gameMode == 2 && m_context.scripts) {
-            if (!m_context.scripts->Update(matchDt) && !GameOver()) SetGameOver(world->localTeam, 1);
-        } else {
-            Match().StepScenario(matchDt);
-            // The machine with authority draws the weather for everyone.
-            if (!world->online || world->host) m_weather.Update(realDt);
-        }
-    }
+    // The machine with authority draws the weather for everyone.
+    if (!replay && world->gameMode != 2 && (!world->online || world->host)) m_weather.Update(realDt);
     UpdateLordWarning();
     if (Phase() != kPhaseErrorPopup) {
-        // While the replay-end job frees the recording, nothing reads it.
-        if (JobDone() && !DispatchGameCommands(realDt)) {
+        if (!PlayTurn(matchDt, realDt)) {
             OpenErrorPopup();
             return;
         }
         AdvanceOverlays(realDt);
-        AdvanceWorld(matchDt);
         m_clickMarkers.Update(realDt, m_context.ground);
         m_darkening = std::clamp(m_darkening + (m_darkeningRising ? 0.3f : -0.3f) * gameDt, 0.0f, 1.0f);
         m_fade.Advance(realDt);
@@ -406,7 +408,14 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     }
 }
 
-void CPlayScreen::AdvanceWorld(float dt) { Match().Step(dt, m_context.ground); }
+int CPlayScreen::PlayTurn(float matchDt, float realDt) {
+    CMatch::TurnSeen seen;
+    seen.record = [this](const CGameCommand&, const MatchEvents& events, int) { PresentEvents(events); };
+    seen.events = [this](const MatchEvents& events) { PresentEvents(events); };
+    // While the replay's job writes or frees the recording, nothing reads it.
+    Match().HoldRecords(!JobDone());
+    return Match().Tick(matchDt, realDt, seen);
+}
 
 int CPlayScreen::GameOver() const { return Match().GameOver(); }
 

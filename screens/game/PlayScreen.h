@@ -23,6 +23,8 @@
 #include "engine/core/FrameTimer.h"
 #include "engine/render/DayNightAmbient.h"
 #include "match/MatchEvent.h"
+#include "match/MatchLink.h"
+#include "match/MatchNetworkLink.h"
 #include "screens/game/ClickMarkers.h"
 #include "screens/game/EffectSoundSlot.h"
 #include "screens/game/FloatingTextManager.h"
@@ -111,8 +113,6 @@ public:
     static constexpr float kGameOverDelay = 5.0f;
     static constexpr float kAutoCancelDelay = 3.0f;
     static constexpr float kIdleLimit = 600.0f;
-    static constexpr float kSendInterval = 0.2f;
-    static constexpr float kSlotStateInterval = 1.0f;
     static constexpr float kLordWarningLead = 180.0f;
     static constexpr float kLordShakeStrength = 0.8f, kLordShakeRange = 200.0f, kLordShakeSeconds = 1.5f;
     static constexpr float kDayPeriod = 360.0f;
@@ -153,8 +153,6 @@ public:
 
     // The 30 bytes of message 1013 for the current world and session.
     std::array<uint8_t, kMatchReportSize> BuildMatchReport() const;
-    // Connection class of a latency: 0 below 250 ms, 1 below 500 ms, else 2.
-    static uint8_t ConnectionClass(int32_t latencyMs);
 
     // IScriptHost.
     void SelectOwnHero() override;
@@ -187,9 +185,9 @@ public:
     int InputMode() const { return m_inputMode; }
     void SetInputMode(int mode) { m_inputMode = mode; }
     float Zoom() const;
-    int32_t OwnLatency() const { return m_ownLatency; }
+    int32_t OwnLatency() const { return m_networkLink.OwnLatency(); }
     int32_t HostSlot() const { return m_hostSlot; }
-    int32_t LagCounter(int slot) const { return m_lagCounters[static_cast<size_t>(slot)]; }
+    int32_t LagCounter(int slot) const { return m_networkLink.LagCount(slot); }
     uint8_t SlotState(int slot) const { return m_slotStates[static_cast<size_t>(slot)]; }
     int JobDone() const { return m_jobDone.load(std::memory_order_acquire); }
     bool Paused() const { return m_paused; }
@@ -305,13 +303,13 @@ private:
     // The guardians' theme, kept apart: the race music stops when the theme starts.
     void StopGuardianMusic();
     int SendOrFail(uint16_t id, const void* data, int length);
-    void AdvanceWorld(float dt);
+    // The match's turn, its events shown; 0 when its link failed.
+    int PlayTurn(float matchDt, float realDt);
     void CleanSelection();
     int32_t LocalSlot() const;
 
     // One record through the match's rule, its events shown; 0: the record waits.
     int Dispatch(CGameCommand& record);
-    int SendFrames(float realDt);
     void FocusCamera(const platform::Vec3& point);
 
     int LoadMainPanel();
@@ -356,11 +354,11 @@ private:
     bool m_day = true;
 
     int32_t m_hostSlot = -1;
-    int32_t m_ownLatency = 0;
     std::array<uint8_t, 12> m_slotStates{};
-    std::array<int32_t, 12> m_lagCounters{};
-    float m_sendTimer = 0;
-    float m_slotStateTimer = 0;
+    // The match's links: the game server's in a room's match, the
+    // recording's in a replay.
+    CNetworkLink m_networkLink;
+    CPlaybackLink m_playbackLink;
 
     // The ready handshake: slots that have loaded, and the start sent once.
     std::array<uint8_t, 12> m_ready{};

@@ -1,0 +1,86 @@
+// The match's turn: one order of its phases for every way a match is played
+// (the client, the harness's machines, a replay), and the frames between
+// machines exchanged through the turn's link.
+#include "match/Match.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "commands/GameCommandManager.h"
+#include "tools/WorldHarness.h"
+#include "world/Unit.h"
+#include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
+
+namespace {
+using Phase = CMatch::TurnPhase;
+constexpr float kTurn = 0.05f;
+}  // namespace
+
+TEST(MatchTurn, ReceivesRunsScenarioAndRecordsSendsThenMovesTheWorld) {
+    // Single play: the player's order waits in the local queue for the turn.
+    CWorldHarness h(1);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    const int32_t unit = h.SpawnUnit("Creep", {100, 0, 100}, 0, 0);
+    ASSERT_GE(unit, 0);
+    ASSERT_EQ(h.Order(unit, 3, {160, 0, 100}, -1, 1), 1);
+
+    h.MakeCurrent(0);
+    CWorldHarness::Machine& m = h.machine(0);
+    const CWorldObjectManager& world = m.map->objects;
+    struct Seen {
+        Phase phase;
+        float clock;
+        size_t queued;
+        int32_t order;
+    };
+    std::vector<Seen> phases;
+    std::vector<Phase> orderRanIn;
+    CMatch::TurnSeen seen;
+    seen.phase = [&](Phase phase) {
+        phases.push_back({phase, world.gameClock, m.commands->QueueSize(), h.Unit(0, unit)->order.kind});
+    };
+    seen.record = [&](const CGameCommand& record, const MatchEvents&, int ran) {
+        if (record.Type() != CMD_UNIT_ORDER || !ran) return;
+        orderRanIn.push_back(phases.back().phase);
+    };
+    const float clock = world.gameClock;
+    ASSERT_EQ(m.match->Tick(kTurn, kTurn, seen), 1);
+
+    const std::vector<Phase> order = {Phase::Receive, Phase::Scenario, Phase::Records, Phase::Send, Phase::World};
+    ASSERT_EQ(phases.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(phases[i].phase, order[i]) << i;
+    // The records have run by the send: the unit walks from then on.
+    EXPECT_GT(phases[1].queued, 0u);
+    EXPECT_EQ(phases[3].queued, 0u);
+    EXPECT_EQ(orderRanIn, std::vector<Phase>{Phase::Records});
+    EXPECT_NE(phases[2].order, 3);
+    EXPECT_EQ(phases[3].order, 3);
+    // The world moves last: the clock stands through the other phases.
+    for (const Seen& s : phases) EXPECT_EQ(s.clock, clock);
+    EXPECT_FLOAT_EQ(world.gameClock, clock + kTurn);
+    for (int i = 0; i < 10; ++i) h.Step(kTurn);
+    EXPECT_GT(h.Unit(0, unit)->position.x, 100.0f);
+}
+
+TEST(MatchTurn, EveryMachineRunsWhatEveryMachineSent) {
+    CWorldHarness h(3);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    h.CheckLockstep();
+    // Each player orders a unit of their own between two turns; the turn's
+    // link brings every machine the three orders.
+    std::vector<int32_t> units;
+    for (int32_t owner = 0; owner < 3; ++owner) {
+        units.push_back(h.SpawnUnit("Creep", {60.0f + 40.0f * static_cast<float>(owner), 0, 100}, owner, 0));
+        ASSERT_GE(units.back(), 0);
+    }
+    for (int32_t owner = 0; owner < 3; ++owner)
+        ASSERT_EQ(h.Order(units[static_cast<size_t>(owner)], 3, {200, 0, 160}, -1, 1), 1);
+    h.Step(kTurn);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(h.machine(i).dispatched[CMD_UNIT_ORDER], 3) << i;
+        for (int32_t id : units) EXPECT_EQ(h.Unit(i, id)->order.kind, 3) << "machine " << i << " unit " << id;
+    }
+    EXPECT_EQ(h.Divergence(), "");
+}
