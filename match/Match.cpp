@@ -9,6 +9,7 @@
 #include "match/MatchLink.h"
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
+#include "platform/CrtRandom.h"
 #include "world/CombatObject.h"
 #include "world/MapAreaSet.h"
 #include "world/MapScenario.h"
@@ -129,6 +130,9 @@ void CMatch::RunDueRecords(const RecordSeen& seen) {
     while (CGameCommand* record = m_commands.NextCommand()) {
         MatchEvents events;
         const int ran = RunRecord(*record, events);
+        // The weather changes on every machine as its record runs.
+        for (const MatchEvent& e : events)
+            if (e.kind == MatchEventKind::Weather) m_weather.SetState(e.value);
         if (seen) seen(*record, events, ran);
         if (!ran) {
             // The unit cannot take the order yet: nothing overtakes it.
@@ -156,7 +160,7 @@ int CMatch::Tick(float dt, float realDt, const TurnSeen& seen) {
     return 1;
 }
 
-void CMatch::RunScenario(float dt, float, const TurnSeen& seen) {
+void CMatch::RunScenario(float dt, float realDt, const TurnSeen& seen) {
     const CWorldObjectManager& world = m_map.objects;
     // A playback's records carry what its scenario did.
     if (world.gameMode == 3) return;
@@ -170,7 +174,36 @@ void CMatch::RunScenario(float dt, float, const TurnSeen& seen) {
         if (seen.events) seen.events(MatchEvents{over});
         return;
     }
-    if (!m_scenarioStill) StepScenario(dt);
+    if (m_scenarioStill) return;
+    StepScenario(dt);
+    // The machine with authority draws the weather for everyone.
+    if (!world.online || world.host) m_weather.Draw(realDt, m_commands);
+}
+
+bool CMatch::BeginSession() {
+    CWorldObjectManager& world = m_map.objects;
+    std::array<int32_t, CGameCommandManager::kSlots> teams{};
+    for (size_t s = 0; s < teams.size(); ++s) teams[s] = world.ownerTeam[s];
+    // A replay plays by the same clock; it records nothing and packs nothing.
+    const bool replay = world.gameMode == 3;
+    const uint32_t record = replay ? 0 : m_session.saveReplay;
+    m_commands.BeginSession(world.IsNetworkGame() ? 1 : 0, &world.gameClock, record, world.localTeam, teams);
+    if (world.gameMode == 1 && !replay) m_commands.BuildGrantReward(1, LocalSlot(), kStartingGold, 0);
+    bool someoneLeft = false;
+    std::vector<int32_t> randomHeroes;
+    for (int s = 0; s < CClientSession::kPlayerSlots; ++s) {
+        const CPlayerSlot& slot = m_session.slots[static_cast<size_t>(s)];
+        if (world.slotGone[s] && !slot.observer) someoneLeft = true;
+        if (world.slotOccupied[s] && slot.randomHero) randomHeroes.push_back(s);
+    }
+    if (world.IsNetworkGame()) {
+        if (!randomHeroes.empty()) m_commands.EmitRewardCommands(randomHeroes, 1, kRandomHeroGold, 1);
+        if (!someoneLeft) m_commands.BuildGameEvent(10, 0, LocalSlot(), 1);
+        if (!world.online || world.host)
+            if (CGameCommand* day = m_commands.BuildPlayerEvent(11, 0, 1))
+                day->SetU8(3, platform::CrtRand() % 2 == 0 ? 1 : 0);
+    }
+    return someoneLeft;
 }
 
 void CMatch::Reset() {

@@ -15,6 +15,7 @@
 
 #include "match/MatchEvent.h"
 #include "match/MatchShop.h"
+#include "match/MatchWeather.h"
 #include "world/MovingPointList.h"
 #include "world/ProjectileManager.h"
 #include "world/WorldObjectLookup.h"
@@ -43,6 +44,10 @@ struct MatchTally {
 
 class CMatch {
 public:
+    // Single play starts with this much gold; a hero the game drew pays this.
+    static constexpr int32_t kStartingGold = 30000;
+    static constexpr int32_t kRandomHeroGold = 200;
+
     CMatch(CZEMMap& map, CGameCommandManager& commands, CClientSession& session);
     ~CMatch();
     CMatch(const CMatch&) = delete;
@@ -107,6 +112,15 @@ public:
     // Test staging: the map's triggers and lords stand still.
     void SetScenarioStill(bool still) { m_scenarioStill = still; }
 
+    // The match's first words, once its screen has loaded: the command
+    // manager's session (packing in a room's match, the match clock as its
+    // clock, recording as the player asked; a replay records nothing),
+    // single play's starting gold and, in a room's match, the drawn heroes'
+    // gold, this machine's "loaded" and, with authority, the first day or
+    // night. True when a player left before the match began (nobody is told
+    // "loaded" then: the match is cancelled).
+    bool BeginSession();
+
     // A new match on the same services: shots, shakes, tally and the end cleared.
     void Reset();
     // A match on the world just built (BuildMatch): the state of the last
@@ -130,6 +144,8 @@ public:
     const CProjectileManager& Shots() const { return m_shots; }
     CMovingPointList& Shakes() { return m_shakes; }
     ItemShop& Shop() { return m_shop; }
+    CMatchWeather& Weather() { return m_weather; }
+    const CMatchWeather& Weather() const { return m_weather; }
     MatchTally& Tally() { return m_tally; }
     const MatchTally& Tally() const { return m_tally; }
 
@@ -145,6 +161,7 @@ private:
     CMovingPointList m_shakes;
     CWorldObjectLookup m_lookup;
     ItemShop m_shop;
+    CMatchWeather m_weather;
     MatchTally m_tally;
     // The path finder and the walk grid's view as bound: compared, never
     // read, once the map is gone.

@@ -20,7 +20,6 @@
 #include "engine/resource/ResourceManager.h"
 #include "net/ClientSession.h"
 #include "net/NetClient.h"
-#include "platform/CrtRandom.h"
 #include "platform/GfxTypes.h"
 #include "platform/Input.h"
 #include "screens/game/CombineListWindow.h"
@@ -161,14 +160,9 @@ int CPlayScreen::Load() {
         return 0;
     }
     CWorldObjectManager* world = &Match().World();
-    CGameCommandManager* commands = &Match().Commands();
     m_fade.Start(UiColor(0, 0, 0, 0), 1, 0.8f);
-    std::array<int32_t, CGameCommandManager::kSlots> teams{};
-    for (size_t s = 0; s < teams.size(); ++s) teams[s] = world->ownerTeam[s];
-    // A replay plays by the same clock; it records nothing and packs nothing.
     const bool replay = world->gameMode == 3;
-    const uint32_t record = g_pClientSession && !replay ? g_pClientSession->saveReplay : 0;
-    commands->BeginSession(world->IsNetworkGame() ? 1 : 0, &world->gameClock, record, world->localTeam, teams);
+    const bool someoneLeft = Match().BeginSession();
     // The turn's frames: through the game server in a room's match, from the
     // recording in a replay, else the local queue alone.
     if (replay)
@@ -179,7 +173,6 @@ int CPlayScreen::Load() {
         Match().SetLink(nullptr);
     Match().SetGround(m_context.ground);
     Match().SetScripts(world->gameMode == 2 ? m_context.scripts : nullptr);
-    if (world->gameMode == 1 && !replay) commands->BuildGrantReward(1, LocalSlot(), kStartingGold, 0);
     SetUpCamera();
     SetUpLight();
     if (!LoadLayouts()) return 0;
@@ -205,21 +198,6 @@ int CPlayScreen::Load() {
         if (IMessageBoxHost* box = MessageBox()) {
             ShowMessageBox(*box, GetMessageText(MSG_LOAD_UI_PLAYER_WAIT), 0, 0);
         }
-    }
-    bool someoneLeft = false;
-    std::vector<int32_t> randomHeroes;
-    for (int s = 0; s < CClientSession::kPlayerSlots; ++s) {
-        if (world->slotGone[s] && !(g_pClientSession && g_pClientSession->slots[static_cast<size_t>(s)].observer))
-            someoneLeft = true;
-        if (g_pClientSession && world->slotOccupied[s] && g_pClientSession->slots[static_cast<size_t>(s)].randomHero)
-            randomHeroes.push_back(s);
-    }
-    if (world->IsNetworkGame()) {
-        if (!randomHeroes.empty()) commands->EmitRewardCommands(randomHeroes, 1, kRandomHeroGold, 1);
-        if (!someoneLeft) commands->BuildGameEvent(10, 0, LocalSlot(), 1);
-        if (!world->online || world->host)
-            if (CGameCommand* day = commands->BuildPlayerEvent(11, 0, 1))
-                day->SetU8(3, platform::CrtRand() % 2 == 0 ? 1 : 0);
     }
     // The game drew the player's hero: the player reads what the draw paid.
     if (world->gameMode != 2 && g_pClientSession && LocalSlot() >= 0 && LocalSlot() < CClientSession::kPlayerSlots &&
@@ -380,8 +358,6 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     UpdateMatchState(gameDt);
     // The weather's effect stands where the player looks.
     if (m_weather.Active() && m_camera) m_weather.Start(realDt, m_camera->target);
-    // The machine with authority draws the weather for everyone.
-    if (!replay && world->gameMode != 2 && (!world->online || world->host)) m_weather.Update(realDt);
     UpdateLordWarning();
     if (Phase() != kPhaseErrorPopup) {
         if (!PlayTurn(matchDt, realDt)) {

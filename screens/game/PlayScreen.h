@@ -1,15 +1,15 @@
 // The screen on which one match is played, watched as a replay or run as the
-// tutorial. Each frame it polls the game server, moves the camera, runs the
-// scripts and triggers, dispatches every command record that is due (from the
-// server's frames, the local queue or the replay), advances the world, sends
-// its own frames and, once the match is over, tells the server and makes the
-// screen that follows.
+// tutorial. Each frame it polls the game server, moves the camera, takes the
+// player's input and shows the HUD, then plays the match's turn (CMatch::Tick:
+// the scripts or triggers, every command record that is due, the frames sent,
+// the world), shows what the turn reports and, once the match is over, tells
+// the server and makes the screen that follows.
 //
 // Online, nothing the player does changes the world directly: it becomes a
 // record in the outgoing frames, and runs when the server relays the frame
 // back to every player, so every machine runs the same records in the same
-// order. The dispatcher's handlers live in PlayCommandDispatch.cpp and the
-// network poll in PlayNetworkPoll.cpp.
+// order. The frames go through the match's link (the game server's, or the
+// recording's in a replay); the network poll lives in PlayNetworkPoll.cpp.
 #pragma once
 
 #include <array>
@@ -22,6 +22,7 @@
 
 #include "engine/core/FrameTimer.h"
 #include "engine/render/DayNightAmbient.h"
+#include "match/Match.h"
 #include "match/MatchEvent.h"
 #include "match/MatchLink.h"
 #include "match/MatchNetworkLink.h"
@@ -116,8 +117,8 @@ public:
     static constexpr float kLordWarningLead = 180.0f;
     static constexpr float kLordShakeStrength = 0.8f, kLordShakeRange = 200.0f, kLordShakeSeconds = 1.5f;
     static constexpr float kDayPeriod = 360.0f;
-    static constexpr int32_t kStartingGold = 30000;
-    static constexpr int32_t kRandomHeroGold = 200;
+    static constexpr int32_t kStartingGold = CMatch::kStartingGold;
+    static constexpr int32_t kRandomHeroGold = CMatch::kRandomHeroGold;
     static constexpr uint32_t kRandomHeroColour = 0xFFFFFF;
     // A hero flag that keeps a hero out of the race music and the random-hero line.
     static constexpr uint32_t kHiddenHero = 0x8000000;
@@ -140,6 +141,7 @@ public:
     // One received message: kPollNext to read on, 1 to stop the poll, 0 failed.
     static constexpr int kPollNext = 2;
     int HandlePlayMessage(const NetPacket& packet);
+    // The due records alone, their events shown (the turn runs them so).
     int DispatchGameCommands(float realDt);
     void UpdateCamera(float gameDt);
     void UpdateMatchState(float gameDt);

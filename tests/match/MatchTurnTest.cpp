@@ -1,13 +1,18 @@
 // The match's turn: one order of its phases for every way a match is played
-// (the client, the harness's machines, a replay), and the frames between
-// machines exchanged through the turn's link.
+// (the client, the harness's machines, a replay), the frames between
+// machines exchanged through the turn's link, the weather the turn draws,
+// and the synced state that every machine holds alike while each keeps its
+// own player's state apart.
 #include "match/Match.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "commands/GameCommandManager.h"
+#include "match/MatchWeather.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tools/WorldHarness.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
@@ -82,5 +87,67 @@ TEST(MatchTurn, EveryMachineRunsWhatEveryMachineSent) {
         EXPECT_EQ(h.machine(i).dispatched[CMD_UNIT_ORDER], 3) << i;
         for (int32_t id : units) EXPECT_EQ(h.Unit(i, id)->order.kind, 3) << "machine " << i << " unit " << id;
     }
+    EXPECT_EQ(h.Divergence(), "");
+}
+
+TEST(MatchWeather, TheDrawAtEachPeriodsEndSendsAChangeThatTurnsOnlyWhenItRuns) {
+    TestMatch test;
+    ASSERT_TRUE(test.bound);
+    CGameCommandManager& commands = test.commands;
+    commands.BeginSession(0, &test.map.objects.gameClock, 0, 0, {});
+    auto sent = [&] {
+        std::vector<int> states;
+        while (CGameCommand* r = commands.NextCommand()) {
+            EXPECT_EQ(r->Type(), CMD_PLAYER_EVENT);
+            EXPECT_EQ(r->U8(2), CMatchWeather::kEventKind);
+            states.push_back(r->U8(3));
+            commands.FreeCommand(r);
+        }
+        return states;
+    };
+    // No chance at all, or no period: never a change.
+    CMatchWeather never, noPeriod;
+    never.Init(0, 0, 30);
+    noPeriod.Init(100, 100, 0);
+    EXPECT_FALSE(never.Active());
+    EXPECT_FALSE(noPeriod.Active());
+    for (int i = 0; i < 100; ++i) {
+        never.Draw(1.0f, commands);
+        noPeriod.Draw(5.0f, commands);
+    }
+    EXPECT_TRUE(sent().empty());
+    CMatchWeather weather;
+    weather.Init(100, 0, 10);
+    weather.Draw(10, commands);  // exactly the period: not past it
+    EXPECT_TRUE(sent().empty());
+    weather.Draw(0.5f, commands);
+    EXPECT_EQ(sent(), std::vector<int>{CMatchWeather::kVariantA});
+    EXPECT_EQ(weather.State(), CMatchWeather::kOff) << "not applied where it was decided";
+    weather.SetState(CMatchWeather::kVariantA);
+    // Weather that is on always turns off at the next period's end, whatever the chances.
+    weather.Draw(10.5f, commands);
+    EXPECT_EQ(sent(), std::vector<int>{CMatchWeather::kOff});
+    // Chance A 0 and chance B 100 gives the second variant.
+    CMatchWeather snowy;
+    snowy.Init(0, 100, 1);
+    snowy.Draw(1.5f, commands);
+    EXPECT_EQ(sent(), std::vector<int>{CMatchWeather::kVariantB});
+}
+
+TEST(MatchWeather, TheHostDrawsAndEveryMachineTurnsWhenTheRecordRuns) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    h.CheckLockstep();
+    h.PlayScenario();
+    for (int i = 0; i < 2; ++i) {
+        // The map's own weather, as the match was built with it.
+        EXPECT_TRUE(h.machine(i).match->Weather().Active()) << i;
+        h.machine(i).match->Weather().Init(100, 0, 1);
+    }
+    h.RunUntil(3, kTurn, [&] { return h.machine(1).match->Weather().State() == CMatchWeather::kVariantA; });
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(h.machine(i).match->Weather().State(), CMatchWeather::kVariantA) << i;
+    // One draw, the host's: the other machine only follows.
+    EXPECT_GE(h.Emitted(0)[CMD_PLAYER_EVENT], 1);
+    EXPECT_EQ(h.Emitted(1)[CMD_PLAYER_EVENT], 0);
     EXPECT_EQ(h.Divergence(), "");
 }
