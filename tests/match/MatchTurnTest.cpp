@@ -151,3 +151,35 @@ TEST(MatchWeather, TheHostDrawsAndEveryMachineTurnsWhenTheRecordRuns) {
     EXPECT_EQ(h.Emitted(1)[CMD_PLAYER_EVENT], 0);
     EXPECT_EQ(h.Divergence(), "");
 }
+
+TEST(SyncedState, TwoMachinesStayEqualWhileOnePlayerQueuesOrdersOnItsOwn) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    h.CheckLockstep();
+    // Slot 1 plays on machine 1: its walk and the two stops queued after it
+    // stay on that machine until each becomes the unit's order.
+    const int32_t unit = h.SpawnUnit("Creep", {60, 0, 100}, 1, 1);
+    ASSERT_GE(unit, 0);
+    const platform::Vec3 last(100, 0, 160);
+    h.MakeCurrent(1);
+    CUnit* own = h.Unit(1, unit);
+    ASSERT_EQ(own->IssueOrder(3, {100, 0, 100}, -1, nullptr, 1), 1);
+    own->QueueOrder(3, 1, -1, {140, 0, 100}, 0);
+    own->QueueOrder(3, 1, -1, last, 0);
+    h.MakeCurrent(0);
+    EXPECT_TRUE(h.Unit(0, unit)->queuedOrders.Empty());
+    EXPECT_FALSE(own->queuedOrders.Empty());
+    // A player's queued orders are the owner's machine's alone: the synced
+    // world is the same on both machines.
+    CMatchChecksum sums[2];
+    for (int i = 0; i < 2; ++i) {
+        h.MakeCurrent(i);
+        sums[i].Compute(*h.machine(i).match);
+    }
+    h.MakeCurrent(0);
+    EXPECT_TRUE(sums[0].SameWorld(sums[1]));
+    for (int i = 0; i < 200; ++i) h.Step(kTurn);
+    EXPECT_GT(h.Unit(0, unit)->position.x, 70.0f) << "the walk ran on both machines";
+    EXPECT_EQ(h.Unit(0, unit)->position.x, h.Unit(1, unit)->position.x);
+    EXPECT_EQ(h.Divergence(), "");
+}
