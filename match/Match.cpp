@@ -6,13 +6,16 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/render/GameObject.h"
+#include "match/MatchLink.h"
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
+#include "platform/CrtRandom.h"
 #include "world/CombatObject.h"
 #include "world/MapAreaSet.h"
 #include "world/MapScenario.h"
 #include "world/MapWater.h"
 #include "world/PathFinder.h"
+#include "world/ScriptManager.h"
 #include "world/SpatialTree.h"
 #include "world/TerrainEngine.h"
 #include "world/WalkGrid.h"
@@ -127,6 +130,9 @@ void CMatch::RunDueRecords(const RecordSeen& seen) {
     while (CGameCommand* record = m_commands.NextCommand()) {
         MatchEvents events;
         const int ran = RunRecord(*record, events);
+        // The weather changes on every machine as its record runs.
+        for (const MatchEvent& e : events)
+            if (e.kind == MatchEventKind::Weather) m_weather.SetState(e.value);
         if (seen) seen(*record, events, ran);
         if (!ran) {
             // The unit cannot take the order yet: nothing overtakes it.
@@ -135,6 +141,69 @@ void CMatch::RunDueRecords(const RecordSeen& seen) {
         }
         m_commands.ReleaseDispatched(record);
     }
+}
+
+int CMatch::Tick(float dt, float realDt, const TurnSeen& seen) {
+    auto begin = [&](TurnPhase phase) {
+        if (seen.phase) seen.phase(phase);
+    };
+    begin(TurnPhase::Receive);
+    if (m_link && !m_link->Receive(*this)) return 0;
+    begin(TurnPhase::Scenario);
+    RunScenario(dt, realDt, seen);
+    begin(TurnPhase::Records);
+    if (!m_recordsHeld) RunDueRecords(seen.record);
+    begin(TurnPhase::Send);
+    if (m_link && !m_link->Send(*this, realDt)) return 0;
+    begin(TurnPhase::World);
+    Step(dt, m_ground);
+    return 1;
+}
+
+void CMatch::RunScenario(float dt, float realDt, const TurnSeen& seen) {
+    const CWorldObjectManager& world = m_map.objects;
+    // A playback's records carry what its scenario did.
+    if (world.gameMode == 3) return;
+    if (world.gameMode == 2 && m_scripts) {
+        // The mission script ends the tutorial: the local side has won.
+        if (m_scripts->Update(dt) || m_gameOver) return;
+        SetGameOver(world.localTeam, 1);
+        MatchEvent over(MatchEventKind::GameOver);
+        over.value = world.localTeam;
+        over.other = 1;
+        if (seen.events) seen.events(MatchEvents{over});
+        return;
+    }
+    if (m_scenarioStill) return;
+    StepScenario(dt);
+    // The machine with authority draws the weather for everyone.
+    if (!world.online || world.host) m_weather.Draw(realDt, m_commands);
+}
+
+bool CMatch::BeginSession() {
+    CWorldObjectManager& world = m_map.objects;
+    std::array<int32_t, CGameCommandManager::kSlots> teams{};
+    for (size_t s = 0; s < teams.size(); ++s) teams[s] = world.ownerTeam[s];
+    // A replay plays by the same clock; it records nothing and packs nothing.
+    const bool replay = world.gameMode == 3;
+    const uint32_t record = replay ? 0 : m_session.saveReplay;
+    m_commands.BeginSession(world.IsNetworkGame() ? 1 : 0, &world.gameClock, record, world.localTeam, teams);
+    if (world.gameMode == 1 && !replay) m_commands.BuildGrantReward(1, LocalSlot(), kStartingGold, 0);
+    bool someoneLeft = false;
+    std::vector<int32_t> randomHeroes;
+    for (int s = 0; s < CClientSession::kPlayerSlots; ++s) {
+        const CPlayerSlot& slot = m_session.slots[static_cast<size_t>(s)];
+        if (world.slotGone[s] && !slot.observer) someoneLeft = true;
+        if (world.slotOccupied[s] && slot.randomHero) randomHeroes.push_back(s);
+    }
+    if (world.IsNetworkGame()) {
+        if (!randomHeroes.empty()) m_commands.EmitRewardCommands(randomHeroes, 1, kRandomHeroGold, 1);
+        if (!someoneLeft) m_commands.BuildGameEvent(10, 0, LocalSlot(), 1);
+        if (!world.online || world.host)
+            if (CGameCommand* day = m_commands.BuildPlayerEvent(11, 0, 1))
+                day->SetU8(3, platform::CrtRand() % 2 == 0 ? 1 : 0);
+    }
+    return someoneLeft;
 }
 
 void CMatch::Reset() {

@@ -15,12 +15,15 @@
 
 #include "match/MatchEvent.h"
 #include "match/MatchShop.h"
+#include "match/MatchWeather.h"
 #include "world/MovingPointList.h"
 #include "world/ProjectileManager.h"
 #include "world/WorldObjectLookup.h"
 
 class CClientSession;
 class CPathFinder;
+class CScriptManager;
+class IMatchLink;
 class CWalkGridView;
 class CGameCommand;
 class CGameCommandManager;
@@ -41,6 +44,10 @@ struct MatchTally {
 
 class CMatch {
 public:
+    // Single play starts with this much gold; a hero the game drew pays this.
+    static constexpr int32_t kStartingGold = 30000;
+    static constexpr int32_t kRandomHeroGold = 200;
+
     CMatch(CZEMMap& map, CGameCommandManager& commands, CClientSession& session);
     ~CMatch();
     CMatch(const CMatch&) = delete;
@@ -73,6 +80,47 @@ public:
     // Every record that is due, in order, until one must wait; records a rule
     // makes run in the same pass.
     void RunDueRecords(const RecordSeen& seen);
+    // The turn, the one loop of every match (the client's, the harness's
+    // machines', a replay's), in this order: what the link received, the
+    // scenario (the tutorial's script, else the map's triggers and lords and,
+    // with authority, the weather's draw), the due records, the link's send,
+    // then the world and the shots in flight. dt is the match's time (0
+    // while paused), realDt the player's own. 0 with the error report set
+    // when the link failed; the world has not moved then.
+    enum class TurnPhase : uint8_t { Receive, Scenario, Records, Send, World };
+    struct TurnSeen {
+        // Each record the turn ran or left waiting, with what its rule reported.
+        RecordSeen record;
+        // What the turn decided outside the records (the tutorial's end).
+        std::function<void(const MatchEvents& events)> events;
+        // Each phase as it begins.
+        std::function<void(TurnPhase phase)> phase;
+    };
+    int Tick(float dt, float realDt, const TurnSeen& seen);
+    int Tick(float dt) { return Tick(dt, dt, TurnSeen{}); }
+    // The link the turn exchanges its frames through; none: the local queue
+    // alone (single play, the tutorial). Not owned.
+    void SetLink(IMatchLink* link) { m_link = link; }
+    IMatchLink* Link() const { return m_link; }
+    // The ground the world's objects stand on while the turn moves them.
+    void SetGround(IWorldGround* ground) { m_ground = ground; }
+    // The tutorial's mission script, run instead of the map's triggers. Not owned.
+    void SetScripts(CScriptManager* scripts) { m_scripts = scripts; }
+    // While a job on the loader thread reads or frees the recording, the
+    // turn runs no record (the world goes on).
+    void HoldRecords(bool hold) { m_recordsHeld = hold; }
+    // Test staging: the map's triggers and lords stand still.
+    void SetScenarioStill(bool still) { m_scenarioStill = still; }
+
+    // The match's first words, once its screen has loaded: the command
+    // manager's session (packing in a room's match, the match clock as its
+    // clock, recording as the player asked; a replay records nothing),
+    // single play's starting gold and, in a room's match, the drawn heroes'
+    // gold, this machine's "loaded" and, with authority, the first day or
+    // night. True when a player left before the match began (nobody is told
+    // "loaded" then: the match is cancelled).
+    bool BeginSession();
+
     // A new match on the same services: shots, shakes, tally and the end cleared.
     void Reset();
     // A match on the world just built (BuildMatch): the state of the last
@@ -96,6 +144,8 @@ public:
     const CProjectileManager& Shots() const { return m_shots; }
     CMovingPointList& Shakes() { return m_shakes; }
     ItemShop& Shop() { return m_shop; }
+    CMatchWeather& Weather() { return m_weather; }
+    const CMatchWeather& Weather() const { return m_weather; }
     MatchTally& Tally() { return m_tally; }
     const MatchTally& Tally() const { return m_tally; }
 
@@ -111,6 +161,7 @@ private:
     CMovingPointList m_shakes;
     CWorldObjectLookup m_lookup;
     ItemShop m_shop;
+    CMatchWeather m_weather;
     MatchTally m_tally;
     // The path finder and the walk grid's view as bound: compared, never
     // read, once the map is gone.
@@ -119,4 +170,11 @@ private:
     int m_gameOver = 0;
     int32_t m_winningTeam = -1;
     bool m_leaving = false;
+    IMatchLink* m_link = nullptr;
+    IWorldGround* m_ground = nullptr;
+    CScriptManager* m_scripts = nullptr;
+    bool m_scenarioStill = false;
+    bool m_recordsHeld = false;
+
+    void RunScenario(float dt, float realDt, const TurnSeen& seen);
 };

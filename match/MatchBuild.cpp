@@ -104,5 +104,8 @@ int BuildMatch(const MatchSetup& setup, CMatch& match) {
     if (!match.World().LinkPlayerRecords()) return 0;
     if (g_pGameDataRegistry && !g_pGameDataRegistry->LinkCombinations()) return 0;
     FillShopFromMap(match.Map(), match.Shop());
+    // The map's ambient event: chance of rain, chance of snow, and how often it may change.
+    const float* weather = match.Map().ambientEvent;
+    match.Weather().Init(weather[0], weather[1], weather[2]);
     return LoadFootprints(match.Map());
 }

@@ -159,8 +159,9 @@ ListLengths Lengths(const CWorldObject& o) {
     if (!o.IsCombatObject()) return n;
     const auto& c = static_cast<const CCombatObject&>(o);
     n.skills = Count(c.skills.size());
-    // Counting walks the list; most objects have none queued.
-    n.queued = c.queuedOrders.Empty() ? 0u : Bits(c.queuedOrders.Count());
+    // Counting walks the list; most objects have none queued. A player's
+    // queued orders are the owner's machine's alone.
+    if (o.owner >= kPlayerSlots) n.queued = c.queuedOrders.Empty() ? 0u : Bits(c.queuedOrders.Count());
     n.blockers = Count(c.blockers.Ids().size());
     if (!o.IsUnit()) return n;
     const auto& u = static_cast<const CUnit&>(o);
@@ -176,7 +177,8 @@ uintptr_t Entries(const CWorldObject& o) {
     uintptr_t any = o.effects.size();
     if (!o.IsCombatObject()) return any;
     const auto& c = static_cast<const CCombatObject&>(o);
-    any |= c.skills.size() | c.blockers.Ids().size() | reinterpret_cast<uintptr_t>(c.queuedOrders.Front());
+    any |= c.skills.size() | c.blockers.Ids().size();
+    if (o.owner >= kPlayerSlots) any |= reinterpret_cast<uintptr_t>(c.queuedOrders.Front());
     if (!o.IsUnit()) return any;
     const auto& u = static_cast<const CUnit&>(o);
     return any | u.itemsInUse.size() | u.cooldownGroups.size() | u.HeldSlots();
@@ -238,7 +240,6 @@ void VisitMatch(const CMatch& match, Sink& s) {
     const CWorldObjectManager& world = match.World();
     s.Add("gameClock", -1, Bits(world.gameClock));
     s.Add("nextId", -1, Bits(world.nextId));
-    s.Add("spawnCounter", -1, world.spawnCounter);
     s.Add("objects", -1, Count(world.Objects().size()));
     const std::list<CProjectile*>& shots = match.Shots().Live();
     s.Add("shots", -1, Count(shots.size()));

@@ -156,14 +156,24 @@ public:
     uint32_t waitingRevival = 0;
     int32_t level = 1;
     std::vector<CSkillInstance*> skills;
-    // Orders to run after the present one.
-    COrderList queuedOrders;
     // The units standing in the present walk's way.
     CWalkBlockers blockers;
 
-    uint32_t orderJustSet = 1;
+    // ---- Owner-local: what the owner's machine keeps for its player and its
+    // own requests in flight. Other machines hold other values by design (a
+    // player's waiting orders never leave the owner's machine; a request is
+    // set where it was sent until its record comes back), so the match
+    // checksum reads none of them. A computer unit's queued orders are the
+    // exception: they come to every machine as records, and are compared.
+    // Orders to run after the present one.
+    COrderList queuedOrders;
+    // Orders waiting until what blocks them ends.
+    COrderList currentOrders;
     uint32_t orderRequested = 0;
     float requestTimer = 0;
+    // ---- end of the owner-local state ----
+
+    uint32_t orderJustSet = 1;
     uint32_t revivalFlag = 0;
     uint32_t movedFlag = 0;
     uint32_t combatFlags = 0;
@@ -174,8 +184,6 @@ public:
     CWorldObject* leader = nullptr;
     int32_t leaderId = -1;
     uint32_t summonFlags = 0;
-    // Orders waiting until what blocks them ends.
-    COrderList currentOrders;
     uint32_t arrived = 0;
     float pathTimer = 0;
     int32_t pathIndex = -1;

@@ -161,10 +161,11 @@ public:
     std::vector<RandomEvent> randomEvents;
     int32_t eventChance = 100;
     int32_t seen[kPlayerSlots] = {};
-    // This machine has sent the lethal outcome of a hit and waits for the
-    // kill record: the object lives on every machine until that record, so
-    // that no unit acts on a death the others have not seen; the flag keeps
-    // a second hit from sending the kill again.
+    // Owner-local (set where the hit was decided, not compared between
+    // machines): this machine has sent the lethal outcome of a hit and waits
+    // for the kill record: the object lives on every machine until that
+    // record, so that no unit acts on a death the others have not seen; the
+    // flag keeps a second hit from sending the kill again.
     int32_t killSent = 0;
     float splashFactor = 0.3f;
     SelectionRing ring;

@@ -2,7 +2,6 @@
 
 #include "commands/CommandRecords.h"
 #include "commands/GameCommandManager.h"
-#include "engine/core/Random.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/resource/Resource.h"
 #include "engine/sound/SoundEffect.h"
@@ -33,23 +32,6 @@ int CEffectSoundSlot::Init(float a, float b, float seconds) {
     }
     if (sound) held = sound->TakeHeld();
     return 1;
-}
-
-void CEffectSoundSlot::Update(float dt) {
-    if (period == 0) return;
-    timer += dt;
-    if (!(timer > period)) return;
-    timer = 0;
-    int32_t next = kOff;
-    if (state == kOff) {
-        if (RollPercent(chanceA))
-            next = kVariantA;
-        else if (RollPercent(chanceB))
-            next = kVariantB;
-        else
-            return;
-    }
-    if (g_pGameCommandManager) g_pGameCommandManager->BuildPlayerEvent(kEventKind, static_cast<uint32_t>(next), 1);
 }
 
 int CEffectSoundSlot::ApplyCommand(const CGameCommand& record) {

@@ -1,9 +1,7 @@
-// The ambient event of a match (rain or snow): at the end of every period it
-// either switches the weather off or, while it is off, turns it on as one of
-// two variants by chance. Each variant shows its own effect at a point, and
-// the first keeps a looping sound going. So that every machine sees the same
-// weather, a change is not applied where it is decided: it goes out as a
-// player-event command, and the state changes when the command comes back.
+// The ambient event of a match (rain or snow) as the player sees and hears
+// it: each variant shows its own effect at a point, and the first keeps a
+// looping sound going. The match draws the weather (CMatchWeather); the
+// state changes here when the change's record has run.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +31,6 @@ public:
     // Chances in percent; a period of 0, or no chance at all, leaves the slot
     // inactive. The effects and the sound come from the play resources.
     int Init(float chanceA, float chanceB, float period);
-    // Sends a change at the end of each period.
-    void Update(float dt);
     // A change that came back as a command.
     void SetState(int32_t newState);
     // 1 when the record was this slot's weather change and was applied; a

@@ -21,11 +21,6 @@
 namespace {
 constexpr int kSlotCount = 12;
 constexpr int kErrorOther = 10000;
-// The lag check: a frame this far behind the own clock counts against its sender.
-constexpr float kLagSeconds = 120.0f;
-constexpr int32_t kLagLimit = 5;
-// Far past any connection class: a corrupt send time cannot push the latency past an int.
-constexpr float kLatencyBoundMs = 1.0e6f;
 
 // Whispers, notices, guild chat and the chat-off/on lines land in the chat list.
 bool CarriesChat(uint16_t id) {
@@ -63,7 +58,7 @@ int CPlayScreen::HandlePlayMessage(const NetPacket& packet) {
             if (packet.length < 2) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
             const uint16_t slot = LoadU16(packet.payload.data());
             if (slot >= kSlotCount) return kPollNext;
-            m_lagCounters[slot] = 0;
+            m_networkLink.ForgetLag(slot);
             world.slotGone[slot] = true;
             g_pGameCommandManager->BuildPlayerEvent(1, slot, 0);
             return kPollNext;
@@ -88,32 +83,7 @@ int CPlayScreen::HandlePlayMessage(const NetPacket& packet) {
 }
 
 int CPlayScreen::OnGameCommands(const NetPacket& packet) {
-    CWorldObjectManager& world = *g_pWorldObjectManager;
-    // A frame shorter than its head, or from no player, is not a frame.
-    if (packet.length < CommandFrame::kHeaderSize) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
-    const uint8_t* frame = packet.payload.data();
-    const int slot = frame[1];
-    if (slot >= kSlotCount) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
-    const float sent = LoadF32(frame + 4);
-    if (slot == world.localSlot) {
-        const float latency = (world.gameClock - sent) * 500.0f;
-        if (std::isfinite(latency))
-            m_ownLatency = static_cast<int32_t>(std::clamp(latency, -kLatencyBoundMs, kLatencyBoundMs));
-    } else if (sent - world.gameClock < -kLagSeconds) {
-        ++m_lagCounters[static_cast<size_t>(slot)];
-        int active = 0;
-        for (int s = 0; s < kSlotCount; ++s) active += world.slotOccupied[s] && !world.slotGone[s];
-        if (world.gameMode == 4) active = 0;
-        if (active > 2) {
-            int lagging = 0;
-            for (int32_t c : m_lagCounters) lagging += c > kLagLimit;
-            if (lagging > active / 2 + 1) return ProtocolError(MSG_GAMEPLAY_WRONG_TIME_INFO);
-        }
-    } else if (m_lagCounters[static_cast<size_t>(slot)] > 0) {
-        --m_lagCounters[static_cast<size_t>(slot)];
-    }
-    g_pGameCommandManager->UnpackFrame(frame, packet.length);
-    return 1;
+    return m_networkLink.Accept(Match(), packet.payload.data(), packet.length);
 }
 
 int CPlayScreen::OnLeaveRoomResult(const NetPacket& packet) {

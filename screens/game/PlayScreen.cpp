@@ -20,7 +20,6 @@
 #include "engine/resource/ResourceManager.h"
 #include "net/ClientSession.h"
 #include "net/NetClient.h"
-#include "platform/CrtRandom.h"
 #include "platform/GfxTypes.h"
 #include "platform/Input.h"
 #include "screens/game/CombineListWindow.h"
@@ -88,6 +87,12 @@ CPlayScreen::~CPlayScreen() {
     ReleaseMenuLayouts();
     ReleaseShopLayouts();
     if (m_context.scripts) m_context.scripts->Clear();
+    // The match outlives its screen: the links and the ground were the screen's.
+    if (m_context.match) {
+        m_context.match->SetLink(nullptr);
+        m_context.match->SetScripts(nullptr);
+        m_context.match->HoldRecords(false);
+    }
     // Records still queued belong to this match only.
     if (CGameCommandManager* commands = Commands(); commands && !commands->IsPlayback()) commands->ClearQueue();
 }
@@ -97,11 +102,6 @@ int32_t CPlayScreen::LocalSlot() const { return World() ? World()->localSlot : 0
 IMessageBoxHost* CPlayScreen::MessageBox() {
     IScreenHost* host = ScreenHost();
     return host && host->HasMessageBox() ? &host->MessageBox() : nullptr;
-}
-
-uint8_t CPlayScreen::ConnectionClass(int32_t latencyMs) {
-    if (latencyMs < 250) return 0;
-    return latencyMs < 500 ? 1 : 2;
 }
 
 const char* CPlayScreen::RaceMusic(uint32_t heroFlags) {
@@ -160,15 +160,19 @@ int CPlayScreen::Load() {
         return 0;
     }
     CWorldObjectManager* world = &Match().World();
-    CGameCommandManager* commands = &Match().Commands();
     m_fade.Start(UiColor(0, 0, 0, 0), 1, 0.8f);
-    std::array<int32_t, CGameCommandManager::kSlots> teams{};
-    for (size_t s = 0; s < teams.size(); ++s) teams[s] = world->ownerTeam[s];
-    // A replay plays by the same clock; it records nothing and packs nothing.
     const bool replay = world->gameMode == 3;
-    const uint32_t record = g_pClientSession && !replay ? g_pClientSession->saveReplay : 0;
-    commands->BeginSession(world->IsNetworkGame() ? 1 : 0, &world->gameClock, record, world->localTeam, teams);
-    if (world->gameMode == 1 && !replay) commands->BuildGrantReward(1, LocalSlot(), kStartingGold, 0);
+    const bool someoneLeft = Match().BeginSession();
+    // The turn's frames: through the game server in a room's match, from the
+    // recording in a replay, else the local queue alone.
+    if (replay)
+        Match().SetLink(&m_playbackLink);
+    else if (world->IsNetworkGame())
+        Match().SetLink(&m_networkLink);
+    else
+        Match().SetLink(nullptr);
+    Match().SetGround(m_context.ground);
+    Match().SetScripts(world->gameMode == 2 ? m_context.scripts : nullptr);
     SetUpCamera();
     SetUpLight();
     if (!LoadLayouts()) return 0;
@@ -194,21 +198,6 @@ int CPlayScreen::Load() {
         if (IMessageBoxHost* box = MessageBox()) {
             ShowMessageBox(*box, GetMessageText(MSG_LOAD_UI_PLAYER_WAIT), 0, 0);
         }
-    }
-    bool someoneLeft = false;
-    std::vector<int32_t> randomHeroes;
-    for (int s = 0; s < CClientSession::kPlayerSlots; ++s) {
-        if (world->slotGone[s] && !(g_pClientSession && g_pClientSession->slots[static_cast<size_t>(s)].observer))
-            someoneLeft = true;
-        if (g_pClientSession && world->slotOccupied[s] && g_pClientSession->slots[static_cast<size_t>(s)].randomHero)
-            randomHeroes.push_back(s);
-    }
-    if (world->IsNetworkGame()) {
-        if (!randomHeroes.empty()) commands->EmitRewardCommands(randomHeroes, 1, kRandomHeroGold, 1);
-        if (!someoneLeft) commands->BuildGameEvent(10, 0, LocalSlot(), 1);
-        if (!world->online || world->host)
-            if (CGameCommand* day = commands->BuildPlayerEvent(11, 0, 1))
-                day->SetU8(3, platform::CrtRand() % 2 == 0 ? 1 : 0);
     }
     // The game drew the player's hero: the player reads what the draw paid.
     if (world->gameMode != 2 && g_pClientSession && LocalSlot() >= 0 && LocalSlot() < CClientSession::kPlayerSlots &&
@@ -369,25 +358,15 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     UpdateMatchState(gameDt);
     // The weather's effect stands where the player looks.
     if (m_weather.Active() && m_camera) m_weather.Start(realDt, m_camera->target);
-    if (!replay) {
-        if (world->gameMode == 2 && m_context.scripts) {
-            if (!m_context.scripts->Update(matchDt) && !GameOver()) SetGameOver(world->localTeam, 1);
-        } else {
-            Match().StepScenario(matchDt);
-            // The machine with authority draws the weather for everyone.
-            if (!world->online || world->host) m_weather.Update(realDt);
-        }
-    }
     UpdateLordWarning();
     if (Phase() != kPhaseErrorPopup) {
-        // While the replay-end job frees the recording, nothing reads it.
-        if (JobDone() && !DispatchGameCommands(realDt)) {
+        if (!PlayTurn(matchDt, realDt)) {
             OpenErrorPopup();
             return;
         }
-        AdvanceOverlays(realDt);
-        AdvanceWorld(matchDt);
+        // After the turn has moved the world: the log writes what it came to.
         m_checksumLog.Advance(Match());
+        AdvanceOverlays(realDt);
         m_clickMarkers.Update(realDt, m_context.ground);
         m_darkening = std::clamp(m_darkening + (m_darkeningRising ? 0.3f : -0.3f) * gameDt, 0.0f, 1.0f);
         m_fade.Advance(realDt);
@@ -407,7 +386,14 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     }
 }
 
-void CPlayScreen::AdvanceWorld(float dt) { Match().Step(dt, m_context.ground); }
+int CPlayScreen::PlayTurn(float matchDt, float realDt) {
+    CMatch::TurnSeen seen;
+    seen.record = [this](const CGameCommand&, const MatchEvents& events, int) { PresentEvents(events); };
+    seen.events = [this](const MatchEvents& events) { PresentEvents(events); };
+    // While the replay's job writes or frees the recording, nothing reads it.
+    Match().HoldRecords(!JobDone());
+    return Match().Tick(matchDt, realDt, seen);
+}
 
 int CPlayScreen::GameOver() const { return Match().GameOver(); }
 

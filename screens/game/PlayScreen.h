@@ -1,15 +1,15 @@
 // The screen on which one match is played, watched as a replay or run as the
-// tutorial. Each frame it polls the game server, moves the camera, runs the
-// scripts and triggers, dispatches every command record that is due (from the
-// server's frames, the local queue or the replay), advances the world, sends
-// its own frames and, once the match is over, tells the server and makes the
-// screen that follows.
+// tutorial. Each frame it polls the game server, moves the camera, takes the
+// player's input and shows the HUD, then plays the match's turn (CMatch::Tick:
+// the scripts or triggers, every command record that is due, the frames sent,
+// the world), shows what the turn reports and, once the match is over, tells
+// the server and makes the screen that follows.
 //
 // Online, nothing the player does changes the world directly: it becomes a
 // record in the outgoing frames, and runs when the server relays the frame
 // back to every player, so every machine runs the same records in the same
-// order. The dispatcher's handlers live in PlayCommandDispatch.cpp and the
-// network poll in PlayNetworkPoll.cpp.
+// order. The frames go through the match's link (the game server's, or the
+// recording's in a replay); the network poll lives in PlayNetworkPoll.cpp.
 #pragma once
 
 #include <array>
@@ -22,8 +22,11 @@
 
 #include "engine/core/FrameTimer.h"
 #include "engine/render/DayNightAmbient.h"
+#include "match/Match.h"
 #include "match/MatchChecksumLog.h"
 #include "match/MatchEvent.h"
+#include "match/MatchLink.h"
+#include "match/MatchNetworkLink.h"
 #include "screens/game/ClickMarkers.h"
 #include "screens/game/EffectSoundSlot.h"
 #include "screens/game/FloatingTextManager.h"
@@ -112,13 +115,11 @@ public:
     static constexpr float kGameOverDelay = 5.0f;
     static constexpr float kAutoCancelDelay = 3.0f;
     static constexpr float kIdleLimit = 600.0f;
-    static constexpr float kSendInterval = 0.2f;
-    static constexpr float kSlotStateInterval = 1.0f;
     static constexpr float kLordWarningLead = 180.0f;
     static constexpr float kLordShakeStrength = 0.8f, kLordShakeRange = 200.0f, kLordShakeSeconds = 1.5f;
     static constexpr float kDayPeriod = 360.0f;
-    static constexpr int32_t kStartingGold = 30000;
-    static constexpr int32_t kRandomHeroGold = 200;
+    static constexpr int32_t kStartingGold = CMatch::kStartingGold;
+    static constexpr int32_t kRandomHeroGold = CMatch::kRandomHeroGold;
     static constexpr uint32_t kRandomHeroColour = 0xFFFFFF;
     // A hero flag that keeps a hero out of the race music and the random-hero line.
     static constexpr uint32_t kHiddenHero = 0x8000000;
@@ -141,6 +142,7 @@ public:
     // One received message: kPollNext to read on, 1 to stop the poll, 0 failed.
     static constexpr int kPollNext = 2;
     int HandlePlayMessage(const NetPacket& packet);
+    // The due records alone, their events shown (the turn runs them so).
     int DispatchGameCommands(float realDt);
     void UpdateCamera(float gameDt);
     void UpdateMatchState(float gameDt);
@@ -154,8 +156,6 @@ public:
 
     // The 30 bytes of message 1013 for the current world and session.
     std::array<uint8_t, kMatchReportSize> BuildMatchReport() const;
-    // Connection class of a latency: 0 below 250 ms, 1 below 500 ms, else 2.
-    static uint8_t ConnectionClass(int32_t latencyMs);
 
     // IScriptHost.
     void SelectOwnHero() override;
@@ -188,9 +188,9 @@ public:
     int InputMode() const { return m_inputMode; }
     void SetInputMode(int mode) { m_inputMode = mode; }
     float Zoom() const;
-    int32_t OwnLatency() const { return m_ownLatency; }
+    int32_t OwnLatency() const { return m_networkLink.OwnLatency(); }
     int32_t HostSlot() const { return m_hostSlot; }
-    int32_t LagCounter(int slot) const { return m_lagCounters[static_cast<size_t>(slot)]; }
+    int32_t LagCounter(int slot) const { return m_networkLink.LagCount(slot); }
     uint8_t SlotState(int slot) const { return m_slotStates[static_cast<size_t>(slot)]; }
     int JobDone() const { return m_jobDone.load(std::memory_order_acquire); }
     bool Paused() const { return m_paused; }
@@ -306,13 +306,13 @@ private:
     // The guardians' theme, kept apart: the race music stops when the theme starts.
     void StopGuardianMusic();
     int SendOrFail(uint16_t id, const void* data, int length);
-    void AdvanceWorld(float dt);
+    // The match's turn, its events shown; 0 when its link failed.
+    int PlayTurn(float matchDt, float realDt);
     void CleanSelection();
     int32_t LocalSlot() const;
 
     // One record through the match's rule, its events shown; 0: the record waits.
     int Dispatch(CGameCommand& record);
-    int SendFrames(float realDt);
     void FocusCamera(const platform::Vec3& point);
 
     int LoadMainPanel();
@@ -357,11 +357,11 @@ private:
     bool m_day = true;
 
     int32_t m_hostSlot = -1;
-    int32_t m_ownLatency = 0;
     std::array<uint8_t, 12> m_slotStates{};
-    std::array<int32_t, 12> m_lagCounters{};
-    float m_sendTimer = 0;
-    float m_slotStateTimer = 0;
+    // The match's links: the game server's in a room's match, the
+    // recording's in a replay.
+    CNetworkLink m_networkLink;
+    CPlaybackLink m_playbackLink;
 
     // The ready handshake: slots that have loaded, and the start sent once.
     std::array<uint8_t, 12> m_ready{};

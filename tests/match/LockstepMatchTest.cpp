@@ -55,7 +55,6 @@ TEST(MatchChecksum, ReadsEveryFieldOfTheWorldAndNamesTheOneThatDiffers) {
         {"order.kind", [](CUnit& u) { u.order.kind = 3; }},
         {"order.target", [](CUnit& u) { u.order.targetId = 7; }},
         {"order.point.z", [](CUnit& u) { u.order.point.z += 1; }},
-        {"order.queued", [](CUnit& u) { u.queuedOrders.Add(3, 1, {1, 0, 1}, -1, -1, false); }},
         {"blockers", [](CUnit& u) { u.blockers.Meet(7); }},
         {"level", [](CUnit& u) { u.level = 2; }},
         {"condition[3]", [](CUnit& u) { u.conditions[3] = 1; }},
@@ -124,8 +123,9 @@ TEST(MatchChecksum, AnObjectsDigestFoldsEveryFieldItNames) {
              u.ApplyEffect(static_cast<CEffectRecord*>(FindGameRecord(CAT_EFFECT, NameHash("Stun"))), 1, u.id, 0);
          }},
         {"a skill", [&](CUnit& u) { h.GiveSkill(u.id, "Bolt"); }},
-        {"a queued order",
+        {"a computer unit's queued order",
          [](CUnit& u) {
+             u.owner = 12;
              u.queuedOrders.Add(3, 1, {1, 0, 1}, -1, -1, false);
          }},
         {"a blocker", [](CUnit& u) { u.blockers.Meet(7); }},

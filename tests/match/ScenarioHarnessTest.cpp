@@ -327,11 +327,13 @@ TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
     ASSERT_EQ(scripts.Open("TUTORIAL.DAT"), 1) << h.Error();
     EXPECT_EQ(scripts.MapFile(), kSampleMap);
     ASSERT_EQ(scripts.Start(), 1) << h.Error();
-    // The play screen's order: the script, then the world and the records.
+    // The tutorial's turn runs its script where other matches run the map's triggers.
+    CMatch& match = *h.machine(0).match;
+    h.machine(0).map->objects.gameMode = 2;
+    match.SetScripts(&scripts);
     auto frame = [&] {
-        const int going = scripts.Update(0.1f);
         h.Step(0.1f);
-        return going;
+        return match.GameOver() ? 0 : 1;
     };
     frame();
     EXPECT_EQ(host.box.text, "Walk to the marked area.");
@@ -346,10 +348,17 @@ TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
     CWorldObject* guard = scripts.FindObject(NameHash("Guard"));
     ASSERT_NE(guard, nullptr);
     EXPECT_EQ(guard->owner, kOwnerHostileNeutral);
-    ASSERT_EQ(h.Order(hero, 2, guard->position, guard->id, 2), 1);
+    // The hero's stop at the camp, which its world asked for as it arrived,
+    // runs in the turn after: until then a new order waits for it.
+    int ordered = 0;
+    for (int i = 0; i < 3 && !ordered; ++i)
+        if (!(ordered = h.Order(hero, 2, guard->position, guard->id, 2))) frame();
+    ASSERT_EQ(ordered, 1);
     int going = 1;
     for (int i = 0; i < 1200 && going; ++i) going = frame();
     EXPECT_EQ(going, 0) << "the last mission ended: the tutorial is over";
+    EXPECT_EQ(match.WinningTeam(), h.machine(0).map->objects.localTeam) << "the player's side won";
+    EXPECT_EQ(h.machine(0).scenario.winningTeam, match.WinningTeam()) << "the end was shown";
     EXPECT_TRUE(h.Unit(0, hero)->alive);
     const std::vector<std::string>& chat = h.machine(0).scenario.chat;
     EXPECT_NE(std::find(chat.begin(), chat.end(), "Well done!"), chat.end());

@@ -58,41 +58,17 @@ bool Looping(const CEffectSoundSlot& slot) {
 
 }  // namespace
 
-TEST(EffectSoundSlot, AnInactiveSlotNeverSends) {
-    SlotWorld w;
-    CEffectSoundSlot slot;
-    EXPECT_EQ(slot.Init(0, 0, 30), 1);
-    EXPECT_FALSE(slot.Active());
-    for (int i = 0; i < 100; ++i) slot.Update(1.0f);
-    EXPECT_TRUE(w.Sent().empty());
-    CEffectSoundSlot noPeriod;
-    noPeriod.Init(100, 100, 0);
-    noPeriod.Update(5);
-    EXPECT_TRUE(w.Sent().empty());
-}
-
-TEST(EffectSoundSlot, PeriodEndsSendChangesThatApplyOnlyWhenTheyComeBack) {
+TEST(EffectSoundSlot, ChangesApplyWhenTheirRecordsComeBack) {
     SlotWorld w;
     CEffectSoundSlot slot;
     slot.Init(100, 0, 10);
-    slot.Update(10);  // exactly the period: not past it
-    EXPECT_TRUE(w.Sent().empty());
-    slot.Update(0.5f);
-    EXPECT_EQ(w.Sent(), std::vector<int>{CEffectSoundSlot::kVariantA});
-    EXPECT_EQ(slot.state, CEffectSoundSlot::kOff);  // not applied where it was decided
+    EXPECT_TRUE(slot.Active());
+    EXPECT_EQ(slot.state, CEffectSoundSlot::kOff);
     CGameCommand* back = w.commands.BuildPlayerEvent(CEffectSoundSlot::kEventKind, 0, 0);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(slot.ApplyCommand(*back), 1);
     w.Sent();
     EXPECT_EQ(slot.state, CEffectSoundSlot::kVariantA);
-    // A slot that is on always turns off at the next period end, whatever the chances.
-    slot.Update(10.5f);
-    EXPECT_EQ(w.Sent(), std::vector<int>{CEffectSoundSlot::kOff});
-    // Chance A 0 and chance B 100 gives the second variant.
-    CEffectSoundSlot snowy;
-    snowy.Init(0, 100, 1);
-    snowy.Update(1.5f);
-    EXPECT_EQ(w.Sent(), std::vector<int>{CEffectSoundSlot::kVariantB});
     // A state outside 0..2, or another event kind, is not this slot's.
     CGameCommand* wrongState = w.commands.BuildPlayerEvent(CEffectSoundSlot::kEventKind, 9, 0);
     CGameCommand* wrongKind = w.commands.BuildPlayerEvent(2, 1, 0);
@@ -100,6 +76,13 @@ TEST(EffectSoundSlot, PeriodEndsSendChangesThatApplyOnlyWhenTheyComeBack) {
     EXPECT_EQ(slot.ApplyCommand(*wrongKind), 0);
     EXPECT_EQ(slot.state, CEffectSoundSlot::kVariantA);
     while (CGameCommand* r = w.commands.NextCommand()) w.commands.FreeCommand(r);
+    // No chance at all, or no period: the slot shows nothing.
+    CEffectSoundSlot never;
+    never.Init(0, 0, 30);
+    EXPECT_FALSE(never.Active());
+    CEffectSoundSlot noPeriod;
+    noPeriod.Init(100, 100, 0);
+    EXPECT_FALSE(noPeriod.Active());
 }
 
 TEST(EffectSoundSlot, TheVariantEffectRestartsWhenItEndsAndTheRainLoopsOnlyInStateZero) {

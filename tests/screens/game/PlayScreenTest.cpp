@@ -442,7 +442,7 @@ TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
 
 TEST(PlayScreenRules, ConnectionClassesAndRaceMusic) {
     const std::pair<int32_t, uint8_t> classes[] = {{0, 0}, {249, 0}, {250, 1}, {499, 1}, {500, 2}, {5000, 2}};
-    for (const auto& [latency, cls] : classes) EXPECT_EQ(CPlayScreen::ConnectionClass(latency), cls) << latency;
+    for (const auto& [latency, cls] : classes) EXPECT_EQ(CNetworkLink::ConnectionClass(latency), cls) << latency;
     EXPECT_STREQ(CPlayScreen::RaceMusic(0x100 | 0x800), "VAMPIRE.OGG");
     EXPECT_STREQ(CPlayScreen::RaceMusic(0x400), "HUNTER.OGG");
     EXPECT_STREQ(CPlayScreen::RaceMusic(0x8000000 | 0x200), "");

@@ -1,0 +1,102 @@
+#include "match/MatchNetworkLink.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "commands/GameCommandManager.h"
+#include "engine/core/ErrorReport.h"
+#include "engine/core/MessageTable.h"
+#include "match/Match.h"
+#include "net/ClientSession.h"
+#include "net/MessageIds.h"
+#include "net/NetClient.h"
+#include "world/WorldObjectManager.h"
+
+namespace {
+constexpr int kErrorOther = 10000;
+// Far past any connection class: a corrupt send time cannot push the latency past an int.
+constexpr float kLatencyBoundMs = 1.0e6f;
+
+int ProtocolError(int message) {
+    ErrorReport().SetError(kErrorOther, "%s", GetMessageText(message));
+    return 0;
+}
+}  // namespace
+
+uint8_t CNetworkLink::ConnectionClass(int32_t latencyMs) {
+    if (latencyMs < 250) return 0;
+    return latencyMs < 500 ? 1 : 2;
+}
+
+void CNetworkLink::ForgetLag(int slot) {
+    if (slot >= 0 && slot < kSlots) m_lagCounters[static_cast<size_t>(slot)] = 0;
+}
+
+int CNetworkLink::Accept(CMatch& match, const uint8_t* frame, size_t length) {
+    const CWorldObjectManager& world = match.World();
+    // A frame shorter than its head, or from no player, is not a frame.
+    if (length < CommandFrame::kHeaderSize) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
+    const int slot = frame[1];
+    if (slot >= kSlots) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
+    const float sent = LoadF32(frame + 4);
+    if (slot == world.localSlot) {
+        const float latency = (world.gameClock - sent) * 500.0f;
+        if (std::isfinite(latency))
+            m_ownLatency = static_cast<int32_t>(std::clamp(latency, -kLatencyBoundMs, kLatencyBoundMs));
+    } else if (sent - world.gameClock < -kLagSeconds) {
+        ++m_lagCounters[static_cast<size_t>(slot)];
+        int active = 0;
+        for (int s = 0; s < kSlots; ++s) active += world.slotOccupied[s] && !world.slotGone[s];
+        if (world.gameMode == 4) active = 0;
+        if (active > 2) {
+            int lagging = 0;
+            for (int32_t c : m_lagCounters) lagging += c > kLagLimit;
+            if (lagging > active / 2 + 1) return ProtocolError(MSG_GAMEPLAY_WRONG_TIME_INFO);
+        }
+    } else if (m_lagCounters[static_cast<size_t>(slot)] > 0) {
+        --m_lagCounters[static_cast<size_t>(slot)];
+    }
+    match.Commands().UnpackFrame(frame, length);
+    return 1;
+}
+
+int CNetworkLink::Send(CMatch& match, float realDt) {
+    CGameCommandManager& commands = match.Commands();
+    const CWorldObjectManager& world = match.World();
+    if (!world.IsNetworkGame() || m_stopped) return 1;
+    m_sendTimer += realDt;
+    m_slotStateTimer += realDt;
+    if (m_sendTimer <= kSendInterval) return 1;
+    const int32_t localSlot = world.localSlot;
+    if (!commands.Frame(0).Empty() && m_slotStateTimer > kSlotStateInterval) {
+        if (CGameCommand* r = commands.IsPacking()
+                                  ? commands.PackCommand(GameCommandSize(CMD_PLAYER_SLOT_STATE), CMD_PLAYER_SLOT_STATE)
+                                  : commands.CreateCommand(CMD_PLAYER_SLOT_STATE)) {
+            r->SetU8(2, static_cast<uint32_t>(localSlot));
+            r->SetU8(3, ConnectionClass(m_ownLatency));
+            if (!commands.IsPacking()) commands.QueueCommand(r);
+        }
+        m_slotStateTimer = 0;
+    }
+    CNetClient* net = match.Session().net;
+    bool sent = false;
+    for (int f = 0; f <= commands.CurrentFrameIndex() && f < CGameCommandManager::kFrames; ++f) {
+        CommandFrame& frame = commands.Frame(f);
+        if (frame.Empty()) continue;
+        frame.Seal(static_cast<uint8_t>(localSlot), world.gameClock);
+        if (!net || !net->SendPacket(PK_GAME_COMMANDS, frame.Data(), frame.Used())) {
+            // The frames sent before this one must not go out a second time.
+            if (sent) {
+                for (int done = 0; done < f; ++done) commands.Frame(done).Reset();
+            }
+            if (!net) ErrorReport().SetError(kErrorOther, "%s", "The match has no game connection");
+            return 0;
+        }
+        sent = true;
+    }
+    if (sent) {
+        m_sendTimer = 0;
+        commands.ResetFrames();
+    }
+    return 1;
+}

@@ -1,0 +1,29 @@
+#include "match/MatchWeather.h"
+
+#include "commands/GameCommandManager.h"
+#include "engine/core/Random.h"
+
+void CMatchWeather::Init(float chanceA, float chanceB, float period) {
+    m_chanceA = chanceA;
+    m_chanceB = chanceB;
+    m_period = period == 0 || (chanceA == 0 && chanceB == 0) ? 0 : period;
+    m_timer = 0;
+    m_state = kOff;
+}
+
+void CMatchWeather::Draw(float dt, CGameCommandManager& commands) {
+    if (m_period == 0) return;
+    m_timer += dt;
+    if (!(m_timer > m_period)) return;
+    m_timer = 0;
+    int32_t next = kOff;
+    if (m_state == kOff) {
+        if (RollPercent(m_chanceA))
+            next = kVariantA;
+        else if (RollPercent(m_chanceB))
+            next = kVariantB;
+        else
+            return;
+    }
+    commands.BuildPlayerEvent(kEventKind, static_cast<uint32_t>(next), 1);
+}
