@@ -24,11 +24,6 @@ int32_t SignExtend(uint32_t value, int bits) {
     return static_cast<int32_t>((value ^ sign) - sign);
 }
 
-void CGameCommand::SetPoint(size_t at, const platform::Vec3& p) {
-    SetU16(at, static_cast<uint16_t>(TruncateToI16(p.x)));
-    SetU16(at + 2, static_cast<uint16_t>(TruncateToI16(p.z)));
-}
-
 uint32_t PackMapAlert(const platform::Vec3& point, uint32_t kind) {
     return PackMapAlert(MapAlertFields{TruncateToI32(point.x), TruncateToI32(point.z), kind});
 }

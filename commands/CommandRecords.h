@@ -158,24 +158,7 @@ public:
 
     const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(this); }
     uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(this); }
-
-    // Access at an offset: left for the last writers not yet moved to the
-    // views; new code reads and writes a record through its view.
-    uint8_t U8(size_t at) const { return Bytes()[at]; }
-    uint16_t U16(size_t at) const { return LoadU16(Bytes() + at); }
-    int16_t I16(size_t at) const { return static_cast<int16_t>(U16(at)); }
-    uint32_t U32(size_t at) const { return LoadU32(Bytes() + at); }
-    int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
-    float F32(size_t at) const { return LoadF32(Bytes() + at); }
-    // A stored point as floats with height 0.
-    platform::Vec3 Point(size_t at) const { return {float(I16(at)), 0.0f, float(I16(at + 2))}; }
-
-    void SetU8(size_t at, uint32_t v) { Bytes()[at] = static_cast<uint8_t>(v); }
-    void SetU16(size_t at, uint32_t v) { StoreU16(Bytes() + at, v); }
-    void SetU32(size_t at, uint32_t v) { StoreU32(Bytes() + at, v); }
-    void SetF32(size_t at, float v) { StoreF32(Bytes() + at, v); }
-    // Two i16 at at and at + 2, each coordinate truncated toward zero.
-    void SetPoint(size_t at, const platform::Vec3& p);
+    // Fields are read and written through the record's view (RecordViews.h).
 
 private:
     // The record is a view over its pool block: this only gives the class the

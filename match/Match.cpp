@@ -200,8 +200,7 @@ bool CMatch::BeginSession() {
         if (!randomHeroes.empty()) m_commands.EmitRewardCommands(randomHeroes, 1, kRandomHeroGold, 1);
         if (!someoneLeft) m_commands.BuildGameEvent(10, 0, LocalSlot(), 1);
         if (!world.online || world.host)
-            if (CGameCommand* day = m_commands.BuildPlayerEvent(11, 0, 1))
-                day->SetU8(3, platform::CrtRand() % 2 == 0 ? 1 : 0);
+            m_commands.BuildPlayerEvent(11, platform::CrtRand() % 2 == 0 ? 1 : 0, 1);
     }
     return someoneLeft;
 }

@@ -69,13 +69,9 @@ int CNetworkLink::Send(CMatch& match, float realDt) {
     if (m_sendTimer <= kSendInterval) return 1;
     const int32_t localSlot = world.localSlot;
     if (!commands.Frame(0).Empty() && m_slotStateTimer > kSlotStateInterval) {
-        if (CGameCommand* r = commands.IsPacking()
-                                  ? commands.PackCommand(GameCommandSize(CMD_PLAYER_SLOT_STATE), CMD_PLAYER_SLOT_STATE)
-                                  : commands.CreateCommand(CMD_PLAYER_SLOT_STATE)) {
-            r->SetU8(2, static_cast<uint32_t>(localSlot));
-            r->SetU8(3, ConnectionClass(m_ownLatency));
-            if (!commands.IsPacking()) commands.QueueCommand(r);
-        }
+        commands.Build(PlayerSlotStateView{static_cast<uint8_t>(localSlot),
+                                           static_cast<uint8_t>(ConnectionClass(m_ownLatency))},
+                       1);
         m_slotStateTimer = 0;
     }
     CNetClient* net = match.Session().net;

@@ -12,6 +12,7 @@
 
 #include "commands/GameCommandManager.h"
 #include "match/MatchWeather.h"
+#include "tests/fixtures/RecordAs.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tools/WorldHarness.h"
 #include "world/Unit.h"
@@ -99,8 +100,9 @@ TEST(MatchWeather, TheDrawAtEachPeriodsEndSendsAChangeThatTurnsOnlyWhenItRuns) {
         std::vector<int> states;
         while (CGameCommand* r = commands.NextCommand()) {
             EXPECT_EQ(r->Type(), CMD_PLAYER_EVENT);
-            EXPECT_EQ(r->U8(2), CMatchWeather::kEventKind);
-            states.push_back(r->U8(3));
+            const PlayerEventView event = RecordAs<PlayerEventView>(*r);
+            EXPECT_EQ(event.kind, CMatchWeather::kEventKind);
+            states.push_back(event.slot);
             commands.FreeCommand(r);
         }
         return states;
