@@ -136,7 +136,13 @@ void CProjectile::ApplyHit(CWorldObject* target) {
         // The shot flew the same on every machine: each applies its arrival.
         effectShot->ShotReached(target ? target->id : -1);
     } else if (casterIndex < 0) {
-        if (target && effectSlot != 6 && shooter) target->ReceiveAttack(shooter, 0);
+        // A plain shot strikes its target and, when its data gives it a
+        // range, what stands around where it lands; it flew the same on
+        // every machine, so each runs the hit and each victim's machine
+        // decides its own.
+        std::vector<CWorldObject*> struck;
+        if (target && effectSlot != 6 && shooter && g_pWorldObjectManager)
+            g_pWorldObjectManager->CollectShotTargets(position, *target, *shooter, struck);
     } else if (shooter && shooter->HasLocalAuthority() && g_pWorldObjectManager && g_pGameCommandManager &&
                g_pWorldObjectManager->GetSkillInstance(casterIndex)) {
         // Only the machine that simulates the shooter sends what the shot did.
