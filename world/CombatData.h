@@ -19,6 +19,18 @@ public:
     std::vector<RecordName> skills;
     VisualRef shootInfo;
 
+    // The area range of the record's shot: around where a plain shot lands,
+    // the objects within it take the splash hit. It is the record's own
+    // value, word 2, which no other rule reads and which both categories
+    // store as 0 unless their data gives it; so a shot whose data gives no
+    // range strikes only its target, and data written before keeps doing so.
+    // A shot carries no range of its own (neither its launch nor its shot
+    // information block names one), so the record's range is the shot's.
+    float ShotAreaRange() const { return BitsFloat(word[2]); }
+    // The record's target filter: flags A and flags B that rule an object out.
+    uint32_t TargetFilterA() const { return word[11]; }
+    uint32_t TargetFilterB() const { return word[12]; }
+
     // Looks every skill name up in the SKILL map; 10003 with the first missing name.
     int Check() override;
 

@@ -92,7 +92,6 @@ void CCombatObject::Die() {
     // do reaches the body in the frame it falls.
     hitPoints = 0;
     alive = 0;
-    attackTargetId = -1;
     RemoveAllEffects();
     if (revivalTime <= 0) revivalTime = RespawnTime();
     if (order.kind != 4) SetOrder(4, 0, position, -1, -1, 1);

@@ -284,7 +284,6 @@ private:
     void RunSkill(CWorldObject* target, float elapsed, bool authority, bool started);
 
 public:
-    int32_t attackTargetId = -1;
     float lifetime = kUnlimitedLife;
     // The whole life time given at the summons, to measure what is left against.
     float lifetimeTotal = 0;

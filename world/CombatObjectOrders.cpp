@@ -73,7 +73,6 @@ bool CCombatObject::CanTarget(CWorldObject* target, CCombatObject& attacker, uin
         }
     }
     if (ok) ok = !((target->stateFlags & 0x400000) && !(target->stateFlags & 0x800000));
-    if (!ok) attacker.attackTargetId = -1;
     return ok;
 }
 
@@ -602,7 +601,6 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
     // The order's target changes only at the record that ends the attack, so
     // that every machine drops it at the same step.
     auto dropTarget = [&] {
-        attackTargetId = -1;
         if (!orderRequested) NextOrder();
     };
     if (sub == 2 || sub == 3) {
@@ -670,7 +668,6 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
     // The attack rate fits the action into the attack interval.
     PlayOrderAction(kActionAttack, 1, attackAnimationRate, kUnmeasuredAttackLength);
     hitDealt = 0;
-    attackTargetId = target->id;
     (void)m;
 }
 

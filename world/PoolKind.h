@@ -1,6 +1,7 @@
 // The pools of a match's world, one per pooled class, with the size of the
 // first block the world object manager gives each. Effect kinds that share a
-// pool are instances of one effect class.
+// pool are instances of one effect class. A world object's random events are
+// few and made once, with the map, so they keep no pool of their own.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 enum PoolKind : int32_t {
     POOL_INVENTORY_ITEM,
     POOL_ORDER_RECORD,
-    POOL_LIST_ENTRY,  // the small entries a world object keeps and saves with the map
     POOL_EFFECT_A,    // effect kind 0
     POOL_EFFECT_B,    // effect kinds 1, 2, 4, 6
     POOL_EFFECT_C,    // 5
@@ -47,7 +47,7 @@ enum PoolKind : int32_t {
 
 // First block sizes in PoolKind order.
 inline constexpr int32_t kPoolFirstBlock[POOL_COUNT] = {
-    100, 101, 50,                                                                  // items, orders, list entries
+    100, 101,                                                                      // items, orders
     30,  20,  20, 20, 10, 15, 20, 15, 10, 10, 10, 30, 10, 20, 30, 20, 20, 20, 15, 15,  // effects A-T
     50,  50,  50, 30,                                                              // objects
     30,  30,  30, 30, 30, 30, 30, 30, 20,                                          // skill kinds

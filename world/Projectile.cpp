@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "commands/GameCommandManager.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/render/Draw2D.h"
 #include "engine/render/ModelResource.h"
@@ -136,14 +135,17 @@ void CProjectile::ApplyHit(CWorldObject* target) {
         // The shot flew the same on every machine: each applies its arrival.
         effectShot->ShotReached(target ? target->id : -1);
     } else if (casterIndex < 0) {
-        if (target && effectSlot != 6 && shooter) target->ReceiveAttack(shooter, 0);
-    } else if (shooter && shooter->HasLocalAuthority() && g_pWorldObjectManager && g_pGameCommandManager &&
-               g_pWorldObjectManager->GetSkillInstance(casterIndex)) {
-        // Only the machine that simulates the shooter sends what the shot did.
-        g_pGameCommandManager->BuildCastSkill(static_cast<uint32_t>(casterIndex), shooter->id,
-                                              target ? target->id : -1, position,
-                                              static_cast<uint32_t>(g_pWorldObjectManager->localSlot), 1, 1);
+        // A plain shot strikes its target and, when its data gives it a
+        // range, what stands around where it lands; it flew the same on
+        // every machine, so each runs the hit and each victim's machine
+        // decides its own.
+        std::vector<CWorldObject*> struck;
+        if (target && effectSlot != 6 && shooter && g_pWorldObjectManager)
+            g_pWorldObjectManager->CollectShotTargets(position, *target, *shooter, struck);
     }
+    // The object-effect skill is the only skill that shoots: its use sends the
+    // shot and its arrival is its own (above). A shooting skill's sweep hits
+    // without a shot, so no other skill's shot has a hit to tell.
     PlayShootSound();
 }
 

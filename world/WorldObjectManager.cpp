@@ -15,6 +15,7 @@
 #include "world/SpatialTree.h"
 #include "world/TerrainEngine.h"
 #include "world/Building.h"
+#include "world/CombatData.h"
 #include "world/Decoration.h"
 #include "world/EffectRecord.h"
 #include "world/InventoryItem.h"
@@ -781,14 +782,16 @@ void CWorldObjectManager::ApplyItemUse(int32_t owner, int32_t unitId, int32_t sl
         g_pEffectManager->AttachEffectsToUnit(unit, record->EffectSlot(), record->effectResource, nullptr, nullptr);
 }
 
-void CWorldObjectManager::CollectShotTargets(CWorldObject& shot, float range, float recordRange, uint32_t excludeA,
-                                             uint32_t excludeB, CWorldObject* attacker, int32_t kind,
-                                             std::vector<CWorldObject*>& out) {
-    out.clear();
-    const float radius = range > 0 ? range : recordRange;
+void CWorldObjectManager::CollectShotTargets(const Vec3& at, CWorldObject& target, CWorldObject& shooter,
+                                             std::vector<CWorldObject*>& struck) {
+    struck.clear();
+    target.ReceiveAttack(&shooter, 0);
+    auto* data = shooter.IsCombatObject() ? static_cast<CCombatObject&>(shooter).CombatRecord() : nullptr;
+    const float radius = data ? data->ShotAreaRange() : 0.0f;
     if (!(radius > 0)) return;
-    QueryRange(shot.position, radius, excludeA, excludeB, attacker, out);
-    std::erase(out, &shot);
-    if (!attacker) return;
-    for (CWorldObject* target : out) target->ReceiveAttack(attacker, kind);
+    QueryRange(at, radius, data->TargetFilterA(), data->TargetFilterB(), &shooter, struck);
+    // The shots in flight stand in the same tree; a splash on the map's
+    // trees or on items lying about would take them from the map.
+    std::erase_if(struck, [&](CWorldObject* o) { return o == &target || !o->alive || !o->IsCombatObject(); });
+    for (CWorldObject* o : struck) o->ReceiveAttack(&shooter, 4);
 }

@@ -126,11 +126,15 @@ public:
     int LoadMapObject(CFileStream& stream, int flag);
     // Uses the item in inventory slot 0..7 of a unit.
     void ApplyItemUse(int32_t owner, int32_t unitId, int32_t slot, int sendCommand);
-    // The objects within the shot's range (its own, else recordRange) that
-    // pass the filter, each but the shot itself hit by the attacker's attack
-    // of the kind; out gets them.
-    void CollectShotTargets(CWorldObject& shot, float range, float recordRange, uint32_t excludeA, uint32_t excludeB,
-                            CWorldObject* attacker, int32_t kind, std::vector<CWorldObject*>& out);
+    // A plain shot's hit where the shot lands: the target takes the
+    // shooter's plain attack (kind 0). When the shooter's record gives its
+    // shot an area range, the units and buildings within it around the shot
+    // that pass the record's target filter take the splash attack (kind 4,
+    // scaled by their splash factor) besides; the target is not struck twice.
+    // Runs on every machine, as the shot flies on each: every victim's own
+    // machine decides its hit. struck gets the objects the splash reached.
+    void CollectShotTargets(const platform::Vec3& at, CWorldObject& target, CWorldObject& shooter,
+                            std::vector<CWorldObject*>& struck);
 
     // The world objects within radius that pass PassesFilter, into the caller's list.
     void QueryRange(const platform::Vec3& centre, float radius, uint32_t excludeFlagsA, uint32_t excludeFlagsB,

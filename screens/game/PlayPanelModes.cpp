@@ -106,6 +106,9 @@ int CPlayMainPanel::ConfirmSkillTarget(const platform::Vec3& point, int32_t targ
         CancelSkillTarget();
         return 0;
     }
+    // Every skill aimed at the ground is refused on blocked ground and where
+    // the team does not see: a cast into a wall or the fog is what these
+    // refusals exist to stop, whatever the skill's level record says.
     if (targetId < 0) {
         if (BlockedGround(point)) {
             Notice(GetMessageText(MSG_GAMEPLAY_PICKING_CANNOT));

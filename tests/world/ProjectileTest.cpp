@@ -144,30 +144,22 @@ TEST_F(ProjectileTest, AChainFliesOnToLiveTargetsAndEndsAtADeadOne) {
     EXPECT_EQ(hits, 2);  // the first target, then the second; the dead one ends it
 }
 
-TEST_F(ProjectileTest, ASkillShotSendsItsCommandOnlyWithAuthority) {
+// A skill's shot tells no hit of its own: a shooting skill's sweep strikes
+// without one, and the object-effect skill applies its arrival itself.
+TEST_F(ProjectileTest, ASkillsShotSendsNoCastOfItsOwn) {
     CSkillRecord& skill = SkillRecord("Bolt", {1.0f}, 4);
     CSkillInstance* caster = manager.CreateSkillInstance(&skill);
     ASSERT_NE(caster, nullptr);
     caster->owner = shooter;
     manager.online = 1;
     manager.gameMode = 0;
-    manager.SetLocalSlot(3);  // the shooter (slot 0) is another machine's
+    manager.SetLocalSlot(0);  // the shooter's own machine
     VisualRef info = Shot(0);
     projectiles.Launch(shooter, &info, target, target->position, caster->id, 2);
-    EXPECT_TRUE(Sent().empty());
-    manager.SetLocalSlot(0);
-    projectiles.Launch(shooter, &info, target, target->position, caster->id, 2);
     std::vector<SentCommand> sent = Sent();
-    // The shooting kind's instant shot also hands the shooter its next order.
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].Type(), CMD_CAST_SKILL);
-    const CastSkillView cast = sent[0].As<CastSkillView>();
-    EXPECT_EQ(cast.casterIndex, static_cast<uint32_t>(caster->id));
-    EXPECT_EQ(cast.unitId, shooter->id);
-    EXPECT_EQ(cast.targetId, target->id);
-    EXPECT_EQ(cast.point.x, 200);
-    EXPECT_EQ(cast.value, 1);
-    EXPECT_EQ(sent[1].Type(), CMD_UNIT_ORDER);
+    // The shooting kind's instant shot hands the shooter its next order.
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Type(), CMD_UNIT_ORDER);
     EXPECT_TRUE(shooter->orderRequested);
     Fly(5);
 

@@ -325,20 +325,33 @@ TEST_F(VisibilityTest, RandomEventsRollWithAuthority) {
     EXPECT_TRUE(Sent().empty()) << "no chance, and online only the host rolls";
 }
 
-TEST_F(VisibilityTest, ShotTargetsInRange) {
-    CUnit* shooter = Spawn(*record, 100, 100, 2);
-    CUnit* shot = Spawn(*record, 500, 500, 2);
-    CUnit* a = Spawn(*record, 520, 500, 7);
-    CUnit* b = Spawn(*record, 560, 500, 7);
-    a->team = b->team = 1;
-    std::vector<CWorldObject*> hit;
-    manager.CollectShotTargets(*shot, 0, 30, 0, 0, shooter, 4, hit);
-    EXPECT_EQ(hit, std::vector<CWorldObject*>{a}) << "the record's range when the shot has none";
-    manager.CollectShotTargets(*shot, 80, 30, 0, 0, shooter, 4, hit);
-    EXPECT_EQ(hit.size(), 2u);
-    manager.CollectShotTargets(*shot, 0, 0, 0, 0, shooter, 4, hit);
-    EXPECT_TRUE(hit.empty());
-    EXPECT_FALSE(Sent().empty()) << "the hits went out";
+// A plain shot strikes its target; with an area range in the shooter's
+// record also the foes around where it lands, once each, by the splash
+// attack, and never its own side.
+TEST_F(VisibilityTest, AShotStrikesItsTargetAndWhatItsRecordsRangeReaches) {
+    CUnitData& shooterRecord = UnitRecord("Thrower");
+    CUnit* shooter = Spawn(shooterRecord, 100, 100, 2);
+    CUnit* target = Spawn(*record, 500, 500, 7);
+    CUnit* near = Spawn(*record, 520, 500, 7);
+    CUnit* far = Spawn(*record, 560, 500, 7);
+    CUnit* own = Spawn(*record, 500, 515, 3);
+    shooter->team = own->team = 0;
+    target->team = near->team = far->team = 1;
+    const struct {
+        float range;
+        std::vector<CWorldObject*> splashed;
+    } cases[] = {{0, {}}, {30, {near}}, {80, {near, far}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        shooterRecord.word[2] = FloatBits(c.range);
+        std::vector<CWorldObject*> struck;
+        manager.CollectShotTargets(target->position, *target, *shooter, struck);
+        std::sort(struck.begin(), struck.end(), [](CWorldObject* a, CWorldObject* b) { return a->id < b->id; });
+        EXPECT_EQ(struck, c.splashed);
+        size_t hits = 0;
+        for (const SentCommand& sent : Sent()) hits += sent.Type() == CMD_HP_CHANGE || sent.Type() == CMD_UNIT_EFFECTS_RESET;
+        EXPECT_EQ(hits, 1 + c.splashed.size()) << "the target and each splashed foe, once";
+    }
 }
 
 }  // namespace
