@@ -347,18 +347,6 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     creep.shootInfo.refWord1 = FloatBits(40.0f);
     creep.shootInfo.refWord2 = FloatBits(0.2f);
     creep.shootInfo.offset = {FloatBits(0), FloatBits(2.0f), FloatBits(0.5f)};
-    // A thrower that lobs stones from afar: its shot lands among its foes
-    // and, besides its target, strikes the foes within 25 of where it lands.
-    CUnitData& thrower = AddUnit(registry, "Stone Thrower", {});
-    thrower.flags |= 1u << 23;  // a ranged attacker
-    SetStats(thrower.baseStats, {{3, 22}, {4, 1}, {5, 240}, {9, 2.0f}});
-    thrower.word[5] = FloatBits(70.0f);  // its reach
-    thrower.word[2] = FloatBits(25.0f);  // its shot's area range
-    thrower.shootInfo.modelName = kModel;
-    thrower.shootInfo.effectName = "SPARK.DRE";
-    thrower.shootInfo.refWord1 = FloatBits(50.0f);
-    thrower.shootInfo.refWord2 = FloatBits(0.4f);
-    thrower.shootInfo.offset = {FloatBits(0), FloatBits(2.0f), FloatBits(0.5f)};
     // Heroes for hero select: every race of both sides, classes 0-4, some
     // free to everyone, and one that is never listed.
     const struct {
@@ -385,6 +373,19 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         for (size_t k = 0; k < 13; ++k) hero.baseStats[k] = FloatBits(kPracticeHeroStats[h.heroClass][k]);
         heroSight(hero);
     }
+    // A thrower that lobs stones from afar (after the heroes, so that their
+    // records keep their ids): its shot lands among its foes
+    // and, besides its target, strikes the foes within 25 of where it lands.
+    CUnitData& thrower = AddUnit(registry, "Stone Thrower", {});
+    thrower.flags |= 1u << 23;  // a ranged attacker
+    SetStats(thrower.baseStats, {{3, 22}, {4, 1}, {5, 240}, {9, 2.0f}});
+    thrower.word[5] = FloatBits(70.0f);  // its reach
+    thrower.word[2] = FloatBits(25.0f);  // its shot's area range
+    thrower.shootInfo.modelName = kModel;
+    thrower.shootInfo.effectName = "SPARK.DRE";
+    thrower.shootInfo.refWord1 = FloatBits(50.0f);
+    thrower.shootInfo.refWord2 = FloatBits(0.4f);
+    thrower.shootInfo.offset = {FloatBits(0), FloatBits(2.0f), FloatBits(0.5f)};
     // The Dawn Hunter shows every kind of slot on the main panel: a skill cast
     // at once, one aimed at a target, one switched on and off, a passive one
     // and one aimed at a ground area.

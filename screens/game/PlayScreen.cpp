@@ -161,16 +161,8 @@ int CPlayScreen::Load() {
     }
     CWorldObjectManager* world = &Match().World();
     m_fade.Start(UiColor(0, 0, 0, 0), 1, 0.8f);
-    const bool replay = world->gameMode == 3;
     const bool someoneLeft = Match().BeginSession();
-    // The turn's frames: through the game server in a room's match, from the
-    // recording in a replay, else the local queue alone.
-    if (replay)
-        Match().SetLink(&m_playbackLink);
-    else if (world->IsNetworkGame())
-        Match().SetLink(&m_networkLink);
-    else
-        Match().SetLink(nullptr);
+    ChooseLink();
     Match().SetGround(m_context.ground);
     Match().SetScripts(world->gameMode == 2 ? m_context.scripts : nullptr);
     SetUpCamera();
@@ -386,7 +378,22 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     }
 }
 
+void CPlayScreen::ChooseLink() {
+    // The turn's frames: through the game server in a room's match, from the
+    // recording in a replay, else the local queue alone.
+    const CWorldObjectManager& world = Match().World();
+    if (world.gameMode == 3)
+        Match().SetLink(&m_playbackLink);
+    else if (world.IsNetworkGame())
+        Match().SetLink(&m_networkLink);
+    else
+        Match().SetLink(nullptr);
+}
+
 int CPlayScreen::PlayTurn(float matchDt, float realDt) {
+    // Chosen each turn, as the frames were once sent whenever the match was
+    // a network one: a match can go online after its screen has loaded.
+    ChooseLink();
     CMatch::TurnSeen seen;
     seen.record = [this](const CGameCommand&, const MatchEvents& events, int) { PresentEvents(events); };
     seen.events = [this](const MatchEvents& events) { PresentEvents(events); };

@@ -307,6 +307,7 @@ private:
     void StopGuardianMusic();
     int SendOrFail(uint16_t id, const void* data, int length);
     // The match's turn, its events shown; 0 when its link failed.
+    void ChooseLink();
     int PlayTurn(float matchDt, float realDt);
     void CleanSelection();
     int32_t LocalSlot() const;
