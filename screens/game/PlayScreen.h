@@ -461,8 +461,9 @@ private:
     float m_replaySpeed = 1.0f;
     // The frame rate over the frames' own times, sampled once more than a
     // second has gone by (the clock is not read again for it).
-    // Counted on the wall clock: the match's timer stands still while paused.
-    CFpsCounter m_fps;
+    float m_fps = 0;
+    float m_fpsTime = 0;
+    int m_fpsFrames = 0;
 
     CZEMSound* m_guardianMusic = nullptr;
     CPlayHelpWindow* m_helpWindow = nullptr;
