@@ -95,11 +95,13 @@ TEST_F(EndToEndMainRoad, FromStartUpToTheLoadingScreen) {
     ASSERT_TRUE(Until(
         "the keep-alive goes out again", [&] { return scenario.KeepAliveTimes().size() >= 2; }, 20000));
     const std::vector<uint32_t> keepAlives = scenario.KeepAliveTimes();
-    // Never early; late by the frames the clock steps through (it steps on
+    // The timer falls by the frame time on the frame that sets it, so the
+    // second goes out at the earliest one clock step before ten
+    // seconds; later by the frames the clock steps through (it steps on
     // every reading, the sound's and the servers' threads read it too, and
     // more of their readings fall into each frame on a loaded machine while
     // the idle lobby waits for the display instead of drawing).
-    EXPECT_GE(keepAlives[1] - keepAlives[0], 10000u);
+    EXPECT_GE(keepAlives[1] - keepAlives[0], 10000u - kFrameMs);
     EXPECT_LE(keepAlives[1] - keepAlives[0], 20000u);
     EXPECT_EQ(keepAlives.size(), 2u);
 
