@@ -19,12 +19,6 @@
 
 namespace {
 
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
 struct BattleTimes {
     double meanMs = 0, p90Ms = 0, totalMs = 0;
     int units = 0, died = 0;

@@ -20,3 +20,6 @@ int64_t BenchIterations(int64_t iterations);
 int BenchScale(int full, int smoke);
 // A process's resident memory in MB (0 when it cannot be read); -1 this process.
 double ResidentMb(int pid = -1);
+// The calling thread's CPU time in ms: a frame's own work, whatever else the
+// shared machine runs meanwhile.
+double ThreadCpuMs();

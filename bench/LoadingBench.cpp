@@ -2,7 +2,8 @@
 // each of the twelve positions, headless (recording device, test window):
 // the loading job from the screen's set-up to its end, while the main thread
 // keeps running frames. Targets: the job under 1 s; the longest frame
-// (update and render) meanwhile under 2 ms.
+// (update and render) meanwhile under 2 ms, in wall time and in the main
+// thread's CPU time (the figure a shared machine leaves repeatable).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,7 +14,9 @@
 #include "app/GameApp.h"
 #include "bench/BenchSupport.h"
 #include "engine/core/NameHash.h"
+#include "engine/render/RenderStateCache.h"
 #include "platform/File.h"
+#include "platform/GfxRecordingDevice.h"
 #include "platform/GfxSystem.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedInput.h"
@@ -50,7 +53,7 @@ void PrepareFolder() {
 void BM_LoadingJobTwelveHeroes(benchmark::State& state) {
     PrepareFolder();
     using Clock = std::chrono::steady_clock;
-    double longestFrameMs = 0;
+    double longestFrameMs = 0, longestFrameCpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CLoadingScreen* loading = nullptr;
@@ -69,12 +72,17 @@ void BM_LoadingJobTwelveHeroes(benchmark::State& state) {
             state.SkipWithError("the client did not start");
             break;
         }
+        // The device keeps no line of text a call: its log, grown to megabytes
+        // and copied whole when it doubled, was the longest frames' own cost.
+        if (auto* device = dynamic_cast<platform::CGfxRecordingDevice*>(GetDevice())) device->SetLogging(false);
         state.ResumeTiming();
         while (!loading->JobDone() && !app->IsQuitting()) {
+            const double startCpu = ThreadCpuMs();
             const Clock::time_point start = Clock::now();
             app->RenderStep();
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             longestFrameMs = std::max(longestFrameMs, ms);
+            longestFrameCpuMs = std::max(longestFrameCpuMs, ThreadCpuMs() - startCpu);
         }
         state.PauseTiming();
         const bool failed = app->IsQuitting();
@@ -86,6 +94,7 @@ void BM_LoadingJobTwelveHeroes(benchmark::State& state) {
         }
     }
     state.counters["longest_frame_ms"] = longestFrameMs;
+    state.counters["longest_frame_cpu_ms"] = longestFrameCpuMs;
 }
 BENCHMARK(BM_LoadingJobTwelveHeroes)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
