@@ -3,7 +3,9 @@
 // the loading job from the screen's set-up to its end, while the main thread
 // keeps running frames. Targets: the job under 1 s; the longest frame
 // (update and render) meanwhile under 2 ms, in wall time and in the main
-// thread's CPU time (the figure a shared machine leaves repeatable).
+// thread's CPU time (the figure a shared machine leaves repeatable). The same
+// on the GL device (headless, software renderer), whose texture uploads are
+// made on the thread that draws, with the uploads those frames make.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "engine/core/NameHash.h"
 #include "engine/render/RenderStateCache.h"
 #include "platform/File.h"
+#include "platform/GfxGlDevice.h"
 #include "platform/GfxRecordingDevice.h"
 #include "platform/GfxSystem.h"
 #include "platform/Registry.h"
@@ -50,10 +53,11 @@ void PrepareFolder() {
     platform::TheRegistry().SetDword(kOptionsKeyPath, "WindowMode", 1);
 }
 
-void BM_LoadingJobTwelveHeroes(benchmark::State& state) {
+void LoadTwelveHeroes(benchmark::State& state, bool onGl) {
     PrepareFolder();
     using Clock = std::chrono::steady_clock;
     double longestFrameMs = 0, longestFrameCpuMs = 0;
+    uint64_t uploads = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CLoadingScreen* loading = nullptr;
@@ -62,7 +66,10 @@ void BM_LoadingJobTwelveHeroes(benchmark::State& state) {
         app->SetWindowMaker([](const std::string&, int w, int h, bool windowed, std::string*) {
             return std::unique_ptr<platform::CWindow>(new platform::CTestWindow(w, h, windowed));
         });
-        app->SetSystemMaker([] { return std::make_unique<platform::CGfxRecordingSystem>(); });
+        app->SetSystemMaker([onGl]() -> std::unique_ptr<platform::CGfxSystem> {
+            if (onGl) return std::make_unique<platform::CGfxGlSystem>();
+            return std::make_unique<platform::CGfxRecordingSystem>();
+        });
         app->SetInputMaker([](platform::CWindow*) { return std::make_unique<platform::ScriptedInput>(); });
         app->SetFirstScreenMaker([&loading, &app] { return loading = new CLoadingScreen(app->Match()); });
         app->Session().mapFile = kSampleMap;
@@ -75,6 +82,8 @@ void BM_LoadingJobTwelveHeroes(benchmark::State& state) {
         // The device keeps no line of text a call: its log, grown to megabytes
         // and copied whole when it doubled, was the longest frames' own cost.
         if (auto* device = dynamic_cast<platform::CGfxRecordingDevice*>(GetDevice())) device->SetLogging(false);
+        auto* gl = dynamic_cast<platform::CGfxGlDevice*>(GetDevice());
+        const uint64_t uploadsBefore = gl ? gl->TextureUploads() : 0;
         state.ResumeTiming();
         while (!loading->JobDone() && !app->IsQuitting()) {
             const double startCpu = ThreadCpuMs();
@@ -85,6 +94,7 @@ void BM_LoadingJobTwelveHeroes(benchmark::State& state) {
             longestFrameCpuMs = std::max(longestFrameCpuMs, ThreadCpuMs() - startCpu);
         }
         state.PauseTiming();
+        if (gl) uploads += gl->TextureUploads() - uploadsBefore;
         const bool failed = app->IsQuitting();
         app.reset();
         state.ResumeTiming();
@@ -95,8 +105,14 @@ void BM_LoadingJobTwelveHeroes(benchmark::State& state) {
     }
     state.counters["longest_frame_ms"] = longestFrameMs;
     state.counters["longest_frame_cpu_ms"] = longestFrameCpuMs;
+    if (onGl)
+        state.counters["texture_uploads"] = static_cast<double>(uploads) / static_cast<double>(state.iterations());
 }
+
+void BM_LoadingJobTwelveHeroes(benchmark::State& state) { LoadTwelveHeroes(state, false); }
 BENCHMARK(BM_LoadingJobTwelveHeroes)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+void BM_LoadingJobTwelveHeroesOnGl(benchmark::State& state) { LoadTwelveHeroes(state, true); }
+BENCHMARK(BM_LoadingJobTwelveHeroesOnGl)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 }  // namespace
 
