@@ -2,6 +2,8 @@
 // run CI makes of each benchmark so that none rots.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -20,3 +22,7 @@ int64_t BenchIterations(int64_t iterations);
 int BenchScale(int full, int smoke);
 // A process's resident memory in MB (0 when it cannot be read); -1 this process.
 double ResidentMb(int pid = -1);
+// An X server of its own on a free display (Xvfb, 1024 x 768 x 24), which
+// does not reset when its last client leaves: its number, or -1. The caller
+// stops *pid.
+int StartXvfb(pid_t* pid);
