@@ -29,6 +29,7 @@
 #include <malloc.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <string>
 #include <thread>
 #include <memory>
 #include <vector>
@@ -215,14 +216,22 @@ uint32_t SeriesNow() {
 double HeapInUseMb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 // An X server for the process's real windows, started on first use and
-// stopped when the program ends; false when none starts.
+// stopped when the program ends; false when none starts. A small window of
+// its own stays open on it, as in the window tests: the video system and the
+// GL driver stay loaded while the client's windows come and go (a driver
+// unloaded mid-run leaves what it allocated to the leak check as unknown).
 bool OwnXServer() {
     struct Server {
         pid_t pid = -1;
         int display = -1;
+        platform::CWindow* kept = nullptr;
         Server() {
             display = StartXvfb(&pid);
-            if (display >= 0) ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+            if (display < 0) return;
+            ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+            std::string error;
+            kept = platform::CreateSdlWindow("QOR", 64, 64, true, true, &error).release();
+            if (!kept) display = -1;
         }
         ~Server() {
             if (pid <= 0) return;
