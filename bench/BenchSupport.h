@@ -2,6 +2,8 @@
 // run CI makes of each benchmark so that none rots.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -23,3 +25,7 @@ double ResidentMb(int pid = -1);
 // The calling thread's CPU time in ms: a frame's own work, whatever else the
 // shared machine runs meanwhile.
 double ThreadCpuMs();
+// An X server of its own on a free display (Xvfb, 1024 x 768 x 24), which
+// does not reset when its last client leaves: its number, or -1. The caller
+// stops *pid.
+int StartXvfb(pid_t* pid);

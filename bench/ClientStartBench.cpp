@@ -75,23 +75,6 @@ void Stop(pid_t pid) {
     ::waitpid(pid, nullptr, 0);
 }
 
-// An X server of its own on a free display, which does not reset when its
-// last client leaves (the client is started and stopped on it); its number,
-// or -1.
-int StartXvfb(pid_t* pid) {
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    *pid = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-br", "-nolisten",
-                  "tcp", "-noreset"},
-                 {}, nullptr);
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    return number.empty() ? -1 : std::stoi(number);
-}
-
 // A window may go away between listing and asking (the client replaces its
 // first window while it sets up): such a request fails and the poll goes on,
 // instead of Xlib's default handler ending the program.

@@ -14,6 +14,11 @@
 // recording device and a stepped clock) against the local test server.
 // Figures: the resident memory and the heap in use each time the practice
 // room is back, and their growth a match after the second (target: none).
+// It runs on the recording device and, as the client runs, in a real window
+// on the GL device (Mesa's software renderer under an X server of its own);
+// there the GL objects made for the client's resources that are still alive
+// are counted too, and the resident memory once more after the allocator has
+// given back what it holds free (what is ours against the allocator's slack).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +27,9 @@
 #include <cstdlib>
 #include <functional>
 #include <malloc.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <string>
 #include <thread>
 #include <memory>
 #include <vector>
@@ -32,10 +40,12 @@
 #include "engine/core/NameHash.h"
 #include "net/ServerAddress.h"
 #include "platform/File.h"
+#include "platform/GfxGlDevice.h"
 #include "platform/GfxSystem.h"
 #include "platform/Input.h"
 #include "platform/MessageSink.h"
 #include "platform/Registry.h"
+#include "platform/ScriptedIme.h"
 #include "platform/ScriptedInput.h"
 #include "platform/Window.h"
 #include "screens/game/LoadingScreen.h"
@@ -205,6 +215,36 @@ uint32_t SeriesNow() {
 
 double HeapInUseMb() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
+// An X server for the process's real windows, started on first use and
+// stopped when the program ends; false when none starts. A small window of
+// its own stays open on it, as in the window tests: the video system and the
+// GL driver stay loaded while the client's windows come and go (a driver
+// unloaded mid-run leaves what it allocated to the leak check as unknown).
+bool OwnXServer() {
+    struct Server {
+        pid_t pid = -1;
+        int display = -1;
+        platform::CWindow* kept = nullptr;
+        Server() {
+            display = StartXvfb(&pid);
+            if (display < 0) return;
+            ::setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+            std::string error;
+            kept = platform::CreateSdlWindow("QOR", 64, 64, true, true, &error).release();
+            if (!kept) display = -1;
+        }
+        ~Server() {
+            if (pid <= 0) return;
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    };
+    static Server server;
+    return server.display >= 0;
+}
+
+enum class SeriesDevice { Recording, Gl };
+
 // The client in the sample game folder, on the lobby of the local test
 // server, with the real screens' makers as the program installs them.
 struct PracticeSeries {
@@ -215,7 +255,7 @@ struct PracticeSeries {
     platform::ScriptedInput* input = nullptr;
     std::string error;
 
-    PracticeSeries() {
+    explicit PracticeSeries(SeriesDevice kind) {
         static const std::string folder = [] {
             std::string path = ::BenchFolder("practice");
             MakeSampleGameFolder(path);
@@ -223,6 +263,10 @@ struct PracticeSeries {
         }();
         if (!server.Listening()) {
             error = server.Error();
+            return;
+        }
+        if (kind == SeriesDevice::Gl && !OwnXServer()) {
+            error = "no X server (Xvfb)";
             return;
         }
         // Sound plays into OpenAL Soft's silent output: no sound card is needed.
@@ -246,10 +290,19 @@ struct PracticeSeries {
         SetServerPortOverride(ServerKind::Channel, server.ChannelPort());
         app = std::make_unique<CSeriesApp>("go");
         app->SetSystemFigures({1u << 20, 3000, 1u << 18});
-        app->SetWindowMaker([](const std::string&, int w, int h, bool windowed, std::string*) {
-            return std::unique_ptr<platform::CWindow>(new platform::CTestWindow(w, h, windowed));
-        });
-        app->SetSystemMaker([] { return std::make_unique<platform::CGfxRecordingSystem>(); });
+        if (kind == SeriesDevice::Gl) {
+            // The window and device the program makes; the tests' input method.
+            app->SetWindowMaker([](const std::string& title, int w, int h, bool windowed, std::string* why) {
+                return platform::CreateSdlWindow(title, w, h, windowed, true, why);
+            });
+            app->SetSystemMaker([] { return std::make_unique<platform::CGfxGlSystem>(); });
+            app->SetImeMaker([](platform::CWindow*) { return std::make_unique<platform::ScriptedIme>(); });
+        } else {
+            app->SetWindowMaker([](const std::string&, int w, int h, bool windowed, std::string*) {
+                return std::unique_ptr<platform::CWindow>(new platform::CTestWindow(w, h, windowed));
+            });
+            app->SetSystemMaker([] { return std::make_unique<platform::CGfxRecordingSystem>(); });
+        }
         app->SetInputMaker([this](platform::CWindow*) {
             auto made = std::make_unique<platform::ScriptedInput>();
             input = made.get();
@@ -352,18 +405,32 @@ struct PracticeSeries {
     }
 };
 
+// The GL objects made for the client's resources that live now, all kinds
+// together (none on the recording device).
+double LiveGlObjects() {
+    auto* gl = dynamic_cast<platform::CGfxGlDevice*>(GetDevice());
+    if (!gl) return 0;
+    const platform::CGfxGlDevice::LiveObjects live = gl->LiveGlObjects();
+    return static_cast<double>(live.textures + live.buffers + live.renderbuffers + live.programs);
+}
+
 void BM_MemoryAcrossTwentyPracticeMatches(benchmark::State& state) {
+    const auto kind = static_cast<SeriesDevice>(state.range(0));
     const int matches = BenchScale(20, 3);
     const int frames = BenchScale(3600, 60);  // a minute of play at 60 frames a second
-    std::vector<double> resident, heap;
+    std::vector<double> resident, heap, glObjects;
     for (auto _ : state) {
-        PracticeSeries series;
+        PracticeSeries series(kind);
         if (!series.app || !series.OpenPracticeRoom()) return state.SkipWithError(series.error.c_str());
         for (int m = 0; m < matches; ++m) {
             if (!series.PlayMatch(frames)) return state.SkipWithError(series.error.c_str());
             resident.push_back(ResidentMb());
             heap.push_back(HeapInUseMb());
+            glObjects.push_back(LiveGlObjects());
         }
+        // What the allocator holds free goes back: the rest is held by someone.
+        malloc_trim(0);
+        state.counters["resident_trimmed_mb"] = ResidentMb();
     }
     // Growth a match from the second on: what each later match leaves.
     const size_t last = resident.size() - 1;
@@ -375,8 +442,17 @@ void BM_MemoryAcrossTwentyPracticeMatches(benchmark::State& state) {
     state.counters["heap_after_second_mb"] = heap[1];
     state.counters["heap_after_last_mb"] = heap[last];
     state.counters["heap_growth_mb_per_match"] = (heap[last] - heap[1]) / later;
+    if (kind == SeriesDevice::Gl) {
+        state.counters["gl_objects_after_second"] = glObjects[1];
+        state.counters["gl_objects_after_last"] = glObjects[last];
+    }
 }
-BENCHMARK(BM_MemoryAcrossTwentyPracticeMatches)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_MemoryAcrossTwentyPracticeMatches)
+    ->ArgName("gl")
+    ->Arg(static_cast<int>(SeriesDevice::Recording))
+    ->Arg(static_cast<int>(SeriesDevice::Gl))
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -21,6 +21,8 @@ namespace platform {
 struct CGlGarbage {
     std::mutex mutex;
     std::vector<GLuint> textures, buffers, renderbuffers, programs;
+    // Deleted so far, by kind.
+    int64_t deletedTextures = 0, deletedBuffers = 0, deletedRenderbuffers = 0, deletedPrograms = 0;
 };
 
 namespace {
@@ -325,6 +327,16 @@ CGfxGlDevice::~CGfxGlDevice() {
     // go to the garbage list, which is emptied below once that has happened.
 }
 
+CGfxGlDevice::LiveObjects CGfxGlDevice::LiveGlObjects() const {
+    std::lock_guard<std::mutex> lock(m_garbage->mutex);
+    LiveObjects live;
+    live.textures = m_made.textures - m_garbage->deletedTextures;
+    live.buffers = m_made.buffers - m_garbage->deletedBuffers;
+    live.renderbuffers = m_made.renderbuffers - m_garbage->deletedRenderbuffers;
+    live.programs = m_made.programs - m_garbage->deletedPrograms + static_cast<int64_t>(m_programs.size());
+    return live;
+}
+
 void CGfxGlDevice::CollectGarbage() {
     std::lock_guard<std::mutex> lock(m_garbage->mutex);
     if (!m_garbage->textures.empty()) {
@@ -342,6 +354,10 @@ void CGfxGlDevice::CollectGarbage() {
         glDeleteRenderbuffers(static_cast<GLsizei>(m_garbage->renderbuffers.size()), m_garbage->renderbuffers.data());
     }
     for (GLuint p : m_garbage->programs) glDeleteProgram(p);
+    m_garbage->deletedTextures += static_cast<int64_t>(m_garbage->textures.size());
+    m_garbage->deletedBuffers += static_cast<int64_t>(m_garbage->buffers.size());
+    m_garbage->deletedRenderbuffers += static_cast<int64_t>(m_garbage->renderbuffers.size());
+    m_garbage->deletedPrograms += static_cast<int64_t>(m_garbage->programs.size());
     m_garbage->textures.clear();
     m_garbage->buffers.clear();
     m_garbage->renderbuffers.clear();
@@ -353,6 +369,7 @@ uint32_t CGfxGlDevice::TextureName(CGfxTexture* t) {
     if (!native) {
         GLuint name = 0;
         glGenTextures(1, &name);
+        ++m_made.textures;
         auto created = std::make_unique<CGlNative>(m_garbage, CGlNative::TEXTURE, name);
         native = created.get();
         t->SetNative(std::move(created));
@@ -426,6 +443,7 @@ uint32_t CGfxGlDevice::RenderbufferName(CGfxSurface* s) {
     if (auto* native = OwnNative<CGlNative>(s, m_garbage.get())) return native->Name();
     GLuint name = 0;
     glGenRenderbuffers(1, &name);
+    ++m_made.renderbuffers;
     glBindRenderbuffer(GL_RENDERBUFFER, name);
     GLenum internal = s->GetKind() == CGfxSurface::DEPTH_STENCIL ? GlDepthFormat(s->GetFormat()) : GL_RGBA8;
     glRenderbufferStorage(GL_RENDERBUFFER, internal, static_cast<GLsizei>(s->GetWidth()),
@@ -440,6 +458,7 @@ uint32_t CGfxGlDevice::BufferName(CGfxBuffer* b, bool index) {
     if (!native) {
         GLuint name = 0;
         glGenBuffers(1, &name);
+        ++m_made.buffers;
         auto created = std::make_unique<CGlNative>(m_garbage, CGlNative::BUFFER, name);
         native = created.get();
         b->SetNative(std::move(created));
@@ -706,6 +725,7 @@ GfxResult CGfxGlDevice::PrepareEffect(CGfxEffect* effect, std::string* errors) {
             CGlEffectNative::PassProgram program;
             program.name = GlLinkProgram(kVertexPrelude + d.shaders[pass.vertexShader].source,
                                          "#version 330 core\n" + d.shaders[pass.fragmentShader].source, &log);
+            if (program.name) ++m_made.programs;
             if (!program.name) {
                 if (errors) *errors = technique.name + "/" + pass.name + ": " + log;
                 effect->SetNative(std::move(native));

@@ -48,6 +48,15 @@ public:
     uint64_t UploadedTexels() const { return m_uploadedTexels; }
     // Draws sent to the GL so far: a batch of merged draws counts once.
     uint64_t GlDraws() const { return m_glDraws; }
+    // GL objects made for resources and effects (the device's own few left
+    // out) that are not deleted yet, released ones waiting to be deleted
+    // included; programs count the fixed-function ones too. What the
+    // driver's memory holds for us, apart from its own.
+    struct LiveObjects {
+        int64_t textures = 0, buffers = 0, renderbuffers = 0, programs = 0;
+        bool operator==(const LiveObjects&) const = default;
+    };
+    LiveObjects LiveGlObjects() const;
 
     GfxResult PrepareEffect(CGfxEffect* effect, std::string* errors) override;
     GfxResult BeginEffectPass(CGfxEffect* effect, uint32_t technique, uint32_t pass) override;
@@ -103,6 +112,7 @@ private:
     std::shared_ptr<CGlGarbage> m_garbage;
     bool m_s3tc = false;
     uint64_t m_textureUploads = 0, m_uploadedTexels = 0, m_glDraws = 0;
+    LiveObjects m_made;  // made so far (fixed-function programs apart)
     Batch m_batch;
     GfxResult m_sceneError = GFX_OK;  // a batch sent at the end of the scene failed
     // m_fbo draws (its attachments are remembered); the other two are

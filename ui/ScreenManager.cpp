@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/input/ZEMDXInput.h"
+#include "platform/Memory.h"
 
 CScreenManager* g_pScreenManager = nullptr;
 
@@ -40,6 +41,9 @@ int CScreenManager::Update() {
     if (!m_queue.empty() && m_queue.front() == m_current) m_queue.pop_front();
     delete m_current;
     m_current = nullptr;
+    // What the finished screen alone held (a match's HUD, targets and
+    // effects, say) goes back to the system before the next one takes its own.
+    platform::ReturnFreeMemory();
     if (m_queue.empty()) return SCREEN_NO_SUCCESSOR;
     m_current = m_queue.front();
     return m_current->Update() == SCREEN_FATAL ? SCREEN_FATAL : SCREEN_RUNNING;

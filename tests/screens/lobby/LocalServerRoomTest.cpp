@@ -30,6 +30,7 @@
 #include "screens/lobby/WaitRoomWindow.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/screens/lobby/MatchOnSpace.h"
+#include "tests/screens/lobby/PracticeSeries.h"
 #include "tests/servers/LocalTestServer.h"
 #include "tools/SampleGameData.h"
 #include "tools/SampleGameFolder.h"
@@ -474,73 +475,8 @@ TEST_F(LocalRoomAnswers, TheMatchsReportTakesThePlayerBackToTheRoom) {
 
 namespace {
 
-// What the client keeps between matches, counted: the resources each cache
-// holds and the references on them, the panel textures the loading pins,
-// the effect manager's live instances and the sound manager's sounds. Plain
-// counts, so that a reference or an object kept once more a match shows.
-struct KeptBetweenMatches {
-    std::array<size_t, RES_TYPE_COUNT> cached{};
-    std::array<int64_t, RES_TYPE_COUNT> references{};
-    size_t pinnedPanels = 0;
-    uint32_t liveEffects = 0;
-    size_t sounds = 0;
-
-    static KeptBetweenMatches Now() {
-        KeptBetweenMatches k;
-        for (int32_t type = 0; type < RES_TYPE_COUNT; ++type) {
-            const CResourceCache* cache = g_pResourceManager->Cache(type);
-            if (!cache) continue;
-            k.cached[static_cast<size_t>(type)] = cache->Count();
-            cache->ForEach([&](CResource& r) {
-                k.references[static_cast<size_t>(type)] += r.RefCount();
-                return true;
-            });
-        }
-        k.pinnedPanels = g_pPlayResources->PinnedCount();
-        k.liveEffects = g_pEffectManager->LiveCount();
-        k.sounds = g_pSoundManager ? g_pSoundManager->SoundCount() : 0;
-        return k;
-    }
-    bool operator==(const KeptBetweenMatches&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const KeptBetweenMatches& k) {
-    for (size_t type = 0; type < k.cached.size(); ++type)
-        out << "type " << type << ": " << k.cached[type] << " cached, " << k.references[type] << " references; ";
-    return out << k.pinnedPanels << " pinned panels, " << k.liveEffects << " live effects, " << k.sounds << " sounds";
-}
-
-// Practice matches one after another from the local server's lobby, as a
-// player plays them: the practice room's start, hero select, the loading
-// and play screens, the match's end and the practice room again.
-class LocalServerPracticeSeries : public LocalServerMatchEnd {
-protected:
-    // The practice room once it takes input.
-    CWaitRoomScreen* PracticeRoom() {
-        CWaitRoomScreen* room = nullptr;
-        RunUntil([&] {
-            room = CurrentAs<CWaitRoomScreen>();
-            return room && room->Phase() == CWaitRoomScreen::PHASE_ROOM && app->Ui().CursorIndex() == 0;
-        });
-        return room && room->Phase() == CWaitRoomScreen::PHASE_ROOM ? room : nullptr;
-    }
-    // One match from the practice room back to it; the player's side wins
-    // after the frames of play.
-    void PlayPracticeMatch(int frames) {
-        CWaitRoomScreen* room = PracticeRoom();
-        ASSERT_NE(room, nullptr) << ErrorReport().Text();
-        room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
-        CHeroSelectScreen* hero = UntilHeroPicking();
-        ASSERT_NE(hero, nullptr) << ErrorReport().Text();
-        hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
-        CPlayScreen* play = PlayOnSpace();
-        ASSERT_NE(play, nullptr);
-        Frames(frames);
-        ASSERT_GT(g_pWorldObjectManager->gameClock, 0.0f);
-        app->Match().SetGameOver(g_pWorldObjectManager->localTeam, 1);
-        ASSERT_NE(PracticeRoom(), nullptr) << "the match's end leads back to the practice room: " << ErrorReport().Text();
-    }
-};
+// Practice matches in a row on the recording device.
+class LocalServerPracticeSeries : public PracticeMatches<LocalServerMatchEnd> {};
 
 TEST_F(LocalServerPracticeSeries, AThirdMatchKeepsWhatTheSecondLeft) {
     // The device keeps no line a call: three matches of them are many.

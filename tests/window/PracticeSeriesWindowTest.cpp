@@ -1,0 +1,93 @@
+// Practice matches in a row in the real window on the GL device: what the
+// client keeps between matches, and the GL objects its resources hold in
+// the driver, stay as the second match left them.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "app/PlayScreenMaker.h"
+#include "engine/core/ErrorReport.h"
+#include "platform/GfxGlDevice.h"
+#include "screens/game/LoadingScreen.h"
+#include "screens/lobby/LobbyScreen.h"
+#include "screens/lobby/LobbyWindow.h"
+#include "screens/lobby/WaitRoomScreen.h"
+#include "tests/screens/lobby/LobbyFixture.h"
+#include "tests/screens/lobby/MatchOnSpace.h"
+#include "tests/screens/lobby/PracticeSeries.h"
+#include "tests/servers/LocalTestServer.h"
+#include "tests/window/RealWindowFixture.h"
+#include "tools/SampleGameData.h"
+#include "world/GameDataRegistry.h"
+
+namespace platform {
+std::ostream& operator<<(std::ostream& out, const CGfxGlDevice::LiveObjects& live) {
+    return out << live.textures << " textures, " << live.buffers << " buffers, " << live.renderbuffers
+               << " renderbuffers, " << live.programs << " programs";
+}
+}  // namespace platform
+
+namespace {
+
+// The client in the real window on the local test server's lobby, with the
+// real screens from the lobby to the match and back.
+class LocalServerWindowLobby : public LobbyFixture {
+protected:
+    LocalServerWindowLobby() {
+        KeepVideoOpen();
+        realWindow = true;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server.Listening()) << server.Error();
+        LobbyFixture::SetUp();
+        SetLobbyScreenMaker(&NewLobbyScreen);
+        SetWaitRoomScreenMaker(&NewWaitRoomScreen);
+        SetLoadingScreenMaker(&NewLoadingScreen);
+        SetPlayScreenMaker(&NewPlayScreen);
+        ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
+    }
+    void TearDown() override {
+        LobbyFixture::TearDown();
+        SetPlayScreenMaker(nullptr);
+        SetLoadingScreenMaker(nullptr);
+        SetWaitRoomScreenMaker(nullptr);
+    }
+    CScreen* MakeFirstScreen() override {
+        Session().accountId = "player";
+        Session().nickname = "Hero";
+        Session().ownEntry.SetNickname("Hero");
+        EXPECT_EQ(app->Net().Connect("127.0.0.1", server.ChannelPort()), 1);
+        return NewLobbyScreen();
+    }
+    platform::CGfxGlDevice::LiveObjects LiveGlObjects() {
+        auto* gl = dynamic_cast<platform::CGfxGlDevice*>(GetDevice());
+        EXPECT_NE(gl, nullptr) << "the client draws on the GL device";
+        return gl ? gl->LiveGlObjects() : platform::CGfxGlDevice::LiveObjects{};
+    }
+
+    CLocalTestServer server{0, 0, 0, "127.0.0.1",
+                            LocalRoomContent{{kSampleRoomMapKeys[0], kSampleRoomMapKeys[1]},
+                                             {SampleHeroIds(0), SampleHeroIds(1)}}};
+};
+
+class GlPracticeSeries : public PracticeMatches<MatchOnSpace<LocalServerWindowLobby>> {};
+
+TEST_F(GlPracticeSeries, AThirdMatchLeavesTheGlObjectsTheSecondLeft) {
+    CLobbyScreen* lobby = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        lobby = CurrentAs<CLobbyScreen>();
+        return lobby && lobby->Phase() == CLobbyScreen::PHASE_LOBBY && !lobby->Busy();
+    })) << ErrorReport().Text();
+    lobby->Window()->PressCommand(CLobbyWindow::CMD_PRACTICE);
+    // A second of play a match: the software renderer draws slowly.
+    for (int warmUp = 0; warmUp < 2; ++warmUp) ASSERT_NO_FATAL_FAILURE(PlayPracticeMatch(60));
+    const KeptBetweenMatches kept = KeptBetweenMatches::Now();
+    const platform::CGfxGlDevice::LiveObjects live = LiveGlObjects();
+    ASSERT_GT(live.textures, 0);
+    ASSERT_GT(live.programs, 0);
+    ASSERT_NO_FATAL_FAILURE(PlayPracticeMatch(60));
+    EXPECT_EQ(KeptBetweenMatches::Now(), kept);
+    EXPECT_EQ(LiveGlObjects(), live);
+}
+
+}  // namespace
