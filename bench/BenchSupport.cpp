@@ -1,8 +1,12 @@
 #include "bench/BenchSupport.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "platform/File.h"
 #include "tests/fixtures/TempFolder.h"
@@ -24,6 +28,46 @@ double BenchMinTime(double seconds) { return BenchSmokeRun() ? 0.001 : seconds; 
 int64_t BenchIterations(int64_t iterations) { return BenchSmokeRun() ? 1 : iterations; }
 
 int BenchScale(int full, int smoke) { return BenchSmokeRun() ? smoke : full; }
+
+namespace {
+
+double ClockSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+}  // namespace
+
+double ProcessCpuSeconds() { return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+double ThreadCpuSeconds() { return ClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+PairedSpeed MeasurePaired(int rounds, const std::function<double()>& ours, const std::function<double()>& baseline) {
+    std::vector<double> speeds, oursTimes, baselineTimes;
+    for (int round = 0; round < rounds; ++round) {
+        double a = 0, b = 0;
+        if (round % 2) {
+            b = baseline();
+            a = ours();
+        } else {
+            a = ours();
+            b = baseline();
+        }
+        if (a <= 0 || b <= 0) continue;
+        speeds.push_back(b / a);
+        oursTimes.push_back(a);
+        baselineTimes.push_back(b);
+    }
+    return {Median(speeds), Median(oursTimes), Median(baselineTimes)};
+}
 
 double ResidentMb(int pid) {
     std::ifstream in(pid < 0 ? std::string("/proc/self/status") : "/proc/" + std::to_string(pid) + "/status");
