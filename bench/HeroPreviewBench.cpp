@@ -69,6 +69,11 @@ struct PreviewScene {
     bool ready = false;
 };
 
+bool Ready(const PreviewScene& scene, benchmark::State& state) {
+    if (!scene.ready) state.SkipWithError(scene.device ? "the sample preview did not load" : "no headless GL device");
+    return scene.ready;
+}
+
 // The backdrop and the hero drawn straight into the back buffer, a frame.
 void StraightFrame(PreviewScene& scene) {
     CGfxDevice& device = *scene.device;
@@ -95,20 +100,14 @@ void PassFrame(PreviewScene& scene) {
 
 void BM_HeroPreviewStraight(benchmark::State& state) {
     PreviewScene scene;
-    if (!scene.ready) {
-        state.SkipWithError(scene.device ? "the sample preview did not load" : "no headless GL device");
-        return;
-    }
+    if (!Ready(scene, state)) return;
     for (auto _ : state) StraightFrame(scene);
 }
 BENCHMARK(BM_HeroPreviewStraight)->Unit(benchmark::kMicrosecond);
 
 void BM_HeroPreviewPass(benchmark::State& state) {
     PreviewScene scene;
-    if (!scene.ready) {
-        state.SkipWithError(scene.device ? "the sample preview did not load" : "no headless GL device");
-        return;
-    }
+    if (!Ready(scene, state)) return;
     for (auto _ : state) PassFrame(scene);
 }
 BENCHMARK(BM_HeroPreviewPass)->Unit(benchmark::kMicrosecond);
@@ -118,10 +117,7 @@ BENCHMARK(BM_HeroPreviewPass)->Unit(benchmark::kMicrosecond);
 // against the straight drawing as the median of the rounds' ratios.
 void BM_HeroPreviewPassPaired(benchmark::State& state) {
     PreviewScene scene;
-    if (!scene.ready) {
-        state.SkipWithError(scene.device ? "the sample preview did not load" : "no headless GL device");
-        return;
-    }
+    if (!Ready(scene, state)) return;
     const int frames = static_cast<int>(BenchIterations(20));
     auto timed = [&](void (*frame)(PreviewScene&)) {
         return [&scene, frames, frame] {
