@@ -52,9 +52,9 @@ struct TimedBattle {
         double least = 0;
         for (int t = 0; t < 2; ++t) {
             platform::CrtSrand(random[t]);
-            const double start = ThreadCpuMs();
+            const double start = 1e3 * ThreadCpuSeconds();
             twins[t].Step(1.0f / 30);
-            const double took = ThreadCpuMs() - start;
+            const double took = 1e3 * ThreadCpuSeconds() - start;
             random[t] = platform::CrtRandState();
             least = t == 0 ? took : std::min(least, took);
         }

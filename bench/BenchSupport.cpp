@@ -2,10 +2,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -31,18 +32,52 @@ int64_t BenchIterations(int64_t iterations) { return BenchSmokeRun() ? 1 : itera
 
 int BenchScale(int full, int smoke) { return BenchSmokeRun() ? smoke : full; }
 
+namespace {
+
+double ClockSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+}  // namespace
+
+double ProcessCpuSeconds() { return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+double ThreadCpuSeconds() { return ClockSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+PairedSpeed MeasurePaired(int rounds, const std::function<double()>& ours, const std::function<double()>& baseline) {
+    std::vector<double> speeds, oursTimes, baselineTimes;
+    for (int round = 0; round < rounds; ++round) {
+        double a = 0, b = 0;
+        if (round % 2) {
+            b = baseline();
+            a = ours();
+        } else {
+            a = ours();
+            b = baseline();
+        }
+        if (a <= 0 || b <= 0) continue;
+        speeds.push_back(b / a);
+        oursTimes.push_back(a);
+        baselineTimes.push_back(b);
+    }
+    return {Median(speeds), Median(oursTimes), Median(baselineTimes)};
+}
+
 double ResidentMb(int pid) {
     std::ifstream in(pid < 0 ? std::string("/proc/self/status") : "/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     return 0;
-}
-
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 int StartXvfb(pid_t* pid) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // A folder of this process (created on first use) under one temporary folder
@@ -20,11 +21,25 @@ double BenchMinTime(double seconds);
 int64_t BenchIterations(int64_t iterations);
 // A size to build fixtures with: the full one, or a small one in the smoke run.
 int BenchScale(int full, int smoke);
+// CPU seconds of this process (all its threads: a GL driver's included) and
+// of the calling thread.
+double ProcessCpuSeconds();
+double ThreadCpuSeconds();
+
+// Two ways of doing one piece of work, measured against each other in one
+// process: `rounds` rounds, each timing one turn of both, the order swapped
+// from round to round, so that what the machine does meanwhile falls on both
+// alike. Each turn returns the seconds it took on the clock that suits it.
+// The figures are medians over the rounds: the speed of `ours` against
+// `baseline` (baseline's seconds over ours: 1 is as fast), and each one's time.
+struct PairedSpeed {
+    double speed = 0;
+    double oursSeconds = 0, baselineSeconds = 0;
+};
+PairedSpeed MeasurePaired(int rounds, const std::function<double()>& ours, const std::function<double()>& baseline);
+
 // A process's resident memory in MB (0 when it cannot be read); -1 this process.
 double ResidentMb(int pid = -1);
-// The calling thread's CPU time in ms: a frame's own work, whatever else the
-// shared machine runs meanwhile.
-double ThreadCpuMs();
 // An X server of its own on a free display (Xvfb, 1024 x 768 x 24), which
 // does not reset when its last client leaves: its number, or -1. The caller
 // stops *pid.

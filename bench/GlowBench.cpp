@@ -5,10 +5,9 @@
 // which is start-up, not the steady frame the target is about.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/render/ZEMGauss.h"
 #include "platform/GfxGlDevice.h"
 #include "tools/StandardEffects.h"
@@ -16,12 +15,6 @@
 using namespace platform;
 
 namespace {
-
-double ProcessCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
 
 void BM_GlowFourPasses1024x768(benchmark::State& state) {
     GfxPresentParameters pp;

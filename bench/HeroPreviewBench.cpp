@@ -2,7 +2,9 @@
 // pass into the preview's own target against drawing the same backdrop and
 // hero straight into the back buffer, in the same run. Target: the pass
 // costs at most 1.2 times the straight drawing. Each frame ends with a
-// present, so that the drawing is finished before the clock stops.
+// present, so that the drawing is finished before the clock stops. The
+// target is judged on the two taking turns in one run (the paired figure):
+// run one after the other, the ratio swung with the machine's load.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -67,43 +69,73 @@ struct PreviewScene {
     bool ready = false;
 };
 
-void BM_HeroPreviewStraight(benchmark::State& state) {
-    PreviewScene scene;
-    if (!scene.ready) {
-        state.SkipWithError(scene.device ? "the sample preview did not load" : "no headless GL device");
-        return;
-    }
+bool Ready(const PreviewScene& scene, benchmark::State& state) {
+    if (!scene.ready) state.SkipWithError(scene.device ? "the sample preview did not load" : "no headless GL device");
+    return scene.ready;
+}
+
+// The backdrop and the hero drawn straight into the back buffer, a frame.
+void StraightFrame(PreviewScene& scene) {
     CGfxDevice& device = *scene.device;
     const Matrix view = scene.preview->View().ViewMatrix();
     const Matrix& projection = scene.preview->View().Camera().projection;
-    for (auto _ : state) {
-        scene.BeginFrame();
-        device.SetTransform(TS_VIEW, &view);
-        device.SetTransform(TS_PROJECTION, &projection);
-        SetRenderStateCached(device, RS_LIGHTING, 0);
-        SetRenderStateCached(device, RS_ZENABLE, 0);
-        scene.preview->Backdrop(0).Render();
-        SetRenderStateCached(device, RS_ZENABLE, 1);
-        scene.preview->Hero().Render();
-        SetRenderStateCached(device, RS_LIGHTING, 1);
-        scene.EndFrame();
-    }
+    scene.BeginFrame();
+    device.SetTransform(TS_VIEW, &view);
+    device.SetTransform(TS_PROJECTION, &projection);
+    SetRenderStateCached(device, RS_LIGHTING, 0);
+    SetRenderStateCached(device, RS_ZENABLE, 0);
+    scene.preview->Backdrop(0).Render();
+    SetRenderStateCached(device, RS_ZENABLE, 1);
+    scene.preview->Hero().Render();
+    SetRenderStateCached(device, RS_LIGHTING, 1);
+    scene.EndFrame();
+}
+
+// The preview's pass into its own target, a frame.
+void PassFrame(PreviewScene& scene) {
+    scene.BeginFrame();
+    scene.preview->Render(nullptr);
+    scene.EndFrame();
+}
+
+void BM_HeroPreviewStraight(benchmark::State& state) {
+    PreviewScene scene;
+    if (!Ready(scene, state)) return;
+    for (auto _ : state) StraightFrame(scene);
 }
 BENCHMARK(BM_HeroPreviewStraight)->Unit(benchmark::kMicrosecond);
 
 void BM_HeroPreviewPass(benchmark::State& state) {
     PreviewScene scene;
-    if (!scene.ready) {
-        state.SkipWithError(scene.device ? "the sample preview did not load" : "no headless GL device");
-        return;
-    }
-    for (auto _ : state) {
-        scene.BeginFrame();
-        scene.preview->Render(nullptr);
-        scene.EndFrame();
-    }
+    if (!Ready(scene, state)) return;
+    for (auto _ : state) PassFrame(scene);
 }
 BENCHMARK(BM_HeroPreviewPass)->Unit(benchmark::kMicrosecond);
+
+// The two on one scene, taking turns in rounds of 20 frames (MeasurePaired),
+// each on the process's CPU (the driver's threads draw): the pass's speed
+// against the straight drawing as the median of the rounds' ratios.
+void BM_HeroPreviewPassPaired(benchmark::State& state) {
+    PreviewScene scene;
+    if (!Ready(scene, state)) return;
+    const int frames = static_cast<int>(BenchIterations(20));
+    auto timed = [&](void (*frame)(PreviewScene&)) {
+        return [&scene, frames, frame] {
+            frame(scene);  // the other way's states and targets out of the way first
+            const double t0 = ProcessCpuSeconds();
+            for (int i = 0; i < frames; ++i) frame(scene);
+            return ProcessCpuSeconds() - t0;
+        };
+    };
+    for (auto _ : state) {
+        const PairedSpeed paired = MeasurePaired(static_cast<int>(BenchIterations(15)), timed(PassFrame),
+                                                 timed(StraightFrame));
+        state.counters["ratio"] = paired.speed;
+        state.counters["pass_cpu_us"] = 1e6 * paired.oursSeconds / frames;
+        state.counters["straight_cpu_us"] = 1e6 * paired.baselineSeconds / frames;
+    }
+}
+BENCHMARK(BM_HeroPreviewPassPaired)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -86,12 +86,12 @@ void LoadTwelveHeroes(benchmark::State& state, bool onGl) {
         const uint64_t uploadsBefore = gl ? gl->TextureUploads() : 0;
         state.ResumeTiming();
         while (!loading->JobDone() && !app->IsQuitting()) {
-            const double startCpu = ThreadCpuMs();
+            const double startCpu = 1e3 * ThreadCpuSeconds();
             const Clock::time_point start = Clock::now();
             app->RenderStep();
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             longestFrameMs = std::max(longestFrameMs, ms);
-            longestFrameCpuMs = std::max(longestFrameCpuMs, ThreadCpuMs() - startCpu);
+            longestFrameCpuMs = std::max(longestFrameCpuMs, 1e3 * ThreadCpuSeconds() - startCpu);
         }
         state.PauseTiming();
         if (gl) uploads += gl->TextureUploads() - uploadsBefore;

@@ -111,39 +111,91 @@ struct GlTextPanelMatch : GlFonts, HudMatch {
 // The panel's texts, unchanged from frame to frame, drawn on the headless GL
 // device. Each frame ends with glFinish so that the driver's share of the
 // work is inside the clock; the target is not cleared, which would cost the
-// driver more than the texts. Reports the texture uploads a frame asks of the
-// device and the draws it sends to GL. With keepRuns false, the fonts keep
-// no run from one draw to the next: every text is rasterised and uploaded
-// again in every frame, as it was before texts were kept, which is what the
-// kept runs are measured against on the same machine at the same moment.
-void PanelTextsOnGl(benchmark::State& state, bool keepRuns) {
+// driver more than the texts. With keepRuns false, the fonts keep no run from
+// one draw to the next: every text is rasterised and uploaded again in every
+// frame, as it was before texts were kept, which is what the kept runs are
+// measured against on the same machine at the same moment.
+struct PanelTextFrames {
     GlTextPanelMatch match;
-    if (!match.Ok()) return state.SkipWithError("no headless GL device or no font");
-    if (!match.panel) return state.SkipWithError("the panel did not load");
-    platform::CGfxGlDevice& gl = *match.gl;
-    gl.SetRenderState(platform::RS_LIGHTING, 0);
-    gl.SetRenderState(platform::RS_ZENABLE, 0);
-    gl.SetRenderState(platform::RS_CULLMODE, platform::CULL_NONE);
-    match.panel->Update(CPlayMainPanel::kStatInterval * 2);
-    if (!keepRuns) match.fonts.Textures().Runs().SetLimits(CTextRunCache::kDefaultBytes, 1);
-    auto frame = [&] {
-        gl.BeginScene();
+
+    // Empty when the stage is ready, else what is missing.
+    const char* SetUp() {
+        if (!match.Ok()) return "no headless GL device or no font";
+        if (!match.panel) return "the panel did not load";
+        platform::CGfxGlDevice& gl = *match.gl;
+        gl.SetRenderState(platform::RS_LIGHTING, 0);
+        gl.SetRenderState(platform::RS_ZENABLE, 0);
+        gl.SetRenderState(platform::RS_CULLMODE, platform::CULL_NONE);
+        match.panel->Update(CPlayMainPanel::kStatInterval * 2);
+        return "";
+    }
+    void KeepRuns(bool keep) {
+        CTextRunCache& runs = match.fonts.Textures().Runs();
+        if (keep) {
+            runs.SetLimits(CTextRunCache::kDefaultBytes, CTextRunCache::kDefaultRuns);
+        } else {
+            // The bounds hold for runs added from now on: the kept ones go first.
+            runs.SetLimits(CTextRunCache::kDefaultBytes, 1);
+            runs.Clear();
+        }
+    }
+    void Frame() {
+        match.gl->BeginScene();
         match.panel->Render();
-        gl.EndScene();
+        match.gl->EndScene();
         glFinish();
-    };
-    frame();
+    }
+};
+
+// Reports the texture uploads a frame asks of the device and the draws it
+// sends to GL.
+void PanelTextsOnGl(benchmark::State& state, bool keepRuns) {
+    PanelTextFrames frames;
+    if (const char* missing = frames.SetUp(); *missing) return state.SkipWithError(missing);
+    platform::CGfxGlDevice& gl = *frames.match.gl;
+    if (!keepRuns) frames.KeepRuns(false);
+    frames.Frame();
     const uint64_t uploads = gl.TextureUploads(), texels = gl.UploadedTexels(), draws = gl.GlDraws();
-    for (auto _ : state) frame();
-    const auto frames = static_cast<double>(state.iterations());
-    state.counters["texture_uploads"] = static_cast<double>(gl.TextureUploads() - uploads) / frames;
-    state.counters["uploaded_texels"] = static_cast<double>(gl.UploadedTexels() - texels) / frames;
-    state.counters["gl_draws"] = static_cast<double>(gl.GlDraws() - draws) / frames;
+    for (auto _ : state) frames.Frame();
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["texture_uploads"] = static_cast<double>(gl.TextureUploads() - uploads) / n;
+    state.counters["uploaded_texels"] = static_cast<double>(gl.UploadedTexels() - texels) / n;
+    state.counters["gl_draws"] = static_cast<double>(gl.GlDraws() - draws) / n;
 }
 void BM_MainPanelTextsOnGl(benchmark::State& state) { PanelTextsOnGl(state, true); }
 BENCHMARK(BM_MainPanelTextsOnGl)->Unit(benchmark::kMicrosecond);
 void BM_MainPanelTextsOnGlEveryRunAgain(benchmark::State& state) { PanelTextsOnGl(state, false); }
 BENCHMARK(BM_MainPanelTextsOnGlEveryRunAgain)->Unit(benchmark::kMicrosecond);
+
+// The kept runs against every run again on one panel, taking turns in rounds
+// of 20 frames (MeasurePaired); a turn's first frame, which fills or empties
+// the cache, is not timed. Figures: the medians of the rounds' ratios on the
+// process's CPU (the driver's threads included) and on the drawing thread's.
+void BM_MainPanelTextsOnGlPaired(benchmark::State& state) {
+    PanelTextFrames frames;
+    if (const char* missing = frames.SetUp(); *missing) return state.SkipWithError(missing);
+    const int count = static_cast<int>(BenchIterations(20));
+    auto turn = [&](bool keep, double (*clock)()) {
+        return [&frames, count, keep, clock] {
+            frames.KeepRuns(keep);
+            frames.Frame();
+            const double t0 = clock();
+            for (int i = 0; i < count; ++i) frames.Frame();
+            return clock() - t0;
+        };
+    };
+    const int rounds = static_cast<int>(BenchIterations(15));
+    for (auto _ : state) {
+        const PairedSpeed process =
+            MeasurePaired(rounds, turn(true, ProcessCpuSeconds), turn(false, ProcessCpuSeconds));
+        const PairedSpeed thread = MeasurePaired(rounds, turn(true, ThreadCpuSeconds), turn(false, ThreadCpuSeconds));
+        state.counters["ratio"] = process.speed;
+        state.counters["thread_ratio"] = thread.speed;
+        state.counters["kept_cpu_us"] = 1e6 * process.oursSeconds / count;
+        state.counters["every_run_again_cpu_us"] = 1e6 * process.baselineSeconds / count;
+    }
+}
+BENCHMARK(BM_MainPanelTextsOnGlPaired)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_MinimapWith500Marks(benchmark::State& state) {
     PanelMatch match;

@@ -1,12 +1,15 @@
 // MD5 throughput over a 64 MiB buffer, beside the system's md5sum on the same
-// data in the same run. Target: at least 0.9 of md5sum's rate.
+// data in the same process, taking turns. Target: at least 0.9 of md5sum's rate.
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -41,56 +44,57 @@ void BM_Md5_64MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_Md5_64MiB)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2.0));
 
-// md5sum over the same bytes from a file in the page cache; the time of a
-// `cat` of the file to /dev/null is taken off so only hashing is counted.
-double CommandSeconds(const std::string& cmd) {
-    auto t0 = std::chrono::steady_clock::now();
-    if (std::system(cmd.c_str()) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// md5sum over the same bytes from a file in the page cache: its user CPU
+// time, which is its hashing (reading the file is the system's time), or -1.
+double Md5sumUserSeconds(const std::string& path) {
+    std::string program = "md5sum";
+    char* argv[] = {program.data(), const_cast<char*>(path.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "md5sum", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return static_cast<double>(usage.ru_utime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_utime.tv_usec);
 }
 
-void CompareWithMd5sum(double* ourRateOut, double* sysRateOut, double* ratioOut) {
+// Our MD5 against md5sum, in rounds that take turns (MeasurePaired): ours on
+// this thread's CPU, md5sum on its own user CPU, so that a busy machine
+// stretches neither. Reports the median of the rounds' ratios.
+void BM_Md5RatioToMd5sum(benchmark::State& state) {
     const auto& data = Data();
-    std::string path = BenchFolder("md5") + "/data.bin";
+    const std::string path = BenchFolder("md5") + "/data.bin";
     platform::WriteWholeFile(path, data.data(), data.size());
-    double best = 1e9, baseline = 1e9;
-    for (int i = 0; i < BenchIterations(5); ++i) {
-        double t = CommandSeconds("md5sum " + path + " > /dev/null");
-        double b = CommandSeconds("cat " + path + " > /dev/null");
-        if (t > 0 && t < best) best = t;
-        if (b > 0 && b < baseline) baseline = b;
-    }
-    double ours = 1e9;
+    Md5sumUserSeconds(path);  // the file into the page cache
     uint8_t digest[16];
-    for (int i = 0; i < BenchIterations(5); ++i) {
-        auto t0 = std::chrono::steady_clock::now();
+    auto ours = [&] {
+        const double t0 = ThreadCpuSeconds();
         platform::Md5(data.data(), data.size(), digest);
-        double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (t < ours) ours = t;
+        benchmark::DoNotOptimize(digest);
+        return ThreadCpuSeconds() - t0;
+    };
+    auto md5sum = [&] { return Md5sumUserSeconds(path); };
+    for (auto _ : state) {
+        const PairedSpeed paired = MeasurePaired(static_cast<int>(BenchIterations(9)), ours, md5sum);
+        if (paired.speed <= 0) {
+            state.SkipWithError("md5sum did not run");
+            break;
+        }
+        const double mb = static_cast<double>(kSize) / 1e6;
+        state.counters["ratio"] = paired.speed;
+        state.counters["ours_MBps"] = mb / paired.oursSeconds;
+        state.counters["md5sum_MBps"] = mb / paired.baselineSeconds;
     }
     platform::DeleteFile(path);
-    double mb = static_cast<double>(kSize) / 1e6;
-    double sysRate = mb / std::max(1e-6, best - baseline);
-    double ourRate = mb / ours;
-    *ourRateOut = ourRate;
-    *sysRateOut = sysRate;
-    *ratioOut = ourRate / sysRate;
 }
-
-// The ratio of our rate to md5sum's, as a figure of its own.
-void BM_Md5RatioToMd5sum(benchmark::State& state) {
-    for (auto _ : state) {
-        double ratio = 0, ourRate = 0, sysRate = 0;
-        CompareWithMd5sum(&ourRate, &sysRate, &ratio);
-        state.counters["ratio"] = ratio;
-        state.counters["ours_MBps"] = ourRate;
-        state.counters["md5sum_MBps"] = sysRate;
-    }
-}
-
-}  // namespace
 
 BENCHMARK(BM_Md5RatioToMd5sum)->Iterations(1)->UseRealTime();
+
+}  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -75,74 +75,62 @@ std::vector<uint8_t> GaussEffectFile() {
                            "}\n");
     // The bright pass writes a target of the glow's reduced size: each texel
     // is the mean of its r x r scene pixels' bright parts (the threshold
-    // before the mean, as at full size).
-    const std::string r = std::to_string(CZEMGauss::kReduction);
-    const std::string corner = std::to_string((CZEMGauss::kReduction - 1) / 2.0);
-    const std::string pixels = std::to_string(CZEMGauss::kReduction * CZEMGauss::kReduction);
-    uint32_t luminance = w.Shader(1,
-                                  "in vec2 uv;\nuniform sampler2D NormalTex;\nout vec4 o;\n"
-                                  "void main() {\n"
-                                  "  ivec2 size = textureSize(NormalTex, 0);\n"
-                                  "  ivec2 corner = ivec2(floor(uv * vec2(size) - " +
-                                      corner +
-                                      "));\n"
-                                      "  vec3 sum = vec3(0.0);\n"
-                                      "  for (int k = 0; k < " +
-                                      pixels +
-                                      "; ++k) {\n"
-                                      "    ivec2 p = clamp(corner + ivec2(k % " +
-                                      r + ", k / " + r +
-                                      "), ivec2(0), size - 1);\n"
-                                      "    vec3 c = texelFetch(NormalTex, p, 0).rgb;\n"
-                                      "    sum += c * smoothstep(0.5, 1.0, dot(c, vec3(0.299, 0.587, 0.114)));\n"
-                                      "  }\n"
-                                      "  o = vec4(sum / " +
-                                      pixels +
-                                      ".0, 1.0);\n"
-                                      "}\n");
-    // The blur steps whole texels of the reduced target, as far as the
-    // kernel reaches (the weights past are 0): fetched texels, no filtering,
-    // edges clamped.
-    const std::string reach = std::to_string(CZEMGauss::kTexelReach);
+    // before the mean, as at full size). The pixels are read point-sampled
+    // with fixed offsets from the block's first pixel, the edges clamped by
+    // the sampler: a software renderer runs such reads far cheaper than a
+    // loop of fetches by computed index.
+    const int r = static_cast<int>(CZEMGauss::kReduction);
+    std::string luminanceSource =
+        "in vec2 uv;\nuniform sampler2D NormalTex;\nout vec4 o;\n"
+        "vec3 Bright(vec3 c) { return c * smoothstep(0.5, 1.0, dot(c, vec3(0.299, 0.587, 0.114))); }\n"
+        "void main() {\n"
+        "  vec2 first = uv - " + std::to_string((r - 1) / 2.0) + " / vec2(textureSize(NormalTex, 0));\n"
+        "  vec3 sum = vec3(0.0);\n";
+    for (int y = 0; y < r; ++y)
+        for (int x = 0; x < r; ++x)
+            luminanceSource += "  sum += Bright(textureOffset(NormalTex, first, ivec2(" + std::to_string(x) + ", " +
+                               std::to_string(y) + ")).rgb);\n";
+    luminanceSource += "  o = vec4(sum / " + std::to_string(r * r) + ".0, 1.0);\n}\n";
+    uint32_t luminance = w.Shader(1, luminanceSource);
+    // The blur steps whole texels of the reduced target (vOffset* hold them),
+    // as far as the kernel reaches (the weights past are 0): point-sampled
+    // texel centres, edges clamped by the sampler.
+    const int reach = CZEMGauss::kTexelReach;
     auto blur = [&](const char* offsets) {
-        return w.Shader(1, std::string("in vec2 uv;\nuniform sampler2D SmallTex;\nuniform float ") + offsets +
-                               "[14];\nuniform vec4 vWeight[7];\nout vec4 o;\n"
-                               "void main() {\n"
-                               "  ivec2 size = textureSize(SmallTex, 0);\n"
-                               "  ivec2 p = ivec2(uv * vec2(size));\n"
-                               "  vec3 sum = texelFetch(SmallTex, p, 0).rgb * vWeight[0].rgb;\n"
-                               "  for (int i = 1; i <= " +
-                               reach +
-                               "; ++i) {\n"
-                               "    ivec2 d = ivec2(round(vec2(" +
-                               offsets + "[2 * i], " + offsets +
-                               "[2 * i + 1]) * vec2(size)));\n"
-                               "    sum += (texelFetch(SmallTex, clamp(p + d, ivec2(0), size - 1), 0).rgb +\n"
-                               "            texelFetch(SmallTex, clamp(p - d, ivec2(0), size - 1), 0).rgb) * "
-                               "vWeight[i].rgb;\n"
-                               "  }\n"
-                               "  o = vec4(sum, 1.0);\n"
-                               "}\n");
+        std::string source = std::string("in vec2 uv;\nuniform sampler2D SmallTex;\nuniform float ") + offsets +
+                             "[14];\nuniform vec4 vWeight[7];\nout vec4 o;\n"
+                             "void main() {\n"
+                             "  vec3 sum = texture(SmallTex, uv).rgb * vWeight[0].rgb;\n";
+        for (int i = 1; i <= reach; ++i) {
+            const std::string d = std::string("vec2(") + offsets + "[" + std::to_string(2 * i) + "], " + offsets + "[" +
+                                  std::to_string(2 * i + 1) + "])";
+            source += "  sum += (texture(SmallTex, uv + " + d + ").rgb + texture(SmallTex, uv - " + d +
+                      ").rgb) * vWeight[" + std::to_string(i) + "].rgb;\n";
+        }
+        return w.Shader(1, source + "  o = vec4(sum, 1.0);\n}\n");
     };
     uint32_t gaussX = blur("vOffsetX");
     uint32_t gaussY = blur("vOffsetY");
-    // fColor is the player's glow strength (Blur_Value, 0.5 to 3.0, normally
-    // 1.8); unset (0) it stays at the normal strength. The scene is fetched
-    // pixel for pixel, the reduced glow read through linear filtering.
-    uint32_t blit =
-        w.Shader(1,
-                 "in vec2 uv;\nuniform sampler2D NormalTex;\nuniform sampler2D SmallTex;\n"
-                 "uniform float fColor;\nout vec4 o;\n"
-                 "void main() {\n"
-                 "  float strength = fColor > 0.0 ? fColor / 1.8 : 1.0;\n"
-                 "  vec3 scene = texelFetch(NormalTex, ivec2(uv * vec2(textureSize(NormalTex, 0))), 0).rgb;\n"
-                 "  o = vec4(clamp(scene + texture(SmallTex, uv).rgb * strength, 0.0, 1.0), 1.0);\n"
-                 "}\n");
+    // The scene is already on the back buffer (copied there whole, which
+    // costs a software renderer a small part of a drawn pass): the last pass
+    // adds the reduced glow, read through linear filtering, and the blend's
+    // saturation clamps the sum. fColor is the player's glow strength
+    // (Blur_Value, 0.5 to 3.0, normally 1.8); unset (0) it stays at the normal
+    // strength.
+    uint32_t blit = w.Shader(1,
+                             "in vec2 uv;\nuniform sampler2D SmallTex;\nuniform float fColor;\nout vec4 o;\n"
+                             "void main() {\n"
+                             "  float strength = fColor > 0.0 ? fColor / 1.8 : 1.0;\n"
+                             "  o = vec4(texture(SmallTex, uv).rgb * strength, 1.0);\n"
+                             "}\n");
     const std::vector<std::pair<uint32_t, uint32_t>> quadStates = {
         {RS_ZENABLE, 0}, {RS_ZWRITEENABLE, 0}, {RS_CULLMODE, CULL_NONE}, {RS_ALPHABLENDENABLE, 0}};
     w.Technique("LUMINANCE").Pass("P0", vs, luminance, quadStates);
     w.Technique("GAUSSX").Pass("P0", vs, gaussX, quadStates);
     w.Technique("GAUSSY").Pass("P0", vs, gaussY, quadStates);
-    w.Technique("BLIT").Pass("P0", vs, blit, quadStates);
+    std::vector<std::pair<uint32_t, uint32_t>> addStates = quadStates;
+    addStates.back().second = 1;
+    addStates.insert(addStates.end(), {{RS_SRCBLEND, BLEND_ONE}, {RS_DESTBLEND, BLEND_ONE}, {RS_BLENDOP, BLENDOP_ADD}});
+    w.Technique("BLIT").Pass("P0", vs, blit, addStates);
     return w.Bytes();
 }

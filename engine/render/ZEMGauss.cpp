@@ -140,11 +140,15 @@ void CZEMGauss::DrawPass(const char* technique) {
 
 namespace {
 
+// The first passes read texel centres, point-sampled; the last reads the
+// reduced glow through linear filtering.
 constexpr uint32_t kGlowSamplerStates[5][2] = {{SAMP_ADDRESSU, TADDRESS_CLAMP},
                                                {SAMP_ADDRESSV, TADDRESS_CLAMP},
-                                               {SAMP_MAGFILTER, TEXF_LINEAR},
-                                               {SAMP_MINFILTER, TEXF_LINEAR},
+                                               {SAMP_MAGFILTER, TEXF_POINT},
+                                               {SAMP_MINFILTER, TEXF_POINT},
                                                {SAMP_MIPFILTER, TEXF_NONE}};
+// The last pass adds; the scene's blending is put back after.
+constexpr uint32_t kBlendStates[4] = {RS_ALPHABLENDENABLE, RS_SRCBLEND, RS_DESTBLEND, RS_BLENDOP};
 
 }  // namespace
 
@@ -154,12 +158,14 @@ void CZEMGauss::SetGlowSamplers() {
             m_device->GetSamplerState(stage, kGlowSamplerStates[k][0], &m_savedSamplers[stage][k]);
             m_device->SetSamplerState(stage, kGlowSamplerStates[k][0], kGlowSamplerStates[k][1]);
         }
+    for (size_t k = 0; k < 4; ++k) m_device->GetRenderState(kBlendStates[k], &m_savedBlend[k]);
 }
 
 void CZEMGauss::RestoreSamplers() {
     for (uint32_t stage = 0; stage < 2; ++stage)
         for (size_t k = 0; k < 5; ++k)
             m_device->SetSamplerState(stage, kGlowSamplerStates[k][0], m_savedSamplers[stage][k]);
+    for (size_t k = 0; k < 4; ++k) m_device->SetRenderState(kBlendStates[k], m_savedBlend[k]);
 }
 
 bool CZEMGauss::Ready() const {
@@ -183,9 +189,17 @@ void CZEMGauss::Render() {
     m_device->SetRenderTarget(0, m_surfaces[1]);
     m_effect->SetTexture("SmallTex", m_targets[2]);
     DrawPass("GAUSSY");
+    // The scene goes to the back buffer as a copy, and the glow is added
+    // over it: a drawn pass that read the scene too cost a software renderer
+    // a fifth more than the copy and the add together.
+    m_device->StretchRect(m_surfaces[0], nullptr, m_backBuffer, nullptr, TEXF_POINT);
     m_device->SetRenderTarget(0, m_backBuffer);
     m_effect->SetTexture("NormalTex", m_targets[0]);
     m_effect->SetTexture("SmallTex", m_targets[1]);
+    for (uint32_t stage = 0; stage < 2; ++stage) {
+        m_device->SetSamplerState(stage, SAMP_MAGFILTER, TEXF_LINEAR);
+        m_device->SetSamplerState(stage, SAMP_MINFILTER, TEXF_LINEAR);
+    }
     DrawPass("BLIT");
     RestoreSamplers();
 }

@@ -16,6 +16,13 @@
 // (GlowTexelWeights), and the last pass reads the blurred picture through
 // linear filtering. A bright square's glow then stays within 10 of 255 levels
 // of the full-size glow's at every pixel (8 at half size).
+//
+// The scene reaches the back buffer as a copy and the glow is added over it
+// by blending: a last pass that read the scene as well cost a software
+// renderer more than the copy and the add together (5.7 against 4.9 ms of
+// 8.4 at 1024 x 768 on two renderer threads), and the first passes read
+// point-sampled texels at fixed offsets rather than fetches by computed
+// index (about 1.0 ms of it in all).
 #pragma once
 
 #include <array>
@@ -66,8 +73,9 @@ public:
 private:
     int Fail(int line, platform::GfxResult result);
     int CreateQuad();
-    // The passes read their textures clamped and linearly filtered, whatever
-    // the scene's drawing left on the device's first two samplers.
+    // The passes read their textures clamped and filtered as each needs,
+    // whatever the scene's drawing left on the device's first two samplers;
+    // the scene's samplers and blending are put back after.
     void SetGlowSamplers();
     void RestoreSamplers();
 
@@ -80,6 +88,7 @@ private:
     std::array<platform::CGfxSurface*, 3> m_surfaces{};
     platform::CGfxSurface* m_backBuffer = nullptr;
     std::array<std::array<uint32_t, 5>, 2> m_savedSamplers{};
+    std::array<uint32_t, 4> m_savedBlend{};
     float m_factor = 0;
     uint32_t m_width = 0, m_height = 0;
 };

@@ -50,8 +50,8 @@ TEST(Glow, ReleaseIsHarmlessAndASizeOfZeroDividesNothing) {
 
 // The glow a full-size pass would give, one channel: the bright part of
 // every pixel, blurred across and down with the 7-tap kernel (edges clamped),
-// added to the scene.
-std::vector<float> FullSizeGlow(const std::vector<float>& scene) {
+// added to the scene at the player's strength.
+std::vector<float> FullSizeGlow(const std::vector<float>& scene, float strength) {
     float w[CZEMGauss::kTaps];
     ComputeGaussWeights(7.0f, 1.5f, w);
     auto at = [](const std::vector<float>& img, int x, int y) {
@@ -75,13 +75,18 @@ std::vector<float> FullSizeGlow(const std::vector<float>& scene) {
                 to[static_cast<size_t>(y) * kSize + x] = sum;
             }
     }
-    for (size_t i = 0; i < scene.size(); ++i) out[i] = std::min(1.0f, scene[i] + out[i]);
+    for (size_t i = 0; i < scene.size(); ++i) out[i] = std::min(1.0f, scene[i] + strength * out[i]);
     return out;
 }
 
 // The glow works on reduced targets; what the player sees stays the
-// full-size glow within a few levels, and beyond its reach stays the scene.
-TEST(Glow, ABrightSquareGlowsAsTheFullSizeGlowWould) {
+// full-size glow within a few levels, at the normal strength and at the
+// player's strongest (where the sum saturates), and beyond its reach stays
+// the scene. The scene's samplers and blending are left as they were.
+class GlowStrength : public ::testing::TestWithParam<float> {};
+
+TEST_P(GlowStrength, ABrightSquareGlowsAsTheFullSizeGlowWould) {
+    const float blurValue = GetParam();  // 0: unset, the normal strength
     auto device = CreateHeadlessGl(kSize, true);
     ASSERT_NE(device, nullptr);
     CGfxEffect* effect = nullptr;
@@ -113,20 +118,31 @@ TEST(Glow, ABrightSquareGlowsAsTheFullSizeGlowWould) {
         device->SetSamplerState(stage, SAMP_MINFILTER, TEXF_POINT);
         device->SetSamplerState(stage, SAMP_MAGFILTER, TEXF_POINT);
     }
+    const uint32_t sceneBlend[][2] = {
+        {RS_ALPHABLENDENABLE, 1}, {RS_SRCBLEND, BLEND_SRCALPHA}, {RS_DESTBLEND, BLEND_INVSRCALPHA}};
+    for (const auto& [state, value] : sceneBlend) device->SetRenderState(state, value);
+    if (blurValue > 0) effect->SetFloat("fColor", blurValue);
     glow.Render();
     uint32_t filter = 0;
     device->GetSamplerState(1, SAMP_MAGFILTER, &filter);
     EXPECT_EQ(filter, static_cast<uint32_t>(TEXF_POINT)) << "the scene's samplers are left as they were";
+    for (const auto& [state, value] : sceneBlend) {
+        uint32_t now = 0;
+        device->GetRenderState(state, &now);
+        EXPECT_EQ(now, value) << "the scene's blending is left as it was: state " << state;
+    }
 
     const std::vector<uint32_t> px = ReadBackBuffer(*device);
     ASSERT_EQ(px.size(), static_cast<size_t>(kSize) * kSize);
-    const std::vector<float> expected = FullSizeGlow(scene);
+    const std::vector<float> expected = FullSizeGlow(scene, blurValue > 0 ? blurValue / 1.8f : 1.0f);
     int worst = 0, worstAt = 0;
     for (size_t i = 0; i < px.size(); ++i) {
         const int diff = std::abs(static_cast<int>(Red(px[i])) - static_cast<int>(std::lround(expected[i] * 255)));
         if (diff > worst) worst = diff, worstAt = static_cast<int>(i);
     }
-    EXPECT_LE(worst, 10) << "at " << worstAt % kSize << ", " << worstAt / kSize;
+    // 10 levels at the normal strength; the reduction's error grows with the glow.
+    const float strength = blurValue > 0 ? blurValue / 1.8f : 1.0f;
+    EXPECT_LE(worst, std::lround(10 * strength)) << "at " << worstAt % kSize << ", " << worstAt / kSize;
     auto at = [&](int x, int y) { return Red(px[static_cast<size_t>(y) * kSize + x]); };
     for (int d : {2, 3}) {  // the glow itself, just outside each edge of the square
         EXPECT_GT(at(40 + d, 32), 0x20u) << d;
@@ -137,6 +153,8 @@ TEST(Glow, ABrightSquareGlowsAsTheFullSizeGlowWould) {
     glow.Release();
     GfxRelease(effect);
 }
+
+INSTANTIATE_TEST_SUITE_P(Glow, GlowStrength, ::testing::Values(0.0f, 3.0f));
 
 // Every pass writes each texel of its target, so whatever the targets held
 // before (the last frame's glow, or anything) never shows.
