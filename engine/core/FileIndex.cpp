@@ -1,4 +1,5 @@
 #include "engine/core/FileIndex.h"
+#include "engine/core/FileDigest.h"
 
 #include <algorithm>
 #include <cctype>
@@ -43,8 +44,11 @@ bool IsIndexedExtension(std::string_view fileName) {
     return EndsWithNoCase(fileName, ".FX");
 }
 
-int Md5FileRange(uint8_t digestOut[16], uint32_t size, platform::Md5Context& ctx, const char* path, uint32_t offset,
-                 bool compare) {
+namespace {
+
+// Md5FileRange, giving up with 0 between blocks once stop (if any) is set.
+int Md5FileRangeUntil(uint8_t digestOut[16], uint32_t size, platform::Md5Context& ctx, const char* path,
+                      uint32_t offset, bool compare, const std::atomic<bool>* stop) {
     platform::File file;
     if (!path || !file.Open(path, platform::File::Mode::Read)) return 0;
     int64_t fileSize = file.Size();
@@ -59,6 +63,7 @@ int Md5FileRange(uint8_t digestOut[16], uint32_t size, platform::Md5Context& ctx
     // of many small digests): each block is read before it is summed.
     uint8_t block[16 * 1024];
     while (toSum > 0) {
+        if (stop && stop->load(std::memory_order_acquire)) return 0;
         size_t want = static_cast<size_t>(std::min<uint64_t>(toSum, sizeof(block)));
         size_t done = 0;
         if (!file.Read(block, want, &done) || done != want) return 0;
@@ -74,6 +79,29 @@ int Md5FileRange(uint8_t digestOut[16], uint32_t size, platform::Md5Context& ctx
     size_t done = 0;
     if (!file.Read(stored, 16, &done) || done != 16) return 0;
     return std::memcmp(stored, digest, 16) == 0 ? 1 : 0;
+}
+
+int DigestOf(const CFileIndex& index, const char* name, uint8_t digestOut[16], bool compare,
+             const std::atomic<bool>* stop) {
+    if (!name || !*name) return 0;
+    uint32_t offset = 0, size = 0;
+    const std::string path = index.ResolvePath(name, &offset, &size);
+    if (path.empty()) return 0;
+    platform::Md5Context ctx;
+    platform::Md5Init(ctx);
+    return Md5FileRangeUntil(digestOut, size, ctx, path.c_str(), offset, compare, stop);
+}
+
+}  // namespace
+
+int Md5FileRange(uint8_t digestOut[16], uint32_t size, platform::Md5Context& ctx, const char* path, uint32_t offset,
+                 bool compare) {
+    return Md5FileRangeUntil(digestOut, size, ctx, path, offset, compare, nullptr);
+}
+
+int ComputeFileDigestUntil(const CFileIndex& index, const char* name, uint8_t digestOut[16], bool compare,
+                           const std::atomic<bool>& stop) {
+    return DigestOf(index, name, digestOut, compare, &stop);
 }
 
 CFileIndex::CFileIndex() : m_baseFolder(platform::WorkingFolder()) {
@@ -206,13 +234,7 @@ std::string CFileIndex::ResolvePath(const char* name, uint32_t* offset, uint32_t
 }
 
 int CFileIndex::ComputeFileDigest(const char* name, uint8_t digestOut[16], bool compare) const {
-    if (!name || !*name) return 0;
-    uint32_t offset = 0, size = 0;
-    std::string path = ResolvePath(name, &offset, &size);
-    if (path.empty()) return 0;
-    platform::Md5Context ctx;
-    platform::Md5Init(ctx);
-    return Md5FileRange(digestOut, size, ctx, path.c_str(), offset, compare);
+    return DigestOf(*this, name, digestOut, compare, nullptr);
 }
 
 std::string CFileIndex::GetProfileString(const char* section, const char* key, const char* iniPath) const {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/core/ErrorReport.h"
+#include "engine/core/FileDigest.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/Options.h"
 #include "engine/render/RenderStateCache.h"
@@ -139,7 +140,8 @@ int CLogoScreen::LoadDataJob() {
     }
     const char* dataFile = g_pMessageTable ? g_pMessageTable->GetInfo("LOAD_DATA") : "";
     uint8_t digest[16];
-    if (!g_pResourceManager->FileIndex().ComputeFileDigest(dataFile, digest, true)) {
+    if (!ComputeFileDigestUntil(g_pResourceManager->FileIndex(), dataFile, digest, true, m_stop)) {
+        if (Stopping()) return 0;
         ErrorReport().SetError(ERR_DATA, GetMessageText(MSG_ERROR_WRONG_DATA_FILE), dataFile);
         return Fail();
     }

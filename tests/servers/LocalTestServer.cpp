@@ -177,5 +177,13 @@ CFakeGameServer::Deliveries CLocalTestServer::EnterLobby(int client, const FakeP
     player.cra = m_market.Cra();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_room.SetNickname(client, player.nickname);
-    return {{client, {PK_LOBBY_ENTER_RESULT, LobbyEnterAnswer(1, 0, player)}}};
+    CFakeGameServer::Deliveries answer{{client, {PK_LOBBY_ENTER_RESULT, LobbyEnterAnswer(1, 0, player)}}};
+    for (int n = 0; n < m_floodLines; ++n)
+        answer.push_back({client, {PK_LOBBY_CHAT, LobbyChatPayload("Flood", "line " + std::to_string(n))}});
+    return answer;
+}
+
+void CLocalTestServer::FloodLobby(int lines) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_floodLines = std::clamp(lines, 0, kMaxFloodLines);
 }

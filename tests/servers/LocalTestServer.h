@@ -33,6 +33,12 @@ public:
                      uint16_t channelPort = kChannelPort, std::string host = "127.0.0.1",
                      LocalRoomContent content = {});
 
+    // A server made to flood: each player who enters the lobby is sent this
+    // many lobby chat lines ("Flood : line <n>") with the entry's answer, as
+    // fast as the connection takes them. 0 (the default): none.
+    static constexpr int kMaxFloodLines = 1000000;
+    void FloodLobby(int lines);
+
     // False when a port could not be taken; Error() then says which and why.
     bool Listening() const;
     std::string Error() const;
@@ -60,6 +66,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::array<std::string, kSlots>> m_accounts;
     uint32_t m_nextKey = 0x5EED0001u;
+    int m_floodLines = 0;
     const LocalRoomContent m_content;
     CLocalRoom m_room;
     CLocalMarket m_market;

@@ -1,7 +1,11 @@
 // QORTestServer: the local test server for trying the client's screens on one
 // machine. Not a game server: any id and password log in.
 //
-//   QORTestServer.run [--ports LOGIN GAME CHANNEL] [--host ADDRESS]
+//   QORTestServer.run [--ports LOGIN GAME CHANNEL] [--host ADDRESS] [--flood-lobby LINES]
+//
+// --flood-lobby: every player entering the lobby is sent LINES lobby chat
+// lines at once (at most 1000000), for trying the client against a server
+// that floods it.
 //
 // Runs until interrupted (SIGINT or SIGTERM).
 #include <csignal>
@@ -26,7 +30,7 @@ bool ParsePort(const char* text, uint16_t* port) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: QORTestServer.run [--ports LOGIN GAME CHANNEL] [--host ADDRESS]\n");
+    std::fprintf(stderr, "usage: QORTestServer.run [--ports LOGIN GAME CHANNEL] [--host ADDRESS] [--flood-lobby LINES]\n");
     return 2;
 }
 
@@ -35,12 +39,17 @@ int Usage() {
 int main(int argc, char** argv) {
     uint16_t ports[3] = {CLocalTestServer::kLoginPort, CLocalTestServer::kGamePort, CLocalTestServer::kChannelPort};
     std::string host = "127.0.0.1";
+    long floodLines = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ports") == 0 && i + 3 < argc) {
             for (uint16_t& port : ports)
                 if (!ParsePort(argv[++i], &port)) return Usage();
         } else if (std::strcmp(argv[i], "--host") == 0 && i + 1 < argc) {
             host = argv[++i];
+        } else if (std::strcmp(argv[i], "--flood-lobby") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            floodLines = std::strtol(argv[++i], &end, 10);
+            if (!*argv[i] || *end || floodLines < 0 || floodLines > CLocalTestServer::kMaxFloodLines) return Usage();
         } else {
             return Usage();
         }
@@ -56,6 +65,7 @@ int main(int argc, char** argv) {
     content.mapKeys = {kSampleRoomMapKeys[0], kSampleRoomMapKeys[1]};
     content.heroes = {SampleHeroIds(0), SampleHeroIds(1)};
     CLocalTestServer server(ports[0], ports[1], ports[2], host, std::move(content));
+    server.FloodLobby(static_cast<int>(floodLines));
     if (!server.Listening()) {
         std::fprintf(stderr, "QORTestServer: %s\n", server.Error().c_str());
         return 1;
