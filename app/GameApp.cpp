@@ -1,7 +1,9 @@
 // The game application's start-up, frame and clean-up steps.
 #include "app/GameApp.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,7 @@
 #include "platform/Crash.h"
 #include "platform/CrtRandom.h"
 #include "ui/UiControls.h"
+#include "ui/UiEditBox.h"
 #include "platform/File.h"
 #include "platform/GfxSystem.h"
 #include "platform/JpegWriter.h"
@@ -624,6 +627,14 @@ void CGameApp::TellPlayer(const std::string& text) {
     if (!HasMessageBox() || MessageBox().Visible()) return;
     ShowMessageBox(MessageBox(), text.c_str(), 1, 0);
     m_toldText = MessageBox().Text();  // as the box holds it
+}
+
+uint32_t CGameApp::IdleWaitMs() {
+    uint32_t wait = kLongestIdleWaitMs;
+    if (const CScreen* screen = m_screens.Current()) wait = std::min(wait, screen->MsUntilChange());
+    if (const auto* edit = dynamic_cast<const CUiEditBox*>(m_ui.Focus()))
+        wait = std::min(wait, static_cast<uint32_t>(std::ceil(edit->UntilCaretChange() * 1000.0f)));
+    return wait;
 }
 
 void CGameApp::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

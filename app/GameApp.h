@@ -200,6 +200,13 @@ public:
     std::string nickname;
     int tutorialCancel = 0;
 
+protected:
+    // A screen at rest wakes for its focused caret's next blink, and at least
+    // this often for what arrives without input (server messages, screen
+    // timers), which it reads in its update.
+    static constexpr uint32_t kLongestIdleWaitMs = 100;
+    uint32_t IdleWaitMs() override;
+
 private:
     int LoadMapLists();
     int LoadFonts();

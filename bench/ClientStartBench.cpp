@@ -51,6 +51,7 @@
 #include "tests/program/XProbe.h"
 #include "tests/program/XdoInput.h"
 #include "tests/servers/LocalTestServer.h"
+#include "tools/LobbyLayouts.h"
 #include "tools/SampleGameData.h"
 #include "tools/SampleGameFolder.h"
 
@@ -241,30 +242,85 @@ void BM_StartClientToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartClientToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Counts the frames a window presents, from outside: the X server reports
+// every rectangle drawn into the window (DAMAGE), and a present of the
+// software renderer puts the whole picture at once. Partial draws (the X
+// server's own exposures, the pointer) are not frames.
+class PresentCounter {
+public:
+    PresentCounter(Display* display, Window window) : m_display(display), m_window(window) {
+        int error = 0;
+        if (!XDamageQueryExtension(display, &m_eventBase, &error)) return;
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display, window, &a)) return;
+        m_width = a.width;
+        m_height = a.height;
+        m_damage = XDamageCreate(display, window, XDamageReportRawRectangles);
+        XSync(display, False);
+    }
+    ~PresentCounter() {
+        if (m_damage) XDamageDestroy(m_display, m_damage);
+    }
+    PresentCounter(const PresentCounter&) = delete;
+    PresentCounter& operator=(const PresentCounter&) = delete;
+
+    bool Ready() const { return m_damage != 0; }
+    // Reads the reports that came in; whole-window ones are frames.
+    void Drain() {
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != m_eventBase + XDamageNotify) continue;
+            const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            if (notify.drawable == m_window && notify.area.width >= m_width && notify.area.height >= m_height)
+                ++frames;
+        }
+    }
+
+    uint64_t frames = 0;
+
+private:
+    Display* m_display;
+    Window m_window;
+    Damage m_damage = 0;
+    int m_eventBase = 0, m_width = 0, m_height = 0;
+};
+
 // The login window's grey at the centre of the screen, after the logos.
 constexpr uint32_t kLoginRgb = 0xCCCCCC;
 
 // The client brought to a screen by reach (an error text, or "" once it
-// shows), left there for its fade to end, then its CPU (cores) over the next
-// seconds with nothing happening.
+// shows; the client's window into *window when it knows it), left there for
+// its fade to end, then its CPU (cores) over the next seconds with nothing
+// happening, and the frames it presented a second when the window is known.
 template <typename Reach>
 void MeasureIdleScreen(benchmark::State& state, const ClientStage& stage, Reach reach) {
     const double measured = BenchSmokeRun() ? 1.0 : 10.0;
     CpuSplit idleCpu;
+    double framesPerSecond = -1;
     for (auto _ : state) {
         pid_t client = stage.StartClient();
-        const std::string failure = reach(client);
+        unsigned long window = 0;
+        const std::string failure = reach(client, &window);
         if (!failure.empty()) {
             Stop(client);
             state.SkipWithError(failure.c_str());
             break;
         }
         std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::optional<PresentCounter> presents;
+        if (window) presents.emplace(stage.display, static_cast<Window>(window));
+        const Clock::time_point t0 = Clock::now();
         idleCpu = CpuShareOver(client, measured);
+        if (presents && presents->Ready()) {
+            presents->Drain();
+            framesPerSecond = static_cast<double>(presents->frames) / Since(t0);
+        }
         state.SetIterationTime(measured);
         Stop(client);
     }
     SetShareCounters(state, idleCpu);
+    if (framesPerSecond >= 0) state.counters["frames_per_second"] = framesPerSecond;
 }
 
 // The client on the login screen, its fade-in over, nothing typed and no
@@ -272,7 +328,7 @@ void MeasureIdleScreen(benchmark::State& state, const ClientStage& stage, Reach 
 void BM_LoginScreenIdle(benchmark::State& state) {
     ClientStage stage(state);
     if (!stage.display) return;
-    MeasureIdleScreen(state, stage, [&stage](pid_t client) -> std::string {
+    MeasureIdleScreen(state, stage, [&stage](pid_t client, unsigned long*) -> std::string {
         if (stage.WaitFor(client, 120, [](Display* d) { return CentreColour(d) == kLoginRgb; })) return "";
         return "the client showed no login screen";
     });
@@ -340,17 +396,17 @@ private:
 };
 
 // The started client walked through its window from the login screen to the
-// lobby of the first channel, and on into the practice match when asked; ""
-// on arrival, else what did not happen.
-std::string WalkClient(const ClientStage& stage, pid_t client, const std::string& nickname, bool intoMatch,
-                       unsigned long* window) {
+// lobby of the first channel, and on from there when asked (into the hero
+// select, the practice match); "" on arrival, else what did not happen.
+std::string WalkClient(const ClientStage& stage, pid_t client, const std::string& nickname,
+                       bool (*onward)(CLobbyWalk&), unsigned long* window) {
     XProbe x;
     if (!stage.WaitFor(client, 120, [&](Display*) { return (*window = x.FindWindow("-Morvane-")) != 0; }))
         return "the client showed no window";
     XdoInput input(*window);
     CLobbyWalk walk(x, input, *window);
     if (!walk.ToLobby("bench01", "secret12", nickname)) return "the client did not reach the lobby: " + walk.Failure();
-    if (intoMatch && !PracticeMatchFromLobby(walk)) return "the client did not reach the match: " + walk.Failure();
+    if (onward && !onward(walk)) return "the client did not walk on from the lobby: " + walk.Failure();
     return "";
 }
 
@@ -362,56 +418,44 @@ void BM_LobbyScreenIdle(benchmark::State& state) {
     ServedStage served(state);
     if (!served.Ready()) return;
     const ClientStage& stage = served.Client();
-    MeasureIdleScreen(state, stage, [&stage](pid_t client) {
-        unsigned long window = 0;
-        return WalkClient(stage, client, "idler", false, &window);
+    MeasureIdleScreen(state, stage, [&stage](pid_t client, unsigned long* window) {
+        return WalkClient(stage, client, "idler", nullptr, window);
     });
 }
 BENCHMARK(BM_LobbyScreenIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Counts the frames a window presents, from outside: the X server reports
-// every rectangle drawn into the window (DAMAGE), and a present of the
-// software renderer puts the whole picture at once. Partial draws (the X
-// server's own exposures, the pointer) are not frames.
-class PresentCounter {
-public:
-    PresentCounter(Display* display, Window window) : m_display(display), m_window(window) {
-        int error = 0;
-        if (!XDamageQueryExtension(display, &m_eventBase, &error)) return;
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(display, window, &a)) return;
-        m_width = a.width;
-        m_height = a.height;
-        m_damage = XDamageCreate(display, window, XDamageReportRawRectangles);
-        XSync(display, False);
-    }
-    ~PresentCounter() {
-        if (m_damage) XDamageDestroy(m_display, m_damage);
-    }
-    PresentCounter(const PresentCounter&) = delete;
-    PresentCounter& operator=(const PresentCounter&) = delete;
+// The client in the hero select of a practice room of the local test server,
+// the first hero chosen and turning in its preview, nothing else happening:
+// the preview draws at its animation's pace, the rest of the screen as an
+// idle one.
+void BM_HeroSelectIdle(benchmark::State& state) {
+    ServedStage served(state);
+    if (!served.Ready()) return;
+    const ClientStage& stage = served.Client();
+    MeasureIdleScreen(state, stage, [&stage](pid_t client, unsigned long* window) {
+        return WalkClient(stage, client, "picker", &HeroSelectFromLobby, window);
+    });
+}
+BENCHMARK(BM_HeroSelectIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-    bool Ready() const { return m_damage != 0; }
-    // Reads the reports that came in; whole-window ones are frames.
-    void Drain() {
-        while (XPending(m_display) > 0) {
-            XEvent event;
-            XNextEvent(m_display, &event);
-            if (event.type != m_eventBase + XDamageNotify) continue;
-            const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
-            if (notify.drawable == m_window && notify.area.width >= m_width && notify.area.height >= m_height)
-                ++frames;
-        }
-    }
+// From the lobby into the my-info page, the first hero of the player's side
+// turning in its preview: the page's grey where the lobby shows white.
+bool MyInfoFromLobby(CLobbyWalk& walk) {
+    return walk.Click(LobbyLayout(), "ID_BUTTON_MYINFO") &&
+           walk.WaitForScreen("my info", {{{512, 384}, 0xD9D9D9}, {{640, 600}, 0xD9D9D9}});
+}
 
-    uint64_t frames = 0;
-
-private:
-    Display* m_display;
-    Window m_window;
-    Damage m_damage = 0;
-    int m_eventBase = 0, m_width = 0, m_height = 0;
-};
+// The client on the my-info page, reached from the lobby of the local test
+// server through the window, nothing happening but the preview's turning.
+void BM_MyInfoIdle(benchmark::State& state) {
+    ServedStage served(state);
+    if (!served.Ready()) return;
+    const ClientStage& stage = served.Client();
+    MeasureIdleScreen(state, stage, [&stage](pid_t client, unsigned long* window) {
+        return WalkClient(stage, client, "reader", &MyInfoFromLobby, window);
+    });
+}
+BENCHMARK(BM_MyInfoIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The measured time of play, QOR_BENCH_PLAY_SECONDS when set (a longer run
 // under a memory profiler), else a minute.
@@ -444,7 +488,7 @@ void BM_PracticeMatchSoftwareRenderer(benchmark::State& state) {
         }
         pid_t client = stage.StartClient();
         unsigned long window = 0;
-        const std::string failure = WalkClient(stage, client, "player", true, &window);
+        const std::string failure = WalkClient(stage, client, "player", &PracticeMatchFromLobby, &window);
         if (!failure.empty()) {
             Stop(client);
             state.SkipWithError(failure.c_str());

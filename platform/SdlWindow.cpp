@@ -106,7 +106,6 @@ public:
         SDL_SetWindowPosition(m_window, x, y);
         SDL_ShowWindow(m_window);
     }
-    void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
     uintptr_t CreateCursor(const uint32_t* argb, int width, int height, int hotX, int hotY) override {
         if (!argb || width <= 0 || height <= 0 || hotX < 0 || hotY < 0 || hotX >= width || hotY >= height) return 0;
         // SDL copies the pixels into the cursor; the surface only lends them.
@@ -119,9 +118,6 @@ public:
         m_cursors.push_back(cursor);
         return reinterpret_cast<uintptr_t>(cursor);
     }
-    void SetCursor(uintptr_t cursor) override {
-        SDL_SetCursor(cursor ? reinterpret_cast<SDL_Cursor*>(cursor) : SDL_GetDefaultCursor());
-    }
     void ClipCursor(bool clip) override { SDL_SetWindowGrab(m_window, clip ? SDL_TRUE : SDL_FALSE); }
     void* NativeHandle() const override { return m_window; }
 
@@ -129,6 +125,16 @@ protected:
     void PumpEvents() override {
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);
+    }
+    void WaitEvents(uint32_t timeoutMs) override {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs))) return;
+        Translate(e);
+        PumpEvents();
+    }
+    void ApplyCursorShown(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+    void ApplyCursor(uintptr_t cursor) override {
+        SDL_SetCursor(cursor ? reinterpret_cast<SDL_Cursor*>(cursor) : SDL_GetDefaultCursor());
     }
 
 private:

@@ -11,6 +11,28 @@ bool CWindow::PeekMessage(WindowMessage* message, bool remove) {
     return true;
 }
 
+bool CWindow::WaitForMessage(uint32_t timeoutMs) {
+    if (m_queue.empty()) PumpEvents();
+    if (m_queue.empty()) WaitEvents(timeoutMs);
+    return !m_queue.empty();
+}
+
+void CWindow::ShowCursor(bool show) {
+    if (m_shownKnown && m_shown == show) return;
+    m_shownKnown = true;
+    m_shown = show;
+    ++m_cursorRequests;
+    ApplyCursorShown(show);
+}
+
+void CWindow::SetCursor(uintptr_t cursor) {
+    if (m_cursorKnown && m_cursor == cursor) return;
+    m_cursorKnown = true;
+    m_cursor = cursor;
+    ++m_cursorRequests;
+    ApplyCursor(cursor);
+}
+
 void CWindow::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     m_queue.push_back({message, wParam, lParam});
 }

@@ -72,6 +72,10 @@ public:
     void PostMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
     void PostQuitMessage(int exitCode) { PostMessage(WM_QUIT, static_cast<uintptr_t>(exitCode)); }
     size_t PendingMessages() const { return m_queue.size(); }
+    // Sleeps until a platform event comes (input, the window's own) or
+    // timeoutMs pass, whichever is first; what came is posted as messages.
+    // True when a message waits afterwards.
+    bool WaitForMessage(uint32_t timeoutMs);
 
     // The id the input system listens for (0 without a system window).
     virtual uint32_t Id() const = 0;
@@ -86,12 +90,17 @@ public:
     virtual void GetClientSize(int* width, int* height) const = 0;
     // Places the window with a client area of width x height.
     virtual void SetPlacement(int x, int y, int width, int height) = 0;
-    virtual void ShowCursor(bool show) = 0;
+    // Shows or hides the cursor. Each change is a request to the window
+    // system, so a cursor already in the asked state is left alone.
+    void ShowCursor(bool show);
     // A cursor made from a picture of 0xAARRGGBB pixels, rows from the top, with
     // its hot spot; the window owns it. 0 when it cannot be made.
     virtual uintptr_t CreateCursor(const uint32_t* argb, int width, int height, int hotX, int hotY) = 0;
-    // Selects a cursor made by CreateCursor; 0 selects the system's own.
-    virtual void SetCursor(uintptr_t cursor) = 0;
+    // Selects a cursor made by CreateCursor; 0 selects the system's own. The
+    // cursor already selected is not selected again.
+    void SetCursor(uintptr_t cursor);
+    // Cursor changes passed on to the window system so far.
+    uint64_t CursorRequests() const { return m_cursorRequests; }
     // Keeps the cursor inside the client area while on.
     virtual void ClipCursor(bool clip) = 0;
     // The native window for a device that draws into it (null without one).
@@ -101,9 +110,19 @@ protected:
     CWindow() = default;
     // Turns waiting platform events into posted messages.
     virtual void PumpEvents() = 0;
+    // Waits up to timeoutMs for platform events and turns them into messages.
+    virtual void WaitEvents(uint32_t timeoutMs) = 0;
+    // The window system's side of ShowCursor and SetCursor.
+    virtual void ApplyCursorShown(bool show) = 0;
+    virtual void ApplyCursor(uintptr_t cursor) = 0;
 
 private:
     std::deque<WindowMessage> m_queue;
+    // What the window system was last asked for; unknown before the first request.
+    bool m_shownKnown = false, m_shown = false;
+    bool m_cursorKnown = false;
+    uintptr_t m_cursor = 0;
+    uint64_t m_cursorRequests = 0;
 };
 
 // Size of the main display (1024 x 768 when none is known).
@@ -130,9 +149,7 @@ public:
     WindowRect GetWindowRect() const override;
     void GetClientSize(int* width, int* height) const override;
     void SetPlacement(int x, int y, int width, int height) override;
-    void ShowCursor(bool show) override { m_cursorShown = show; }
     uintptr_t CreateCursor(const uint32_t* argb, int width, int height, int hotX, int hotY) override;
-    void SetCursor(uintptr_t cursor) override { m_cursor = cursor; }
     void ClipCursor(bool clip) override { m_clipped = clip; }
     void* NativeHandle() const override { return nullptr; }
 
@@ -155,6 +172,10 @@ public:
 
 protected:
     void PumpEvents() override;
+    // Nothing to wait for: the test's queued events are there or not.
+    void WaitEvents(uint32_t) override { PumpEvents(); }
+    void ApplyCursorShown(bool show) override { m_cursorShown = show; }
+    void ApplyCursor(uintptr_t cursor) override { m_cursor = cursor; }
 
 private:
     std::string m_title;

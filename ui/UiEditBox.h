@@ -49,6 +49,11 @@ public:
     // What Render shows: the text or its mask, and the caret state.
     std::string ShownText() const;
     bool CaretShown() const { return m_caretTimer > 0.5f; }
+    // Seconds of updates until the caret shows or hides again.
+    float UntilCaretChange() const {
+        if (m_caretTimer > 1.0f) return 0.0f;
+        return m_caretTimer <= 0.5f ? 0.5f - m_caretTimer : 1.0f - m_caretTimer;
+    }
 
 private:
     bool IsFocus() const;

@@ -27,9 +27,8 @@ void CFrameTimer::StartCountdown(float limit) {
     m_countdownDone = false;
 }
 
-void CFpsCounter::Tick() {
+void CFpsCounter::Tick(uint32_t now) {
     ++m_frames;
-    uint32_t now = platform::TimeGetTime();
     uint32_t elapsedMs = now - m_lastSample;
     if (elapsedMs > 1000u) {
         m_fps = static_cast<float>(m_frames) / (static_cast<float>(elapsedMs) * 0.001f);

@@ -13,6 +13,8 @@ public:
     void Update();
 
     float Dt() const { return m_dt; }
+    // The clock's reading at the last update, paused or not, unscaled.
+    uint32_t ClockTime() const { return m_lastTime; }
 
     void SetPaused(bool paused) { m_paused = paused; }
     bool Paused() const { return m_paused; }
@@ -49,7 +51,11 @@ private:
 // Frames per second, sampled once more than a second has passed.
 class CFpsCounter {
 public:
-    void Tick();
+    // A frame drawn, at the clock reading its frame has already taken
+    // (CFrameTimer::ClockTime): a counter that read the clock again would
+    // make a frame's readings differ from one frame to the next, and a clock
+    // that steps by the reading (as tests drive the game) would run faster.
+    void Tick(uint32_t nowMs);
     float Fps() const { return m_fps; }
 
 private:

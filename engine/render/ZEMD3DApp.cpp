@@ -46,6 +46,10 @@ CZEMD3DApp::~CZEMD3DApp() { Cleanup(); }
 
 void CZEMD3DApp::Sleep(uint32_t ms) { SleepMs(ms); }
 
+void CZEMD3DApp::WaitForInput(uint32_t ms) {
+    if (m_window) m_window->WaitForMessage(ms);
+}
+
 void CZEMD3DApp::SetDeviceError(int line, int32_t result) {
     ErrorReport().SetDxError(ERR_DEVICE_CALL, kSourceFile, line, result);
 }
@@ -301,7 +305,15 @@ int CZEMD3DApp::RenderStep() {
         // Paced by the wall clock: the game clock is the frames' own (tests step it).
         const auto wall = std::chrono::steady_clock::now().time_since_epoch();
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wall).count();
-        if (const uint32_t wait = m_pacer.FrameEnded(static_cast<uint32_t>(ms))) Sleep(wait);
+        const uint32_t wait = m_pacer.FrameEnded(static_cast<uint32_t>(ms));
+        // A screen at rest sleeps until input or its next change instead of
+        // waking at the display's pace to find nothing to draw.
+        if (m_keepFrame && m_window)
+            if (const uint32_t idle = IdleWaitMs(); idle > wait) {
+                WaitForInput(idle);
+                return 1;
+            }
+        if (wait) Sleep(wait);
         return 1;
     }
     Sleep(1);

@@ -54,8 +54,9 @@ public:
     // frame) asks here first: true means the digest is that of the frame
     // last presented and nothing since (a window message, a device reset, a
     // frame drawn without a digest) may have spoiled the shown picture, so
-    // the screen draws nothing and the step presents nothing. The loop keeps
-    // its pace to the display either way.
+    // the screen draws nothing and the step presents nothing. The loop then
+    // keeps its pace to the display, or sleeps longer when the application
+    // knows nothing is due sooner (IdleWaitMs).
     bool KeepLastFrame(uint64_t digest);
     // The next frame is drawn and presented whatever its digest.
     void ForceRedraw() { m_redrawForced = true; }
@@ -105,6 +106,12 @@ public:
 protected:
     // Waits; tests count the waits instead.
     virtual void Sleep(uint32_t ms);
+    // After a frame that showed nothing new: how long nothing on the screen
+    // changes unless input comes (0: the next frame comes at the display's
+    // pace as any other).
+    virtual uint32_t IdleWaitMs() { return 0; }
+    // Sleeps until the window's next input or ms pass; tests count these too.
+    virtual void WaitForInput(uint32_t ms);
     // Makes the device system when there is none yet; 0 with the error report set.
     int EnsureSystem();
     int UpdateBackBufferSize();

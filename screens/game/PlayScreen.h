@@ -459,11 +459,9 @@ private:
     bool m_showStatistics = false;
     int32_t m_mainPanelHeight = 0;
     float m_replaySpeed = 1.0f;
-    // The frame rate over the frames' own times, sampled once more than a
-    // second has gone by (the clock is not read again for it).
-    float m_fps = 0;
-    float m_fpsTime = 0;
-    int m_fpsFrames = 0;
+    // Counted on the wall clock: the match's timer stands still while paused
+    // and runs fast with the match.
+    CFpsCounter m_fps;
 
     CZEMSound* m_guardianMusic = nullptr;
     CPlayHelpWindow* m_helpWindow = nullptr;

@@ -235,13 +235,7 @@ int CPlayScreen::LoadHudLayouts() {
 void CPlayScreen::Render() {
     CGfxDevice* device = GetDevice();
     if (!device) return;
-    ++m_fpsFrames;
-    m_fpsTime += m_timer.Dt();
-    if (m_fpsTime > 1.0f) {
-        m_fps = static_cast<float>(m_fpsFrames) / m_fpsTime;
-        m_fpsFrames = 0;
-        m_fpsTime = 0;
-    }
+    m_fps.Tick(m_timer.ClockTime());
     // The glow's last pass writes every pixel of the back buffer, and its
     // scene target shares the back buffer's depth, cleared with it there: a
     // software renderer then has no frame of clears alone to run.
@@ -449,7 +443,7 @@ void CPlayScreen::DrawStatistics() {
     char line[128];
     std::snprintf(line, sizeof line, "%d X %d X %dBit (%.2f FPS) %s", static_cast<int>(host->BackBufferWidth()),
                   static_cast<int>(host->BackBufferHeight()), static_cast<int>(m_context.colorBits),
-                  static_cast<double>(m_fps), skin ? "Use SkinShader" : "No SkinShader");
+                  static_cast<double>(m_fps.Fps()), skin ? "Use SkinShader" : "No SkinShader");
     if (g_pUiManager) g_pUiManager->BeginDraw();
     font->Draw(10, 30, line, kStatisticsColour);
     if (g_pUiManager) g_pUiManager->EndDraw();

@@ -1,5 +1,6 @@
 #include "screens/lobby/HeroPreview.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/core/ErrorReport.h"
@@ -80,6 +81,9 @@ int CHeroPreview::LoadModel(const char* name, const Vec3& goalEye, const Vec3& g
     m_hero.Init(0, Vec3{}, nullptr, model, 0, 0, 1.0f);
     StartAction(kShowAction);
     m_hero.SetColor(CModelPreview::kModelShade, CModelPreview::kModelShade, CModelPreview::kModelShade, 1.0f);
+    // A new hero is shown at once, not at the next step of the pace.
+    ++m_pictureStep;
+    m_sincePicture = 0;
     return 1;
 }
 
@@ -118,6 +122,12 @@ void CHeroPreview::Update(float dt, bool idleSwitching) {
     }
     for (auto& backdrop : m_backdrops) backdrop->Update(dt);
     if (!HasModel()) return;
+    m_sincePicture += dt;
+    if (m_sincePicture >= 1.0f / kPictureRate) {
+        ++m_pictureStep;
+        // A late frame starts the count afresh instead of stepping twice.
+        m_sincePicture = std::fmod(m_sincePicture, 1.0f / kPictureRate);
+    }
     const float before = m_hero.time;
     m_hero.Update(dt);
     // A looping action that wrapped around has run out.
@@ -137,6 +147,12 @@ void CHeroPreview::Render(CUiStatic* detail) {
         }
     }
     if (shown) m_view.Render(m_drawList.data(), m_drawList.size(), &m_hero, 0);
+}
+
+uint32_t CHeroPreview::MsUntilNextPicture() const {
+    if (!HasModel()) return 0xFFFFFFFFu;
+    const float left = 1.0f / kPictureRate - m_sincePicture;
+    return left > 0 ? static_cast<uint32_t>(std::ceil(left * 1000.0f)) : 0;
 }
 
 int CHeroPreview::Restore() { return CreateTarget(); }

@@ -23,6 +23,11 @@ public:
     static constexpr const char* kRandomModel = "CHA_SELECT_RANDOM.DRC";
     static constexpr int kIdleAction = 0;
     static constexpr int kShowAction = 1;
+    // The pictures a second the turning hero is drawn at. The screen around
+    // it draws only when its windows change, so this pace is nearly all of
+    // the screen's cost at rest (a whole frame under a software renderer);
+    // a model turning slowly on a stand reads as smooth at it.
+    static constexpr float kPictureRate = 12.0f;
 
     // Where the camera stands before the first hero.
     CHeroPreview(const platform::Vec3& eye, const platform::Vec3& target);
@@ -53,6 +58,12 @@ public:
     int Restore();
     void Invalidate();
 
+    // Counts the pictures the preview has stepped to: the shown picture stays
+    // right while it holds, so a frame with the same windows and the same
+    // step need not be drawn.
+    uint64_t PictureStep() const { return m_pictureStep; }
+    // Milliseconds of updates until the next step; none is due without a hero.
+    uint32_t MsUntilNextPicture() const;
     bool HasModel() const { return !m_modelName.empty(); }
     const std::string& ModelName() const { return m_modelName; }
     int CurrentAction() const { return m_action; }
@@ -75,4 +86,6 @@ private:
     CModelPreview m_view{kFov};
     CHeroPreviewGlide m_glide;
     int m_action = -1;
+    uint64_t m_pictureStep = 0;
+    float m_sincePicture = 0;
 };

@@ -674,9 +674,12 @@ int CHeroSelectScreen::HandlePackets() {
 }
 
 void CHeroSelectScreen::Render() {
-    lobby::RenderScreen(kClearColor, m_fade, [this] {
-        if (m_layout && m_window) m_preview.Render(m_window->Detail());
-    });
+    lobby::RenderScreen(
+        kClearColor, m_fade,
+        [this] {
+            if (m_layout && m_window) m_preview.Render(m_window->Detail());
+        },
+        m_preview.PictureStep());
 }
 
 int CHeroSelectScreen::RestoreDeviceObjects() { return m_preview.Restore(); }

@@ -100,16 +100,17 @@ void BeginLeaving(IScreenHost& host, CScreenFade& fade, bool fadeMusic) {
         if (CZEMSound* music = host.Bgm()) music->FadeOut(100);
 }
 
-void RenderScreen(uint32_t clearColor, CScreenFade& fade, const std::function<void()>& scene) {
+void RenderScreen(uint32_t clearColor, CScreenFade& fade, const std::function<void()>& scene, uint64_t sceneDigest) {
     platform::CGfxDevice* device = GetDevice();
     if (!device) return;
-    // A screen of windows alone draws (and the host presents) only a frame
-    // that differs from the one shown: an idle screen costs its update. A
-    // scene of its own (a model turning) is drawn every frame.
+    // A screen draws (and the host presents) only a frame that differs from
+    // the one shown: an idle screen costs its update, and a scene of its own
+    // (a model turning) is drawn at the pace of its digest.
     IScreenHost* host = ScreenHost();
-    if (!scene && host && g_pUiManager) {
+    if (host && g_pUiManager) {
         const uint64_t windows = g_pUiManager->DigestWindows();
-        const uint64_t digest = fade.AddToDigest(CUiManager::MixDigest(windows, &clearColor, sizeof(clearColor)));
+        uint64_t digest = fade.AddToDigest(CUiManager::MixDigest(windows, &clearColor, sizeof(clearColor)));
+        digest = CUiManager::MixDigest(digest, &sceneDigest, sizeof(sceneDigest));
         if (host->KeepShownFrame(digest)) return;
     }
     device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, clearColor, 1.0f, 0);

@@ -60,7 +60,10 @@ std::string NumberedName(const char* format, int n);
 void BeginLeaving(IScreenHost& host, CScreenFade& fade, bool fadeMusic);
 
 // Clears the target, draws the scene (3D parts the windows show, may be
-// empty), the UI windows and the screen's fade.
-void RenderScreen(uint32_t clearColor, CScreenFade& fade, const std::function<void()>& scene = {});
+// empty), the UI windows and the screen's fade. A frame whose windows, fade
+// and scene digest (what the scene would draw, e.g. its picture step) are
+// those of the frame shown is not drawn: the shown one stays.
+void RenderScreen(uint32_t clearColor, CScreenFade& fade, const std::function<void()>& scene = {},
+                  uint64_t sceneDigest = 0);
 
 }  // namespace lobby

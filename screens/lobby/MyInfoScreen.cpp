@@ -312,9 +312,12 @@ int CMyInfoScreen::ShowPreview(int row, int index) {
 }
 
 void CMyInfoScreen::Render() {
-    lobby::RenderScreen(kClearColor, m_fade, [this] {
-        if (m_layout && m_window) m_preview.Render(m_window->Detail());
-    });
+    lobby::RenderScreen(
+        kClearColor, m_fade,
+        [this] {
+            if (m_layout && m_window) m_preview.Render(m_window->Detail());
+        },
+        m_preview.PictureStep());
 }
 
 int CMyInfoScreen::RestoreDeviceObjects() { return m_preview.Restore(); }

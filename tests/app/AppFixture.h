@@ -33,6 +33,8 @@ class CTestGameApp : public CGameApp {
 public:
     using CGameApp::CGameApp;
     std::vector<uint32_t> sleeps;
+    // The waits for input (or the screen's next change) of a screen at rest.
+    std::vector<uint32_t> inputWaits;
     int CountSleeps(uint32_t ms) const {
         int n = 0;
         for (uint32_t s : sleeps) n += s == ms;
@@ -41,6 +43,7 @@ public:
 
 protected:
     void Sleep(uint32_t ms) override { sleeps.push_back(ms); }
+    void WaitForInput(uint32_t ms) override { inputWaits.push_back(ms); }
 };
 
 // Whether a check button is drawn with the picture of its checked state, as a

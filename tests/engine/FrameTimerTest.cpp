@@ -68,25 +68,25 @@ TEST_F(ClockTest, CountdownIsDoneWhenTheSumReachesTheLimit) {
 TEST_F(ClockTest, FpsCounterSamplesAfterMoreThanASecond) {
     CFpsCounter fps;
     g_now = 5000;
-    fps.Tick();  // first sample
+    fps.Tick(g_now);  // first sample
     float first = fps.Fps();
     for (int i = 0; i < 9; ++i) {
         g_now += 100;
-        fps.Tick();
+        fps.Tick(g_now);
     }
     g_now += 100;  // exactly 1.0 s after the sample: not yet
-    fps.Tick();
+    fps.Tick(g_now);
     EXPECT_EQ(fps.Fps(), first);
     g_now += 1;
-    fps.Tick();
+    fps.Tick(g_now);
     EXPECT_NEAR(fps.Fps(), 11.0f / 1.001f, 1e-3f);
 
     // The counter keeps working across the clock's wrap.
     g_now = 0xFFFFFF00u;
-    fps.Tick();
+    fps.Tick(g_now);
     g_now = 0x700u;  // 2.048 s later
-    fps.Tick();
+    fps.Tick(g_now);
     g_now = 0xF00u;
-    fps.Tick();
+    fps.Tick(g_now);
     EXPECT_NEAR(fps.Fps(), 1.0f / 2.048f, 1e-3f);
 }

@@ -6,7 +6,7 @@
 const std::vector<PixelProbe> kPracticeRoomProbes = {{{512, 384}, 0x1A334D}, {{900, 100}, 0xFFFFFF}};
 const std::vector<PixelProbe> kMatchProbes = {{{5, 700}, 0xD9D9D9}};
 
-bool PracticeMatchFromLobby(CLobbyWalk& walk) {
+bool HeroSelectFromLobby(CLobbyWalk& walk) {
     // A practice room, its start, the hero select.
     if (!walk.Click(LobbyLayout(), "ID_BUTTON_PRACTICE") || !walk.WaitForScreen("practice room", kPracticeRoomProbes))
         return false;
@@ -22,7 +22,11 @@ bool PracticeMatchFromLobby(CLobbyWalk& walk) {
         !walk.Click(heroes, "ID_BUTTON_CHAR_0"))
         return false;
     walk.LookAt("6-hero-select");
-    if (!walk.Click(heroes, "ID_BUTTON_OK")) return false;
+    return true;
+}
+
+bool PracticeMatchFromLobby(CLobbyWalk& walk) {
+    if (!HeroSelectFromLobby(walk) || !walk.Click(HeroSelectLayout(), "ID_BUTTON_OK")) return false;
 
     // Loading until its gauge is full, then Space starts the match.
     if (!walk.WaitForScreen("loading", {{{512, 384}, 0x2060C0}, {{700, 738}, 0x1ACC1A}})) return false;

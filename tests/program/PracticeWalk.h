@@ -13,6 +13,10 @@ extern const std::vector<PixelProbe> kPracticeRoomProbes;
 // The match: the main panel's grey in the bottom left.
 extern const std::vector<PixelProbe> kMatchProbes;
 
+// From the lobby the walk has reached (CLobbyWalk::ToLobby) into the hero
+// select, the first hero chosen and turning in the preview; its Look is
+// called with "5-practice-room" and "6-hero-select".
+bool HeroSelectFromLobby(CLobbyWalk& walk);
 // From the lobby the walk has reached (CLobbyWalk::ToLobby) until the match
 // shows; its Look is called with "5-practice-room" .. "7-loading". False
 // with the walk's Failure when a screen did not show.

@@ -157,6 +157,43 @@ TEST_F(ClientWindow, AnIdleLoginScreenPresentsOnlyItsCaretBlinksAndTypedText) {
     EXPECT_GT(changedSince(beforeTyping), 20) << "the typed text is on the screen";
 }
 
+// The login screen at rest neither wakes at the display's pace nor asks the
+// X server for the cursor it already shows: each step of an idle span that
+// presents nothing sleeps until input comes or the caret is due to blink.
+TEST_F(ClientWindow, AnIdleLoginScreenSleepsUntilInputOrTheCaretAndSetsNoCursor) {
+    CLoginScreen* screen = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (screen = CurrentAs<CLoginScreen>()) && screen->Shown(); }));
+    ASSERT_TRUE(RunUntil([&] {
+        const uint64_t presents = app->PresentCount();
+        app->RenderStep();
+        return app->PresentCount() == presents;
+    }));
+    ASSERT_NE(app->Window(), nullptr);
+    const uint64_t cursorRequests = app->Window()->CursorRequests();
+    const size_t sleeps = app->sleeps.size(), waits = app->inputWaits.size();
+    const uint64_t presents = app->PresentCount();
+    constexpr int kSteps = 60;
+    Frames(kSteps);
+    const uint64_t idleSteps = kSteps - (app->PresentCount() - presents);
+    EXPECT_GE(idleSteps, static_cast<uint64_t>(kSteps / 2)) << "only the caret's blinks are presented";
+    EXPECT_EQ(app->Window()->CursorRequests(), cursorRequests);
+    // The steps that kept their picture waited for input (or, with the
+    // blink due sooner than the display's next frame, for the display), and
+    // together the waits cover at least 50 ms a step: at most 20 wake-ups a
+    // second, where the display's pace made 60.
+    EXPECT_GE(app->inputWaits.size() - waits, idleSteps * 3 / 4);
+    uint64_t waited = 0;
+    for (size_t i = waits; i < app->inputWaits.size(); ++i) waited += app->inputWaits[i];
+    for (size_t i = sleeps; i < app->sleeps.size(); ++i) waited += app->sleeps[i];
+    EXPECT_GE(waited, static_cast<uint64_t>(kSteps) * 50);
+
+    // The player's input still comes through at once: a typed word shows.
+    const uint64_t beforeTyping = app->PresentCount();
+    ASSERT_NO_FATAL_FAILURE(Type("", "player"));
+    EXPECT_GT(app->PresentCount(), beforeTyping);
+    EXPECT_STREQ(screen->Window()->IdEdit()->GetText(), "player");
+}
+
 // Login with the id and password committed through the input method, a new
 // nickname typed in Korean, a channel chosen with the keys; in the lobby a
 // Korean chat line and a room with a Korean title.

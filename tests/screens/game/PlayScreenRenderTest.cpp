@@ -213,6 +213,17 @@ TEST_F(PlayScreenRenderTest, TheFrameRateIsSampledOnceMoreThanASecondHasPassed) 
     EXPECT_EQ(frameAt(1000).rfind("(0.00 FPS)", 0), 0u) << "sampled after exactly one second";
     const std::string rate = frameAt(1001);
     EXPECT_EQ(rate.rfind("(3.00 FPS)", 0), 0u) << rate;
+    // The frames go on while the match stands still or runs at double speed:
+    // the rate counts what is drawn in a second of the clock on the wall.
+    for (const float speed : {0.0f, 2.0f}) {
+        SCOPED_TRACE(speed);
+        play.Timer().SetPaused(speed == 0);
+        play.Timer().SetSpeedScale(speed == 0 ? 1.0f : speed);
+        const uint32_t from = now;
+        for (uint32_t ms = 250; ms < 1500; ms += 250) frameAt(from + ms);
+        const std::string shown = frameAt(from + 1500);
+        EXPECT_EQ(shown.rfind("(4.00 FPS)", 0), 0u) << shown;
+    }
     platform::SetClockSource(nullptr);
 }
 

@@ -112,9 +112,10 @@ TEST_F(MyInfoFlow, ShowsTheCardAndLeavesOnEscapesRelease) {
     ASSERT_NE(w.ExperienceGauge(), nullptr);
     EXPECT_EQ(w.ExperienceGauge()->Percent(), 100.0f);
     EXPECT_EQ(w.GaugeShell()->GetText(), "100%");
-    // The page clears to blue behind its hero preview.
+    // The page clears to blue behind its hero preview, drawn at the
+    // preview's pace (a frame of the stepped clock is 16 ms or more).
     Device()->ClearLog();
-    Frames(1);
+    Frames(static_cast<int>(1000.0f / CHeroPreview::kPictureRate / 16.0f) + 1);
     EXPECT_GE(Device()->Count("Clear 3 " + std::to_string(0xff0000ffu)), 1u);
     const auto& lists = Page()->Lists();
     ASSERT_FALSE(lists[0].empty());
