@@ -129,6 +129,30 @@ TEST(Match, AKilledUnitDiesThroughItsDeathOrderAndLeavesTheWorld) {
     EXPECT_EQ(h.Object(0, victim), nullptr) << "removed once its death and corpse are done";
 }
 
+TEST(Match, TheSampleCreepsPayTheirKillersPlayerGoldAndAKillOnEveryMachine) {
+    for (const char* record : {"Creep", "Stone Thrower"}) {
+        SCOPED_TRACE(record);
+        CWorldHarness h(2);
+        ASSERT_TRUE(h.ok()) << h.Error();
+        const CNamedArea* start = h.machine(0).map->areas.TeamArea(0);
+        ASSERT_NE(start, nullptr);
+        const int32_t team = h.machine(0).map->objects.ownerTeam[0];
+        const int32_t hero = h.SpawnHero("Knight", 0);
+        ASSERT_GE(hero, 0);
+        const platform::Vec3 at = h.Unit(0, hero)->position + platform::Vec3{30, 0, 0};
+        const int32_t creep = h.SpawnUnit(record, at, 12, team ? 0 : 1);
+        ASSERT_GE(creep, 0);
+        const int32_t goldBefore = h.machine(0).session->slots[0].gold;
+        h.machine(0).commands->BuildUnitKilled(creep, hero, 1);
+        h.RunUntil(1, 0.05f, [] { return false; });
+        for (int m = 0; m < 2; ++m) {
+            const CPlayerSlot& killer = h.machine(m).session->slots[0];
+            EXPECT_EQ(killer.gold - goldBefore, 30) << "machine " << m;
+            EXPECT_EQ(killer.unitKills, 1) << "machine " << m;
+        }
+    }
+}
+
 TEST(Match, ADeadHeroRevivesAtItsStartAfterItsRevivalTime) {
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
