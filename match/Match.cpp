@@ -157,6 +157,8 @@ int CMatch::Tick(float dt, float realDt, const TurnSeen& seen) {
     if (m_link && !m_link->Send(*this, realDt)) return 0;
     begin(TurnPhase::World);
     Step(dt, m_ground);
+    // What the turn came to, after the world has moved.
+    m_checksumLog.Advance(*this);
     return 1;
 }
 
@@ -212,6 +214,7 @@ void CMatch::Reset() {
     if (g_pEffectManager) g_pEffectManager->ReleaseStandingEffects();
     m_shakes.Clear();
     m_tally = MatchTally{};
+    m_checksumLog.Restart();
     m_gameOver = 0;
     m_winningTeam = -1;
     m_leaving = false;

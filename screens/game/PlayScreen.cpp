@@ -356,8 +356,6 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             OpenErrorPopup();
             return;
         }
-        // After the turn has moved the world: the log writes what it came to.
-        m_checksumLog.Advance(Match());
         AdvanceOverlays(realDt);
         m_clickMarkers.Update(realDt, m_context.ground);
         m_darkening = std::clamp(m_darkening + (m_darkeningRising ? 0.3f : -0.3f) * gameDt, 0.0f, 1.0f);
