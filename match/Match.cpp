@@ -148,6 +148,11 @@ int CMatch::Tick(float dt, float realDt, const TurnSeen& seen) {
         if (seen.phase) seen.phase(phase);
     };
     begin(TurnPhase::Receive);
+    // The shop restocks on the player's own clock, not the match's: a pause
+    // of the match does not hold the restock back.
+    const int32_t local = LocalSlot();
+    const bool seated = local >= 0 && local < CGameCommandManager::kSlots;
+    m_shop.restock.Advance(realDt, m_shop.Entries(seated ? &m_map.objects.PlayerRecords(local) : nullptr));
     if (m_link && !m_link->Receive(*this)) return 0;
     begin(TurnPhase::Scenario);
     RunScenario(dt, realDt, seen);
@@ -215,6 +220,7 @@ void CMatch::Reset() {
     m_shakes.Clear();
     m_tally = MatchTally{};
     m_checksumLog.Restart();
+    m_shop.restock.Reset();
     m_gameOver = 0;
     m_winningTeam = -1;
     m_leaving = false;

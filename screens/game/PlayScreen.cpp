@@ -343,9 +343,6 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     AdvanceDayNight(realDt, replay);
     CleanSelection();
     UpdateCamera(gameDt);
-    // The shop restocks on the player's own clock, not the match's: a pause
-    // of the match does not hold the restock back.
-    if (m_shopWindow) m_shopWindow->TickRestock(realDt);
     RunInputStep(gameDt);
     UpdateMatchState(gameDt);
     // The weather's effect stands where the player looks.

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "commands/GameCommandManager.h"
+#include "engine/core/NameHash.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/effects/LinkEffect.h"
 #include "engine/render/Camera.h"
@@ -16,6 +18,8 @@
 #include "net/ClientSession.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tools/WorldHarness.h"
+#include "world/GameDataRegistry.h"
+#include "world/ItemData.h"
 #include "world/MapAreaSet.h"
 #include "world/MapScenario.h"
 #include "world/MapWater.h"
@@ -151,6 +155,39 @@ TEST(Match, TheSampleCreepsPayTheirKillersPlayerGoldAndAKillOnEveryMachine) {
             EXPECT_EQ(killer.unitKills, 1) << "machine " << m;
         }
     }
+}
+
+TEST(Match, EachMatchRunsItsOwnShopRestockClocksOnThePlayersTime) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    auto* elixir = static_cast<CItemData*>(g_pGameDataRegistry->FindRecord(CAT_ITEM, NameHash("Elixir")));
+    ASSERT_NE(elixir, nullptr);
+    // The record is the process's own: its restock time is put back after.
+    const uint32_t restockBits = elixir->itemWord6;
+    elixir->itemWord6 = std::bit_cast<uint32_t>(5.0f);
+    for (int m = 0; m < 2; ++m) h.machine(m).match->Shop().categories.assign(1, {elixir});
+    CShopRestock& first = h.machine(0).match->Shop().restock;
+    CShopRestock& second = h.machine(1).match->Shop().restock;
+    h.Step(1.0f);
+    EXPECT_FLOAT_EQ(first.Elapsed(*elixir), 1.0f);
+    // What one match's script gives is that match's alone.
+    first.Finish(*elixir);
+    EXPECT_TRUE(first.Ready(*elixir));
+    EXPECT_FALSE(second.Ready(*elixir));
+    EXPECT_FLOAT_EQ(second.Elapsed(*elixir), 1.0f);
+    // Paused, the match's clock stands and the player's runs on.
+    CMatch& paused = *h.machine(1).match;
+    const float clock = paused.World().gameClock;
+    h.MakeCurrent(1);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(paused.Tick(0.0f, 1.0f, {}), 1);
+    h.MakeCurrent(0);
+    EXPECT_EQ(paused.World().gameClock, clock);
+    EXPECT_TRUE(second.Ready(*elixir));
+    // A new match starts its clocks over.
+    h.machine(0).match->Reset();
+    EXPECT_FLOAT_EQ(first.Elapsed(*elixir), 0.0f);
+    EXPECT_FALSE(first.Ready(*elixir));
+    elixir->itemWord6 = restockBits;
 }
 
 TEST(Match, ADeadHeroRevivesAtItsStartAfterItsRevivalTime) {
