@@ -8,6 +8,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/HudMatch.h"
 #include "engine/core/NameHash.h"
+#include "match/Match.h"
 #include "screens/game/ItemShopWindow.h"
 #include "world/GameDataRegistry.h"
 #include "world/ItemData.h"
@@ -34,7 +35,9 @@ void BM_ShopOpenWithHud(benchmark::State& state) {
         return;
     }
     match.screen->ToggleShop();
-    window->TickRestock(1.0f);
+    // A second into the match's restock clocks: the elixirs' overlays show.
+    ItemShop& shop = match.harness.machine(0).match->Shop();
+    shop.restock.Advance(1.0f, shop.Entries(nullptr));
     for (auto _ : state) {
         match.ui.RenderWindows();
         match.device.ClearLog();

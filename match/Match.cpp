@@ -148,6 +148,11 @@ int CMatch::Tick(float dt, float realDt, const TurnSeen& seen) {
         if (seen.phase) seen.phase(phase);
     };
     begin(TurnPhase::Receive);
+    // The shop restocks on the player's own clock, not the match's: a pause
+    // of the match does not hold the restock back.
+    const int32_t local = LocalSlot();
+    const bool seated = local >= 0 && local < CGameCommandManager::kSlots;
+    m_shop.restock.Advance(realDt, m_shop.Entries(seated ? &m_map.objects.PlayerRecords(local) : nullptr));
     if (m_link && !m_link->Receive(*this)) return 0;
     begin(TurnPhase::Scenario);
     RunScenario(dt, realDt, seen);
@@ -157,6 +162,8 @@ int CMatch::Tick(float dt, float realDt, const TurnSeen& seen) {
     if (m_link && !m_link->Send(*this, realDt)) return 0;
     begin(TurnPhase::World);
     Step(dt, m_ground);
+    // What the turn came to, after the world has moved.
+    m_checksumLog.Advance(*this);
     return 1;
 }
 
@@ -212,6 +219,8 @@ void CMatch::Reset() {
     if (g_pEffectManager) g_pEffectManager->ReleaseStandingEffects();
     m_shakes.Clear();
     m_tally = MatchTally{};
+    m_checksumLog.Restart();
+    m_shop.restock.Reset();
     m_gameOver = 0;
     m_winningTeam = -1;
     m_leaving = false;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "match/MatchChecksumLog.h"
 #include "match/MatchEvent.h"
 #include "match/MatchShop.h"
 #include "match/MatchWeather.h"
@@ -84,7 +85,7 @@ public:
     // machines', a replay's), in this order: what the link received, the
     // scenario (the tutorial's script, else the map's triggers and lords and,
     // with authority, the weather's draw), the due records, the link's send,
-    // then the world and the shots in flight. dt is the match's time (0
+    // then the world and the shots in flight, and the checksum log. dt is the match's time (0
     // while paused), realDt the player's own. 0 with the error report set
     // when the link failed; the world has not moved then.
     enum class TurnPhase : uint8_t { Receive, Scenario, Records, Send, World };
@@ -109,6 +110,9 @@ public:
     // While a job on the loader thread reads or frees the recording, the
     // turn runs no record (the world goes on).
     void HoldRecords(bool hold) { m_recordsHeld = hold; }
+    // Where the turn logs the match's clock and checksum for a test that
+    // holds two clients side by side (inactive: nothing is written).
+    void SetChecksumLog(CMatchChecksumLog log) { m_checksumLog = std::move(log); }
     // Test staging: the map's triggers and lords stand still.
     void SetScenarioStill(bool still) { m_scenarioStill = still; }
 
@@ -175,6 +179,7 @@ private:
     CScriptManager* m_scripts = nullptr;
     bool m_scenarioStill = false;
     bool m_recordsHeld = false;
+    CMatchChecksumLog m_checksumLog;
 
     void RunScenario(float dt, float realDt, const TurnSeen& seen);
 };

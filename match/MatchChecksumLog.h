@@ -26,9 +26,11 @@ public:
     explicit CMatchChecksumLog(std::string path = std::string()) : m_path(std::move(path)) {}
 
     bool Active() const { return !m_path.empty(); }
-    // Once a frame, after the match advanced: a line whenever its clock has
+    // Once a turn, after the match advanced: a line whenever its clock has
     // passed the next multiple of the interval.
     void Advance(const CMatch& match);
+    // A new match: the next line at the first interval of its clock.
+    void Restart() { m_next = kInterval; }
     // The line for the match as it stands.
     static std::string Line(const CMatch& match);
 

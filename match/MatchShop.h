@@ -5,13 +5,44 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
+class CGameDataRecord;
 class CItemData;
 class CZEMMap;
 
+// The shop's restock clocks of one match, one per item id: the player's own
+// seconds (they run on while the match is paused) since the match began. An
+// item with a restock time is sold once its clock has reached that time;
+// one without is always ready.
+class CShopRestock {
+public:
+    // The item's restock seconds; anything but a positive time (a damaged
+    // record's NaN too) never restocks.
+    static float RestockTime(const CItemData& entry);
+    float Elapsed(const CItemData& entry) const;
+    bool Ready(const CItemData& entry) const { return Elapsed(entry) >= RestockTime(entry); }
+    // Every listed item that is still restocking moves on by dt (an id listed
+    // twice once); when none was, the clocks stop for the rest of the match.
+    void Advance(float dt, const std::vector<const CItemData*>& entries);
+    // The item is ready at once (the tutorial's script gives it).
+    void Finish(const CItemData& entry);
+    bool AllRestocked() const { return m_allRestocked; }
+    // A new match: every clock at 0.
+    void Reset();
+
+private:
+    std::unordered_map<uint32_t, float> m_elapsed;
+    bool m_allRestocked = false;
+};
+
 struct ItemShop {
     std::vector<std::vector<CItemData*>> categories;
+    CShopRestock restock;
+    // The items whose clocks run: every category's and the player's own list.
+    std::vector<const CItemData*> Entries(const std::vector<CGameDataRecord*>* own) const;
 };
 
 // The categories the shop window pages through; the last is the player's own list.

@@ -347,6 +347,10 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     creep.shootInfo.refWord1 = FloatBits(40.0f);
     creep.shootInfo.refWord2 = FloatBits(0.2f);
     creep.shootInfo.offset = {FloatBits(0), FloatBits(2.0f), FloatBits(0.5f)};
+    // What a creep is worth to the side that kills it: experience shared by
+    // the killer's side, gold to the killer.
+    creep.word[7] = 40;
+    creep.word[8] = 30;
     // Heroes for hero select: every race of both sides, classes 0-4, some
     // free to everyone, and one that is never listed.
     const struct {
@@ -386,6 +390,8 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     thrower.shootInfo.refWord1 = FloatBits(50.0f);
     thrower.shootInfo.refWord2 = FloatBits(0.4f);
     thrower.shootInfo.offset = {FloatBits(0), FloatBits(2.0f), FloatBits(0.5f)};
+    thrower.word[7] = 40;
+    thrower.word[8] = 30;
     // The Dawn Hunter shows every kind of slot on the main panel: a skill cast
     // at once, one aimed at a target, one switched on and off, a passive one
     // and one aimed at a ground area.

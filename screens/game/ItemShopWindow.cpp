@@ -57,16 +57,13 @@ bool ReplayOrObserver() { return GameMode() == 3 || GameMode() == 4; }
 
 CItemShopWindow::CItemShopWindow(CPlayScreen& play, ItemShop* shop) : m_play(play), m_shop(shop) {}
 
-float CItemShopWindow::RestockTime(const CItemData& entry) {
-    // The record keeps the seconds as the bits of a float; anything but a
-    // positive time (a damaged record's NaN too) never restocks.
-    const float seconds = entry.RestockSeconds();
-    return seconds > 0 ? seconds : 0.0f;
-}
+float CItemShopWindow::RestockTime(const CItemData& entry) { return CShopRestock::RestockTime(entry); }
 
 int32_t CItemShopWindow::PriceOf(const CItemData& entry) { return ItemPrice(entry); }
 
-bool CItemShopWindow::Ready(const CItemData& entry) { return entry.restockElapsed >= RestockTime(entry); }
+bool CItemShopWindow::Ready(const CItemData& entry) const {
+    return m_shop ? m_shop->restock.Ready(entry) : RestockTime(entry) <= 0;
+}
 
 int CItemShopWindow::OnLayoutLoaded() {
     bool ok = true;
@@ -90,9 +87,6 @@ int CItemShopWindow::OnLayoutLoaded() {
     for (CUiButton* button : items) SetShown(button, false);
     m_category = 0;
     ShowCategoryPage(0, 0);
-    // Entries with a restock time are sold only once that time has passed in the match.
-    ForEachEntry([](CItemData& entry) { entry.restockElapsed = 0; });
-    m_allRestocked = false;
     m_selection = -1;
     return 1;
 }
@@ -124,23 +118,6 @@ CItemData* CItemShopWindow::ListEntry(int category, size_t index) const {
 CItemData* CItemShopWindow::EntryAt(int button) const {
     if (button < 0 || button >= kButtons) return nullptr;
     return ListEntry(m_category, static_cast<size_t>(m_firstIndex + button));
-}
-
-template <typename Visit>
-void CItemShopWindow::ForEachEntry(Visit visit) {
-    // A record listed twice is still one entry with one timer.
-    std::vector<CItemData*> seen;
-    auto once = [&](CItemData* entry) {
-        if (!entry || std::find(seen.begin(), seen.end(), entry) != seen.end()) return;
-        seen.push_back(entry);
-        visit(*entry);
-    };
-    if (m_shop)
-        for (auto& list : m_shop->categories)
-            for (CItemData* entry : list) once(entry);
-    if (const auto* own = OwnList())
-        for (CGameDataRecord* record : *own)
-            if (record && record->category == CAT_ITEM) once(static_cast<CItemData*>(record));
 }
 
 void CItemShopWindow::ShowCategoryPage(int category, int keepPage) {
@@ -189,21 +166,10 @@ void CItemShopWindow::ShowCategoryPage(int category, int keepPage) {
     }
 }
 
-void CItemShopWindow::TickRestock(float dt) {
-    if (m_allRestocked) return;
-    bool running = false;
-    ForEachEntry([&](CItemData& entry) {
-        if (RestockTime(entry) <= 0 || Ready(entry)) return;
-        entry.restockElapsed += dt;
-        running = true;
-    });
-    if (!running) m_allRestocked = true;
-}
-
 void CItemShopWindow::RestockShopItem(uint32_t itemId) {
-    ForEachEntry([&](CItemData& entry) {
-        if (entry.id == itemId) entry.restockElapsed = RestockTime(entry);
-    });
+    if (!m_shop) return;
+    for (const CItemData* entry : m_shop->Entries(OwnList()))
+        if (entry && entry->id == itemId) m_shop->restock.Finish(*entry);
 }
 
 CUiObject* CItemShopWindow::ProcessInput(float dt, CZEMDXInput& input) {
@@ -221,8 +187,8 @@ void CItemShopWindow::Render() {
         const CItemData* entry = EntryAt(i);
         if (!button || !entry) continue;
         if (button->PointerInside() && !button->HasFlags(UI_HIDDEN)) DrawOver(*button, CPlayResources::TEX_SELECT_OVER);
-        if (!m_allRestocked && !Ready(*entry))
-            DrawCooldownOverlay(*button, entry->restockElapsed, RestockTime(*entry),
+        if (!AllRestocked() && !Ready(*entry))
+            DrawCooldownOverlay(*button, m_shop->restock.Elapsed(*entry), RestockTime(*entry),
                                 g_pPlayResources ? g_pPlayResources->textures[CPlayResources::TEX_COOLTIMER] : nullptr);
         if (entry->id == m_play.SelectedItemId()) {
             m_selection = i;

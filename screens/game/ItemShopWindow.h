@@ -53,8 +53,7 @@ public:
     // category 0..4, or -1 to redraw the current page; keepPage keeps the
     // page index and the category buttons.
     void ShowCategoryPage(int category, int keepPage);
-    void TickRestock(float dt);
-    // Every entry of the item becomes ready at once.
+    // Every entry of the item becomes ready at once, on the match's clocks.
     void RestockShopItem(uint32_t itemId);
     // 1 when the record went out (or into the local queue).
     int BuyItem(CItemData& entry, bool forUnit);
@@ -65,11 +64,13 @@ public:
     int LastPage() const { return m_lastPage; }
     int FirstIndex() const { return m_firstIndex; }
     int Selection() const { return m_selection; }
-    bool AllRestocked() const { return m_allRestocked; }
+    // The match's restock clocks have all run out.
+    bool AllRestocked() const { return !m_shop || m_shop->restock.AllRestocked(); }
     // The entry shown on a button of the current page, or null.
     CItemData* EntryAt(int button) const;
-    // An entry is ready when its restock time has passed (a time of 0 always is).
-    static bool Ready(const CItemData& entry);
+    // An entry is ready when its restock time has passed on the match's
+    // clock (a time of 0 always is).
+    bool Ready(const CItemData& entry) const;
     static float RestockTime(const CItemData& entry);
     // The price in gold (a price past the gold's range never fits).
     static int32_t PriceOf(const CItemData& entry);
@@ -90,8 +91,6 @@ private:
     size_t ListSize(int category) const;
     CItemData* ListEntry(int category, size_t index) const;
     // Every entry of the shop and of the own list, for the restock timers.
-    template <typename Visit>
-    void ForEachEntry(Visit visit);
     // The held item dropped and a combination pick cancelled.
     void DropCursorModes();
     void SelectButton(int button);
@@ -107,6 +106,5 @@ private:
     int m_lastPage = -1;
     int m_firstIndex = 0;
     int m_selection = -1;
-    bool m_allRestocked = false;
     CZEMDXInput* m_input = nullptr;
 };

@@ -343,9 +343,6 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     AdvanceDayNight(realDt, replay);
     CleanSelection();
     UpdateCamera(gameDt);
-    // The shop restocks on the player's own clock, not the match's: a pause
-    // of the match does not hold the restock back.
-    if (m_shopWindow) m_shopWindow->TickRestock(realDt);
     RunInputStep(gameDt);
     UpdateMatchState(gameDt);
     // The weather's effect stands where the player looks.
@@ -356,8 +353,6 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             OpenErrorPopup();
             return;
         }
-        // After the turn has moved the world: the log writes what it came to.
-        m_checksumLog.Advance(Match());
         AdvanceOverlays(realDt);
         m_clickMarkers.Update(realDt, m_context.ground);
         m_darkening = std::clamp(m_darkening + (m_darkeningRising ? 0.3f : -0.3f) * gameDt, 0.0f, 1.0f);

@@ -23,7 +23,6 @@
 #include "engine/core/FrameTimer.h"
 #include "engine/render/DayNightAmbient.h"
 #include "match/Match.h"
-#include "match/MatchChecksumLog.h"
 #include "match/MatchEvent.h"
 #include "match/MatchLink.h"
 #include "match/MatchNetworkLink.h"
@@ -472,7 +471,6 @@ private:
     // The map's weather: made at load, drawn by the authority, applied by record.
     CEffectSoundSlot m_weather;
     // The test aid that logs the match's checksum when the environment asks.
-    CMatchChecksumLog m_checksumLog = CMatchChecksumLog::FromEnvironment();
     // ---- Player input: modes, hot keys, mouse orders and picks (PlayInput.cpp,
     // PlayMouseOrders.cpp, PlayPicks.cpp, PlayMapAlert.cpp) ----
 public:

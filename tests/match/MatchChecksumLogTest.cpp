@@ -33,11 +33,12 @@ TEST(MatchChecksumLog, EveryMachineLogsTheSameLinesEveryFiveSecondsOfMatch) {
     ASSERT_GE(b, 0);
     h.CheckLockstep();
     ASSERT_EQ(h.Order(a, 2, {200, 0, 160}, b, 4), 1);
-    CMatchChecksumLog logs[2] = {CMatchChecksumLog(folder.Path("0.log")), CMatchChecksumLog(folder.Path("1.log"))};
+    // Each match's own turn writes its log.
+    for (int m = 0; m < 2; ++m)
+        h.machine(m).match->SetChecksumLog(CMatchChecksumLog(folder.Path(std::to_string(m) + ".log")));
     std::string lastLine;
     for (int i = 0; i < 240; ++i) {
         h.Step(0.05f);
-        for (int m = 0; m < 2; ++m) logs[m].Advance(*h.machine(m).match);
         if (i == 239) lastLine = CMatchChecksumLog::Line(*h.machine(0).match);
     }
     ASSERT_EQ(h.Divergence(), "");

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "commands/GameCommandManager.h"
+#include "engine/core/NameHash.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/effects/LinkEffect.h"
 #include "engine/render/Camera.h"
@@ -16,6 +18,8 @@
 #include "net/ClientSession.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tools/WorldHarness.h"
+#include "world/GameDataRegistry.h"
+#include "world/ItemData.h"
 #include "world/MapAreaSet.h"
 #include "world/MapScenario.h"
 #include "world/MapWater.h"
@@ -127,6 +131,63 @@ TEST(Match, AKilledUnitDiesThroughItsDeathOrderAndLeavesTheWorld) {
     EXPECT_EQ(v->order.kind, 4) << "the death order, not idle";
     h.RunUntil(30, 0.05f, [&] { return h.Object(0, victim) == nullptr; });
     EXPECT_EQ(h.Object(0, victim), nullptr) << "removed once its death and corpse are done";
+}
+
+TEST(Match, TheSampleCreepsPayTheirKillersPlayerGoldAndAKillOnEveryMachine) {
+    for (const char* record : {"Creep", "Stone Thrower"}) {
+        SCOPED_TRACE(record);
+        CWorldHarness h(2);
+        ASSERT_TRUE(h.ok()) << h.Error();
+        const CNamedArea* start = h.machine(0).map->areas.TeamArea(0);
+        ASSERT_NE(start, nullptr);
+        const int32_t team = h.machine(0).map->objects.ownerTeam[0];
+        const int32_t hero = h.SpawnHero("Knight", 0);
+        ASSERT_GE(hero, 0);
+        const platform::Vec3 at = h.Unit(0, hero)->position + platform::Vec3{30, 0, 0};
+        const int32_t creep = h.SpawnUnit(record, at, 12, team ? 0 : 1);
+        ASSERT_GE(creep, 0);
+        const int32_t goldBefore = h.machine(0).session->slots[0].gold;
+        h.machine(0).commands->BuildUnitKilled(creep, hero, 1);
+        h.RunUntil(1, 0.05f, [] { return false; });
+        for (int m = 0; m < 2; ++m) {
+            const CPlayerSlot& killer = h.machine(m).session->slots[0];
+            EXPECT_EQ(killer.gold - goldBefore, 30) << "machine " << m;
+            EXPECT_EQ(killer.unitKills, 1) << "machine " << m;
+        }
+    }
+}
+
+TEST(Match, EachMatchRunsItsOwnShopRestockClocksOnThePlayersTime) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    auto* elixir = static_cast<CItemData*>(g_pGameDataRegistry->FindRecord(CAT_ITEM, NameHash("Elixir")));
+    ASSERT_NE(elixir, nullptr);
+    // The record is the process's own: its restock time is put back after.
+    const uint32_t restockBits = elixir->itemWord6;
+    elixir->itemWord6 = std::bit_cast<uint32_t>(5.0f);
+    for (int m = 0; m < 2; ++m) h.machine(m).match->Shop().categories.assign(1, {elixir});
+    CShopRestock& first = h.machine(0).match->Shop().restock;
+    CShopRestock& second = h.machine(1).match->Shop().restock;
+    h.Step(1.0f);
+    EXPECT_FLOAT_EQ(first.Elapsed(*elixir), 1.0f);
+    // What one match's script gives is that match's alone.
+    first.Finish(*elixir);
+    EXPECT_TRUE(first.Ready(*elixir));
+    EXPECT_FALSE(second.Ready(*elixir));
+    EXPECT_FLOAT_EQ(second.Elapsed(*elixir), 1.0f);
+    // Paused, the match's clock stands and the player's runs on.
+    CMatch& paused = *h.machine(1).match;
+    const float clock = paused.World().gameClock;
+    h.MakeCurrent(1);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(paused.Tick(0.0f, 1.0f, {}), 1);
+    h.MakeCurrent(0);
+    EXPECT_EQ(paused.World().gameClock, clock);
+    EXPECT_TRUE(second.Ready(*elixir));
+    // A new match starts its clocks over.
+    h.machine(0).match->Reset();
+    EXPECT_FLOAT_EQ(first.Elapsed(*elixir), 0.0f);
+    EXPECT_FALSE(first.Ready(*elixir));
+    elixir->itemWord6 = restockBits;
 }
 
 TEST(Match, ADeadHeroRevivesAtItsStartAfterItsRevivalTime) {

@@ -266,6 +266,15 @@ TEST_F(TwoClients, MeetInOneRoomAndPlayOneMatchAtThirtyAndSixtyFramesASecond) {
     EXPECT_EQ(aliveA, aliveB) << "the same units alive";
     EXPECT_EQ(endA.gold, endB.gold) << "the same gold";
     EXPECT_EQ(endA.kills, endB.kills) << "the same kills";
+    std::string gold, kills;
+    for (size_t s = 0; s < endA.gold.size(); ++s) {
+        gold += " " + std::to_string(endA.gold[s]);
+        kills += " " + std::to_string(endA.kills[s]);
+    }
+    std::printf("  gold%s\n  kills%s\n", gold.c_str(), kills.c_str());
+    // The heroes fought: someone earned gold beyond the start and killed.
+    EXPECT_NE(std::count(endA.kills.begin(), endA.kills.end(), 0L), static_cast<long>(endA.kills.size()))
+        << "nobody killed anything";
     EXPECT_GT(endA.units.size(), 2u) << "the heroes and the map's units";
 }
 

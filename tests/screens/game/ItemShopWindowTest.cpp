@@ -259,24 +259,26 @@ TEST_F(ItemShopTest, TheRecordOfAStorageAndOfAUnitPurchase) {
 }
 
 TEST_F(ItemShopTest, RestockTimesGateTheSaleUntilTheyPass) {
-    EXPECT_TRUE(CItemShopWindow::Ready(*potion));  // no restock time: always ready
-    EXPECT_FALSE(CItemShopWindow::Ready(*elixir));
+    EXPECT_TRUE(window->Ready(*potion));  // no restock time: always ready
+    EXPECT_FALSE(window->Ready(*elixir));
     window->OnRButtonClick(window->items[2]);
     EXPECT_EQ(screen->LastShopNotice(), MSG_ITEM_BUY_NOT_TIME);
     EXPECT_TRUE(Drain().empty());
 
-    window->TickRestock(2.5f);
-    window->TickRestock(2.5f);
-    EXPECT_TRUE(CItemShopWindow::Ready(*elixir));
+    // The match's turn runs the clock, frame by frame.
+    for (int i = 0; i < 100 && !window->Ready(*elixir); ++i) Step(100);
+    EXPECT_TRUE(window->Ready(*elixir));
     EXPECT_FALSE(window->AllRestocked());
-    window->TickRestock(1.0f);
+    Step();
     EXPECT_TRUE(window->AllRestocked());
 
     // The tutorial's script restocks an item at once through the play screen.
-    elixir->restockElapsed = 0;
+    ItemShop& shop = harness.machine(0).match->Shop();
+    shop.restock.Reset();
+    EXPECT_FALSE(window->Ready(*elixir));
     IScriptHost& script = *screen;
     script.RestockShopItem(elixir->id);
-    EXPECT_FLOAT_EQ(elixir->restockElapsed, 5.0f);
+    EXPECT_FLOAT_EQ(shop.restock.Elapsed(*elixir), 5.0f);
     window->OnRButtonClick(window->items[2]);
     EXPECT_EQ(Drain().size(), 1u);
 }
@@ -288,7 +290,7 @@ TEST_F(ItemShopTest, APauseOfTheMatchDoesNotHoldTheRestockBack) {
     ASSERT_TRUE(screen->Paused());
     for (int i = 0; i < 60; ++i) Step(100);
     EXPECT_TRUE(screen->Paused());
-    EXPECT_TRUE(CItemShopWindow::Ready(*elixir));
+    EXPECT_TRUE(window->Ready(*elixir));
 }
 
 TEST_F(ItemShopTest, ReplaysAndObserversNeitherPickNorBuy) {

@@ -37,7 +37,10 @@
 
 namespace {
 
-constexpr float kMatchSeconds = 300.0f;
+// Long enough for the lords' fights, a fallen building and a hero who dies
+// and stands up again; short of the end that the Light's heroes, grown rich
+// on the creeps' bounty, bring the Darkness's base to near the fifth minute.
+constexpr float kMatchSeconds = 270.0f;
 constexpr uint32_t kFullLengthSeed = 4;
 
 class LockstepReplay : public AppFixture {
