@@ -181,12 +181,30 @@ void CLogoScreen::Render() {
     // layers.
     const UiColor& fade = m_fade.Colour();
     const bool black = fade.r == 0.0f && fade.g == 0.0f && fade.b == 0.0f;
-    if (host && black &&
-        m_picture.Prepare(device, host->BackBufferWidth(), host->BackBufferHeight(), kClearColor, still,
-                          [this] { DrawLogo(); }) &&
-        m_picture.Render(m_fade.Drawn() ? m_fade.Vertices()[0].color >> 24 : 0))
-        return;
+    if (host && black) {
+        switch (m_picture.Prepare(device, host->BackBufferWidth(), host->BackBufferHeight(), kClearColor, still,
+                                  [this] { DrawLogo(); })) {
+            case CFadedPicture::PICTURE_DRAWN:
+                // The white and the logo are on the screen already: only the fade goes over them.
+                DrawFade();
+                return;
+            case CFadedPicture::PICTURE_HELD:
+                if (m_picture.Render(m_fade.Drawn() ? m_fade.Vertices()[0].color >> 24 : 0)) return;
+                break;
+            case CFadedPicture::PICTURE_NONE:
+                break;
+        }
+    }
     DrawFrame();
+}
+
+void CLogoScreen::DrawFade() {
+    platform::CGfxDevice* device = GetDevice();
+    if (!device || device->BeginScene() != platform::GFX_OK) return;
+    if (g_pUiManager) g_pUiManager->BeginDraw();
+    m_fade.Render();
+    if (g_pUiManager) g_pUiManager->EndDraw();
+    device->EndScene();
 }
 
 void CLogoScreen::DrawLogo() {

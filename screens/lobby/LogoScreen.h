@@ -54,6 +54,8 @@ private:
     bool Stopping() const { return m_stop.load(std::memory_order_acquire); }
     // The logo on the white, into whatever target is set.
     void DrawLogo();
+    // The fade alone, over the white and the logo already on the target.
+    void DrawFade();
     void DrawFrame();
 
     // The logo image under the screen's fade, which is the black cover.
