@@ -5,9 +5,7 @@
 #include <memory>
 
 #include "engine/core/ErrorReport.h"
-#include "engine/resource/RenderTargetTexture.h"
 #include "platform/GfxFormatInfo.h"
-#include "platform/PixelCodec.h"
 
 using namespace platform;
 
@@ -52,58 +50,59 @@ void CFadedPicture::Darken(const uint32_t* from, uint32_t* to, uint32_t count, u
                 255 - std::min(fadeAlpha, 255u));
 }
 
-int CFadedPicture::Prepare(CGfxDevice* device, uint32_t width, uint32_t height, uint32_t clearColor, uint64_t digest,
-                           const std::function<void()>& draw) {
-    if (m_frame && m_device == device && m_width == width && m_height == height && m_digest == digest) return 1;
-    if (m_refused) return 0;
+void CFadedPicture::ToFrameBytes(const std::vector<uint32_t>& argb, std::vector<uint8_t>* bytes) {
+    bytes->resize(argb.size() * 4);
+    uint8_t* out = bytes->data();
+    for (const uint32_t c : argb) {
+        *out++ = static_cast<uint8_t>(c >> 16);
+        *out++ = static_cast<uint8_t>(c >> 8);
+        *out++ = static_cast<uint8_t>(c);
+        *out++ = static_cast<uint8_t>(c >> 24);
+    }
+}
+
+CFadedPicture::PrepareResult CFadedPicture::Prepare(CGfxDevice* device, uint32_t width, uint32_t height,
+                                                    uint32_t clearColor, uint64_t digest,
+                                                    const std::function<void()>& draw) {
+    if (Ready() && m_device == device && m_width == width && m_height == height && m_digest == digest)
+        return PICTURE_HELD;
+    if (m_refused) return PICTURE_NONE;
     Release();
-    if (!device || width == 0 || height == 0) return 0;
-    // The picture is drawn where the back buffer's would be: its format,
-    // and a depth surface as the layers find there.
-    uint32_t format = FMT_X8R8G8B8;
-    CGfxSurface* back = nullptr;
-    if (device->GetBackBuffer(0, 0, &back) == GFX_OK && back) {
-        if (back->GetFormat() != FMT_UNKNOWN) format = back->GetFormat();
-        GfxRelease(back);
-    }
-    auto target = std::make_unique<CRenderTargetTexture>(device);
-    CGfxTexture* frame = nullptr;
-    GfxResult result = GFX_OK;
-    bool drawn = false;
-    if (target->Create(width, height, format, FMT_D16, 0, 0) && target->BeginRender(clearColor)) {
+    if (!device || width == 0 || height == 0) return PICTURE_NONE;
+    // Drawn where the frame goes: the back buffer's format, and the depth
+    // surface the layers find there.
+    CGfxSurface* target = nullptr;
+    GfxResult result = device->GetRenderTarget(0, &target);
+    if (GfxSucceeded(result) && (!target || target->GetWidth() != width || target->GetHeight() != height))
+        result = GFXERR_INVALIDCALL;
+    if (GfxSucceeded(result)) result = device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, clearColor, 1.0f, 0);
+    std::vector<uint32_t> argb;
+    if (GfxSucceeded(result)) {
         draw();
-        target->EndRender();
-        drawn = true;
-        std::vector<uint32_t> argb;
-        result = device->ReadSurface(target->ColorSurface(), &argb);
-        // Kept in the frame's format, red first: the byte order a GL keeps
-        // its pictures in, so that a frame goes to the renderer unconverted.
-        if (GfxSucceeded(result) && !PackLevel(kFrameFormat, width, height, argb, &m_picture))
-            result = GFXERR_INVALIDCALL;
-        if (GfxSucceeded(result))
-            result = device->CreateTexture(width, height, 1, 0, kFrameFormat, POOL_MANAGED, &frame);
+        result = device->ReadSurface(target, &argb);
     }
-    if (!drawn || GfxFailed(result)) {
-        if (drawn) ErrorReport().SetDxError(ERR_DEVICE_CALL, "FadedPicture", __LINE__, result);
-        GfxRelease(frame);
-        m_picture.clear();
+    if (GfxSucceeded(result) && argb.size() != static_cast<size_t>(width) * height) result = GFXERR_INVALIDCALL;
+    GfxRelease(target);
+    if (GfxFailed(result)) {
+        ErrorReport().SetDxError(ERR_DEVICE_CALL, "FadedPicture", __LINE__, result);
         // Asked again only after a release: a device that refused once is not asked every frame.
         m_refused = true;
-        return 0;
+        return PICTURE_NONE;
     }
+    ToFrameBytes(argb, &m_picture);
     m_device = device;
-    m_frame = frame;
     m_width = width;
     m_height = height;
     m_digest = digest;
-    return 1;
+    return PICTURE_DRAWN;
 }
 
 int CFadedPicture::Render(uint32_t fadeAlpha) {
-    if (!m_frame) return 0;
+    if (!Ready()) return 0;
     fadeAlpha = std::min(fadeAlpha, 255u);
     GfxResult result = GFX_OK;
-    if (fadeAlpha != m_frameAlpha) {
+    if (!m_frame) result = m_device->CreateTexture(m_width, m_height, 1, 0, kFrameFormat, POOL_MANAGED, &m_frame);
+    if (GfxSucceeded(result) && fadeAlpha != m_frameAlpha) {
         GfxLockedRect locked;
         result = m_frame->LockRect(0, &locked, nullptr, 0);
         if (GfxSucceeded(result)) {

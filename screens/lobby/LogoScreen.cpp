@@ -183,20 +183,30 @@ void CLogoScreen::Render() {
     // layers.
     const UiColor& fade = m_fade.Colour();
     const bool black = fade.r == 0.0f && fade.g == 0.0f && fade.b == 0.0f;
-    if (host && black &&
-        m_picture.Prepare(device, host->BackBufferWidth(), host->BackBufferHeight(), kClearColor, still,
-                          [this] { DrawLogo(); }) &&
-        m_picture.Render(m_fade.Drawn() ? m_fade.Vertices()[0].color >> 24 : 0))
-        return;
+    if (host && black) {
+        switch (m_picture.Prepare(device, host->BackBufferWidth(), host->BackBufferHeight(), kClearColor, still,
+                                  [this] { DrawQuads(true, false); })) {
+            case CFadedPicture::PICTURE_DRAWN:
+                // The white and the logo are on the screen already: only the fade goes over them.
+                DrawQuads(false, true);
+                return;
+            case CFadedPicture::PICTURE_HELD:
+                if (m_picture.Render(m_fade.Drawn() ? m_fade.Vertices()[0].color >> 24 : 0)) return;
+                break;
+            case CFadedPicture::PICTURE_NONE:
+                break;
+        }
+    }
     DrawFrame();
 }
 
-void CLogoScreen::DrawLogo() {
+void CLogoScreen::DrawQuads(bool logo, bool fade) {
     platform::CGfxDevice* device = GetDevice();
     if (!device || device->BeginScene() != platform::GFX_OK) return;
     // The 2D states: the quads' colours and alphas modulate their textures.
     if (g_pUiManager) g_pUiManager->BeginDraw();
-    m_logo.Render();
+    if (logo) m_logo.Render();
+    if (fade) m_fade.Render();
     if (g_pUiManager) g_pUiManager->EndDraw();
     device->EndScene();
 }
@@ -205,12 +215,7 @@ void CLogoScreen::DrawFrame() {
     platform::CGfxDevice* device = GetDevice();
     if (!device) return;
     device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColor, 1.0f, 0);
-    if (device->BeginScene() != platform::GFX_OK) return;
-    if (g_pUiManager) g_pUiManager->BeginDraw();
-    m_logo.Render();
-    m_fade.Render();
-    if (g_pUiManager) g_pUiManager->EndDraw();
-    device->EndScene();
+    DrawQuads(true, true);
 }
 
 int CLogoScreen::InvalidateDeviceObjects() {

@@ -52,8 +52,8 @@ private:
     int Fail();
     void SetProgress(float value) { m_progress.store(value, std::memory_order_release); }
     bool Stopping() const { return m_stop.load(std::memory_order_acquire); }
-    // The logo on the white, into whatever target is set.
-    void DrawLogo();
+    // The logo and/or the fade, in that order, over what the target holds.
+    void DrawQuads(bool logo, bool fade);
     void DrawFrame();
 
     // The logo image under the screen's fade, which is the black cover.

@@ -148,8 +148,8 @@ TEST_F(LogoScreen, TwoLogosTheStartUpJobThenTheLoginScreen) {
     EXPECT_EQ(app->Resources().Cache(RES_LAYOUT)->Count(), 0u);
 }
 
-// The device is lost in the middle of a fade, while the logo's picture
-// texture exists: the screen lets it go, the reset goes through, and the
+// The device is lost in the middle of a fade, while the logo's picture is
+// held: the screen lets it go, the reset goes through, and the
 // fade goes on from a picture drawn anew.
 TEST_F(LogoScreen, ADeviceLostInAFadeIsResetAndTheFadeGoesOn) {
     CWatchedLogo* logo = Start();

@@ -88,3 +88,30 @@ TEST_F(LogoWindow, EveryFadeFrameHasThePixelsOfItsLayers) {
     EXPECT_GT(frames, 200);
     EXPECT_LE(drawnFrames, 2);
 }
+
+// The frame that makes a logo's picture is the program's first to show, so
+// it waits on no texture of the screen's size: the white and the logo are
+// drawn where the frame goes and read back from there, with the fade laid
+// over them. The next frame makes the picture's texture from the read-back.
+TEST_F(LogoWindow, TheFrameThatMakesThePictureUploadsNoScreenSizedTexture) {
+    MakeApp();
+    app->SetFirstScreenMaker([] { return new CLogoScreen(); });
+    ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
+    auto* gl = dynamic_cast<platform::CGfxGlDevice*>(GetDevice());
+    ASSERT_NE(gl, nullptr);
+    const uint64_t screen = static_cast<uint64_t>(app->BackBufferWidth()) * app->BackBufferHeight();
+    std::vector<uint64_t> texelsByFrame;
+    for (int step = 0; step < 1000 && texelsByFrame.size() < 2; ++step) {
+        const uint64_t presents = app->PresentCount();
+        const uint64_t texels = gl->UploadedTexels();
+        app->RenderStep();
+        auto* logo = dynamic_cast<CLogoScreen*>(app->Screens().Current());
+        ASSERT_NE(logo, nullptr);
+        if (app->PresentCount() == presents) continue;
+        ASSERT_TRUE(logo->Picture().Ready()) << ErrorReport().Text();
+        texelsByFrame.push_back(gl->UploadedTexels() - texels);
+    }
+    ASSERT_EQ(texelsByFrame.size(), 2u);
+    EXPECT_LT(texelsByFrame[0], screen) << "the first frame uploaded a picture of the screen's size";
+    EXPECT_GE(texelsByFrame[1], screen) << "the second frame was not copied from the picture's texture";
+}
