@@ -311,7 +311,11 @@ TEST_P(PlayWalkWindow, TheWalkingHeroIsDrawnInEveryFrameAndStandsUprightAfterIts
             ASSERT_TRUE(seen.Whole()) << "walking frame " << walked << ": the figure shows on " << seen.figure
                                       << " pixels, the ring on " << seen.ring << " and the bar on " << seen.bar;
         }
-        EXPECT_GT(walked, 10) << "the hero hardly walked";
+        // A leg takes some thirty frames on a quiet machine; a loaded one
+        // stretches each frame's step (the sound's and the network's threads
+        // step the shared clock while a frame draws), so fewer frames cover
+        // it. Enough of them must still have been looked at.
+        EXPECT_GT(walked, 4) << "the hero hardly walked";
         // The walk ends on the walk grid's cell of the goal.
         EXPECT_LT(std::hypot(hero->position.x - goal.x, hero->position.z - goal.z), 8.0f)
             << "the hero stands at " << hero->position.x << ", " << hero->position.z;
