@@ -2,11 +2,12 @@
 
 #include "app/GameApp.h"
 #include "engine/render/ShaderSet.h"
+#include "world/BoundServices.h"
 #include "world/WorldObjectManager.h"
 
 void CAppOptionsTarget::SetSightGrade(int grade) {
     sightGrade = grade;
-    if (g_pWorldObjectManager) g_pWorldObjectManager->SetSightGrade(grade);
+    BoundWorld().SetSightGrade(grade);
 }
 
 void CAppOptionsTarget::SetStreamVolume(float volume) { m_app.Sound().SetStreamVolume(volume); }

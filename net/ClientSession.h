@@ -17,6 +17,7 @@
 #include "net/PlayerSlot.h"
 #include "net/RoomRecord.h"
 #include "net/WordFilter.h"
+#include "world/BoundServices.h"
 
 class CNetClient;
 class CScreen;
@@ -103,8 +104,12 @@ public:
     bool IsOperator() const { return !nickname.empty() && nickname[0] == '['; }
 };
 
-// The client's session, or null before one is made.
+// The client's session. It lives as long as the application, across its
+// screens, and the application's match binds it from the start (CMatch::Bind),
+// so the lobby's screens and the match read the same one; reading it with
+// none bound stops the program.
 extern CClientSession* g_pClientSession;
+inline CClientSession& BoundSession() { return BoundService(g_pClientSession, "the client session"); }
 
 // Aliases the shared message handlers use.
 inline int IsBlockedUser(const CClientSession& session, const char* nickname) {
@@ -118,13 +123,15 @@ inline int IsBlockedSender(const CClientSession& session, const char* nickname) 
 // poll got them (chat list null when the screen has none). 0 when the poll
 // must stop: a duplicate login (the error report holds the text) or a case
 // that opened the error popup; else 1. Unknown ids are ignored.
-int HandleCommonMessage(CScreen& screen, const NetPacket& packet, CUiListBox* chatList);
+int HandleCommonMessage(CScreen& screen, CClientSession& session, const NetPacket& packet, CUiListBox* chatList);
 // The name of a user's whereabouts (0..6), "NoState" for any other value.
 std::string GetUserStateName(int state);
 // Runs "/w nickname" through the chat layer; 1 for an empty nickname; 0 when
 // the chat layer could not send.
-int StartWhisperTo(const char* nickname, CUiListBox* chatList);
+int StartWhisperTo(CClientSession& session, const char* nickname, CUiListBox* chatList);
 // 1 for the result codes after which a screen's poll stops (18, 19, 20, 22, 28).
 int IsChatErrorClass(int code);
 // The room slot (0..11) whose member nickname is the own one, or -1.
-int FindOwnRoomSlot();
+int FindOwnRoomSlot(const CClientSession& session);
+// The same for the bound session, for the screens that run beside a match.
+inline int FindOwnRoomSlot() { return FindOwnRoomSlot(BoundSession()); }

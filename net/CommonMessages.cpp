@@ -223,7 +223,7 @@ int HandleOperatorReply(CScreen& screen, const NetPacket& packet, CUiListBox* li
 
 }  // namespace
 
-int HandleCommonMessage(CScreen& screen, const NetPacket& packet, CUiListBox* chatList) {
+int HandleCommonMessage(CScreen& screen, CClientSession& session, const NetPacket& packet, CUiListBox* chatList) {
     const uint16_t id = packet.id;
     if (id == PK_DUPLICATE_LOGIN) {
         ReportNetError(MSG_LOGIN_SAME_ID);
@@ -237,40 +237,38 @@ int HandleCommonMessage(CScreen& screen, const NetPacket& packet, CUiListBox* ch
             if (IScreenHost* host = ScreenHost()) host->StartShutdownCountdown(static_cast<float>(seconds));
         return 1;
     }
-    CClientSession* session = g_pClientSession;
-    if (!session) return 1;
     const uint8_t* payload = packet.payload.data();
     const size_t size = packet.length;
     switch (id) {
         case PK_GUILD_CHAT:
-            if (chatList && !IsBlockedSender(*session, FieldAt(packet, 10, 34).c_str()))
-                ShowGuildChatLine(*session, chatList, payload, size);
+            if (chatList && !IsBlockedSender(session, FieldAt(packet, 10, 34).c_str()))
+                ShowGuildChatLine(session, chatList, payload, size);
             return 1;
         case PK_NOTICE:
             if (chatList && size > 4) AddChatLine(chatList, FieldAt(packet, 4, kTextField), kNoticeColour);
             return 1;
         case PK_GUILD_MEMBER_ONLINE:
         case PK_GUILD_MEMBER_OFFLINE:
-            if (chatList) SetGuildMemberOnline(*session, payload, size, id == PK_GUILD_MEMBER_ONLINE, chatList);
+            if (chatList) SetGuildMemberOnline(session, payload, size, id == PK_GUILD_MEMBER_ONLINE, chatList);
             return 1;
         case PK_GUILD_ONLINE_LIST:
-            HandleCommunityListPacket(*session, id, payload, size);
+            HandleCommunityListPacket(session, id, payload, size);
             return 1;
         case PK_GUILD_ACCEPT_NOTICE:
         case PK_GUILD_BANISH_NOTICE:
         case PK_GUILD_LEAVE_NOTICE:
-            if (chatList && size > 0) HandleGuildNotice(*session, id, FieldAt(packet, 0, kNicknameField), chatList);
+            if (chatList && size > 0) HandleGuildNotice(session, id, FieldAt(packet, 0, kNicknameField), chatList);
             return 1;
         case kGuildMasterQuery:
-            return SendOwnNickname(screen, *session);
+            return SendOwnNickname(screen, session);
         case PK_GUILD_MASTER_CHANGED: {
             if (size < 25 + 1) return 1;
             const std::string master = FieldAt(packet, 25, kNicknameField);
             LineWith(chatList, MSG_GUILD_NEW_GUILDMASTER, master, kOrange);
-            session->guildMaster = master;
+            session.guildMaster = master;
             if (FieldAt(packet, 8, kNicknameField) == master) {
-                session->isGuildMaster = true;
-                return SendOwnNickname(screen, *session);
+                session.isGuildMaster = true;
+                return SendOwnNickname(screen, session);
             }
             return 1;
         }
@@ -278,7 +276,7 @@ int HandleCommonMessage(CScreen& screen, const NetPacket& packet, CUiListBox* ch
             in.Seek(kNicknameField);
             const uint32_t state = in.ReadU32();
             if (in.Ok())
-                session->community.SetFriendState(FieldAt(packet, 0, kNicknameField), static_cast<uint8_t>(state));
+                session.community.SetFriendState(FieldAt(packet, 0, kNicknameField), static_cast<uint8_t>(state));
             return 1;
         }
         case PK_BLOCKED_BY_USER:
@@ -286,11 +284,11 @@ int HandleCommonMessage(CScreen& screen, const NetPacket& packet, CUiListBox* ch
                 LineWith(chatList, MSG_OUTSIDE_IS_BLOCK_MEMBER, FieldAt(packet, 0, kNicknameField), kRed);
             return 1;
         case PK_CHAT_OFF_NOTICE:
-            session->chat.chatOff = true;
+            session.chat.chatOff = true;
             Line(chatList, MSG_CHAT_MGR_CHAT_OFF, kRed);
             return 1;
         case PK_CHAT_ON_NOTICE:
-            session->chat.chatOff = false;
+            session.chat.chatOff = false;
             Line(chatList, MSG_CHAT_MGR_CHAT_ON, kGreen);
             return 1;
         case PK_MARKET_ITEM_SOLD: {
@@ -298,7 +296,7 @@ int HandleCommonMessage(CScreen& screen, const NetPacket& packet, CUiListBox* ch
             const uint32_t itemId = in.ReadU32();
             const uint64_t money = in.ReadU64();
             if (!in.Ok()) return 1;
-            session->money = static_cast<int64_t>(money);
+            session.money = static_cast<int64_t>(money);
             const ItemCatalogueEntry* item =
                 g_pGameDataRegistry ? g_pGameDataRegistry->FindItemRecord(itemId) : nullptr;
             LineWith(chatList, MSG_MARKET_REGISTRATION_ITEM_SELL, item ? item->texts[0] : std::string(), kNoticeColour);
@@ -309,19 +307,19 @@ int HandleCommonMessage(CScreen& screen, const NetPacket& packet, CUiListBox* ch
             const uint8_t code = in.ReadU8();
             if (!in.Ok()) return 1;
             if (ok == 1)
-                HandleCommunityListPacket(*session, id, payload, size);
+                HandleCommunityListPacket(session, id, payload, size);
             else
                 Report(code);
             return 1;
         }
         case PK_WHISPER_RECV:
-            if (chatList) HandleWhisperPacket(payload, size, chatList, *session);
+            if (chatList) HandleWhisperPacket(payload, size, chatList, session);
             return 1;
         case kGuildRosterInfo:
-            return HandleGuildInfo(screen, *session, packet);
+            return HandleGuildInfo(screen, session, packet);
         case PK_FRIEND_ADD_RESULT:
         case PK_BLOCK_ADD_RESULT:
-            if (chatList) HandleCommunityAdd(*session, packet, chatList, id == PK_FRIEND_ADD_RESULT);
+            if (chatList) HandleCommunityAdd(session, packet, chatList, id == PK_FRIEND_ADD_RESULT);
             return 1;
         case PK_KILLGAME_RESULT:
         case PK_BAN_RESULT:
@@ -347,18 +345,16 @@ std::string GetUserStateName(int state) {
     return GetMessageText(kStates[state]);
 }
 
-int StartWhisperTo(const char* nickname, CUiListBox* chatList) {
-    if (!nickname || !*nickname || !g_pClientSession) return 1;
+int StartWhisperTo(CClientSession& session, const char* nickname, CUiListBox* chatList) {
+    if (!nickname || !*nickname) return 1;
     const std::string command = "/w " + std::string(nickname, strnlen(nickname, kNicknameMax));
-    const ChatRecord* record = ProcessChatInput(nullptr, *g_pClientSession, command, chatList);
+    const ChatRecord* record = ProcessChatInput(nullptr, session, command, chatList);
     return record && record->text.compare(0, 16, "CHAT_SEND_ERROR") == 0 ? 0 : 1;
 }
 
 int IsChatErrorClass(int code) { return code == 18 || code == 19 || code == 20 || code == 22 || code == 28 ? 1 : 0; }
 
-int FindOwnRoomSlot() {
-    if (!g_pClientSession) return -1;
-    const CClientSession& session = *g_pClientSession;
+int FindOwnRoomSlot(const CClientSession& session) {
     if (session.nickname.empty()) return -1;
     for (int slot = 0; slot < RoomRecord::kSlots; ++slot)
         if (session.room.MemberNickname(slot) == session.nickname) return slot;

@@ -66,12 +66,10 @@ int Request(IItemResultScreen* screen) { return screen ? screen->SendMarketReque
 
 }  // namespace
 
-int HandleItemResultPackets(IItemResultScreen* screen, const NetPacket& packet) {
-    CClientSession* session = g_pClientSession;
+int HandleItemResultPackets(CClientSession& session, IItemResultScreen* screen, const NetPacket& packet) {
     const uint16_t id = packet.id;
     const ItemResultLayout* layout = FindLayout(id);
     if (id != PK_MARKET_ITEM_SOLD && id != 3054 && !layout) return -1;
-    if (!session) return 1;
     IScreenHost* host = ScreenHost();
 
     if (id == PK_MARKET_ITEM_SOLD) {
@@ -79,7 +77,7 @@ int HandleItemResultPackets(IItemResultScreen* screen, const NetPacket& packet) 
         in.Seek(21);
         const int64_t money = static_cast<int64_t>(in.ReadU64());
         if (!in.Ok()) return 1;
-        session->money = money;
+        session.money = money;
         if (!screen) return 1;
         screen->RefreshItems(1);
         return screen->ItemWindowHidden() ? 1 : Request(screen);
@@ -118,11 +116,11 @@ int HandleItemResultPackets(IItemResultScreen* screen, const NetPacket& packet) 
         }
         return Fail(screen, code);
     }
-    if (!ApplyLayout(*session, *layout, packet)) return 1;
+    if (!ApplyLayout(session, *layout, packet)) return 1;
     if (id == 3022) {
         CByteReader in = packet.Reader();
         in.Seek(2);
-        session->useCardValue = in.ReadU16();
+        session.useCardValue = in.ReadU16();
     }
     if (!screen) return 1;
     switch (id) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class CClientSession;
 struct NetPacket;
 
 // What the market screen does with an item result; the lobby passes none.
@@ -27,4 +28,4 @@ public:
 
 // 1 handled (or not an item result: -1), 0 when the poll must stop (a
 // refusal of the chat-error class, or a failed send).
-int HandleItemResultPackets(IItemResultScreen* screen, const NetPacket& packet);
+int HandleItemResultPackets(CClientSession& session, IItemResultScreen* screen, const NetPacket& packet);

@@ -1,5 +1,6 @@
 #include "net/PlayerSlot.h"
 
+#include "world/BoundServices.h"
 #include "world/WorldObjectManager.h"
 
 CPlayerSlot::~CPlayerSlot() { ReleaseItems(); }
@@ -15,8 +16,7 @@ void CPlayerSlot::Reset() {
 void CPlayerSlot::ReleaseItems() {
     for (CInventoryItem*& item : items) {
         if (!item) continue;
-        // Without a manager the pool that made the item is gone with it.
-        if (g_pWorldObjectManager) g_pWorldObjectManager->FreeInventoryItem(item);
+        BoundWorld().FreeInventoryItem(item);
         item = nullptr;
     }
     itemCount = 0;
@@ -30,8 +30,8 @@ int CPlayerSlot::FirstFreeItemSlot() const {
 
 void CPlayerSlot::AddItem(CGameDataRecord* record, uint32_t dataId, int32_t charges) {
     int free = FirstFreeItemSlot();
-    if (free < 0 || !g_pWorldObjectManager) return;
-    CInventoryItem* item = g_pWorldObjectManager->CreateInventoryItem(record, dataId, charges);
+    if (free < 0) return;
+    CInventoryItem* item = BoundWorld().CreateInventoryItem(record, dataId, charges);
     if (!item) return;
     items[static_cast<size_t>(free)] = item;
     ++itemCount;

@@ -48,7 +48,7 @@ void RoomInfo(CClientSession& session, const NetPacket& packet, CUiListBox* chat
 void SlotRemoved(CClientSession& session, const NetPacket& packet, CUiListBox* chatList, IRoomPacketScreen* room) {
     const int slot = SlotOf(packet);
     if (slot < 0) return;
-    if (slot == FindOwnRoomSlot()) {
+    if (slot == FindOwnRoomSlot(session)) {
         session.leaveToLobby = true;
         if (room) room->OnOwnSlotRemoved();
         return;
@@ -89,27 +89,27 @@ void ChangeResult(CClientSession& session, const NetPacket& packet, IRoomPacketS
 
 }  // namespace
 
-int HandleSharedRoomPackets(CScreen&, const NetPacket& packet, CUiListBox* chatList, IRoomPacketScreen* room) {
-    CClientSession* session = g_pClientSession;
+int HandleSharedRoomPackets(CScreen&, CClientSession& session, const NetPacket& packet, CUiListBox* chatList,
+                            IRoomPacketScreen* room) {
     switch (packet.id) {
         case PK_ROOM_INFO:
-            if (session) RoomInfo(*session, packet, chatList, room);
+            RoomInfo(session, packet, chatList, room);
             return 0;
         case PK_ROOM_SLOT_STATES:
-            if (session && packet.length >= kSlotTableBytes) {
-                std::memcpy(session->room.Slot(0), packet.payload.data(), kSlotTableBytes);
+            if (packet.length >= kSlotTableBytes) {
+                std::memcpy(session.room.Slot(0), packet.payload.data(), kSlotTableBytes);
                 if (room) room->OnSlotStates();
             }
             return 0;
         case PK_ROOM_SLOT_REMOVED:
-            if (session) SlotRemoved(*session, packet, chatList, room);
+            SlotRemoved(session, packet, chatList, room);
             return 0;
         case PK_PLAYER_OUT:
-            if (session) PlayerOut(*session, packet, chatList, room);
+            PlayerOut(session, packet, chatList, room);
             return 0;
         case PK_ROOM_MAP_CHANGE_RESULT:
         case PK_ROOM_TIME_CHANGE_RESULT:
-            if (session) ChangeResult(*session, packet, room);
+            ChangeResult(session, packet, room);
             return 0;
         default:
             return 1;

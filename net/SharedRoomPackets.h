@@ -4,6 +4,7 @@
 // record lives in the session, so it stays current whichever screen runs.
 #pragma once
 
+class CClientSession;
 class CScreen;
 class CUiListBox;
 struct NetPacket;
@@ -28,4 +29,5 @@ public:
 
 // 0 when the packet was one of these (handled, or cut short and ignored),
 // 1 for any other id: the caller hands it to the common handler.
-int HandleSharedRoomPackets(CScreen& screen, const NetPacket& packet, CUiListBox* chatList, IRoomPacketScreen* room);
+int HandleSharedRoomPackets(CScreen& screen, CClientSession& session, const NetPacket& packet, CUiListBox* chatList,
+                            IRoomPacketScreen* room);

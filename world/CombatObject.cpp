@@ -7,6 +7,7 @@
 #include "engine/core/NameHash.h"
 #include "engine/core/Random.h"
 #include "engine/render/ModelResource.h"
+#include "world/BoundServices.h"
 #include "world/CombatData.h"
 #include "world/GameDataRegistry.h"
 #include "world/SkillInstance.h"
@@ -30,8 +31,7 @@ void StatArrays::ClearBonuses() {
 CCombatObject::~CCombatObject() {
     FreeSkills();
     // The master was held for this follower.
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (leader && m && m->GetObjectById(leaderId) == leader && leader->refCount > 0) --leader->refCount;
+    if (leader && BoundWorld().GetObjectById(leaderId) == leader && leader->refCount > 0) --leader->refCount;
 }
 
 CCombatData* CCombatObject::CombatRecord() const { return dynamic_cast<CCombatData*>(record); }
@@ -103,8 +103,8 @@ float CCombatObject::RespawnTime() const {
     constexpr uint32_t kNoPlayer = 0x3000000;
     if (!(unitFlags & kHero) || owner < 0 || owner >= kPlayerSlots || (stateFlags & kNoPlayer)) return 0;
     const float l = static_cast<float>(level);
-    const CWorldObjectManager* m = g_pWorldObjectManager;
-    return m && m->matchKind == 0 ? std::min(l * 4.0f, 120.0f) : l * 2.5f + 10.0f;
+    const CWorldObjectManager& m = BoundWorld();
+    return m.matchKind == 0 ? std::min(l * 4.0f, 120.0f) : l * 2.5f + 10.0f;
 }
 
 bool CCombatObject::RollToHit(CWorldObject& attacker) {
@@ -169,56 +169,55 @@ void CCombatObject::AnswerAttack(CWorldObject& attacker) {
         if (!s || s->id != answer || s->useSent) continue;
         // Every machine answers when the cast comes back, this one too; hits
         // that land meanwhile find the answer on its way.
-        if (g_pGameCommandManager && g_pWorldObjectManager &&
-            g_pGameCommandManager->BuildCastSkill(static_cast<uint32_t>(answer), id, attacker.id, attacker.position,
-                                                  static_cast<uint32_t>(g_pWorldObjectManager->localSlot), 0, 1))
+        if (BoundCommands().BuildCastSkill(static_cast<uint32_t>(answer), id, attacker.id, attacker.position,
+                                           static_cast<uint32_t>(BoundWorld().localSlot), 0, 1))
             s->useSent = 1;
         return;
     }
 }
 
 void CCombatObject::AfterAttack(CWorldObject& attacker) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CGameCommandManager* c = g_pGameCommandManager;
-    if (!m || !c) return;
-    if (queryTimer >= 0.5f && !m->HasLocalAuthority(attacker)) {
-        c->BuildTargetQuery(static_cast<uint32_t>(m->localSlot), id, attacker.id, 1);
+    CWorldObjectManager& m = BoundWorld();
+    CGameCommandManager& c = BoundCommands();
+    if (queryTimer >= 0.5f && !m.HasLocalAuthority(attacker)) {
+        c.BuildTargetQuery(static_cast<uint32_t>(m.localSlot), id, attacker.id, 1);
         queryTimer = 0;
     }
-    const bool local = owner == m->localSlot || ((flags & WO_BUILDING) && team == m->localTeam);
+    const bool local = owner == m.localSlot || ((flags & WO_BUILDING) && team == m.localTeam);
     if (local && alertTimer <= 0) {
         alertTimer = 30.0f;
-        c->BuildGameEvent(8, id, -1, 0);
+        c.BuildGameEvent(8, id, -1, 0);
     }
 }
 
 void CCombatObject::GrantKillReward(int32_t killerId) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CWorldObject* killer = m ? m->GetObjectById(killerId) : nullptr;
+    CWorldObjectManager& m = BoundWorld();
+    CWorldObject* killer = m.GetObjectById(killerId);
     if (!killer || killer->team == team || (stateFlags & 0x1000000) || !(bountyExperience > 0)) return;
     std::vector<int32_t> ids;
-    if (m->damageScaling == 0) {
+    if (m.damageScaling == 0) {
         std::vector<CWorldObject*> near;
-        m->QueryRange(position, kRewardRadius, 0, 0, nullptr, near);
+        m.QueryRange(position, kRewardRadius, 0, 0, nullptr, near);
         for (CWorldObject* o : near)
             if (o != this && o->IsUnit() && o->alive && o->team == killer->team) ids.push_back(o->id);
     } else {
-        for (CWorldObject* o : m->Objects()) {
-            bool present = o->owner >= 0 && o->owner < kPlayerSlots && m->slotOccupied[o->owner] && !m->slotGone[o->owner];
+        for (CWorldObject* o : m.Objects()) {
+            bool present =
+                o->owner >= 0 && o->owner < kPlayerSlots && m.slotOccupied[o->owner] && !m.slotGone[o->owner];
             if (present && o->IsUnit() && (o->unitFlags & 0x10) && o->alive && !o->unregistered) ids.push_back(o->id);
         }
     }
-    if (g_pGameCommandManager && !ids.empty())
-        g_pGameCommandManager->BuildGrantRewardGroup(0, ids.data(), static_cast<int>(ids.size()),
-                                                     static_cast<int32_t>(bountyExperience), 1);
+    if (!ids.empty())
+        BoundCommands().BuildGrantRewardGroup(0, ids.data(), static_cast<int>(ids.size()),
+                                              static_cast<int32_t>(bountyExperience), 1);
     killRewardFlag = 1;
     orderRequested = 1;
 }
 
 void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CGameCommandManager* c = g_pGameCommandManager;
-    if (!attacker || !m || !c || orderRequested || order.targetId == attacker->id || !alive) return;
+    CWorldObjectManager& m = BoundWorld();
+    CGameCommandManager& c = BoundCommands();
+    if (!attacker || orderRequested || order.targetId == attacker->id || !alive) return;
     // A caster finishes its skill; an attacker it may not strike (unseen,
     // hidden, untargetable) is not answered.
     if (order.kind == 6 || conditions[3] > 0 || conditions[4] > 0) return;
@@ -228,8 +227,8 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
     const bool inRange = DistanceXZ(position, attacker->position) <= reach;
     const bool canMove = !building && conditions[0] == 0 && GetStat(10) > 0;
     auto resumeLater = [&] {
-        c->BuildUnitOrderQueued(id, static_cast<uint32_t>(order.kind), static_cast<uint32_t>(order.subKind), 0,
-                                order.point, order.targetId, 1);
+        c.BuildUnitOrderQueued(id, static_cast<uint32_t>(order.kind), static_cast<uint32_t>(order.subKind), 0,
+                               order.point, order.targetId, 1);
     };
     switch (order.kind) {
         case 0:
@@ -237,12 +236,12 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
                 if (!inRange) return;
                 resumeLater();
             } else if (!leader) {
-                c->BuildUnitOrderQueued(id, 3, 2, 0, position, -1, 1);
+                c.BuildUnitOrderQueued(id, 3, 2, 0, position, -1, 1);
             }
             break;
         case 2: {
             if (order.subKind == 3 || order.subKind == 5 || order.subKind == 8) return;
-            CWorldObject* current = m->GetObjectById(order.targetId);
+            CWorldObject* current = m.GetObjectById(order.targetId);
             if (!current || !current->record || !attacker->record) break;
             const bool hero = (attacker->unitFlags & 0x1) || (attacker->unitFlags & 0x10002) == 0x10002;
             const float margin = (unitFlags & 0x800000) ? 80.0f : 30.0f;
@@ -261,31 +260,31 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
             break;
     }
     if (building && !inRange) return;
-    c->BuildUnitOrder(id, hitPoints, 2, inRange ? 4 : 2, attacker->position, position, attacker->id, -1, 1);
+    c.BuildUnitOrder(id, hitPoints, 2, inRange ? 4 : 2, attacker->position, position, attacker->id, -1, 1);
     orderRequested = 1;
 }
 
 void CCombatObject::FreeSkills() {
     for (CSkillInstance* s : skills)
-        if (s && g_pWorldObjectManager) g_pWorldObjectManager->FreeSkillInstance(s);
+        if (s) BoundWorld().FreeSkillInstance(s);
     skills.clear();
 }
 
 void CCombatObject::RebuildSkills(int32_t maxLevel) {
     FreeSkills();
     CCombatData* data = CombatRecord();
-    if (!data || !g_pWorldObjectManager) return;
+    if (!data) return;
     for (size_t i = 0; i < data->skills.size(); ++i) {
         CGameDataRecord* r = data->skills[i].record;
         if (!r) r = FindGameRecord(CAT_SKILL, NameHash(data->skills[i].name));
-        CSkillInstance* s = r ? g_pWorldObjectManager->CreateSkillInstance(r) : nullptr;
+        CSkillInstance* s = r ? BoundWorld().CreateSkillInstance(r) : nullptr;
         if (s) {
             s->level = s->LevelCount();
             if (maxLevel >= 0) s->level = std::min(s->level, maxLevel);
             s->index = static_cast<int32_t>(i);
             s->owner = this;
             // The tutorial opens its hero's town portal when its mission says so.
-            if (i == kTownPortalSkill && g_pWorldObjectManager->gameMode == 2 && owner >= 0 && owner < kPlayerSlots &&
+            if (i == kTownPortalSkill && BoundWorld().gameMode == 2 && owner >= 0 && owner < kPlayerSlots &&
                 (unitFlags & 0x10))
                 s->enabled = 0;
             if (r->flags & CSkillRecord::kFlagPassive) s->Init();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/GameCommandManager.h"
+#include "world/BoundServices.h"
 #include "world/OrderRecord.h"
 #include "world/PathFinder.h"
 #include "world/WalkBlockers.h"
@@ -25,7 +26,7 @@ constexpr int32_t kStatCount = 17;
 // them): packed online, queued offline. Null when no record could be had.
 template <class V>
 CGameCommand* SendCommand(const V& view) {
-    return g_pGameCommandManager ? g_pGameCommandManager->Build(view, 1) : nullptr;
+    return BoundCommands().Build(view, 1);
 }
 
 // base, flat bonus A, flat bonus B (items and effects), fraction bonus, final.

@@ -9,6 +9,7 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/MessageTable.h"
 #include "engine/render/ModelResource.h"
+#include "world/BoundServices.h"
 #include "world/CombatData.h"
 #include "world/CombatObject.h"
 #include "world/PathFinder.h"
@@ -54,22 +55,22 @@ CSkillInstance* CCombatObject::FindSkill(int32_t skillId) const {
     if (skillId < 0) return nullptr;
     for (CSkillInstance* s : skills)
         if (s && s->id == skillId) return s;
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CSkillInstance* s = m ? m->GetSkillInstance(skillId) : nullptr;
+    CWorldObjectManager& m = BoundWorld();
+    CSkillInstance* s = m.GetSkillInstance(skillId);
     return s && s->owner == this ? s : nullptr;
 }
 
 bool CCombatObject::CanTarget(CWorldObject* target, CCombatObject& attacker, uint32_t filter) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    bool ok = target && m && target->alive && target->colorScale.w > 0;
-    if (ok && attacker.team >= 0 && attacker.team < kPlayerSlots && m->sightGrid && m->fogOfWar)
+    CWorldObjectManager& m = BoundWorld();
+    bool ok = target && target->alive && target->colorScale.w > 0;
+    if (ok && attacker.team >= 0 && attacker.team < kPlayerSlots && m.sightGrid && m.fogOfWar)
         ok = target->seen[attacker.team] != 0;
     if (ok) {
         if (filter) {
-            ok = m->GetTargetFailure(*target, filter, 0, &attacker) < 0;
+            ok = m.GetTargetFailure(*target, filter, 0, &attacker) < 0;
         } else {
             int32_t code = -1;
-            ok = m->GetAttackFailure(*target, 0, 0, &attacker, &code) && code < 0;
+            ok = m.GetAttackFailure(*target, 0, 0, &attacker, &code) && code < 0;
         }
     }
     if (ok) ok = !((target->stateFlags & 0x400000) && !(target->stateFlags & 0x800000));
@@ -86,10 +87,10 @@ void CCombatObject::AddCondition(int32_t index) {
     const bool wasStill = conditions[0] > 0 || conditions[4] > 0;
     ++conditions[index];
     if (index == 6) stateFlags |= 0x100000;
-    CGameCommandManager* c = g_pGameCommandManager;
-    if ((index == 0 || index == 4) && !wasStill && c && HasLocalAuthority()) {
+    CGameCommandManager& c = BoundCommands();
+    if ((index == 0 || index == 4) && !wasStill && HasLocalAuthority()) {
         if (order.kind == 3) QueueOrder(3, order.subKind, order.targetId, order.point, 1);
-        c->BuildUnitOrder(id, hitPoints, 0, 8, position, position, -1, -1, 1);
+        c.BuildUnitOrder(id, hitPoints, 0, 8, position, position, -1, -1, 1);
         orderRequested = 1;
     }
 }
@@ -104,7 +105,7 @@ void CCombatObject::RemoveCondition(int32_t index) {
     // click would be lost.
     const bool still = conditions[0] > 0 || conditions[4] > 0;
     if (wasStill && !still && alive && order.kind == 0 && !orderRequested && !currentOrders.Empty() &&
-        g_pGameCommandManager && HasLocalAuthority())
+        HasLocalAuthority())
         NextOrder();
 }
 
@@ -138,14 +139,14 @@ int32_t CCombatObject::QuerySkills(int32_t value) {
 
 int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId, CSkillInstance* skill,
                               int32_t subKind, int queued, int32_t extra) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CGameCommandManager* c = g_pGameCommandManager;
-    if (!m || !c || order.kind == 4 || !alive) return 0;
-    if (owner < kPlayerSlots && owner != m->localSlot) return 0;
+    CWorldObjectManager& m = BoundWorld();
+    CGameCommandManager& c = BoundCommands();
+    if (order.kind == 4 || !alive) return 0;
+    if (owner < kPlayerSlots && owner != m.localSlot) return 0;
     if (orderRequested && !queued) return 0;
     const bool computer = owner >= kPlayerSlots;
     const bool building = (flags & WO_BUILDING) != 0;
-    CWorldObject* target = m->GetObjectById(targetId);
+    CWorldObject* target = m.GetObjectById(targetId);
     // A hand-over carries the giver's inventory slot where a skill order carries the skill.
     int32_t skillId = kind == 1 && subKind == kOrderHandOver ? extra : -1;
     auto wait = [&] {
@@ -192,7 +193,7 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
                 const float reach = attackRange * bounds.scale;
                 if (order.kind == 0 && DistanceXZ(point, position) <= reach) return 0;
                 if (order.kind == 3 && DistanceXZ(point, order.point) <= reach) return 0;
-                CWorldObject* current = m->GetObjectById(order.targetId);
+                CWorldObject* current = m.GetObjectById(order.targetId);
                 if (order.kind == 2 && current && current->alive && (subKind == 2 || subKind == 9) && !queued) {
                     if (order.subKind == 3) order.subKind = 2;
                     if (order.subKind == 5 || order.subKind == 8) order.subKind = 4;
@@ -232,10 +233,10 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
     // A cast at once on an object in reach names the skill's further targets first.
     if (kind == 6 && subKind == 4 && skill && target) SendSkillTargets(*skill, *target);
     if (queued)
-        c->BuildUnitOrderQueued(id, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), 1, point, targetId, 1);
+        c.BuildUnitOrderQueued(id, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), 1, point, targetId, 1);
     else
-        c->BuildUnitOrder(id, hitPoints, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), point, position,
-                          targetId, skillId, 1);
+        c.BuildUnitOrder(id, hitPoints, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), point, position,
+                         targetId, skillId, 1);
     orderRequested = 1;
     requestTimer = 0;
     return 1;
@@ -243,9 +244,8 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
 
 void CCombatObject::QueueOrder(int32_t kind, int32_t subKind, int32_t targetId, const Vec3& point, int immediate) {
     if (owner >= kPlayerSlots) {
-        if (g_pGameCommandManager)
-            g_pGameCommandManager->BuildUnitOrderQueued(id, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind),
-                                                        immediate ? 0 : 1, point, targetId, 1);
+        BoundCommands().BuildUnitOrderQueued(id, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind),
+                                             immediate ? 0 : 1, point, targetId, 1);
         return;
     }
     (immediate ? currentOrders : queuedOrders).Add(kind, subKind, point, targetId, -1, false);
@@ -364,10 +364,10 @@ bool CCombatObject::StepToward(const Vec3& point, float elapsed, float speed, fl
 }
 
 void CCombatObject::RequestOrder(int32_t kind, int32_t subKind, const Vec3& point, int32_t targetId, int32_t skillId) {
-    CGameCommandManager* c = g_pGameCommandManager;
-    if (!c || orderRequested) return;
-    c->BuildUnitOrder(id, hitPoints, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), point, position,
-                      targetId, skillId, 1);
+    CGameCommandManager& c = BoundCommands();
+    if (orderRequested) return;
+    c.BuildUnitOrder(id, hitPoints, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), point, position,
+                     targetId, skillId, 1);
     orderRequested = 1;
     requestTimer = 0;
 }
@@ -391,17 +391,16 @@ void CCombatObject::PlayWalk() {
 }
 
 void CCombatObject::ArriveAt(CWorldObject& target) {
-    CGameCommandManager* c = g_pGameCommandManager;
-    if (!c) return;
+    CGameCommandManager& c = BoundCommands();
     // An object bound to a trigger tells it who came.
-    if (target.boundTrigger) c->BuildRunTrigger(static_cast<uint32_t>(id), target.boundTrigger, 0, 1);
-    if (target.flags & WO_ITEM) c->BuildGameEvent(4, target.id, owner, 1);
+    if (target.boundTrigger) c.BuildRunTrigger(static_cast<uint32_t>(id), target.boundTrigger, 0, 1);
+    if (target.flags & WO_ITEM) c.BuildGameEvent(4, target.id, owner, 1);
     if (order.kind == 1 && order.subKind == kOrderHandOver) HandOverItem(target);
 }
 
 void CCombatObject::HandOverItem(CWorldObject& receiver) {
-    CGameCommandManager* c = g_pGameCommandManager;
-    if (!c || !IsUnit() || !receiver.IsUnit() || &receiver == this) return;
+    CGameCommandManager& c = BoundCommands();
+    if (!IsUnit() || !receiver.IsUnit() || &receiver == this) return;
     auto& giver = static_cast<CUnit&>(*this);
     auto& taker = static_cast<CUnit&>(receiver);
     const int32_t slot = order.skillId;
@@ -410,59 +409,57 @@ void CCombatObject::HandOverItem(CWorldObject& receiver) {
     int32_t place = -1;
     if (const int32_t code = taker.CanAcquireItem(*item, -1, &place); code != -1) {
         // Only the giver's player reads why.
-        c->BuildChat(kChatFromSystem, 1, GetMessageText(code), 0, 0);
+        c.BuildChat(kChatFromSystem, 1, GetMessageText(code), 0, 0);
         return;
     }
     // The giver's machine moves it now, as a player's own item move; the
     // others when the record comes.
     giver.RemoveInventoryItem(slot);
     taker.SetInventoryItem(place, item);
-    c->BuildMoveItem(static_cast<uint32_t>(owner), 0, id, receiver.id, 0, 0, static_cast<uint32_t>(slot),
-                     static_cast<uint32_t>(place), 1);
+    c.BuildMoveItem(static_cast<uint32_t>(owner), 0, id, receiver.id, 0, 0, static_cast<uint32_t>(slot),
+                    static_cast<uint32_t>(place), 1);
 }
 
 void CCombatObject::UseUpOwningItem(const CSkillInstance& skill) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (!IsUnit() || !m) return;
+    CWorldObjectManager& m = BoundWorld();
+    if (!IsUnit()) return;
     auto& unit = static_cast<CUnit&>(*this);
     for (int32_t slot = 0; slot < CUnit::kInventorySlots; ++slot) {
         CInventoryItem* item = unit.Item(slot);
         if (item && item->useSkill == &skill) {
             // Sent as this machine's use: it skips the record when it comes back.
-            m->ApplyItemUse(m->localSlot, id, slot, 1);
+            m.ApplyItemUse(m.localSlot, id, slot, 1);
             return;
         }
     }
 }
 
 void CCombatObject::SendSkillTargets(const CSkillInstance& skill, CWorldObject& first) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     const CSkillLevelRecord* l = skill.LevelRecord();
-    if (!m || !l || !skill.record || skill.record->kind != 5 || !g_pGameCommandManager) return;
+    if (!l || !skill.record || skill.record->kind != 5) return;
     // The level's count of targets, at most what one record carries.
     const int32_t wanted = std::min(static_cast<int32_t>(l->amount[6]), kMaxSkillTargets);
     if (wanted <= 1) return;
     std::vector<CWorldObject*> near;
-    m->QueryRange(first.position, GetAcquireRange(), skill.record->excludeMask1, skill.record->excludeMask2, this,
-                  near);
+    m.QueryRange(first.position, GetAcquireRange(), skill.record->excludeMask1, skill.record->excludeMask2, this, near);
     std::vector<int32_t> ids{first.id};
     for (CWorldObject* o : near) {
         if (static_cast<int32_t>(ids.size()) >= wanted) break;
         if (o == this || o == &first || !(o->flags & WO_WORLD_OBJECT)) continue;
         if (std::find(ids.begin(), ids.end(), o->id) == ids.end()) ids.push_back(o->id);
     }
-    g_pGameCommandManager->BuildUnitTargetList(id, ids.data(), static_cast<int>(ids.size()), 0, 1);
+    BoundCommands().BuildUnitTargetList(id, ids.data(), static_cast<int>(ids.size()), 0, 1);
 }
 
 void CCombatObject::DieLocally() {
     hitPoints = 0;
     alive = 0;
     killRewardFlag = 1;
-    if (g_pGameCommandManager) g_pGameCommandManager->BuildGameEvent(5, id, -1, 0);
+    BoundCommands().BuildGameEvent(5, id, -1, 0);
 }
 
 CWorldObject* CCombatObject::FindNearestEnemy(float range) {
-    if (!g_pWorldObjectManager || !g_pSpatialTree) return nullptr;
     // One walk of the tree: of the enemies this unit may strike, the
     // nearest, the first in the walk's order among equally near ones, so
     // that every machine picks the same. An idle army asks this several
@@ -482,16 +479,16 @@ CWorldObject* CCombatObject::FindNearestEnemy(float range) {
         return o.IsCombatObject() && !attacker.IsFriendlyTeam(o) && CanTarget(&o, attacker, 0);
     };
     filter.keepContext = this;
-    return g_pSpatialTree->QueryNearest(filter, position);
+    return BoundTree().QueryNearest(filter, position);
 }
 
 void CCombatObject::RunOrder(float elapsed) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     const bool authority = HasLocalAuthority();
     const bool started = orderJustSet != 0;
     orderJustSet = 0;
     actionClock += elapsed * speed;
-    CWorldObject* target = m->GetObjectById(order.targetId);
+    CWorldObject* target = m.GetObjectById(order.targetId);
     switch (order.kind) {
         case 0: {
             if (started) PlayOrderAction(kActionIdle, 0, 1.0f, kDefaultActionLength);
@@ -504,7 +501,7 @@ void CCombatObject::RunOrder(float elapsed) {
                 }
                 return;
             }
-            CWorldObject* lead = leader && m->GetObjectById(leaderId) == leader ? leader : nullptr;
+            CWorldObject* lead = leader && m.GetObjectById(leaderId) == leader ? leader : nullptr;
             if (lead && DistanceXZ(position, lead->position) > 13.0f * lead->bounds.radius * lead->bounds.scale) {
                 RequestOrder(1, 0, lead->position, leaderId, -1);
                 return;
@@ -596,7 +593,7 @@ void CCombatObject::RunOrder(float elapsed) {
 }
 
 void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authority, bool started) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     const int32_t sub = order.subKind;
     // The order's target changes only at the record that ends the attack, so
     // that every machine drops it at the same step.
@@ -679,15 +676,14 @@ void CCombatObject::DealAttackHit(CWorldObject& target) {
         return;
     }
     std::vector<CWorldObject*> aims;
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     for (int32_t id : targetList)
-        if (CWorldObject* o = m ? m->GetObjectById(id) : nullptr; o && o->alive) aims.push_back(o);
+        if (CWorldObject* o = m.GetObjectById(id); o && o->alive) aims.push_back(o);
     if (aims.empty()) aims.push_back(&target);
     CCombatData* data = CombatRecord();
     for (CWorldObject* aim : aims) {
         // Every ranged hit travels as a shot of the match's manager and lands when it arrives.
-        if (data && g_pProjectileManager->Launch(this, &data->shootInfo, aim, aim->position, -1, 0))
-            PassToEffects(aim->id);
+        if (data && BoundShots().Launch(this, &data->shootInfo, aim, aim->position, -1, 0)) PassToEffects(aim->id);
     }
     targetList.clear();
 }
@@ -696,15 +692,15 @@ void CCombatObject::StrikeTargetList(int32_t victimId) {
     if (unitFlags & kRangedAttacker) return;
     std::vector<int32_t> ids;
     ids.swap(targetList);
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     for (int32_t id : ids) {
         if (id == victimId) continue;
-        if (CWorldObject* o = m ? m->GetObjectById(id) : nullptr; o && o->alive) o->ReceiveAttack(this, MeleeHitKind());
+        if (CWorldObject* o = m.GetObjectById(id); o && o->alive) o->ReceiveAttack(this, MeleeHitKind());
     }
 }
 
 void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     (void)elapsed;
     switch (order.subKind) {
         case 0:
@@ -718,16 +714,15 @@ void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
                 RemoveAllEffects();
                 for (CSkillInstance* s : skills)
                     if (s) s->Stop();
-                if (leader && m->GetObjectById(leaderId) == leader && leader->refCount > 0) --leader->refCount;
+                if (leader && m.GetObjectById(leaderId) == leader && leader->refCount > 0) --leader->refCount;
                 leader = nullptr;
                 leaderId = -1;
                 PlayOrderAction(kActionDeath, 1, 1.0f, kDefaultActionLength);
-                if ((flags & WO_BUILDING) && g_pGameCommandManager)
-                    g_pGameCommandManager->BuildUiCue(1, 0, position, 0.8f, 200.0f, 1.0f, 0);
+                if (flags & WO_BUILDING) BoundCommands().BuildUiCue(1, 0, position, 0.8f, 200.0f, 1.0f, 0);
             }
             if (actionClock < actionLength) return;
             // The circle stayed at the death spot while the body fell.
-            if (owner >= 0 && owner < kPlayerSlots) m->RemoveSight(*this);
+            if (owner >= 0 && owner < kPlayerSlots) m.RemoveSight(*this);
             if (revivalTime > 0) {
                 order.subKind = 7;
                 orderJustSet = 1;
@@ -756,8 +751,8 @@ void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
             revivalTime -= elapsed;
             if (revivalTime > 0) return;
             waitingRevival = 0;
-            if (authority && g_pGameCommandManager) {
-                g_pGameCommandManager->BuildHeroRevive(id, 0, 1);
+            if (authority) {
+                BoundCommands().BuildHeroRevive(id, 0, 1);
                 orderRequested = 1;
             }
             return;
@@ -806,11 +801,9 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
                 // back, on every machine alike, this one too, which finds the
                 // skill by its instance id. The cool-down runs from here on
                 // every machine: each began the cast at the same record.
-                if (authority && g_pGameCommandManager && skill->MayStart(order.point, order.targetId))
-                    g_pGameCommandManager->BuildCastSkill(static_cast<uint32_t>(skill->id), id, order.targetId,
-                                                          order.point,
-                                                          static_cast<uint32_t>(g_pWorldObjectManager->localSlot), 1,
-                                                          1);
+                if (authority && skill->MayStart(order.point, order.targetId))
+                    BoundCommands().BuildCastSkill(static_cast<uint32_t>(skill->id), id, order.targetId, order.point,
+                                                   static_cast<uint32_t>(BoundWorld().localSlot), 1, 1);
                 skill->RestartCooldown();
             }
             if (skill->IsCasting() || actionClock < actionLength) return;
@@ -832,24 +825,24 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
 }
 
 void CCombatObject::UpdateSightAndReveal(float elapsed) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    const float sight = GetStat(m->day ? 14 : 15);
+    CWorldObjectManager& m = BoundWorld();
+    const float sight = GetStat(m.day ? 14 : 15);
     if (!(sight > 0)) return;
-    if ((flags & SO_POSITION_CHANGED) && g_pTerrainEngine) g_pTerrainEngine->PlaceOnGround(this);
+    if (flags & SO_POSITION_CHANGED) BoundTerrain().PlaceOnGround(this);
     const bool dying = order.kind == 4 && (order.subKind == 0 || order.subKind == 7);
-    if (!dying) m->UpdateSight(*this, sight, elapsed);
-    if (m->gameMode == 3 || m->gameMode == 4) return;
+    if (!dying) m.UpdateSight(*this, sight, elapsed);
+    if (m.gameMode == 3 || m.gameMode == 4) return;
     constexpr uint32_t kRevealed = 0x80000000u;
     // An attacker shows itself to those it strikes: a disc of its own size in
     // their team's sight, so they can see and answer it.
     const bool attacking = order.kind == 2 && (order.subKind == 4 || order.subKind == 5 || order.subKind == 8);
-    CWorldObject* target = attacking ? m->GetObjectById(order.targetId) : nullptr;
+    CWorldObject* target = attacking ? m.GetObjectById(order.targetId) : nullptr;
     const int32_t struck = target && target->team != team && target->team >= 0 && target->team < kPlayerSlots
                                ? target->team
                                : -1;
     if (struck >= 0 && !(unitFlags & (1u << 26))) {
         if (!(flags & kRevealed) || revealTeam != struck || movedFlag)
-            m->StampOnce(*this, struck, std::max(bounds.radius * bounds.scale, 10.0f));
+            m.StampOnce(*this, struck, std::max(bounds.radius * bounds.scale, 10.0f));
         flags |= kRevealed;
         revealTeam = struck;
         revealTimer = 0;
@@ -860,12 +853,12 @@ void CCombatObject::UpdateSightAndReveal(float elapsed) {
     if (alive && !movedFlag && revealTimer < 3.0f) return;
     flags &= ~kRevealed;
     revealTeam = -1;
-    m->RemoveStamp(*this);
+    m.RemoveStamp(*this);
 }
 
 int CCombatObject::Update(float dt) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (!g_pGameCommandManager || !m || (flags & 0x20)) return CWorldObject::Update(dt);
+    CWorldObjectManager& m = BoundWorld();
+    if (flags & 0x20) return CWorldObject::Update(dt);
     if (orderRequested && HasLocalAuthority() && dt > 0) {
         requestTimer += dt;
         if (requestTimer >= kRequestTimeout) {
@@ -879,8 +872,7 @@ int CCombatObject::Update(float dt) {
         Regenerate(dt);
         if (alertTimer > 0) alertTimer -= dt;
         queryTimer += dt;
-        if ((combatFlags & 0x100000) && leader && (m->GetObjectById(leaderId) != leader || !leader->alive))
-            DieLocally();
+        if ((combatFlags & 0x100000) && leader && (m.GetObjectById(leaderId) != leader || !leader->alive)) DieLocally();
     }
     NotifyItems(dt);
     UpdateItems(dt);

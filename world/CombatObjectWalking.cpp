@@ -28,6 +28,7 @@
 #include <cmath>
 
 #include "engine/render/WalkGridView.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/PathFinder.h"
 #include "world/SpatialTree.h"
@@ -56,7 +57,7 @@ float CCombatObject::WalkSpeed() { return std::clamp(GetStat(10), 0.0f, 80.0f); 
 
 void CCombatObject::StandOnGrid() {
     // Without a grid there is nothing to mark, and the mark would be lost.
-    if (!g_pWalkGridView || !(flags & WO_BLOCKS_GRID) || !alive || (flags & SO_GRID_MARKED)) return;
+    if (!(flags & WO_BLOCKS_GRID) || !alive || (flags & SO_GRID_MARKED)) return;
     // The footprint is taken from the box where the unit stands now.
     RebuildTransform();
     OccupyGrid(1);
@@ -74,19 +75,19 @@ void CCombatObject::SearchPath(const Vec3& goal, const std::vector<CPathFinder::
     path.clear();
     pathGoal = goal;
     pathTimer = 0;
-    if ((flags & WO_BLOCKS_GRID) && g_pPathFinder) {
+    if (flags & WO_BLOCKS_GRID) {
         // Its own footprint is no obstacle to its search; it stands on the
         // grid again where the walk ends.
         VacateGrid(1);
         ++s_pathRequests;
-        const int found = taken && !taken->empty() ? g_pPathFinder->FindPathAround(position, goal, *taken, path)
-                                                   : g_pPathFinder->FindPath(position, goal, path);
+        const int found = taken && !taken->empty() ? BoundPathFinder().FindPathAround(position, goal, *taken, path)
+                                                   : BoundPathFinder().FindPath(position, goal, path);
         if (!found) {
             // No way around what stands there: the way around the terrain,
             // which ends at a wall rather than crossing it (and at a unit
             // rather than through it: the steps give way).
             path.clear();
-            if (!g_pPathFinder->FindGraphPath(position, goal, path)) path.clear();
+            if (!BoundPathFinder().FindGraphPath(position, goal, path)) path.clear();
         }
     }
     if (path.empty()) path.push_back(goal);
@@ -95,11 +96,10 @@ void CCombatObject::SearchPath(const Vec3& goal, const std::vector<CPathFinder::
 
 std::vector<CPathFinder::CellRect> CCombatObject::BlockerCells() const {
     std::vector<CPathFinder::CellRect> cells;
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (!m || !g_pPathFinder) return cells;
-    const CWalkGrid& grid = g_pPathFinder->walkGrid();
+    CWorldObjectManager& m = BoundWorld();
+    const CWalkGrid& grid = BoundPathFinder().walkGrid();
     for (int32_t blockerId : blockers.Ids()) {
-        const CWorldObject* b = m->GetObjectById(blockerId);
+        const CWorldObject* b = m.GetObjectById(blockerId);
         if (!b) continue;
         // The cells under its body, whatever its footprint box says.
         const float r = b->bounds.ScaledHalfDepth();
@@ -125,12 +125,11 @@ CWorldObject* CCombatObject::BlockerOfStep(const Vec3& from, const Vec3& to) {
 }
 
 CWorldObject* CCombatObject::BlockerAt(const Vec3& from, const Vec3& to) {
-    if (!g_pSpatialTree || !g_pPathFinder || !g_pWorldObjectManager) return nullptr;
     // A unit standing on the grid holds the cell under its centre, which
     // lies within the two bodies of the step's end: with no such cell
     // occupied there, the tree need not be asked (most steps of a march).
-    const CWalkGrid& grid = g_pPathFinder->walkGrid();
-    const float reach = bounds.ScaledHalfDepth() + g_pWorldObjectManager->largestUnitBody;
+    const CWalkGrid& grid = BoundPathFinder().walkGrid();
+    const float reach = bounds.ScaledHalfDepth() + BoundWorld().largestUnitBody;
     const int32_t x0 = std::max(grid.ToCell(to.x - reach), 0), x1 = std::min(grid.ToCell(to.x + reach), grid.width() - 1);
     const int32_t z0 = std::max(grid.ToCell(to.z - reach), 0), z1 = std::min(grid.ToCell(to.z + reach), grid.height() - 1);
     bool occupied = false;
@@ -153,12 +152,12 @@ CWorldObject* CCombatObject::BlockerAt(const Vec3& from, const Vec3& to) {
                DistanceXZ(p.to, o.position) < DistanceXZ(p.from, o.position);
     };
     filter.keepContext = &probe;
-    return g_pSpatialTree->QueryNearest(filter, to);
+    return BoundTree().QueryNearest(filter, to);
 }
 
 bool CCombatObject::StepAround(const Vec3& point, float elapsed, float turnTime) {
-    CWorldObject* b = g_pWorldObjectManager ? g_pWorldObjectManager->GetObjectById(blockers.First()) : nullptr;
-    if (!b || !g_pPathFinder) return false;
+    CWorldObject* b = BoundWorld().GetObjectById(blockers.First());
+    if (!b) return false;
     const float step = elapsed * WalkSpeed();
     if (b->id != aroundId) {
         aroundId = b->id;
@@ -178,7 +177,7 @@ bool CCombatObject::StepAround(const Vec3& point, float elapsed, float turnTime)
     const float wx = point.x - position.x, wz = point.z - position.z;
     const float side = tx * wz - tz * wx < 0 ? -1.0f : 1.0f;
     const Vec3 next{position.x - tz * side * step, position.y, position.z + tx * side * step};
-    const CWalkGrid& grid = g_pPathFinder->walkGrid();
+    const CWalkGrid& grid = BoundPathFinder().walkGrid();
     const int32_t cx = grid.ToCell(next.x), cz = grid.ToCell(next.z);
     if (!grid.Contains(cx, cz) || !grid.IsTerrainFree(cx, cz) || BlockerOfStep(position, next)) return false;
     aroundWalked += step;
@@ -190,8 +189,7 @@ bool CCombatObject::WalkStep(const Vec3 point, float elapsed, float turnTime) {
     const float speed = WalkSpeed();
     // A unit that does not block the grid walks straight through, and so
     // does one in a world without a path finder.
-    if (!(flags & WO_BLOCKS_GRID) || speed <= 0 || !g_pPathFinder)
-        return StepToward(point, elapsed, speed, turnTime, 0);
+    if (!(flags & WO_BLOCKS_GRID) || speed <= 0) return StepToward(point, elapsed, speed, turnTime, 0);
     const float dx = point.x - position.x, dz = point.z - position.z;
     const float dist = std::sqrt(dx * dx + dz * dz);
     const float reach = elapsed * speed;
@@ -217,8 +215,7 @@ bool CCombatObject::WalkStep(const Vec3 point, float elapsed, float turnTime) {
 bool CCombatObject::WalkTo(const Vec3& goal, float elapsed, float turnTime, bool chasing) {
     pathTimer += elapsed;
     // The last blocker gone, the walk needs to keep clear of nothing.
-    if (!blockers.Empty() && g_pWorldObjectManager && blockers.DropGone(*g_pWorldObjectManager) && blockers.Empty())
-        pathIndex = -1;
+    if (!blockers.Empty() && blockers.DropGone(BoundWorld()) && blockers.Empty()) pathIndex = -1;
     const bool moved = DistanceXZ(goal, pathGoal) > 0.5f;
     const bool stale = pathIndex < 0 || (chasing && moved && pathTimer >= kChasePathPeriod) ||
                        (pathIndex >= static_cast<int32_t>(path.size()) && moved);

@@ -1,6 +1,7 @@
 #include "world/InventoryItem.h"
 
 #include "engine/core/NameHash.h"
+#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/ItemData.h"
 #include "world/SkillInstance.h"
@@ -11,18 +12,18 @@
 CInventoryItem::~CInventoryItem() { ReleaseSkill(); }
 
 void CInventoryItem::ReleaseSkill() {
-    if (useSkill && g_pWorldObjectManager) g_pWorldObjectManager->FreeSkillInstance(useSkill);
+    if (useSkill) BoundWorld().FreeSkillInstance(useSkill);
     useSkill = nullptr;
 }
 
 void CInventoryItem::SetRecord(CGameDataRecord* newRecord) {
     ReleaseSkill();
     record = dynamic_cast<CItemData*>(newRecord);
-    if (!record || !g_pWorldObjectManager) return;
+    if (!record) return;
     CGameDataRecord* skill = record->useSkillRecord;
     if (!skill && !record->useSkill.empty()) skill = FindGameRecord(CAT_SKILL, NameHash(record->useSkill));
     if (!skill) return;
-    useSkill = g_pWorldObjectManager->CreateSkillInstance(skill);
+    useSkill = BoundWorld().CreateSkillInstance(skill);
     if (!useSkill) return;
     useSkill->owner = nullptr;
     useSkill->active = 1;
@@ -34,17 +35,17 @@ void CInventoryItem::SetRecord(CGameDataRecord* newRecord) {
 bool CInventoryItem::IsPersistent() const { return record && record->StaysInUse(); }
 
 void CInventoryItem::Equip(int32_t newOwnerId, int32_t value) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CWorldObject* o = m ? m->GetObjectById(newOwnerId) : nullptr;
+    CWorldObjectManager& m = BoundWorld();
+    CWorldObject* o = m.GetObjectById(newOwnerId);
     ownerId = newOwnerId;
     if (o && o->IsUnit()) EquipOn(static_cast<CUnit*>(o), value);
 }
 
 void CInventoryItem::EquipOn(CUnit* unit, int32_t value) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (!unit || !record || !m) return;
+    CWorldObjectManager& m = BoundWorld();
+    if (!unit || !record) return;
     ownerId = unit->id;
-    if (!equipped) m->ApplyStatBonus(unit, record->statsA, record->statsB, 1);
+    if (!equipped) m.ApplyStatBonus(unit, record->statsA, record->statsB, 1);
     equipped = true;
     m_unit = unit;
     if (useSkill) {
@@ -55,8 +56,7 @@ void CInventoryItem::EquipOn(CUnit* unit, int32_t value) {
 }
 
 void CInventoryItem::Unequip() {
-    if (equipped && m_unit && record && g_pWorldObjectManager)
-        g_pWorldObjectManager->ApplyStatBonus(m_unit, record->statsA, record->statsB, 0);
+    if (equipped && m_unit && record) BoundWorld().ApplyStatBonus(m_unit, record->statsA, record->statsB, 0);
     equipped = false;
     m_unit = nullptr;
     if (useSkill) useSkill->Stop();

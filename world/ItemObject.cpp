@@ -1,6 +1,7 @@
 #include "world/ItemObject.h"
 
 #include "engine/render/ModelResource.h"
+#include "world/BoundServices.h"
 #include "world/GameDataRecord.h"
 #include "world/GameDataRegistry.h"
 #include "world/ItemData.h"
@@ -18,20 +19,20 @@ int CItemObject::InitFromRecord(const platform::Vec3& at, CGameDataRecord* rec, 
 }
 
 CItemObject* PlaceDroppedItem(int32_t count, uint32_t recordId, const platform::Vec3& point, uint32_t id) {
-    CWorldObjectManager* om = g_pWorldObjectManager;
+    CWorldObjectManager& om = BoundWorld();
     CGameDataRecord* record = FindGameRecord(CAT_ITEM, recordId);
     // A negative id would take a fresh one, different on each machine.
-    if (!om || !record || id >= static_cast<uint32_t>(CWorldObjectManager::kIdLimit)) return nullptr;
-    CWorldObject* o = om->CreateObject(3);
+    if (!record || id >= static_cast<uint32_t>(CWorldObjectManager::kIdLimit)) return nullptr;
+    CWorldObject* o = om.CreateObject(3);
     auto* item = dynamic_cast<CItemObject*>(o);
     if (!item || !item->InitFromRecord(point, record, 1, 0, 1.0f)) {
-        if (o) om->DestroyObject(o);
+        if (o) om.DestroyObject(o);
         return nullptr;
     }
     item->itemCount = count;
     item->recordName = record->name;
-    if (!om->RegisterObject(item, static_cast<int32_t>(id), 1, 1)) {
-        om->DestroyObject(item);
+    if (!om.RegisterObject(item, static_cast<int32_t>(id), 1, 1)) {
+        om.DestroyObject(item);
         return nullptr;
     }
     return item;

@@ -10,6 +10,7 @@
 #include "engine/resource/Resource.h"
 #include "engine/resource/ResourceManager.h"
 #include "platform/CodePage.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/GameDataRecord.h"
 #include "world/GameDataRegistry.h"
@@ -25,18 +26,18 @@ namespace {
 // The lords' UNIT record names (written here in UTF-8; the game data holds code page 949).
 const char* const kLordRecordNames[2] = {"로드 뱀파이어", "로드 헌터"};
 
-bool LordsOn() { return !g_pWorldObjectManager || !g_pWorldObjectManager->lordsOff; }
+bool LordsOn() { return !BoundWorld().lordsOff; }
 
 }  // namespace
 
 bool HasScenarioAuthority() {
     // A replay only plays back what the recording's host decided.
-    if (g_pWorldObjectManager && g_pWorldObjectManager->gameMode == 3) return false;
-    return !g_pWorldObjectManager || !g_pWorldObjectManager->online || g_pWorldObjectManager->host;
+    if (BoundWorld().gameMode == 3) return false;
+    return !BoundWorld().online || BoundWorld().host;
 }
 
 bool FindMapArea(uint32_t hash, MapAreaView* out) {
-    IMapAreas* areas = g_pMapScenario ? g_pMapScenario->Areas() : nullptr;
+    IMapAreas* areas = BoundScenario().Areas();
     return areas && areas->FindArea(hash, out);
 }
 
@@ -225,8 +226,7 @@ void CMapScenario::TrackLords() {
     if (!(m_lords.lordTime > 0) || !LordsOn()) return;
     for (LordEntry& entry : m_lords.entries) {
         CWorldObject* marker = nullptr;
-        if (entry.markerObjectId > 0 && g_pWorldObjectManager)
-            marker = g_pWorldObjectManager->GetObjectById(entry.markerObjectId);
+        if (entry.markerObjectId > 0) marker = BoundWorld().GetObjectById(entry.markerObjectId);
         if (!marker) {
             // Without its spot a lord cannot appear: the map has no lords.
             m_lords.lordTime = 0;
@@ -241,9 +241,9 @@ void CMapScenario::TrackLords() {
 }
 
 void CMapScenario::UpdateLords(float elapsed) {
-    if (!(m_lords.lordTime > 0) || !g_pWorldObjectManager || !g_pGameCommandManager) return;
-    CWorldObjectManager& om = *g_pWorldObjectManager;
-    CGameCommandManager& cm = *g_pGameCommandManager;
+    if (!(m_lords.lordTime > 0)) return;
+    CWorldObjectManager& om = BoundWorld();
+    CGameCommandManager& cm = BoundCommands();
     if (m_lords.phase == LordBlock::PHASE_WAITING) {
         if (om.gameClock < m_lords.lordTime) return;
         // Every client counts the phase; the host alone announces.
@@ -281,23 +281,22 @@ void CMapScenario::UpdateLords(float elapsed) {
 void CMapScenario::ReorderLord(int entry, CWorldObject& lord) {
     auto* marching = dynamic_cast<CCombatObject*>(&lord);
     if (!marching || marching->order.kind != 3 || marching->order.subKind != 2) return;
-    CWorldObject* other = g_pWorldObjectManager->GetObjectById(m_lords.entries[1 - entry].lordObjectId);
-    if (!other || !g_pGameCommandManager) return;
+    CWorldObject* other = BoundWorld().GetObjectById(m_lords.entries[1 - entry].lordObjectId);
+    if (!other) return;
     const float reach = other->bounds.horizontalRadius;
     const platform::Vec3& goal = marching->order.point;
     if (std::fabs(goal.x - other->position.x) > reach || std::fabs(goal.z - other->position.z) > reach) {
-        g_pGameCommandManager->BuildUnitOrder(lord.id, lord.hitPoints, 3, 2, other->position, lord.position, -1, -1,
-                                              1);
+        BoundCommands().BuildUnitOrder(lord.id, lord.hitPoints, 3, 2, other->position, lord.position, -1, -1, 1);
         m_lords.reordered[entry] = true;
     }
 }
 
 void CMapScenario::SpawnLords(int32_t level0, int32_t level1) {
-    if (!LordsOn() || !g_pWorldObjectManager) {
+    if (!LordsOn()) {
         m_lords.phase = LordBlock::PHASE_MARCHING;
         return;
     }
-    CWorldObjectManager& om = *g_pWorldObjectManager;
+    CWorldObjectManager& om = BoundWorld();
     for (int e = 0; e < 2; ++e) {
         LordEntry& entry = m_lords.entries[e];
         CGameDataRecord* record = m_lords.lordRecords[e];
@@ -332,8 +331,7 @@ void CMapScenario::SpawnLords(int32_t level0, int32_t level1) {
             om.DestroyObject(lord);
             continue;
         }
-        if (g_pGameCommandManager)
-            g_pGameCommandManager->BuildUnitOrder(lord->id, lord->hitPoints, 3, 2, goal, lord->position, -1, -1, 0);
+        BoundCommands().BuildUnitOrder(lord->id, lord->hitPoints, 3, 2, goal, lord->position, -1, -1, 0);
     }
     m_lords.phase = LordBlock::PHASE_MARCHING;
 }

@@ -1,11 +1,10 @@
 #include "world/OrderRecord.h"
 
+#include "world/BoundServices.h"
 #include "world/ObjectPool.h"
 #include "world/WorldObjectManager.h"
 
-COrderRecord* COrderRecord::Allocate() {
-    return g_pWorldObjectManager ? g_pWorldObjectManager->NewOrderRecord() : nullptr;
-}
+COrderRecord* COrderRecord::Allocate() { return BoundWorld().NewOrderRecord(); }
 
 void COrderRecord::Release(COrderRecord* record) {
     if (!record) return;
@@ -14,7 +13,7 @@ void COrderRecord::Release(COrderRecord* record) {
     if (pool) pool->Free(record);
 }
 
-int32_t COrderRecord::LiveCount() { return g_pWorldObjectManager ? g_pWorldObjectManager->LiveOrderRecords() : 0; }
+int32_t COrderRecord::LiveCount() { return BoundWorld().LiveOrderRecords(); }
 
 void COrderList::Add(int32_t kind, int32_t subKind, const platform::Vec3& point, int32_t targetId, int32_t extra,
                      bool atFront) {

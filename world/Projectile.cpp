@@ -8,6 +8,7 @@
 #include "engine/render/ModelResource.h"
 #include "engine/sound/SoundEffect.h"
 #include "platform/GfxDevice.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/SightGrid.h"
 #include "world/SkillInstance.h"
@@ -27,9 +28,7 @@ constexpr uint32_t kShootingSkillKind = 4;
 
 float HorizontalLength(const Vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
-CWorldObject* FindObject(int32_t id) {
-    return id >= 0 && g_pWorldObjectManager ? g_pWorldObjectManager->GetObjectById(id) : nullptr;
-}
+CWorldObject* FindObject(int32_t id) { return id >= 0 ? BoundWorld().GetObjectById(id) : nullptr; }
 
 }  // namespace
 
@@ -55,7 +54,7 @@ void CProjectile::TurnTo(const Vec3& direction) {
 void CProjectile::MoveTo(const Vec3& to) {
     position = to;
     flags |= SO_POSITION_CHANGED;
-    if (g_pSpatialTree && treeLeaves[0] >= 0) g_pSpatialTree->Move(this);
+    if (treeLeaves[0] >= 0) BoundTree().Move(this);
 }
 
 void CProjectile::Setup(CWorldObject* shooterObject, const VisualRef* info, CWorldObject* target, const Vec3& point,
@@ -106,8 +105,7 @@ void CProjectile::Setup(CWorldObject* shooterObject, const VisualRef* info, CWor
         PlayShootSound();
         // A shooting skill's instant shot is done at launch: the caster turns
         // to where it struck and goes on with its next order.
-        CSkillInstance* skill =
-            casterIndex >= 0 && g_pWorldObjectManager ? g_pWorldObjectManager->GetSkillInstance(casterIndex) : nullptr;
+        CSkillInstance* skill = casterIndex >= 0 ? BoundWorld().GetSkillInstance(casterIndex) : nullptr;
         if (skill && skill->record && skill->record->kind == kShootingSkillKind) skill->SteerProjectile(*this);
     }
 }
@@ -115,9 +113,7 @@ void CProjectile::Setup(CWorldObject* shooterObject, const VisualRef* info, CWor
 void CProjectile::ReleaseShooter() {
     // The world keeps the object while the shot holds it; once given back,
     // the world object manager ends it like any other.
-    if (shooter && g_pWorldObjectManager && g_pWorldObjectManager->GetObjectById(shooter->id) == shooter &&
-        shooter->refCount > 0)
-        --shooter->refCount;
+    if (shooter && BoundWorld().GetObjectById(shooter->id) == shooter && shooter->refCount > 0) --shooter->refCount;
     shooter = nullptr;
 }
 
@@ -129,8 +125,7 @@ void CProjectile::PlayShootSound() {
 }
 
 void CProjectile::ApplyHit(CWorldObject* target) {
-    CSkillInstance* skill =
-        casterIndex >= 0 && g_pWorldObjectManager ? g_pWorldObjectManager->GetSkillInstance(casterIndex) : nullptr;
+    CSkillInstance* skill = casterIndex >= 0 ? BoundWorld().GetSkillInstance(casterIndex) : nullptr;
     if (auto* effectShot = dynamic_cast<CObjectEffectSkill*>(skill)) {
         // The shot flew the same on every machine: each applies its arrival.
         effectShot->ShotReached(target ? target->id : -1);
@@ -140,8 +135,7 @@ void CProjectile::ApplyHit(CWorldObject* target) {
         // every machine, so each runs the hit and each victim's machine
         // decides its own.
         std::vector<CWorldObject*> struck;
-        if (target && effectSlot != 6 && shooter && g_pWorldObjectManager)
-            g_pWorldObjectManager->CollectShotTargets(position, *target, *shooter, struck);
+        if (target && effectSlot != 6 && shooter) BoundWorld().CollectShotTargets(position, *target, *shooter, struck);
     }
     // The object-effect skill is the only skill that shoots: its use sends the
     // shot and its arrival is its own (above). A shooting skill's sweep hits
@@ -174,8 +168,8 @@ void CProjectile::Arrive(CWorldObject* target) {
 }
 
 void CProjectile::UpdateFog() {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    const bool fogged = m && m->fogOfWar && m->sightGrid && m->sightGrid->GetCell(position, -1) < 1;
+    CWorldObjectManager& m = BoundWorld();
+    const bool fogged = m.fogOfWar && m.sightGrid && m.sightGrid->GetCell(position, -1) < 1;
     if (fogged)
         flags |= SO_HIDDEN;
     else

@@ -1,5 +1,6 @@
 #include "world/ProjectileManager.h"
 
+#include "world/BoundServices.h"
 #include "world/SpatialTree.h"
 
 CProjectileManager* g_pProjectileManager = nullptr;
@@ -17,13 +18,13 @@ CProjectile* CProjectileManager::Launch(CWorldObject* shooter, const VisualRef* 
     CProjectile* p = m_pool->Construct();
     if (!p) return nullptr;
     p->Setup(shooter, shootInfo, target, point, casterIndex, effectSlot);
-    if (g_pSpatialTree) g_pSpatialTree->Insert(p);
+    BoundTree().Insert(p);
     m_live.push_back(p);
     return p;
 }
 
 void CProjectileManager::Remove(CProjectile* p) {
-    if (g_pSpatialTree && p->treeLeaves[0] >= 0) g_pSpatialTree->Remove(p);
+    if (p->treeLeaves[0] >= 0) BoundTree().Remove(p);
     m_pool->Destroy(p);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/UiManager.h"
 #include "ui/UiTypes.h"
 #include "ui/UiWindow.h"
+#include "world/BoundServices.h"
 #include "world/GameDataRecord.h"
 #include "world/GameDataRegistry.h"
 #include "world/MapAreas.h"
@@ -143,12 +144,12 @@ std::vector<CScriptCommand*> CScriptMission::FindNumbered(int keyword, int32_t n
 
 uint32_t CScriptCheckArea::Check(float elapsed) {
     clock += elapsed;
-    if (clock <= 0.5f || !manager || !g_pSpatialTree) return 0;
+    if (clock <= 0.5f || !manager) return 0;
     MapAreaView view;
     CWorldObject* unit = manager->FindObject(object);
     if (!unit || !FindMapArea(area, &view)) return 0;
     clock = 0;
-    if (!g_pSpatialTree->AnyOwnedUnitInArea(view.centre, AreaReach(view), unit->owner)) return 0;
+    if (!BoundTree().AnyOwnedUnitInArea(view.centre, AreaReach(view), unit->owner)) return 0;
     if (g_pScriptHost) g_pScriptHost->SetScriptedMove(false);
     return 1;
 }
@@ -213,8 +214,8 @@ uint32_t CScriptCreateObject::IsReady() {
 uint32_t CScriptCreateObject::Execute() {
     MapAreaView view;
     CGameDataRecord* unitRecord = FindGameRecord(CAT_UNIT, record);
-    if (!manager || !g_pWorldObjectManager || !unitRecord || !FindMapArea(area, &view)) return 1;
-    CWorldObjectManager& om = *g_pWorldObjectManager;
+    if (!manager || !unitRecord || !FindMapArea(area, &view)) return 1;
+    CWorldObjectManager& om = BoundWorld();
     CWorldObject* made = om.CreateObject(0);
     if (!made) return 1;
     made->owner = owner;
@@ -235,8 +236,7 @@ uint32_t CScriptCreateObject::Execute() {
 }
 
 void CScriptCreateObject::Reset() {
-    CWorldObject* made = g_pWorldObjectManager && createdId >= 0 ? g_pWorldObjectManager->GetObjectById(createdId)
-                                                                 : nullptr;
+    CWorldObject* made = createdId >= 0 ? BoundWorld().GetObjectById(createdId) : nullptr;
     if (made && made->alive) made->Die();
     createdId = -1;
 }
@@ -255,9 +255,7 @@ uint32_t CScriptObjectAction::Execute() {
         if (auto* combat = dynamic_cast<CCombatObject*>(target)) combat->SetOrder(0, 0, view.centre, -1, -1);
         return 1;
     }
-    if (g_pGameCommandManager)
-        g_pGameCommandManager->BuildUnitOrder(target->id, target->hitPoints, 3, 0, view.centre, target->position, -1,
-                                              -1, 1);
+    BoundCommands().BuildUnitOrder(target->id, target->hitPoints, 3, 0, view.centre, target->position, -1, -1, 1);
     if (flag && g_pScriptHost) g_pScriptHost->SetScriptedMove(true);
     return 1;
 }
@@ -302,8 +300,7 @@ uint32_t CScriptAlertArea::Execute() {
     MapAreaView view;
     // The alert is the player's own: his hero raises it, so his team sees the mark.
     CWorldObject* hero = manager ? manager->Hero() : nullptr;
-    if (g_pGameCommandManager && hero && FindMapArea(area, &view))
-        g_pGameCommandManager->BuildMapAlert(hero->id, view.centre, 2, 0);
+    if (hero && FindMapArea(area, &view)) BoundCommands().BuildMapAlert(hero->id, view.centre, 2, 0);
     return 1;
 }
 
@@ -320,7 +317,7 @@ uint32_t CScriptTimerControl::Execute() {
 
 uint32_t CScriptMessage::Execute() {
     if (!box) {
-        if (g_pGameCommandManager) g_pGameCommandManager->BuildChat(kChatFromSystem, 1, text.c_str(), 0xFFFFFF, 0);
+        BoundCommands().BuildChat(kChatFromSystem, 1, text.c_str(), 0xFFFFFF, 0);
         return 1;
     }
     if (IMessageBoxHost* messageBox = g_pScriptHost ? g_pScriptHost->MessageBox() : nullptr)
@@ -341,8 +338,8 @@ uint32_t CScriptSimpleAction::Execute() {
             if (hero && !hero->alive) {
                 auto* combat = dynamic_cast<CCombatObject*>(hero);
                 CScriptMission* mission = Current(*this);
-                if (combat && combat->order.kind == 4 && g_pGameCommandManager)
-                    g_pGameCommandManager->BuildHeroRevive(hero->id, mission ? mission->objectStart : 0, 0);
+                if (combat && combat->order.kind == 4)
+                    BoundCommands().BuildHeroRevive(hero->id, mission ? mission->objectStart : 0, 0);
                 hero->scriptRevive = 1;
             }
             if (manager) manager->RequestAgainMission();
@@ -375,9 +372,9 @@ uint32_t CScriptSimpleAction::Execute() {
             break;
         case SCR_LEVEL_UP: {
             auto* unit = dynamic_cast<CUnit*>(manager ? manager->FindObject(object) : nullptr);
-            if (unit && g_pGameCommandManager) {
+            if (unit) {
                 const int32_t amount = unit->GetExperienceForLevel(value) - static_cast<int32_t>(unit->experience);
-                g_pGameCommandManager->BuildGrantReward(0, unit->id, amount, 0);
+                BoundCommands().BuildGrantReward(0, unit->id, amount, 0);
             }
             break;
         }

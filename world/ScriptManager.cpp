@@ -9,6 +9,7 @@
 #include "ui/UiManager.h"
 #include "ui/UiTypes.h"
 #include "ui/UiWindow.h"
+#include "world/BoundServices.h"
 #include "world/ScriptHost.h"
 #include "world/WorldObjectManager.h"
 
@@ -386,8 +387,8 @@ void CScriptManager::Clear() {
 
 CWorldObject* CScriptManager::FindObject(uint32_t nameHash) const {
     auto it = m_objects.find(nameHash);
-    if (it == m_objects.end() || !g_pWorldObjectManager) return nullptr;
-    return g_pWorldObjectManager->GetObjectById(it->second);
+    if (it == m_objects.end()) return nullptr;
+    return BoundWorld().GetObjectById(it->second);
 }
 
 void CScriptManager::AddFlicker(uint32_t window, uint32_t control) {

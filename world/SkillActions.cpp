@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/GameCommandManager.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/FreeSpots.h"
 #include "world/GameDataRegistry.h"
@@ -20,9 +21,9 @@ namespace {
 using platform::Vec3;
 
 void QueueSpots(CSkillInstance& s, const std::vector<Vec3>& spots, int32_t firstId) {
-    if (!g_pGameCommandManager || !s.owner || firstId < 0) return;
+    if (!s.owner || firstId < 0) return;
     for (size_t i = 0; i < spots.size(); ++i)
-        g_pGameCommandManager->BuildSkillAction(firstId + static_cast<int32_t>(i), s.owner->id, s.id, spots[i], 1);
+        BoundCommands().BuildSkillAction(firstId + static_cast<int32_t>(i), s.owner->id, s.id, spots[i], 1);
 }
 
 // The recalled UNIT: linked, or looked up by its name's key.
@@ -48,16 +49,16 @@ CWorldObject* SpawnWithId(CWorldObjectManager& m, CCombatObject& owner, CGameDat
 }  // namespace
 
 void CSkillInstance::CastAtSpot(const Vec3& point, int32_t firstId) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     auto* l = dynamic_cast<const CSkillLevelRecall*>(LevelRecord());
-    if (!m || !l || !owner) return;
+    if (!l || !owner) return;
     const int32_t n = RecallCount();
     if (n < 1) return;
     std::vector<Vec3> spots{point};
     if (n > 1) {
         auto* unit = dynamic_cast<const CUnitData*>(RecallRecord(*l));
         const float size = unit ? static_cast<float>(unit->unitWord5) : owner->bounds.radius;
-        spots = FindFreeSpots(*m, point, size, n);
+        spots = FindFreeSpots(m, point, size, n);
     }
     QueueSpots(*this, spots, firstId);
 }
@@ -68,25 +69,25 @@ int32_t CSkillInstance::RecallCount() const {
 }
 
 int CSkillInstance::SpawnRecordObject(int32_t objectId, const Vec3& point) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     auto* l = dynamic_cast<const CSkillLevelRecall*>(LevelRecord());
-    if (!m || !l || !owner) return 0;
-    CWorldObject* o = SpawnWithId(*m, *owner, RecallRecord(*l), objectId, point, 0, level);
+    if (!l || !owner) return 0;
+    CWorldObject* o = SpawnWithId(m, *owner, RecallRecord(*l), objectId, point, 0, level);
     if (!o) return 0;
     list.push_back(o->id);
     return 1;
 }
 
 void CSkillInstance::MoveCasterToSpot(const Vec3& point, int32_t firstId) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (!m || !owner) return;
+    CWorldObjectManager& m = BoundWorld();
+    if (!owner) return;
     // The owner's spot first, then one for each copy.
     const float size = owner->bounds.radius * owner->bounds.scale;
     owner->VacateGrid(1);
-    std::vector<Vec3> spots = FindFreeSpots(*m, point, size, CopyCount() + 1);
+    std::vector<Vec3> spots = FindFreeSpots(m, point, size, CopyCount() + 1);
     owner->OccupyGrid(1);
-    if (spots.empty() || !g_pGameCommandManager) return;
-    g_pGameCommandManager->BuildSkillAction(owner->id, owner->id, id, spots[0], 1);
+    if (spots.empty()) return;
+    BoundCommands().BuildSkillAction(owner->id, owner->id, id, spots[0], 1);
     spots.erase(spots.begin());
     QueueSpots(*this, spots, firstId);
 }
@@ -94,23 +95,23 @@ void CSkillInstance::MoveCasterToSpot(const Vec3& point, int32_t firstId) {
 int32_t CSkillInstance::CopyCount() const { return std::max(static_cast<int32_t>(Amount(1)), 0); }
 
 int CSkillInstance::SummonUnit(int32_t objectId, const Vec3& point) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (!m || !owner) return 0;
+    CWorldObjectManager& m = BoundWorld();
+    if (!owner) return 0;
     if (objectId == owner->id) {
         Vec3 to = point;
         to.y = owner->position.y;
         owner->TeleportTo(to);
         return 1;
     }
-    CWorldObject* o = SpawnWithId(*m, *owner, owner->record, objectId, point, 6, owner->level);
+    CWorldObject* o = SpawnWithId(m, *owner, owner->record, objectId, point, 6, owner->level);
     if (!o) return 0;
     list.push_back(o->id);
     return 1;
 }
 
 void CSkillInstance::SteerProjectile(CProjectile& shot) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CWorldObject* target = m ? m->GetObjectById(shot.targetId) : nullptr;
+    CWorldObjectManager& m = BoundWorld();
+    CWorldObject* target = m.GetObjectById(shot.targetId);
     const Vec3 to = target ? target->position : shot.targetPoint;
     const Vec3 d = to - shot.position;
     if (d.x != 0 || d.y != 0 || d.z != 0) shot.TurnTo(platform::Vec3Normalize(d));

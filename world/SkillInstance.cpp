@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/GameCommandManager.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/EffectRecord.h"
 #include "world/SkillLevelRecord.h"
@@ -94,10 +95,10 @@ void CSkillInstance::EndGivenEffects(CWorldObject& unit) {
 }
 
 void CSkillInstance::CastOnTargets() {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     for (int32_t id : list) {
-        CWorldObject* o = m ? m->GetObjectById(id) : nullptr;
-        if (o && o->HasLocalAuthority() && g_pGameCommandManager) g_pGameCommandManager->BuildGameEvent(5, id, -1, 1);
+        CWorldObject* o = m.GetObjectById(id);
+        if (o && o->HasLocalAuthority()) BoundCommands().BuildGameEvent(5, id, -1, 1);
     }
     list.clear();
 }
@@ -108,8 +109,7 @@ int CSkillInstance::StartSkillAction(const platform::Vec3& point) {
     // asks for the action, which then runs everywhere.
     owner->ConsumeMana(LevelRecord()->manaCost);
     list.clear();
-    if (g_pGameCommandManager && owner->HasLocalAuthority())
-        g_pGameCommandManager->BuildSkillAction(-1, owner->id, id, point, 1);
+    if (owner->HasLocalAuthority()) BoundCommands().BuildSkillAction(-1, owner->id, id, point, 1);
     cooldownElapsed = 0;
     cooldownRate = 1.0f;
     if (!record || record->kind != 0 || record->skillWord1 == 0) active = 1;

@@ -11,6 +11,7 @@
 #include "engine/core/NameHash.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/sound/SoundEffect.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/EffectRecord.h"
 #include "world/MapAreaSet.h"
@@ -28,9 +29,9 @@ namespace {
 // The world objects within radius of the owner that pass the record's two masks.
 std::vector<CWorldObject*> Around(const CSkillInstance& s, float radius) {
     std::vector<CWorldObject*> out;
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (m && s.owner && s.record)
-        m->QueryRange(s.owner->position, radius, s.record->excludeMask1, s.record->excludeMask2, s.owner, out);
+    CWorldObjectManager& m = BoundWorld();
+    if (s.owner && s.record)
+        m.QueryRange(s.owner->position, radius, s.record->excludeMask1, s.record->excludeMask2, s.owner, out);
     return out;
 }
 
@@ -54,8 +55,7 @@ void Gain(CWorldObject& o, float amount, bool hp) {
 
 // A blocked landing cell gives way to the first open one on the line back toward from.
 platform::Vec3 OpenCellToward(const platform::Vec3& to, const platform::Vec3& from) {
-    if (!g_pPathFinder) return to;
-    CWalkGrid& grid = g_pPathFinder->walkGrid();
+    CWalkGrid& grid = BoundPathFinder().walkGrid();
     const PathPoint cell = grid.FromWorld(to);
     platform::Vec3 open = to;
     if (grid.Contains(cell.cellX, cell.cellZ) && !grid.IsTerrainFree(cell.cellX, cell.cellZ) &&
@@ -95,7 +95,7 @@ void RegisterSkillKinds(CWorldObjectManager& m) {
 void CEffectOtherSelfSkill::Init() {
     if (level < 1 || !owner) return;
     CastOnTargets();
-    if (g_pWorldObjectManager) g_pWorldObjectManager->BuildSpawnCandidates(2 * owner->bounds.radius * owner->bounds.scale);
+    BoundWorld().BuildSpawnCandidates(2 * owner->bounds.radius * owner->bounds.scale);
     startArmed = 0;
     otherDone = 0;
 }
@@ -107,9 +107,9 @@ bool CEffectOtherSelfSkill::CarriesEffectKind8(const CWorldObject& unit) const {
 }
 
 void CEffectOtherSelfSkill::ForListed(void (*each)(CCombatObject&)) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     for (int32_t copyId : list) {
-        CWorldObject* o = m ? m->GetObjectById(copyId) : nullptr;
+        CWorldObject* o = m.GetObjectById(copyId);
         if (o && o->IsCombatObject()) each(static_cast<CCombatObject&>(*o));
     }
 }
@@ -158,9 +158,9 @@ void CEffectOtherSelfSkill::Update(float elapsed) {
             if (g_pEffectManager && r->selfEffectResource) {
                 g_pEffectManager->AttachEffectsToUnit(owner, static_cast<int>(r->kindWord), r->selfEffectResource,
                                                       nullptr, nullptr);
-                CWorldObjectManager* m = g_pWorldObjectManager;
+                CWorldObjectManager& m = BoundWorld();
                 for (int32_t copyId : list)
-                    if (CWorldObject* o = m ? m->GetObjectById(copyId) : nullptr)
+                    if (CWorldObject* o = m.GetObjectById(copyId))
                         g_pEffectManager->AttachEffectsToUnit(o, static_cast<int>(r->kindWord),
                                                               r->selfEffectResource, nullptr, nullptr);
             }
@@ -184,9 +184,9 @@ void CEffectOtherSelfSkill::Update(float elapsed) {
 }
 
 void CEffectOtherSelfSkill::ApplyToListed() {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     for (int32_t copyId : list)
-        if (CWorldObject* o = m ? m->GetObjectById(copyId) : nullptr) ApplyEffectsToTarget(*o);
+        if (CWorldObject* o = m.GetObjectById(copyId)) ApplyEffectsToTarget(*o);
 }
 
 // Kind 4 ---------------------------------------------------------------------
@@ -221,10 +221,10 @@ platform::Vec3 CDirectAttackSkill::CurrentPoint() const {
 }
 
 void CDirectAttackSkill::HitAround() {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (!m || !owner || !record) return;
+    CWorldObjectManager& m = BoundWorld();
+    if (!owner || !record) return;
     std::vector<CWorldObject*> found;
-    m->QueryRange(CurrentPoint(), Amount(3), record->excludeMask1, record->excludeMask2, owner, found);
+    m.QueryRange(CurrentPoint(), Amount(3), record->excludeMask1, record->excludeMask2, owner, found);
     for (CWorldObject* o : found) {
         if (!IsUnitOrBuilding(*o) || std::find(hitList.begin(), hitList.end(), o->id) != hitList.end()) continue;
         ApplyEffectsToTarget(*o);
@@ -253,8 +253,8 @@ void CDirectAttackSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c
         owner->stateFlags &= ~0x80u;
     }
     if (Amount(3) <= 0) {
-        CWorldObjectManager* m = g_pWorldObjectManager;
-        CWorldObject* target = m ? m->GetObjectById(targetId) : nullptr;
+        CWorldObjectManager& m = BoundWorld();
+        CWorldObject* target = m.GetObjectById(targetId);
         if (target && IsUnitOrBuilding(*target)) ApplyEffectsToTarget(*target);
     }
     for (CUnitEffect* e : owner->effects) e->Refresh(-1);
@@ -288,12 +288,12 @@ int32_t CReflectionSkill::GetAnswerId(int32_t attackerId) {
 
 void CReflectionSkill::AutoTarget(int32_t /*a*/, int32_t attackerId, int32_t /*c*/) {
     auto* r = dynamic_cast<CReflectionSkillRecord*>(record);
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     if (!owner || !r || level < 1) return;
     ShowOnUnit(*owner, static_cast<int>(r->auraWord), r->auraEffectResource, &visual2);
     RestartCooldown();
     ApplyEffectsToTarget(*owner);
-    CWorldObject* attacker = m ? m->GetObjectById(attackerId) : nullptr;
+    CWorldObject* attacker = m.GetObjectById(attackerId);
     if (attacker && attacker != owner) ApplyEffectsToTarget(*attacker);
     for (CUnitEffect* e : owner->effects) e->Refresh(attackerId);
     if (const CSkillLevelRecord* l = LevelRecord()) owner->ConsumeMana(l->manaCost);
@@ -379,10 +379,10 @@ void CDamageAuraSkill::Update(float elapsed) {
     const CSkillLevelRecord* l = LevelRecord();
     const float upkeep = l ? l->manaCost : 0;
     if (!owner->alive || owner->mana < upkeep) {
-        CWorldObjectManager* m = g_pWorldObjectManager;
-        if (owner->HasLocalAuthority() && g_pGameCommandManager && m && !owner->orderRequested) {
-            g_pGameCommandManager->BuildCastSkill(static_cast<uint32_t>(id), owner->id, -1, owner->position,
-                                                  static_cast<uint32_t>(m->localSlot), 0, 1);
+        CWorldObjectManager& m = BoundWorld();
+        if (owner->HasLocalAuthority() && !owner->orderRequested) {
+            BoundCommands().BuildCastSkill(static_cast<uint32_t>(id), owner->id, -1, owner->position,
+                                           static_cast<uint32_t>(m.localSlot), 0, 1);
             owner->orderRequested = 1;
         }
         return;
@@ -433,44 +433,43 @@ void CDamageAuraSkill::Stop() {
 // Kind 5 ---------------------------------------------------------------------
 
 int CObjectEffectSkill::MayStart(const platform::Vec3& /*point*/, int32_t targetId) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CWorldObject* target = m ? m->GetObjectById(targetId) : nullptr;
+    CWorldObjectManager& m = BoundWorld();
+    CWorldObject* target = m.GetObjectById(targetId);
     if (!target || !record || !LevelRecord() || !RollPercent(Amount(5))) return 0;
-    return m->PassesFilter(*target, record->excludeMask1, 0, owner);
+    return m.PassesFilter(*target, record->excludeMask1, 0, owner);
 }
 
 int CObjectEffectSkill::Start(const platform::Vec3& point, int32_t targetId) {
     // The chance was drawn where the use was decided.
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CWorldObject* target = m ? m->GetObjectById(targetId) : nullptr;
-    if (!target || !record || !m->PassesFilter(*target, record->excludeMask1, 0, owner)) return 0;
+    CWorldObjectManager& m = BoundWorld();
+    CWorldObject* target = m.GetObjectById(targetId);
+    if (!target || !record || !m.PassesFilter(*target, record->excludeMask1, 0, owner)) return 0;
     return CSkillInstance::Start(point, targetId);
 }
 
 void CObjectEffectSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c*/) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CWorldObject* target = m ? m->GetObjectById(targetId) : nullptr;
+    CWorldObjectManager& m = BoundWorld();
+    CWorldObject* target = m.GetObjectById(targetId);
     if (!owner || !record || !target) return;
     hits = 1;
     // The shot flies the same on every machine; what it does waits for its
     // arrival (at once for a shot without speed or without a match's shots).
     // The burst at the arrival shows on the target's slot that the shot names.
     const auto slot = static_cast<int32_t>(record->shootInfo.effectWord);
-    if (!g_pProjectileManager || !g_pProjectileManager->Launch(owner, &record->shootInfo, target, target->position, id, slot))
-        ShotReached(targetId);
+    if (!BoundShots().Launch(owner, &record->shootInfo, target, target->position, id, slot)) ShotReached(targetId);
 }
 
 void CObjectEffectSkill::ShotReached(int32_t targetId) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     auto* r = dynamic_cast<CObjectEffectSkillRecord*>(record);
-    if (!owner || !m || !r) return;
+    if (!owner || !r) return;
     const bool authority = owner->HasLocalAuthority();
     if (!authority) RestartCooldown();
     for (CUnitEffect* e : owner->effects) e->Refresh(owner->id);
-    CWorldObject* target = m->GetObjectById(targetId);
+    CWorldObject* target = m.GetObjectById(targetId);
     if (target && target->alive) {
-        if (!r->returnShootInfo.modelName.empty() && g_pProjectileManager)
-            g_pProjectileManager->Launch(target, &r->returnShootInfo, owner, owner->position, -1, kReturnShotSlot);
+        if (!r->returnShootInfo.modelName.empty())
+            BoundShots().Launch(target, &r->returnShootInfo, owner, owner->position, -1, kReturnShotSlot);
         ApplyEffectsToTarget(*target);
         if (r->kindWord[3] == 2) {
             // Each takes the other's ratio of current to maximum.
@@ -503,8 +502,8 @@ void CChannelSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c*/) {
     channelTarget = targetId;
     if (level < 1 || !owner || !record) return;
     auto* l = dynamic_cast<const CSkillLevelEffects*>(LevelRecord());
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CWorldObject* target = m ? m->GetObjectById(targetId) : nullptr;
+    CWorldObjectManager& m = BoundWorld();
+    CWorldObject* target = m.GetObjectById(targetId);
     if (l && l->effectAResource && g_pEffectManager) {
         l->effectAResource->AddRef();
         CLinkEffect* beam = g_pEffectManager->CreateLinkEffect(owner->id, targetId, l->effectAResource, owner->kind);
@@ -523,8 +522,8 @@ void CChannelSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c*/) {
 void CChannelSkill::Update(float elapsed) {
     AdvanceCooldown(elapsed);
     if (!active) return;
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CWorldObject* target = m ? m->GetObjectById(channelTarget) : nullptr;
+    CWorldObjectManager& m = BoundWorld();
+    CWorldObject* target = m.GetObjectById(channelTarget);
     auto* r = dynamic_cast<CSkillRecord6*>(record);
     if (!owner || !r) return;
     castTimer += elapsed;
@@ -543,7 +542,7 @@ void CChannelSkill::Update(float elapsed) {
             drainTimer = 0;
         }
         const float gap = DistanceXZ(owner->position, target->position) - target->bounds.radius * target->bounds.scale;
-        broken = gap >= Amount(1) || !m->PassesFilter(*target, record->excludeMask1, 0, owner) ||
+        broken = gap >= Amount(1) || !m.PassesFilter(*target, record->excludeMask1, 0, owner) ||
                  owner->conditions[0] > 0 || owner->conditions[1] > 0 || owner->conditions[4] > 0 ||
                  castTimer > Amount(2) || !target->alive;
     }
@@ -556,9 +555,9 @@ void CChannelSkill::Update(float elapsed) {
 }
 
 void CChannelSkill::Stop() {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     if (owner) EndGivenEffects(*owner);
-    if (CWorldObject* t = m ? m->GetObjectById(channelTarget) : nullptr) EndGivenEffects(*t);
+    if (CWorldObject* t = m.GetObjectById(channelTarget)) EndGivenEffects(*t);
     Deactivate();
     active = 0;
     castTimer = 0;
@@ -568,9 +567,9 @@ void CChannelSkill::Stop() {
 }
 
 void CChannelSkill::Deactivate() {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     ReleaseUnitVisual(owner, visual);
-    ReleaseUnitVisual(m ? m->GetObjectById(channelTarget) : nullptr, visual2);
+    ReleaseUnitVisual(m.GetObjectById(channelTarget), visual2);
 }
 
 // Kind 7 ---------------------------------------------------------------------
@@ -604,12 +603,12 @@ bool CTeleportSkill::FindDestination(const CTeleportSkillRecord& r, platform::Ve
     char base[16];
     std::snprintf(base, sizeof base, "Base%d", owner->team + 1);
     const std::string& name = r.teleportText.empty() ? std::string(base) : r.teleportText;
-    CNamedArea* area = g_pMapAreaSet ? g_pMapAreaSet->Find(NameHash(name)) : nullptr;
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (!area || !m) return false;
+    CNamedArea* area = BoundAreas().Find(NameHash(name));
+    CWorldObjectManager& m = BoundWorld();
+    if (!area) return false;
     const float radius = owner->bounds.radius * owner->bounds.scale;
-    m->BuildSpawnCandidates(radius);
-    m->FindFreeSpawnPoint(area->centre, radius, 1, out);
+    m.BuildSpawnCandidates(radius);
+    m.FindFreeSpawnPoint(area->centre, radius, 1, out);
     return true;
 }
 
@@ -623,8 +622,7 @@ void CTeleportSkill::AutoTarget(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {
     if (FindDestination(*r, &to)) {
         // Only this machine searched (and drew) for the spot: every machine
         // moves the owner when the record comes back.
-        if (g_pGameCommandManager && owner->HasLocalAuthority())
-            g_pGameCommandManager->BuildSkillAction(owner->id, owner->id, id, to, 1);
+        if (owner->HasLocalAuthority()) BoundCommands().BuildSkillAction(owner->id, owner->id, id, to, 1);
         PlayIfVisible(r->arriveSoundResource, *owner, to);
     }
     owner->stateFlags &= ~0x80u;

@@ -6,6 +6,7 @@
 #include "engine/render/DeviceStates.h"
 #include "engine/render/Draw2D.h"
 #include "platform/GfxDevice.h"
+#include "world/BoundServices.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 #include "world/WorldObjectManager.h"
@@ -334,8 +335,7 @@ void CSpatialTree::RenderVisible(platform::CGfxDevice* device) {
     for (CSceneObject* o : m_visible) {
         if (!o || !(o->flags & SO_VISIBLE) || (o->flags & (SO_HIDDEN | 0x4))) continue;
         if (!(o->material.Get().diffuse.a > 0.0f)) continue;
-        if (device && g_pWorldObjectManager && g_pWorldObjectManager->objectLightHook)
-            g_pWorldObjectManager->objectLightHook(*o, *device);
+        if (device && BoundWorld().objectLightHook) BoundWorld().objectLightHook(*o, *device);
         o->Render();
     }
 }
@@ -502,8 +502,7 @@ bool CSpatialTree::QueryNode(int32_t index, const SpatialFilter& f, Candidates& 
 
 void CSpatialTree::QueryLocalObjects(const SpatialFilter& filter, std::vector<CWorldObject*>& result) const {
     QueryRange(filter, result, false);
-    if (!g_pWorldObjectManager) return;
-    std::erase_if(result, [](CWorldObject* o) { return !g_pWorldObjectManager->HasLocalAuthority(*o); });
+    std::erase_if(result, [](CWorldObject* o) { return !BoundWorld().HasLocalAuthority(*o); });
 }
 
 CWorldObject* CSpatialTree::QueryArea(const Vec3& centre, float width, float depthZ, std::vector<int32_t>& heroIds,
@@ -588,8 +587,8 @@ void CSpatialTree::NearestNode(int32_t index, CWorldObject* attacker, const Vec3
 
 CWorldObject* CSpatialTree::FindTarget(int32_t* cachedId, CWorldObject* attacker, float range) const {
     if (!cachedId || !attacker) return nullptr;
-    if (*cachedId >= 0 && g_pWorldObjectManager) {
-        CWorldObject* t = g_pWorldObjectManager->GetObjectById(*cachedId);
+    if (*cachedId >= 0) {
+        CWorldObject* t = BoundWorld().GetObjectById(*cachedId);
         bool seen = attacker->team < 0 || attacker->team >= kPlayerSlots || t == nullptr || t->seen[attacker->team];
         if (t && t != attacker && IsAttackable(*t) && seen && TargetDistance(*attacker, *t) < range) return t;
     }

@@ -5,6 +5,7 @@
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
+#include "world/BoundServices.h"
 #include "world/EffectParams.h"
 #include "world/EffectRecord.h"
 #include "world/FreeSpots.h"
@@ -44,12 +45,12 @@ const CEffectParamRecall* FindSummonEntry(uint32_t effectRecordId, uint32_t leve
 }
 
 int ExpandSummonRequest(const SummonFields& request) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     const CEffectParamRecall* entry = FindSummonEntry(request.effectRecordId, request.level);
-    if (!m || !entry || !g_pGameCommandManager || !CombatOf(*m, request.casterId)) return 0;
+    if (!entry || !CombatOf(m, request.casterId)) return 0;
     float size = 0;
     if (CopiesTarget(*entry)) {
-        CWorldObject* target = m->GetObjectById(request.targetId);
+        CWorldObject* target = m.GetObjectById(request.targetId);
         if (!target) return 0;
         size = target->bounds.radius * target->bounds.scale;
     } else if (auto* unit = dynamic_cast<const CUnitData*>(RecallUnit(*entry))) {
@@ -57,37 +58,37 @@ int ExpandSummonRequest(const SummonFields& request) {
     }
     if (!(size > 0)) size = kDefaultSize;
     const int32_t wanted = static_cast<int32_t>(std::min<uint32_t>(entry->p[2], kMostUnits));
-    const std::vector<platform::Vec3> spots = FindFreeSpots(*m, request.point, size, wanted);
-    const int32_t firstId = ReserveObjectIds(*m, static_cast<int32_t>(spots.size()));
+    const std::vector<platform::Vec3> spots = FindFreeSpots(m, request.point, size, wanted);
+    const int32_t firstId = ReserveObjectIds(m, static_cast<int32_t>(spots.size()));
     if (firstId < 0) return 0;
     for (size_t i = 0; i < spots.size(); ++i)
-        g_pGameCommandManager->BuildSummon(request.level, request.casterSlot, request.casterId, spots[i],
-                                           request.targetId, request.effectRecordId,
-                                           static_cast<uint32_t>(firstId) + static_cast<uint32_t>(i), 1);
+        BoundCommands().BuildSummon(request.level, request.casterSlot, request.casterId, spots[i], request.targetId,
+                                    request.effectRecordId, static_cast<uint32_t>(firstId) + static_cast<uint32_t>(i),
+                                    1);
     return static_cast<int>(spots.size());
 }
 
 CCombatObject* BuildSummonedUnit(const SummonFields& record) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     const CEffectParamRecall* entry = FindSummonEntry(record.effectRecordId, record.level);
-    CCombatObject* caster = m ? CombatOf(*m, record.casterId) : nullptr;
+    CCombatObject* caster = CombatOf(m, record.casterId);
     if (!caster || !entry || record.objectId >= static_cast<uint32_t>(CWorldObjectManager::kIdLimit) ||
-        m->GetObjectById(static_cast<int32_t>(record.objectId)))
+        m.GetObjectById(static_cast<int32_t>(record.objectId)))
         return nullptr;
-    CWorldObject* copied = CopiesTarget(*entry) ? m->GetObjectById(record.targetId) : nullptr;
+    CWorldObject* copied = CopiesTarget(*entry) ? m.GetObjectById(record.targetId) : nullptr;
     CUnit* target = copied && copied->IsUnit() ? static_cast<CUnit*>(copied) : nullptr;
     CGameDataRecord* unitRecord = target ? target->record : RecallUnit(*entry);
     const int32_t level = target ? target->level : static_cast<int32_t>(std::min<uint32_t>(entry->p[3], 10000));
     if (!unitRecord) return nullptr;
     const platform::Vec3 at{record.point.x, 0, record.point.z};
-    CWorldObject* o = m->SpawnObject(static_cast<int32_t>(entry->p[1]), caster, 0, unitRecord, at, level, 0, 1.0f);
+    CWorldObject* o = m.SpawnObject(static_cast<int32_t>(entry->p[1]), caster, 0, unitRecord, at, level, 0, 1.0f);
     if (o && !o->IsCombatObject()) {
-        m->DestroyObject(o);
+        m.DestroyObject(o);
         return nullptr;
     }
     auto* unit = static_cast<CCombatObject*>(o);
-    if (!unit || !m->RegisterObject(unit, static_cast<int32_t>(record.objectId), 1, 1)) {
-        if (unit) m->DestroyObject(unit);
+    if (!unit || !m.RegisterObject(unit, static_cast<int32_t>(record.objectId), 1, 1)) {
+        if (unit) m.DestroyObject(unit);
         return nullptr;
     }
     unit->team = caster->team;
@@ -98,7 +99,7 @@ CCombatObject* BuildSummonedUnit(const SummonFields& record) {
         static_cast<CUnit*>(unit)->CloneFrom(*target, BitsFloat(entry->p[5]), static_cast<int>(entry->p[6]));
         unit->SetOwner(owner);
         unit->team = caster->team;
-        if (unit->team == m->localTeam || m->gameMode == 3 || m->gameMode == 4) unit->SetColorScale(0, 0, 1);
+        if (unit->team == m.localTeam || m.gameMode == 3 || m.gameMode == 4) unit->SetColorScale(0, 0, 1);
     } else {
         unit->RebuildSkills(static_cast<int32_t>(record.level));
     }
@@ -110,10 +111,9 @@ CCombatObject* BuildSummonedUnit(const SummonFields& record) {
 }
 
 CCombatObject* RunSummonRecord(const SummonView& r) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (!m) return nullptr;
+    CWorldObjectManager& m = BoundWorld();
     const SummonFields fields{r.level, r.casterSlot, r.casterId, r.point, r.targetId, r.effectRecordId, r.newObjectId};
     if (fields.objectId != kSummonRequest) return BuildSummonedUnit(fields);
-    if (m->gameMode != 3 && (!m->online || m->host)) ExpandSummonRequest(fields);
+    if (m.gameMode != 3 && (!m.online || m.host)) ExpandSummonRequest(fields);
     return nullptr;
 }

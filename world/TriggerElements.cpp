@@ -12,6 +12,7 @@
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/SoundEffect.h"
 #include "platform/CodePage.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/GameDataRecord.h"
 #include "world/GameDataRegistry.h"
@@ -23,9 +24,7 @@
 
 namespace {
 
-CWorldObject* FindObject(uint32_t id) {
-    return g_pWorldObjectManager ? g_pWorldObjectManager->GetObjectById(static_cast<int32_t>(id)) : nullptr;
-}
+CWorldObject* FindObject(uint32_t id) { return BoundWorld().GetObjectById(static_cast<int32_t>(id)); }
 
 uint32_t MissingObject(uint32_t id) {
     ErrorReport().SetError(ERR_RESOURCE_LINK, GetMessageText(MSG_ERROR_NOT_FOUND_OBJECT), static_cast<int32_t>(id));
@@ -64,7 +63,7 @@ void PlaySound(CResource* sound) {
 
 // Seen flags are kept per side: this machine's is its sight layer.
 bool IsSeenHere(const CWorldObject& object) {
-    const int32_t layer = g_pWorldObjectManager ? g_pWorldObjectManager->sightLayer : -1;
+    const int32_t layer = BoundWorld().sightLayer;
     return layer >= 0 && layer < kPlayerSlots && object.seen[layer] > 0;
 }
 
@@ -125,9 +124,8 @@ uint32_t CAreaClearedCondition::Test(float elapsed) {
         if (kind != 0 && kind != 6) continue;
         auto& spawn = static_cast<CTriggerSpawnAction&>(*action);
         MapAreaView area;
-        if (!g_pSpatialTree || !FindMapArea(spawn.areaHash, &area)) continue;
-        if (g_pSpatialTree->AnyOwnedUnitInArea(area.centre, AreaReach(area), static_cast<int32_t>(spawn.owner)))
-            return 0;
+        if (!FindMapArea(spawn.areaHash, &area)) continue;
+        if (BoundTree().AnyOwnedUnitInArea(area.centre, AreaReach(area), static_cast<int32_t>(spawn.owner))) return 0;
     }
     return 1;
 }
@@ -136,7 +134,7 @@ uint32_t CAreaAlertCondition::Serialize(CFileStream& s, CTrigger*) {
     s.Serialize(areaHash);
     s.Serialize(filter);
     if (s.Failed()) return 0;
-    if (s.mode() == CFileStream::MODE_READ && g_pWorldObjectManager && g_pWorldObjectManager->IsNetworkGame()) {
+    if (s.mode() == CFileStream::MODE_READ && BoundWorld().IsNetworkGame()) {
         MapAreaView area;
         // One place per player slot, indexed by slot.
         if (FindMapArea(areaHash, &area) && area.heroIds) area.heroIds->assign(kPlayerSlots, -1);
@@ -149,10 +147,10 @@ uint32_t CAreaAlertCondition::Test(float elapsed) {
     if (clock <= 0.5f) return 1;
     clock = 0;
     MapAreaView area;
-    if (!g_pSpatialTree || !g_pGameCommandManager || !FindMapArea(areaHash, &area) || !area.heroIds) return 1;
+    if (!FindMapArea(areaHash, &area) || !area.heroIds) return 1;
     CWorldObject* seen =
-        g_pSpatialTree->QueryArea(area.centre, area.width, area.depth, *area.heroIds, static_cast<int32_t>(filter));
-    if (seen) g_pGameCommandManager->BuildMapAlert(seen->id, seen->position, 2, 0);
+        BoundTree().QueryArea(area.centre, area.width, area.depth, *area.heroIds, static_cast<int32_t>(filter));
+    if (seen) BoundCommands().BuildMapAlert(seen->id, seen->position, 2, 0);
     return 1;
 }
 
@@ -175,9 +173,7 @@ uint32_t CGameTimeCondition::Serialize(CFileStream& s, CTrigger*) {
     return SerializeAll(s);
 }
 
-uint32_t CGameTimeCondition::Test(float) {
-    return g_pWorldObjectManager && g_pWorldObjectManager->gameClock >= gameTime ? 1 : 0;
-}
+uint32_t CGameTimeCondition::Test(float) { return BoundWorld().gameClock >= gameTime ? 1 : 0; }
 
 uint32_t CIntervalCondition::Serialize(CFileStream& s, CTrigger*) {
     s.Serialize(interval);
@@ -234,16 +230,16 @@ uint32_t CBoundUnitCondition::LinkReferences() { return CheckObject(objectId); }
 
 void CBoundUnitCondition::Notify(uint32_t kind, uint32_t value) {
     CWorldObject* unit = FindObject(value);
-    CGameCommandManager* cm = g_pGameCommandManager;
+    CGameCommandManager& cm = BoundCommands();
     if (kind == 0) {
         if (auto* combat = dynamic_cast<CCombatObject*>(unit))
             combat->SetOrder(0, 0, combat->position, -1, -1);
-        if (!HasScenarioAuthority() || !cm) return;
+        if (!HasScenarioAuthority()) return;
         if (cooldown < clock) {
             clock = 0;
-            cm->BuildRunTrigger(value, triggerHash, 1, 1);
+            cm.BuildRunTrigger(value, triggerHash, 1, 1);
         } else {
-            cm->BuildRunTrigger(value, triggerHash, 2, 1);
+            cm.BuildRunTrigger(value, triggerHash, 2, 1);
         }
         return;
     }
@@ -262,16 +258,15 @@ void CBoundUnitCondition::Notify(uint32_t kind, uint32_t value) {
     }
     if (!unit) return;
     unit->stateFlags |= 0x80u;
-    if (!HasScenarioAuthority() || areaHashes.empty() || !cm) return;
+    if (!HasScenarioAuthority() || areaHashes.empty()) return;
     const int pick = RandomRange(0, static_cast<int>(areaHashes.size()) - 1);
     MapAreaView area;
-    if (FindMapArea(areaHashes[static_cast<size_t>(pick)], &area)) cm->BuildRestoreUnit(unit->id, area.centre, 1);
+    if (FindMapArea(areaHashes[static_cast<size_t>(pick)], &area)) cm.BuildRestoreUnit(unit->id, area.centre, 1);
 }
 
 uint32_t CWorldFlagCondition::Test(float) {
-    if (!g_pWorldObjectManager) return 0;
-    const uint32_t a = g_pWorldObjectManager->worldFlagA;
-    const uint32_t b = g_pWorldObjectManager->worldFlagB;
+    const uint32_t a = BoundWorld().worldFlagA;
+    const uint32_t b = BoundWorld().worldFlagB;
     if (kind == 7) return a == 0 && b != 0 ? 1 : 0;
     return a != 0 && b != 0 ? 1 : 0;
 }
@@ -308,10 +303,10 @@ uint32_t CTriggerSpawnAction::Serialize(CFileStream& s, CTrigger*) {
 }
 
 uint32_t CTriggerSpawnAction::Execute() {
-    if (!HasScenarioAuthority() || (!unit && !lordFlag) || !g_pGameCommandManager) return 1;
+    if (!HasScenarioAuthority() || (!unit && !lordFlag)) return 1;
     uint32_t lordRecordId = 0;
-    if (lordFlag && g_pMapScenario) {
-        auto& groups = g_pMapScenario->SpawnGroups();
+    if (lordFlag) {
+        auto& groups = BoundScenario().SpawnGroups();
         if (lordIndex < groups.size() && !groups[lordIndex].empty()) {
             const auto& group = groups[lordIndex];
             lordRecordId = group[static_cast<size_t>(RandomRange(0, static_cast<int>(group.size()) - 1))]->id;
@@ -322,8 +317,8 @@ uint32_t CTriggerSpawnAction::Execute() {
     uint32_t ownerCode = 0;
     if (fixedOwnerFlag) {
         ownerCode = owner == 24 ? 13 : 14;
-    } else if (g_pWorldObjectManager) {
-        uint32_t& counter = g_pWorldObjectManager->spawnCounter;
+    } else {
+        uint32_t& counter = BoundWorld().spawnCounter;
         if (counter < CWorldObjectManager::kSpawnIdBase ||
             counter + sent > static_cast<uint32_t>(CWorldObjectManager::kIdLimit))
             counter = CWorldObjectManager::kSpawnIdBase;
@@ -333,14 +328,14 @@ uint32_t CTriggerSpawnAction::Execute() {
     MapAreaView area;
     FindMapArea(areaHash, &area);
     const int32_t index = trigger ? trigger->FindActionIndex(this) : -1;
-    g_pGameCommandManager->BuildSpawnUnit(sent, static_cast<uint32_t>(index), area.centre,
-                                          trigger ? trigger->hash : 0, lordRecordId, ownerCode, 1);
+    BoundCommands().BuildSpawnUnit(sent, static_cast<uint32_t>(index), area.centre, trigger ? trigger->hash : 0,
+                                   lordRecordId, ownerCode, 1);
     return 1;
 }
 
 uint32_t CTriggerSpawnAction::LinkResources() {
     if (lordFlag) {
-        auto* groups = g_pMapScenario ? &g_pMapScenario->SpawnGroups() : nullptr;
+        auto* groups = &BoundScenario().SpawnGroups();
         if (!groups || lordIndex >= groups->size() || (*groups)[lordIndex].empty()) {
             ErrorReport().Set(ErrorReport().GetCode(), FormatText("error create monster Index<-Trigger Name : %s",
                                                                   trigger ? trigger->name : std::string()));
@@ -377,9 +372,9 @@ uint32_t CMakeTargetableAction::Serialize(CFileStream& s, CTrigger*) {
 }
 
 uint32_t CMakeTargetableAction::Execute() {
-    if (pending && g_pGameCommandManager) {
+    if (pending) {
         pending = 0;
-        g_pGameCommandManager->BuildUnitFlags(static_cast<int32_t>(objectId), 0, 0x80000, 0);
+        BoundCommands().BuildUnitFlags(static_cast<int32_t>(objectId), 0, 0x80000, 0);
     }
     return 0;
 }
@@ -400,21 +395,21 @@ uint32_t CTriggerControlAction::Serialize(CFileStream& s, CTrigger*) {
 }
 
 uint32_t CTriggerControlAction::Execute() {
-    if (!HasScenarioAuthority() || !g_pGameCommandManager || !g_pMapScenario) return 1;
-    CTrigger* target = g_pMapScenario->FindTrigger(targetHash);
+    if (!HasScenarioAuthority()) return 1;
+    CTrigger* target = BoundScenario().FindTrigger(targetHash);
     if (kind == 4) {
         if (done || !target) return 1;
         done = 1;
         target->enabled = 0;
-        g_pGameCommandManager->BuildTriggerControl(0, targetHash, 1);
+        BoundCommands().BuildTriggerControl(0, targetHash, 1);
         return 1;
     }
-    if (target) g_pGameCommandManager->BuildTriggerControl(kind == 15 ? 1 : 2, targetHash, 1);
+    if (target) BoundCommands().BuildTriggerControl(kind == 15 ? 1 : 2, targetHash, 1);
     return 1;
 }
 
 uint32_t CTriggerControlAction::CheckReferences() {
-    return g_pMapScenario && g_pMapScenario->FindTrigger(targetHash) ? 1 : MissingData("Trigger");
+    return BoundScenario().FindTrigger(targetHash) ? 1 : MissingData("Trigger");
 }
 
 uint32_t CPlayerEventAction::Serialize(CFileStream& s, CTrigger*) {
@@ -423,9 +418,9 @@ uint32_t CPlayerEventAction::Serialize(CFileStream& s, CTrigger*) {
 }
 
 uint32_t CPlayerEventAction::Execute() {
-    if (HasScenarioAuthority() && !done && g_pGameCommandManager) {
+    if (HasScenarioAuthority() && !done) {
         done = 1;
-        g_pGameCommandManager->BuildPlayerEvent(0, slot, 1);
+        BoundCommands().BuildPlayerEvent(0, slot, 1);
     }
     return 0;
 }
@@ -441,8 +436,8 @@ uint32_t CTeamRewardAction::Serialize(CFileStream& s, CTrigger*) {
 
 uint32_t CTeamRewardAction::Execute() {
     const uint32_t result = onceFlag != 1 ? 1 : 0;
-    if (!HasScenarioAuthority() || !g_pWorldObjectManager || !g_pGameCommandManager) return result;
-    CWorldObjectManager& om = *g_pWorldObjectManager;
+    if (!HasScenarioAuthority()) return result;
+    CWorldObjectManager& om = BoundWorld();
     std::vector<int32_t> ids;
     for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
         CWorldObject* hero = om.GetObjectById(slot);
@@ -454,7 +449,7 @@ uint32_t CTeamRewardAction::Execute() {
         if (!om.IsNetworkGame() || players < 1) return result;
         share /= players;
     }
-    g_pGameCommandManager->EmitRewardCommands(ids, rewardKind, share, 1);
+    BoundCommands().EmitRewardCommands(ids, rewardKind, share, 1);
     return result;
 }
 
@@ -465,7 +460,7 @@ uint32_t CSystemMessageAction::Serialize(CFileStream& s, CTrigger*) {
 }
 
 uint32_t CSystemMessageAction::Execute() {
-    if (g_pGameCommandManager) g_pGameCommandManager->BuildChat(kChatFromSystem, 1, text.c_str(), 0xFFFFFFFFu, 0);
+    BoundCommands().BuildChat(kChatFromSystem, 1, text.c_str(), 0xFFFFFFFFu, 0);
     return onceFlag == 0 ? 1 : 0;
 }
 
@@ -477,8 +472,7 @@ uint32_t CMapAlertAction::Serialize(CFileStream& s, CTrigger*) {
 }
 
 uint32_t CMapAlertAction::Execute() {
-    if (g_pGameCommandManager)
-        g_pGameCommandManager->BuildMapAlert(static_cast<int32_t>(value), platform::Vec3{x, 0, z}, 2, 0);
+    BoundCommands().BuildMapAlert(static_cast<int32_t>(value), platform::Vec3{x, 0, z}, 2, 0);
     return 0;
 }
 
@@ -487,7 +481,7 @@ uint32_t CPlaySoundAction::Serialize(CFileStream& s, CTrigger*) {
     if (s.Failed()) return 0;
     if (s.mode() == CFileStream::MODE_READ) {
         sound = LoadSound(soundName);
-        if (sound && g_pMapScenario) g_pMapScenario->HoldResource(sound);
+        if (sound) BoundScenario().HoldResource(sound);
     }
     return 1;
 }
@@ -519,8 +513,8 @@ uint32_t CSendUnitToAreaAction::Serialize(CFileStream& s, CTrigger*) {
 }
 
 uint32_t CSendUnitToAreaAction::Execute() {
-    if (!HasScenarioAuthority() || !g_pGameCommandManager) return 1;
-    g_pGameCommandManager->BuildUnitToArea(static_cast<int32_t>(objectId), trigger ? trigger->hash : 0, 1);
+    if (!HasScenarioAuthority()) return 1;
+    BoundCommands().BuildUnitToArea(static_cast<int32_t>(objectId), trigger ? trigger->hash : 0, 1);
     if (trigger) trigger->enabled = 0;
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/GameDataRecord.h"
 #include "world/GameDataRegistry.h"
@@ -49,9 +50,9 @@ CCombatObject* MakeUnit(CWorldObjectManager& om, const CTriggerSpawnAction& acti
 }  // namespace
 
 int SpawnTriggerUnits(const TriggerSpawn& spawn) {
-    CWorldObjectManager* om = g_pWorldObjectManager;
-    CTrigger* trigger = g_pMapScenario ? g_pMapScenario->FindSpawnTrigger(spawn.triggerHash) : nullptr;
-    if (!om || !trigger || spawn.actionIndex >= trigger->actions.size()) return 0;
+    CWorldObjectManager& om = BoundWorld();
+    CTrigger* trigger = BoundScenario().FindSpawnTrigger(spawn.triggerHash);
+    if (!trigger || spawn.actionIndex >= trigger->actions.size()) return 0;
     auto* action = dynamic_cast<CTriggerSpawnAction*>(trigger->actions[spawn.actionIndex].get());
     if (!action) return 0;
     CGameDataRecord* record = spawn.recordId ? FindGameRecord(CAT_UNIT, spawn.recordId) : action->unit;
@@ -64,7 +65,7 @@ int SpawnTriggerUnits(const TriggerSpawn& spawn) {
     // The machine that spawns hands out the ids; every other machine follows
     // its counter, so that whichever machine spawns next goes on from there.
     if (!lordId && spawn.firstId >= CWorldObjectManager::kSpawnIdBase && !HasScenarioAuthority())
-        om->spawnCounter = spawn.firstId + count;
+        om.spawnCounter = spawn.firstId + count;
     int made = 0;
     platform::Vec3 spots[kRingSpots];
     for (uint32_t done = 0; done < count;) {
@@ -74,16 +75,16 @@ int SpawnTriggerUnits(const TriggerSpawn& spawn) {
         for (int i = 0; i < batch; ++i, ++done) {
             const uint32_t id = spawn.firstId + done;
             if (id >= static_cast<uint32_t>(CWorldObjectManager::kIdLimit)) return made;
-            CCombatObject* unit = MakeUnit(*om, *action, *record, spawn.point);
+            CCombatObject* unit = MakeUnit(om, *action, *record, spawn.point);
             if (!unit) continue;
             if (!placed) {
-                om->BuildSpawnCandidates(SpawnRadius(*unit));
-                om->FindFreeSpawnPoint(spawn.point, SpawnRadius(*unit), batch, spots,
-                                        CWorldObjectManager::SpotOrder::FromPoint);
+                om.BuildSpawnCandidates(SpawnRadius(*unit));
+                om.FindFreeSpawnPoint(spawn.point, SpawnRadius(*unit), batch, spots,
+                                      CWorldObjectManager::SpotOrder::FromPoint);
                 placed = true;
             }
-            if (!om->RegisterObject(unit, static_cast<int32_t>(id), 1, 1)) {
-                om->DestroyObject(unit);
+            if (!om.RegisterObject(unit, static_cast<int32_t>(id), 1, 1)) {
+                om.DestroyObject(unit);
                 continue;
             }
             unit->TeleportTo(spots[i]);
@@ -114,15 +115,15 @@ int SendUnitToTriggerAreas(CWorldObject& unit, const CTrigger& trigger) {
 }
 
 void RestoreTriggerUnit(int32_t unitId) {
-    CWorldObjectManager* om = g_pWorldObjectManager;
-    CWorldObject* unit = om ? om->GetObjectById(unitId) : nullptr;
+    CWorldObjectManager& om = BoundWorld();
+    CWorldObject* unit = om.GetObjectById(unitId);
     if (!unit) return;
     const float radius = SpawnRadius(*unit);
     platform::Vec3 spot;
-    om->BuildSpawnCandidates(radius);
-    om->FindFreeSpawnPoint(unit->position, radius, 1, &spot, CWorldObjectManager::SpotOrder::FromPoint);
+    om.BuildSpawnCandidates(radius);
+    om.FindFreeSpawnPoint(unit->position, radius, 1, &spot, CWorldObjectManager::SpotOrder::FromPoint);
     unit->TeleportTo(spot);
     unit->stateFlags &= ~0x80u;
-    if (--unit->restoreCounter <= 0 && !om->HasLocalAuthority(*unit) && unit->IsCombatObject())
+    if (--unit->restoreCounter <= 0 && !om.HasLocalAuthority(*unit) && unit->IsCombatObject())
         static_cast<CCombatObject*>(unit)->queuedOrders.Clear();
 }

@@ -16,6 +16,7 @@
 #include "platform/CodePage.h"
 #include "ui/UiManager.h"
 #include "ui/UiWindow.h"
+#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/HeroClassRules.h"
 #include "world/InventoryItem.h"
@@ -75,7 +76,7 @@ CUnit::~CUnit() {
 }
 
 void CUnit::FreeItem(CInventoryItem* item) {
-    if (item && g_pWorldObjectManager) g_pWorldObjectManager->FreeInventoryItem(item);
+    if (item) BoundWorld().FreeInventoryItem(item);
 }
 
 void CUnit::FillSlot(int32_t slot, CInventoryItem* item) {
@@ -100,8 +101,8 @@ int CUnit::InitFromRecord(const Vec3& at, CGameDataRecord* rec, int32_t newLevel
     level = std::clamp(newLevel, 1, std::max(MaxLevel(), 1));
     if (!InitCombat(at, rec, level, yaw, scale)) return 0;
     if (rec->flags & 0x4400000) flags &= ~WO_BLOCKS_GRID;
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    matchHero = (unitFlags & 0x10) && !(stateFlags & 0x3000000) && !(m && m->gameMode == 2) ? 1 : 0;
+    CWorldObjectManager& m = BoundWorld();
+    matchHero = (unitFlags & 0x10) && !(stateFlags & 0x3000000) && !(m.gameMode == 2) ? 1 : 0;
     // Units that walk on the ground leave footprints and footsteps; the ones
     // held above it (the flag the water depth passes over too) do not. No
     // record flag names the trail of its own.
@@ -138,10 +139,10 @@ void CUnit::ApplyLevelStats() {
     base[9] = std::max(rec[9] + (cls == 3 ? 2.5f : 0.0f), 0.3f);
     base[10] = rec[10] + ((d->flags & 0x10) ? SpeedStep(cls, level) : 0.0f);
     for (int32_t s = 13; s < kStatCount; ++s) base[s] = rec[s];
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (m && m->damageScaling == 1 && team == 1) {
-        int32_t n = m->CountActivePlayers(-1);
-        for (int32_t s : {4, 5, 7}) base[s] = m->GetTeamDamageScale(base[s], n);
+    CWorldObjectManager& m = BoundWorld();
+    if (m.damageScaling == 1 && team == 1) {
+        int32_t n = m.CountActivePlayers(-1);
+        for (int32_t s : {4, 5, 7}) base[s] = m.GetTeamDamageScale(base[s], n);
     }
     RecalcStats(17);
     previousExperience = nextExperience;
@@ -264,10 +265,9 @@ void CUnit::EndRevive() {
 }
 
 int CUnit::IsLocalPlayerUnit() {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (!m) return 0;
-    if (m->gameMode == 3 || m->gameMode == 4) return 1;
-    return owner == m->localSlot && alive ? 1 : 0;
+    CWorldObjectManager& m = BoundWorld();
+    if (m.gameMode == 3 || m.gameMode == 4) return 1;
+    return owner == m.localSlot && alive ? 1 : 0;
 }
 
 void CUnit::SetHeight(float y) {
@@ -278,20 +278,20 @@ void CUnit::SetHeight(float y) {
 
 void CUnit::UpdateTrail(float /*elapsed*/) {
     if (!trailFlag) return;
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if ((DistanceXZ(position, lastFootprint) > 10.0f || forceTrail) && m && m->footprintEffect) {
+    CWorldObjectManager& m = BoundWorld();
+    if ((DistanceXZ(position, lastFootprint) > 10.0f || forceTrail) && m.footprintEffect) {
         // The footprint holds a reference of its own; the effect manager keeps it until it ends.
         if (g_pEffectManager) {
-            m->footprintEffect->AddRef();
-            if (!g_pEffectManager->CreateEffect(m->footprintEffect, position) && g_pResourceManager)
-                g_pResourceManager->ReleaseResource(m->footprintEffect);
+            m.footprintEffect->AddRef();
+            if (!g_pEffectManager->CreateEffect(m.footprintEffect, position) && g_pResourceManager)
+                g_pResourceManager->ReleaseResource(m.footprintEffect);
         }
         lastFootprint = position;
     }
     if (DistanceXZ(position, lastFootstep) > footstepDistance || forceTrail) {
-        if (m && m->footstepSound && IsVisible()) {
+        if (m.footstepSound && IsVisible()) {
             const float at[3] = {position.x, position.y, position.z};
-            m->footstepSound->PlayAt(at, false);
+            m.footstepSound->PlayAt(at, false);
         }
         lastFootstep = position;
         footstepDistance = static_cast<float>(RandomRange(10, 40));
@@ -497,9 +497,8 @@ int CUnit::SerializeBody(CFileStream& s, int flag) {
         int32_t slot = -1;
         for (int32_t k = 0; k < kInventorySlots && slot < 0; ++k)
             if (!m_inventory[k]) slot = k;
-        if (slot < 0 || !g_pWorldObjectManager) continue;
-        CInventoryItem* item =
-            g_pWorldObjectManager->CreateInventoryItem(FindGameRecord(CAT_ITEM, recordId), recordId, charges);
+        if (slot < 0) continue;
+        CInventoryItem* item = BoundWorld().CreateInventoryItem(FindGameRecord(CAT_ITEM, recordId), recordId, charges);
         if (!item) continue;
         FillSlot(slot, item);
     }

@@ -9,6 +9,7 @@
 #include "engine/resource/ResourceManager.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/render/ModelResource.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/EffectParams.h"
 #include "world/EffectRecord.h"
@@ -38,9 +39,9 @@ CCombatObject* Combat(CWorldObject* o) {
 }
 
 void SendFollowerAction(uint32_t action, const CUnitEffect& e, int32_t other) {
-    if (g_pGameCommandManager && e.target && e.record)
-        g_pGameCommandManager->BuildFollowerAction(action, e.target->id, static_cast<uint32_t>(other) & 0xFFFFu,
-                                                   e.record->id, 1);
+    if (e.target && e.record)
+        BoundCommands().BuildFollowerAction(action, e.target->id, static_cast<uint32_t>(other) & 0xFFFFu, e.record->id,
+                                            1);
 }
 
 }  // namespace
@@ -69,24 +70,24 @@ void RegisterUnitEffectKinds(CWorldObjectManager& m) {
 int CStatEffect::Begin() {
     if (!target || !target->IsCombatObject()) return 0;
     auto* p = dynamic_cast<const CEffectParamStats*>(LevelParam());
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (p && m && target->IsUnit()) {
+    CWorldObjectManager& m = BoundWorld();
+    if (p && target->IsUnit()) {
         StatBlock flat{}, fraction{};
         fraction.fill(1);
-        m->ApplyStatBonus(static_cast<CUnit*>(target), p->statBlockA, flat, 1);
-        m->ApplyStatBonus(static_cast<CUnit*>(target), p->statBlockB, fraction, 1);
+        m.ApplyStatBonus(static_cast<CUnit*>(target), p->statBlockA, flat, 1);
+        m.ApplyStatBonus(static_cast<CUnit*>(target), p->statBlockB, fraction, 1);
     }
     return 1;
 }
 
 void CStatEffect::End() {
     auto* p = dynamic_cast<const CEffectParamStats*>(LevelParam());
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (!p || !m || !target || !target->IsUnit()) return;
+    CWorldObjectManager& m = BoundWorld();
+    if (!p || !target || !target->IsUnit()) return;
     StatBlock flat{}, fraction{};
     fraction.fill(1);
-    m->ApplyStatBonus(static_cast<CUnit*>(target), p->statBlockA, flat, 0);
-    m->ApplyStatBonus(static_cast<CUnit*>(target), p->statBlockB, fraction, 0);
+    m.ApplyStatBonus(static_cast<CUnit*>(target), p->statBlockA, flat, 0);
+    m.ApplyStatBonus(static_cast<CUnit*>(target), p->statBlockB, fraction, 0);
 }
 
 // Kinds 1, 2, 4, 6 --------------------------------------------------------------
@@ -101,8 +102,8 @@ void CDamageEffect::OnDealDamage(int outgoing, float* amount, int32_t* type, CWo
     if (outgoing) {
         if (kind == 2 || kind == 6) {
             // The attacker's machine alone rolls, so that every machine sees one outcome.
-            CWorldObjectManager* m = g_pWorldObjectManager;
-            const bool passes = other && m && m->GetTargetFailure(*other, Word(*this, 4), 0, target) < 0;
+            CWorldObjectManager& m = BoundWorld();
+            const bool passes = other && m.GetTargetFailure(*other, Word(*this, 4), 0, target) < 0;
             if (target->HasLocalAuthority() && passes && RollPercent(P(*this, 2))) {
                 if (!fraction) {
                     *amount += P(*this, 1);
@@ -128,8 +129,8 @@ void CDamageEffect::OnDealDamage(int outgoing, float* amount, int32_t* type, CWo
 
 void CDamageEffect::OnTakeDamage(float amount, int32_t sourceId, int32_t flag) {
     if (Kind() != 4 || !flag || !target) return;
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CWorldObject* other = m ? m->GetObjectById(sourceId) : nullptr;
+    CWorldObjectManager& m = BoundWorld();
+    CWorldObject* other = m.GetObjectById(sourceId);
     if (other && (other->stateFlags & 0x2)) return;
     const float heal = Word(*this, 3) ? amount * P(*this, 1) : P(*this, 1);
     target->TakeDamage(-heal, target->id, 3, 0, 0);
@@ -174,8 +175,8 @@ void CRegenerationEffect::Tick() {
     const float change = (toMana ? target->mana : target->hitPoints) - before;
     const float factor = P(*this, 5);
     if (factor == 0 || std::fabs(change) < 1.0f) return;
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CWorldObject* to = Word(*this, 6) ? (m ? m->GetObjectById(sourceId) : nullptr) : target;
+    CWorldObjectManager& m = BoundWorld();
+    CWorldObject* to = Word(*this, 6) ? (m.GetObjectById(sourceId)) : target;
     if (!to) return;
     const float share = change * factor;
     if (Word(*this, 7))
@@ -192,10 +193,10 @@ void CRegenerationEffect::OnTakeDamage(float amount, int32_t /*sourceId*/, int32
 
 int CRecallEffect::Begin() {
     if (level < 0 || !target || !record) return 0;
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (m && g_pGameCommandManager && target->HasLocalAuthority())
-        g_pGameCommandManager->BuildSummon(static_cast<uint32_t>(level), static_cast<uint32_t>(m->localSlot), sourceId,
-                                           target->position, target->id, record->id, kSummonRequest, 1);
+    CWorldObjectManager& m = BoundWorld();
+    if (target->HasLocalAuthority())
+        BoundCommands().BuildSummon(static_cast<uint32_t>(level), static_cast<uint32_t>(m.localSlot), sourceId,
+                                    target->position, target->id, record->id, kSummonRequest, 1);
     return 1;
 }
 
@@ -285,8 +286,7 @@ void CVeilEffect::OnDealDamage(int outgoing, float* amount, int32_t* type, CWorl
         *amount += bonus;
     else
         *type = 0;
-    if (Word(*this, 3) && target->HasLocalAuthority() && g_pGameCommandManager)
-        g_pGameCommandManager->BuildGameEvent(2, target->id, -1, 1);
+    if (Word(*this, 3) && target->HasLocalAuthority()) BoundCommands().BuildGameEvent(2, target->id, -1, 1);
 }
 
 void CVeilEffect::Refresh(int32_t /*value*/) {
@@ -296,13 +296,13 @@ void CVeilEffect::Refresh(int32_t /*value*/) {
 // Kind 14 --------------------------------------------------------------------------
 
 void CMultiTargetEffect::OnAttackTargets(int32_t victimId) {
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     CCombatObject* unit = Combat(target);
-    CWorldObject* victim = m ? m->GetObjectById(victimId) : nullptr;
+    CWorldObject* victim = m.GetObjectById(victimId);
     if (!unit || !victim || !unit->HasLocalAuthority()) return;
     std::vector<CWorldObject*> around;
     const float reach = unit->attackRange * unit->bounds.scale;
-    m->QueryRange(victim->position, reach, 0, 0, unit, around);
+    m.QueryRange(victim->position, reach, 0, 0, unit, around);
     std::vector<int32_t> ids;
     for (CWorldObject* o : around) {
         if (ids.size() >= std::min<size_t>(kMaxTargets, static_cast<size_t>(std::max(Word(*this, 2), 1u))))
@@ -328,8 +328,8 @@ void CMultiTargetEffect::OnAttackHit(int32_t victimId, int32_t /*b*/) {
 
 int CDoomEffect::Update(float dt) {
     const int running = CUnitEffect::Update(dt);
-    if (!running && target && target->alive && target->HasLocalAuthority() && g_pGameCommandManager)
-        g_pGameCommandManager->BuildGameEvent(5, target->id, -1, 1);
+    if (!running && target && target->alive && target->HasLocalAuthority())
+        BoundCommands().BuildGameEvent(5, target->id, -1, 1);
     return running;
 }
 
@@ -337,15 +337,14 @@ int CDoomEffect::Update(float dt) {
 
 void CReflectEffect::OnTakeDamage(float amount, int32_t sourceId, int32_t took) {
     auto* param = dynamic_cast<const CEffectParamReflect*>(LevelParam());
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CWorldObject* source = m ? m->GetObjectById(sourceId) : nullptr;
+    CWorldObjectManager& m = BoundWorld();
+    CWorldObject* source = m.GetObjectById(sourceId);
     // A hit its bearer dealt is not one to throw back at its victim.
     if (!took || !param || !target || amount <= 0 || !source || source == target || !target->HasLocalAuthority())
         return;
     if (!RollPercent(param->ReflectChance())) return;
     const float share = P(*this, 2);
-    if (g_pGameCommandManager)
-        g_pGameCommandManager->BuildHpChange(3, 0, sourceId, target->id, share > 0 ? amount * share : amount, 1);
+    BoundCommands().BuildHpChange(3, 0, sourceId, target->id, share > 0 ? amount * share : amount, 1);
     FlashStartVisual();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/render/ModelResource.h"
 #include "engine/sound/SoundEffect.h"
 #include "platform/CrtRandom.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/EffectRecord.h"
 #include "world/GameDataRegistry.h"
@@ -43,28 +44,24 @@ float BaseDamage(float power, float factor, float armour) {
 }
 
 void SendHitOutcome(CWorldObject& target, CWorldObject* attacker, int32_t kind, float amount, bool lethal) {
-    if (!g_pGameCommandManager) return;
     int32_t attackerId = attacker ? attacker->id : -1;
-    g_pGameCommandManager->BuildHpChange(static_cast<uint32_t>(kind), 0, target.id, attackerId, amount, 1);
-    if (lethal) g_pGameCommandManager->BuildUnitKilled(target.id, attackerId, 1);
+    BoundCommands().BuildHpChange(static_cast<uint32_t>(kind), 0, target.id, attackerId, amount, 1);
+    if (lethal) BoundCommands().BuildUnitKilled(target.id, attackerId, 1);
 }
 
 // Nothing is shown on an object that is going.
 CWorldObject::~CWorldObject() { EndAllEffects(false); }
 
-bool CWorldObject::HasLocalAuthority() const {
-    return g_pWorldObjectManager ? g_pWorldObjectManager->HasLocalAuthority(*this) : true;
-}
+bool CWorldObject::HasLocalAuthority() const { return BoundWorld().HasLocalAuthority(*this); }
 
 void CWorldObject::SetOwner(int32_t newOwner) {
     owner = newOwner;
-    if (g_pWorldObjectManager && newOwner >= 0 && newOwner < kOwnerCount)
-        team = g_pWorldObjectManager->ownerTeam[newOwner];
+    if (newOwner >= 0 && newOwner < kOwnerCount) team = BoundWorld().ownerTeam[newOwner];
 }
 
 int CWorldObject::Update(float dt) {
     UpdateVisibility();
-    if (g_pGameCommandManager && finished) {
+    if (finished) {
         if (deadFlag) {
             flags |= SO_FROZEN;
             deadFlag = 0;
@@ -78,9 +75,9 @@ int CWorldObject::Update(float dt) {
 }
 
 void CWorldObject::UpdateVisibility() {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    CSightGrid* grid = m ? m->sightGrid : nullptr;
-    int32_t viewer = m ? m->sightLayer : 0;
+    CWorldObjectManager& m = BoundWorld();
+    CSightGrid* grid = m.sightGrid;
+    int32_t viewer = m.sightLayer;
     // The step takes back only the pick bit it set itself: an object that
     // carries it for good keeps it when seen.
     auto inSight = [this] {
@@ -88,7 +85,7 @@ void CWorldObject::UpdateVisibility() {
         if (m_unseenOutOfPicks) flags &= ~kOutOfPicks;
         m_unseenOutOfPicks = false;
     };
-    if (!m || !m->fogOfWar || !grid) {
+    if (!m.fogOfWar || !grid) {
         inSight();
         if (viewer >= 0 && viewer < kPlayerSlots) seen[viewer] = 1;
         SetColorScale(1, 1, 1);
@@ -96,7 +93,7 @@ void CWorldObject::UpdateVisibility() {
     }
     if (!(flags & kOutOfPicks)) m_unseenOutOfPicks = true;
     flags |= kOutOfSight | kOutOfPicks;
-    const bool everyLayerDraws = m->gameMode == 3 || m->gameMode == 4;
+    const bool everyLayerDraws = m.gameMode == 3 || m.gameMode == 4;
     const bool hiddenFlyer = (unitFlags & 0x400000) && !(unitFlags & 0x800000);
     bool drawnSeen = false;
     int32_t drawnAnswer = -2;
@@ -131,17 +128,17 @@ void CWorldObject::UpdateHealthBar(float dt) {
 void CWorldObject::AddRandomEvent(int32_t a, int32_t b, int32_t c) { randomEvents.push_back({{a, b, c}}); }
 
 void CWorldObject::RollRandomEvent() {
-    CWorldObjectManager* m = g_pWorldObjectManager;
-    if (randomEvents.empty() || !m || !g_pGameCommandManager) return;
-    if (m->online && !m->host) return;
+    CWorldObjectManager& m = BoundWorld();
+    if (randomEvents.empty()) return;
+    if (m.online && !m.host) return;
     if (!HasLocalAuthority() || !RollPercent(static_cast<float>(eventChance))) return;
-    if (m->eventCounter < CWorldObjectManager::kDropIdBase ||
-        m->eventCounter >= static_cast<int32_t>(CWorldObjectManager::kSpawnIdBase) - 1)
-        m->eventCounter = CWorldObjectManager::kDropIdBase - 1;
-    ++m->eventCounter;
+    if (m.eventCounter < CWorldObjectManager::kDropIdBase ||
+        m.eventCounter >= static_cast<int32_t>(CWorldObjectManager::kSpawnIdBase) - 1)
+        m.eventCounter = CWorldObjectManager::kDropIdBase - 1;
+    ++m.eventCounter;
     const RandomEvent& e = randomEvents[static_cast<size_t>(platform::CrtRand()) % randomEvents.size()];
-    g_pGameCommandManager->BuildCreateObject(static_cast<uint32_t>(e.values[0]), static_cast<uint32_t>(e.values[1]),
-                                             position, static_cast<uint32_t>(m->eventCounter), 1);
+    BoundCommands().BuildCreateObject(static_cast<uint32_t>(e.values[0]), static_cast<uint32_t>(e.values[1]), position,
+                                      static_cast<uint32_t>(m.eventCounter), 1);
 }
 
 void CWorldObject::TeleportTo(const Vec3& p) {
@@ -149,7 +146,7 @@ void CWorldObject::TeleportTo(const Vec3& p) {
     position = p;
     flags |= 0x9000;
     RebuildTransform();
-    if (g_pSpatialTree && treeLeaves[0] >= 0) g_pSpatialTree->Move(this);
+    if (treeLeaves[0] >= 0) BoundTree().Move(this);
     OccupyGrid(1);
 }
 
@@ -167,9 +164,9 @@ void CWorldObject::PlayHitSound(const CWorldObject& attacker) {
 
 void CWorldObject::TakeDamage(float amount, int32_t attackerId, int32_t kind, int apply, int mayCrit) {
     if (amount == 0 || !IsCombatObject() || !alive) return;
-    CWorldObjectManager* m = g_pWorldObjectManager;
+    CWorldObjectManager& m = BoundWorld();
     const bool authority = HasLocalAuthority();
-    CWorldObject* attacker = m ? m->GetObjectById(attackerId) : nullptr;
+    CWorldObject* attacker = m.GetObjectById(attackerId);
     const bool combatAttacker = attacker && attacker->IsCombatObject();
     // Small hits are applied by every machine on its own, so every machine
     // weighs them alike: the bearer's shields and the team scaling read only
@@ -178,7 +175,7 @@ void CWorldObject::TakeDamage(float amount, int32_t attackerId, int32_t kind, in
     if (combatAttacker) {
         if (amount > 0)
             for (CUnitEffect* e : effects) e->ModifyIncomingDamage(&amount);
-        if (m->damageScaling == 1 && attacker->team == 1 && kind == 3) amount = m->GetTeamDamageScale(amount, -1);
+        if (m.damageScaling == 1 && attacker->team == 1 && kind == 3) amount = m.GetTeamDamageScale(amount, -1);
     }
     if (combatAttacker && authority) {
         if (owner == kOwnerHostileNeutral) ReactToAttacker(attacker);
@@ -309,14 +306,13 @@ int CWorldObject::LoadFromMap(CFileStream& s, int flag) {
     if (untargetable) stateFlags |= 0x80000;
     if (walkFlag) flags |= 0x400;
     if (!flag && (unitFlags & 0x4200000)) flags &= ~WO_BLOCKS_GRID;
-    if (!g_pWorldObjectManager) return 1;
-    return g_pWorldObjectManager->RegisterObject(this, objectId, 1, 1);
+    return BoundWorld().RegisterObject(this, objectId, 1, 1);
 }
 
 // The effect list.
 
 int CWorldObject::ApplyEffect(CEffectRecord* effectRecord, int32_t level, int32_t sourceId, int checkPrerequisites) {
-    if (!effectRecord || !g_pWorldObjectManager) return 0;
+    if (!effectRecord) return 0;
     if (!alive && effectRecord->kind != 17) return 0;
     if (checkPrerequisites && !effectRecord->values.empty()) {
         // The record's presence flag (effectWord5) and all flag (effectWord6) over its value list.
@@ -339,13 +335,13 @@ int CWorldObject::ApplyEffect(CEffectRecord* effectRecord, int32_t level, int32_
             return 0;
         }
     }
-    CUnitEffect* effect = g_pWorldObjectManager->CreateUnitEffect(effectRecord);
+    CUnitEffect* effect = BoundWorld().CreateUnitEffect(effectRecord);
     if (!effect) return 0;
     effect->level = std::min(level, static_cast<int32_t>(effectRecord->params.size()));
     effect->target = this;
     effect->sourceId = sourceId;
     if (effect->level < 1 || !effect->Begin()) {
-        g_pWorldObjectManager->FreeUnitEffect(effect);
+        BoundWorld().FreeUnitEffect(effect);
         return 0;
     }
     // A reflection flashes its visual when it strikes back, not while it waits.
@@ -380,7 +376,7 @@ void CWorldObject::EndAllEffects(bool visuals) {
         e->End();
         e->FinishVisuals(visuals);
         // Without a manager the pools, and the effect's storage, are gone already.
-        if (g_pWorldObjectManager) g_pWorldObjectManager->FreeUnitEffect(e);
+        BoundWorld().FreeUnitEffect(e);
     }
 }
 
@@ -411,7 +407,7 @@ void CWorldObject::UpdateEffects(float elapsed) {
         e->End();
         e->FinishVisuals(true);
         it = effects.erase(it);
-        if (g_pWorldObjectManager) g_pWorldObjectManager->FreeUnitEffect(e);
+        BoundWorld().FreeUnitEffect(e);
     }
 }
 

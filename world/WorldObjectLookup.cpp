@@ -1,5 +1,6 @@
 #include "world/WorldObjectLookup.h"
 
+#include "world/BoundServices.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
@@ -7,6 +8,4 @@ CWorldObjectLookup::CWorldObjectLookup() = default;
 
 CWorldObjectLookup::~CWorldObjectLookup() = default;
 
-CSceneObject* CWorldObjectLookup::FindObject(int32_t id) {
-    return g_pWorldObjectManager ? g_pWorldObjectManager->GetObjectById(id) : nullptr;
-}
+CSceneObject* CWorldObjectLookup::FindObject(int32_t id) { return BoundWorld().GetObjectById(id); }

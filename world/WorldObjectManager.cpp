@@ -10,6 +10,7 @@
 #include "engine/effects/EffectManager.h"
 #include "engine/render/WalkGridView.h"
 #include "platform/CrtRandom.h"
+#include "world/BoundServices.h"
 #include "world/GameDataRecord.h"
 #include "world/SightGrid.h"
 #include "world/SpatialTree.h"
@@ -183,8 +184,8 @@ void CWorldObjectManager::Clear() {
     for (CWorldObject* o : objects) {
         if (o->id >= 0 && static_cast<size_t>(o->id) < m_objectTable.size() && m_objectTable[o->id] == o)
             m_objectTable[o->id] = nullptr;
-        if (g_pSpatialTree) g_pSpatialTree->Remove(o);
-        if (g_pTerrainEngine) g_pTerrainEngine->RemoveFromObjectSets(o);
+        BoundTree().Remove(o);
+        BoundTerrain().RemoveFromObjectSets(o);
         o->terrainHandles[0] = o->terrainHandles[1] = nullptr;
         RemoveSight(*o);
         if (!o->unregistered) DestroyObject(o);
@@ -269,9 +270,9 @@ int CWorldObjectManager::RegisterObject(CWorldObject* object, int32_t id, int ad
     object->unregistered = 0;
     m_objectTable[id] = object;
     m_objects.push_back(object);
-    if (g_pSpatialTree && addToTree) g_pSpatialTree->Insert(object);
-    if (g_pTerrainEngine) g_pTerrainEngine->AddToObjectSets(object, addToTerrain);
-    if (g_pWalkGridView) object->OccupyGrid(1);
+    if (addToTree) BoundTree().Insert(object);
+    BoundTerrain().AddToObjectSets(object, addToTerrain);
+    object->OccupyGrid(1);
     MeasureBody(*object);
     objectNames[id] = object->name;
     objectOwners[id] = object->owner;
@@ -283,8 +284,8 @@ void CWorldObjectManager::UnregisterObject(CWorldObject* object) {
     if (object->id >= 0 && static_cast<size_t>(object->id) < m_objectTable.size() &&
         m_objectTable[object->id] == object)
         m_objectTable[object->id] = nullptr;
-    if (g_pSpatialTree) g_pSpatialTree->Remove(object);
-    if (g_pTerrainEngine) g_pTerrainEngine->RemoveFromObjectSets(object);
+    BoundTree().Remove(object);
+    BoundTerrain().RemoveFromObjectSets(object);
     object->terrainHandles[0] = object->terrainHandles[1] = nullptr;
     object->VacateGrid(1);
     RemoveSight(*object);
@@ -333,12 +334,11 @@ void CWorldObjectManager::Update(float elapsed, IWorldGround* ground) {
 void CWorldObjectManager::QueryRange(const Vec3& centre, float radius, uint32_t excludeFlagsA, uint32_t excludeFlagsB,
                                      CWorldObject* self, std::vector<CWorldObject*>& out) const {
     out.clear();
-    if (!g_pSpatialTree) return;
     SpatialFilter filter;
     filter.x = centre.x;
     filter.z = centre.z;
     filter.radius = radius;
-    g_pSpatialTree->QueryRange(filter, out, false);
+    BoundTree().QueryRange(filter, out, false);
     std::erase_if(out, [&](CWorldObject* o) { return !PassesFilter(*o, excludeFlagsA, excludeFlagsB, self); });
 }
 
@@ -511,8 +511,8 @@ int CWorldObjectManager::FindFreeSpawnPoint(const Vec3& position, float size, in
 }
 
 bool CWorldObjectManager::IsAreaFree(const Vec3& position, float size) const {
-    const CWalkGridView* grid = g_pWalkGridView;
-    if (!grid || !grid->cells || !(grid->cellSize > 0)) return false;
+    const CWalkGridView* grid = &BoundWalkGrid();
+    if (!grid->cells || !(grid->cellSize > 0)) return false;
     float half = size * 0.5f;
     float fx0 = std::floor((position.x - half) / grid->cellSize), fx1 = std::floor((position.x + half) / grid->cellSize);
     float fz0 = std::floor((position.z - half) / grid->cellSize), fz1 = std::floor((position.z + half) / grid->cellSize);
@@ -762,8 +762,7 @@ void CWorldObjectManager::ApplyItemUse(int32_t owner, int32_t unitId, int32_t sl
                 unit->AddItemInUse(item);
         }
     }
-    if (sendCommand && g_pGameCommandManager)
-        g_pGameCommandManager->BuildUseItem(unitId, static_cast<uint32_t>(owner), static_cast<uint32_t>(slot), 1);
+    if (sendCommand) BoundCommands().BuildUseItem(unitId, static_cast<uint32_t>(owner), static_cast<uint32_t>(slot), 1);
     if (use) {
         use->RestartCooldown();
         auto names = [](const CItemData* r, uint32_t key) {

@@ -6,6 +6,7 @@
 #include "screens/game/PlayScreen.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiButton.h"
+#include "world/BoundServices.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
@@ -17,9 +18,7 @@ constexpr const char* kButtonNames[CGameMenuWindow::kButtons] = {
 
 // No contest is a vote of the players of an online match; matches of the
 // special rule end by their own means.
-bool NoContestAllowed(const CWorldObjectManager* world) {
-    return world && world->IsNetworkGame() && world->matchKind != 1;
-}
+bool NoContestAllowed(const CWorldObjectManager& world) { return world.IsNetworkGame() && world.matchKind != 1; }
 
 }  // namespace
 
@@ -36,9 +35,9 @@ int CGameMenuWindow::OnLayoutLoaded() {
     }
     SyncPauseButtons();
     m_closeRequest = 0;
-    const CWorldObjectManager* world = g_pWorldObjectManager;
+    const CWorldObjectManager& world = BoundWorld();
     if (!NoContestAllowed(world)) EnableControl(m_buttons[BUTTON_NOCONTEST], false);
-    if (world && world->gameMode == 3) {
+    if (world.gameMode == 3) {
         EnableControl(m_buttons[BUTTON_PAUSE], false);
         EnableControl(m_buttons[BUTTON_PAUSE_CANCEL], false);
     }
@@ -109,12 +108,11 @@ void CGameMenuWindow::OnLButtonClick(CUiObject* control) {
 }
 
 void CGameMenuWindow::Pause() {
-    const CWorldObjectManager* world = g_pWorldObjectManager;
-    if (!world || m_play->Phase() == CScreen::kPhaseErrorPopup || world->gameMode == 3 || m_pauseClock <= kPauseRest)
-        return;
-    CGameCommandManager* commands = g_pGameCommandManager;
+    const CWorldObjectManager& world = BoundWorld();
+    if (m_play->Phase() == CScreen::kPhaseErrorPopup || world.gameMode == 3 || m_pauseClock <= kPauseRest) return;
+    CGameCommandManager& commands = BoundCommands();
     const bool resume = m_play->Paused();
-    if (commands) commands->BuildGameEvent(7, world->localSlot, resume ? 1 : 0, 1);
+    commands.BuildGameEvent(7, world.localSlot, resume ? 1 : 0, 1);
     if (!resume) m_play->SetPausesLeft(m_play->PausesLeft() - 1);
     SetShown(m_buttons[BUTTON_PAUSE], resume);
     SetShown(m_buttons[BUTTON_PAUSE_CANCEL], !resume);
@@ -123,8 +121,8 @@ void CGameMenuWindow::Pause() {
 }
 
 void CGameMenuWindow::NoContest() {
-    const CWorldObjectManager* world = g_pWorldObjectManager;
+    const CWorldObjectManager& world = BoundWorld();
     if (m_play->Phase() == CScreen::kPhaseErrorPopup || !NoContestAllowed(world)) return;
     // Asks this player first; the vote starts when the player confirms.
-    if (CGameCommandManager* commands = g_pGameCommandManager) commands->BuildGameEvent(9, 0, world->localSlot, 0);
+    BoundCommands().BuildGameEvent(9, 0, world.localSlot, 0);
 }

@@ -24,6 +24,7 @@
 #include "ui/UiImage.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
+#include "world/BoundServices.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
 #include "world/Unit.h"
@@ -47,11 +48,11 @@ void PlayShopSound(int sound) {
 }
 
 CPlayerSlot* PlayerSlot(int32_t slot) {
-    if (!g_pClientSession || slot < 0 || slot >= CClientSession::kPlayerSlots) return nullptr;
-    return &g_pClientSession->slots[static_cast<size_t>(slot)];
+    if (slot < 0 || slot >= CClientSession::kPlayerSlots) return nullptr;
+    return &BoundSession().slots[static_cast<size_t>(slot)];
 }
 
-int GameMode() { return g_pWorldObjectManager ? g_pWorldObjectManager->gameMode : 0; }
+int GameMode() { return BoundWorld().gameMode; }
 bool ReplayOrObserver() { return GameMode() == 3 || GameMode() == 4; }
 }  // namespace
 
@@ -93,8 +94,8 @@ int CItemShopWindow::OnLayoutLoaded() {
 
 const std::vector<CGameDataRecord*>* CItemShopWindow::OwnList() const {
     const int32_t slot = m_play.LocalPlayerSlot();
-    if (!g_pWorldObjectManager || slot < 0 || slot >= CClientSession::kPlayerSlots) return nullptr;
-    return &g_pWorldObjectManager->PlayerRecords(slot);
+    if (slot < 0 || slot >= CClientSession::kPlayerSlots) return nullptr;
+    return &BoundWorld().PlayerRecords(slot);
 }
 
 size_t CItemShopWindow::ListSize(int category) const {
@@ -293,8 +294,8 @@ void CItemShopWindow::BuyWhenReady(CItemData* entry, bool forUnit) {
 int CItemShopWindow::BuyItem(CItemData& entry, bool forUnit) {
     const int32_t slot = m_play.LocalPlayerSlot();
     CPlayerSlot* player = PlayerSlot(slot);
-    CGameCommandManager* commands = g_pGameCommandManager;
-    if (!player || !commands) return 0;
+    CGameCommandManager& commands = BoundCommands();
+    if (!player) return 0;
     if (!forUnit && player->itemCount > kStorageLimit) {
         m_play.ShopNotice(MSG_ITEM_BUY_FULL_INVENTORY);
         return 0;
@@ -326,7 +327,7 @@ int CItemShopWindow::BuyItem(CItemData& entry, bool forUnit) {
         }
         unitId = shown->id;
     }
-    if (!commands->BuildBuyItem(static_cast<uint32_t>(slot), 0xFF, unitId, forUnit ? kToUnit : kToStorage, entry.id, 1))
+    if (!commands.BuildBuyItem(static_cast<uint32_t>(slot), 0xFF, unitId, forUnit ? kToUnit : kToStorage, entry.id, 1))
         return 0;
     if (panel) {
         panel->Refresh(-1);

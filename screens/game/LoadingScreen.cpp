@@ -35,6 +35,7 @@
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
+#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
@@ -59,9 +60,9 @@ bool IsLocalItem(const CGameDataRecord* record) {
     return record && !(record->flags & kItemNotCarried) && record->kind == 1;
 }
 
-CWorldObjectManager* World() { return g_pWorldObjectManager; }
+CWorldObjectManager& World() { return BoundWorld(); }
 
-CNetClient* Connection() { return g_pClientSession ? g_pClientSession->net : nullptr; }
+CNetClient* Connection() { return BoundSession().net; }
 
 bool Connected() {
     CNetClient* net = Connection();
@@ -71,15 +72,13 @@ bool Connected() {
 
 CLoadingScreen::CLoadingScreen(CMatch& match) : m_match(match) {
     m_rows.fill(-1);
-    CWorldObjectManager* world = World();
-    if (!world) return;
-    m_gameMode = world->gameMode;
-    m_network = world->IsNetworkGame() != 0;
-    m_local = std::clamp(world->localSlot, 0, kPositions - 1);
+    CWorldObjectManager& world = World();
+    m_gameMode = world.gameMode;
+    m_network = world.IsNetworkGame() != 0;
+    m_local = std::clamp(world.localSlot, 0, kPositions - 1);
     // Offline the local machine runs the rules; a network match's host does.
-    const int authority =
-        m_network && g_pClientSession ? static_cast<int>(g_pClientSession->room.HostSlot()) : m_local;
-    world->host = authority == m_local ? 1 : 0;
+    const int authority = m_network ? static_cast<int>(BoundSession().room.HostSlot()) : m_local;
+    world.host = authority == m_local ? 1 : 0;
 }
 
 CLoadingScreen::~CLoadingScreen() {
@@ -130,11 +129,11 @@ std::string CLoadingScreen::LoadingPictureName(const std::string& mapFile) {
 }
 
 int CLoadingScreen::AddLocalRecord(int32_t position, CGameDataRecord* record) {
-    CWorldObjectManager* world = World();
-    if (!world || !record || position < 0 || position >= kPositions || (record->flags & kItemKeptOut)) return 0;
-    const std::vector<CGameDataRecord*>& list = world->PlayerRecords(position);
+    CWorldObjectManager& world = World();
+    if (!record || position < 0 || position >= kPositions || (record->flags & kItemKeptOut)) return 0;
+    const std::vector<CGameDataRecord*>& list = world.PlayerRecords(position);
     if (std::find(list.begin(), list.end(), record) != list.end()) return 0;
-    world->AddPlayerRecord(position, record);
+    world.AddPlayerRecord(position, record);
     return 1;
 }
 
@@ -143,8 +142,7 @@ int CLoadingScreen::AddLocalRecord(int32_t position, CGameDataRecord* record) {
 
 int CLoadingScreen::SetUp() {
     IScreenHost* host = ScreenHost();
-    CWorldObjectManager* world = World();
-    if (!host || !g_pResourceManager || !world || !g_pClientSession || !g_pZEMMap) {
+    if (!host || !g_pResourceManager) {
         ErrorReport().SetError(ERR_DATA, "The loading screen runs without its application");
         return SCREEN_FATAL;
     }
@@ -160,7 +158,7 @@ int CLoadingScreen::SetUp() {
     const float width = static_cast<float>(host->BackBufferWidth());
     const float height = static_cast<float>(host->BackBufferHeight());
     int list = 0;
-    const std::string& mapFile = g_pClientSession->mapFile;
+    const std::string& mapFile = BoundSession().mapFile;
     if (host->FindMapByName(mapFile.c_str(), &list) >= 0) {
         const std::string picture = LoadingPictureName(mapFile);
         // Loaded now: the loader thread is about to be busy with the match,
@@ -177,8 +175,8 @@ int CLoadingScreen::SetUp() {
 
     // What an earlier match left goes before this one loads; the slots' items
     // live in the world's pools and go back before the world is cleared.
-    for (CPlayerSlot& slot : g_pClientSession->slots) slot.ReleaseItems();
-    g_pZEMMap->Unload();
+    for (CPlayerSlot& slot : BoundSession().slots) slot.ReleaseItems();
+    BoundMap().Unload();
     MarkPresentPositions();
     FillLocalRecords();
 
@@ -186,7 +184,7 @@ int CLoadingScreen::SetUp() {
     m_fade.Start(kBlack, 1, kFadeRate);
     m_shown = 0;
     if (m_gameMode == 4) {
-        CPlayerSlot& slot = g_pClientSession->slots[static_cast<size_t>(m_local)];
+        CPlayerSlot& slot = BoundSession().slots[static_cast<size_t>(m_local)];
         slot.heroId = 0;
         slot.cardLevel = 0;
     }
@@ -195,8 +193,8 @@ int CLoadingScreen::SetUp() {
 }
 
 void CLoadingScreen::MarkPresentPositions() {
-    CWorldObjectManager& world = *World();
-    CClientSession& session = *g_pClientSession;
+    CWorldObjectManager& world = World();
+    CClientSession& session = BoundSession();
     int nextRow[2] = {0, 6};
     for (int p = 0; p < kPositions; ++p) {
         const size_t i = static_cast<size_t>(p);
@@ -227,12 +225,12 @@ void CLoadingScreen::MarkPresentPositions() {
 }
 
 void CLoadingScreen::FillLocalRecords() {
-    CWorldObjectManager& world = *World();
+    CWorldObjectManager& world = World();
     if (!m_network) {
         if (m_gameMode == 3) {
             // A playback has every position's list as it was recorded.
             world.ReleasePlayerRecords();
-            const auto& lists = g_pClientSession->replayRecordIds;
+            const auto& lists = BoundSession().replayRecordIds;
             for (int32_t position = 0; position < kPositions && position < static_cast<int32_t>(lists.size());
                  ++position)
                 for (uint32_t id : lists[static_cast<size_t>(position)])
@@ -248,7 +246,7 @@ void CLoadingScreen::FillLocalRecords() {
     }
     world.ReleasePlayerRecords();
     if (m_gameMode != 4) {
-        for (const auto& row : g_pClientSession->inventory) {
+        for (const auto& row : BoundSession().inventory) {
             for (const InventorySlot& card : row) {
                 // An empty entry, a used-up one, or a card in use whose count or kind keeps it out of matches.
                 if (card.cardId == 0 || card.remaining == 0) continue;
@@ -336,7 +334,7 @@ void CLoadingScreen::UpdateCommonPart() {
     }
     if (JobDone())
         for (int p = 0; p < kPositions; ++p)
-            if (PlayerGone(p)) World()->slotGone[static_cast<size_t>(p)] = true;
+            if (PlayerGone(p)) World().slotGone[static_cast<size_t>(p)] = true;
     const int phase = Phase();
     if (phase == PHASE_START || phase == PHASE_LOADED) {
         m_shown = 100.0f;
@@ -355,7 +353,7 @@ void CLoadingScreen::UpdateCommonPart() {
 }
 
 void CLoadingScreen::RefreshRows() {
-    const CClientSession& session = *g_pClientSession;
+    const CClientSession& session = BoundSession();
     for (int p = 0; p < kPositions; ++p) {
         const int row = m_rows[static_cast<size_t>(p)];
         if (row < 0) continue;
@@ -408,9 +406,9 @@ void CLoadingScreen::ServeRequest() {
 int CLoadingScreen::SendLoadingHeader() {
     CNetClient* net = Connection();
     if (!net || !net->IsConnected()) return 0;
-    const CPlayerSlot& slot = g_pClientSession->slots[static_cast<size_t>(m_local)];
+    const CPlayerSlot& slot = BoundSession().slots[static_cast<size_t>(m_local)];
     std::vector<uint32_t> ids;
-    for (const CGameDataRecord* record : World()->PlayerRecords(m_local)) ids.push_back(record->id);
+    for (const CGameDataRecord* record : World().PlayerRecords(m_local)) ids.push_back(record->id);
     uint8_t* out = PacketBuffer();
     const size_t length = WriteLoadingHeader(std::span<uint8_t>(out, LoadingMessage::kMaxPayload),
                                              static_cast<uint32_t>(m_local), slot.cardLevel, slot.observer, ids);
@@ -463,7 +461,7 @@ int CLoadingScreen::HandleServerMessages() {
                 if (!reader.Ok() || position >= kPositions) break;
                 // The world learns it from the job, or once the job is done: the map load reads it.
                 m_gone[position].store(true, std::memory_order_release);
-                const std::string nickname(g_pClientSession->room.MemberNickname(position));
+                const std::string nickname(BoundSession().room.MemberNickname(position));
                 AddChatLineFormat(m_window->chatList, GetMessageText(MSG_GAMEPLAY_OUT_PLAYER), nickname.c_str(),
                                   kPlayerOutColour);
                 break;
@@ -471,11 +469,11 @@ int CLoadingScreen::HandleServerMessages() {
             case PK_HOST_SLOT:
             case PK_HOST_SLOT_CHANGED: {
                 const uint16_t position = reader.ReadU16();
-                if (reader.Ok() && position < kPositions) World()->host = position == m_local ? 1 : 0;
+                if (reader.Ok() && position < kPositions) World().host = position == m_local ? 1 : 0;
                 break;
             }
             default:
-                return HandleCommonMessage(*this, packet, m_window->chatList);
+                return HandleCommonMessage(*this, BoundSession(), packet, m_window->chatList);
         }
     }
 }
@@ -489,12 +487,12 @@ void CLoadingScreen::HandleLoadingMessage(const NetPacket& packet) {
             // The own header comes back from the relay; a second one, or one from a
             // position without a player or whose player left, changes nothing (the job may be reading them).
             if (static_cast<int>(p) == m_local || m_received[p].load(std::memory_order_acquire) ||
-                m_gone[p].load(std::memory_order_acquire) || !World()->slotOccupied[p])
+                m_gone[p].load(std::memory_order_acquire) || !World().slotOccupied[p])
                 return;
             for (uint32_t id : message.itemIds)
                 if (CGameDataRecord* record = FindGameRecord(CAT_ITEM, id))
                     AddLocalRecord(static_cast<int32_t>(p), record);
-            CPlayerSlot& slot = g_pClientSession->slots[p];
+            CPlayerSlot& slot = BoundSession().slots[p];
             slot.cardLevel = message.cardLevel;
             slot.observer = message.observer;
             m_received[p].store(true, std::memory_order_release);
@@ -512,10 +510,10 @@ void CLoadingScreen::HandleLoadingMessage(const NetPacket& packet) {
 }
 
 void CLoadingScreen::ShowPlayerChat(uint32_t position, uint32_t mode, const std::string& text) {
-    CClientSession& session = *g_pClientSession;
+    CClientSession& session = BoundSession();
     const std::string nickname(session.room.MemberNickname(static_cast<int>(position)));
     if (IsBlockedUser(session, nickname.c_str())) return;
-    CWorldObjectManager& world = *World();
+    CWorldObjectManager& world = World();
     const bool ownTeam = world.ownerTeam[position] == world.ownerTeam[m_local];
     // Team chat is for the own team only.
     if (mode == 0 && !ownTeam) return;
@@ -528,7 +526,7 @@ void CLoadingScreen::ShowPlayerChat(uint32_t position, uint32_t mode, const std:
 
 void CLoadingScreen::HandleChatInput() {
     IScreenHost* host = ScreenHost();
-    CClientSession& session = *g_pClientSession;
+    CClientSession& session = BoundSession();
     CUiEditBox* edit = m_window->chatEdit;
     const std::string line = edit->GetText();
     edit->SetText("");
@@ -568,9 +566,8 @@ void CLoadingScreen::ShowChatMode() {
 int CLoadingScreen::Failed() {
     StopJob();
     if (IScreenHost* host = ScreenHost()) host->CloseConnection();
-    if (g_pClientSession)
-        for (CPlayerSlot& slot : g_pClientSession->slots) slot.Reset();
-    if (g_pZEMMap) g_pZEMMap->Unload();
+    for (CPlayerSlot& slot : BoundSession().slots) slot.Reset();
+    BoundMap().Unload();
     if (g_pPlayResources) g_pPlayResources->ReleasePanelTextures();
     return SCREEN_FATAL;
 }

@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
+#include "world/BoundServices.h"
 #include "world/TerrainEngine.h"
 #include "world/WorldObjectManager.h"
 
@@ -38,7 +39,7 @@ void CPlayMainPanel::OnLButtonPress(CUiObject* control) {
     if (mode != MODE_NORMAL || !CursorOnMap(&x, &z)) return;
     MoveCameraTo(x, z);
     // The jump shows the new place's fog at once, not at the next refresh tick.
-    if (g_pTerrainEngine) g_pTerrainEngine->ForceFogRefresh();
+    BoundTerrain().ForceFogRefresh();
 }
 
 void CPlayMainPanel::OnLButtonHold(CUiObject* control) {

@@ -15,6 +15,7 @@
 #include "screens/game/PlayScreen.h"
 #include "screens/game/SkillTooltip.h"
 #include "ui/UiButton.h"
+#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/TerrainEngine.h"
@@ -181,8 +182,7 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
         if (!entry) return 0;
         use = entry->useSkill;
         if (!use && entry->record && entry->record->IsConsumable()) {
-            if (g_pWorldObjectManager)
-                g_pWorldObjectManager->ApplyItemUse(m_play.LocalPlayerSlot(), unit->id, index, 1);
+            BoundWorld().ApplyItemUse(m_play.LocalPlayerSlot(), unit->id, index, 1);
             RefreshItems(true);
             return 0;
         }
@@ -203,7 +203,7 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
         NoticeLine(kLineNotReady);
         return 0;
     }
-    CGameCommandManager* commands = g_pGameCommandManager;
+    CGameCommandManager& commands = BoundCommands();
     const uint32_t slot = static_cast<uint32_t>(m_play.LocalPlayerSlot());
     // A skill used without a target is cast on its owner, where it stands.
     const platform::Vec3 self = unit->position;
@@ -220,11 +220,10 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
         if (use->useSent) return 0;
         use->UpdateSecond(-1);
         if (!use->MayStart(self, -1)) return 0;
-        if (commands && commands->BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, self, slot, 1, 1))
-            use->useSent = 1;
+        if (commands.BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, self, slot, 1, 1)) use->useSent = 1;
         RefreshSkills(false);
         if (isItem) {
-            if (g_pWorldObjectManager) g_pWorldObjectManager->ApplyItemUse(static_cast<int32_t>(slot), unit->id, index, 1);
+            BoundWorld().ApplyItemUse(static_cast<int32_t>(slot), unit->id, index, 1);
             RefreshItems(true);
         }
         return 1;
@@ -234,8 +233,7 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
     if (use->useSent) return 0;
     const uint32_t on = use->active ? 0 : 1;
     if (!use->MayStart(self, -1)) return 0;
-    if (commands && commands->BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, self, slot, on, 1))
-        use->useSent = 1;
+    if (commands.BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, self, slot, on, 1)) use->useSent = 1;
     if (!isItem && skill[static_cast<size_t>(index)]) {
         RefreshSkills(true);
     }
@@ -257,9 +255,8 @@ void CPlayMainPanel::SpendSkillPoint(int index) {
     CSkillInstance* learned = unit->skills[static_cast<size_t>(index)];
     if (!learned) return;
     --unit->levelUps;
-    if (g_pGameCommandManager)
-        g_pGameCommandManager->BuildSkillSlotAction(static_cast<uint32_t>(m_play.LocalPlayerSlot()), unit->id,
-                                                    static_cast<uint32_t>(index), 1);
+    BoundCommands().BuildSkillSlotAction(static_cast<uint32_t>(m_play.LocalPlayerSlot()), unit->id,
+                                         static_cast<uint32_t>(index), 1);
     // A skill cooling down takes its new level once the cool-down is over.
     const CSkillLevelRecord* level = learned->LevelRecord();
     const bool now = learned->level == 0 || !level || level->cooldown == 0 || learned->cooldownElapsed >= level->cooldown;
@@ -355,7 +352,7 @@ int CPlayMainPanel::DropHeldItem(CUiObject* control) {
     if (const int j = SlotIndex(storage, control); j >= 0) {
         if (Held().fromStorage && Held().index == j) return 1;
         if (!Held().fromStorage) {
-            CWorldObject* holder = g_pWorldObjectManager ? g_pWorldObjectManager->GetObjectById(Held().holder) : nullptr;
+            CWorldObject* holder = BoundWorld().GetObjectById(Held().holder);
             if (!holder || !holder->IsUnit()) return 1;
         }
         PlayPanelSound(CPlayResources::SND_PUTDOWN_ITEM);
@@ -406,7 +403,7 @@ void CPlayMainPanel::OnLButtonDoubleClick(CUiObject* control) {
         // The camera goes to the portrait's object at once.
         if (CWorldObject* shown = GetActiveSelection()) {
             MoveCameraTo(shown->position.x, shown->position.z);
-            if (g_pTerrainEngine) g_pTerrainEngine->ForceFogRefresh();
+            BoundTerrain().ForceFogRefresh();
         }
     }
 }
@@ -512,12 +509,10 @@ int CPlayMainPanel::PerformCombination(const ItemCombination* recipe) {
         return 0;
     }
     const int32_t slot = m_play.LocalPlayerSlot();
-    CWorldObject* own = g_pWorldObjectManager ? g_pWorldObjectManager->GetObjectById(slot) : nullptr;
+    CWorldObject* own = BoundWorld().GetObjectById(slot);
     const float chance = static_cast<float>(recipe->value) + (own ? own->GetStat(13) : 0.0f);
-    CGameCommandManager* commands = g_pGameCommandManager;
-    auto buy = [&](uint32_t itemId) {
-        if (commands) commands->BuildBuyItem(static_cast<uint32_t>(slot), 0xFF, 0xFFFF, 1, itemId, 1);
-    };
+    CGameCommandManager& commands = BoundCommands();
+    auto buy = [&](uint32_t itemId) { commands.BuildBuyItem(static_cast<uint32_t>(slot), 0xFF, 0xFFFF, 1, itemId, 1); };
     if (chance > 100.0f || recipe->value == 0) {
         RemovePicked(false);
         if (ReplayOrObserver()) RefreshStorage();

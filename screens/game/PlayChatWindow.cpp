@@ -15,6 +15,7 @@
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
+#include "world/BoundServices.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
@@ -86,8 +87,7 @@ void CPlayChatWindow::SendLine() {
     if (EditFocused() && m_owner.InputMode() == CPlayScreen::INPUT_CHAT) {
         const std::string typed = m_edit->GetText();
         const ChatRecord* record = nullptr;
-        if (!typed.empty() && IsNonBlankText(typed) && g_pClientSession)
-            record = ProcessChatInput(m_to, *g_pClientSession, typed, m_list);
+        if (!typed.empty() && IsNonBlankText(typed)) record = ProcessChatInput(m_to, BoundSession(), typed, m_list);
         if (record) {
             // A command whose own message could not be sent lost the connection.
             if (record->text == "CHAT_SEND_ERROR") {
@@ -96,17 +96,15 @@ void CPlayChatWindow::SendLine() {
             }
             m_target = record->mode;
             const uint32_t colour = record->mode != 0 ? kAllColour : kTeamColour;
-            CWorldObjectManager* world = g_pWorldObjectManager;
-            if (world && world->IsNetworkGame()) {
+            CWorldObjectManager& world = BoundWorld();
+            if (world.IsNetworkGame()) {
                 // Shown when the server relays it; full pools or frames drop it.
-                if (g_pGameCommandManager)
-                    g_pGameCommandManager->BuildChat(static_cast<uint32_t>(world->localSlot), record->mode,
-                                                     record->text.c_str(), colour, 1);
+                BoundCommands().BuildChat(static_cast<uint32_t>(world.localSlot), record->mode, record->text.c_str(),
+                                          colour, 1);
             } else {
                 std::string shown;
                 // A refused line keeps the box open with its text.
-                if (!g_pClientSession->words.FilterChatWords(record->text, g_pClientSession->nickname, nullptr,
-                                                             shown))
+                if (!BoundSession().words.FilterChatWords(record->text, BoundSession().nickname, nullptr, shown))
                     return;
                 AddLine(colour, shown);
             }

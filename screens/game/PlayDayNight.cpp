@@ -4,6 +4,7 @@
 #include "commands/GameCommandManager.h"
 #include "screens/game/PlayScreen.h"
 #include "match/Match.h"
+#include "world/BoundServices.h"
 #include "world/WorldObjectManager.h"
 
 void CPlayScreen::StartDayNight() {
@@ -13,11 +14,10 @@ void CPlayScreen::StartDayNight() {
 
 // The world sees by day or by night with the light.
 void CPlayScreen::MirrorDay() {
-    CWorldObjectManager* world = g_pWorldObjectManager;
-    if (!world) return;
+    CWorldObjectManager& world = BoundWorld();
     const uint32_t day = m_day ? 1u : 0u;
-    world->dayChanged = world->day != day ? 1u : 0u;
-    world->day = day;
+    world.dayChanged = world.day != day ? 1u : 0u;
+    world.day = day;
 }
 
 void CPlayScreen::AdvanceDayNight(float realDt, bool replay) {

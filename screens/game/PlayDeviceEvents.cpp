@@ -7,12 +7,13 @@
 #include "platform/GfxDevice.h"
 #include "screens/game/PlayScreen.h"
 #include "ui/ScreenHost.h"
+#include "world/BoundServices.h"
 #include "world/TerrainEngine.h"
 #include "world/ZEMMap.h"
 
 int CPlayScreen::InitDeviceObjects() {
     // The map's own error report stands when it fails.
-    if (g_pZEMMap && !g_pZEMMap->CreateDeviceObjects()) return 0;
+    if (!BoundMap().CreateDeviceObjects()) return 0;
     return 1;
 }
 
@@ -36,6 +37,6 @@ int CPlayScreen::InvalidateDeviceObjects() {
 }
 
 void CPlayScreen::DeleteDeviceObjects() {
-    if (g_pTerrainEngine) g_pTerrainEngine->InvalidateDeviceObjects();
-    if (g_pZEMMap) g_pZEMMap->InvalidateDeviceObjects();
+    BoundTerrain().InvalidateDeviceObjects();
+    BoundMap().InvalidateDeviceObjects();
 }

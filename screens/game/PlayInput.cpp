@@ -28,7 +28,7 @@
 using namespace platform;
 
 namespace {
-CWorldObjectManager* World() { return g_pWorldObjectManager; }
+CWorldObjectManager& World() { return BoundWorld(); }
 
 // Counter 4 holds every order.
 bool Stunned(const CCombatObject& unit) { return unit.conditions[4] > 0; }
@@ -55,7 +55,7 @@ bool CPlayScreen::IsControllable(CWorldObject* o) {
 }
 
 CCombatObject* CPlayScreen::LiveControllable(int32_t id) {
-    CWorldObject* o = World() ? World()->GetObjectById(id) : nullptr;
+    CWorldObject* o = World().GetObjectById(id);
     return IsControllable(o) && o->alive ? static_cast<CCombatObject*>(o) : nullptr;
 }
 
@@ -69,12 +69,11 @@ void CPlayScreen::SetCursor(int32_t n) {
 }
 
 CWorldObject* CPlayScreen::PanelObject() {
-    if (!World()) return nullptr;
     if (CWorldObject* shown = m_mainPanel ? m_mainPanel->GetSelectedObject() : nullptr;
         shown && m_selection.Contains(shown->id))
         return shown;
-    if (CWorldObject* o = World()->GetObjectById(m_selection.focus); o && m_selection.Contains(o->id)) return o;
-    return m_selection.selected.empty() ? nullptr : World()->GetObjectById(m_selection.selected.front());
+    if (CWorldObject* o = World().GetObjectById(m_selection.focus); o && m_selection.Contains(o->id)) return o;
+    return m_selection.selected.empty() ? nullptr : World().GetObjectById(m_selection.selected.front());
 }
 
 void CPlayScreen::RunInputStep(float gameDt) {
@@ -138,7 +137,7 @@ void CPlayScreen::HandleInput() {
     }
     SyncPointerWithMarker();
     // An object of the player's that may not be ordered locks the cursor.
-    if (CWorldObject* shown = PanelObject(); shown && World() && shown->owner == World()->localSlot) {
+    if (CWorldObject* shown = PanelObject(); shown && shown->owner == World().localSlot) {
         if (IScreenHost* host = ScreenHost(); host && host->Window()) {
             if (shown->stateFlags & 0x80000) {
                 host->Window()->ShowCursor(false);
@@ -153,10 +152,10 @@ void CPlayScreen::HandleInput() {
 int CPlayScreen::HandleHotkeys() {
     if (m_inputMode == INPUT_UI_ONLY || m_inputMode == INPUT_CHAT || m_hotkeysLocked) return 1;
     CZEMDXInput* in = InputDevice();
-    if (!in || !World()) return 1;
+    if (!in) return 1;
     const std::array<int, UI_REQUEST_COUNT> requests = m_uiRequests;
     ClearUiRequests();
-    const bool replay = World()->gameMode == 3;
+    const bool replay = World().gameMode == 3;
 
     if (in->KeyPressed(DIK_F9)) {
         CancelInputMode();
@@ -195,10 +194,10 @@ int CPlayScreen::HandleHotkeys() {
         return 1;
     }
     if (in->KeyPressed(DIK_T)) m_followSelected = !m_followSelected;
-    if (replay || World()->gameMode == 4 || m_waiting) return 1;
+    if (replay || World().gameMode == 4 || m_waiting) return 1;
     if (in->KeyPressed(DIK_SPACE)) {
         SelectOwnHero();
-        if (CWorldObject* hero = World()->GetObjectById(LocalSlot()); hero && hero->alive) {
+        if (CWorldObject* hero = World().GetObjectById(LocalSlot()); hero && hero->alive) {
             RefreshHud();
             FocusCamera(hero->position);
         }
@@ -323,11 +322,11 @@ void CPlayScreen::RefuseWithNotice(int messageId) {
 }
 
 void CPlayScreen::RefreshHud() {
-    CWorldObjectManager* world = World();
-    if (world && (world->gameMode == 3 || world->gameMode == 4) && !m_selection.selected.empty()) {
+    CWorldObjectManager& world = World();
+    if ((world.gameMode == 3 || world.gameMode == 4) && !m_selection.selected.empty()) {
         // Watching a match, the HUD follows the owner of what is selected.
-        CWorldObject* first = world->GetObjectById(m_selection.selected.front());
-        if (first && first->owner < 36) world->SetLocalSlot(first->owner);
+        CWorldObject* first = world.GetObjectById(m_selection.selected.front());
+        if (first && first->owner < 36) world.SetLocalSlot(first->owner);
     }
     if (m_mainPanel) {
         m_mainPanel->Refresh(-1);
@@ -360,15 +359,14 @@ void CPlayScreen::UpdateControlGroups() {
         const bool twice = m_recalledGroup == g && (in->GetKeyFlags(key) & INPUT_DOUBLE) != 0;
         if (!in->KeyPressed(key) && !twice) continue;
         std::erase_if(group, [](int32_t id) {
-            CWorldObject* o = World()->GetObjectById(id);
+            CWorldObject* o = World().GetObjectById(id);
             return !o || !o->alive || !o->IsVisible();
         });
         if (group.empty()) continue;
         if (twice) {
             // A second press jumps to the group.
-            if (CWorldObject* first = World()->GetObjectById(m_selection.selected.empty()
-                                                                  ? group.front()
-                                                                  : m_selection.selected.front()))
+            if (CWorldObject* first =
+                    World().GetObjectById(m_selection.selected.empty() ? group.front() : m_selection.selected.front()))
                 FocusCamera(first->position);
             continue;
         }

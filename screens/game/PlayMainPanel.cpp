@@ -18,6 +18,7 @@
 #include "ui/UiGauge.h"
 #include "ui/UiImage.h"
 #include "ui/UiManager.h"
+#include "world/BoundServices.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
 #include "world/SkillInstance.h"
@@ -149,7 +150,7 @@ int CPlayMainPanel::OnLayoutLoaded() {
     sight.SetUp(minimap.map, m_play.Camera(), minimap, kScreenWidth, kScreenHeight);
     // Without a target the panel still works; the viewer stays empty.
     RestorePortrait();
-    sight.sightGrid = g_pTerrainEngine ? g_pTerrainEngine->SightGrid() : nullptr;
+    sight.sightGrid = BoundTerrain().SightGrid();
     if (g_pPlayResources) {
         platform::CGfxTexture* glow = UiImageOf(g_pPlayResources->textures[CPlayResources::TEX_PANEL_ALPHA]).texture;
         for (CUiBlinkImage& highlight : m_highlights) highlight.texture = glow;
@@ -159,8 +160,8 @@ int CPlayMainPanel::OnLayoutLoaded() {
 }
 
 CWorldObject* CPlayMainPanel::GetSelectedObject() const {
-    if (m_selectedObject < 0 || !g_pWorldObjectManager) return nullptr;
-    return g_pWorldObjectManager->GetObjectById(m_selectedObject);
+    if (m_selectedObject < 0) return nullptr;
+    return BoundWorld().GetObjectById(m_selectedObject);
 }
 
 CWorldObject* CPlayMainPanel::GetActiveSelection() const {
@@ -175,11 +176,11 @@ CUnit* CPlayMainPanel::ShownUnit() const {
 
 CPlayerSlot* CPlayMainPanel::LocalPlayer() const {
     const int32_t slot = m_play.LocalPlayerSlot();
-    if (!g_pClientSession || slot < 0 || slot >= CClientSession::kPlayerSlots) return nullptr;
-    return &g_pClientSession->slots[static_cast<size_t>(slot)];
+    if (slot < 0 || slot >= CClientSession::kPlayerSlots) return nullptr;
+    return &BoundSession().slots[static_cast<size_t>(slot)];
 }
 
-int CPlayMainPanel::GameMode() const { return g_pWorldObjectManager ? g_pWorldObjectManager->gameMode : 0; }
+int CPlayMainPanel::GameMode() const { return BoundWorld().gameMode; }
 bool CPlayMainPanel::ReplayOrObserver() const { return GameMode() == 3 || GameMode() == 4; }
 
 bool CPlayMainPanel::ShiftHeld() const { return m_input && m_input->KeyDown(platform::DIK_LSHIFT); }
@@ -269,16 +270,16 @@ void CPlayMainPanel::ClearShown() {
 
 void CPlayMainPanel::Refresh(int32_t objectIndex) {
     const CSelectionSet& selection = m_play.Selection();
-    if (selection.selected.empty() || !g_pWorldObjectManager) {
+    if (selection.selected.empty()) {
         ClearShown();
         m_selectedObject = -1;
         return;
     }
-    CWorldObject* object = objectIndex >= 0 ? g_pWorldObjectManager->GetObjectById(objectIndex) : nullptr;
+    CWorldObject* object = objectIndex >= 0 ? BoundWorld().GetObjectById(objectIndex) : nullptr;
     if (!object) {
         object = GetSelectedObject();
         if (!object || m_selectedObject == -1 || selection.focus < 0)
-            object = g_pWorldObjectManager->GetObjectById(selection.selected.front());
+            object = BoundWorld().GetObjectById(selection.selected.front());
     }
     if (!object) {
         ClearShown();
@@ -468,9 +469,7 @@ void CPlayMainPanel::RefreshArmy() {
     for (size_t i = 0; i < army.size(); ++i) {
         CUiButton* button = army[i];
         if (!button) continue;
-        CWorldObject* object = i < selected.size() && g_pWorldObjectManager
-                                   ? g_pWorldObjectManager->GetObjectById(selected[i])
-                                   : nullptr;
+        CWorldObject* object = i < selected.size() ? BoundWorld().GetObjectById(selected[i]) : nullptr;
         if (!object || !object->record) {
             button->AddFlags(UI_HIDDEN);
             continue;

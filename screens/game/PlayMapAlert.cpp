@@ -9,6 +9,7 @@
 #include "screens/game/PlayResources.h"
 #include "match/Match.h"
 #include "screens/game/PlayScreen.h"
+#include "world/BoundServices.h"
 #include "world/SightGrid.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
@@ -32,8 +33,8 @@ void CPlayScreen::InputModeMapAlert() {
         Vec3 point;
         int hit = 0;
         PickGroundPoint(&point, &hit);
-        if (hit && g_pGameCommandManager) {
-            g_pGameCommandManager->BuildMapAlert(LocalSlot(), point, 1, 1);
+        if (hit) {
+            BoundCommands().BuildMapAlert(LocalSlot(), point, 1, 1);
             m_inputMode = INPUT_NORMAL;
             return;
         }

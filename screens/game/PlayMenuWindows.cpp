@@ -18,7 +18,7 @@
 
 namespace {
 
-CWorldObjectManager* World() { return g_pWorldObjectManager; }
+CWorldObjectManager& World() { return BoundWorld(); }
 
 // Loads a window's layout; a layout that fails takes its window with it.
 template <typename Window>
@@ -66,8 +66,8 @@ int CPlayScreen::LoadMenuLayouts() {
         if (!LoadWindow(m_rankBoard, m_rankBoardLayout, new CPlayerRankWindow(this), kRankBoardLayout)) return 0;
         Stow(m_rankBoard);
     }
-    if (World() && World()->gameMode == 3 && !m_replayControlLayout) {
-        const float length = g_pClientSession ? g_pClientSession->replayMatchLength : 0.0f;
+    if (World().gameMode == 3 && !m_replayControlLayout) {
+        const float length = BoundSession().replayMatchLength;
         if (!LoadWindow(m_replayControl, m_replayControlLayout, new CReplayControlWindow(this, length),
                         kReplayControlLayout))
             return 0;
@@ -135,7 +135,7 @@ void CPlayScreen::SyncMenuPauseButtons() {
 void CPlayScreen::SetMenuLeaveButtonsEnabled(bool enable) {
     if (!m_gameMenu) return;
     EnableControl(m_gameMenu->Button(CGameMenuWindow::BUTTON_QUIT), enable);
-    const bool noContest = World() && World()->IsNetworkGame() && World()->matchKind != 1;
+    const bool noContest = World().IsNetworkGame() && World().matchKind != 1;
     EnableControl(m_gameMenu->Button(CGameMenuWindow::BUTTON_NOCONTEST), enable && noContest);
 }
 
@@ -144,7 +144,7 @@ void CPlayScreen::DisableNoContestButton() {
 }
 
 void CPlayScreen::StepReplayPlayer(CZEMDXInput& input) {
-    if (!m_replayControl || !World() || World()->gameMode != 3) return;
+    if (!m_replayControl || World().gameMode != 3) return;
     // On the key's release, as the other replay keys act on their press.
     if (input.KeyReleased(platform::DIK_HOME)) m_replayControl->StepPlayer(-1);
     if (input.KeyReleased(platform::DIK_END)) m_replayControl->StepPlayer(1);

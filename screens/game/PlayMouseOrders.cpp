@@ -16,7 +16,7 @@
 using namespace platform;
 
 namespace {
-CWorldObjectManager* World() { return g_pWorldObjectManager; }
+CWorldObjectManager& World() { return BoundWorld(); }
 
 // The edge cursors 1..12 are the sum of the edges the pointer touches.
 int32_t EdgeCursor(const CursorPoint& c, int32_t width, int32_t height) {
@@ -42,9 +42,9 @@ int32_t CPlayScreen::EdgeCursorIndex(int32_t x, int32_t y, int32_t width, int32_
 void CPlayScreen::InputModeNormal() {
     IScreenHost* host = ScreenHost();
     CZEMDXInput* in = InputDevice();
-    CWorldObjectManager* world = World();
-    if (!host || !in || !world) return;
-    const bool watching = world->gameMode == 3 || world->gameMode == 4;
+    CWorldObjectManager& world = World();
+    if (!host || !in) return;
+    const bool watching = world.gameMode == 3 || world.gameMode == 4;
     UpdateObjectAlert(m_timer.Dt());
     if (g_pUiManager) g_pUiManager->SetTooltipsOn(1);
     CursorPoint cursor{};
@@ -55,7 +55,7 @@ void CPlayScreen::InputModeNormal() {
 
     CWorldObject* picked = CursorOverWorld() ? PickHoverObject(PanelObject(), in->KeyDown(DIK_LMENU)) : nullptr;
     if (in->KeyDown(DIK_LCONTROL) && in->MousePressed(0)) {
-        CWorldObject* marked = world->GetObjectById(m_markedObject);
+        CWorldObject* marked = world.GetObjectById(m_markedObject);
         if (CWorldObject* shown = marked ? marked : picked; shown && m_unitInfo) m_unitInfo->ShowObject(shown->id);
     }
     if (!HandleHotkeys()) return;
@@ -87,8 +87,8 @@ void CPlayScreen::InputModeNormal() {
 
 void CPlayScreen::RightClickOrder() {
     CZEMDXInput* in = InputDevice();
-    CWorldObjectManager* world = World();
-    if (!in || !world || world->gameMode == 3 || world->gameMode == 4) return;
+    CWorldObjectManager& world = World();
+    if (!in || world.gameMode == 3 || world.gameMode == 4) return;
     if (!in->MouseReleased(1) || m_selection.selected.empty()) return;
     CWorldObject* target = GetHoveredObject();
     Vec3 point;
@@ -105,7 +105,7 @@ void CPlayScreen::RightClickOrder() {
         if (!unit) continue;
         if (!target) {
             Vec3 spot = point;
-            world->StepFormationPoint(&spot, &step, unit->bounds.radius * unit->bounds.scale * 1.5f);
+            world.StepFormationPoint(&spot, &step, unit->bounds.radius * unit->bounds.scale * 1.5f);
             OrderUnit(*unit, 3, 1, spot, -1, queued);
             ShowClickMarker(0, spot);
             continue;
@@ -113,7 +113,7 @@ void CPlayScreen::RightClickOrder() {
         if (target == unit) continue;
         if (!OrderUnit(*unit, 1, 0, target->position, target->id, queued) && unit == shown) {
             int32_t code = -1;
-            if (world->GetAttackFailure(*target, 0, 0, unit, &code) && code >= 0)
+            if (world.GetAttackFailure(*target, 0, 0, unit, &code) && code >= 0)
                 ShowNotice(FailureText(code).c_str(), 0xFFFF0000u);
         }
     }
@@ -121,7 +121,7 @@ void CPlayScreen::RightClickOrder() {
 
 void CPlayScreen::InputModeOrderTarget() {
     CZEMDXInput* in = InputDevice();
-    if (!in || !World()) return;
+    if (!in) return;
     if (m_selection.selected.empty()) {
         m_inputMode = INPUT_NORMAL;
         return;
@@ -153,7 +153,7 @@ void CPlayScreen::InputModeOrderTarget() {
 }
 
 int CPlayScreen::OrderSelectedOnTarget(CWorldObject* target, const Vec3& point, bool queued) {
-    CWorldObjectManager* world = World();
+    CWorldObjectManager& world = World();
     const int mode = m_inputMode;
     int given = 0;
     int32_t step = 0;
@@ -170,7 +170,7 @@ int CPlayScreen::OrderSelectedOnTarget(CWorldObject* target, const Vec3& point, 
             continue;
         }
         Vec3 spot = target ? target->position : point;
-        world->StepFormationPoint(&spot, &step, unit->bounds.radius * unit->bounds.scale * 1.5f);
+        world.StepFormationPoint(&spot, &step, unit->bounds.radius * unit->bounds.scale * 1.5f);
         const int32_t subKind = mode == INPUT_ATTACK ? 2 : mode == INPUT_PATROL ? 9 : 1;
         if (OrderUnit(*unit, 3, subKind, spot, -1, queued)) {
             given = 1;
@@ -184,7 +184,7 @@ int CPlayScreen::OrderSelectedOnTarget(CWorldObject* target, const Vec3& point, 
 
 void CPlayScreen::InputModeDragSelect() {
     CZEMDXInput* in = InputDevice();
-    if (!in || !World() || m_waiting) {
+    if (!in || m_waiting) {
         m_inputMode = INPUT_NORMAL;
         return;
     }
@@ -201,7 +201,7 @@ void CPlayScreen::InputModeDragSelect() {
     m_dragRect = PickRect{m_dragStart.x, m_dragStart.y, m_dragEnd.x, m_dragEnd.y};
     if (m_camera) {
         m_selection.PickObjects(m_dragRect, *m_camera);
-        m_selection.Commit(in->KeyDown(DIK_LSHIFT) != 0, World()->gameMode);
+        m_selection.Commit(in->KeyDown(DIK_LSHIFT) != 0, World().gameMode);
     }
     m_dragStarted = false;
     RefreshHud();

@@ -16,6 +16,7 @@
 #include "net/NetErrors.h"
 #include "screens/game/PlayChatWindow.h"
 #include "screens/game/PlayScreen.h"
+#include "world/BoundServices.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
@@ -35,7 +36,7 @@ int ProtocolError(int message) {
 }  // namespace
 
 int CPlayScreen::HandleServerMessages() {
-    CNetClient* net = g_pClientSession ? g_pClientSession->net : nullptr;
+    CNetClient* net = BoundSession().net;
     if (!net || !net->IsConnected()) return 1;
     NetPacket packet;
     // At most CFramePackets::kPerFrame packets a frame; the rest wait for the next.
@@ -50,7 +51,7 @@ int CPlayScreen::HandleServerMessages() {
 }
 
 int CPlayScreen::HandlePlayMessage(const NetPacket& packet) {
-    CWorldObjectManager& world = *g_pWorldObjectManager;
+    CWorldObjectManager& world = BoundWorld();
     switch (packet.id) {
         case PK_GAME_COMMANDS:
             return OnGameCommands(packet) ? kPollNext : 0;
@@ -60,7 +61,7 @@ int CPlayScreen::HandlePlayMessage(const NetPacket& packet) {
             if (slot >= kSlotCount) return kPollNext;
             m_networkLink.ForgetLag(slot);
             world.slotGone[slot] = true;
-            g_pGameCommandManager->BuildPlayerEvent(1, slot, 0);
+            BoundCommands().BuildPlayerEvent(1, slot, 0);
             return kPollNext;
         }
         case PK_HOST_SLOT:
@@ -75,7 +76,7 @@ int CPlayScreen::HandlePlayMessage(const NetPacket& packet) {
         case PK_LEAVE_ROOM_RESULT:
             return OnLeaveRoomResult(packet);
         default:
-            if (!HandleCommonMessage(*this, packet, m_chatWindow ? m_chatWindow->List() : nullptr)) return 0;
+            if (!HandleCommonMessage(*this, BoundSession(), packet, m_chatWindow ? m_chatWindow->List() : nullptr)) return 0;
             if (m_chatWindow && CarriesChat(packet.id)) m_chatWindow->Wake();
             if (packet.id >= 2 && packet.id <= 999) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
             return kPollNext;
@@ -92,8 +93,8 @@ int CPlayScreen::OnLeaveRoomResult(const NetPacket& packet) {
         if (packet.length >= 2) return ReportServerResult(packet.payload[1]);
         return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
     }
-    if (packet.length >= 2 + MemberEntry::kBytes && g_pClientSession)
-        std::memcpy(g_pClientSession->ownEntry.bytes.data(), packet.payload.data() + 2, MemberEntry::kBytes);
+    if (packet.length >= 2 + MemberEntry::kBytes)
+        std::memcpy(BoundSession().ownEntry.bytes.data(), packet.payload.data() + 2, MemberEntry::kBytes);
     BeginLeave(LEAVE_LOBBY);
     return 1;
 }

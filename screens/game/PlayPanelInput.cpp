@@ -11,6 +11,7 @@
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "ui/ScreenHost.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/SkillInstance.h"
 #include "world/SkillLevelRecord.h"
@@ -105,7 +106,7 @@ void CPlayScreen::InputModeSkillTarget() {
 
     // An army button or the portrait clicked this frame names the target.
     if (const int32_t picked = panel.TakeHudPickedTarget(); picked >= 0) {
-        if (CWorldObject* target = g_pWorldObjectManager ? g_pWorldObjectManager->GetObjectById(picked) : nullptr)
+        if (CWorldObject* target = BoundWorld().GetObjectById(picked))
             panel.ConfirmSkillTarget(target->position, target->id);
         return;
     }
@@ -144,28 +145,25 @@ void CPlayScreen::AimAreaSkill(const CSkillInstance& skill) {
 }
 
 void CPlayScreen::CreateGroundMarker() {
-    if (!g_pTerrainEngine) return;
     CResource* picture = g_pPlayResources ? g_pPlayResources->textures[CPlayResources::TEX_SKILL_REGION] : nullptr;
     // Off the map until a mode shows it.
-    g_pTerrainEngine->CreateGroundMarker(AsTexture(picture), kGroundMarkerSize, Vec3(-10, 0, -10));
+    BoundTerrain().CreateGroundMarker(AsTexture(picture), kGroundMarkerSize, Vec3(-10, 0, -10));
 }
 
-void CPlayScreen::HideGroundMarker() {
-    if (g_pTerrainEngine) g_pTerrainEngine->ShowGroundMarker(false);
-}
+void CPlayScreen::HideGroundMarker() { BoundTerrain().ShowGroundMarker(false); }
 
 bool CPlayScreen::ShowGroundMarker(const Vec3& point, float areaRadius) {
-    CTerrainEngine* terrain = g_pTerrainEngine;
-    if (!terrain || !terrain->GroundMarker()) return false;
+    CTerrainEngine& terrain = BoundTerrain();
+    if (!terrain.GroundMarker()) return false;
     // A skill without an area still has its spot marked.
-    terrain->SizeGroundMarker(areaRadius > 0 ? 2 * areaRadius : kGroundMarkerSize);
-    terrain->MoveGroundMarker(point);
-    terrain->ShowGroundMarker(true);
+    terrain.SizeGroundMarker(areaRadius > 0 ? 2 * areaRadius : kGroundMarkerSize);
+    terrain.MoveGroundMarker(point);
+    terrain.ShowGroundMarker(true);
     return true;
 }
 
 void CPlayScreen::SyncPointerWithMarker() {
-    const bool shown = g_pTerrainEngine && g_pTerrainEngine->GroundMarkerShown();
+    const bool shown = BoundTerrain().GroundMarkerShown();
     if (shown == m_pointerHiddenByMarker) return;
     IScreenHost* host = ScreenHost();
     if (host && host->Window()) host->Window()->ShowCursor(!shown);

@@ -7,6 +7,7 @@
 #include "engine/render/WalkGridView.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
+#include "world/BoundServices.h"
 #include "world/InventoryItem.h"
 #include "world/SightGrid.h"
 #include "world/SkillInstance.h"
@@ -25,8 +26,8 @@ constexpr uint8_t kSlotKeys[CPlayMainPanel::kItems] = {platform::DIK_1, platform
                                                         platform::DIK_F1, platform::DIK_F2};
 
 bool BlockedGround(const platform::Vec3& point) {
-    const CWalkGridView* grid = g_pWalkGridView;
-    if (!grid || !grid->cells || grid->cellSize <= 0) return false;
+    const CWalkGridView* grid = &BoundWalkGrid();
+    if (!grid->cells || grid->cellSize <= 0) return false;
     const int32_t x = static_cast<int32_t>(point.x / grid->cellSize);
     const int32_t z = static_cast<int32_t>(point.z / grid->cellSize);
     if (point.x < 0 || point.z < 0 || x >= grid->width || z >= grid->height) return true;
@@ -35,7 +36,7 @@ bool BlockedGround(const platform::Vec3& point) {
 }
 
 bool SeenByLocalTeam(const platform::Vec3& point) {
-    const CSightGrid* sight = g_pWorldObjectManager ? g_pWorldObjectManager->sightGrid : nullptr;
+    const CSightGrid* sight = BoundWorld().sightGrid;
     return !sight || sight->GetCell(point, -1) > 0;
 }
 }  // namespace
@@ -48,7 +49,7 @@ void CPlayMainPanel::EndHold() {
 void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, bool released) {
     if (!Held().item) return EndHold();
     if (!Held().fromStorage) {
-        CWorldObject* holder = g_pWorldObjectManager ? g_pWorldObjectManager->GetObjectById(Held().holder) : nullptr;
+        CWorldObject* holder = BoundWorld().GetObjectById(Held().holder);
         if (!holder || !holder->alive || !holder->IsUnit() || IsDisabled(static_cast<CUnit&>(*holder))) return EndHold();
     }
     const int32_t slot = m_play.LocalPlayerSlot();
@@ -80,7 +81,7 @@ void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, boo
     }
     if (!Held().fromStorage) {
         // The holder walks to the target to hand the item over.
-        auto* holder = static_cast<CUnit*>(g_pWorldObjectManager->GetObjectById(Held().holder));
+        auto* holder = static_cast<CUnit*>(BoundWorld().GetObjectById(Held().holder));
         m_play.ResetIdleTimer();
         holder->queuedOrders.Clear();
         holder->IssueOrder(kOrderChase, target->position, target->id, nullptr, CCombatObject::kOrderHandOver, 0,

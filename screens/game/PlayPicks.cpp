@@ -12,6 +12,7 @@
 #include "screens/game/PlayScreen.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiButton.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/SpatialTree.h"
 #include "world/TerrainEngine.h"
@@ -20,7 +21,7 @@
 using namespace platform;
 
 namespace {
-CWorldObjectManager* World() { return g_pWorldObjectManager; }
+CWorldObjectManager& World() { return BoundWorld(); }
 
 // What cannot take a held item: buildings and the other non-hero classes,
 // and the untargetable, hidden and similar states.
@@ -34,8 +35,7 @@ constexpr int32_t kTargetReach = 20;
 
 template <class Visit>
 void ForEachCandidate(Visit visit) {
-    if (!g_pSpatialTree) return;
-    for (CSceneObject* s : g_pSpatialTree->VisibleList()) {
+    for (CSceneObject* s : BoundTree().VisibleList()) {
         if (!s || !(s->flags & WO_WORLD_OBJECT) || (s->flags & 0x120) || !s->IsVisible()) continue;
         visit(*static_cast<CWorldObject*>(s));
     }
@@ -50,7 +50,7 @@ bool CPlayScreen::TouchesTargetSquare(const int32_t low[2], const int32_t high[2
 }
 
 void CPlayScreen::ClearHoverHighlight() {
-    if (CWorldObject* o = World() ? World()->GetObjectById(m_hoveredObject) : nullptr) {
+    if (CWorldObject* o = World().GetObjectById(m_hoveredObject)) {
         o->colorScale = m_hoverColor;
         o->ring.shown = false;
     }
@@ -58,7 +58,7 @@ void CPlayScreen::ClearHoverHighlight() {
 }
 
 CWorldObject* CPlayScreen::GetHoveredObject() {
-    CWorldObject* o = World() ? World()->GetObjectById(m_hoveredObject) : nullptr;
+    CWorldObject* o = World().GetObjectById(m_hoveredObject);
     if (!o) m_hoveredObject = -1;
     return o;
 }
@@ -68,7 +68,7 @@ void CPlayScreen::SetHovered(CWorldObject& object) {
     m_hoveredObject = object.id;
     m_markedObject = object.id;
     // A selected object keeps its full ring, which the frame's ring update shows.
-    if (!m_selection.Contains(object.id) && World()) SetHoverRing(object, World()->localTeam);
+    if (!m_selection.Contains(object.id)) SetHoverRing(object, World().localTeam);
 }
 
 CWorldObject* CPlayScreen::PickHoverObject(CWorldObject* reference, int deep) {
@@ -110,7 +110,7 @@ CWorldObject* CPlayScreen::PickOrderTarget(CCombatObject* actor, uint32_t stateM
                                            int32_t* failure, int enemyTest, int deep) {
     ClearHoverHighlight();
     if (failure) *failure = -1;
-    if (!CursorOverWorld() || !m_camera || !actor || !World()) return nullptr;
+    if (!CursorOverWorld() || !m_camera || !actor) return nullptr;
     CZEMDXInput* in = InputDevice();
     CursorPoint cursor{};
     if (in) in->GetCursor(&cursor);
@@ -126,9 +126,9 @@ CWorldObject* CPlayScreen::PickOrderTarget(CCombatObject* actor, uint32_t stateM
         if (!o.alive) return;
         int32_t code = -1;
         if (enemyTest) {
-            if (!World()->GetAttackFailure(o, stateMask, relationMask, actor, &code)) return;
+            if (!World().GetAttackFailure(o, stateMask, relationMask, actor, &code)) return;
         } else {
-            code = World()->GetTargetFailure(o, stateMask, relationMask, actor);
+            code = World().GetTargetFailure(o, stateMask, relationMask, actor);
         }
         if (passing && code != -1) return;
         int32_t low[2], high[2];
@@ -159,7 +159,7 @@ CWorldObject* CPlayScreen::PickOrderTarget(CCombatObject* actor, uint32_t stateM
 
 CWorldObject* CPlayScreen::PickItemDropTarget() {
     ClearHoverHighlight();
-    if (!CursorOverWorld() || !m_camera || !World() || !m_mainPanel) return nullptr;
+    if (!CursorOverWorld() || !m_camera || !m_mainPanel) return nullptr;
     const CDragIconWindow::HeldItem& held = m_mainPanel->dragIcon.Held();
     // From the storage only the player's own units take an item; from a
     // hero any object but that hero, and nothing when the hero is unknown.
@@ -169,7 +169,7 @@ CWorldObject* CPlayScreen::PickItemDropTarget() {
     CWorldObject* result = nullptr;
     ForEachCandidate([&](CWorldObject& o) {
         if ((o.unitFlags & kNoDropClasses) || (o.stateFlags & kNoDropStates)) return;
-        if (held.fromStorage ? o.owner != World()->localSlot : o.id == held.holder) return;
+        if (held.fromStorage ? o.owner != World().localSlot : o.id == held.holder) return;
         float d = 0;
         if (!o.IntersectRay(origin, direction, &d, nullptr, 1) || !(d < best)) return;
         result = &o;
@@ -199,12 +199,12 @@ int CPlayScreen::PickGroundPoint(Vec3* point, int* hit) {
     }
     if (!m_camera) return 1;
     const Vec3 origin = m_camera->rayOrigin, direction = m_camera->rayDirection;
-    if (g_pTerrainEngine && g_pTerrainEngine->PickTerrain(origin, direction, point)) {
+    if (BoundTerrain().PickTerrain(origin, direction, point)) {
         *hit = 1;
         return 1;
     }
     // Without a terrain under the ray, the ground plane at height 0 answers.
-    if (!g_pTerrainEngine || g_pTerrainEngine->worldWidth() <= 0) {
+    if (BoundTerrain().worldWidth() <= 0) {
         if (direction.y < 0 && origin.y > 0) {
             const float t = -origin.y / direction.y;
             *point = Vec3{origin.x + direction.x * t, 0, origin.z + direction.z * t};
@@ -225,7 +225,7 @@ void CPlayScreen::UpdateObjectAlert(float dt) {
         m_alertMarkerDue = true;
     } else {
         if (frame && m_mainPanel->SelectedIndex() == m_alertObject) frame->SetColor(kAlertFrameOn);
-        CWorldObject* o = World() ? World()->GetObjectById(m_alertObject) : nullptr;
+        CWorldObject* o = World().GetObjectById(m_alertObject);
         int32_t x = 0, y = 0;
         if (o && m_alertMarkerDue && CMiniMap::OfCurrentMap().MapToScreen(o->position.x, o->position.z, &x, &y)) {
             AddMapAlertMarker(static_cast<float>(x), static_cast<float>(y), 1, 0, 0, 1);

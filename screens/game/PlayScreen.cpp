@@ -35,6 +35,7 @@
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiManager.h"
+#include "world/BoundServices.h"
 #include "world/MapScenario.h"
 #include "world/PlayerHeroes.h"
 #include "match/Match.h"
@@ -53,8 +54,8 @@ constexpr uint16_t kMsgTutorialEnd = 1068;
 constexpr int kErrorTimeout = 28;
 constexpr int kErrorOther = 10000;
 
-CWorldObjectManager* World() { return g_pWorldObjectManager; }
-CGameCommandManager* Commands() { return g_pGameCommandManager; }
+CWorldObjectManager& World() { return BoundWorld(); }
+CGameCommandManager& Commands() { return BoundCommands(); }
 
 void PutU16(uint8_t* at, uint32_t v) { StoreU16(at, v); }
 void PutU32(uint8_t* at, uint32_t v) { StoreU32(at, v); }
@@ -74,7 +75,7 @@ CPlayScreen::~CPlayScreen() {
     if (g_pScriptHost == this) g_pScriptHost = nullptr;
     // The marker is the match's; the map may outlive the screen, and the
     // pointer the marker stood in for comes back with the next screen.
-    if (g_pTerrainEngine) g_pTerrainEngine->RemoveGroundMarker();
+    BoundTerrain().RemoveGroundMarker();
     SyncPointerWithMarker();
     if (g_pResourceManager) {
         // The layout takes its window with it.
@@ -94,10 +95,10 @@ CPlayScreen::~CPlayScreen() {
         m_context.match->HoldRecords(false);
     }
     // Records still queued belong to this match only.
-    if (CGameCommandManager* commands = Commands(); commands && !commands->IsPlayback()) commands->ClearQueue();
+    if (!Commands().IsPlayback()) Commands().ClearQueue();
 }
 
-int32_t CPlayScreen::LocalSlot() const { return World() ? World()->localSlot : 0; }
+int32_t CPlayScreen::LocalSlot() const { return World().localSlot; }
 
 IMessageBoxHost* CPlayScreen::MessageBox() {
     IScreenHost* host = ScreenHost();
@@ -192,8 +193,8 @@ int CPlayScreen::Load() {
         }
     }
     // The game drew the player's hero: the player reads what the draw paid.
-    if (world->gameMode != 2 && g_pClientSession && LocalSlot() >= 0 && LocalSlot() < CClientSession::kPlayerSlots &&
-        g_pClientSession->slots[static_cast<size_t>(LocalSlot())].randomHero)
+    if (world->gameMode != 2 && LocalSlot() >= 0 && LocalSlot() < CClientSession::kPlayerSlots &&
+        BoundSession().slots[static_cast<size_t>(LocalSlot())].randomHero)
         if (const CWorldObject* hero = world->GetObjectById(LocalSlot()); hero && !(hero->unitFlags & kHiddenHero))
             ShowChatLine(FormatText(GetMessageText(MSG_GAMEPLAY_RANDOM_SELECT), kRandomHeroGold), kRandomHeroColour);
     if (someoneLeft) EndMatch(LEAVE_AUTO_CANCEL);
@@ -208,7 +209,7 @@ int CPlayScreen::LoadLayouts() {
     }
     // The guardians' theme waits for the guardians' time; without sound the
     // match goes on in silence.
-    if (World()->gameMode != 2 && g_pMapScenario && g_pMapScenario->Lords().lordTime > 0 && !m_guardianMusic) {
+    if (World().gameMode != 2 && BoundScenario().Lords().lordTime > 0 && !m_guardianMusic) {
         m_guardianMusic =
             static_cast<CZEMSound*>(g_pResourceManager->GetResource(kGuardianMusic, RES_STREAM_SOUND, nullptr, 1));
         if (!m_guardianMusic) ErrorReport().SetError(0, "Sound load fail %s\n", kGuardianMusic);
@@ -272,10 +273,10 @@ void CPlayScreen::RebuildView() {
     if (m_camera) m_camera->view = platform::MatrixLookAtLH(m_camera->eye, m_camera->target, m_camera->up);
 }
 
-void CPlayScreen::SpreadHeroes() { SpreadPlayerHeroes(*World()); }
+void CPlayScreen::SpreadHeroes() { SpreadPlayerHeroes(World()); }
 
 void CPlayScreen::PlayRaceMusic() {
-    CWorldObject* hero = World() ? World()->GetObjectById(LocalSlot()) : nullptr;
+    CWorldObject* hero = World().GetObjectById(LocalSlot());
     IScreenHost* host = ScreenHost();
     if (!hero || !host) return;
     const char* name = RaceMusic(hero->unitFlags);
@@ -429,10 +430,10 @@ void CPlayScreen::UpdateCamera(float gameDt) {
     // The shake sources near the camera move it, whatever the player does.
     Match().Shakes().Update(*m_camera, gameDt);
     if (m_followSelected && !m_selection.selected.empty())
-        if (CWorldObject* o = World()->GetObjectById(m_selection.selected.front()); o && o->alive)
+        if (CWorldObject* o = World().GetObjectById(m_selection.selected.front()); o && o->alive)
             m_camera->SetTarget(o->position, 1);
     IScreenHost* host = ScreenHost();
-    const bool waitingBlocks = m_waiting && World()->gameMode != 3 && World()->gameMode != 4;
+    const bool waitingBlocks = m_waiting && World().gameMode != 3 && World().gameMode != 4;
     if (m_inputMode == 5 || !m_camera->enabled || m_cameraLocked || waitingBlocks || !host) {
         RebuildView();
         m_camera->UpdateScriptedMove(gameDt);
@@ -450,8 +451,8 @@ void CPlayScreen::UpdateCamera(float gameDt) {
     const float width = static_cast<float>(host->BackBufferWidth());
     const float height = static_cast<float>(host->BackBufferHeight());
     // Without a terrain there is nothing to scroll over past the origin.
-    const float mapWidth = g_pTerrainEngine ? g_pTerrainEngine->worldWidth() : 0.0f;
-    const float mapDepth = g_pTerrainEngine ? g_pTerrainEngine->worldDepth() : 0.0f;
+    const float mapWidth = BoundTerrain().worldWidth();
+    const float mapDepth = BoundTerrain().worldDepth();
     platform::Vec3 target = m_camera->target;
     bool moved = false;
     if ((input.KeyDown(platform::DIK_LEFT) || (edges && cursor.x < 1)) && target.x > 0) {
@@ -491,7 +492,7 @@ void CPlayScreen::UpdateMatchState(float gameDt) {
         const int result = box->Result();
         if (result == 1) {
             box->HideBox();
-            const bool tutorialNotice = World()->gameMode == 2 && box->Mode() == 1;
+            const bool tutorialNotice = World().gameMode == 2 && box->Mode() == 1;
             if (!tutorialNotice) {
                 box->SetResult(-1);
                 EndMatch(LEAVE_LOBBY);
@@ -504,9 +505,9 @@ void CPlayScreen::UpdateMatchState(float gameDt) {
     }
     m_gameOverTimer += gameDt;
     if (m_gameOverTimer < kGameOverDelay) return;
-    const bool offline = !World()->online;
+    const bool offline = !World().online;
     int target;
-    switch (World()->gameMode) {
+    switch (World().gameMode) {
         case 1:
             target = LEAVE_WAIT_ROOM;
             break;
@@ -558,7 +559,7 @@ void CPlayScreen::HideWindowsForLeave() {
 }
 
 int CPlayScreen::SendOrFail(uint16_t id, const void* data, int length) {
-    CNetClient* net = g_pClientSession ? g_pClientSession->net : nullptr;
+    CNetClient* net = BoundSession().net;
     if (net && net->SendPacket(id, data, length)) return 1;
     if (!net) ErrorReport().SetError(kErrorOther, "%s", GetMessageText(MSG_ERROR_NETWORK_DISCONNECT));
     OpenErrorPopup();
@@ -566,29 +567,29 @@ int CPlayScreen::SendOrFail(uint16_t id, const void* data, int length) {
 }
 
 void CPlayScreen::EndMatch(int target) {
-    CWorldObjectManager* world = World();
-    switch (world->gameMode) {
+    CWorldObjectManager& world = World();
+    switch (world.gameMode) {
         case 1:
             BeginLeave(LEAVE_WAIT_ROOM);
             return;
         case 2: {
             BeginLeave(LEAVE_LOBBY_OR_LOGIN);
             const uint8_t zero[4] = {};
-            if (world->online) SendOrFail(kMsgTutorialEnd, zero, 4);
+            if (world.online) SendOrFail(kMsgTutorialEnd, zero, 4);
             return;
         }
         default:
             break;
     }
-    if (world->IsNetworkGame()) {
+    if (world.IsNetworkGame()) {
         SetPhase(PHASE_ASKING_SERVER);
         if (target == LEAVE_LOBBY) {
             uint8_t room[2];
-            PutU16(room, g_pClientSession ? g_pClientSession->roomNumber : 0);
+            PutU16(room, BoundSession().roomNumber);
             SendOrFail(kMsgLeaveRoom, room, 2);
             return;
         }
-        if (world->host) {
+        if (world.host) {
             const uint8_t zero[4] = {};
             if (!SendOrFail(kMsgEndGame, zero, 4)) return;
         }
@@ -596,10 +597,10 @@ void CPlayScreen::EndMatch(int target) {
         return;
     }
     BeginLeave(LEAVE_LOGIN);
-    if (world->gameMode == 3) {
-        CGameCommandManager* commands = Commands();
+    if (world.gameMode == 3) {
+        CGameCommandManager& commands = Commands();
         // The replay window reads this count while the job frees the records.
-        m_replayRecordCount = commands->Recorded().size();
+        m_replayRecordCount = commands.Recorded().size();
         m_jobDone.store(0, std::memory_order_release);
         if (!g_pResourceManager || !g_pResourceManager->StartLoaderThread(this, 1)) Job();
     }
@@ -608,8 +609,8 @@ void CPlayScreen::EndMatch(int target) {
 int CPlayScreen::Job() {
     if (m_replaySave.Pending())
         m_replaySave.Write();
-    else if (CGameCommandManager* commands = Commands())
-        commands->ClearRecording();
+    else
+        Commands().ClearRecording();
     m_jobDone.store(1, std::memory_order_release);
     return 1;
 }
@@ -619,12 +620,12 @@ void CPlayScreen::Leave() {
     if (host && host->Window()) host->Window()->ShowCursor(true);
     CScreen* next = nullptr;
     bool returning = false;
-    const bool online = World() && World()->online;
+    const bool online = World().online;
     switch (m_leaveTarget) {
         case LEAVE_LOBBY:
             next = MakeLobbyScreen();
             returning = true;
-            if (g_pClientSession) g_pClientSession->returnedToLobby = true;
+            BoundSession().returnedToLobby = true;
             break;
         case LEAVE_WAIT_ROOM:
         case LEAVE_NO_CONTEST:
@@ -642,7 +643,7 @@ void CPlayScreen::Leave() {
             if (online) {
                 next = MakeLobbyScreen();
                 returning = true;
-                if (g_pClientSession) g_pClientSession->returnedToLobby = true;
+                BoundSession().returnedToLobby = true;
             } else {
                 next = MakeLoginScreen();
             }
@@ -650,7 +651,7 @@ void CPlayScreen::Leave() {
         default:
             return;  // nothing follows, the screen still ends
     }
-    if (returning && g_pClientSession) g_pClientSession->returningFromMatch = true;
+    if (returning) BoundSession().returningFromMatch = true;
     if (host && next)
         host->Screens().PushScreen(next);
     else
@@ -661,18 +662,18 @@ std::array<uint8_t, CPlayScreen::kMatchReportSize> CPlayScreen::BuildMatchReport
     std::array<uint8_t, kMatchReportSize> out{};
     PutU32(&out[0], static_cast<uint32_t>(WinningTeam()));
     uint32_t score = 0;
-    const CClientSession* session = g_pClientSession;
-    const CWorldObjectManager* world = World();
+    const CClientSession& session = BoundSession();
+    const CWorldObjectManager& world = World();
     for (int s = 0; s < RoomRecord::kSlots; ++s) {
-        if (!session || session->room.SlotState(s) != 2 || (world && world->slotGone[s])) continue;
+        if (session.room.SlotState(s) != 2 || (world.slotGone[s])) continue;
         score += s < 6 ? 3 : 1;
     }
     PutU32(&out[4], score);
     // The own slot by nickname: room entries carry no account name.
     const int own = FindOwnRoomSlot();
     const CPlayerSlot* slot = nullptr;
-    if (session && own >= 0)
-        for (const CPlayerSlot& p : session->slots)
+    if (own >= 0)
+        for (const CPlayerSlot& p : session.slots)
             if (p.heroId && static_cast<int>(p.position) == own) slot = &p;
     if (slot) {
         PutU32(&out[8], static_cast<uint32_t>(slot->points));
@@ -683,13 +684,13 @@ std::array<uint8_t, CPlayScreen::kMatchReportSize> CPlayScreen::BuildMatchReport
         PutU32(&out[20], static_cast<uint32_t>(slot->extraPoints));
         PutU16(&out[24], static_cast<uint32_t>(slot->level));
     }
-    PutU32(&out[26], static_cast<uint32_t>(std::lround(world ? world->gameClock : 0.0f)));
+    PutU32(&out[26], static_cast<uint32_t>(std::lround(world.gameClock)));
     return out;
 }
 
 int CPlayScreen::SendMatchReport() {
     const auto report = BuildMatchReport();
-    CNetClient* net = g_pClientSession ? g_pClientSession->net : nullptr;
+    CNetClient* net = BoundSession().net;
     if (net && net->SendPacket(kMsgMatchReport, report.data(), static_cast<int>(report.size()))) return 1;
     // A result screen that can never be answered is no place to go.
     if (!net) ErrorReport().SetError(kErrorOther, "%s", GetMessageText(MSG_ERROR_NETWORK_DISCONNECT));
@@ -699,10 +700,9 @@ int CPlayScreen::SendMatchReport() {
 
 
 void CPlayScreen::UpdateLordWarning() {
-    if (!g_pMapScenario) return;
-    const float lordTime = g_pMapScenario->Lords().lordTime;
+    const float lordTime = BoundScenario().Lords().lordTime;
     if (lordTime <= 0) return;
-    if (m_lordWarningState == 0 && lordTime - World()->gameClock <= kLordWarningLead) {
+    if (m_lordWarningState == 0 && lordTime - World().gameClock <= kLordWarningLead) {
         // The gong announces the guardians; the top bar shows its warning.
         if (g_pPlayResources) g_pPlayResources->PlaySound(CPlayResources::SND_GONG);
         m_lordWarningState = 1;
@@ -717,11 +717,11 @@ void CPlayScreen::UpdateLordWarning() {
 void CPlayScreen::UpdateNoContestVote(float gameDt) {
     IMessageBoxHost* box = MessageBox();
     if (!box) return;
-    CGameCommandManager* commands = Commands();
+    CGameCommandManager& commands = Commands();
     const int result = box->Result();
     if (m_voteState == 0) {
         if (result == 1) {
-            commands->BuildGameEvent(9, 1, LocalSlot(), 1);
+            commands.BuildGameEvent(9, 1, LocalSlot(), 1);
             DisableNoContestButton();
             box->HideBox();
         } else if (result == 0) {
@@ -734,8 +734,8 @@ void CPlayScreen::UpdateNoContestVote(float gameDt) {
         m_voteTick += gameDt;
         if (m_voteTick >= 1.0f) {
             m_voteTick = 0;
-            const char* nick = g_pClientSession && m_voteRequester >= 0 && m_voteRequester < 12
-                                   ? g_pClientSession->slots[static_cast<size_t>(m_voteRequester)].GetNickname()
+            const char* nick = m_voteRequester >= 0 && m_voteRequester < 12
+                                   ? BoundSession().slots[static_cast<size_t>(m_voteRequester)].GetNickname()
                                    : "";
             // Whole seconds, as the double the question's text takes from its first showing on.
             const std::string text = FormatText(GetMessageText(MSG_GAMEPLAY_CANCEL_START_OTHER), nick,
@@ -743,12 +743,12 @@ void CPlayScreen::UpdateNoContestVote(float gameDt) {
             ShowMessageBox(*box, text.c_str(), 2, 1);
         }
         if (m_voteElapsed >= 30.0f || result == 0) {
-            commands->BuildGameEvent(9, 3, LocalSlot(), 1);
+            commands.BuildGameEvent(9, 3, LocalSlot(), 1);
             m_voteState = -1;
             m_voteElapsed = 0;
             box->HideBox();
         } else if (result == 1) {
-            commands->BuildGameEvent(9, 2, LocalSlot(), 1);
+            commands.BuildGameEvent(9, 2, LocalSlot(), 1);
             box->HideBox();
         }
         box->SetResult(-1);
@@ -759,7 +759,7 @@ int CPlayScreen::CountNoContestVotes() {
     int agreed = 0, present = 0;
     for (int s = 0; s < 12; ++s) {
         agreed += m_votes[static_cast<size_t>(s)] == 1;
-        present += World()->slotOccupied[s] && !World()->slotGone[s];
+        present += World().slotOccupied[s] && !World().slotGone[s];
     }
     if (agreed < present) return 0;
     EndMatch(LEAVE_NO_CONTEST);
@@ -770,8 +770,8 @@ int CPlayScreen::CountNoContestVotes() {
 
 intptr_t CPlayScreen::MsgProc(const platform::WindowMessage& message) {
     if (message.message != platform::WM_CLOSE || GameOver() || Phase() != PHASE_PLAY) return 1;
-    const CWorldObjectManager* world = World();
-    const bool bad = world && world->online && world->gameMode == 0 && !world->authorityWithdrawn;
+    const CWorldObjectManager& world = World();
+    const bool bad = world.online && world.gameMode == 0 && !world.authorityWithdrawn;
     if (IMessageBoxHost* box = MessageBox()) {
         ShowMessageBox(*box, GetMessageText(bad ? MSG_GAMEPLAY_OUT_PLAY_BAD : MSG_GAMEPLAY_OUT_PLAY), 2, 1);
     }
@@ -782,7 +782,7 @@ intptr_t CPlayScreen::MsgProc(const platform::WindowMessage& message) {
 }
 
 void CPlayScreen::SelectOwnHero() {
-    CWorldObject* hero = World() ? World()->GetObjectById(LocalSlot()) : nullptr;
+    CWorldObject* hero = World().GetObjectById(LocalSlot());
     if (!hero || !hero->alive) return;
     m_selection.selected.assign(1, hero->id);
     m_selection.focus = hero->id;

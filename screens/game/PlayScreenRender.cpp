@@ -33,6 +33,7 @@
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
 #include "ui/UiTypes.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/ScriptManager.h"
 #include "world/SpatialTree.h"
@@ -67,7 +68,7 @@ constexpr uint32_t kDyingState = 0x4000000u;
 constexpr uint32_t kLevelLabelClasses = 0x200000B0u;
 constexpr uint32_t kBuildingClass = 0x2u;
 
-CWorldObjectManager* World() { return g_pWorldObjectManager; }
+CWorldObjectManager& World() { return BoundWorld(); }
 
 IUiFont* UiFont(uint32_t index) { return g_pUiManager ? g_pUiManager->GetFont(index) : nullptr; }
 
@@ -106,7 +107,7 @@ public:
         return Vec3Project(point, viewport, c->projection, c->view, Matrix::Identity());
     }
     bool FogHidden(const Vec3& point) override {
-        CSightGrid* sight = g_pTerrainEngine ? g_pTerrainEngine->SightGrid() : nullptr;
+        CSightGrid* sight = BoundTerrain().SightGrid();
         return sight && sight->GetCell(point, -1) < 1;
     }
 };
@@ -171,10 +172,10 @@ void CPlayScreen::ShowNotice(const char* text, uint32_t argb) {
 }
 
 void CPlayScreen::CullView() {
-    if (!m_camera || !g_pSpatialTree) return;
+    if (!m_camera) return;
     Plane planes[6];
     CCamera::ExtractFrustumPlanes(m_camera->view, m_camera->projection, planes, false);
-    g_pSpatialTree->CollectVisible(planes, 0);
+    BoundTree().CollectVisible(planes, 0);
 }
 
 int CPlayScreen::CreateShadow() {
@@ -273,28 +274,28 @@ void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
         device.SetTransform(TS_VIEW, &m_camera->view);
         device.SetTransform(TS_PROJECTION, &m_camera->projection);
     }
-    CZEMMap* map = g_pZEMMap;
-    if (map && !(g_pEffectManager && g_pEffectManager->qualityGrade == kNoFogGrade))
-        SetFog(device, map->fogOn != 0, map->fogColor, map->fogStart, map->fogEnd);
+    CZEMMap& map = BoundMap();
+    if (!(g_pEffectManager && g_pEffectManager->qualityGrade == kNoFogGrade))
+        SetFog(device, map.fogOn != 0, map.fogColor, map.fogStart, map.fogEnd);
 
     RenderParts& parts = Parts();
     if (!parts.shadow && !parts.shadowFailed && shadowType >= 2) CreateShadow();
-    if (g_pTerrainEngine) {
+    {
         // The ground of a played map is each patch's baked picture; the
         // projected pass follows it.
-        g_pTerrainEngine->RenderTextured();
+        BoundTerrain().RenderTextured();
         // The low shadow setting gives each unit a blob on the ground.
-        g_pTerrainEngine->drawDecals = shadowType == 1 ? 1u : 0u;
-        if (shadowType == 1) g_pTerrainEngine->RenderProjectedPass(PlayTexture(CPlayResources::TEX_SHADOW));
+        BoundTerrain().drawDecals = shadowType == 1 ? 1u : 0u;
+        if (shadowType == 1) BoundTerrain().RenderProjectedPass(PlayTexture(CPlayResources::TEX_SHADOW));
         // An aimed area skill's marker, under the objects that stand in it.
-        g_pTerrainEngine->RenderGroundMarker();
+        BoundTerrain().RenderGroundMarker();
     }
     DrawSelectionRings(device);
-    if (shadowType >= 2 && parts.shadow && g_pSpatialTree) {
+    if (shadowType >= 2 && parts.shadow) {
         parts.shadow->useLarge = shadowType != 2 ? 1u : 0u;
         parts.casters.clear();
         parts.receivers.clear();
-        for (CSceneObject* o : g_pSpatialTree->VisibleList()) {
+        for (CSceneObject* o : BoundTree().VisibleList()) {
             if (!o) continue;
             if (o->flags & WO_WORLD_OBJECT)
                 parts.casters.push_back(o);
@@ -311,31 +312,30 @@ void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
         const Vec3& l = m_context.lightDirection;
         skin->SetVector("lightDir", Vec4(l.x, l.y, l.z, 1.0f));
     }
-    if (g_pSpatialTree) g_pSpatialTree->RenderVisible(&device);
+    BoundTree().RenderVisible(&device);
     SetFog(device, false, 0, 0, 0);
 
-    if (map) map->RenderWater(dt);
+    map.RenderWater(dt);
     if (g_pRibbonManager) g_pRibbonManager->DrawAll();
     if (g_pEffectManager) {
         g_pEffectManager->QueueStandingEffects();
         g_pEffectManager->DrawEffects(0);
     }
     SetRenderStateCached(device, RS_AMBIENT, kNightAmbient);
-    if (g_pTerrainEngine) g_pTerrainEngine->RenderFogOfWar(dt);
+    BoundTerrain().RenderFogOfWar(dt);
     if (glow) glow->Render();
     DrawClickMarker(device);
 }
 
 void CPlayScreen::DrawSelectionRings(CGfxDevice& device) {
     CGfxTexture* picture = PlayTexture(CPlayResources::TEX_SELECT_OBJECT);
-    if (!World()) return;
     struct RingVertex {
         float x, y, z;
         uint32_t colour;
         float u, v;
     };
     std::vector<RingVertex> vertices;
-    for (CWorldObject* o : World()->Objects()) {
+    for (CWorldObject* o : World().Objects()) {
         if (!o || !o->ring.shown) continue;
         // The full ring reaches one and a half radii out from the middle.
         const float half = 1.5f * o->bounds.radius * (o->bounds.scale > 0 ? o->bounds.scale : 1.0f) * o->ring.scale;
@@ -414,15 +414,15 @@ void CPlayScreen::RenderOverlays(CGfxDevice& device) {
     m_floatingTexts.Draw(parts.canvas, 0);
     DrawGameOverPicture();
     if (ui) ui->EndDraw();
-    if (m_context.scripts && World() && World()->gameMode == 2) m_context.scripts->DrawFlicker();
+    if (m_context.scripts && World().gameMode == 2) m_context.scripts->DrawFlicker();
     ReadReplayKeys();
     DrawStatistics();
 }
 
 void CPlayScreen::DrawGameOverPicture() {
-    if (GameOver() != 1 || !g_pUiManager || !World()) return;
+    if (GameOver() != 1 || !g_pUiManager) return;
     CGfxTexture* picture =
-        PlayTexture(WinningTeam() == World()->localTeam ? CPlayResources::TEX_VICTORY : CPlayResources::TEX_DEFEAT);
+        PlayTexture(WinningTeam() == World().localTeam ? CPlayResources::TEX_VICTORY : CPlayResources::TEX_DEFEAT);
     if (!picture) return;
     IScreenHost* host = ScreenHost();
     const int32_t width = host ? static_cast<int32_t>(host->BackBufferWidth()) : CUiManager::kScreenWidth;
@@ -451,7 +451,7 @@ void CPlayScreen::DrawStatistics() {
 
 void CPlayScreen::ReadReplayKeys() {
     IScreenHost* host = ScreenHost();
-    if (!host || !World() || World()->gameMode != 3) return;
+    if (!host || World().gameMode != 3) return;
     CZEMDXInput& input = host->Input();
     if (input.KeyPressed(DIK_SPACE)) m_dimmed = !m_dimmed;
     if (input.KeyPressed(DIK_PRIOR) && m_replaySpeed < 10.0f) m_replaySpeed += 0.5f;
@@ -467,11 +467,11 @@ void CPlayScreen::DrawUnitBars() {
     batch.Clear();
     IScreenHost* host = ScreenHost();
     const bool all = host && host->Options().showUnitHP;
-    if (all && g_pSpatialTree) {
-        for (CSceneObject* o : g_pSpatialTree->VisibleList())
+    if (all) {
+        for (CSceneObject* o : BoundTree().VisibleList())
             if (o && (o->flags & WO_WORLD_OBJECT)) AddUnitBar(*static_cast<CWorldObject*>(o), batch);
-    } else if (!all && World()) {
-        if (CWorldObject* hovered = World()->GetObjectById(m_hoveredObject)) AddUnitBar(*hovered, batch);
+    } else if (!all) {
+        if (CWorldObject* hovered = World().GetObjectById(m_hoveredObject)) AddUnitBar(*hovered, batch);
     }
     FlushUnitBars(batch);
 }
@@ -498,11 +498,11 @@ void CPlayScreen::AddUnitBar(CWorldObject& o, BarBatch& batch) {
     const float x0 = left - (kBarWidth - (right - left)) * 0.5f;
     const float y0 = top - kBarRise;
 
-    const CWorldObjectManager* world = World();
+    const CWorldObjectManager& world = World();
     uint32_t fill = kEnemyFill;
-    if (world && o.owner == world->localSlot)
+    if (o.owner == world.localSlot)
         fill = kOwnFill;
-    else if (world && o.team == world->localTeam)
+    else if (o.team == world.localTeam)
         fill = kTeamFill;
     CGfxTexture* shell = PlayTexture(CPlayResources::TEX_GAUGE_SHELL);
     batch.frameWidth = shell ? static_cast<float>(shell->GetWidth()) : kBarWidth + 2 * kFillX;

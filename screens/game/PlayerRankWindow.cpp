@@ -9,6 +9,7 @@
 #include "ui/ScreenHost.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/WorldObjectManager.h"
 
@@ -25,7 +26,7 @@ int32_t KillCount(const CPlayerSlot& s, int32_t matchRule) {
 }
 
 int32_t HeroLevel(int32_t position) {
-    CWorldObject* hero = g_pWorldObjectManager ? g_pWorldObjectManager->GetObjectById(position) : nullptr;
+    CWorldObject* hero = BoundWorld().GetObjectById(position);
     return hero && hero->IsCombatObject() ? static_cast<CCombatObject*>(hero)->level : 0;
 }
 
@@ -39,7 +40,7 @@ int CPlayerRankWindow::OnLayoutLoaded() {
     m_deaths = static_cast<CUiStatic*>(Bind("ID_HERO_RESURRECTION", UI_TYPE_STATIC));
     m_title = static_cast<CUiStatic*>(Bind("ID_STATIC_TITLE", UI_TYPE_STATIC));
     if (!m_names || !m_kills || !m_deaths || !m_title) return 0;
-    const int32_t rule = g_pWorldObjectManager ? g_pWorldObjectManager->matchKind : 0;
+    const int32_t rule = BoundWorld().matchKind;
     if (rule == 0) m_title->SetText(GetMessageText(MSG_GAMEPLAY_UI_RANK_TITLE_SIEGE));
     if (rule == 1) m_title->SetText(GetMessageText(MSG_GAMEPLAY_UI_RANK_TITLE_PVM));
     IScreenHost* host = ScreenHost();
@@ -80,27 +81,27 @@ uint32_t CPlayerRankWindow::NameColour(bool gone, bool local, bool sameTeam, con
 }
 
 void CPlayerRankWindow::Refresh() {
-    CWorldObjectManager* world = g_pWorldObjectManager;
-    if (!m_names || !world || !g_pClientSession) return;
-    const int32_t rule = world->matchKind;
+    CWorldObjectManager& world = BoundWorld();
+    if (!m_names) return;
+    const int32_t rule = world.matchKind;
     std::vector<int32_t> board;
     for (int32_t p = 0; p < kPositions; ++p) {
-        if (!world->slotOccupied[p]) continue;
-        CPlayerSlot& s = g_pClientSession->slots[static_cast<size_t>(p)];
+        if (!world.slotOccupied[p]) continue;
+        CPlayerSlot& s = BoundSession().slots[static_cast<size_t>(p)];
         if (s.observer == 0) s.score = ComputeScore(s);
         board.push_back(p);
     }
     std::stable_sort(board.begin(), board.end(), [&](int32_t a, int32_t b) {
-        return RanksAbove(g_pClientSession->slots[static_cast<size_t>(a)], world->slotGone[a],
-                          g_pClientSession->slots[static_cast<size_t>(b)], world->slotGone[b], rule);
+        return RanksAbove(BoundSession().slots[static_cast<size_t>(a)], world.slotGone[a],
+                          BoundSession().slots[static_cast<size_t>(b)], world.slotGone[b], rule);
     });
     const bool hostMark = m_play && m_play->ShowStatistics();
     const int32_t hostSlot = m_play ? m_play->HostSlot() : -1;
     std::string names, kills, deaths;
     for (int32_t p : board) {
-        const CPlayerSlot& s = g_pClientSession->slots[static_cast<size_t>(p)];
-        const uint32_t colour = NameColour(world->slotGone[p], p == world->localSlot,
-                                           world->ownerTeam[p] == world->localTeam, s.nickname);
+        const CPlayerSlot& s = BoundSession().slots[static_cast<size_t>(p)];
+        const uint32_t colour =
+            NameColour(world.slotGone[p], p == world.localSlot, world.ownerTeam[p] == world.localTeam, s.nickname);
         const std::string tag = FormatText("</C=%06x>", colour);
         const uint8_t connection = m_play ? m_play->SlotState(p) : 0;
         std::string marks;

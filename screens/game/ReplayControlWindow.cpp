@@ -14,6 +14,7 @@
 #include "ui/UiComboBox.h"
 #include "ui/UiGauge.h"
 #include "ui/UiStatic.h"
+#include "world/BoundServices.h"
 #include "world/WorldObjectManager.h"
 
 std::string FormatMatchTime(float seconds) {
@@ -47,10 +48,9 @@ int CReplayControlWindow::OnLayoutLoaded() {
 }
 
 void CReplayControlWindow::FillPlayerList() {
-    if (!g_pClientSession) return;
-    for (const CPlayerSlot& slot : g_pClientSession->slots)
+    for (const CPlayerSlot& slot : BoundSession().slots)
         if (slot.heroId != 0) m_players->AddItem(slot.nickname, UiColor(1, 1, 1, 1));
-    const int32_t local = g_pWorldObjectManager ? g_pWorldObjectManager->localSlot : 0;
+    const int32_t local = BoundWorld().localSlot;
     m_players->SelectItem(local >= 0 && static_cast<uint32_t>(local) < m_players->ItemCount() ? local : 0);
     m_shownEntry = m_players->Selected();
 }
@@ -59,16 +59,16 @@ bool CReplayControlWindow::ReplayEnded() const {
     // Once the match is left, the replay-end job frees the recording on the
     // loader thread: the recording is not read from then on.
     if (m_play && (m_play->Phase() == CPlayScreen::PHASE_LEAVING || !m_play->JobDone())) return true;
-    const CGameCommandManager* commands = g_pGameCommandManager;
-    return commands && commands->IsPlayback() &&
-           static_cast<size_t>(std::max(commands->PlaybackIndex(), 0)) >= commands->Recorded().size();
+    const CGameCommandManager& commands = BoundCommands();
+    return commands.IsPlayback() &&
+           static_cast<size_t>(std::max(commands.PlaybackIndex(), 0)) >= commands.Recorded().size();
 }
 
 void CReplayControlWindow::RefreshTexts() {
     if (ReplayEnded()) {
         m_timeLine = FormatText("%s / %s", m_totalText, m_totalText);
     } else {
-        m_currentText = FormatMatchTime(g_pWorldObjectManager ? g_pWorldObjectManager->gameClock : 0.0f);
+        m_currentText = FormatMatchTime(BoundWorld().gameClock);
         m_timeLine = FormatText("%s / %s", m_currentText, m_totalText);
     }
     m_speedText = FormatText(GetMessageText(MSG_REPLAY_GAMESPEED), m_play ? m_play->ReplaySpeed() : 1.0f);
@@ -90,8 +90,8 @@ CUiObject* CReplayControlWindow::ProcessInput(float dt, CZEMDXInput& input) {
 
 void CReplayControlWindow::Render() {
     // A match of no length has no progress to show.
-    if (m_gauge && m_matchLength > 0.0f && g_pWorldObjectManager) {
-        const float percent = g_pWorldObjectManager->gameClock / m_matchLength * 100.0f;
+    if (m_gauge && m_matchLength > 0.0f) {
+        const float percent = BoundWorld().gameClock / m_matchLength * 100.0f;
         if (percent >= 0.0f) {
             m_gauge->SetPercent(percent);
             m_gauge->UpdateBar();
@@ -132,9 +132,9 @@ void CReplayControlWindow::OnLButtonClick(CUiObject* control) {
 
 void CReplayControlWindow::SelectPlayer(int32_t position) {
     const char* name = m_players ? m_players->List().GetItemText(position) : nullptr;
-    if (!name || !m_play || !g_pClientSession) return;
+    if (!name || !m_play) return;
     for (int32_t slot = 0; slot < CClientSession::kPlayerSlots; ++slot) {
-        if (g_pClientSession->slots[static_cast<size_t>(slot)].nickname != name) continue;
+        if (BoundSession().slots[static_cast<size_t>(slot)].nickname != name) continue;
         CSelectionSet& selection = m_play->Selection();
         selection.ClearList(selection.selected);
         selection.selected.push_back(slot);

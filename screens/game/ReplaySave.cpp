@@ -7,6 +7,7 @@
 #include "net/ClientSession.h"
 #include "ui/ScreenHost.h"
 #include "ui/MapListEntry.h"
+#include "world/BoundServices.h"
 #include "world/GameDataRecord.h"
 #include "world/WorldObjectManager.h"
 
@@ -28,30 +29,28 @@ std::string CReplaySave::FileName(const std::string& folder, const std::tm& t) {
 
 bool CReplaySave::Prepare(IScreenHost* host) {
     m_write = false;
-    CClientSession* session = g_pClientSession;
-    CWorldObjectManager* world = g_pWorldObjectManager;
+    CClientSession& session = BoundSession();
+    CWorldObjectManager& world = BoundWorld();
     const std::string folder = host ? host->ReplayFolderPath() : std::string();
     // Without a replay folder there is nowhere to keep the file.
-    if (!g_pGameCommandManager || !g_pGameCommandManager->IsRecording() || !world || world->gameMode == 3 ||
-        folder.empty())
-        return false;
+    if (!BoundCommands().IsRecording() || world.gameMode == 3 || folder.empty()) return false;
     const std::time_t now = g_timeSource();
     std::tm local{};
     localtime_r(&now, &local);
     m_path = FileName(folder, local);
-    m_mapName = session ? session->mapFile : std::string();
+    m_mapName = session.mapFile;
     m_mapStamp = 0;
     m_mapDigest = {};
-    if (const MapListEntry* map = session ? host->FindMapInfo(static_cast<int>(session->mapId)) : nullptr) {
+    if (const MapListEntry* map = host->FindMapInfo(static_cast<int>(session.mapId))) {
         m_mapStamp = map->dataStamp;
         std::copy(std::begin(map->digest), std::end(map->digest), m_mapDigest.begin());
     }
-    m_world.matchLength = world->gameClock;
-    m_world.localSlot = static_cast<uint32_t>(world->localSlot);
+    m_world.matchLength = world.gameClock;
+    m_world.localSlot = static_cast<uint32_t>(world.localSlot);
     for (size_t slot = 0; slot < m_world.slotRecordIds.size(); ++slot) {
         std::vector<uint32_t>& ids = m_world.slotRecordIds[slot];
         ids.clear();
-        for (const CGameDataRecord* record : world->PlayerRecords(static_cast<int32_t>(slot)))
+        for (const CGameDataRecord* record : world.PlayerRecords(static_cast<int32_t>(slot)))
             if (record) ids.push_back(record->id);
     }
     m_write = true;
@@ -59,7 +58,6 @@ bool CReplaySave::Prepare(IScreenHost* host) {
 }
 
 bool CReplaySave::Write() const {
-    if (!m_write || !g_pGameCommandManager) return true;
-    return g_pGameCommandManager->WriteReplay(m_path.c_str(), m_mapName.c_str(), m_mapStamp, m_mapDigest.data(),
-                                              m_world) == 1;
+    if (!m_write) return true;
+    return BoundCommands().WriteReplay(m_path.c_str(), m_mapName.c_str(), m_mapStamp, m_mapDigest.data(), m_world) == 1;
 }

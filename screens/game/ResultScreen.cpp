@@ -54,13 +54,13 @@ constexpr size_t kCardRowsBytes = 360;
 constexpr size_t kRewardAnswerBytes = 1 + 2 * 6;
 constexpr int kRewardRows = 5, kRewardColumns = 9;
 
-CWorldObjectManager* World() { return g_pWorldObjectManager; }
+CWorldObjectManager& World() { return BoundWorld(); }
 
-int RewardMode() { return World() && World()->matchKind == kRewardMode; }
+int RewardMode() { return World().matchKind == kRewardMode; }
 
 // A tutorial was entered from the lobby and joined no room: its end, like
 // the reward's, goes back to the lobby, with the server told that it ended.
-bool BackToLobby() { return RewardMode() || (World() && World()->gameMode == 2); }
+bool BackToLobby() { return RewardMode() || (World().gameMode == 2); }
 
 void Drop(CResource*& r) {
     if (r && g_pResourceManager) g_pResourceManager->ReleaseResource(r);
@@ -77,7 +77,7 @@ W* LoadWindow(const char* name, CResource** layout) {
 
 const char* RowColour(int position, bool left) {
     if (left) return "</C=888888>";
-    return World() && position == World()->localSlot ? "</C=ffff00>" : "</C=ffffff>";
+    return position == World().localSlot ? "</C=ffff00>" : "</C=ffffff>";
 }
 
 void Show(CUiObject* control, bool show) {
@@ -179,24 +179,22 @@ int CResultScreen::Load() {
         ErrorReport().SetError(kErrorLoad, "%s", "The result screen has no resources to load its windows from");
         return 0;
     }
-    CClientSession* session = g_pClientSession;
-    CWorldObjectManager* world = World();
+    CClientSession& session = BoundSession();
+    CWorldObjectManager& world = World();
     // The heroes' pictures.
-    if (session)
-        for (const CPlayerSlot& slot : session->slots) {
-            if (!slot.heroId) continue;
-            const auto* unit = dynamic_cast<const CUnitData*>(FindGameRecord(CAT_UNIT, slot.heroId));
-            if (!unit || unit->icon.empty()) continue;
-            CResource* picture = g_pResourceManager->GetResource(unit->icon.c_str(), RES_TEXTURE, nullptr, 1);
-            if (!picture) {
-                ErrorReport().SetError(kErrorLoad, "%s %s", GetMessageText(MSG_ERROR_FILE_NOT_FOUND),
-                                       unit->icon.c_str());
-                return 0;
-            }
-            m_heroPictures.push_back(picture);
+    for (const CPlayerSlot& slot : session.slots) {
+        if (!slot.heroId) continue;
+        const auto* unit = dynamic_cast<const CUnitData*>(FindGameRecord(CAT_UNIT, slot.heroId));
+        if (!unit || unit->icon.empty()) continue;
+        CResource* picture = g_pResourceManager->GetResource(unit->icon.c_str(), RES_TEXTURE, nullptr, 1);
+        if (!picture) {
+            ErrorReport().SetError(kErrorLoad, "%s %s", GetMessageText(MSG_ERROR_FILE_NOT_FOUND), unit->icon.c_str());
+            return 0;
         }
+        m_heroPictures.push_back(picture);
+    }
     if (!(m_window = LoadWindow<CResultWindow>("RESULT.DUI", &m_layout))) return 0;
-    const bool won = world && m_winningTeam == world->localTeam;
+    const bool won = m_winningTeam == world.localTeam;
     if (IScreenHost* music = ScreenHost())
         music->PlayBgmByName(won ? "BGM-RESULT-WIN.OGG" : "BGM-RESULT-LOSE.OGG");
     if (!(m_plainBox = LoadWindow<CImageBoxWindow>("IMAGE_BOX.DUI", &m_plainLayout))) return 0;
@@ -219,7 +217,7 @@ int CResultScreen::Load() {
     if (!g_pResourceManager->StartLoaderThread(this, 1)) Job();
 
     if (RewardMode()) {
-        if (session && !session->rewardFlag) {
+        if (!session.rewardFlag) {
             if (!Send(kMsgRewardAsk)) return 1;
         } else {
             FillScores(1);
@@ -231,7 +229,7 @@ int CResultScreen::Load() {
 
 int CResultScreen::Send(uint16_t id) {
     const uint8_t zero[4] = {};
-    CNetClient* net = g_pClientSession ? g_pClientSession->net : nullptr;
+    CNetClient* net = BoundSession().net;
     if (net && net->SendPacket(id, zero, 4)) return 1;
     if (!net) ReportNetError(MSG_ERROR_NETWORK_DISCONNECT);
     ShowErrorPopup(1);
@@ -315,11 +313,11 @@ void CResultScreen::Leave() {
     CScreen* next = nullptr;
     if (BackToLobby()) {
         next = MakeLobbyScreen();
-        if (g_pClientSession) g_pClientSession->returnedToLobby = true;
+        BoundSession().returnedToLobby = true;
     } else {
         next = MakeWaitRoomScreen();
     }
-    if (g_pClientSession) g_pClientSession->returningFromMatch = true;
+    BoundSession().returningFromMatch = true;
     if (host && next)
         host->Screens().PushScreen(next);
     else
@@ -341,7 +339,7 @@ void CResultScreen::Render() {
 }
 
 int CResultScreen::HandleServerMessages() {
-    CNetClient* net = g_pClientSession ? g_pClientSession->net : nullptr;
+    CNetClient* net = BoundSession().net;
     if (!net || !net->IsConnected()) return 1;
     const int phase = Phase();
     if (phase == PHASE_SHOWN || phase == PHASE_LEAVING) return 1;
@@ -356,41 +354,40 @@ int CResultScreen::HandleServerMessages() {
 }
 
 int CResultScreen::HandleResultMessage(const NetPacket& packet) {
-    CClientSession* session = g_pClientSession;
-    if (!session) return 1;
+    CClientSession& session = BoundSession();
     const uint8_t* p = packet.payload.data();
     switch (packet.id) {
         case PK_GAME_RESULT:
             return OnGameResult(packet);
         case PK_ROOM_INFO:
-            session->room.Assign(p, packet.length);
+            session.room.Assign(p, packet.length);
             return kPollNext;
         case PK_ROOM_SLOT_STATES:
             if (packet.length >= RoomRecord::kSlots * RoomRecord::kSlotBytes)
-                std::memcpy(session->room.Slot(0), p, RoomRecord::kSlots * RoomRecord::kSlotBytes);
+                std::memcpy(session.room.Slot(0), p, RoomRecord::kSlots * RoomRecord::kSlotBytes);
             return kPollNext;
         case PK_ROOM_SLOT_REMOVED: {
-            const int own = World() ? World()->localSlot : -1;
-            if (packet.length >= 2 && LoadU16(p) == own) session->leaveToLobby = true;
+            const int own = World().localSlot;
+            if (packet.length >= 2 && LoadU16(p) == own) session.leaveToLobby = true;
             return kPollNext;
         }
         case kMsgRewardAnswer:
             return OnRewardAnswer(packet);
         case PK_ROOM_TIME_CHANGE_RESULT:
             if (packet.length >= 1 && p[0] == 1) {
-                if (packet.length >= 3) session->roomNumber = LoadU16(p + 1);
+                if (packet.length >= 3) session.roomNumber = LoadU16(p + 1);
                 return kPollNext;
             }
             // The server's refusal is reported; the poll ends for this frame.
             if (packet.length >= 2) ReportServerResult(p[1]);
             return 1;
         default:
-            return HandleCommonMessage(*this, packet, nullptr) ? 1 : 0;
+            return HandleCommonMessage(*this, BoundSession(), packet, nullptr) ? 1 : 0;
     }
 }
 
 int CResultScreen::OnGameResult(const NetPacket& packet) {
-    CClientSession& session = *g_pClientSession;
+    CClientSession& session = BoundSession();
     const uint8_t* p = packet.payload.data();
     const uint16_t code = packet.length >= 2 ? LoadU16(p) : 0xFFFF;
     if (packet.length < kResultBytes || (code != 0 && code != 34)) {
@@ -408,7 +405,7 @@ int CResultScreen::OnGameResult(const NetPacket& packet) {
     }
     const uint32_t kind = LoadU32(p + kRewardKindAt);
     if (kind > 1) ReadInventory(session.inventory, p + kCardRowsAt, kCardRowsBytes);
-    const bool killsTogether = World() && World()->matchKind == kKillsTogetherMode;
+    const bool killsTogether = World().matchKind == kKillsTogetherMode;
     if (kind == 1 && (!killsTogether || m_winningTeam == 0)) m_rewardState = REWARD_NO;
     if (kind > 1) m_rewardState = killsTogether ? REWARD_ROWS_1 : REWARD_ROWS_2;
     if (code == 0) m_resultReceived = 1;
@@ -427,7 +424,7 @@ int CResultScreen::OnRewardAnswer(const NetPacket& packet) {
             const uint8_t row = item[4], column = item[5];
             // A place outside the card rows is not stored.
             if (row >= kRewardRows || column >= kRewardColumns) continue;
-            InventorySlot& slot = g_pClientSession->inventory[row][column];
+            InventorySlot& slot = BoundSession().inventory[row][column];
             slot = InventorySlot{};
             slot.cardId = ids[i];
             if (const auto* record = FindGameRecord(CAT_ITEM, ids[i] / 100))
@@ -438,7 +435,7 @@ int CResultScreen::OnRewardAnswer(const NetPacket& packet) {
     } else if (code == 25) {
         m_rewardState = REWARD_NO;
     }
-    if (g_pClientSession) g_pClientSession->rewardFlag = true;
+    BoundSession().rewardFlag = true;
     FillScores(1);
     return kPollNext;
 }
@@ -456,31 +453,31 @@ void CResultScreen::ShowRewardBox(const std::array<uint32_t, 2>& ids) {
 }
 
 void CResultScreen::FillScores(int final) {
-    CClientSession* session = g_pClientSession;
-    CWorldObjectManager* world = World();
-    if (!session || !m_window) return;
+    CClientSession& session = BoundSession();
+    CWorldObjectManager& world = World();
+    if (!m_window) return;
     bool gone[12] = {};
-    for (int p = 0; p < 12; ++p) gone[p] = world && world->slotGone[p];
-    for (CPlayerSlot& slot : session->slots)
+    for (int p = 0; p < 12; ++p) gone[p] = world.slotGone[p];
+    for (CPlayerSlot& slot : session.slots)
         if (slot.heroId) slot.score = Score(slot);
-    const std::vector<int> order = TableOrder(session->slots, gone);
-    const bool killsTogether = world && world->matchKind == kKillsTogetherMode;
-    const bool normal = world && world->matchKind == 0;
-    const int32_t localTeam = world ? world->localTeam : 0;
+    const std::vector<int> order = TableOrder(session.slots, gone);
+    const bool killsTogether = world.matchKind == kKillsTogetherMode;
+    const bool normal = world.matchKind == 0;
+    const int32_t localTeam = world.localTeam;
     Show(m_window->win, m_winningTeam == localTeam);
     Show(m_window->lose, m_winningTeam != localTeam);
     for (int r = 0; r < CResultWindow::kRows; ++r) {
         CResultWindow::Row& row = m_window->rows[static_cast<size_t>(r)];
         const bool used = static_cast<size_t>(r) < order.size();
         const int position = used ? order[static_cast<size_t>(r)] : -1;
-        const bool light = position >= 0 && (world ? world->ownerTeam[position] == 0 : position < 6);
+        const bool light = position >= 0 && world.ownerTeam[position] == 0;
         Show(row.lightBack, used && light);
         Show(row.darkBack, used && !light);
         for (CUiStatic* c : {row.classIcon, row.nick, row.hero, row.level, row.kills, row.deaths, row.buildings,
                              row.total, row.money, row.moneyDetail, row.winPoints})
             Show(c, used);
         if (!used) continue;
-        const CPlayerSlot& slot = session->slots[static_cast<size_t>(position)];
+        const CPlayerSlot& slot = session.slots[static_cast<size_t>(position)];
         const std::string colour = RowColour(position, gone[position]);
         const auto* unit = dynamic_cast<const CUnitData*>(FindGameRecord(CAT_UNIT, slot.heroId));
         if (g_pPlayResources) g_pPlayResources->SetClassIcon(row.classIcon, unit);
@@ -493,7 +490,7 @@ void CResultScreen::FillScores(int final) {
         row.buildings->SetText(colour + FormatText("%d", slot.buildingKills));
         row.total->SetText(colour + FormatText("%d", slot.score));
         const MoneyValues& m = m_money[static_cast<size_t>(position)];
-        const bool present = world ? world->slotOccupied[position] && !gone[position] : !gone[position];
+        const bool present = world.slotOccupied[position] && !gone[position];
         if (present && normal) {
             const int64_t sum = std::max<int64_t>(0, int64_t{m.base} + m.gain + m.loss);
             std::string money = colour + FormatText("%d", static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX)));
@@ -511,15 +508,15 @@ void CResultScreen::FillScores(int final) {
             row.moneyDetail->SetText(colour + "0");
         }
         if (final && normal) {
-            const bool winner = (world ? world->ownerTeam[position] : (position < 6 ? 0 : 1)) == m_winningTeam;
+            const bool winner = world.ownerTeam[position] == m_winningTeam;
             row.winPoints->SetText(FormatText(GetMessageText(MSG_RESULT_WAR_POINT),
-                                              ComputeWinPoints(session->room, position, r + 1, winner)));
+                                              ComputeWinPoints(session.room, position, r + 1, winner)));
         } else {
             row.winPoints->SetText("");
         }
     }
     if (m_window->playTime) {
-        const int32_t seconds = world ? static_cast<int32_t>(world->gameClock) : 0;
+        const int32_t seconds = static_cast<int32_t>(world.gameClock);
         m_window->playTime->SetText(FormatText(GetMessageText(MSG_RESULT_PLAY_TIME), seconds / 60, seconds % 60));
     }
 }

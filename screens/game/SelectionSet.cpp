@@ -6,13 +6,12 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Draw2D.h"
 #include "net/PlayerSlot.h"
+#include "world/BoundServices.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
-CWorldObject* Find(int32_t index) {
-    return g_pWorldObjectManager ? g_pWorldObjectManager->GetObjectById(index) : nullptr;
-}
+CWorldObject* Find(int32_t index) { return BoundWorld().GetObjectById(index); }
 // Hidden, dying, untargetable and similar objects cannot be picked.
 constexpr uint32_t kUnpickable = 0x40000160u | 0x00200000u;
 
@@ -142,7 +141,6 @@ int CSelectionSet::Commit(bool additive, int32_t gameMode) {
 
 void CSelectionSet::PickObjects(const PickRect& rect, CCamera& camera) {
     ClearList(candidates);
-    if (!g_pWorldObjectManager) return;
     const bool click = rect.left == rect.right && rect.top == rect.bottom;
     const float width = static_cast<float>(camera.viewportWidth), height = static_cast<float>(camera.viewportHeight);
     if (click) camera.MakePickRay(static_cast<float>(rect.left), static_cast<float>(rect.top), camera.projection,
@@ -152,7 +150,7 @@ void CSelectionSet::PickObjects(const PickRect& rect, CCamera& camera) {
     const float top = static_cast<float>(std::min(rect.top, rect.bottom));
     const float bottom = static_cast<float>(std::max(rect.top, rect.bottom));
     const platform::Matrix viewProjection = platform::MatrixMultiply(camera.view, camera.projection);
-    for (CWorldObject* object : g_pWorldObjectManager->Objects()) {
+    for (CWorldObject* object : BoundWorld().Objects()) {
         if (!object || !Pickable(*object)) continue;
         if (click) {
             float distance = 0;

@@ -20,6 +20,7 @@
 #include "ui/UiImage.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
+#include "world/BoundServices.h"
 #include "world/SkillInstance.h"
 #include "world/Unit.h"
 #include "world/UnitData.h"
@@ -35,18 +36,18 @@ constexpr float kPulseRate = 2.5f;
 constexpr float kMarkerScale = 2.2f;
 const float kFullUv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
 
-CWorldObjectManager* World() { return g_pWorldObjectManager; }
+CWorldObjectManager& World() { return BoundWorld(); }
 
 // A hero of a player slot: the unit whose id is the slot.
 CUnit* HeroOfSlot(int32_t slot) {
-    CWorldObject* o = World() ? World()->GetObjectById(slot) : nullptr;
+    CWorldObject* o = World().GetObjectById(slot);
     return o && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr;
 }
 
 CUnit* HeroById(int32_t id) { return id >= 0 && id < kHeroSlots ? HeroOfSlot(id) : nullptr; }
 
 bool OwnerLeft(const CWorldObject& hero) {
-    return World() && hero.owner >= 0 && hero.owner < kHeroSlots && World()->slotGone[hero.owner];
+    return hero.owner >= 0 && hero.owner < kHeroSlots && World().slotGone[hero.owner];
 }
 
 bool WaitingRevival(const CUnit& hero) {
@@ -114,8 +115,8 @@ void CStatusPanel::ShowHero(CUiStatic* face, CUiStatic* name, CWorldObject* hero
     const CUnitData* data = hero->IsUnit() ? static_cast<CUnit*>(hero)->UnitRecord() : nullptr;
     SetFace(face, data ? data->iconResource : nullptr);
     const std::string& heroName = hero->record ? hero->record->name : hero->recordName;
-    const CPlayerSlot* slot = g_pClientSession && hero->owner >= 0 && hero->owner < kHeroSlots
-                                  ? &g_pClientSession->slots[static_cast<size_t>(hero->owner)]
+    const CPlayerSlot* slot = hero->owner >= 0 && hero->owner < kHeroSlots
+                                  ? &BoundSession().slots[static_cast<size_t>(hero->owner)]
                                   : nullptr;
     // Who plays the hero is the name's tooltip; the label carries the revival count.
     name->CUiObject::SetText(
@@ -145,14 +146,13 @@ void CStatusPanel::Rebuild() {
     enemies.clear();
     m_allyCount = 0;
     m_heroSet = HeroSet();
-    CWorldObjectManager* world = World();
-    if (!world) return;
-    const int32_t local = world->localSlot;
+    CWorldObjectManager& world = World();
+    const int32_t local = world.localSlot;
     if (CUnit* own = HeroById(local)) FillPlayerSlot(m_allyCount++, own);
     for (int32_t slot = 0; slot < kHeroSlots; ++slot) {
         CUnit* hero = HeroOfSlot(slot);
         if (!hero || slot == local) continue;
-        if (hero->team == world->localTeam) {
+        if (hero->team == world.localTeam) {
             if (m_allyCount < kAllyRows) FillPlayerSlot(m_allyCount++, hero);
         } else {
             enemies.push_back(Enemy{hero->id, false});
@@ -199,14 +199,14 @@ uint32_t CStatusPanel::HeroSet() {
     uint32_t set = 0;
     for (int32_t slot = 0; slot < kHeroSlots; ++slot)
         if (HeroOfSlot(slot)) set |= 1u << slot;
-    const int32_t local = World() ? World()->localSlot : 0;
+    const int32_t local = World().localSlot;
     return set | static_cast<uint32_t>(local & 0xFF) << 16;
 }
 
 void CStatusPanel::Refresh() {
     for (AllyRow& row : allies)
         if (row.hero != -1) RefreshAlly(row);
-    if (World() && World()->matchKind == 0) RefreshEnemies();
+    if (World().matchKind == 0) RefreshEnemies();
 }
 
 void CStatusPanel::RefreshAlly(AllyRow& row) {
@@ -260,7 +260,7 @@ void CStatusPanel::RefreshEnemies() {
     for (Enemy& e : enemies) {
         CUnit* hero = HeroById(e.hero);
         if (!hero) continue;
-        if (g_pWorldObjectManager) FeedRevealValue(*hero, g_pWorldObjectManager->localTeam);
+        FeedRevealValue(*hero, BoundWorld().localTeam);
         // A leaver stays first.
         if (OwnerLeft(*hero)) hero->revealValue = FLT_MAX;
         if (!hero->alive && !e.revealed && hero->revealValue > kRevealed) e.revealed = true;
@@ -307,8 +307,8 @@ void CStatusPanel::DrawRowMarks(const AllyRow& row, float pulse) {
         DrawOver(g_pPlayResources->textures[CPlayResources::TEX_SELECT_SKILL], at.x + (row.colour->Size().x - w) / 2,
                  at.y + (row.colour->Size().y - h) / 2, w, h, pulsing);
     }
-    if (g_pClientSession && hero->owner >= 0 && hero->owner < kHeroSlots) {
-        const int32_t bonus = g_pClientSession->slots[static_cast<size_t>(hero->owner)].bonusLevel;
+    if (hero->owner >= 0 && hero->owner < kHeroSlots) {
+        const int32_t bonus = BoundSession().slots[static_cast<size_t>(hero->owner)].bonusLevel;
         if (bonus > 0) {
             const size_t icon = static_cast<size_t>(std::min<int32_t>(bonus, 100) - 1);
             const UiPoint at = row.face->GetAbsolutePos();
@@ -348,6 +348,6 @@ void CStatusPanel::OnLButtonClick(CUiObject* control) {
 void CStatusPanel::OnLButtonDoubleClick(CUiObject* control) {
     const int row = AllyRowOfFace(control);
     CUnit* hero = row < 0 ? nullptr : HeroById(allies[static_cast<size_t>(row)].hero);
-    if (!hero || !hero->alive || !m_owner || !World() || World()->gameMode == 3 || m_owner->Waiting()) return;
+    if (!hero || !hero->alive || !m_owner || World().gameMode == 3 || m_owner->Waiting()) return;
     if (CCamera* camera = m_owner->Camera()) camera->SetTarget(hero->position, 1);
 }

@@ -14,6 +14,7 @@
 #include "ui/UiGauge.h"
 #include "ui/UiImage.h"
 #include "ui/UiStatic.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/GameDataRecord.h"
 #include "world/MapScenario.h"
@@ -118,11 +119,10 @@ void CTopBarPanel::Slide(float dt) {
 void CTopBarPanel::Animate(float dt, int which) {
     const float step = dt * 0.15f;
     if (which == 0) {
-        CMapScenario* scenario = g_pMapScenario;
-        if (!scenario) return;
+        CMapScenario& scenario = BoundScenario();
         for (size_t t = 0; t < guardians.size(); ++t) {
             Guardian& g = guardians[t];
-            if (scenario->Lords().entries[t].lordObjectId == -1) continue;
+            if (scenario.Lords().entries[t].lordObjectId == -1) continue;
             const float was = g.shell->Colour().a;
             float a = was + step;
             if (was == 0.0f)
@@ -156,13 +156,13 @@ void CTopBarPanel::Animate(float dt, int which) {
 }
 
 void CTopBarPanel::UpdateGuardians() {
-    CMapScenario* scenario = g_pMapScenario;
-    CWorldObjectManager* world = g_pWorldObjectManager;
-    if (!scenario || !world || !(scenario->Lords().lordTime > 0.0f)) return;
+    CMapScenario& scenario = BoundScenario();
+    CWorldObjectManager& world = BoundWorld();
+    if (!(scenario.Lords().lordTime > 0.0f)) return;
     for (size_t t = 0; t < guardians.size(); ++t) {
         Guardian& g = guardians[t];
-        const int32_t index = scenario->Lords().entries[t].lordObjectId;
-        CWorldObject* lord = index == -1 ? nullptr : world->GetObjectById(index);
+        const int32_t index = scenario.Lords().entries[t].lordObjectId;
+        CWorldObject* lord = index == -1 ? nullptr : world.GetObjectById(index);
         if (!lord) continue;
         if (!g.named) {
             g.named = true;
@@ -209,9 +209,9 @@ void CTopBarPanel::UpdateDayNight(float dt) {
 }
 
 void CTopBarPanel::UpdateClock() {
-    const CWorldObjectManager* world = g_pWorldObjectManager;
-    if (!clock || !world) return;
-    const int32_t total = static_cast<int32_t>(std::max(0.0f, world->gameClock));
+    const CWorldObjectManager& world = BoundWorld();
+    if (!clock) return;
+    const int32_t total = static_cast<int32_t>(std::max(0.0f, world.gameClock));
     const int32_t h = total / 3600, m = total / 60 % 60, s = total % 60;
     if (h > 0)
         clock->SetText(FormatText(GetMessageText(MSG_TIME_HOUR_MIN_SEC), h, m, s));
@@ -232,10 +232,9 @@ std::array<int, CTopBarPanel::kDigits> CTopBarPanel::CountdownDigits(float remai
 }
 
 void CTopBarPanel::DrawCountdown() {
-    CMapScenario* scenario = g_pMapScenario;
-    const CWorldObjectManager* world = g_pWorldObjectManager;
-    if (!scenario || !world) return;
-    const float remaining = scenario->Lords().lordTime - world->gameClock;
+    CMapScenario& scenario = BoundScenario();
+    const CWorldObjectManager& world = BoundWorld();
+    const float remaining = scenario.Lords().lordTime - world.gameClock;
     if (remaining <= 0.0f) {
         for (CUiStatic* d : digits) d->AddFlags(UI_HIDDEN);
         timerDeco->AddFlags(UI_HIDDEN);

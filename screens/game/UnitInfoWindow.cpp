@@ -10,6 +10,7 @@
 #include "ui/UiGauge.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/EffectParams.h"
 #include "world/EffectRecord.h"
@@ -135,12 +136,10 @@ void CUnitInfoWindow::RenderPreview() {
     m_portrait.Render();
 }
 
-CWorldObject* CUnitInfoWindow::ShownObject() const {
-    return g_pWorldObjectManager ? g_pWorldObjectManager->GetObjectById(m_shown) : nullptr;
-}
+CWorldObject* CUnitInfoWindow::ShownObject() const { return BoundWorld().GetObjectById(m_shown); }
 
 void CUnitInfoWindow::ShowObject(int32_t index) {
-    CWorldObject* object = g_pWorldObjectManager ? g_pWorldObjectManager->GetObjectById(index) : nullptr;
+    CWorldObject* object = BoundWorld().GetObjectById(index);
     if (!object || !object->record || (object->stateFlags & kUnshownFlags)) {
         if (m_shown != -1) Refresh(1);
         m_shown = -1;

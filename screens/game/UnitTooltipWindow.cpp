@@ -10,6 +10,7 @@
 #include "engine/render/Draw2D.h"
 #include "net/ClientSession.h"
 #include "ui/UiStatic.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/GameDataRecord.h"
 #include "world/WorldObjectManager.h"
@@ -25,8 +26,7 @@ std::string CUnitTooltipWindow::BuildLabel(CWorldObject& object, int32_t localTe
     const int32_t level = static_cast<CCombatObject&>(object).level;
     if (object.owner >= 0 && object.owner < kPlayerSlots) {
         *lift = kPlayerLift;
-        const char* nick =
-            g_pClientSession ? g_pClientSession->slots[static_cast<size_t>(object.owner)].GetNickname() : "";
+        const char* nick = BoundSession().slots[static_cast<size_t>(object.owner)].GetNickname();
         return FormatText(GetMessageText(MSG_GAMEPLAY_ID_PLAYER), level, colour, name, colour, nick);
     }
     return FormatText(GetMessageText(MSG_GAMEPLAY_ID_OTHER), level, colour, name);
@@ -53,11 +53,11 @@ void CUnitTooltipWindow::PlaceFrame() {
 }
 
 bool CUnitTooltipWindow::UpdateLabel() {
-    CWorldObjectManager* world = g_pWorldObjectManager;
-    CWorldObject* object = world ? world->GetObjectById(m_objectId) : nullptr;
+    CWorldObjectManager& world = BoundWorld();
+    CWorldObject* object = world.GetObjectById(m_objectId);
     if (!object || !m_text) return false;
     float lift = kOtherLift;
-    m_label = BuildLabel(*object, world->localTeam, &lift);
+    m_label = BuildLabel(*object, world.localTeam, &lift);
     if (m_camera) {
         platform::Viewport viewport;
         viewport.width = m_camera->viewportWidth;

@@ -22,7 +22,7 @@ CChannelScreen::~CChannelScreen() {
 
 int CChannelScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager || !g_pClientSession || !lobby::Net()) {
+    if (!host || !g_pResourceManager || !lobby::Net()) {
         ErrorReport().SetError(ERR_DATA, "The channel screen runs without its application");
         return SCREEN_FATAL;
     }
@@ -36,7 +36,7 @@ int CChannelScreen::Load() {
     host->Input().Reset();
     m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()),
                  static_cast<float>(host->BackBufferHeight()), nullptr);
-    m_returning = g_pClientSession->returning;
+    m_returning = BoundSession().returning;
     if (m_returning) {
         m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 1.0f), 1, lobby::kFadeRate);
     } else {
@@ -61,7 +61,7 @@ int CChannelScreen::Update() {
                 if (!m_window->FadeActive()) SetPhase(PHASE_CHOOSING);
             } else if (m_fade.Done()) {
                 SetPhase(PHASE_REENTER);
-                const std::string address = g_pClientSession->GameServerAddress();
+                const std::string address = BoundSession().GameServerAddress();
                 if (!lobby::Net()->Connect(address.c_str(), GetServerPort(ServerKind::Game))) ShowErrorPopup(1);
             }
             break;
@@ -72,7 +72,7 @@ int CChannelScreen::Update() {
         case PHASE_BACK:
             if (!m_window->FadeActive()) {
                 host->MessageBox().HideBox();
-                g_pClientSession->returning = true;
+                BoundSession().returning = true;
                 host->Screens().PushScreen(new CNicknameScreen());
                 return SCREEN_FINISHED;
             }
@@ -83,7 +83,7 @@ int CChannelScreen::Update() {
             SetPhase(PHASE_ENTERING);
             const std::string& address = m_channels.entries[static_cast<size_t>(m_window->Selected())].address;
             if (net.Connect(address.c_str(), GetServerPort(ServerKind::Channel)))
-                g_pClientSession->channelAddress = address;
+                BoundSession().channelAddress = address;
             else
                 ShowErrorPopup(1);
             break;
@@ -95,7 +95,7 @@ int CChannelScreen::Update() {
         case PHASE_LEAVING:
             if (m_fade.Done()) {
                 lobby::SelectCursor(lobby::kNormalCursor);
-                g_pClientSession->returning = false;
+                BoundSession().returning = false;
                 host->Screens().PushScreen(MakeLobbyScreen());
                 host->Input().Reset();
                 return SCREEN_FINISHED;
@@ -188,11 +188,11 @@ int CChannelScreen::HandlePackets() {
                 if (ok != 1) return ReportServerResult(code);
                 if (m_received.length < 2 + kGuildRosterSize)
                     return net->CloseMalformed(m_received.id, m_received.length);
-                g_pClientSession->community.SetGuildRoster(m_received.payload.data() + 2, kGuildRosterSize);
+                BoundSession().community.SetGuildRoster(m_received.payload.data() + 2, kGuildRosterSize);
                 break;
             }
             default:
-                if (!lobby::HandleOtherMessage(*this, m_received)) return 0;
+                if (!lobby::HandleOtherMessage(*this, BoundSession(), m_received)) return 0;
                 break;
         }
     }

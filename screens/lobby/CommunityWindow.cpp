@@ -91,9 +91,9 @@ void CCommunityWindow::ChooseTab(int tab) {
     if (m_tabs[static_cast<size_t>(m_tab)]) m_tabs[static_cast<size_t>(m_tab)]->SetChecked(false);
     m_tab = tab;
     if (m_tabs[static_cast<size_t>(tab)]) m_tabs[static_cast<size_t>(tab)]->SetChecked(true);
-    const CClientSession* session = g_pClientSession;
-    const bool master = session && session->isGuildMaster;
-    ShowButtons(session ? session->guildState : 0, master);
+    const CClientSession& session = BoundSession();
+    const bool master = session.isGuildMaster;
+    ShowButtons(session.guildState, master);
     if (m_owner) {
         if (tab != TAB_GUILD) m_owner->HideGuildWindows();
         if (tab == TAB_GUILD && master) m_owner->RequestApplicants();

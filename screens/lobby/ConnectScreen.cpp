@@ -21,7 +21,7 @@
 int CConnectScreen::Update() {
     m_timer.Update();
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pClientSession || !lobby::Net()) {
+    if (!host || !lobby::Net()) {
         ErrorReport().SetError(ERR_DATA, "The connect screen runs without its application");
         return SCREEN_FATAL;
     }
@@ -39,7 +39,7 @@ int CConnectScreen::Update() {
             break;
         case PHASE_RECONNECT: {
             net.Disconnect();
-            const std::string address = g_pClientSession->GameServerAddress();
+            const std::string address = BoundSession().GameServerAddress();
             if (net.Connect(address.c_str(), GetServerPort(ServerKind::Game)))
                 SetPhase(PHASE_GAME_SERVER);
             else
@@ -79,7 +79,7 @@ int CConnectScreen::HandlePackets() {
                 if (!lobby::AnswerAuthKey(*net, m_received, false)) return 0;
                 break;
             case PK_ACCOUNT_INFO:
-                if (!reader.ReadBytes(g_pClientSession->serverInfo, CClientSession::kServerInfoSize))
+                if (!reader.ReadBytes(BoundSession().serverInfo, CClientSession::kServerInfoSize))
                     return net->CloseMalformed(m_received.id, m_received.length);
                 SetPhase(PHASE_RECONNECT);
                 break;
@@ -95,7 +95,7 @@ int CConnectScreen::HandlePackets() {
                 return ReportServerResult(code);
             }
             default:
-                if (!lobby::HandleOtherMessage(*this, m_received)) return 0;
+                if (!lobby::HandleOtherMessage(*this, BoundSession(), m_received)) return 0;
                 break;
         }
     }

@@ -31,6 +31,7 @@
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
+#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/UnitData.h"
 #include "world/WorldObjectManager.h"
@@ -48,7 +49,7 @@ constexpr struct {
     int tab;
 } kRaceBits[] = {{0x8000000u, 4}, {0x400u, 0}, {0x100u, 1}, {0x800u, 2}, {0x200u, 3}};
 
-CClientSession& Session() { return *g_pClientSession; }
+CClientSession& Session() { return BoundSession(); }
 
 int RaceOf(uint32_t flags) {
     for (const auto& race : kRaceBits)
@@ -76,13 +77,13 @@ CHeroSelectScreen::~CHeroSelectScreen() {
     g_pResourceManager->ReleaseResource(m_layout);
 }
 
-bool CHeroSelectScreen::SinglePlay() const { return g_pWorldObjectManager && g_pWorldObjectManager->gameMode == 1; }
+bool CHeroSelectScreen::SinglePlay() const { return BoundWorld().gameMode == 1; }
 
 int CHeroSelectScreen::OwnSlot() const { return FindOwnRoomSlot(); }
 
 int CHeroSelectScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager || !g_pClientSession || !g_pWorldObjectManager || !g_pGameDataRegistry) {
+    if (!host || !g_pResourceManager || !g_pGameDataRegistry) {
         ErrorReport().SetError(ERR_DATA, "Hero select runs without its application");
         return 0;
     }
@@ -141,7 +142,7 @@ int CHeroSelectScreen::BuildHeroLists() {
 
 int CHeroSelectScreen::Prepare() {
     CHeroSelectWindow& w = *m_window;
-    const bool teamChoice = g_pWorldObjectManager->teamChoice != 0;
+    const bool teamChoice = BoundWorld().teamChoice != 0;
     const int own = OwnSlot();
     for (int i = 0; i < 2; ++i) {
         SetShown(w.HalfButton(i), teamChoice);
@@ -179,11 +180,9 @@ int CHeroSelectScreen::Update() {
     m_timer.Update();
     IScreenHost* host = ScreenHost();
     switch (Phase()) {
-        case PHASE_LOAD:
-            if (g_pWorldObjectManager) {
-                std::fill(std::begin(g_pWorldObjectManager->slotGone), std::end(g_pWorldObjectManager->slotGone),
-                          false);
-            }
+        case PHASE_LOAD: {
+            std::fill(std::begin(BoundWorld().slotGone), std::end(BoundWorld().slotGone), false);
+        }
             lobby::SelectCursor(lobby::kWaitCursor);
             if (host) host->SetAltEnterAllowed(false);
             if (host) host->Input().Reset();
@@ -220,8 +219,8 @@ int CHeroSelectScreen::Update() {
                 lobby::SelectCursor(lobby::kNormalCursor);
                 host->MessageBox().HideBox();
                 host->Input().Reset();
-                g_pWorldObjectManager->heroSelect = 0;
-                g_pWorldObjectManager->online = 1;
+                BoundWorld().heroSelect = 0;
+                BoundWorld().online = 1;
                 host->Screens().PushScreen(MakeLoadingScreen());
                 return SCREEN_FINISHED;
             }
@@ -337,11 +336,10 @@ void CHeroSelectScreen::PickOk() {
         return;
     }
     if (hero) {
-        if ((m_selectedRace == kHiddenRace && !g_pWorldObjectManager->teamChoice) || !hero->owned)
+        if ((m_selectedRace == kHiddenRace && !BoundWorld().teamChoice) || !hero->owned)
             return lobby::ShowBox(GetMessageText(MSG_HEROSEL_NOT_USE_CARD), 1);
         int half = own >= 6 ? 1 : 0;
-        if (g_pWorldObjectManager->teamChoice && m_window->HalfButton(1) && m_window->HalfButton(1)->Checked())
-            half = 1;
+        if (BoundWorld().teamChoice && m_window->HalfButton(1) && m_window->HalfButton(1)->Checked()) half = 1;
         for (int slot = half * 6; slot < half * 6 + 6; ++slot)
             if (slot != own && m_choices[static_cast<size_t>(slot)] == hero->record->id)
                 return lobby::ShowBox(GetMessageText(MSG_HEROSEL_SLELECTED_HERO), 1);
@@ -494,7 +492,7 @@ void CHeroSelectScreen::RefreshPlayerRows() {
     CHeroSelectWindow& w = *m_window;
     const int own = OwnSlot();
     int half = own >= 6 ? 1 : 0;
-    if (g_pWorldObjectManager->teamChoice && w.HalfButton(1)) half = w.HalfButton(1)->Checked() ? 1 : 0;
+    if (BoundWorld().teamChoice && w.HalfButton(1)) half = w.HalfButton(1)->Checked() ? 1 : 0;
     const RoomRecord& room = Session().room;
     for (int row = 0; row < CHeroSelectWindow::kRows; ++row) {
         const CHeroSelectWindow::PlayerRow& r = w.Row(row);
@@ -541,9 +539,8 @@ void CHeroSelectScreen::SendChat() {
     if (typed == room_chat::TYPED_ERROR) return ShowErrorPopup(1);
     if (typed != room_chat::TYPED_SEND) return;
     const int own = OwnSlot();
-    const uint16_t audience = record->mode != 0 || g_pWorldObjectManager->teamChoice
-                                  ? kChatAudienceAll
-                                  : static_cast<uint16_t>(own >= 6 ? 1 : 0);
+    const uint16_t audience =
+        record->mode != 0 || BoundWorld().teamChoice ? kChatAudienceAll : static_cast<uint16_t>(own >= 6 ? 1 : 0);
     if (!SendRoomChatLine(*session.net, audience, session.nickname, record->text)) ShowErrorPopup(1);
 }
 
@@ -618,13 +615,12 @@ int CHeroSelectScreen::HandlePackets() {
                 if (SinglePlay() || !in.Ok() || slot >= RoomRecord::kSlots) break;
                 AddChatLineFormat(m_window->ChatList(), GetMessageText(MSG_GAMEPLAY_OUT_PLAYER),
                                   FormatArg(std::string(session.room.MemberNickname(slot))), kWhite);
-                g_pWorldObjectManager->slotGone[slot] = true;
+                BoundWorld().slotGone[slot] = true;
                 break;
             }
             case PK_HOST_SLOT: {
                 const uint16_t slot = in.ReadU16();
-                if (in.Ok() && slot < RoomRecord::kSlots && static_cast<int>(slot) == OwnSlot())
-                    g_pWorldObjectManager->host = 1;
+                if (in.Ok() && slot < RoomRecord::kSlots && static_cast<int>(slot) == OwnSlot()) BoundWorld().host = 1;
                 break;
             }
             case PK_HERO_SELECT_CANCELLED:
@@ -665,7 +661,7 @@ int CHeroSelectScreen::HandlePackets() {
                 break;
             }
             default:
-                if (!HandleCommonMessage(*this, m_received, m_window ? m_window->ChatList() : nullptr))
+                if (!HandleCommonMessage(*this, Session(), m_received, m_window ? m_window->ChatList() : nullptr))
                     return Phase() >= kPhaseErrorPopup ? 1 : 0;
                 break;
         }

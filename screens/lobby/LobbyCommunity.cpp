@@ -117,12 +117,12 @@ void CLobbyCommunity::HideGuildWindows() {
 }
 
 void CLobbyCommunity::ShowButtons() {
-    const CClientSession& session = *g_pClientSession;
+    const CClientSession& session = BoundSession();
     m_window->ShowButtons(session.guildState, session.isGuildMaster);
 }
 
 void CLobbyCommunity::RedrawRows(int tab) {
-    if (Shown(m_window) && m_window->CurrentTab() == tab) m_window->ShowRows(g_pClientSession->community);
+    if (Shown(m_window) && m_window->CurrentTab() == tab) m_window->ShowRows(BoundSession().community);
 }
 
 int CLobbyCommunity::TakePopupRequest() { return m_window->TakePopupRequest(); }
@@ -140,7 +140,7 @@ void CLobbyCommunity::Tell(const std::string& text) {
 }
 
 int CLobbyCommunity::SendRequest(uint16_t id) {
-    CClientSession& session = *g_pClientSession;
+    CClientSession& session = BoundSession();
     CommunityRequestFields fields;
     fields.own = session.nickname;
     fields.guildNumber = session.guildId;
@@ -226,7 +226,7 @@ int CLobbyCommunity::Update(float dt) {
 int CLobbyCommunity::UpdateAddFriend(bool enter, bool escape) {
     CUiEditBox* edit = m_addFriend->Edit();
     if (m_addFriend->TakeLatch(CAddFriendWindow::LATCH_OK) || enter) {
-        CClientSession& session = *g_pClientSession;
+        CClientSession& session = BoundSession();
         const bool friends = m_window->CurrentTab() == CCommunityWindow::TAB_FRIENDS;
         if (AddCommunityMember(session, EditText(edit), friends, m_chat)) {
             edit->SetText("");
@@ -242,7 +242,7 @@ int CLobbyCommunity::UpdateAddFriend(bool enter, bool escape) {
 int CLobbyCommunity::UpdateCreateGuild(bool enter, bool escape) {
     CUiEditBox* edit = m_createGuild->Edit();
     if (m_createGuild->TakeLatch(CCreateGuildWindow::LATCH_CREATE)) {
-        const CClientSession& session = *g_pClientSession;
+        const CClientSession& session = BoundSession();
         const std::string name = EditText(edit);
         if (!IsValidNickname(name) || session.words.HasBadWord(name)) {
             Tell(GetMessageText(MSG_LOBBY_GUILD_FILTER_ERROR));
@@ -301,7 +301,7 @@ int CLobbyCommunity::UpdateWaitList() {
 int CLobbyCommunity::AskAboutMember(int masterEntry, int questionEntry, uint16_t pending) {
     const std::string name = m_window->ChosenName();
     if (name.empty()) return 1;
-    if (name == g_pClientSession->guildMaster) {
+    if (name == BoundSession().guildMaster) {
         Tell(GetMessageText(masterEntry));
     } else {
         lobby::ShowBox(FormatText(GetMessageText(questionEntry), name).c_str(), 2);
@@ -350,7 +350,7 @@ int CLobbyCommunity::UpdateCommands(bool escape) {
 
 void CLobbyCommunity::TakeEntryGuild(uint8_t guildState, uint32_t guildNumber, uint8_t master,
                                      const std::string& name) {
-    CClientSession& session = *g_pClientSession;
+    CClientSession& session = BoundSession();
     session.guildState = KnownGuildState(guildState);
     session.guildRank = session.guildState;
     session.guildId = guildNumber;
@@ -359,7 +359,7 @@ void CLobbyCommunity::TakeEntryGuild(uint8_t guildState, uint32_t guildNumber, u
 }
 
 void CLobbyCommunity::TakeGuildInfo(const GuildInfoAnswer& info) {
-    CClientSession& session = *g_pClientSession;
+    CClientSession& session = BoundSession();
     session.guildId = info.guildNumber;
     session.guildState = KnownGuildState(info.guildState);
     session.guildRank = session.guildState;
@@ -392,7 +392,7 @@ int CLobbyCommunity::HandleAnswer(const NetPacket& packet) {
     }
     const bool ok = id == PK_GUILD_SEARCH_RESULT ? head.result != 0 : head.result == 1;
     if (!ok) return Failure(id, head.reason);
-    CClientSession& session = *g_pClientSession;
+    CClientSession& session = BoundSession();
     CNetClient* net = lobby::Net();
     switch (id) {
         case PK_GUILD_INFO:

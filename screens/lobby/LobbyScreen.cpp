@@ -35,6 +35,7 @@
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
+#include "world/BoundServices.h"
 #include "world/ScriptManager.h"
 #include "world/WorldObjectManager.h"
 
@@ -74,7 +75,7 @@ CLobbyScreen::~CLobbyScreen() {
 
 int CLobbyScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager || !g_pClientSession) {
+    if (!host || !g_pResourceManager) {
         ErrorReport().SetError(ERR_DATA, "The lobby screen runs without its application");
         return 0;
     }
@@ -117,8 +118,8 @@ int CLobbyScreen::Load() {
 
 void CLobbyScreen::EnterLobby() {
     IScreenHost* host = ScreenHost();
-    CClientSession& session = *g_pClientSession;
-    if (g_pWorldObjectManager) g_pWorldObjectManager->host = 0;
+    CClientSession& session = BoundSession();
+    BoundWorld().host = 0;
     host->Input().Reset();
     m_window->AllRoomsBox()->SetChecked(true);
     m_window->WaitingRoomsBox()->SetChecked(false);
@@ -170,22 +171,22 @@ int CLobbyScreen::Update() {
     switch (Phase()) {
         case PHASE_LOAD:
             SetBusy(true);
-            if (g_pClientSession) g_pClientSession->lobbyReady = false;
+            BoundSession().lobbyReady = false;
             if (!Load()) return SCREEN_FATAL;
-            g_pClientSession->lobbyReady = true;
+            BoundSession().lobbyReady = true;
             EnterLobby();
             break;
         case PHASE_FADE_IN:
             if (!m_fade.Done()) break;
-            if (g_pClientSession->returnedToLobby) {
-                g_pClientSession->returnedToLobby = false;
+            if (BoundSession().returnedToLobby) {
+                BoundSession().returnedToLobby = false;
                 SetPhase(PHASE_LOBBY);
                 SetBusy(false);
             } else if (m_entered) {
                 m_entered = false;
                 SetPhase(PHASE_LOBBY);
                 SetBusy(false);
-                if (g_pClientSession->player.TutorialDone() == 0 && !g_pClientSession->tutorialCancel) {
+                if (BoundSession().player.TutorialDone() == 0 && !BoundSession().tutorialCancel) {
                     lobby::ShowBox(GetMessageText(MSG_LOBBY_IS_TUTORIAL), 2);
                     SetPhase(PHASE_TUTORIAL_QUESTION);
                 }
@@ -216,7 +217,7 @@ int CLobbyScreen::Update() {
     }
     if (Reading()) {
         CNetClient* net = Net();
-        if (net && !m_loop.Run(*net, *g_pClientSession, Dt(), *this)) ShowErrorPopup(1);
+        if (net && !m_loop.Run(*net, BoundSession(), Dt(), *this)) ShowErrorPopup(1);
     }
     const int current = Phase();
     const bool inputPhase = current == PHASE_LOBBY || current == PHASE_EXIT_QUESTION || current == PHASE_COMMUNITY ||
@@ -337,14 +338,14 @@ void CLobbyScreen::UpdateLobby() {
             ShowErrorPopup(1);
             return;
         }
-        if (g_pWorldObjectManager) {
-            g_pWorldObjectManager->gameMode = 0;
-            g_pWorldObjectManager->host = 1;
+        {
+            BoundWorld().gameMode = 0;
+            BoundWorld().host = 1;
             // A practice room is kept by this client alone, its creator in the first slot.
-            g_pWorldObjectManager->practiceGame = 1;
-            g_pWorldObjectManager->localSlot = 0;
+            BoundWorld().practiceGame = 1;
+            BoundWorld().localSlot = 0;
         }
-        CClientSession& session = *g_pClientSession;
+        CClientSession& session = BoundSession();
         session.roomNumber = 0;
         // The room opens on the first map of the playable list: a map left over
         // from an earlier room may not be in that list.
@@ -381,10 +382,10 @@ void CLobbyScreen::UpdateLobby() {
         return;
     }
     if (w.TakeCommand(CLobbyWindow::CMD_MAKEROOM)) {
-        if (g_pClientSession->rankNumber >= kMakeRoomRankLimit) {
+        if (BoundSession().rankNumber >= kMakeRoomRankLimit) {
             ShowBoxText(GetMessageText(MSG_LOBBY_NOT_MAKEROOM_BADRANK));
         } else {
-            m_makeRoom->Open(g_pClientSession->rankNumber);
+            m_makeRoom->Open(BoundSession().rankNumber);
         }
         return;
     }
@@ -418,10 +419,10 @@ int CLobbyScreen::UpdatePopup() {
     CZEMDXInput& input = host->Input();
     if (!Shown(m_popup) || !(input.MousePressed(0) || input.MousePressed(1) || input.MousePressed(2))) return 0;
     const std::string name = m_popupSource == POPUP_LOBBY ? m_window->ChosenName() : m_community.ChosenName();
-    CClientSession& session = *g_pClientSession;
+    CClientSession& session = BoundSession();
     const int chosen = m_popup->TakeSelected();
     if (chosen == CConnecterPopup::ITEM_WHISPER) {
-        if (!StartWhisperTo(name.c_str(), m_window->ChatList())) ShowErrorPopup(1);
+        if (!StartWhisperTo(session, name.c_str(), m_window->ChatList())) ShowErrorPopup(1);
     } else if (chosen == CConnecterPopup::ITEM_FRIEND && m_popupSource == POPUP_FRIENDS) {
         // The friend list's second item takes the friend off it, after the question.
         m_community.Window()->PressCommand(CCommunityWindow::BTN_DELETE_FRIEND);
@@ -470,7 +471,7 @@ void CLobbyScreen::UpdateChat() {
     }
     const std::string text = edit->GetText();
     if (text.find_first_not_of(' ') == std::string::npos) return;
-    CClientSession& session = *g_pClientSession;
+    CClientSession& session = BoundSession();
     const ChatRecord* record = ProcessChatInput(m_window->ChatModeLabel(), session, text, m_window->ChatList());
     if (record && record->text.compare(0, 15, "CHAT_SEND_ERROR") == 0) {
         ShowErrorPopup(1);
@@ -492,7 +493,7 @@ void CLobbyScreen::UpdateExitQuestion() {
     const int answer = PollMessageBoxResult(box);
     if (answer == 1) {
         CNetClient* net = Net();
-        if (!net || !SendLobbyQuit(*net, g_pClientSession->accountId)) {
+        if (!net || !SendLobbyQuit(*net, BoundSession().accountId)) {
             box.HideBox();
             ShowErrorPopup(1);
             return;
@@ -515,7 +516,7 @@ void CLobbyScreen::UpdateTutorialQuestion() {
         StartTutorial();
     } else if (answer == 0 || host->Input().KeyReleased(platform::DIK_ESCAPE)) {
         box.HideBox();
-        CClientSession& session = *g_pClientSession;
+        CClientSession& session = BoundSession();
         session.tutorialCancel = 1;
         CTutorialProgress progress;
         progress.SetTutorialCancel(1);
@@ -546,15 +547,14 @@ int CLobbyScreen::StartTutorial() {
         ShowErrorPopup(1);
         return 0;
     }
-    if (CWorldObjectManager* world = g_pWorldObjectManager) {
-        world->gameMode = kTutorialMode;
-        // The player stays logged in through the tutorial, and its end takes him back to the lobby.
-        world->online = 1;
-        // No other machine plays along: this one decides the match's outcomes.
-        world->host = 1;
-    }
+    CWorldObjectManager& world = BoundWorld();
+    world.gameMode = kTutorialMode;
+    // The player stays logged in through the tutorial, and its end takes him back to the lobby.
+    world.online = 1;
+    // No other machine plays along: this one decides the match's outcomes.
+    world.host = 1;
     host->Ui().SetFocus(nullptr);
-    CClientSession& session = *g_pClientSession;
+    CClientSession& session = BoundSession();
     for (CPlayerSlot& slot : session.slots) slot.Reset();
     // The tutorial's map is the first of the tutorial list; the script names it otherwise.
     if (host->MapCount(2) > 0) {
@@ -581,7 +581,7 @@ void CLobbyScreen::CreateRoom() {
     const int mode = m_makeRoom->Settings().Mode();
     IScreenHost* host = ScreenHost();
     const MakeRoomRequest request = m_makeRoom->Request(host->SumMapChecks());
-    if (g_pClientSession->words.HasBadWord(request.title)) {
+    if (BoundSession().words.HasBadWord(request.title)) {
         ShowBoxText(GetMessageText(MSG_LOBBY_ROOMMAKE_FILTER_ERROR));
         return;
     }
@@ -644,7 +644,7 @@ int CLobbyScreen::Leave() {
     IScreenHost* host = ScreenHost();
     host->MessageBox().HideBox();
     host->Input().Reset();
-    CClientSession& session = *g_pClientSession;
+    CClientSession& session = BoundSession();
     if (m_next != NEXT_CHANNEL) host->StopBgm();
     CScreen* nextScreen = nullptr;
     switch (m_next) {
@@ -681,7 +681,7 @@ int CLobbyScreen::Leave() {
 void CLobbyScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }
 
 void CLobbyScreen::OnLobbyEntered(const LobbyEnterResult& result) {
-    CClientSession& session = *g_pClientSession;
+    CClientSession& session = BoundSession();
     session.player = result.record;
     session.money = result.record.Cra();
     m_community.TakeEntryGuild(result.record.GuildState(), result.record.GuildNumber(), result.record.GuildMaster(),
@@ -700,7 +700,7 @@ void CLobbyScreen::OnRoomList(const RoomPage& rooms) {
 }
 
 void CLobbyScreen::OnLobbyUsers(const LobbyUserList& users) {
-    m_window->ShowLobbyUsers(users, g_pClientSession->nickname);
+    m_window->ShowLobbyUsers(users, BoundSession().nickname);
 }
 
 void CLobbyScreen::OnChatLine(const std::string& line, uint32_t colour) {
@@ -708,17 +708,17 @@ void CLobbyScreen::OnChatLine(const std::string& line, uint32_t colour) {
 }
 
 void CLobbyScreen::OnRoomAnswer(uint16_t id, uint8_t result, uint8_t reason, uint16_t room) {
-    CClientSession& session = *g_pClientSession;
+    CClientSession& session = BoundSession();
     CUiManager& ui = ScreenHost()->Ui();
     if (result == 1) {
         ui.SetFocus(nullptr);
         // A room on the server: whatever practice came before is over.
-        if (g_pWorldObjectManager) {
-            g_pWorldObjectManager->practiceGame = 0;
-            g_pWorldObjectManager->gameMode = 0;
+        {
+            BoundWorld().practiceGame = 0;
+            BoundWorld().gameMode = 0;
         }
         if (id == PK_MAKE_ROOM_RESULT) {
-            if (g_pWorldObjectManager) g_pWorldObjectManager->host = 1;
+            BoundWorld().host = 1;
             session.roomNumber = room;
             m_makeRoom->Close();
             BeginLeave(NEXT_ROOM_MADE);
@@ -751,7 +751,7 @@ bool CLobbyScreen::Reading() const {
 int CLobbyScreen::OnOtherPacket(const NetPacket& packet) {
     const int community = m_community.HandleAnswer(packet);
     if (community >= 0) return community;
-    const int result = lobby::HandleOtherMessage(*this, packet);
+    const int result = lobby::HandleOtherMessage(*this, BoundSession(), packet);
     m_community.AfterSharedMessage(packet.id);
     return result;
 }

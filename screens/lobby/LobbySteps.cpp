@@ -48,7 +48,7 @@ bool EnterPressed() {
     return (input.KeyPressed(platform::DIK_RETURN) && !alt) || input.KeyPressed(platform::DIK_NUMPADENTER);
 }
 
-CNetClient* Net() { return g_pClientSession ? g_pClientSession->net : nullptr; }
+CNetClient* Net() { return BoundSession().net; }
 
 void WriteAccountId(const CClientSession& session, uint8_t* out) {
     std::memset(out, 0, kAccountIdSize);
@@ -68,11 +68,11 @@ int AnswerAuthKey(CNetClient& net, const NetPacket& packet, bool reentry) {
     CByteReader reader = packet.Reader();
     const uint32_t key = reader.ReadU32();
     if (!reader.Ok()) return net.CloseMalformed(packet.id, packet.length);
-    return g_pClientSession ? SendEnterServer(net, *g_pClientSession, key, reentry) : 0;
+    return SendEnterServer(net, BoundSession(), key, reentry);
 }
 
-int HandleOtherMessage(CScreen& screen, const NetPacket& packet) {
-    if (HandleCommonMessage(screen, packet, nullptr)) return 1;
+int HandleOtherMessage(CScreen& screen, CClientSession& session, const NetPacket& packet) {
+    if (HandleCommonMessage(screen, session, packet, nullptr)) return 1;
     // A handler that opened the popup itself leaves nothing to show.
     return screen.Phase() >= CScreen::kPhaseErrorPopup ? 1 : 0;
 }

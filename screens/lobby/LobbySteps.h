@@ -46,7 +46,7 @@ void WriteAccountId(const CClientSession& session, uint8_t* out);
 
 // Messages of no screen in particular: the shared handlers. 0 when the
 // error popup is still to be shown.
-int HandleOtherMessage(CScreen& screen, const NetPacket& packet);
+int HandleOtherMessage(CScreen& screen, CClientSession& session, const NetPacket& packet);
 
 // Puts the window in the middle of the back buffer, on whole pixels.
 void CentreWindow(CUiWindow* window, IScreenHost& host);

@@ -101,7 +101,7 @@ void CLobbyWindow::OnRButtonClick(CUiObject* control) {
     platform::CursorPoint cursor{};
     host->Input().GetCursor(&cursor);
     const int32_t row = m_connecters->ItemAtPoint(UiPoint{static_cast<float>(cursor.x), static_cast<float>(cursor.y)});
-    ChooseConnecter(row, g_pClientSession ? std::string_view(g_pClientSession->nickname) : std::string_view());
+    ChooseConnecter(row, std::string_view(BoundSession().nickname));
 }
 
 void CLobbyWindow::ChooseConnecter(int32_t row, std::string_view ownNickname) {

@@ -31,6 +31,7 @@
 #include "ui/ScreenManager.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiManager.h"
+#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/WorldObjectManager.h"
 
@@ -68,7 +69,7 @@ int CLoginScreen::Load() {
     host->SetAltEnterAllowed(false);
     host->SetSwallowSystemKeys(false);
     m_waitCursor = true;
-    if (g_pClientSession) g_pClientSession->returning = false;
+    BoundSession().returning = false;
     host->Input().Reset();
 
     m_window = new CLoginWindow(this);
@@ -238,7 +239,7 @@ int CLoginScreen::HandleLoginResult(const NetPacket& packet) {
     const uint8_t ok = reader.ReadU8();
     if (!reader.Ok()) return net->CloseMalformed(packet.id, packet.length);
     if (ok == 1) {
-        if (g_pClientSession) g_pClientSession->accountId = m_window->IdText();
+        BoundSession().accountId = m_window->IdText();
         host->Ui().SetFocus(nullptr);
         SetPhase(PHASE_ACCEPTED);
         return 1;
@@ -304,10 +305,10 @@ int CLoginScreen::UpdateReplays() {
 int CLoginScreen::StartReplay(bool check) {
     IScreenHost* host = ScreenHost();
     const char* name = m_replayWindow ? m_replayWindow->GetSelectedName() : nullptr;
-    if (!host || !name || !g_pGameCommandManager) return 0;
+    if (!host || !name) return 0;
     const std::string path = host->ReplayFolderPath() + "\\" + name;
     std::string mapName;
-    if (!g_pGameCommandManager->ReadReplayHeader(path.c_str(), &mapName)) {
+    if (!BoundCommands().ReadReplayHeader(path.c_str(), &mapName)) {
         lobby::ShowBox(GetMessageText(MSG_REPLAY_WRONG_FILE_VERSION), 1);
         return 0;
     }
@@ -319,39 +320,39 @@ int CLoginScreen::StartReplay(bool check) {
     }
     const MapListEntry& map = host->Map(list, static_cast<size_t>(index));
     ReplayWorldState world;
-    if (!g_pGameCommandManager->LoadReplay(check ? 1 : 0, path.c_str(), map.dataStamp, map.digest, &world)) {
+    if (!BoundCommands().LoadReplay(check ? 1 : 0, path.c_str(), map.dataStamp, map.digest, &world)) {
         lobby::ShowBox(GetMessageText(MSG_REPLAY_WRONG_DATA), 2);
         return 0;
     }
     // A hero the game data does not hold could not be made for the match: the
     // replay is refused here, as hero select refuses such a choice, with or
     // without the map check (so no question that would only ask again).
-    for (uint32_t heroId : g_pGameCommandManager->heroIds) {
+    for (uint32_t heroId : BoundCommands().heroIds) {
         if (heroId != 0 && !FindGameRecord(CAT_UNIT, heroId)) {
-            g_pGameCommandManager->ClearRecording();
+            BoundCommands().ClearRecording();
             lobby::ShowBox(GetMessageText(MSG_REPLAY_WRONG_DATA), 1);
             return 0;
         }
     }
     // The match the loading screen sets up: the recorded heroes on the map of the replay.
     static_assert(CGameCommandManager::kSlots == CClientSession::kPlayerSlots);
-    if (g_pClientSession) {
-        for (size_t i = 0; i < g_pClientSession->slots.size(); ++i) {
-            g_pClientSession->slots[i].heroId = g_pGameCommandManager->heroIds[i];
-            g_pClientSession->slots[i].bonusLevel = static_cast<int32_t>(g_pGameCommandManager->bonusLevels[i]);
+    {
+        for (size_t i = 0; i < BoundSession().slots.size(); ++i) {
+            BoundSession().slots[i].heroId = BoundCommands().heroIds[i];
+            BoundSession().slots[i].bonusLevel = static_cast<int32_t>(BoundCommands().bonusLevels[i]);
         }
-        g_pClientSession->mapFile = mapName;
-        g_pClientSession->mapId = static_cast<uint32_t>(map.key);
-        g_pClientSession->replayMatchLength = world.matchLength;
-        g_pClientSession->replayRecordIds = std::move(world.slotRecordIds);
-        g_pClientSession->replayScenarioValue = world.scenarioValue;
+        BoundSession().mapFile = mapName;
+        BoundSession().mapId = static_cast<uint32_t>(map.key);
+        BoundSession().replayMatchLength = world.matchLength;
+        BoundSession().replayRecordIds = std::move(world.slotRecordIds);
+        BoundSession().replayScenarioValue = world.scenarioValue;
     }
     // The loading screen sets the match up from the world's mode: a playback
     // keeps the recording it loaded and follows the recording's own player.
-    if (g_pWorldObjectManager) {
-        g_pWorldObjectManager->online = 0;
-        g_pWorldObjectManager->gameMode = 3;
-        g_pWorldObjectManager->SetLocalSlot(
+    {
+        BoundWorld().online = 0;
+        BoundWorld().gameMode = 3;
+        BoundWorld().SetLocalSlot(
             static_cast<int32_t>(std::min<uint32_t>(world.localSlot, CGameCommandManager::kSlots - 1)));
     }
     CScreen* loading = MakeLoadingScreen();

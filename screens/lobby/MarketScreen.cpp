@@ -50,8 +50,8 @@ constexpr int kChatChars = 80;
 constexpr int kSplitDigits = 5;
 enum PopupItem { POPUP_SPLIT, POPUP_TO_UNUSED };
 
-CClientSession& Session() { return *g_pClientSession; }
-InventoryTable& Inventory() { return g_pClientSession->inventory; }
+CClientSession& Session() { return BoundSession(); }
+InventoryTable& Inventory() { return BoundSession().inventory; }
 const CGameDataRegistry& Registry() {
     static const CGameDataRegistry empty(false);
     return g_pGameDataRegistry ? *g_pGameDataRegistry : empty;
@@ -102,7 +102,7 @@ CMarketScreen::~CMarketScreen() {
 
 int CMarketScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager || !g_pClientSession) {
+    if (!host || !g_pResourceManager) {
         ErrorReport().SetError(ERR_DATA, "The market runs without its application");
         return 0;
     }
@@ -274,11 +274,11 @@ int CMarketScreen::HandlePackets() {
             room_chat::ShowReceivedLine(m_received, m_shop->ChatList(), Session(), -1);
             continue;
         }
-        const int item = HandleItemResultPackets(this, m_received);
+        const int item = HandleItemResultPackets(Session(), this, m_received);
         if (item == 0) return 0;
         if (item == 1) return 1;
-        if (HandleSharedRoomPackets(*this, m_received, m_shop->ChatList(), nullptr) == 0) return 1;
-        const int common = HandleCommonMessage(*this, m_received, m_shop->ChatList());
+        if (HandleSharedRoomPackets(*this, Session(), m_received, m_shop->ChatList(), nullptr) == 0) return 1;
+        const int common = HandleCommonMessage(*this, Session(), m_received, m_shop->ChatList());
         return common || Phase() >= kPhaseErrorPopup ? 1 : 0;
     }
 }

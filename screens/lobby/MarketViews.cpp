@@ -60,7 +60,7 @@ void Show(const CardPlace& p, const std::string& name, CResource* icon, const st
 }  // namespace
 
 void CMarketScreen::RefreshItemSlots(int view) {
-    if (!m_shop || !g_pClientSession) return;
+    if (!m_shop) return;
     switch (view) {
         case 0:
             return RefreshShopList();
@@ -108,7 +108,7 @@ void CMarketScreen::RefreshShopList() {
 }
 
 void CMarketScreen::RefreshInventory() {
-    const InventoryTable& inventory = g_pClientSession->inventory;
+    const InventoryTable& inventory = BoundSession().inventory;
     const auto& row = inventory[static_cast<size_t>(std::clamp(m_row, 0, kLastRow))];
     for (int n = 0; n < CShopWindow::kInventoryPlaces; ++n) {
         const CardPlace& place = m_shop->InventoryPlace(n);
@@ -132,7 +132,7 @@ void CMarketScreen::RefreshInventory() {
 
 void CMarketScreen::RefreshCombination() {
     if (!m_combine) return;
-    const InventoryTable& inventory = g_pClientSession->inventory;
+    const InventoryTable& inventory = BoundSession().inventory;
     for (int n = 0; n < CCombineWindow::kPlaces; ++n) Hide(m_combine->Place(n));
     for (int n = 0; n < CShopWindow::kInventoryPlaces; ++n) {
         const CardPlace& place = m_shop->InventoryPlace(n);
@@ -186,7 +186,7 @@ void CMarketScreen::RefreshSearchPage() {
 
 void CMarketScreen::RefreshOwnListings() {
     if (!m_market) return;
-    const InventoryTable& inventory = g_pClientSession->inventory;
+    const InventoryTable& inventory = BoundSession().inventory;
     const InventorySlot* chosen =
         m_req.registration.Valid()
             ? &inventory[static_cast<size_t>(m_req.registration.row)][static_cast<size_t>(m_req.registration.column)]

@@ -126,14 +126,14 @@ CMyInfoScreen::~CMyInfoScreen() {
 
 int CMyInfoScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager || !g_pClientSession || !g_pGameDataRegistry) {
+    if (!host || !g_pResourceManager || !g_pGameDataRegistry) {
         ErrorReport().SetError(ERR_DATA, "The my-info screen runs without its application");
         return 0;
     }
     m_window = new CMyInfoWindow();
     m_layout = g_pResourceManager->GetResource("MYINFO.DUI", RES_LAYOUT, m_window, 1);
     if (!m_layout) return 0;
-    m_lists = BuildMyInfoHeroLists(*g_pGameDataRegistry, g_pClientSession->inventory);
+    m_lists = BuildMyInfoHeroLists(*g_pGameDataRegistry, BoundSession().inventory);
     for (const auto& list : m_lists)
         for (const MyInfoHero& hero : list) {
             if (hero.record->icon.empty()) continue;
@@ -157,8 +157,7 @@ void CMyInfoScreen::FillPlayerCard() {
     int owned = 0, hidden = 0;
     for (size_t row = 0; row < m_lists.size(); ++row)
         for (const MyInfoHero& hero : m_lists[row]) (row == 2 ? hidden : owned) += hero.owned ? 1 : 0;
-    const MyInfoCard card =
-        BuildMyInfoCard(g_pClientSession->player, g_pClientSession->nickname, owned, hidden);
+    const MyInfoCard card = BuildMyInfoCard(BoundSession().player, BoundSession().nickname, owned, hidden);
     CMyInfoWindow& w = *m_window;
     lobby::SetLabel(w.LabelAt(CMyInfoWindow::LABEL_PLAYER), card.player);
     lobby::SetLabel(w.LabelAt(CMyInfoWindow::LABEL_LEVEL), card.level);
@@ -229,7 +228,7 @@ int CMyInfoScreen::Update() {
             if (m_fade.Done()) {
                 host->MessageBox().HideBox();
                 host->StopBgm();
-                CClientSession& session = *g_pClientSession;
+                CClientSession& session = BoundSession();
                 CScreen* next = Phase() == PHASE_TO_MARKET ? MakeMarketScreen() : nullptr;
                 if (!next) {
                     session.roomRefresh = true;
@@ -264,8 +263,8 @@ void CMyInfoScreen::UpdatePage() {
     if (host->Ui().Focus() == w.ChatEdit() && lobby::EnterPressed()) {
         // The page's chat is only shown here; slash commands go out through the chat layer.
         // The own line in white; one the word filter drops stays in the edit.
-        const int typed = room_chat::TakeTypedLine(w.ChatEdit(), w.ChatModeLabel(), w.ChatList(), *g_pClientSession,
-                                                   true, nullptr, {0xffffffu, true});
+        const int typed = room_chat::TakeTypedLine(w.ChatEdit(), w.ChatModeLabel(), w.ChatList(), BoundSession(), true,
+                                                   nullptr, {0xffffffu, true});
         if (typed == room_chat::TYPED_ERROR) ShowErrorPopup(1);
         return;
     }
@@ -293,7 +292,7 @@ int CMyInfoScreen::HandlePackets() {
     while (true) {
         if (!share.Recv(*net, m_received)) return 0;
         if (m_received.id == 0) return 1;
-        if (!HandleCommonMessage(*this, m_received, m_window->ChatList())) return Phase() >= kPhaseErrorPopup ? 1 : 0;
+        if (!HandleCommonMessage(*this, BoundSession(), m_received, m_window->ChatList())) return Phase() >= kPhaseErrorPopup ? 1 : 0;
     }
 }
 

@@ -45,7 +45,7 @@ CNicknameScreen::~CNicknameScreen() {
 
 int CNicknameScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager || !g_pClientSession || !lobby::Net()) {
+    if (!host || !g_pResourceManager || !lobby::Net()) {
         ErrorReport().SetError(ERR_DATA, "The nickname screen runs without its application");
         return SCREEN_FATAL;
     }
@@ -67,7 +67,7 @@ int CNicknameScreen::Load() {
     if (!host->PlayBgmByName("BGM-LOBBY.OGG") && g_pSoundManager && g_pSoundManager->IsEnabled())
         return SCREEN_FATAL;
     m_fade.SetUp(0.0f, 0.0f, width, height, nullptr);
-    m_windowFade = g_pClientSession->returning;
+    m_windowFade = BoundSession().returning;
     if (m_windowFade) {
         m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 1, 0.0f);
         m_select->StartFade(lobby::kFadeRate, 1);
@@ -81,7 +81,7 @@ int CNicknameScreen::Load() {
 
 void CNicknameScreen::RequestList() {
     uint8_t payload[kListRequestSize] = {};
-    lobby::WriteAccountId(*g_pClientSession, payload);
+    lobby::WriteAccountId(BoundSession(), payload);
     lobby::SelectCursor(lobby::kWaitCursor);
     m_waitCursor = true;
     if (!lobby::Net()->SendPacket(PK_NICKNAME_LIST_REQUEST, payload, kListRequestSize)) ShowErrorPopup(1);
@@ -89,7 +89,7 @@ void CNicknameScreen::RequestList() {
 
 int CNicknameScreen::SendNicknamePacket(uint16_t id, const std::string& nickname) {
     uint8_t payload[kNicknamePacketSize] = {};
-    lobby::WriteAccountId(*g_pClientSession, payload);
+    lobby::WriteAccountId(BoundSession(), payload);
     std::memcpy(payload + kAccountIdSize, nickname.data(), std::min(nickname.size(), NicknameList::kNicknameSize - 1));
     return lobby::Net()->SendPacket(id, payload, kNicknamePacketSize);
 }
@@ -103,7 +103,7 @@ int CNicknameScreen::Update() {
             break;
         case PHASE_FADE_IN:
             if (m_windowFade ? !m_select->FadeActive() : m_fade.Done()) {
-                g_pClientSession->returning = false;
+                BoundSession().returning = false;
                 m_select->SetSlotTextAlpha(1.0f);
                 SetPhase(PHASE_CHOOSING);
                 RequestList();
@@ -175,12 +175,12 @@ void CNicknameScreen::UpdateChoosing() {
     }
     const bool join = m_select->TakeRequest(CSelectNicknameWindow::REQUEST_JOIN) || lobby::EnterPressed();
     if (join && !nickname.empty()) {
-        g_pClientSession->nickname = nickname;
+        BoundSession().nickname = nickname;
         lobby::SelectCursor(lobby::kWaitCursor);
         m_waitCursor = true;
         // The setting file is named after the nickname: only a valid one is read.
         CTutorialProgress tutorial;
-        g_pClientSession->tutorialCancel =
+        BoundSession().tutorialCancel =
             IsValidNickname(nickname) && tutorial.LoadTutorialCancel(nickname) ? tutorial.TutorialCancel() : 0;
         m_select->StartFade(lobby::kFadeRate, 0);
         SetPhase(PHASE_JOINING);
@@ -283,7 +283,7 @@ int CNicknameScreen::HandlePackets() {
                 break;
             }
             default:
-                if (!lobby::HandleOtherMessage(*this, m_received)) return 0;
+                if (!lobby::HandleOtherMessage(*this, BoundSession(), m_received)) return 0;
                 break;
         }
         if (Phase() >= kPhaseErrorPopup) return 1;

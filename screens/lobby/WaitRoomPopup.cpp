@@ -36,7 +36,7 @@ int CWaitRoomPopup::Act(CClientSession& session, CUiListBox* chatList) {
     if (m_target.empty()) return OUTCOME_NONE;
     switch (chosen) {
         case ITEM_WHISPER:
-            return StartWhisperTo(m_target.c_str(), chatList) ? OUTCOME_WHISPER : OUTCOME_FAILED;
+            return StartWhisperTo(session, m_target.c_str(), chatList) ? OUTCOME_WHISPER : OUTCOME_FAILED;
         case ITEM_FRIEND:
         case ITEM_BLOCK:
             AddCommunityMember(session, m_target, chosen == ITEM_FRIEND, chatList);
@@ -58,7 +58,7 @@ bool CWaitRoomScreen::UpdatePopup() {
         return true;
     }
     if (!m_popup->Shown() || !(input.MousePressed(0) || input.MousePressed(1) || input.MousePressed(2))) return false;
-    const int outcome = m_popup->Act(*g_pClientSession, m_window->ChatList());
+    const int outcome = m_popup->Act(BoundSession(), m_window->ChatList());
     m_popup->Close();
     if (outcome == CWaitRoomPopup::OUTCOME_FAILED) {
         ShowErrorPopup(1);

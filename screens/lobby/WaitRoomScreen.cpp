@@ -34,6 +34,7 @@
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
+#include "world/BoundServices.h"
 #include "world/MapScenario.h"
 #include "world/WorldObjectManager.h"
 
@@ -45,7 +46,7 @@ constexpr int kChatLimit = 111;
 constexpr int kChatCap = 100;
 constexpr const char* kRandomMapName = "Random Map";
 
-CClientSession& Session() { return *g_pClientSession; }
+CClientSession& Session() { return BoundSession(); }
 
 // The map's image name: its file name without folder and extension, as a DDS.
 std::string MapImageName(const std::string& fileName) {
@@ -73,7 +74,7 @@ CWaitRoomScreen::~CWaitRoomScreen() {
 
 int CWaitRoomScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager || !g_pClientSession || !g_pWorldObjectManager) {
+    if (!host || !g_pResourceManager) {
         ErrorReport().SetError(ERR_DATA, "The waiting room runs without its application");
         return 0;
     }
@@ -122,7 +123,7 @@ int CWaitRoomScreen::Update() {
             if (m_window->ReplayCheck()) m_window->ReplayCheck()->SetChecked(Session().saveReplay != 0);
             Session().wentToMarket = false;
             SetPhase(PHASE_FADE_IN);
-            if (Session().roomRefresh || g_pWorldObjectManager->practiceGame == 1) {
+            if (Session().roomRefresh || BoundWorld().practiceGame == 1) {
                 if (!ShowMapChoice()) return SCREEN_RUNNING;
                 m_mapListBuilt = true;
             }
@@ -143,10 +144,10 @@ int CWaitRoomScreen::Update() {
             if (m_fade.Done()) {
                 CScreen* next = nullptr;
                 if (m_next == NEXT_HERO_SELECT) {
-                    g_pWorldObjectManager->localSlot = std::max(FindOwnRoomSlot(), 0);
-                    g_pWorldObjectManager->heroSelect = 1;
+                    BoundWorld().localSlot = std::max(FindOwnRoomSlot(), 0);
+                    BoundWorld().heroSelect = 1;
                     // Hero select of a practice room talks to no server.
-                    if (Practice()) g_pWorldObjectManager->gameMode = 1;
+                    if (Practice()) BoundWorld().gameMode = 1;
                     next = NewHeroSelectScreen();
                 } else if (m_next == NEXT_MARKET) {
                     next = MakeMarketScreen();
@@ -181,7 +182,7 @@ void CWaitRoomScreen::EnterRoom() {
     if (Practice()) {
         const int index = FindMapIndex(session.room.MapId());
         if (index < 0 && !m_maps.empty()) return;
-        BuildPracticeRoom(session.room, g_pWorldObjectManager->localSlot, session.ownEntry, session.room.MapId(),
+        BuildPracticeRoom(session.room, BoundWorld().localSlot, session.ownEntry, session.room.MapId(),
                           session.room.GuardianChoice());
         RefreshAll();
     }
@@ -288,8 +289,8 @@ void CWaitRoomScreen::Quit() {
     if (Practice()) {
         if (!Sent(SendRoomNotice(*Session().net, PK_PRACTICE_ROOM_LEAVE))) return;
         // The lobby and the rooms after it are the server's again.
-        g_pWorldObjectManager->practiceGame = 0;
-        g_pWorldObjectManager->gameMode = 0;
+        BoundWorld().practiceGame = 0;
+        BoundWorld().gameMode = 0;
         host->Ui().SetFocus(nullptr);
         BeginLeave(NEXT_LOBBY);
         return;
@@ -307,7 +308,7 @@ void CWaitRoomScreen::ChangeTeam() {
         const int to = own == 0 ? 6 : 0;
         const MemberEntry entry = Session().ownEntry;
         BuildPracticeRoom(room, to, entry, room.MapId(), room.GuardianChoice());
-        g_pWorldObjectManager->localSlot = to;
+        BoundWorld().localSlot = to;
         RefreshSlots();
         return;
     }
@@ -396,8 +397,8 @@ int CWaitRoomScreen::ShowMapChoice() {
     IScreenHost* host = ScreenHost();
     CClientSession& session = Session();
     const uint8_t modeByte = session.room.Mode();
-    int list = modeByte <= 1 ? modeByte : g_pWorldObjectManager->mapListIndex;
-    if (g_pWorldObjectManager->practiceGame == 1) {
+    int list = modeByte <= 1 ? modeByte : BoundWorld().mapListIndex;
+    if (BoundWorld().practiceGame == 1) {
         list = 0;
         m_mode = kPracticeMode;
     } else {
@@ -462,7 +463,7 @@ void CWaitRoomScreen::SetTimeLimit(int choice) {
     SetShown(w.GuardianCombo(), true);
     w.GuardianCombo()->SelectItem(choice < static_cast<int>(m_guardianChoices.size()) ? choice : -1);
     w.SetLastChoices(w.MapCombo()->Selected(), w.GuardianCombo()->Selected());
-    if (g_pMapScenario) g_pMapScenario->guardianTime = static_cast<float>(GuardianSeconds(choice));
+    BoundScenario().guardianTime = static_cast<float>(GuardianSeconds(choice));
     if (!Practice()) {
         SetShown(w.ReplayCheck(), true);
         SetShown(w.SaveReplayLabel(), true);
@@ -497,7 +498,7 @@ bool CWaitRoomScreen::OwnChangingTeam() const {
 void CWaitRoomScreen::RefreshSlots() {
     m_window->ShowRoomInfo(Session().room, Practice());
     m_window->ShowPlayerSlots(Session().room, Context());
-    g_pWorldObjectManager->host = IsHost() ? 1 : 0;
+    BoundWorld().host = IsHost() ? 1 : 0;
     m_window->RefreshRoleControls(Session().room, Context(), IsHost());
 }
 
@@ -605,9 +606,9 @@ int CWaitRoomScreen::HandlePackets() {
                 if (cut || ok != 1) return cut ? ReportNetError(28) : ReportServerResult(code);
                 break;
             default: {
-                if (HandleSharedRoomPackets(*this, m_received, m_window ? m_window->ChatList() : nullptr, this) == 0)
+                if (HandleSharedRoomPackets(*this, Session(), m_received, m_window ? m_window->ChatList() : nullptr, this) == 0)
                     break;
-                if (!HandleCommonMessage(*this, m_received, m_window ? m_window->ChatList() : nullptr))
+                if (!HandleCommonMessage(*this, Session(), m_received, m_window ? m_window->ChatList() : nullptr))
                     return Phase() >= kPhaseErrorPopup ? 1 : 0;
                 break;
             }

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CUiListBox list;
     list.CreateEx(nullptr, "ID_CHAT", 0, 0, 200, 100, 1, 5);
     CScreen screen;
-    HandleCommonMessage(screen, packet, &list);
-    HandleCommonMessage(screen, packet, nullptr);
+    HandleCommonMessage(screen, session, packet, &list);
+    HandleCommonMessage(screen, session, packet, nullptr);
     if (session.guildName.size() > 16 || session.guildMaster.size() > 16) __builtin_trap();
     return 0;
 }

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     packet.length = static_cast<uint16_t>(size - 1 > static_cast<size_t>(kMaxPayload) ? kMaxPayload : size - 1);
     std::memcpy(packet.payload.data(), data + 1, packet.length);
     RecordingMarket market;
-    const int lobby = HandleItemResultPackets(nullptr, packet);
-    const int shop = HandleItemResultPackets(&market, packet);
+    const int lobby = HandleItemResultPackets(test.session, nullptr, packet);
+    const int shop = HandleItemResultPackets(test.session, &market, packet);
     if (lobby < 0 || lobby > 1 || shop < 0 || shop > 1) __builtin_trap();
     return 0;
 }

@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(packet.payload.data(), data + 2, packet.length);
     CScreen screen;
     CountingRoom room;
-    const int first = HandleSharedRoomPackets(screen, packet, nullptr, &room);
-    const int market = HandleSharedRoomPackets(screen, packet, nullptr, nullptr);
+    const int first = HandleSharedRoomPackets(screen, session, packet, nullptr, &room);
+    const int market = HandleSharedRoomPackets(screen, session, packet, nullptr, nullptr);
     // The room chat line's reader, on the same bytes.
     RoomChatLine line;
     if (ReadRoomChatLine(packet, &line) && (line.nickname.size() > 16 || line.text.size() > packet.length))

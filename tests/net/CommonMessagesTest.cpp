@@ -66,7 +66,7 @@ protected:
             messages.SetMsg(n, "m" + std::to_string(n) + " %d");
     }
     int Handle(uint16_t id, const std::vector<uint8_t>& payload, CUiListBox* chat) {
-        return HandleCommonMessage(screen, Packet(id, payload), chat);
+        return HandleCommonMessage(screen, session, Packet(id, payload), chat);
     }
 
     CRecordingScreenHost host;
@@ -171,17 +171,17 @@ TEST_F(CommonMessagesTest, SmallFunctions) {
     EXPECT_EQ(GetUserStateName(2), messages.GetMsg(MSG_CHAT_USER_STAGE_LOBBY));
     for (int code = 0; code < 60; ++code)
         EXPECT_EQ(IsChatErrorClass(code), code == 18 || code == 19 || code == 20 || code == 22 || code == 28) << code;
-    EXPECT_EQ(StartWhisperTo("", &list), 1);
+    EXPECT_EQ(StartWhisperTo(session, "", &list), 1);
 
-    EXPECT_EQ(FindOwnRoomSlot(), -1);
+    EXPECT_EQ(FindOwnRoomSlot(session), -1);
     MemberEntry own;
     own.SetNickname(session.nickname);
     session.room.SetMember(7, own);
-    EXPECT_EQ(FindOwnRoomSlot(), 7);
+    EXPECT_EQ(FindOwnRoomSlot(session), 7);
     // The nickname is compared at its own offset, not at the entry's start.
     session.room = RoomRecord();
     std::memcpy(session.room.Member(3), session.nickname.c_str(), session.nickname.size());
-    EXPECT_EQ(FindOwnRoomSlot(), -1);
+    EXPECT_EQ(FindOwnRoomSlot(session), -1);
 }
 
 TEST_F(CommonMessagesTest, EveryIdCutShortChangesNothing) {

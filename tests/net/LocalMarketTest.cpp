@@ -37,7 +37,7 @@ protected:
             EXPECT_EQ(client.RecvPacket(answer), 1);
             if (answer.id == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        HandleItemResultPackets(nullptr, answer);
+        HandleItemResultPackets(session, nullptr, answer);
         return answer;
     }
 

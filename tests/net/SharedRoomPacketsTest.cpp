@@ -143,7 +143,7 @@ protected:
         room.calls.clear();
     }
     int Handle(uint16_t id, const std::vector<uint8_t>& payload) {
-        return HandleSharedRoomPackets(screen, Packet(id, payload), &list, &room);
+        return HandleSharedRoomPackets(screen, session, Packet(id, payload), &list, &room);
     }
 
     CRecordingScreenHost host;

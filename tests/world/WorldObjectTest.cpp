@@ -50,6 +50,21 @@ TEST_F(WorldObjectTest, AuthorityTable) {
     }
 }
 
+// An object whose match has let go stops at the first service it reads and
+// names it: it no longer takes itself for this machine's own unit, nor sends
+// a hit's outcome nowhere, as every other machine would not.
+TEST_F(WorldObjectTest, WithNoMatchBoundTheWorldStopsAndNamesTheMissingService) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CWorldObject* o = manager.CreateObject(0);
+    o->owner = 0;
+    o->hitPoints = 50;
+    testMatch.match.Unbind();
+    EXPECT_DEATH(o->HasLocalAuthority(), "the world object manager was used with no match bound");
+    EXPECT_DEATH(SendHitOutcome(*o, nullptr, 0, 60.0f, true), "the command manager was used with no match bound");
+    ASSERT_EQ(testMatch.match.Bind(), 1);
+    manager.DestroyObject(o);
+}
+
 TEST_F(WorldObjectTest, FriendlinessOfTheNeutralTeams) {
     CWorldObject* a = manager.CreateObject(0);
     CWorldObject* b = manager.CreateObject(0);
