@@ -1,14 +1,16 @@
 // Fuzz target: the mission script parser on arbitrary text, then a start and
-// a few frames of the parsed missions without a world.
+// a few frames of the parsed missions in an empty match.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "world/ScriptManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::UseReports();
+    TestMatch test;
     CScriptManager scripts;
     if (!scripts.OpenText("TUTORIAL.DAT", std::string(reinterpret_cast<const char*>(data), size))) return 0;
     scripts.Start();

@@ -12,6 +12,7 @@
 #include "engine/core/BlockReader.h"
 #include "engine/core/MessageTable.h"
 #include "screens/game/ReplayControlWindow.h"
+#include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t length = GameCommandSize(type);
         if (length == 0 || data[e.offset + 1] != length || e.offset + length > size) __builtin_trap();
     }
+    // The bar reads its playback's clock from the match's command manager.
+    TestMatch test;
     CReplayControlWindow bar(nullptr, contents.world.matchLength);
     bar.RefreshTexts();
     // A whole-second count that wrapped shows as a negative one.

@@ -109,7 +109,10 @@ TEST(StandardEffects, GlowSpreadsABrightSpotAndKeepsTheScene) {
     d.SetRenderTarget(0, s[1]);
     glow->SetTexture("SmallTex", t[2]);
     pass("GAUSSY");
+    // The last pass adds the glow over the scene, which the glow copies to
+    // the back buffer first.
     d.SetRenderTarget(0, back);
+    ASSERT_EQ(d.StretchRect(s[0], nullptr, back, nullptr, TEXF_POINT), GFX_OK);
     glow->SetTexture("NormalTex", t[0]);
     glow->SetTexture("SmallTex", t[1]);
     pass("BLIT");
