@@ -135,9 +135,7 @@ void CLocalTestServer::ServeLobby() {
     m_channel.On(PK_ENTER_SERVER,
                  [](const FakePacket&) { return std::vector<FakePacket>{ResultPacket(PK_ENTER_SERVER_RESULT, 1, 0)}; });
     m_channel.OnFrom(PK_LOBBY_ENTER, [this](int client, const FakePacket& p) { return EnterLobby(client, p); });
-    m_channel.On(PK_ROOM_LIST_REQUEST, [](const FakePacket&) {
-        return std::vector<FakePacket>{{PK_ROOM_LIST, RoomListPayload(CLocalRoom::ListedPage())}};
-    });
+    m_channel.OnFrom(PK_ROOM_LIST_REQUEST, [this](int client, const FakePacket&) { return ListRooms(client); });
     m_channel.On(PK_LOBBY_USER_LIST_REQUEST, [this](const FakePacket&) {
         std::lock_guard<std::mutex> lock(m_mutex);
         const std::vector<std::string> names = m_room.Nicknames();
@@ -177,9 +175,16 @@ CFakeGameServer::Deliveries CLocalTestServer::EnterLobby(int client, const FakeP
     player.cra = m_market.Cra();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_room.SetNickname(client, player.nickname);
-    CFakeGameServer::Deliveries answer{{client, {PK_LOBBY_ENTER_RESULT, LobbyEnterAnswer(1, 0, player)}}};
-    for (int n = 0; n < m_floodLines; ++n)
-        answer.push_back({client, {PK_LOBBY_CHAT, LobbyChatPayload("Flood", "line " + std::to_string(n))}});
+    if (m_floodLines > 0) m_floodDue.insert(client);
+    return {{client, {PK_LOBBY_ENTER_RESULT, LobbyEnterAnswer(1, 0, player)}}};
+}
+
+CFakeGameServer::Deliveries CLocalTestServer::ListRooms(int client) {
+    CFakeGameServer::Deliveries answer{{client, {PK_ROOM_LIST, RoomListPayload(CLocalRoom::ListedPage())}}};
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_floodDue.erase(client))
+        for (int n = 0; n < m_floodLines; ++n)
+            answer.push_back({client, {PK_LOBBY_CHAT, LobbyChatPayload("Flood", "line " + std::to_string(n))}});
     return answer;
 }
 

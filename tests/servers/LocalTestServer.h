@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,9 @@ public:
                      LocalRoomContent content = {});
 
     // A server made to flood: each player who enters the lobby is sent this
-    // many lobby chat lines ("Flood : line <n>") with the entry's answer, as
-    // fast as the connection takes them. 0 (the default): none.
+    // many lobby chat lines ("Flood : line <n>") right behind the first room
+    // list, as fast as the connection takes them; the lobby is whole (its
+    // rooms listed) before the flood reaches it. 0 (the default): none.
     static constexpr int kMaxFloodLines = 1000000;
     void FloodLobby(int lines);
 
@@ -61,12 +63,15 @@ private:
     std::vector<FakePacket> ChannelList() const;
     void ServeLobby();
     CFakeGameServer::Deliveries EnterLobby(int client, const FakePacket& request);
+    CFakeGameServer::Deliveries ListRooms(int client);
 
     const std::string m_host;
     mutable std::mutex m_mutex;
     std::map<std::string, std::array<std::string, kSlots>> m_accounts;
     uint32_t m_nextKey = 0x5EED0001u;
     int m_floodLines = 0;
+    // Players who entered the lobby and have not been flooded yet.
+    std::set<int> m_floodDue;
     const LocalRoomContent m_content;
     CLocalRoom m_room;
     CLocalMarket m_market;

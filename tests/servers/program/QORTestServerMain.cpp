@@ -4,7 +4,7 @@
 //   QORTestServer.run [--ports LOGIN GAME CHANNEL] [--host ADDRESS] [--flood-lobby LINES]
 //
 // --flood-lobby: every player entering the lobby is sent LINES lobby chat
-// lines at once (at most 1000000), for trying the client against a server
+// lines at once behind its first room list (at most 1000000), for trying the client against a server
 // that floods it.
 //
 // Runs until interrupted (SIGINT or SIGTERM).
