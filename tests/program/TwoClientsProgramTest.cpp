@@ -199,8 +199,8 @@ TEST_F(TwoClients, MeetInOneRoomAndPlayOneMatchAtThirtyAndSixtyFramesASecond) {
 
     // Both reach the lobby; the first joins the server's room and hosts it,
     // the second sits down on the other side.
-    ASSERT_TRUE(a.walk->ToLobby("light01", "secret12", "lightside")) << a.walk->Failure();
-    ASSERT_TRUE(b.walk->ToLobby("dark01", "secret12", "darkside")) << b.walk->Failure();
+    ASSERT_TRUE(a.walk->ToLobby("light01", "secret12", "lightside")) << a.walk->Failure() << ReadFileText(a.Output());
+    ASSERT_TRUE(b.walk->ToLobby("dark01", "secret12", "darkside")) << b.walk->Failure() << ReadFileText(b.Output());
     const LayoutFileSpec lobby = LobbyLayout(), room = WaitRoomLayout();
     for (Client* c : {&a, &b}) {
         ASSERT_TRUE(c->walk->Click(lobby, "ID_CHECKBUTTON_BAR_1") && c->walk->Click(lobby, "ID_BUTTON_JOIN") &&
