@@ -117,7 +117,8 @@ TEST_F(SampleMatch, EveryPracticeHeroKillsACreepInSecondsAndFeelsTheCreepsBlows)
 
 TEST_F(SampleMatch, AnEnemyTowerShootsAHeroThatComesNearUntilItFallsAndItStandsUpAtHome) {
     // A hero of each side walks up to a tower of the other: the Darkness's
-    // tower beside its base, the Light's lord's altar beside the Light's.
+    // tower beside its base, the Light's lord's altar beside the Light's. It
+    // strikes the tower while it stands, but falls first.
     const struct {
         const char* hero;
         int side;
@@ -140,11 +141,21 @@ TEST_F(SampleMatch, AnEnemyTowerShootsAHeroThatComesNearUntilItFallsAndItStandsU
         h->RunUntil(30.0f, kStep, [&] { return DistanceXZ(hero->position, c.beside) < 5.0f; });
         ASSERT_LT(DistanceXZ(hero->position, c.beside), 5.0f) << "the hero did not get there";
         const float maxHp = hero->GetStat(5);
+        // The enemy building the hero stands beside, which it strikes back at.
+        CWorldObject* tower = nullptr;
+        for (CWorldObject* o : h->machine(0).map->objects.Objects())
+            if ((o->flags & WO_BUILDING) && o->alive && o->team != hero->team &&
+                (!tower || DistanceXZ(o->position, c.beside) < DistanceXZ(tower->position, c.beside)))
+                tower = o;
+        ASSERT_NE(tower, nullptr);
+        const float towerHp = tower->hitPoints;
 
         h->RunUntil(5.0f, kStep, [&] { return hero->hitPoints < maxHp - 10.0f; });
         EXPECT_LT(hero->hitPoints, maxHp - 10.0f) << "no shot hurt the hero within 5 s";
         h->RunUntil(120.0f, kStep, [&] { return !hero->alive; });
         ASSERT_FALSE(hero->alive) << "the tower never brought the hero down";
+        // The hero's blows told on it while the hero stood.
+        EXPECT_LT(tower->hitPoints, towerHp - 100.0f) << "the hero's blows left the tower whole";
         h->RunUntil(30.0f, kStep, [&] { return hero->alive != 0; });
         ASSERT_TRUE(hero->alive) << "the hero did not come back";
         EXPECT_FLOAT_EQ(hero->hitPoints, hero->GetStat(5));
