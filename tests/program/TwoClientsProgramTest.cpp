@@ -3,8 +3,9 @@
 // and lock folder of its own, their windows side by side on one X server.
 // Both log in and meet in the server's room, the second on the Darkness's
 // side; the second is ready, the host starts, each picks a hero, and both
-// play the match for three minutes of match clock, the first client held at
-// 30 frames a second and the second at 60. Each client logs its checksums
+// play the match for three minutes of match clock, each sending its hero to
+// fight at the creep camp, the first client held at 30 frames a second and
+// the second at 60. Each client logs its checksums
 // (QOR_MATCH_CHECKSUM_LOG); the test holds the two logs side by side.
 //
 // The clients step their worlds by their own frame times, and a record is
@@ -53,11 +54,13 @@ using Clock = std::chrono::steady_clock;
 // Match clock both clients play to.
 constexpr float kMatchSeconds = 180.0f;
 constexpr int kWindowWidth = 1040;
-// Where a right click sends each side's hero, with the camera on it: the
-// Light starts at the map's low corner and walks up the screen and right,
-// the Darkness the other way, so that they meet the other side and the
-// map's units in the middle.
-constexpr WindowPoint kTowardDarkness{712, 150}, kTowardLight{312, 450};
+// Where each player sends the hero: the creep camp near (170, 125) of the
+// 320 by 320 map, whose placed creeps (and the waves that come after the
+// first minute) both sides fight over. The minimap fills 188 by 188 pixels
+// from (6, 572) of the window; a press on it in the normal mode moves the
+// camera there, and the camera's target stands at the middle of the screen.
+constexpr WindowPoint kCampOnMinimap{6 + 170 * 188 / 320, 572 + 188 - 125 * 188 / 320};
+constexpr WindowPoint kScreenMiddle{512, 384};
 
 // One line of a client's checksum log every five seconds of match clock.
 struct LogLine {
@@ -197,14 +200,18 @@ protected:
     }
 
     // Waits (bounded) until both logs reach the clock; meanwhile each player
-    // sends the hero toward the other side every few seconds.
+    // sends the hero to the creep camp every few seconds, as a player does:
+    // the hero chosen (Space), the camera to the camp (the minimap), then an
+    // attack move to the ground there ("a" and a click), so that the hero
+    // strikes every enemy it meets on the way and at the camp.
     bool PlayUntil(float clock) {
         const auto end = test_time::Deadline(std::chrono::minutes(15));
         while (Clock::now() < end) {
             for (Client* c : {&a, &b}) {
-                const WindowPoint to = c == &a ? kTowardDarkness : kTowardLight;
                 c->input->Key("space");
-                c->input->Click(to.x, to.y, 3);
+                c->input->Click(kCampOnMinimap.x, kCampOnMinimap.y);
+                c->input->Key("a");
+                c->input->Click(kScreenMiddle.x, kScreenMiddle.y);
             }
             const std::vector<LogLine> la = ReadLog(a.Log()), lb = ReadLog(b.Log());
             if (!la.empty() && !lb.empty() && la.back().clock >= clock && lb.back().clock >= clock) return true;
@@ -303,10 +310,10 @@ TEST_F(TwoClients, MeetInOneRoomAndPlayOneMatchAtThirtyAndSixtyFramesASecond) {
     ASSERT_NE(last, nullptr);
     std::printf("  after the last frames both ran (%s): gold%s, kills%s\n", last->frames.c_str(),
                 Numbers(last->gold).c_str(), Numbers(last->kills).c_str());
-    // Whether anyone killed depends on where the walks toward the other side
-    // met the map's units: printed above, not required, until the heroes are
-    // driven to fight.
-    EXPECT_GT(la[n - 1].units.size(), 2u) << "the heroes and the map's units";
+    // Both heroes fought at the camp: each player killed, and both clients
+    // hold the same kills and gold for it (compared above at every point).
+    EXPECT_GT(last->kills[0], 0) << a.name << " (the Light's first slot) killed nothing";
+    EXPECT_GT(last->kills[6], 0) << b.name << " (the Darkness's first slot) killed nothing";
 }
 
 }  // namespace
