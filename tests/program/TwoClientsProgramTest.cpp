@@ -3,7 +3,7 @@
 // and lock folder of its own, their windows side by side on one X server.
 // Both log in and meet in the server's room, the second on the Darkness's
 // side; the second is ready, the host starts, each picks a hero, and both
-// play the match for three minutes of match clock, each sending its hero to
+// play the match for two minutes of match clock, each sending its hero to
 // fight at the creep camp, the first client held at 30 frames a second and
 // the second at 60. Each client logs its checksums
 // (QOR_MATCH_CHECKSUM_LOG); the test holds the two logs side by side.
@@ -51,8 +51,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Match clock both clients play to.
-constexpr float kMatchSeconds = 180.0f;
+// Match clock both clients play to: the camp's placed creeps and its first
+// two waves (at one and two minutes) for the heroes to fight over.
+constexpr float kMatchSeconds = 120.0f;
 constexpr int kWindowWidth = 1040;
 // Where each player sends the hero: the creep camp near (170, 125) of the
 // 320 by 320 map, whose placed creeps (and the waves that come after the
