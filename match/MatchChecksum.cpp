@@ -122,9 +122,9 @@ void VisitSkills(const CCombatObject& c, Sink& s) {
     }
 }
 
+// The places that hold an item, each with its place.
 template <class Sink>
-void VisitItems(const CUnit& u, Sink& s) {
-    // The places that hold an item, each with its place.
+void VisitHeldItems(const CUnit& u, Sink& s) {
     for (uint32_t held = u.HeldSlots(); held; held &= held - 1) {
         const int i = std::countr_zero(held);
         const CInventoryItem* item = u.Item(i);
@@ -132,6 +132,11 @@ void VisitItems(const CUnit& u, Sink& s) {
         s.Add("item.record", i, item->recordId);
         s.Add("item.charges", i, Bits(item->charges));
     }
+}
+
+template <class Sink>
+void VisitItems(const CUnit& u, Sink& s) {
+    VisitHeldItems(u, s);
     int n = 0;
     for (const CInventoryItem* item : u.itemsInUse) {
         s.Add("inUse.record", n, item ? item->recordId : 0u);
@@ -305,13 +310,8 @@ void VisitDecided(const CMatch& match, Sink& s) {
         if (!o->IsUnit()) continue;
         const auto& u = static_cast<const CUnit&>(*o);
         s.Add("object.experience", id, Bits(u.experience));
-        for (uint32_t held = u.HeldSlots(); held; held &= held - 1) {
-            const int place = std::countr_zero(held);
-            const CInventoryItem* item = u.Item(place);
-            s.Add("object.itemPlace", id, Bits(place));
-            s.Add("object.item", id, item->recordId);
-            s.Add("object.itemCharges", id, Bits(item->charges));
-        }
+        s.Add("object.items", id, u.HeldSlots());
+        VisitHeldItems(u, s);
     }
 }
 
