@@ -4,8 +4,9 @@
 // quiet machine), its resident memory 5 s after start (target at most
 // 256 MB) and its CPU on the idle first screen (target under a quarter of a
 // core). The first frame is seen from outside, as the player sees it: the
-// first whole picture the client puts into its window (first_frame_ms), and
-// beside it the moment the middle of the window (on a black X server) is no
+// first whole picture the client puts into its window (first_frame_ms; the
+// client's CPU until then, all threads, beside it: what a shared machine
+// leaves repeatable), and beside it the moment the middle of the window (on a black X server) is no
 // longer black, the logo coming through its fade (first_picture_ms). Beside it the client's CPU while it waits on the login screen, after
 // the logos, with nothing happening, and in the lobby the local test server
 // serves, reached as a player reaches it (tests/program/LobbyWalk): an idle
@@ -284,7 +285,7 @@ void BM_StartClientToFirstFrame(benchmark::State& state) {
     ClientStage stage(state);
     if (!stage.display) return;
     const double settle = BenchSmokeRun() ? 1.0 : 5.0;
-    double firstFrame = 0, firstPicture = 0, resident = 0;
+    double firstFrame = 0, firstFrameCpu = 0, firstPicture = 0, resident = 0;
     CpuSplit idleCpu;
     for (auto _ : state) {
         FirstPresentWatch presents(stage.display);
@@ -296,6 +297,7 @@ void BM_StartClientToFirstFrame(benchmark::State& state) {
         pid_t client = stage.StartClient();
         const bool shown = stage.WaitFor(client, 60, [&presents](Display*) { return presents.Presented(); });
         firstFrame = Since(t0);
+        firstFrameCpu = CpuSecondsSplit(client).process;
         state.SetIterationTime(firstFrame);
         const bool pictured = shown && stage.WaitFor(client, 60, &ShowsFrame);
         firstPicture = Since(t0);
@@ -310,6 +312,7 @@ void BM_StartClientToFirstFrame(benchmark::State& state) {
         Stop(client);
     }
     state.counters["first_frame_ms"] = firstFrame * 1000;
+    state.counters["first_frame_cpu_ms"] = firstFrameCpu * 1000;
     state.counters["first_picture_ms"] = firstPicture * 1000;
     state.counters["resident_mb"] = resident;
     SetShareCounters(state, idleCpu);
