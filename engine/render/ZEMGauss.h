@@ -23,10 +23,19 @@
 // 8.4 at 1024 x 768 on two renderer threads), and the first passes read
 // point-sampled texels at fixed offsets rather than fetches by computed
 // index (about 1.0 ms of it in all).
+//
+// The add is drawn only over the parts of the screen that it changes: the
+// blurred glow is read back (a sixteenth of the scene's pixels, which the add
+// has to wait for anyway) and the add covers the tiles near a glowing texel
+// (GlowingRects). Where the glow is black it adds nothing, so the picture is
+// the same, and a software renderer, which shades every pixel a draw covers,
+// spends the full-size pass (about 6 of 10 ms at 1024 x 768 on two renderer
+// threads) on the glowing part of the screen only.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/GfxDevice.h"
 #include "platform/GfxEffect.h"
@@ -56,6 +65,9 @@ public:
     // The four passes; the caller has drawn the scene into Target(0).
     void Render();
     void DrawPass(const char* technique);
+    // The pass over the given rectangles of the target (pixels) only.
+    void DrawPassOver(const char* technique, const std::vector<platform::GfxRect>& rects, uint32_t targetWidth,
+                      uint32_t targetHeight);
     // Harmless when nothing was made or twice.
     void Release();
 
@@ -87,6 +99,9 @@ private:
     std::array<platform::CGfxTexture*, 3> m_targets{};
     std::array<platform::CGfxSurface*, 3> m_surfaces{};
     platform::CGfxSurface* m_backBuffer = nullptr;
+    // The blurred glow read back, kept from frame to frame.
+    std::vector<uint32_t> m_glowTexels;
+    std::vector<platform::GfxRect> m_glowRects;
     std::array<std::array<uint32_t, 5>, 2> m_savedSamplers{};
     std::array<uint32_t, 4> m_savedBlend{};
     float m_factor = 0;
@@ -101,3 +116,15 @@ void ComputeGaussWeights(float deviation, float scale, float out[CZEMGauss::kTap
 // standing for the mean of its pixels. Taps the kernel does not reach are 0; a
 // reduction of 1 gives w itself.
 void GlowTexelWeights(const float w[CZEMGauss::kTaps], uint32_t reduction, float out[CZEMGauss::kTaps]);
+
+// Glow texels a side of the tiles that GlowingRects marks.
+inline constexpr uint32_t kGlowTile = 8;
+// The rectangles of a width x height picture to which a glow of glowWidth x
+// glowHeight texels (ARGB, top row first), read through linear filtering,
+// adds anything: the tiles of kGlowTile texels a side with a texel of any
+// colour within two texels (linear filtering reads a texel's neighbours, and
+// a glow side rounded up shifts a pixel's texels by less than one), joined
+// along each row of tiles, in pixels, inside the picture. Empty when no texel
+// glows.
+std::vector<platform::GfxRect> GlowingRects(const std::vector<uint32_t>& texels, uint32_t glowWidth,
+                                            uint32_t glowHeight, uint32_t width, uint32_t height);
