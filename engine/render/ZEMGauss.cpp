@@ -66,15 +66,16 @@ std::vector<GfxRect> GlowingRects(const std::vector<uint32_t>& texels, uint32_t 
                 for (uint32_t tx = tx0; tx <= tx1; ++tx) marked[static_cast<size_t>(ty) * tilesX + tx] = 1;
         }
     }
-    // Texel edge e of glowSide texels to pixels of a side of pixels, outward.
-    auto toPixels = [](uint32_t e, uint32_t glowSide, uint32_t pixels, bool up) {
-        const uint64_t scaled = static_cast<uint64_t>(e) * pixels;
-        const uint64_t p = up ? (scaled + glowSide - 1) / glowSide : scaled / glowSide;
+    // Texel edge e of glowSide texels to the pixel edge of a side of pixels:
+    // one rounding for every edge, so that neighbouring rectangles meet
+    // without a gap or a row drawn twice (the add would add twice there).
+    auto toPixels = [](uint32_t e, uint32_t glowSide, uint32_t pixels) {
+        const uint64_t p = (static_cast<uint64_t>(e) * pixels + glowSide - 1) / glowSide;
         return static_cast<int32_t>(std::min<uint64_t>(p, pixels));
     };
     for (uint32_t ty = 0; ty < tilesY; ++ty) {
-        const int32_t top = toPixels(ty * kGlowTile, glowHeight, height, false);
-        const int32_t bottom = toPixels(std::min((ty + 1) * kGlowTile, glowHeight), glowHeight, height, true);
+        const int32_t top = toPixels(ty * kGlowTile, glowHeight, height);
+        const int32_t bottom = toPixels(std::min((ty + 1) * kGlowTile, glowHeight), glowHeight, height);
         for (uint32_t tx = 0; tx < tilesX;) {
             if (!marked[static_cast<size_t>(ty) * tilesX + tx]) {
                 ++tx;
@@ -82,8 +83,8 @@ std::vector<GfxRect> GlowingRects(const std::vector<uint32_t>& texels, uint32_t 
             }
             uint32_t end = tx;
             while (end < tilesX && marked[static_cast<size_t>(ty) * tilesX + end]) ++end;
-            const int32_t left = toPixels(tx * kGlowTile, glowWidth, width, false);
-            const int32_t right = toPixels(std::min(end * kGlowTile, glowWidth), glowWidth, width, true);
+            const int32_t left = toPixels(tx * kGlowTile, glowWidth, width);
+            const int32_t right = toPixels(std::min(end * kGlowTile, glowWidth), glowWidth, width);
             if (right > left && bottom > top) rects.push_back(GfxRect{left, top, right, bottom});
             tx = end;
         }
