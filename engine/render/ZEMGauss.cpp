@@ -48,12 +48,12 @@ void GlowTexelWeights(const float w[CZEMGauss::kTaps], uint32_t reduction, float
 }
 
 std::vector<GfxRect> GlowingRects(const std::vector<uint32_t>& texels, uint32_t glowWidth, uint32_t glowHeight,
-                                  uint32_t width, uint32_t height) {
+                                  uint32_t width, uint32_t height, uint32_t spread) {
     std::vector<GfxRect> rects;
     if (!glowWidth || !glowHeight || texels.size() < static_cast<size_t>(glowWidth) * glowHeight) return rects;
     const uint32_t tilesX = (glowWidth + kGlowTile - 1) / kGlowTile, tilesY = (glowHeight + kGlowTile - 1) / kGlowTile;
     std::vector<uint8_t> marked(static_cast<size_t>(tilesX) * tilesY, 0);
-    constexpr uint32_t kReach = 2;
+    const uint32_t kReach = spread + 2;
     for (uint32_t y = 0; y < glowHeight; ++y) {
         const uint32_t* row = texels.data() + static_cast<size_t>(y) * glowWidth;
         for (uint32_t x = 0; x < glowWidth; ++x) {
@@ -247,20 +247,35 @@ bool CZEMGauss::Ready() const {
 
 void CZEMGauss::Render() {
     if (!Ready()) return;
-    // Each pass writes every texel of its target: only the depth is cleared.
-    const uint32_t clear = CLEAR_ZBUFFER;
     SetGlowSamplers();
+    // The bright pass writes every texel of its target: only the depth is cleared.
     m_device->SetRenderTarget(0, m_surfaces[1]);
-    m_device->Clear(0, nullptr, clear, 0xFF000000, 1.0f, 0);
+    m_device->Clear(0, nullptr, CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     m_effect->SetTexture("NormalTex", m_targets[0]);
     DrawPass("LUMINANCE");
+    // The blur and the add are drawn only near the bright texels, read back
+    // here: elsewhere they would write black and add nothing. The blur's
+    // target is cleared black for the texels it does not draw; the bright
+    // target holds black there already.
+    const bool known = !GfxFailed(m_device->ReadSurface(m_surfaces[1], &m_glowTexels));
+    constexpr auto kSpread = static_cast<uint32_t>(kTexelReach);
+    if (known) {
+        m_blurRects = GlowingRects(m_glowTexels, GlowWidth(), GlowHeight(), GlowWidth(), GlowHeight(), kSpread);
+        m_glowRects = GlowingRects(m_glowTexels, GlowWidth(), GlowHeight(), m_width, m_height, kSpread);
+    }
+    auto drawPass = [&](const char* technique, const std::vector<GfxRect>& rects, uint32_t w, uint32_t h) {
+        if (known)
+            DrawPassOver(technique, rects, w, h);
+        else
+            DrawPass(technique);
+    };
     m_device->SetRenderTarget(0, m_surfaces[2]);
-    m_device->Clear(0, nullptr, clear, 0xFF000000, 1.0f, 0);
+    m_device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     m_effect->SetTexture("SmallTex", m_targets[1]);
-    DrawPass("GAUSSX");
+    drawPass("GAUSSX", m_blurRects, GlowWidth(), GlowHeight());
     m_device->SetRenderTarget(0, m_surfaces[1]);
     m_effect->SetTexture("SmallTex", m_targets[2]);
-    DrawPass("GAUSSY");
+    drawPass("GAUSSY", m_blurRects, GlowWidth(), GlowHeight());
     // The scene goes to the back buffer as a copy, and the glow is added
     // over it: a drawn pass that read the scene too cost a software renderer
     // a fifth more than the copy and the add together.
@@ -272,13 +287,7 @@ void CZEMGauss::Render() {
         m_device->SetSamplerState(stage, SAMP_MAGFILTER, TEXF_LINEAR);
         m_device->SetSamplerState(stage, SAMP_MINFILTER, TEXF_LINEAR);
     }
-    // The add only where the glow is not black: elsewhere it adds nothing.
-    if (GfxFailed(m_device->ReadSurface(m_surfaces[1], &m_glowTexels))) {
-        DrawPass("BLIT");
-    } else {
-        m_glowRects = GlowingRects(m_glowTexels, GlowWidth(), GlowHeight(), m_width, m_height);
-        DrawPassOver("BLIT", m_glowRects, m_width, m_height);
-    }
+    drawPass("BLIT", m_glowRects, m_width, m_height);
     RestoreSamplers();
 }
 
