@@ -1,7 +1,7 @@
 // The glow's four passes at 1024 x 768 on the headless GL device, on two
-// scenes: a white square (a sixteenth of the screen) on black, and white
+// scenes: a white square of 200 x 150 pixels on black, and white
 // squares spread over the whole screen, whose glow reaches every tile of the
-// add (the most the add can cost). Figures: the time a frame and the
+// blur and the add (the most they can cost). Figures: the time a frame and the
 // process's CPU a frame (the driver's threads draw), the first target 15 ms
 // a frame. Each frame ends with a present, so that the passes are finished
 // before the clock stops. One frame is drawn before the clock starts: the

@@ -79,9 +79,10 @@ std::vector<uint8_t> GaussEffectFile() {
     // with fixed offsets from the block's first pixel, the edges clamped by
     // the sampler: a software renderer runs such reads far cheaper than a
     // loop of fetches by computed index. Most of a played scene is under the
-    // threshold: where every pixel a texel and its neighbours read is (a
-    // software renderer shades texels in blocks and skips a branch no texel of
-    // the block takes), the thresholds, a third of the pass, are not run.
+    // threshold: where every pixel a texel reads is, the texel is black and
+    // its thresholds (about a third of the pass) are not run; a software
+    // renderer shades texels in blocks and skips a branch that no texel of
+    // the block takes.
     const int r = static_cast<int>(CZEMGauss::kReduction);
     std::string luminanceSource =
         "in vec2 uv;\nuniform sampler2D NormalTex;\nout vec4 o;\n"
