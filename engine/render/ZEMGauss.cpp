@@ -253,11 +253,13 @@ void CZEMGauss::Render() {
     m_device->Clear(0, nullptr, CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     m_effect->SetTexture("NormalTex", m_targets[0]);
     DrawPass("LUMINANCE");
-    // The blur and the add are drawn only near the bright texels, read back
-    // here: elsewhere they would write black and add nothing. The blur's
-    // target is cleared black for the texels it does not draw; the bright
-    // target holds black there already.
-    const bool known = !GfxFailed(m_device->ReadSurface(m_surfaces[1], &m_glowTexels));
+    // Where a read-back is cheap (a software renderer), the blur and the add
+    // are drawn only near the bright texels, read back here: elsewhere they
+    // would write black and add nothing. The blur's target is cleared black
+    // for the texels it does not draw; the bright target holds black there
+    // already. A GPU draws the whole passes rather than stall on the read.
+    const bool known =
+        m_device->ReadsBackCheaply() && !GfxFailed(m_device->ReadSurface(m_surfaces[1], &m_glowTexels));
     constexpr auto kSpread = static_cast<uint32_t>(kTexelReach);
     if (known) {
         m_blurRects = GlowingRects(m_glowTexels, GlowWidth(), GlowHeight(), GlowWidth(), GlowHeight(), kSpread);

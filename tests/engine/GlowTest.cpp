@@ -49,6 +49,35 @@ TEST(Glow, ReleaseIsHarmlessAndASizeOfZeroDividesNothing) {
     GfxRelease(effect);
 }
 
+// A read-back every frame is cheap where the pixels are in memory already;
+// a GPU would first finish every draw queued before it, so there the passes
+// are drawn whole and nothing is read back.
+TEST(Glow, ReadsTheBrightTargetBackOnlyWhereThatIsCheap) {
+    for (const bool cheap : {true, false}) {
+        SCOPED_TRACE(cheap ? "read back cheaply" : "a GPU");
+        struct CCountingDevice : CGfxRecordingDevice {
+            explicit CCountingDevice(bool cheap) : cheap(cheap) {}
+            bool ReadsBackCheaply() const override { return cheap; }
+            GfxResult ReadSurface(CGfxSurface* surface, std::vector<uint32_t>* argb) override {
+                ++reads;
+                return CGfxRecordingDevice::ReadSurface(surface, argb);
+            }
+            bool cheap;
+            int reads = 0;
+        } device(cheap);
+        CGfxEffect* effect = nullptr;
+        std::vector<uint8_t> bytes = GaussEffectFile();
+        ASSERT_EQ(CreateEffect(&device, bytes.data(), bytes.size(), &effect), GFX_OK);
+        CZEMGauss glow(&device);
+        glow.SetSize(kSize, kSize, 0.25f);
+        ASSERT_EQ(glow.Create(effect, FMT_A8R8G8B8), 1);
+        glow.Render();
+        EXPECT_EQ(device.reads, cheap ? 1 : 0);
+        glow.Release();
+        GfxRelease(effect);
+    }
+}
+
 // The glow a full-size pass would give, one channel: the bright part of
 // every pixel, blurred across and down with the 7-tap kernel (edges clamped),
 // added to the scene at the player's strength.
