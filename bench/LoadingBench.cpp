@@ -64,9 +64,7 @@ void PrepareFolder() {
         MakeSampleGameFolder(folder);
         return folder;
     }();
-    platform::SetWorkingFolder(path);
-    platform::SetRegistry(platform::CreateMemoryRegistry());
-    platform::TheRegistry().SetDword(kOptionsKeyPath, "WindowMode", 1);
+    UseGameFolderWindowed(path);
 }
 
 void LoadTwelveHeroes(benchmark::State& state, bool onGl) {

@@ -44,9 +44,7 @@ void PrepareFolder() {
         MakeSampleGameFolder(folder);
         return folder;
     }();
-    platform::SetWorkingFolder(path);
-    platform::SetRegistry(platform::CreateMemoryRegistry());
-    platform::TheRegistry().SetDword(kOptionsKeyPath, "WindowMode", 1);
+    UseGameFolderWindowed(path);
 }
 
 // The client from the loading screen into the match's play, the local hero a
