@@ -60,11 +60,13 @@ std::string CMatchChecksumLog::FramesLine(const CMatch& match) {
     return buffer + GoldAndKills(match) + "\n";
 }
 
-void CMatchChecksumLog::RecordsRun(const CMatch& match) {
+void CMatchChecksumLog::RecordsRun(const CMatch& match, bool noneWaits) {
     const uint32_t frames = match.Commands().FramesUnpacked();
     if (!Active() || frames == m_frames) return;
     m_frames = frames;
+    if (!noneWaits) return;
     Append(FramesLine(match));
+    AppendTo(m_path + kFieldsSuffix, FieldsLine(match));
 }
 
 void CMatchChecksumLog::Advance(const CMatch& match) {
@@ -73,9 +75,24 @@ void CMatchChecksumLog::Advance(const CMatch& match) {
     Append(Line(match));
 }
 
-void CMatchChecksumLog::Append(const std::string& line) {
+std::string CMatchChecksumLog::FieldsLine(const CMatch& match) {
+    const CGameCommandManager& commands = match.Commands();
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "frames %" PRIu32 " %016" PRIx64, commands.FramesUnpacked(),
+                  commands.FrameChain());
+    std::string line = buffer;
+    for (const ChecksumField& field : CMatchChecksum::DecidedFields(match)) {
+        std::snprintf(buffer, sizeof buffer, "=%" PRIx32, field.bits);
+        line += " " + field.name + buffer;
+    }
+    return line + "\n";
+}
+
+void CMatchChecksumLog::Append(const std::string& line) { AppendTo(m_path, line); }
+
+void CMatchChecksumLog::AppendTo(const std::string& path, const std::string& line) {
     // Opened for each line, so that a client killed at any point leaves whole lines.
-    std::FILE* f = std::fopen(m_path.c_str(), "a");
+    std::FILE* f = std::fopen(path.c_str(), "a");
     const bool written = f && std::fwrite(line.data(), 1, line.size(), f) == line.size();
     if (f && std::fclose(f) != 0) return Unwritable();
     if (!written) Unwritable();

@@ -5,11 +5,18 @@
 //
 // Each client steps its world by its own frame times, so no two clients
 // stand at the same match clock; what they share is the order of the
-// frames the server relays. Once a turn has run every record of the frames
-// that came (none left waiting), a line names how many frames came and
-// their heads, with the checksum of what the records decide: two clients'
-// lines with the same frames must carry the same checksum.
+// frames the server relays. When a turn has run every record of the frames
+// that came in it (none left waiting), a line names how many frames came
+// and their heads, with the checksum of what the records decide: two
+// clients' lines with the same frames must carry the same checksum. Frames
+// whose records wait (a unit that cannot take its order yet) get no line:
+// their records run on a later turn, after this machine's world and
+// scenario have moved on their own clock, so the state then is no point the
+// other machines share.
 //   "frames <n> <chain hex> decided <hex> gold <g0..g11> kills <k0..k11>"
+// and beside it, in the file of the same name with ".decided" added, the
+// fields that checksum is made of, so that a test names where two parted:
+//   "frames <n> <chain hex> <field>=<hex> ..." (one line)
 // Every few seconds of match clock, a line with the clock, the whole
 // world's checksum, the units alive, each player's gold and kills and each
 // combat unit's place and hit points, to measure how far the rest drifts:
@@ -28,6 +35,7 @@ public:
     // Seconds of match clock between two lines.
     static constexpr float kInterval = 5.0f;
     static constexpr const char* kVariable = "QOR_MATCH_CHECKSUM_LOG";
+    static constexpr const char* kFieldsSuffix = ".decided";
 
     // The file the environment names, or none.
     static CMatchChecksumLog FromEnvironment();
@@ -37,9 +45,9 @@ public:
     // Once a turn, after the match advanced: a line whenever its clock has
     // passed the next multiple of the interval.
     void Advance(const CMatch& match);
-    // After the turn's records, when none waits: a line when frames have
-    // come since the last.
-    void RecordsRun(const CMatch& match);
+    // After the turn's records: a line when frames have come since the last
+    // turn and none of their records waits.
+    void RecordsRun(const CMatch& match, bool noneWaits);
     // A new match: the next line at the first interval of its clock.
     void Restart() {
         m_next = kInterval;
@@ -48,9 +56,11 @@ public:
     // The lines for the match as it stands.
     static std::string Line(const CMatch& match);
     static std::string FramesLine(const CMatch& match);
+    static std::string FieldsLine(const CMatch& match);
 
 private:
     void Append(const std::string& line);
+    void AppendTo(const std::string& path, const std::string& line);
     void Unwritable();
 
     std::string m_path;

@@ -124,6 +124,33 @@ std::vector<Decided> ReadDecided(const std::string& path) {
     return lines;
 }
 
+// The fields of the decided checksum at these frames as each client logged
+// them beside its log: the first few where the two part (a field that one
+// has and the other lacks shows as differing names, and ends the list).
+std::string PartedFields(const std::string& logA, const std::string& logB, const std::string& frames) {
+    auto fields = [&](const std::string& log) {
+        std::vector<std::string> words;
+        for (const std::string& text : Lines(log + ".decided", "frames " + frames)) {
+            std::istringstream in(text);
+            words.clear();
+            for (std::string word; in >> word;) words.push_back(word);
+        }
+        return words;
+    };
+    const std::vector<std::string> a = fields(logA), b = fields(logB);
+    if (a.empty() || b.empty()) return " (no fields logged)";
+    std::string text;
+    int shown = 0;
+    for (size_t i = 3; i < std::max(a.size(), b.size()) && shown < 6; ++i) {
+        const std::string wa = i < a.size() ? a[i] : "-", wb = i < b.size() ? b[i] : "-";
+        if (wa == wb) continue;
+        text += "\n    " + wa + " | " + wb;
+        ++shown;
+        if (wa.substr(0, wa.find('=')) != wb.substr(0, wb.find('='))) break;
+    }
+    return text;
+}
+
 std::string Numbers(const std::vector<long>& values) {
     std::string text;
     for (long v : values) text += " " + std::to_string(v);
@@ -281,7 +308,7 @@ TEST_F(TwoClients, MeetInOneRoomAndPlayOneMatchAtThirtyAndSixtyFramesASecond) {
             ADD_FAILURE() << "after frames " << d.frames << ": " << a.name << " " << d.decided << " gold"
                           << Numbers(d.gold) << " kills" << Numbers(d.kills) << "; " << b.name << " "
                           << other->second->decided << " gold" << Numbers(other->second->gold) << " kills"
-                          << Numbers(other->second->kills);
+                          << Numbers(other->second->kills) << PartedFields(a.Log(), b.Log(), d.frames);
     }
     EXPECT_EQ(differed, 0) << "of " << compared << " points where both had run the same frames";
     EXPECT_GT(compared, 20) << "points both logged, of " << da.size() << " and " << db.size();

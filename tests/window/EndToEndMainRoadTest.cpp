@@ -100,8 +100,11 @@ TEST_F(EndToEndMainRoad, FromStartUpToTheLoadingScreen) {
     // seconds; later by the frames the clock steps through (it steps on
     // every reading, the sound's and the servers' threads read it too, and
     // more of their readings fall into each frame on a loaded machine while
-    // the idle lobby waits for the display instead of drawing).
-    EXPECT_GE(keepAlives[1] - keepAlives[0], 10000u - kFrameMs);
+    // the idle lobby waits for the display instead of drawing). The server
+    // stamps each on receipt, after the readings that fell between the send
+    // and its thread's turn, which a loaded machine makes several: the first
+    // stamped late makes the gap look shorter by as many steps.
+    EXPECT_GE(keepAlives[1] - keepAlives[0], 10000u - 30 * kFrameMs);
     EXPECT_LE(keepAlives[1] - keepAlives[0], 20000u);
     EXPECT_EQ(keepAlives.size(), 2u);
 
