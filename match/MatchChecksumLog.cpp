@@ -61,10 +61,17 @@ std::string CMatchChecksumLog::FramesLine(const CMatch& match) {
 }
 
 void CMatchChecksumLog::RecordsRun(const CMatch& match, bool noneWaits) {
+    if (!Active()) return;
     const uint32_t frames = match.Commands().FramesUnpacked();
-    if (!Active() || frames == m_frames) return;
+    // A record's order starts in the world's next step (a revived hero
+    // stands up there), so the machines agree only where at least one step
+    // came between two frames: two frames run in one turn skip the step
+    // that the other machine took between them.
+    const bool oneFrameAfterAStep = frames == m_frames + 1 && m_settled;
+    const bool fresh = frames != m_frames;
     m_frames = frames;
-    if (!noneWaits) return;
+    m_settled = noneWaits;
+    if (!fresh || !oneFrameAfterAStep || !noneWaits) return;
     Append(FramesLine(match));
     AppendTo(m_path + kFieldsSuffix, FieldsLine(match));
 }

@@ -8,11 +8,13 @@
 // frames the server relays. When a turn has run every record of the frames
 // that came in it (none left waiting), a line names how many frames came
 // and their heads, with the checksum of what the records decide: two
-// clients' lines with the same frames must carry the same checksum. Frames
-// whose records wait (a unit that cannot take its order yet) get no line:
-// their records run on a later turn, after this machine's world and
-// scenario have moved on their own clock, so the state then is no point the
-// other machines share.
+// clients' lines with the same frames must carry the same checksum. A turn
+// gets no line where its frame's records wait (a unit that cannot take its
+// order yet: they run on a later turn, after this machine's world and
+// scenario have moved on their own clock), nor where more than one frame
+// came in it, or the last turn's records waited: an order a record sets
+// starts in the world's next step, which the other machine took between
+// the two frames and this one did not.
 //   "frames <n> <chain hex> decided <hex> gold <g0..g11> kills <k0..k11>"
 // and beside it, in the file of the same name with ".decided" added, the
 // fields that checksum is made of, so that a test names where two parted:
@@ -45,13 +47,14 @@ public:
     // Once a turn, after the match advanced: a line whenever its clock has
     // passed the next multiple of the interval.
     void Advance(const CMatch& match);
-    // After the turn's records: a line when frames have come since the last
-    // turn and none of their records waits.
+    // After the turn's records: a line when one frame came since the last
+    // turn, whose records all ran, as the last turn's had.
     void RecordsRun(const CMatch& match, bool noneWaits);
     // A new match: the next line at the first interval of its clock.
     void Restart() {
         m_next = kInterval;
         m_frames = 0;
+        m_settled = true;
     }
     // The lines for the match as it stands.
     static std::string Line(const CMatch& match);
@@ -67,4 +70,5 @@ private:
     bool m_told = false;
     float m_next = kInterval;
     uint32_t m_frames = 0;
+    bool m_settled = true;
 };
