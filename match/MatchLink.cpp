@@ -14,7 +14,10 @@ int CLoopbackLink::Receive(CMatch& match) {
     CGameCommandManager& commands = match.Commands();
     if (!commands.IsPacking() || m_received == m_hub.Turn()) return 1;
     m_received = m_hub.Turn();
-    for (const std::vector<uint8_t>& frame : m_hub.Delivered()) commands.UnpackFrame(frame.data(), frame.size());
+    m_waiting.insert(m_waiting.end(), m_hub.Delivered().begin(), m_hub.Delivered().end());
+    if (m_held) return 1;
+    for (const std::vector<uint8_t>& frame : m_waiting) commands.UnpackFrame(frame.data(), frame.size());
+    m_waiting.clear();
     return 1;
 }
 

@@ -50,11 +50,17 @@ public:
     explicit CLoopbackLink(CLoopbackHub& hub) : m_hub(hub) {}
     int Receive(CMatch& match) override;
     int Send(CMatch& match, float realDt) override;
+    // A machine that lags: while held, the frames that reach it wait, and
+    // the turn after the hold ends runs them all at once, as a client runs
+    // the burst that comes after a stall of its connection.
+    void Hold(bool held) { m_held = held; }
 
 private:
     CLoopbackHub& m_hub;
     // The last turn whose frames this machine received.
     uint64_t m_received = 0;
+    bool m_held = false;
+    std::vector<std::vector<uint8_t>> m_waiting;
 };
 
 // A recording played back: the command manager reads the recorded records

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "commands/CommandRecords.h"
 #include "match/MatchChecksumLog.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tools/WorldHarness.h"
 #include "world/WorldObjectManager.h"
+#include "world/Unit.h"
 #include "world/ZEMMap.h"
 
 namespace {
@@ -114,6 +116,55 @@ TEST(MatchChecksumLog, MachinesAtThirtyAndSixtyFramesASecondHoldTheSameDecisions
     EXPECT_GT(compared, 100) << a.size() << " and " << b.size() << " lines";
     ASSERT_FALSE(last.empty());
     EXPECT_GT(Kills(last), 0) << "the armies fought: " << last;
+}
+
+// A machine whose frames stall gets them in one burst, while the other
+// stepped its world between them. An order a record sets starts in the
+// world's next step (a revived hero stands up there), so after a burst that
+// held the revival and the record after it, the lagging machine's hero still
+// lies while the other's stands: no point both share. The lagging machine
+// logs no point inside a burst, and every point both logged agrees.
+TEST(MatchChecksumLog, AMachineThatGetsItsFramesInABurstLogsNoPointInsideIt) {
+    TempFolder folder;
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    for (int m = 0; m < 2; ++m) {
+        h.machine(m).map->objects.slotOccupied[0] = true;
+        h.machine(m).match->SetChecksumLog(CMatchChecksumLog(folder.Path(std::to_string(m) + ".log")));
+    }
+    const CWorldObjectManager& world = h.machine(0).map->objects;
+    const CNamedArea* start = h.machine(0).map->areas.TeamArea(0);
+    ASSERT_NE(start, nullptr);
+    const int32_t hero = h.SpawnUnit("Knight", start->centre, 0, world.ownerTeam[0], 500);
+    const int32_t killer = h.SpawnUnit("Knight", {250, 0, 250}, 1, world.ownerTeam[0] ? 0 : 1);
+    h.machine(0).commands->BuildUnitKilled(hero, killer, 1);
+    constexpr float kStep = 1.0f / 30;
+    h.RunUntil(5, kStep, [&] { return !h.Unit(1, hero)->alive; });
+    ASSERT_FALSE(h.Unit(1, hero)->alive) << "the kill reached both machines";
+
+    // The second machine hears nothing from here until the first has sent
+    // the revival and, once the hero stood up, its stop.
+    h.machine(1).link->Hold(true);
+    const int stopsBefore = h.Emitted(0)[CMD_UNIT_STOP];
+    h.RunUntil(90, kStep, [&] { return h.Emitted(0)[CMD_UNIT_STOP] > stopsBefore; });
+    ASSERT_GT(h.Emitted(0)[CMD_UNIT_STOP], stopsBefore) << "the hero came back and stood";
+    for (int i = 0; i < 3; ++i) h.Step(kStep);
+    EXPECT_FALSE(h.Unit(1, hero)->alive) << "the lagging machine has not heard of the revival";
+    h.machine(1).link->Hold(false);
+    for (int i = 0; i < 30; ++i) h.Step(kStep);
+    EXPECT_TRUE(h.Unit(1, hero)->alive) << "the burst revived the hero there too";
+
+    const auto a = ByFrames(Lines(folder.Path("0.log"), "frames"));
+    const auto b = ByFrames(Lines(folder.Path("1.log"), "frames"));
+    int compared = 0;
+    for (const auto& [key, rest] : b) {
+        const auto other = a.find(key);
+        if (other == a.end()) continue;
+        ++compared;
+        EXPECT_EQ(rest, other->second) << key;
+    }
+    EXPECT_GT(compared, 0) << a.size() << " and " << b.size() << " lines";
+    EXPECT_LT(b.size(), a.size()) << "the burst's frames give the lagging machine no point";
 }
 
 TEST(MatchChecksumLog, WithoutTheVariableNothingIsWritten) {
