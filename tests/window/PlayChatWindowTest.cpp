@@ -154,11 +154,8 @@ bool HighlightBlue(uint32_t p) {
 TEST_P(PlayChatOverMatchWindow, AWalkOrderUnderTheClosedListDrawsNoRowHighlight) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr);
-    CUnit* hero = PlaceHero(Vec3(160, 0, 200));
+    CUnit* hero = PlaceHeroInView(*play, Vec3(160, 0, 200));
     ASSERT_NE(hero, nullptr);
-    play->Camera()->SetLookAt(hero->position + Vec3(0, 260, -220), hero->position, 0.785398f);
-    play->Selection().selected = {hero->id};
-    play->RefreshHud();
     Frames(3);
     CPlayChatWindow* chat = play->ChatWindow();
     ASSERT_NE(chat, nullptr);
