@@ -1,6 +1,7 @@
 #include "tools/ChatLayouts.h"
 
 #include "tools/PackageWriter.h"
+#include "ui/UiListBox.h"
 #include "tools/UiLayouts.h"
 
 LayoutFileSpec PlayChatBoxLayout() {
@@ -10,6 +11,10 @@ LayoutFileSpec PlayChatBoxLayout() {
     auto& c = spec.children;
     LayoutRecordSpec list = ListBoxRecord("ID_LIST_CHAT", 4, 4, 412, 144, 1, 8, 16);
     list.colour[3] = 0.2f;
+    // A chat log has no line to pick: without the hover highlight, the
+    // closed box, which lets the pointer through to the match, lays no row
+    // band over the ground where the player gives orders.
+    list.flags |= CUiListBox::kStyleNoHighlight;
     c.push_back(list);
     LayoutRecordSpec main = StaticRecord("ID_STATIC_MAIN", 0, 152, 420, 34);
     main.colour[0] = main.colour[1] = main.colour[2] = 0.1f;

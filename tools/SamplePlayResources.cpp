@@ -8,6 +8,7 @@
 #include "platform/GfxTypes.h"
 #include "tools/DdsWriter.h"
 #include "tools/EffectFileWriter.h"
+#include "tools/GlyphPainter.h"
 #include "tools/MeshWriter.h"
 #include "tools/ModelWriter.h"
 #include "tools/OggWriter.h"
@@ -95,6 +96,35 @@ std::vector<uint8_t> Tone(int index) {
     return EncodeOgg(pcm, 1, kRate);
 }
 
+// The pictures a match's end shows for five seconds before the room comes
+// back: a banner with the word, large enough to be read across the view, so
+// that a player whose lord fell knows why the match is over.
+struct EndBanner {
+    const char* name;
+    const char* word;
+    uint32_t ink;
+};
+constexpr EndBanner kEndBanners[] = {{"PLAY_VICTORY.DDS", "VICTORY", kVictoryInk}, {"PLAY_LOST.DDS", "DEFEAT", kDefeatInk}};
+
+std::vector<uint32_t> EndBannerPicture(const EndBanner& banner) {
+    std::vector<uint32_t> texels(static_cast<size_t>(kEndBannerWidth) * kEndBannerHeight, 0xC0101018u);
+    for (uint32_t y = 0; y < kEndBannerHeight; ++y)
+        for (uint32_t x = 0; x < kEndBannerWidth; ++x)
+            if (x < 3 || y < 3 || x >= kEndBannerWidth - 3 || y >= kEndBannerHeight - 3)
+                texels[static_cast<size_t>(y) * kEndBannerWidth + x] = banner.ink;
+    constexpr int kScale = 5;
+    const int x = (static_cast<int>(kEndBannerWidth) - PaintedWidth(banner.word, kScale)) / 2;
+    PaintText(texels, kEndBannerWidth, kEndBannerHeight, x, (static_cast<int>(kEndBannerHeight) - 7 * kScale) / 2,
+              banner.word, banner.ink, kScale);
+    return texels;
+}
+
+const EndBanner* FindEndBanner(std::string_view name) {
+    for (const EndBanner& b : kEndBanners)
+        if (name == b.name) return &b;
+    return nullptr;
+}
+
 // Pictures of distinct colours, so a screenshot shows which one is drawn.
 uint32_t Colour(size_t index) {
     return 0xFF000000u | static_cast<uint32_t>((index * 0x3A5F17u + 0x204060u) & 0xFFFFFFu);
@@ -138,6 +168,9 @@ int AddSamplePlayResources(CPackageWriter& package, CPackageWriter& textLists) {
         else if (std::string_view(name) == kMapAlertRings[0] || std::string_view(name) == kMapAlertRings[1])
             ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kRingSide, kRingSide,
                                                               RingPicture(kRingSide, 0xFFFFFFFFu)));
+        else if (const EndBanner* banner = FindEndBanner(name))
+            ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kEndBannerWidth, kEndBannerHeight,
+                                                              EndBannerPicture(*banner)));
         else
             ok = ok && package.Add(name, CDdsWriter::Solid(platform::FMT_A8R8G8B8, 16, 16, colour));
     }

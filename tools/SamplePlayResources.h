@@ -2,7 +2,8 @@
 // the level, race, class and disabled-state icons, the pinned panel textures,
 // the level-up, aura and water-footprint effects, the click-marker models, the
 // sounds and the six name lists. Small solid pictures and short tones: enough
-// for every member to load and show; the ground marker is a ring.
+// for every member to load and show; the ground marker is a ring, and the
+// match's end shows a banner with its word.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,11 @@
 #include <vector>
 
 class CPackageWriter;
+
+// The banners of a match's end: the word ("VICTORY" or "DEFEAT") in its ink
+// on a dark ground inside a rim of the same ink.
+constexpr uint32_t kEndBannerWidth = 256, kEndBannerHeight = 64;
+constexpr uint32_t kVictoryInk = 0xFFF0C830u, kDefeatInk = 0xFFE04040u;
 
 // The names of the six text lists, in load order, with their sample lines.
 struct SampleTextList {

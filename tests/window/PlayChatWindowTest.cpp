@@ -2,7 +2,8 @@
 // program's own Xvfb): Enter opens the line, a line typed through the
 // scripted input method goes to the fake game server as a CMD_CHAT record in
 // a command frame when Enter sends it, and the server's echo is drawn in the
-// chat list in the team's yellow.
+// chat list in the team's yellow. Closed, the box lets a walk order through
+// to the ground under it and lays no row highlight there.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,6 +20,7 @@
 #include "platform/ScriptedIme.h"
 #include "screens/game/PlayChatWindow.h"
 #include "tests/window/SampleMatchWindow.h"
+#include "world/Unit.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiListBox.h"
 
@@ -123,3 +125,74 @@ TEST_F(PlayChatWindow, ATypedLineTravelsAsACommandAndItsEchoIsDrawnInTheList) {
     EXPECT_GT(firstRow, 40);
     EXPECT_EQ(below, 0);
 }
+
+namespace {
+
+// The closed chat box over the match, played from the given slot.
+class PlayChatOverMatchWindow : public SampleMatchWindow, public ::testing::WithParamInterface<int32_t> {
+protected:
+    PlayChatOverMatchWindow() {
+        localSlot = GetParam();
+        heroName = "Silver Hunter";
+    }
+};
+
+// The list's row highlight of the sample layout (0.3, 0.3, 0.6) as the
+// screen shows it over the ground: blue well above red and green, which
+// neither the ground, the violet figure nor the list's own grey reach.
+bool HighlightBlue(uint32_t p) {
+    const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+    return r < 130 && g < 130 && b > r + 45 && b > g + 45;
+}
+
+}  // namespace
+
+// A closed chat box lets the pointer through to the match: a walk order
+// given on the ground under its list walks the hero, and the list, with no
+// line to pick, lays no row highlight over the ground while the pointer
+// rests there.
+TEST_P(PlayChatOverMatchWindow, AWalkOrderUnderTheClosedListDrawsNoRowHighlight) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr);
+    CUnit* hero = PlaceHeroInView(*play, Vec3(160, 0, 200));
+    ASSERT_NE(hero, nullptr);
+    Frames(3);
+    CPlayChatWindow* chat = play->ChatWindow();
+    ASSERT_NE(chat, nullptr);
+    ASSERT_FALSE(chat->IsOpen());
+    CUiListBox& list = *chat->List();
+    const UiPoint at = list.GetAbsolutePos();
+    const int32_t x = static_cast<int32_t>(at.x + list.Size().x / 2);
+    const int32_t y = static_cast<int32_t>(at.y + list.RowHeight() * 1.5f);
+
+    const Vec3 start = hero->position;
+    input->SetCursor(x, y);
+    Frames(2);
+    input->SetButton(1, true);
+    app->RenderStep();
+    input->SetButton(1, false);
+    ASSERT_TRUE(RunUntil([&] { return hero->position.x != start.x || hero->position.z != start.z; }, 60))
+        << "the walk order did not reach the hero";
+    // The pointer rests on the list while the hero walks.
+    Frames(20);
+    const uint32_t width = app->BackBufferWidth();
+    const std::vector<uint32_t> px = Screenshot();
+    ASSERT_EQ(px.size(), static_cast<size_t>(width) * app->BackBufferHeight());
+    Keep(px, width, app->BackBufferHeight(), ("chat-walk-slot" + std::to_string(localSlot) + ".jpg").c_str());
+    // A band: a screen row of the list more than half covered in the
+    // highlight's blue (a unit bar's small blue box is no band).
+    int widest = 0, bandRow = -1;
+    for (int row = static_cast<int>(at.y); row < static_cast<int>(at.y + list.Size().y); ++row) {
+        int blue = 0;
+        for (int column = static_cast<int>(at.x); column < static_cast<int>(at.x + list.Size().x); ++column)
+            blue += HighlightBlue(px[static_cast<size_t>(row) * width + static_cast<size_t>(column)]);
+        if (blue > widest) widest = blue, bandRow = row;
+    }
+    EXPECT_LT(widest, static_cast<int>(list.Size().x / 2))
+        << "a row highlight lies over the ground under the closed chat list, at screen row " << bandRow;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PlayChatOverMatchWindow, ::testing::Values(0, 6),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return info.param < 6 ? std::string("Light") : std::string("Darkness");
+                         });

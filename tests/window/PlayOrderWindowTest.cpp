@@ -246,11 +246,8 @@ TEST_P(PlayWalkWindow, TheWalkingHeroIsDrawnInEveryFrameAndStandsUprightAfterIts
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr) << ErrorReport().Text();
     // Out of the creeps' reach, so that the walk is only a walk.
-    CUnit* hero = PlaceHero(Vec3(160, 0, 200));
+    CUnit* hero = PlaceHeroInView(*play, Vec3(160, 0, 200));
     ASSERT_NE(hero, nullptr);
-    play->Camera()->SetLookAt(hero->position + Vec3(0, 260, -220), hero->position, 0.785398f);
-    play->Selection().selected = {hero->id};
-    play->RefreshHud();
     Frames(3);
     const uint32_t width = app->BackBufferWidth(), height = app->BackBufferHeight();
 

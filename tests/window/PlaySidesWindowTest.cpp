@@ -23,24 +23,6 @@ using namespace platform;
 
 namespace {
 
-// The play area above the main panel.
-constexpr uint32_t kPlayTop = 40, kPlayBottom = 560;
-
-// Pixels of the play area near a bar fill's colour: the own unit's yellow or
-// the enemy's red.
-long BarPixels(const std::vector<uint32_t>& px, uint32_t width, uint32_t rgb) {
-    long n = 0;
-    for (uint32_t y = kPlayTop; y < kPlayBottom; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t p = px[static_cast<size_t>(y) * width + x];
-            bool near = true;
-            for (int shift = 0; shift < 24 && near; shift += 8)
-                near = std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(rgb >> shift & 0xFF)) < 40;
-            n += near;
-        }
-    return n;
-}
-
 class PlaySidesWindow : public SampleMatchWindow, public ::testing::WithParamInterface<int32_t> {
 protected:
     PlaySidesWindow() { localSlot = GetParam(); }
@@ -74,7 +56,7 @@ TEST_P(PlaySidesWindow, EachSideSeesItsOwnHeroAndNotTheEnemyThroughTheFog) {
     EXPECT_LT(std::hypot(target.x - hero->position.x, target.z - hero->position.z), 8.0f)
         << "camera on " << target.x << " " << target.z << ", hero at " << hero->position.x << " " << hero->position.z;
     EXPECT_TRUE(Drawn(*hero)) << "the own hero is not drawn";
-    EXPECT_GT(BarPixels(Shot("start"), width, 0xFFCC00), 56 * 3 / 2) << "no bar over the own hero";
+    EXPECT_GT(PlayAreaPixelsNear(Shot("start"), width, 0xFFCC00, 40), 56 * 3 / 2) << "no bar over the own hero";
 
     // A click on its body selects it.
     play->Selection().selected.clear();
@@ -97,7 +79,7 @@ TEST_P(PlaySidesWindow, EachSideSeesItsOwnHeroAndNotTheEnemyThroughTheFog) {
     input->SetCursor(512, 300);
     Frames(3);
     EXPECT_FALSE(Drawn(*altar)) << "the enemy's altar shows through the fog";
-    EXPECT_EQ(BarPixels(Shot("enemy-altar"), width, 0xFF0000), 0) << "the enemy's bar shows through the fog";
+    EXPECT_EQ(PlayAreaPixelsNear(Shot("enemy-altar"), width, 0xFF0000, 40), 0) << "the enemy's bar shows through the fog";
 }
 
 // The first slot of the Light and of the Darkness, and the Darkness's last.

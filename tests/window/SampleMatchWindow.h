@@ -85,6 +85,32 @@ protected:
         world.StampSight(*unit, 200.0f);
         return unit;
     }
+    // The hero placed as PlaceHero places it, the camera looking down at it
+    // from the match's own height and the hero selected; null with no hero.
+    static CUnit* PlaceHeroInView(CPlayScreen& play, const platform::Vec3& at) {
+        CUnit* hero = PlaceHero(at);
+        if (!hero) return nullptr;
+        play.Camera()->SetLookAt(hero->position + platform::Vec3(0, 260, -220), hero->position, 0.785398f);
+        play.Selection().selected = {hero->id};
+        play.RefreshHud();
+        return hero;
+    }
+    // Pixels of the play area (between the top bar and the main panel)
+    // within tolerance of an RGB colour on each channel.
+    static long PlayAreaPixelsNear(const std::vector<uint32_t>& px, uint32_t width, uint32_t rgb, int tolerance) {
+        constexpr uint32_t kPlayTop = 40, kPlayBottom = 560;
+        long n = 0;
+        for (uint32_t y = kPlayTop; y < kPlayBottom && static_cast<size_t>(y + 1) * width <= px.size(); ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t p = px[static_cast<size_t>(y) * width + x];
+                bool near = true;
+                for (int shift = 0; shift < 24 && near; shift += 8)
+                    near = std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(rgb >> shift & 0xFF)) <
+                           tolerance;
+                n += near;
+            }
+        return n;
+    }
     // A button pressed for one frame and released the next, at a point.
     void Click(int button, int32_t x, int32_t y) {
         input->SetCursor(x, y);
