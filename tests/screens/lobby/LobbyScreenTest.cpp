@@ -220,11 +220,7 @@ TEST_F(LobbyScreenFlow, KoreanChatGoesOutAndRelayedLinesShow) {
 TEST_F(LobbyScreenFlow, AnIdleLobbyPresentsOnlyWhatArrivesAndItsCaretBlinks) {
     Enter();
     CLobbyWindow& w = *Lobby()->Window();
-    auto stepWithoutPresent = [&] {
-        const uint64_t presents = app->PresentCount();
-        app->RenderStep();
-        return app->PresentCount() == presents;
-    };
+    auto stepWithoutPresent = [&] { return StepWithoutPresent(); };
     ASSERT_TRUE(RunUntil(stepWithoutPresent));
     // Up to the next keep-alive, its answer and some frames after it.
     int presented = 0;
@@ -284,14 +280,7 @@ TEST_F(LobbyScreenFlow, AnIdleLobbySleepsUntilItsNextTimerAndEachTimerStillFires
     for (int i = 0; i < 30; ++i) game.Send(PK_LOBBY_CHAT, LobbyChatPayload("Other", "line " + std::to_string(i)));
     ASSERT_TRUE(game.WaitIdle());
     ASSERT_TRUE(RunUntil([&] { return w.ChatList()->ItemCount() >= 30; }));
-    auto rest = [&] {
-        ASSERT_TRUE(RunUntil([&] {
-            const uint64_t presents = app->PresentCount();
-            app->RenderStep();
-            return app->PresentCount() == presents;
-        }));
-    };
-    rest();
+    ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
     LetWaitsTakeTheirTime();
 
     // A minute at rest: the keep-alives go out ten seconds apart, and the

@@ -244,11 +244,7 @@ TEST_F(LoginFlow, AnIdleLoginScreenWakesOnlyForItsCaretsBlinks) {
     CLoginScreen* screen = ShowLogin("", "");
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(RunUntil([&] { return app->Ui().Focus() == screen->Window()->IdEdit(); }));
-    ASSERT_TRUE(RunUntil([&] {
-        const uint64_t presents = app->PresentCount();
-        app->RenderStep();
-        return app->PresentCount() == presents;
-    }));
+    ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
     LetWaitsTakeTheirTime();
     const uint64_t presents = app->PresentCount();
     const uint32_t start = ClockNow();

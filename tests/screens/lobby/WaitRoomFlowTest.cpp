@@ -599,14 +599,7 @@ TEST_F(WaitRoomFlow, AnIdleRoomSleepsUntilItsCoolDownEndsAndThenForItsCaret) {
     CWaitRoomScreen* room = Room();
     ASSERT_NE(room, nullptr);
     CWaitRoomWindow& w = *room->Window();
-    auto rest = [&] {
-        ASSERT_TRUE(RunUntil([&] {
-            const uint64_t presents = app->PresentCount();
-            app->RenderStep();
-            return app->PresentCount() == presents;
-        }));
-    };
-    rest();
+    ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
     LetWaitsTakeTheirTime();
     const uint32_t pressed = ClockNow();
     w.PressCommand(CWaitRoomWindow::CMD_START);
@@ -622,7 +615,7 @@ TEST_F(WaitRoomFlow, AnIdleRoomSleepsUntilItsCoolDownEndsAndThenForItsCaret) {
     EXPECT_LE(wakes, 8);
     ASSERT_TRUE(game.WaitIdle());
 
-    rest();
+    ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
     const uint32_t start = ClockNow();
     const int steps = StepsOver(30000);
     const double seconds = (ClockNow() - start) / 1000.0;
