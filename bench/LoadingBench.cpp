@@ -11,6 +11,7 @@
 // renderer), whose texture uploads are made on the thread that draws, with
 // the uploads those frames make.
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
@@ -104,6 +105,7 @@ void LoadTwelveHeroes(benchmark::State& state, bool onGl) {
         for (int frame = 0; frame < kLobbyFrames && !app->IsQuitting(); ++frame) app->RenderStep();
         auto* gl = dynamic_cast<platform::CGfxGlDevice*>(GetDevice());
         const uint64_t uploadsBefore = gl ? gl->TextureUploads() : 0;
+        CALLGRIND_DUMP_STATS_AT("before the load");
         state.ResumeTiming();
         bool first = true;
         double longestMs = 0, longestCpuMs = 0;
@@ -117,6 +119,9 @@ void LoadTwelveHeroes(benchmark::State& state, bool onGl) {
                 first = false;
             }
             app->RenderStep();
+            // Under callgrind each frame of the load is a dump of its own, so
+            // that the longest one can be read by itself.
+            CALLGRIND_DUMP_STATS_AT("loading frame");
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             longestMs = std::max(longestMs, ms);
             longestCpuMs = std::max(longestCpuMs, 1e3 * ThreadCpuSeconds() - startCpu);

@@ -120,6 +120,11 @@ public:
     // True when a read-back every frame is cheap: the pixels are in memory
     // already. False on a GPU, where it would stall the frame.
     virtual bool ReadsBackCheaply() const = 0;
+    // True when the driver builds its code for a combination of states (the
+    // texture's shape among them) at the first draw that uses it, so that a
+    // first use costs a frame a compile: a draw that covers no pixel builds it
+    // ahead of time.
+    virtual bool BuildsStatesOnFirstDraw() const { return false; }
     // Copies a rectangle of one colour surface (a texture level or the back
     // buffer) onto a rectangle of another, stretched with a point or linear
     // filter when the sizes differ; a null rectangle is the whole surface.

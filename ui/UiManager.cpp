@@ -344,8 +344,27 @@ void CUiManager::DrawQuad(uint32_t argb, const float* uv, platform::CGfxTexture*
     m_device->DrawPrimitiveUP(platform::PT_TRIANGLESTRIP, 2, m_quad, sizeof(UiVertex));
 }
 
+void CUiManager::PrepareDrawStates() {
+    if (m_statesPrepared || m_digesting || !m_device) return;
+    m_statesPrepared = true;
+    if (!m_device->BuildsStatesOnFirstDraw()) return;
+    // A software renderer samples a texture whose width or height is not a
+    // power of two with other code than one whose sides both are.
+    static constexpr uint32_t kShapes[][2] = {{3, 4}, {4, 3}, {3, 3}};
+    for (const auto& shape : kShapes) {
+        platform::CGfxTexture* texture = nullptr;
+        if (m_device->CreateTexture(shape[0], shape[1], 1, 0, platform::FMT_A8R8G8B8, platform::POOL_MANAGED,
+                                    &texture) != platform::GFX_OK)
+            continue;
+        DrawQuad(0, nullptr, texture, 0.0f, 0.0f, 0.0f, 0.0f);
+        m_device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
+
 void CUiManager::RenderWindows() {
     BeginDraw();
+    PrepareDrawStates();
     {
         std::vector<CUiWindow*> lower = m_lower, upper = m_upper;
         for (CUiWindow* w : lower) w->Render();

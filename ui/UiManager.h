@@ -42,7 +42,10 @@ public:
     CUiManager(const CUiManager&) = delete;
     CUiManager& operator=(const CUiManager&) = delete;
 
-    void SetDevice(platform::CGfxDevice* device) { m_device = device; }
+    void SetDevice(platform::CGfxDevice* device) {
+        m_device = device;
+        m_statesPrepared = false;
+    }
     platform::CGfxDevice* Device() const { return m_device; }
 
     // The element that took the frame's input, or null.
@@ -143,10 +146,16 @@ private:
     void ForgetWindow(CUiWindow* window);
 
     void Digest(const void* bytes, size_t size);
+    // Builds, on a driver that builds its code at a state's first draw, the
+    // 2D states of the pictures a screen may show later (a loading picture
+    // whose sides are not powers of two, for one) with draws that cover no
+    // pixel, so that the screen's first frame is not the one that pays.
+    void PrepareDrawStates();
 
     platform::CGfxDevice* m_device = nullptr;
     bool m_digesting = false;
     bool m_digested = false;
+    bool m_statesPrepared = false;
     uint64_t m_digest = 0;
     UiVertex m_quad[4];
     std::vector<CUiWindow*> m_upper;

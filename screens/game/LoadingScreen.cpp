@@ -141,6 +141,22 @@ int CLoadingScreen::AddLocalRecord(int32_t position, CGameDataRecord* record) {
 // Main thread
 
 int CLoadingScreen::SetUp() {
+    // The set-up is spread over the screen's first frames, so that no frame
+    // of the hand-over carries all of it: the layout under the opaque start
+    // of the fade, then what the player sees, then what the job needs.
+    switch (m_setUpStep++) {
+        case 0:
+            return MakeWindow();
+        case 1:
+            ShowMatch();
+            return SCREEN_RUNNING;
+        default:
+            PrepareMatch();
+            return m_jobStarted ? SCREEN_RUNNING : SCREEN_FATAL;
+    }
+}
+
+int CLoadingScreen::MakeWindow() {
     IScreenHost* host = ScreenHost();
     if (!host || !g_pResourceManager) {
         ErrorReport().SetError(ERR_DATA, "The loading screen runs without its application");
@@ -155,8 +171,17 @@ int CLoadingScreen::SetUp() {
     // Without its layout the screen cannot show anything: the program ends with the report.
     if (!m_layout) return SCREEN_FATAL;
     m_window->SetPosition(0.0f, 0.0f);
-    const float width = static_cast<float>(host->BackBufferWidth());
-    const float height = static_cast<float>(host->BackBufferHeight());
+    // The screen's first frame has no time yet: the fade starts opaque and
+    // hides what is not set up.
+    m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()), static_cast<float>(host->BackBufferHeight()),
+                 nullptr);
+    m_fade.Start(kBlack, 1, kFadeRate);
+    m_shown = 0;
+    return SCREEN_RUNNING;
+}
+
+void CLoadingScreen::ShowMatch() {
+    IScreenHost* host = ScreenHost();
     int list = 0;
     const std::string& mapFile = BoundSession().mapFile;
     if (host->FindMapByName(mapFile.c_str(), &list) >= 0) {
@@ -164,7 +189,8 @@ int CLoadingScreen::SetUp() {
         // Loaded now: the loader thread is about to be busy with the match,
         // and a queued picture would stay blank until the match is loaded.
         if (CResource* texture = g_pResourceManager->GetResource(picture.c_str(), RES_TEXTURE, nullptr, 0)) {
-            m_picture.SetUp(0.0f, 0.0f, width, height, texture);
+            m_picture.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()),
+                            static_cast<float>(host->BackBufferHeight()), texture);
             m_picture.Start(kWhite, 0, 0.0f);
         }
     }
@@ -172,24 +198,21 @@ int CLoadingScreen::SetUp() {
     if (tips > 0)
         m_window->tip->SetText(host->GameTip(static_cast<size_t>(platform::CrtRand()) % tips));
     ShowChatMode();
+    MarkPresentPositions();
+}
 
+void CLoadingScreen::PrepareMatch() {
     // What an earlier match left goes before this one loads; the slots' items
     // live in the world's pools and go back before the world is cleared.
     for (CPlayerSlot& slot : BoundSession().slots) slot.ReleaseItems();
     BoundMap().Unload();
-    MarkPresentPositions();
     FillLocalRecords();
-
-    m_fade.SetUp(0.0f, 0.0f, width, height, nullptr);
-    m_fade.Start(kBlack, 1, kFadeRate);
-    m_shown = 0;
     if (m_gameMode == 4) {
         CPlayerSlot& slot = BoundSession().slots[static_cast<size_t>(m_local)];
         slot.heroId = 0;
         slot.cardLevel = 0;
     }
     StartJob();
-    return m_jobStarted ? SCREEN_RUNNING : SCREEN_FATAL;
 }
 
 void CLoadingScreen::MarkPresentPositions() {
@@ -597,11 +620,16 @@ void CLoadingScreen::Render() {
     if (!device) return;
     device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColor, 1.0f, 0);
     if (device->BeginScene() != platform::GFX_OK) return;
+    // Under an opaque fade (the screen's first frame, the end of the fade-out)
+    // nothing else shows.
+    const bool covered = m_fade.Drawn() && m_fade.Colour().a >= 1.0f;
     if (g_pUiManager) {
-        g_pUiManager->BeginDraw();
-        m_picture.Render();
-        g_pUiManager->EndDraw();
-        g_pUiManager->RenderWindows();
+        if (!covered) {
+            g_pUiManager->BeginDraw();
+            m_picture.Render();
+            g_pUiManager->EndDraw();
+            g_pUiManager->RenderWindows();
+        }
         g_pUiManager->BeginDraw();
         m_fade.Render();
         g_pUiManager->EndDraw();

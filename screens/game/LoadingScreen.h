@@ -5,7 +5,7 @@
 // their starting items); when every player has loaded it pushes the play
 // screen.
 //
-// Phases: 0 set-up -> 1 loading -> (the job) 4 loaded, 3 start or 2 failed;
+// Phases: 0 set-up (over the first three frames) -> 1 loading -> (the job) 4 loaded, 3 start or 2 failed;
 // 4 -> 3 by message 1012 or Space; 3 -> 6 fade-out -> play screen; 2 and the
 // error popup end the program with the error text.
 //
@@ -99,6 +99,11 @@ private:
     enum Request { REQUEST_NONE, REQUEST_HEADER, REQUEST_FULL_PROGRESS, REQUEST_LOADING_DONE };
 
     int SetUp();
+    // The set-up's steps, one a frame: the window and the fade, what the
+    // player sees, what the job needs.
+    int MakeWindow();
+    void ShowMatch();
+    void PrepareMatch();
     void MarkPresentPositions();
     void FillLocalRecords();
     void StartJob();
@@ -139,6 +144,7 @@ private:
     std::atomic<int> m_request{REQUEST_NONE};
     std::atomic<int> m_answer{-1};
     bool m_jobStarted = false;
+    int m_setUpStep = 0;
     bool m_pressKeyShown = false;
     int m_chatMode = 1;
     // Read by the job: fixed before it starts.

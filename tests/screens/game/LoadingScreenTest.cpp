@@ -203,6 +203,36 @@ TEST_F(LoadingFixture, SinglePlayLoadsTheSampleMapAndGoesOnToThePlayScreen) {
     EXPECT_FALSE(app->IsQuitting());
 }
 
+// The hand-over from the lobby: the screen's set-up goes over its first three
+// frames, so that no frame takes all of it. The first has no time yet and
+// shows only the opaque start of the fade; the second has what the player
+// sees; the third starts the job. The load then goes on as ever.
+TEST_F(LoadingFixture, TheSetUpTakesThreeFramesTheFirstAllBlack) {
+    SinglePlay(1);
+    Start();
+    app->RenderStep();
+    ASSERT_NE(loading, nullptr);
+    ASSERT_NE(loading->Window(), nullptr);
+    EXPECT_EQ(Phase(), CLoadingScreen::PHASE_SETUP);
+    EXPECT_EQ(loading->Picture().Vertices()[3].x, 0.0f);
+    // The fade covers the whole screen in opaque black.
+    const CScreenFade& fade = loading->Fade();
+    EXPECT_TRUE(fade.Drawn());
+    EXPECT_EQ(fade.Vertices()[0].color, 0xFF000000u);
+    EXPECT_EQ(fade.Vertices()[3].x, static_cast<float>(app->BackBufferWidth()) - 0.5f);
+
+    app->RenderStep();
+    EXPECT_EQ(Phase(), CLoadingScreen::PHASE_SETUP);
+    EXPECT_NE(loading->Picture().Vertices()[3].x, 0.0f);
+    EXPECT_FALSE(loading->Window()->tip->GetText().empty());
+    EXPECT_FALSE(g_pResourceManager->IsLoaderRunning());
+
+    app->RenderStep();
+    EXPECT_NE(Phase(), CLoadingScreen::PHASE_SETUP);
+    ASSERT_TRUE(RunUntil([&] { return Phase() == CLoadingScreen::PHASE_LOADED; })) << ErrorReport().Text();
+    EXPECT_NE(g_pWorldObjectManager->GetObjectById(0), nullptr);
+}
+
 // A playback's world is the recording's: each position's record list and the
 // guardians' time come from the replay the login screen loaded.
 TEST_F(LoadingFixture, APlaybackTakesTheRecordedListsAndGuardiansTime) {
