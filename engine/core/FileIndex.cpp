@@ -10,7 +10,7 @@
 #include "platform/File.h"
 #include "platform/Ini.h"
 
-CFileIndex* g_pFileIndex = nullptr;
+CServiceSlot<CFileIndex> g_pFileIndex{"g_pFileIndex"};
 
 namespace {
 
@@ -79,11 +79,9 @@ int Md5FileRange(uint8_t digestOut[16], uint32_t size, platform::Md5Context& ctx
 CFileIndex::CFileIndex() : m_baseFolder(platform::WorkingFolder()) {
     // On this platform the programs live apart from the game data; the game
     // folder is the working folder both programs are started in.
-    if (!g_pFileIndex) g_pFileIndex = this;
 }
 
 CFileIndex::~CFileIndex() {
-    if (g_pFileIndex == this) g_pFileIndex = nullptr;
 }
 
 const CFileIndex::LooseFile* CFileIndex::FindLoose(std::string_view name, uint32_t hash) const {

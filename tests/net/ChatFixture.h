@@ -48,7 +48,7 @@ protected:
     std::string LastLine() const { return list.ItemCount() ? list.ItemAt(list.ItemCount() - 1).text : ""; }
     static std::string Red(int entry) { return "</C=ff0000>m" + std::to_string(entry); }
 
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     UiFixture ui;
     CUiListBox list;
     CUiStatic label;

@@ -14,7 +14,7 @@
 
 TEST(SampleReplayRecords, EveryRecordRoundTripsThroughItsView) {
     CErrorReport report;
-    CMessageTable table;
+    CBound<CMessageTable> table;
     TempFolder folder;
     ASSERT_EQ(MakeSampleGameFolder(folder.path()), 1) << report.GetText();
     ASSERT_EQ(WriteSampleReplay(folder.path()), 1) << report.GetText();

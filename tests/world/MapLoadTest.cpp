@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "engine/core/ErrorReport.h"
@@ -191,14 +192,14 @@ TEST_F(MapLoad, AMapInsideAPackageAtAnOffset) {
     package.Add("PACKED.DRM", WriteMapFile(TwoByTwo()));
     ASSERT_TRUE(folder.WritePackage(package));
     ASSERT_TRUE(folder.Index());
-    CFileIndex* before = g_pFileIndex;
-    g_pFileIndex = &folder.index;
+    std::optional<CServiceBinding<CFileIndex>> bound;
+    bound.emplace(folder.index);
     TestMatch test;
     CZEMMap& map = test.map;
     const int result = map.LoadMap("PACKED.DRM", 0, nullptr, 1);
     std::string name;
     const int header = map.ReadMapHeader("PACKED.DRM", &name, nullptr, nullptr, nullptr);
-    g_pFileIndex = before;
+    bound.reset();
     EXPECT_EQ(result, 1) << report.GetText();
     EXPECT_EQ(header, 1);
     EXPECT_EQ(name, "Test map");

@@ -47,7 +47,7 @@ protected:
         return out;
     }
 
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     CSkillRecord record;
     CSkillInstance skill;
 };

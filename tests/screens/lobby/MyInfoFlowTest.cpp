@@ -239,7 +239,7 @@ TEST(MyInfoHeroListsTest, SplitsBySideAndHiddenAndStopsAtTheButtons) {
 // the ranged bit, the race by the first of its bits, names past the lists
 // empty, stats truncated and kept inside the int32 range.
 TEST(MyInfoHeroTooltipTest, VariesByRaceClassAttackAndStats) {
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     ASSERT_EQ(g_pMessageTable, &messages);
     messages.SetMsg(MSG_MYINFO_HERO_INFO, "%s/%s/%s/%d %d %d %d %d %d %d/%s/%s");
     messages.SetMsg(MSG_MYINFO_HERO_LONG_ATTACK, "far:%s");
