@@ -29,13 +29,13 @@ public:
 
 struct Cache {
     std::string path = BenchFolder("resource");
-    CResourceManager* rm = nullptr;
+    CBound<CResourceManager>* rm = nullptr;
     std::vector<std::string> names;
 
     Cache() {
         platform::CreateFolders(path);
         platform::WriteWholeFile(path + "/ANY.DDS", "x", 1);
-        rm = new CResourceManager(path);
+        rm = new CBound<CResourceManager>(path);
         rm->SetFactory(RES_TEXTURE, [](CUiWindow*) { return new CBenchResource; });
         // A cache as full as a match's: the names go straight in.
         for (int i = 0; i < kResources; ++i) {
@@ -79,7 +79,7 @@ void BM_PackagedDxt5TextureLoad(benchmark::State& state) {
     package.WritePackage(path);
     CPackageWriter::WriteList(path + "/PACKAGELIST.DRL", {&package});
     platform::CGfxRecordingDevice device;
-    CResourceManager rm(path);
+    CBound<CResourceManager> rm(path);
     rm.SetDevice(&device);
     rm.FileIndex().LoadPackageList("PACKAGELIST.DRL");
     for (auto _ : state) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "engine/input/ImeInput.h"
 #include "ui/UiCursorHost.h"
 #include "ui/UiFont.h"
@@ -163,7 +164,8 @@ private:
     std::vector<CUiWindow*> m_pendingDeletes;
 };
 
-extern CUiManager* g_pUiManager;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CUiManager, g_pUiManager)
 
 // A pulsing image of the HUD and the community screens: its alpha rises to 1
 // and falls to 0 at one unit per second.

@@ -527,12 +527,7 @@ void CLobbyScreen::UpdateTutorialQuestion() {
 
 int CLobbyScreen::StartTutorial() {
     IScreenHost* host = ScreenHost();
-    CScriptManager* scripts = g_pScriptManager;
-    if (!scripts) {
-        ErrorReport().SetError(ERR_DATA, "%s: no script manager", kTutorialScript);
-        ShowBoxText(ErrorReport().Text());
-        return 0;
-    }
+    CScriptManager* scripts = &*g_pScriptManager;
     scripts->Clear();
     if (!scripts->Open(kTutorialScript)) {
         const std::string why = ErrorReport().Text();
