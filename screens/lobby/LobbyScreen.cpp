@@ -95,7 +95,7 @@ int CLobbyScreen::Load() {
     if (!m_icons[0] || !m_icons[1]) return 0;
     if (!host->PlayBgmByName("BGM-LOBBY.OGG")) {
         // Without a sound device the lobby goes on silently.
-        if (g_pSoundManager && g_pSoundManager->IsEnabled()) return 0;
+        if (g_pSoundManager->IsEnabled()) return 0;
     }
     CUiManager& ui = host->Ui();
     m_popup = new CConnecterPopup(m_window);
