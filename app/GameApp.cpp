@@ -637,4 +637,8 @@ uint32_t CGameApp::IdleWaitMs() {
     return wait;
 }
 
+platform::SocketHandle CGameApp::WakeSocket() const {
+    return m_net.IsConnected() ? m_net.GetSocket() : platform::kInvalidSocket;
+}
+
 void CGameApp::Sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -202,11 +202,14 @@ public:
     int tutorialCancel = 0;
 
 protected:
-    // A screen at rest wakes for its focused caret's next blink, and at least
-    // this often for what arrives without input (server messages, screen
-    // timers), which it reads in its update.
+    // A screen at rest wakes for its focused caret's next blink, a server
+    // message (the connection's data ends the wait), and at least this often
+    // for the timers its update counts on the frame's time without telling
+    // when they are due: a tooltip's hover delay, a held scroll arrow's
+    // repeat, the room's count-down, the keep-alive.
     static constexpr uint32_t kLongestIdleWaitMs = 100;
     uint32_t IdleWaitMs() override;
+    platform::SocketHandle WakeSocket() const override;
 
 private:
     int LoadMapLists();

@@ -63,9 +63,7 @@ struct AppFolder {
             if (i < 100) platform::CreateFolders(path + std::string(name).substr(0, 10));
             platform::WriteWholeFile(path + name, "x", 1);
         }
-        platform::SetWorkingFolder(path);
-        platform::SetRegistry(platform::CreateMemoryRegistry());
-        platform::TheRegistry().SetDword(kOptionsKeyPath, "WindowMode", 1);
+        UseGameFolderWindowed(path);
     }
 };
 

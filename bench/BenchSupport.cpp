@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Options.h"
+#include "platform/File.h"
+#include "platform/Registry.h"
+
 #include "platform/File.h"
 #include "tests/fixtures/TempFolder.h"
 
@@ -19,6 +23,12 @@ std::string BenchFolder(const std::string& name) {
     std::string path = root.Path(name);
     platform::CreateFolders(path);
     return path;
+}
+
+void UseGameFolderWindowed(const std::string& folder) {
+    platform::SetWorkingFolder(folder);
+    platform::SetRegistry(platform::CreateMemoryRegistry());
+    platform::TheRegistry().SetDword(kOptionsKeyPath, "WindowMode", 1);
 }
 
 bool BenchSmokeRun() {

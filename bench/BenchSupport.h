@@ -13,6 +13,11 @@
 // runs never meet and nothing is left behind.
 std::string BenchFolder(const std::string& name);
 
+// Makes `folder` the game's working folder, with options of the run's own
+// (a registry in memory) that ask for a window: the set-up of every benchmark
+// that runs the client on a game folder.
+void UseGameFolderWindowed(const std::string& folder);
+
 // In the smoke run (QOR_BENCH_SMOKE set, as the test run sets it) every
 // benchmark runs for a moment only: these give the time or the iterations a
 // benchmark asks for, or the smoke run's instead.

@@ -4,8 +4,10 @@
 // quiet machine), its resident memory 5 s after start (target at most
 // 256 MB) and its CPU on the idle first screen (target under a quarter of a
 // core). The first frame is seen from outside, as the player sees it: the
-// moment the middle of the client's window (on a black X server) is no longer
-// black. Beside it the client's CPU while it waits on the login screen, after
+// first whole picture the client puts into its window (first_frame_ms; the
+// client's CPU until then, all threads, beside it: what a shared machine
+// leaves repeatable), and beside it the moment the middle of the window (on a black X server) is no
+// longer black, the logo coming through its fade (first_picture_ms). Beside it the client's CPU while it waits on the login screen, after
 // the logos, with nothing happening, and in the lobby the local test server
 // serves, reached as a player reaches it (tests/program/LobbyWalk): an idle
 // screen must not draw. Beside the process's share, the main thread's and the
@@ -33,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +104,70 @@ uint32_t CentreColour(Display* display) {
 }
 
 bool ShowsFrame(Display* display) { return CentreColour(display) != 0; }
+
+// The first frame a client presents, seen from outside: the X server reports
+// every rectangle drawn into the client's top-level windows (DAMAGE), and a
+// present puts the whole picture at once. A window without a background, as
+// the client's, draws nothing of its own when it is mapped, so the first
+// whole-window report is the first frame, black or not (the logos fade in
+// from black).
+class FirstPresentWatch {
+public:
+    explicit FirstPresentWatch(Display* display) : m_display(display) {
+        int error = 0;
+        m_ready = XDamageQueryExtension(display, &m_eventBase, &error);
+    }
+    ~FirstPresentWatch() {
+        for (const Watched& w : m_watched) XDamageDestroy(m_display, w.damage);
+    }
+    FirstPresentWatch(const FirstPresentWatch&) = delete;
+    FirstPresentWatch& operator=(const FirstPresentWatch&) = delete;
+
+    bool Ready() const { return m_ready; }
+    // Watches the windows that came since the last call and tells whether one
+    // of them has shown a whole frame.
+    bool Presented() {
+        WatchNewWindows();
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != m_eventBase + XDamageNotify) continue;
+            const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            for (const Watched& w : m_watched)
+                if (notify.drawable == w.window && notify.area.width >= w.width && notify.area.height >= w.height)
+                    m_presented = true;
+        }
+        return m_presented;
+    }
+
+private:
+    struct Watched {
+        Window window;
+        Damage damage;
+        int width, height;
+    };
+
+    void WatchNewWindows() {
+        Window root = DefaultRootWindow(m_display), parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, root, &root, &parent, &children, &count)) return;
+        for (unsigned i = 0; i < count; ++i) {
+            const bool known = std::any_of(m_watched.begin(), m_watched.end(),
+                                           [&](const Watched& w) { return w.window == children[i]; });
+            XWindowAttributes a;
+            if (known || !XGetWindowAttributes(m_display, children[i], &a) || a.width < 64) continue;
+            m_watched.push_back({children[i], XDamageCreate(m_display, children[i], XDamageReportRawRectangles),
+                                 a.width, a.height});
+        }
+        if (children) XFree(children);
+        XSync(m_display, False);
+    }
+
+    Display* m_display;
+    std::vector<Watched> m_watched;
+    int m_eventBase = 0;
+    bool m_ready = false, m_presented = false;
+};
 
 std::string ClientProgram() {
     const char* chosen = std::getenv("QOR_BENCH_CLIENT");
@@ -218,17 +285,25 @@ void BM_StartClientToFirstFrame(benchmark::State& state) {
     ClientStage stage(state);
     if (!stage.display) return;
     const double settle = BenchSmokeRun() ? 1.0 : 5.0;
-    double firstFrame = 0, resident = 0;
+    double firstFrame = 0, firstFrameCpu = 0, firstPicture = 0, resident = 0;
     CpuSplit idleCpu;
     for (auto _ : state) {
+        FirstPresentWatch presents(stage.display);
+        if (!presents.Ready()) {
+            state.SkipWithError("the X server reports no damage (DAMAGE)");
+            break;
+        }
         const Clock::time_point t0 = Clock::now();
         pid_t client = stage.StartClient();
-        const bool shown = stage.WaitFor(client, 60, &ShowsFrame);
+        const bool shown = stage.WaitFor(client, 60, [&presents](Display*) { return presents.Presented(); });
         firstFrame = Since(t0);
+        firstFrameCpu = CpuSecondsSplit(client).process;
         state.SetIterationTime(firstFrame);
-        if (!shown) {
+        const bool pictured = shown && stage.WaitFor(client, 60, &ShowsFrame);
+        firstPicture = Since(t0);
+        if (!shown || !pictured) {
             Stop(client);
-            state.SkipWithError("the client showed no first frame");
+            state.SkipWithError(shown ? "the client's frames stayed black" : "the client showed no first frame");
             break;
         }
         // Idle CPU over the settle time after the first frame, memory at its end.
@@ -237,6 +312,8 @@ void BM_StartClientToFirstFrame(benchmark::State& state) {
         Stop(client);
     }
     state.counters["first_frame_ms"] = firstFrame * 1000;
+    state.counters["first_frame_cpu_ms"] = firstFrameCpu * 1000;
+    state.counters["first_picture_ms"] = firstPicture * 1000;
     state.counters["resident_mb"] = resident;
     SetShareCounters(state, idleCpu);
 }

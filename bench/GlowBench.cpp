@@ -1,8 +1,12 @@
-// The glow's four passes at 1024 x 768 on the headless GL device; first
-// target 15 ms a frame. Each frame ends with a present, so that the passes
-// are finished before the clock stops. One frame is drawn before the clock
-// starts: the driver compiles the shaders and makes the targets on first use,
-// which is start-up, not the steady frame the target is about.
+// The glow's four passes at 1024 x 768 on the headless GL device, on two
+// scenes: a white square of 200 x 150 pixels on black, and white
+// squares spread over the whole screen, whose glow reaches every tile of the
+// blur and the add (the most they can cost). Figures: the time a frame and the
+// process's CPU a frame (the driver's threads draw), the first target 15 ms
+// a frame. Each frame ends with a present, so that the passes are finished
+// before the clock stops. One frame is drawn before the clock starts: the
+// driver compiles the shaders and makes the targets on first use, which is
+// start-up, not the steady frame the target is about.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -16,7 +20,7 @@ using namespace platform;
 
 namespace {
 
-void BM_GlowFourPasses1024x768(benchmark::State& state) {
+void GlowFourPasses(benchmark::State& state, bool allOver) {
     GfxPresentParameters pp;
     pp.backBufferWidth = 1024;
     pp.backBufferHeight = 768;
@@ -37,10 +41,16 @@ void BM_GlowFourPasses1024x768(benchmark::State& state) {
         CZEMGauss glow(device.get());
         glow.SetSize(1024, 768, 0.25f);
         if (!glow.Create(effect, FMT_A8R8G8B8)) state.SkipWithError("no glow targets");
-        GfxRect square{400, 300, 600, 450};
+        std::vector<GfxRect> squares{{400, 300, 600, 450}};
+        if (allOver) {
+            squares.clear();
+            for (int32_t y = 16; y < 768; y += 64)
+                for (int32_t x = 16; x < 1024; x += 64) squares.push_back({x, y, x + 16, y + 16});
+        }
         auto frame = [&] {
             device->SetRenderTarget(0, glow.Surface(0));
-            device->Clear(1, &square, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+            device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            device->Clear(static_cast<uint32_t>(squares.size()), squares.data(), CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
             glow.Render();
             device->Present();
         };
@@ -56,7 +66,10 @@ void BM_GlowFourPasses1024x768(benchmark::State& state) {
     }
     GfxRelease(effect);
 }
+void BM_GlowFourPasses1024x768(benchmark::State& state) { GlowFourPasses(state, false); }
 BENCHMARK(BM_GlowFourPasses1024x768)->Unit(benchmark::kMillisecond);
+void BM_GlowFourPasses1024x768GlowingAllOver(benchmark::State& state) { GlowFourPasses(state, true); }
+BENCHMARK(BM_GlowFourPasses1024x768GlowingAllOver)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -271,9 +271,7 @@ struct PracticeSeries {
         }
         // Sound plays into OpenAL Soft's silent output: no sound card is needed.
         setenv("ALSOFT_DRIVERS", "null", 0);
-        platform::SetWorkingFolder(folder);
-        platform::SetRegistry(platform::CreateMemoryRegistry());
-        platform::TheRegistry().SetDword(kOptionsKeyPath, "WindowMode", 1);
+        UseGameFolderWindowed(folder);
         platform::TheRegistry().SetDword(kOptionsKeyPath, "Color32Bit", 1);
         platform::SetMessageHook([this](const std::string& title, const std::string& text) {
             if (error.empty()) error = title + ": " + text;

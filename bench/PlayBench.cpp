@@ -68,7 +68,7 @@ void BM_DispatchMixedRecords(benchmark::State& state) {
         state.PauseTiming();
         QueueMixed(w.commands, count);
         state.ResumeTiming();
-        screen.DispatchGameCommands(0.0f);
+        screen.PlayTurn(0, 0);
     }
     state.SetItemsProcessed(state.iterations() * count);
 }

@@ -49,6 +49,8 @@ void CGameCommandManager::BeginSession(uint32_t packing, const float* clock, uin
     m_localTeam = localTeam;
     m_slotTeams = slotTeams;
     m_playbackIndex = 0;
+    m_framesUnpacked = 0;
+    m_frameChain = kFrameChainStart;
     if (m_packing) ResetFrames();
 }
 
@@ -103,6 +105,13 @@ void CGameCommandManager::ClearRecording() {
 // ---- Frames from the server ----
 
 int CGameCommandManager::UnpackFrame(const uint8_t* frame, size_t length) {
+    if (frame) {
+        // The head names the frame: its bytes as they came, damaged or not.
+        ++m_framesUnpacked;
+        for (size_t i = 0; i < std::min<size_t>(length, CommandFrame::kHeaderSize); ++i)
+            m_frameChain = (m_frameChain ^ frame[i]) * 0x100000001B3ull;
+        m_frameChain = (m_frameChain ^ length) * 0x100000001B3ull;
+    }
     if (!frame || length < CommandFrame::kHeaderSize || length > CommandFrame::kCapacity) {
         std::fprintf(stderr, "command frame dropped: %zu bytes\n", length);
         ++m_rejected;

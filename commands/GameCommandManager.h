@@ -73,6 +73,12 @@ public:
     // records before it are kept and one line is logged; a record whose
     // fields fail their checks is dropped alone. Returns the number of records queued.
     int UnpackFrame(const uint8_t* frame, size_t length);
+    // The frames handed to UnpackFrame since the session began, and their
+    // heads (count, sender, length, the sender's clock) folded in the order
+    // they came: the server relays every frame to every player in one order,
+    // so two machines with the same pair have been handed the same records.
+    uint32_t FramesUnpacked() const { return m_framesUnpacked; }
+    uint64_t FrameChain() const { return m_frameChain; }
 
     // Starts a match. clock is the match clock the play screen advances; the
     // local team and each slot's team serve the recording's team-chat filter.
@@ -235,6 +241,10 @@ private:
     std::array<int32_t, kSlots> m_slotTeams{};
     std::vector<CBlockPool<CGameCommand>> m_pools;
     uint32_t m_rejected = 0;
+    uint32_t m_framesUnpacked = 0;
+    // The fold is FNV-1a's, from its offset basis.
+    static constexpr uint64_t kFrameChainStart = 0xCBF29CE484222325ull;
+    uint64_t m_frameChain = kFrameChainStart;
 };
 
 extern CGameCommandManager* g_pGameCommandManager;

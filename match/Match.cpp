@@ -157,7 +157,12 @@ int CMatch::Tick(float dt, float realDt, const TurnSeen& seen) {
     begin(TurnPhase::Scenario);
     RunScenario(dt, realDt, seen);
     begin(TurnPhase::Records);
-    if (!m_recordsHeld) RunDueRecords(seen.record);
+    if (!m_recordsHeld) {
+        RunDueRecords(seen.record);
+        // Every record of the frames that came has run, and the world has
+        // not moved since: what they decided stands alike on every machine.
+        if (m_commands.QueueSize() == 0) m_checksumLog.RecordsRun(*this);
+    }
     begin(TurnPhase::Send);
     if (m_link && !m_link->Send(*this, realDt)) return 0;
     begin(TurnPhase::World);

@@ -84,8 +84,9 @@ public:
     // The turn, the one loop of every match (the client's, the harness's
     // machines', a replay's), in this order: what the link received, the
     // scenario (the tutorial's script, else the map's triggers and lords and,
-    // with authority, the weather's draw), the due records, the link's send,
-    // then the world and the shots in flight, and the checksum log. dt is the match's time (0
+    // with authority, the weather's draw), the due records (and, with none
+    // left waiting, the checksum log's line of the frames run), the link's
+    // send, then the world and the shots in flight, and the checksum log. dt is the match's time (0
     // while paused), realDt the player's own. 0 with the error report set
     // when the link failed; the world has not moved then.
     enum class TurnPhase : uint8_t { Receive, Scenario, Records, Send, World };

@@ -1,5 +1,6 @@
 #include "match/MatchChecksum.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -121,9 +122,9 @@ void VisitSkills(const CCombatObject& c, Sink& s) {
     }
 }
 
+// The places that hold an item, each with its place.
 template <class Sink>
-void VisitItems(const CUnit& u, Sink& s) {
-    // The places that hold an item, each with its place.
+void VisitHeldItems(const CUnit& u, Sink& s) {
     for (uint32_t held = u.HeldSlots(); held; held &= held - 1) {
         const int i = std::countr_zero(held);
         const CInventoryItem* item = u.Item(i);
@@ -131,6 +132,11 @@ void VisitItems(const CUnit& u, Sink& s) {
         s.Add("item.record", i, item->recordId);
         s.Add("item.charges", i, Bits(item->charges));
     }
+}
+
+template <class Sink>
+void VisitItems(const CUnit& u, Sink& s) {
+    VisitHeldItems(u, s);
     int n = 0;
     for (const CInventoryItem* item : u.itemsInUse) {
         s.Add("inUse.record", n, item ? item->recordId : 0u);
@@ -260,6 +266,55 @@ void VisitMatch(const CMatch& match, Sink& s) {
     }
 }
 
+// A combat object that dies only by a record, and is alive.
+bool DecidedAlive(const CWorldObject& o) {
+    if (!o.IsCombatObject() || !o.alive) return false;
+    return !static_cast<const CCombatObject&>(o).DiesLocally();
+}
+
+template <class Sink>
+void VisitDecided(const CMatch& match, Sink& s) {
+    const CClientSession& session = match.Session();
+    for (size_t i = 0; i < session.slots.size(); ++i) {
+        const CPlayerSlot& slot = session.slots[i];
+        const int n = static_cast<int>(i);
+        s.Add("player.gold", n, Bits(slot.gold));
+        s.Add("player.heroKills", n, Bits(slot.heroKills));
+        s.Add("player.unitKills", n, Bits(slot.unitKills));
+        s.Add("player.buildingKills", n, Bits(slot.buildingKills));
+        s.Add("player.deaths", n, Bits(slot.deaths));
+        s.Add("player.level", n, Bits(slot.level));
+        s.Add("player.experience", n, Bits(slot.experience));
+        s.Add("player.items", n, slot.itemCount);
+        for (size_t k = 0; k < slot.items.size(); ++k) {
+            const CInventoryItem* item = slot.items[k];
+            s.Add("player.item", n, item ? item->recordId : 0u);
+            s.Add("player.charges", n, item ? Bits(item->charges) : 0u);
+        }
+    }
+    const MatchTally& tally = match.Tally();
+    s.Add("score", 0, Bits(tally.teamScores[0]));
+    s.Add("score", 1, Bits(tally.teamScores[1]));
+    std::vector<const CWorldObject*> alive;
+    for (const CWorldObject* o : match.World().Objects())
+        if (DecidedAlive(*o)) alive.push_back(o);
+    std::sort(alive.begin(), alive.end(), [](const CWorldObject* a, const CWorldObject* b) { return a->id < b->id; });
+    s.Add("alive", -1, Count(alive.size()));
+    for (const CWorldObject* o : alive) {
+        const auto& c = static_cast<const CCombatObject&>(*o);
+        const int id = o->id;
+        s.Add("object.id", id, Bits(o->id));
+        s.Add("object.record", id, o->recordKey);
+        s.Add("object.owner", id, Bits(o->owner));
+        s.Add("object.level", id, Bits(c.level));
+        if (!o->IsUnit()) continue;
+        const auto& u = static_cast<const CUnit&>(*o);
+        s.Add("object.experience", id, Bits(u.experience));
+        s.Add("object.items", id, u.HeldSlots());
+        VisitHeldItems(u, s);
+    }
+}
+
 // Flattened: the sink lives in registers only when all of the visit is
 // inlined into one function, which the compiler does not do for a visit
 // this long on its own.
@@ -307,6 +362,18 @@ std::vector<ChecksumField> CMatchChecksum::ObjectFields(const CWorldObject& obje
 std::vector<ChecksumField> CMatchChecksum::MatchFields(const CMatch& match) {
     ListSink list;
     VisitMatch(match, list);
+    return std::move(list.fields);
+}
+
+uint64_t CMatchChecksum::Decided(const CMatch& match) {
+    HashSink sink;
+    VisitDecided(match, sink);
+    return sink.Digest();
+}
+
+std::vector<ChecksumField> CMatchChecksum::DecidedFields(const CMatch& match) {
+    ListSink list;
+    VisitDecided(match, list);
     return std::move(list.fields);
 }
 

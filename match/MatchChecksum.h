@@ -16,6 +16,13 @@
 // object and field by reading both again, only once their checksums differ:
 // a step pays for the one number alone.
 //
+// Places and hit points are stepped by each machine's own frame times and
+// meet again only at the syncs the order records carry, so between machines
+// at different frame rates they drift by design. What the records alone set
+// is held exactly alike once two machines have run the same records: that
+// part has a checksum of its own (Decided), which two clients compare where
+// both have run the same frames.
+//
 // The generator's state is kept beside the world, not in it: each machine
 // seeds its own and draws only for what it decides itself (the outcome then
 // travels in a record), so two machines of one match hold different states
@@ -59,6 +66,17 @@ public:
     // walked: the two agree for every object, whichever of its lists are empty.
     static uint64_t ObjectDigest(const CWorldObject& object);
     static uint64_t NamedObjectDigest(const CWorldObject& object);
+    // What the records alone decide, the same on every machine that has run
+    // the same records: each player's gold, kills, deaths, level, experience
+    // and stash; the team scores; and of every combat object that dies only
+    // by a record (not by a lifetime's end or with its leader, which each
+    // machine times on its own clock) the id, record, owner and level while
+    // alive, with a unit's experience and carried items. Objects in the order
+    // of their ids. Left out besides what the world's checksum leaves out:
+    // what a player's own machine applies as the order is given (the price of
+    // an item bought, an item handed over or used), until its record has run.
+    static uint64_t Decided(const CMatch& match);
+    static std::vector<ChecksumField> DecidedFields(const CMatch& match);
     // Every field of the match, each object's named "object <id> (<record>): <field>",
     // to hold a world against one that is gone (a recording against its playback).
     static std::vector<ChecksumField> AllFields(const CMatch& match);

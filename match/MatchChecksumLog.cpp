@@ -5,11 +5,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/GameCommandManager.h"
 #include "match/Match.h"
 #include "match/MatchChecksum.h"
 #include "net/ClientSession.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
+
+namespace {
+// " gold <g0..g11> kills <k0..k11>": what the players compare at the end.
+std::string GoldAndKills(const CMatch& match) {
+    std::string text = " gold";
+    for (const CPlayerSlot& slot : match.Session().slots) text += " " + std::to_string(slot.gold);
+    text += " kills";
+    for (const CPlayerSlot& slot : match.Session().slots)
+        text += " " + std::to_string(slot.heroKills + slot.unitKills + slot.buildingKills);
+    return text;
+}
+}  // namespace
 
 CMatchChecksumLog CMatchChecksumLog::FromEnvironment() {
     const char* path = std::getenv(kVariable);
@@ -35,18 +48,32 @@ std::string CMatchChecksumLog::Line(const CMatch& match) {
                       o->position.x, o->position.z);
         units += buffer;
     }
-    line += " alive " + std::to_string(alive) + " gold";
-    for (const CPlayerSlot& slot : match.Session().slots) line += " " + std::to_string(slot.gold);
-    line += " kills";
-    for (const CPlayerSlot& slot : match.Session().slots)
-        line += " " + std::to_string(slot.heroKills + slot.unitKills + slot.buildingKills);
+    line += " alive " + std::to_string(alive) + GoldAndKills(match);
     return line + " units" + units + "\n";
+}
+
+std::string CMatchChecksumLog::FramesLine(const CMatch& match) {
+    const CGameCommandManager& commands = match.Commands();
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "frames %" PRIu32 " %016" PRIx64 " decided %016" PRIx64,
+                  commands.FramesUnpacked(), commands.FrameChain(), CMatchChecksum::Decided(match));
+    return buffer + GoldAndKills(match) + "\n";
+}
+
+void CMatchChecksumLog::RecordsRun(const CMatch& match) {
+    const uint32_t frames = match.Commands().FramesUnpacked();
+    if (!Active() || frames == m_frames) return;
+    m_frames = frames;
+    Append(FramesLine(match));
 }
 
 void CMatchChecksumLog::Advance(const CMatch& match) {
     if (!Active() || match.World().gameClock < m_next) return;
     while (m_next <= match.World().gameClock) m_next += kInterval;
-    const std::string line = Line(match);
+    Append(Line(match));
+}
+
+void CMatchChecksumLog::Append(const std::string& line) {
     // Opened for each line, so that a client killed at any point leaves whole lines.
     std::FILE* f = std::fopen(m_path.c_str(), "a");
     const bool written = f && std::fwrite(line.data(), 1, line.size(), f) == line.size();

@@ -7,11 +7,13 @@
 void CLoopbackHub::EndTurn() {
     m_delivered.swap(m_posted);
     m_posted.clear();
+    ++m_turn;
 }
 
 int CLoopbackLink::Receive(CMatch& match) {
     CGameCommandManager& commands = match.Commands();
-    if (!commands.IsPacking()) return 1;
+    if (!commands.IsPacking() || m_received == m_hub.Turn()) return 1;
+    m_received = m_hub.Turn();
     for (const std::vector<uint8_t>& frame : m_hub.Delivered()) commands.UnpackFrame(frame.data(), frame.size());
     return 1;
 }

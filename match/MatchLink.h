@@ -25,17 +25,22 @@ public:
 
 // The relay between the machines of one process, as the game server relays
 // between players: every frame posted before the turn ends reaches every
-// machine, its sender too, in the next turn, in the order posted.
+// machine, its sender too, in the next turn, in the order posted. A machine
+// may tick more than once in a turn (a faster frame rate): it receives the
+// turn's frames once.
 class CLoopbackHub {
 public:
     // The frames posted so far are delivered from now on.
     void EndTurn();
     void Post(const uint8_t* frame, size_t length) { m_posted.emplace_back(frame, frame + length); }
     const std::vector<std::vector<uint8_t>>& Delivered() const { return m_delivered; }
+    // Turns ended so far.
+    uint64_t Turn() const { return m_turn; }
 
 private:
     std::vector<std::vector<uint8_t>> m_posted;
     std::vector<std::vector<uint8_t>> m_delivered;
+    uint64_t m_turn = 0;
 };
 
 // One machine's end of the hub. A match that does not pack its records
@@ -48,6 +53,8 @@ public:
 
 private:
     CLoopbackHub& m_hub;
+    // The last turn whose frames this machine received.
+    uint64_t m_received = 0;
 };
 
 // A recording played back: the command manager reads the recorded records

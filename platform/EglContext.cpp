@@ -4,6 +4,10 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <GL/gl.h>
+
+#include <cstring>
+
 #include "platform/GlContext.h"
 
 namespace platform {
@@ -48,8 +52,16 @@ public:
             EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
             EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
         m_context = eglCreateContext(m_display, count ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttrs);
-        return m_context != EGL_NO_CONTEXT && MakeCurrent();
+        if (m_context == EGL_NO_CONTEXT || !MakeCurrent()) return false;
+        // Surfaceless EGL has no renderer query of its own; Mesa names its
+        // software renderers in the renderer string.
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        m_onProcessor = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe") ||
+                                     std::strstr(renderer, "swrast"));
+        return true;
     }
+
+    bool RendersOnProcessor() const override { return m_onProcessor; }
 
     bool MakeCurrent() override {
         if (eglGetCurrentContext() == m_context) return true;
@@ -59,6 +71,7 @@ public:
 private:
     EGLDisplay m_display = EGL_NO_DISPLAY;
     EGLContext m_context = EGL_NO_CONTEXT;
+    bool m_onProcessor = false;
 };
 
 }  // namespace

@@ -117,6 +117,9 @@ public:
     GfxResult SetDepthStencilSurface(CGfxSurface* surface);
     // Pixels of a colour surface as 0xAARRGGBB words, top row first.
     virtual GfxResult ReadSurface(CGfxSurface* surface, std::vector<uint32_t>* argb) = 0;
+    // True when a read-back every frame is cheap: the pixels are in memory
+    // already. False on a GPU, where it would stall the frame.
+    virtual bool ReadsBackCheaply() const = 0;
     // Copies a rectangle of one colour surface (a texture level or the back
     // buffer) onto a rectangle of another, stretched with a point or linear
     // filter when the sizes differ; a null rectangle is the whole surface.

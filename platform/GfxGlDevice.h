@@ -39,6 +39,7 @@ public:
     ~CGfxGlDevice() override;
 
     GfxResult ReadSurface(CGfxSurface* surface, std::vector<uint32_t>* argb) override;
+    bool ReadsBackCheaply() const override { return m_context && m_context->RendersOnProcessor(); }
     CGlContext* Context() const { return m_context.get(); }
     // Number of fixed-function programs generated so far.
     size_t ProgramCount() const { return m_programs.size(); }

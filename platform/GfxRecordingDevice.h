@@ -33,6 +33,7 @@ public:
     void FailNextResets(uint32_t n) { m_failResets = n; }
 
     GfxResult ReadSurface(CGfxSurface* surface, std::vector<uint32_t>* argb) override;
+    bool ReadsBackCheaply() const override { return true; }
 
 protected:
     GfxResult DoPresent() override;

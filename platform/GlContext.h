@@ -28,6 +28,10 @@ public:
     // stall on the read-back); null otherwise, and ShowFramePixels then fails.
     virtual uint8_t* FramePixels(uint32_t /*width*/, uint32_t /*height*/, uint32_t* /*rowBytes*/) { return nullptr; }
     virtual bool ShowFramePixels() { return false; }
+    // True when the renderer draws on the processor (Mesa's software
+    // renderers): reading pixels back then costs only the copy, where a GPU
+    // would first have to finish every draw queued before it.
+    virtual bool RendersOnProcessor() const { return false; }
     // 256 entries per channel; windows only.
     virtual void SetGammaRamp(const uint16_t*, const uint16_t*, const uint16_t*) {}
 };

@@ -56,6 +56,7 @@ public:
         *rowBytes = m_presenter->RowBytes();
         return m_presenter->Pixels();
     }
+    bool RendersOnProcessor() const override { return m_onProcessor; }
     bool ShowFramePixels() override { return m_presenter && m_presenter->Put(); }
     void SetGammaRamp(const uint16_t* red, const uint16_t* green, const uint16_t* blue) override {
         SDL_SetWindowGammaRamp(m_window, red, green, blue);

@@ -6,9 +6,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/ArrivalWatch.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -67,7 +69,13 @@ void CoverDesktop(SDL_Window* window) {
 
 class SdlWindow : public CWindow {
 public:
-    SdlWindow(SDL_Window* window, bool windowed) : m_window(window), m_fullscreen(!windowed) {}
+    SdlWindow(SDL_Window* window, bool windowed) : m_window(window), m_fullscreen(!windowed) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+            m_arrivals.WatchAlways(ConnectionNumber(info.info.x11.display)))
+            m_display = info.info.x11.display;
+    }
     ~SdlWindow() override {
         if (!m_cursors.empty()) SDL_SetCursor(SDL_GetDefaultCursor());
         for (SDL_Cursor* cursor : m_cursors) SDL_FreeCursor(cursor);
@@ -126,11 +134,32 @@ protected:
         SDL_Event e;
         while (SDL_PollEvent(&e)) Translate(e);
     }
-    void WaitEvents(uint32_t timeoutMs) override {
-        SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs))) return;
-        Translate(e);
-        PumpEvents();
+    bool WaitEvents(uint32_t timeoutMs, SocketHandle wakeSocket) override {
+        if (wakeSocket == kInvalidSocket) {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs))) {
+                Translate(e);
+                PumpEvents();
+            }
+            return false;
+        }
+        // SDL's wait knows only its own events, so the X connection and the
+        // socket are waited on together here; an X event already read into
+        // Xlib's queue is not on the connection any more and ends the wait at once.
+        if (m_display) {
+            const bool arrived = XPending(m_display) == 0 && m_arrivals.Wait(wakeSocket, timeoutMs);
+            PumpEvents();
+            return arrived;
+        }
+        // Without an X connection of its own: the socket waited on in short
+        // slices, SDL's events looked at between them.
+        const uint32_t start = SDL_GetTicks();
+        for (;;) {
+            const uint32_t spent = SDL_GetTicks() - start;
+            const bool arrived = m_arrivals.Wait(wakeSocket, spent < timeoutMs ? std::min(timeoutMs - spent, kSliceMs) : 0);
+            PumpEvents();
+            if (arrived || PendingMessages() > 0 || SDL_GetTicks() - start >= timeoutMs) return arrived;
+        }
     }
     void ApplyCursorShown(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
     void ApplyCursor(uintptr_t cursor) override {
@@ -199,7 +228,12 @@ private:
         return (static_cast<intptr_t>(h) << 16) | w;
     }
 
+    // The longest SDL wait between two looks at a wake socket without an X connection.
+    static constexpr uint32_t kSliceMs = 10;
+
     SDL_Window* m_window;
+    Display* m_display = nullptr;
+    CArrivalWatch m_arrivals;
     bool m_fullscreen;
     std::vector<SDL_Cursor*> m_cursors;
 };

@@ -11,10 +11,11 @@ bool CWindow::PeekMessage(WindowMessage* message, bool remove) {
     return true;
 }
 
-bool CWindow::WaitForMessage(uint32_t timeoutMs) {
+bool CWindow::WaitForMessage(uint32_t timeoutMs, SocketHandle wakeSocket) {
     if (m_queue.empty()) PumpEvents();
-    if (m_queue.empty()) WaitEvents(timeoutMs);
-    return !m_queue.empty();
+    bool data = false;
+    if (m_queue.empty()) data = WaitEvents(timeoutMs, wakeSocket);
+    return data || !m_queue.empty();
 }
 
 void CWindow::ShowCursor(bool show) {
@@ -94,6 +95,11 @@ void CTestWindow::SetFocus(bool focus) {
 
 void CTestWindow::QueueEvent(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     m_events.push_back({message, wParam, lParam});
+}
+
+bool CTestWindow::WaitEvents(uint32_t, SocketHandle wakeSocket) {
+    PumpEvents();
+    return m_arrivals.Wait(wakeSocket, 0);
 }
 
 void CTestWindow::PumpEvents() {

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ArrivalWatch.h"
+#include "platform/Socket.h"
+
 namespace platform {
 
 // Window messages, with the numbers the game's routing is written against.
@@ -72,10 +75,12 @@ public:
     void PostMessage(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
     void PostQuitMessage(int exitCode) { PostMessage(WM_QUIT, static_cast<uintptr_t>(exitCode)); }
     size_t PendingMessages() const { return m_queue.size(); }
-    // Sleeps until a platform event comes (input, the window's own) or
-    // timeoutMs pass, whichever is first; what came is posted as messages.
-    // True when a message waits afterwards.
-    bool WaitForMessage(uint32_t timeoutMs);
+    // Sleeps until a platform event comes (input, the window's own), data
+    // arrives on wakeSocket (a server connection; kInvalidSocket for none)
+    // or timeoutMs pass, whichever is first; what came is posted as messages.
+    // True when a message waits afterwards or data arrived on the socket
+    // since the last wait looked (data left unread then does not count again).
+    bool WaitForMessage(uint32_t timeoutMs, SocketHandle wakeSocket = kInvalidSocket);
 
     // The id the input system listens for (0 without a system window).
     virtual uint32_t Id() const = 0;
@@ -110,8 +115,10 @@ protected:
     CWindow() = default;
     // Turns waiting platform events into posted messages.
     virtual void PumpEvents() = 0;
-    // Waits up to timeoutMs for platform events and turns them into messages.
-    virtual void WaitEvents(uint32_t timeoutMs) = 0;
+    // Waits up to timeoutMs for platform events or data on wakeSocket (when
+    // valid) and turns the events into messages; true when the socket's
+    // data waits.
+    virtual bool WaitEvents(uint32_t timeoutMs, SocketHandle wakeSocket) = 0;
     // The window system's side of ShowCursor and SetCursor.
     virtual void ApplyCursorShown(bool show) = 0;
     virtual void ApplyCursor(uintptr_t cursor) = 0;
@@ -172,8 +179,9 @@ public:
 
 protected:
     void PumpEvents() override;
-    // Nothing to wait for: the test's queued events are there or not.
-    void WaitEvents(uint32_t) override { PumpEvents(); }
+    // Nothing to wait for: the test's queued events are there or not, and
+    // so is the socket's news.
+    bool WaitEvents(uint32_t, SocketHandle wakeSocket) override;
     void ApplyCursorShown(bool show) override { m_cursorShown = show; }
     void ApplyCursor(uintptr_t cursor) override { m_cursor = cursor; }
 
@@ -188,6 +196,7 @@ private:
     std::vector<CursorPicture> m_cursors;
     uintptr_t m_cursor = 0;
     std::deque<WindowMessage> m_events;
+    CArrivalWatch m_arrivals;
 };
 
 }  // namespace platform

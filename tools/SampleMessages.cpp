@@ -217,7 +217,7 @@ const std::map<int, std::string>& SampleTexts() {
         {MSG_GAMEPLAY_COMBO_KILL, ", +%d gold (%d in a row)"},
         {MSG_GAMEPLAY_AUTO_GAME_CANCEL, "Too few players: the game ends."},
         {MSG_GAMEPLAY_SHOP_BUY_TOOLTIP, "\nRight click to buy."},
-        {MSG_GAMEPLAY_INVEN_HELP_TOOLTIP, "\nRight click to use, drag to move."},
+        {MSG_GAMEPLAY_INVEN_HELP_TOOLTIP, "\nClick to use; right click to pick up, click a place to put down."},
         {MSG_GAMEPLAY_UI_RANK_TITLE_SIEGE, "Players - siege"},
         {MSG_GAMEPLAY_UI_RANK_TITLE_PVM, "Players - versus machines"},
         {MSG_GAMEPLAY_UI_COMBINATION_TOOLTIP, "Combinations (C)"},

@@ -78,19 +78,30 @@ std::vector<uint8_t> GaussEffectFile() {
     // before the mean, as at full size). The pixels are read point-sampled
     // with fixed offsets from the block's first pixel, the edges clamped by
     // the sampler: a software renderer runs such reads far cheaper than a
-    // loop of fetches by computed index.
+    // loop of fetches by computed index. Most of a played scene is under the
+    // threshold: where every pixel a texel reads is, the texel is black and
+    // its thresholds (about a third of the pass) are not run; a software
+    // renderer shades texels in blocks and skips a branch that no texel of
+    // the block takes.
     const int r = static_cast<int>(CZEMGauss::kReduction);
     std::string luminanceSource =
         "in vec2 uv;\nuniform sampler2D NormalTex;\nout vec4 o;\n"
-        "vec3 Bright(vec3 c) { return c * smoothstep(0.5, 1.0, dot(c, vec3(0.299, 0.587, 0.114))); }\n"
+        "const vec3 kLuma = vec3(0.299, 0.587, 0.114);\n"
         "void main() {\n"
-        "  vec2 first = uv - " + std::to_string((r - 1) / 2.0) + " / vec2(textureSize(NormalTex, 0));\n"
-        "  vec3 sum = vec3(0.0);\n";
+        "  vec2 first = uv - " + std::to_string((r - 1) / 2.0) + " / vec2(textureSize(NormalTex, 0));\n";
+    std::string brightest = "0.0", sum;
     for (int y = 0; y < r; ++y)
-        for (int x = 0; x < r; ++x)
-            luminanceSource += "  sum += Bright(textureOffset(NormalTex, first, ivec2(" + std::to_string(x) + ", " +
-                               std::to_string(y) + ")).rgb);\n";
-    luminanceSource += "  o = vec4(sum / " + std::to_string(r * r) + ".0, 1.0);\n}\n";
+        for (int x = 0; x < r; ++x) {
+            const std::string i = std::to_string(y * r + x);
+            luminanceSource += "  vec3 c" + i + " = textureOffset(NormalTex, first, ivec2(" + std::to_string(x) +
+                               ", " + std::to_string(y) + ")).rgb;\n  float l" + i + " = dot(c" + i + ", kLuma);\n";
+            brightest = "max(" + brightest + ", l" + i + ")";
+            sum += "  sum += c" + i + " * smoothstep(0.5, 1.0, l" + i + ");\n";
+        }
+    luminanceSource += "  o = vec4(0.0, 0.0, 0.0, 1.0);\n"
+                       "  if (" + brightest + " <= 0.5) return;\n"
+                       "  vec3 sum = vec3(0.0);\n" + sum +
+                       "  o = vec4(sum / " + std::to_string(r * r) + ".0, 1.0);\n}\n";
     uint32_t luminance = w.Shader(1, luminanceSource);
     // The blur steps whole texels of the reduced target (vOffset* hold them),
     // as far as the kernel reaches (the weights past are 0): point-sampled

@@ -16,6 +16,7 @@ std::vector<uint8_t> SkinEffectFile();
 // Techniques LUMINANCE, GAUSSX, GAUSSY, BLIT over a quad of float2 positions
 // (-1..1); parameters NormalTex, SmallTex, vPixelSize, vOffsetX and vOffsetY
 // (7 float2 each, as 14 floats), vWeight (7 float4), fColor. LUMINANCE reads
-// a scene twice the size of its target on each side; the blur reads taps 0 to
-// 3 a side, the reach of the kernel on the half-size target.
+// a scene CZEMGauss::kReduction times the size of its target on each side;
+// the blur reads taps 0 to CZEMGauss::kTexelReach a side, the reach of the
+// kernel on the reduced target.
 std::vector<uint8_t> GaussEffectFile();

@@ -52,6 +52,8 @@ struct CurrentOrder {
 class CCombatObject : public CWorldObject {
 public:
     static constexpr float kUnlimitedLife = -5000.0f;
+    // The combat flag of a follower that dies with its leader.
+    static constexpr uint32_t kDiesWithLeader = 0x100000;
     static constexpr int32_t kConditions = 7;
     // Unit flag: the attack is a shot of the record's shot description.
     static constexpr uint32_t kRangedAttacker = 1u << 23;
@@ -285,6 +287,9 @@ private:
     void RunSkill(CWorldObject* target, float elapsed, bool authority, bool started);
 
 public:
+    // Whether each machine may let it die by its own clock (DieLocally), not
+    // by a record: a follower bound to its leader, or a unit with a lifetime.
+    bool DiesLocally() const { return lifetime != kUnlimitedLife || (combatFlags & kDiesWithLeader); }
     float lifetime = kUnlimitedLife;
     // The whole life time given at the summons, to measure what is left against.
     float lifetimeTotal = 0;

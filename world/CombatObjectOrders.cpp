@@ -872,7 +872,8 @@ int CCombatObject::Update(float dt) {
         Regenerate(dt);
         if (alertTimer > 0) alertTimer -= dt;
         queryTimer += dt;
-        if ((combatFlags & 0x100000) && leader && (m.GetObjectById(leaderId) != leader || !leader->alive)) DieLocally();
+        if ((combatFlags & kDiesWithLeader) && leader && (m.GetObjectById(leaderId) != leader || !leader->alive))
+            DieLocally();
     }
     NotifyItems(dt);
     UpdateItems(dt);

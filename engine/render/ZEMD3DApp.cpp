@@ -47,7 +47,7 @@ CZEMD3DApp::~CZEMD3DApp() { Cleanup(); }
 void CZEMD3DApp::Sleep(uint32_t ms) { SleepMs(ms); }
 
 void CZEMD3DApp::WaitForInput(uint32_t ms) {
-    if (m_window) m_window->WaitForMessage(ms);
+    if (m_window) m_window->WaitForMessage(ms, WakeSocket());
 }
 
 void CZEMD3DApp::SetDeviceError(int line, int32_t result) {

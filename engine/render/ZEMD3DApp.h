@@ -110,8 +110,12 @@ protected:
     // changes unless input comes (0: the next frame comes at the display's
     // pace as any other).
     virtual uint32_t IdleWaitMs() { return 0; }
-    // Sleeps until the window's next input or ms pass; tests count these too.
+    // Sleeps until the window's next input, data on the wake socket, or ms
+    // pass; tests count these too.
     virtual void WaitForInput(uint32_t ms);
+    // The socket whose arriving data ends a wait at rest at once (the
+    // server connection, whose packets the next update reads); none here.
+    virtual platform::SocketHandle WakeSocket() const { return platform::kInvalidSocket; }
     // Makes the device system when there is none yet; 0 with the error report set.
     int EnsureSystem();
     int UpdateBackBufferSize();

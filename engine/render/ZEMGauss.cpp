@@ -1,5 +1,6 @@
 #include "engine/render/ZEMGauss.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -44,6 +45,51 @@ void GlowTexelWeights(const float w[CZEMGauss::kTaps], uint32_t reduction, float
         out[s] = 0;
         for (int m = r * s; m < r * s + r; ++m) out[s] += pixelShare(m);
     }
+}
+
+std::vector<GfxRect> GlowingRects(const std::vector<uint32_t>& texels, uint32_t glowWidth, uint32_t glowHeight,
+                                  uint32_t width, uint32_t height, uint32_t spread) {
+    std::vector<GfxRect> rects;
+    if (!glowWidth || !glowHeight || texels.size() < static_cast<size_t>(glowWidth) * glowHeight) return rects;
+    const uint32_t tilesX = (glowWidth + kGlowTile - 1) / kGlowTile, tilesY = (glowHeight + kGlowTile - 1) / kGlowTile;
+    std::vector<uint8_t> marked(static_cast<size_t>(tilesX) * tilesY, 0);
+    const uint32_t kReach = spread + 2;
+    for (uint32_t y = 0; y < glowHeight; ++y) {
+        const uint32_t* row = texels.data() + static_cast<size_t>(y) * glowWidth;
+        for (uint32_t x = 0; x < glowWidth; ++x) {
+            if (!(row[x] & 0xFFFFFFu)) continue;
+            const uint32_t tx0 = (x > kReach ? x - kReach : 0) / kGlowTile;
+            const uint32_t tx1 = std::min(x + kReach, glowWidth - 1) / kGlowTile;
+            const uint32_t ty0 = (y > kReach ? y - kReach : 0) / kGlowTile;
+            const uint32_t ty1 = std::min(y + kReach, glowHeight - 1) / kGlowTile;
+            for (uint32_t ty = ty0; ty <= ty1; ++ty)
+                for (uint32_t tx = tx0; tx <= tx1; ++tx) marked[static_cast<size_t>(ty) * tilesX + tx] = 1;
+        }
+    }
+    // Texel edge e of glowSide texels to the pixel edge of a side of pixels:
+    // one rounding for every edge, so that neighbouring rectangles meet
+    // without a gap or a row drawn twice (the add would add twice there).
+    auto toPixels = [](uint32_t e, uint32_t glowSide, uint32_t pixels) {
+        const uint64_t p = (static_cast<uint64_t>(e) * pixels + glowSide - 1) / glowSide;
+        return static_cast<int32_t>(std::min<uint64_t>(p, pixels));
+    };
+    for (uint32_t ty = 0; ty < tilesY; ++ty) {
+        const int32_t top = toPixels(ty * kGlowTile, glowHeight, height);
+        const int32_t bottom = toPixels(std::min((ty + 1) * kGlowTile, glowHeight), glowHeight, height);
+        for (uint32_t tx = 0; tx < tilesX;) {
+            if (!marked[static_cast<size_t>(ty) * tilesX + tx]) {
+                ++tx;
+                continue;
+            }
+            uint32_t end = tx;
+            while (end < tilesX && marked[static_cast<size_t>(ty) * tilesX + end]) ++end;
+            const int32_t left = toPixels(tx * kGlowTile, glowWidth, width);
+            const int32_t right = toPixels(std::min(end * kGlowTile, glowWidth), glowWidth, width);
+            if (right > left && bottom > top) rects.push_back(GfxRect{left, top, right, bottom});
+            tx = end;
+        }
+    }
+    return rects;
 }
 
 CZEMGauss::CZEMGauss(CGfxDevice* device) : m_device(device) { ++g_liveGlows; }
@@ -138,6 +184,32 @@ void CZEMGauss::DrawPass(const char* technique) {
     m_effect->End();
 }
 
+void CZEMGauss::DrawPassOver(const char* technique, const std::vector<GfxRect>& rects, uint32_t targetWidth,
+                             uint32_t targetHeight) {
+    if (!m_effect || !m_quadDeclaration || rects.empty()) return;
+    // The quad's corners, placed on the rectangles: the pass's texture
+    // coordinates follow from the positions.
+    std::vector<float> corners;
+    corners.reserve(rects.size() * 12);
+    const float w = PixelsOf(targetWidth), h = PixelsOf(targetHeight);
+    for (const GfxRect& r : rects) {
+        const float l = 2.0f * static_cast<float>(r.left) / w - 1, rt = 2.0f * static_cast<float>(r.right) / w - 1;
+        const float t = 1 - 2.0f * static_cast<float>(r.top) / h, b = 1 - 2.0f * static_cast<float>(r.bottom) / h;
+        corners.insert(corners.end(), {l, t, rt, t, l, b, rt, t, rt, b, l, b});
+    }
+    m_effect->SetTechnique(technique);
+    uint32_t passes = 0;
+    if (GfxFailed(m_effect->Begin(&passes, 0))) return;
+    m_device->SetVertexDeclaration(m_quadDeclaration);
+    for (uint32_t pass = 0; pass < passes; ++pass) {
+        m_effect->BeginPass(pass);
+        m_device->DrawPrimitiveUP(PT_TRIANGLELIST, static_cast<uint32_t>(2 * rects.size()), corners.data(),
+                                  2 * sizeof(float));
+        m_effect->EndPass();
+    }
+    m_effect->End();
+}
+
 namespace {
 
 // The first passes read texel centres, point-sampled; the last reads the
@@ -175,20 +247,37 @@ bool CZEMGauss::Ready() const {
 
 void CZEMGauss::Render() {
     if (!Ready()) return;
-    // Each pass writes every texel of its target: only the depth is cleared.
-    const uint32_t clear = CLEAR_ZBUFFER;
     SetGlowSamplers();
+    // The bright pass writes every texel of its target: only the depth is cleared.
     m_device->SetRenderTarget(0, m_surfaces[1]);
-    m_device->Clear(0, nullptr, clear, 0xFF000000, 1.0f, 0);
+    m_device->Clear(0, nullptr, CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     m_effect->SetTexture("NormalTex", m_targets[0]);
     DrawPass("LUMINANCE");
+    // Where a read-back is cheap (a software renderer), the blur and the add
+    // are drawn only near the bright texels, read back here: elsewhere they
+    // would write black and add nothing. The blur's target is cleared black
+    // for the texels it does not draw; the bright target holds black there
+    // already. A GPU draws the whole passes rather than stall on the read.
+    const bool known =
+        m_device->ReadsBackCheaply() && !GfxFailed(m_device->ReadSurface(m_surfaces[1], &m_glowTexels));
+    constexpr auto kSpread = static_cast<uint32_t>(kTexelReach);
+    if (known) {
+        m_blurRects = GlowingRects(m_glowTexels, GlowWidth(), GlowHeight(), GlowWidth(), GlowHeight(), kSpread);
+        m_glowRects = GlowingRects(m_glowTexels, GlowWidth(), GlowHeight(), m_width, m_height, kSpread);
+    }
+    auto drawPass = [&](const char* technique, const std::vector<GfxRect>& rects, uint32_t w, uint32_t h) {
+        if (known)
+            DrawPassOver(technique, rects, w, h);
+        else
+            DrawPass(technique);
+    };
     m_device->SetRenderTarget(0, m_surfaces[2]);
-    m_device->Clear(0, nullptr, clear, 0xFF000000, 1.0f, 0);
+    m_device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     m_effect->SetTexture("SmallTex", m_targets[1]);
-    DrawPass("GAUSSX");
+    drawPass("GAUSSX", m_blurRects, GlowWidth(), GlowHeight());
     m_device->SetRenderTarget(0, m_surfaces[1]);
     m_effect->SetTexture("SmallTex", m_targets[2]);
-    DrawPass("GAUSSY");
+    drawPass("GAUSSY", m_blurRects, GlowWidth(), GlowHeight());
     // The scene goes to the back buffer as a copy, and the glow is added
     // over it: a drawn pass that read the scene too cost a software renderer
     // a fifth more than the copy and the add together.
@@ -200,7 +289,7 @@ void CZEMGauss::Render() {
         m_device->SetSamplerState(stage, SAMP_MAGFILTER, TEXF_LINEAR);
         m_device->SetSamplerState(stage, SAMP_MINFILTER, TEXF_LINEAR);
     }
-    DrawPass("BLIT");
+    drawPass("BLIT", m_glowRects, m_width, m_height);
     RestoreSamplers();
 }
 

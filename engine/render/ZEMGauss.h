@@ -23,10 +23,21 @@
 // 8.4 at 1024 x 768 on two renderer threads), and the first passes read
 // point-sampled texels at fixed offsets rather than fetches by computed
 // index (about 1.0 ms of it in all).
+//
+// The blur and the add are drawn only over the parts of their targets that
+// they change: the bright texels are read back (a sixteenth of the scene's
+// pixels, which the blur has to wait for anyway) and the blur and the add
+// cover the tiles near a bright texel as far as the blur spreads it
+// (GlowingRects). Far from any bright texel the blur writes black and the add
+// adds nothing, so the picture is the same, and a software renderer, which
+// shades every pixel a draw covers, spends the full-size add (about 6 of
+// 10 ms at 1024 x 768 on two renderer threads) and the blur on the glowing
+// part of the screen only.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/GfxDevice.h"
 #include "platform/GfxEffect.h"
@@ -56,6 +67,9 @@ public:
     // The four passes; the caller has drawn the scene into Target(0).
     void Render();
     void DrawPass(const char* technique);
+    // The pass over the given rectangles of the target (pixels) only.
+    void DrawPassOver(const char* technique, const std::vector<platform::GfxRect>& rects, uint32_t targetWidth,
+                      uint32_t targetHeight);
     // Harmless when nothing was made or twice.
     void Release();
 
@@ -87,6 +101,9 @@ private:
     std::array<platform::CGfxTexture*, 3> m_targets{};
     std::array<platform::CGfxSurface*, 3> m_surfaces{};
     platform::CGfxSurface* m_backBuffer = nullptr;
+    // The bright texels read back, kept from frame to frame.
+    std::vector<uint32_t> m_glowTexels;
+    std::vector<platform::GfxRect> m_blurRects, m_glowRects;
     std::array<std::array<uint32_t, 5>, 2> m_savedSamplers{};
     std::array<uint32_t, 4> m_savedBlend{};
     float m_factor = 0;
@@ -101,3 +118,15 @@ void ComputeGaussWeights(float deviation, float scale, float out[CZEMGauss::kTap
 // standing for the mean of its pixels. Taps the kernel does not reach are 0; a
 // reduction of 1 gives w itself.
 void GlowTexelWeights(const float w[CZEMGauss::kTaps], uint32_t reduction, float out[CZEMGauss::kTaps]);
+
+// Glow texels a side of the tiles that GlowingRects marks.
+inline constexpr uint32_t kGlowTile = 8;
+// The rectangles of a width x height picture to which a glow of glowWidth x
+// glowHeight texels (ARGB, top row first), spread by a blur `spread` texels
+// on each side and read through linear filtering, adds anything: the tiles
+// of kGlowTile texels a side with a texel of any colour within spread + 2
+// texels (linear filtering reads a texel's neighbours, and a glow side
+// rounded up shifts a pixel's texels by less than one), joined along each row
+// of tiles, in pixels, inside the picture. Empty when no texel glows.
+std::vector<platform::GfxRect> GlowingRects(const std::vector<uint32_t>& texels, uint32_t glowWidth,
+                                            uint32_t glowHeight, uint32_t width, uint32_t height, uint32_t spread);

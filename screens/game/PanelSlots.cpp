@@ -15,6 +15,7 @@
 #include "screens/game/PlayScreen.h"
 #include "screens/game/SkillTooltip.h"
 #include "ui/UiButton.h"
+#include "ui/UiManager.h"
 #include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
@@ -274,6 +275,10 @@ void CPlayMainPanel::SpendSkillPoint(int index) {
 
 void CPlayMainPanel::HoldItem(CInventoryItem* held, int32_t index, int32_t holder, int fromStorage) {
     dragIcon.Hold({held, index, holder, fromStorage});
+    // Shown the manager's way, on top of its layer: a panel or shop clicked
+    // since the match began stands above it otherwise, and the icon vanishes
+    // just where it is put down.
+    if (g_pUiManager) g_pUiManager->ShowWindow(&dragIcon, true);
     m_play.SetInputMode(MODE_ITEM_HELD);
     m_pendingSkill = nullptr;
     PlayPanelSound(CPlayResources::SND_PICKUP_ITEM);

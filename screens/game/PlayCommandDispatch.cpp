@@ -9,11 +9,6 @@
 #include "match/Match.h"
 #include "world/WorldObjectManager.h"
 
-int CPlayScreen::DispatchGameCommands(float) {
-    Match().RunDueRecords([this](const CGameCommand&, const MatchEvents& events, int) { PresentEvents(events); });
-    return 1;
-}
-
 int CPlayScreen::Dispatch(CGameCommand& r) {
     MatchEvents events;
     const int done = Match().RunRecord(r, events);

@@ -791,8 +791,10 @@ void CPlayScreen::SelectOwnHero() {
 void CPlayScreen::StartScreenFade(bool fadeIn) { m_fade.Start(UiColor(0, 0, 0, 0), fadeIn ? 1 : 0, 0.8f); }
 
 void CPlayScreen::SetPaused(bool paused) {
+    // Only the match stops (its turns get no time); the screen's own clock
+    // keeps the menu, the camera and the input running, or the menu's
+    // resume would never come out of its rest.
     m_paused = paused;
-    m_gameTimer.SetPaused(paused);
 }
 
 bool CPlayScreen::MouseClicked(int32_t button) {

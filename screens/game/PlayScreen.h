@@ -141,8 +141,8 @@ public:
     // One received message: kPollNext to read on, 1 to stop the poll, 0 failed.
     static constexpr int kPollNext = 2;
     int HandlePlayMessage(const NetPacket& packet);
-    // The due records alone, their events shown (the turn runs them so).
-    int DispatchGameCommands(float realDt);
+    // The match's turn (CMatch::Tick), its events shown; 0 when its link failed.
+    int PlayTurn(float matchDt, float realDt);
     void UpdateCamera(float gameDt);
     void UpdateMatchState(float gameDt);
     void UpdateLordWarning();
@@ -305,9 +305,8 @@ private:
     // The guardians' theme, kept apart: the race music stops when the theme starts.
     void StopGuardianMusic();
     int SendOrFail(uint16_t id, const void* data, int length);
-    // The match's turn, its events shown; 0 when its link failed.
+    // The link of the match's turn: the network, the playback or none.
     void ChooseLink();
-    int PlayTurn(float matchDt, float realDt);
     void CleanSelection();
     int32_t LocalSlot() const;
 

@@ -1,5 +1,6 @@
 #include "screens/lobby/HeroPreview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -42,16 +43,39 @@ CHeroPreview::CHeroPreview(const Vec3& eye, const Vec3& target) {
 
 CHeroPreview::~CHeroPreview() = default;
 
+void CHeroPreview::TargetSize(uint32_t width, uint32_t height, uint32_t* targetWidth, uint32_t* targetHeight) const {
+    auto fit = [](float shown, uint32_t whole) {
+        if (!(shown > 0.0f) || shown >= static_cast<float>(whole)) return whole;
+        return std::max(1u, static_cast<uint32_t>(std::ceil(shown)));
+    };
+    *targetWidth = fit(m_shownWidth, width);
+    *targetHeight = fit(m_shownHeight, height);
+}
+
 int CHeroPreview::CreateTarget() {
     platform::CGfxDevice* device = GetDevice();
     if (!device) return m_view.CreateTarget(nullptr, 0, 0);
     const platform::GfxPresentParameters& pp = device->GetPresentParameters();
-    if (!m_view.CreateTarget(device, pp.backBufferWidth, pp.backBufferHeight)) return 0;
+    uint32_t width = 0, height = 0;
+    TargetSize(pp.backBufferWidth, pp.backBufferHeight, &width, &height);
+    if (!m_view.CreateTarget(device, width, height)) return 0;
+    // The picture keeps the presentation's proportions whatever the target's size.
+    m_view.Camera().SetProjection(pp.backBufferWidth, pp.backBufferHeight);
     ApplyCamera();
     return 1;
 }
 
-int CHeroPreview::SetUp(const std::vector<std::string>& backdrops) {
+int CHeroPreview::SetUp(const std::vector<std::string>& backdrops, const CUiStatic* shownIn) {
+    m_shownWidth = m_shownHeight = 0;
+    if (shownIn) {
+        // Corners in the order top left, top right, bottom left, bottom right.
+        const float* uv = shownIn->Uv();
+        const float spanU = std::fabs(uv[2] - uv[0]), spanV = std::fabs(uv[5] - uv[1]);
+        if (spanU > 0.0f && spanV > 0.0f) {
+            m_shownWidth = shownIn->Size().x / spanU;
+            m_shownHeight = shownIn->Size().y / spanV;
+        }
+    }
     if (!CreateTarget()) return 0;
     m_backdrops.clear();
     m_drawList.clear();

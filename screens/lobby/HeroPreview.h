@@ -1,7 +1,6 @@
 // The animated hero of the hero select and my-info screens: the hero's model
-// on a backdrop, drawn off-screen at the presentation's size and shown by the
-// window's detail static, with the camera gliding to the viewpoint each hero
-// record names. Hero select also lets the hero switch between its idle and a
+// on a backdrop, drawn off-screen and shown by the window's detail static,
+// with the camera gliding to the viewpoint each hero record names. Hero select also lets the hero switch between its idle and a
 // random other action.
 #pragma once
 
@@ -36,8 +35,12 @@ public:
     CHeroPreview& operator=(const CHeroPreview&) = delete;
 
     // The target and the backdrop models, each at the origin with its
-    // action 0. 0 with the error report of what failed.
-    int SetUp(const std::vector<std::string>& backdrops);
+    // action 0. The picture keeps the presentation's proportions and is
+    // drawn at the size the static shows it at (its size over the span of
+    // its texture coordinates), no larger than the presentation: pixels the
+    // static would squeeze away are not drawn. Without a static the target
+    // takes the presentation's size. 0 with the error report of what failed.
+    int SetUp(const std::vector<std::string>& backdrops, const CUiStatic* shownIn = nullptr);
     // Shows the model by name with the camera gliding to the goal. A null
     // name or the model already shown changes nothing (1). 0 when the model
     // cannot be loaded (10003); nothing is shown then.
@@ -53,7 +56,7 @@ public:
     // target the detail static shows the target and the pass runs; else the
     // static is hidden.
     void Render(CUiStatic* detail);
-    // Device events: the target goes with the device and comes back at the
+    // Device events: the target goes with the device and comes back for the
     // presentation's new size, the camera as it stood.
     int Restore();
     void Invalidate();
@@ -75,6 +78,8 @@ public:
 
 private:
     int CreateTarget();
+    // The target's size for a presentation of width x height.
+    void TargetSize(uint32_t width, uint32_t height, uint32_t* targetWidth, uint32_t* targetHeight) const;
     void FaceBackdrops();
     void ApplyCamera();
     void StartAction(int index);
@@ -88,4 +93,6 @@ private:
     int m_action = -1;
     uint64_t m_pictureStep = 0;
     float m_sincePicture = 0;
+    // The static's size over its texture coordinates' span; 0 without one.
+    float m_shownWidth = 0, m_shownHeight = 0;
 };

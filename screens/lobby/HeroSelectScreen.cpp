@@ -99,7 +99,7 @@ int CHeroSelectScreen::Load() {
     if (!host->PlayBgmByName("BGM-HEROSEL.OGG"))
         ErrorReport().Set(ErrorReport().GetCode(), FormatText("Sound load fail %s\n", "BGM-HEROSEL.OGG"));
     const char* backdrop = OwnSlot() >= 6 ? "UI_CHA_SELECT_H_BG.DRC" : "UI_CHA_SELECT_V_BG.DRC";
-    if (!m_preview.SetUp({backdrop})) return 0;
+    if (!m_preview.SetUp({backdrop}, m_window->Detail())) return 0;
     m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()), static_cast<float>(host->BackBufferHeight()),
                  nullptr);
     return 1;

@@ -23,6 +23,7 @@
 namespace {
 const UiColor kBlack{0.0f, 0.0f, 0.0f, 0.0f};
 const UiColor kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 }  // namespace
 
 CLogoScreen::CLogoScreen() = default;
@@ -183,6 +184,15 @@ void CLogoScreen::Render() {
     // layers.
     const UiColor& fade = m_fade.Colour();
     const bool black = fade.r == 0.0f && fade.g == 0.0f && fade.b == 0.0f;
+    const uint32_t fadeAlpha = m_fade.Drawn() ? m_fade.Vertices()[0].color >> 24 : 0;
+    if (black && fadeAlpha == 255) {
+        // Black over everything: the frame is black whatever lies under it.
+        // A fade in starts so, and this is often the program's first frame:
+        // it shows at once, and the picture is made by the first frame that
+        // lets it through.
+        device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kOpaqueBlack, 1.0f, 0);
+        return;
+    }
     if (host && black) {
         switch (m_picture.Prepare(device, host->BackBufferWidth(), host->BackBufferHeight(), kClearColor, still,
                                   [this] { DrawQuads(true, false); })) {
@@ -191,7 +201,7 @@ void CLogoScreen::Render() {
                 DrawQuads(false, true);
                 return;
             case CFadedPicture::PICTURE_HELD:
-                if (m_picture.Render(m_fade.Drawn() ? m_fade.Vertices()[0].color >> 24 : 0)) return;
+                if (m_picture.Render(fadeAlpha)) return;
                 break;
             case CFadedPicture::PICTURE_NONE:
                 break;

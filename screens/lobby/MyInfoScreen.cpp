@@ -146,7 +146,7 @@ int CMyInfoScreen::Load() {
         }
     if (!host->PlayBgmByName(kMusic))
         ErrorReport().Set(ErrorReport().GetCode(), FormatText("Sound load fail %s\n", kMusic));
-    if (!m_preview.SetUp({"UI_CHA_SELECT_H_BG.DRC", "UI_CHA_SELECT_V_BG.DRC"})) return 0;
+    if (!m_preview.SetUp({"UI_CHA_SELECT_H_BG.DRC", "UI_CHA_SELECT_V_BG.DRC"}, m_window->Detail())) return 0;
     m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()), static_cast<float>(host->BackBufferHeight()),
                  nullptr);
     m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 1.0f), 1, lobby::kFadeRate);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,8 +34,13 @@ class CTestGameApp : public CGameApp {
 public:
     using CGameApp::CGameApp;
     std::vector<uint32_t> sleeps;
-    // The waits for input (or the screen's next change) of a screen at rest.
+    // The waits for input (or the screen's next change) of a screen at rest,
+    // and for each whether it would have ended at once: a message or the
+    // server's data waiting as it began. The wait only looks, never sleeps.
     std::vector<uint32_t> inputWaits;
+    std::vector<bool> waitsEndedAtOnce;
+    // Runs as a wait at rest begins (a server's message sent into it).
+    std::function<void()> onWait;
     int CountSleeps(uint32_t ms) const {
         int n = 0;
         for (uint32_t s : sleeps) n += s == ms;
@@ -43,7 +49,11 @@ public:
 
 protected:
     void Sleep(uint32_t ms) override { sleeps.push_back(ms); }
-    void WaitForInput(uint32_t ms) override { inputWaits.push_back(ms); }
+    void WaitForInput(uint32_t ms) override {
+        inputWaits.push_back(ms);
+        if (onWait) onWait();
+        waitsEndedAtOnce.push_back(Window() && Window()->WaitForMessage(0, WakeSocket()));
+    }
 };
 
 // Whether a check button is drawn with the picture of its checked state, as a

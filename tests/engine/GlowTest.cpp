@@ -15,7 +15,8 @@ using namespace platform;
 
 namespace {
 
-constexpr uint32_t kSize = 64;
+// Four tiles of the add a side: the glow's corner far from the patches is not drawn over.
+constexpr uint32_t kSize = 128;
 
 uint32_t Red(uint32_t argb) { return (argb >> 16) & 0xFF; }
 
@@ -46,6 +47,35 @@ TEST(Glow, ReleaseIsHarmlessAndASizeOfZeroDividesNothing) {
     EXPECT_EQ(CZEMGauss::LiveCount(), 0u);
     EXPECT_EQ(device.HeldDefaultPoolResources(), 0u);
     GfxRelease(effect);
+}
+
+// A read-back every frame is cheap where the pixels are in memory already;
+// a GPU would first finish every draw queued before it, so there the passes
+// are drawn whole and nothing is read back.
+TEST(Glow, ReadsTheBrightTargetBackOnlyWhereThatIsCheap) {
+    for (const bool cheap : {true, false}) {
+        SCOPED_TRACE(cheap ? "read back cheaply" : "a GPU");
+        struct CCountingDevice : CGfxRecordingDevice {
+            explicit CCountingDevice(bool cheap) : cheap(cheap) {}
+            bool ReadsBackCheaply() const override { return cheap; }
+            GfxResult ReadSurface(CGfxSurface* surface, std::vector<uint32_t>* argb) override {
+                ++reads;
+                return CGfxRecordingDevice::ReadSurface(surface, argb);
+            }
+            bool cheap;
+            int reads = 0;
+        } device(cheap);
+        CGfxEffect* effect = nullptr;
+        std::vector<uint8_t> bytes = GaussEffectFile();
+        ASSERT_EQ(CreateEffect(&device, bytes.data(), bytes.size(), &effect), GFX_OK);
+        CZEMGauss glow(&device);
+        glow.SetSize(kSize, kSize, 0.25f);
+        ASSERT_EQ(glow.Create(effect, FMT_A8R8G8B8), 1);
+        glow.Render();
+        EXPECT_EQ(device.reads, cheap ? 1 : 0);
+        glow.Release();
+        GfxRelease(effect);
+    }
 }
 
 // The glow a full-size pass would give, one channel: the bright part of
@@ -150,6 +180,7 @@ TEST_P(GlowStrength, ABrightSquareGlowsAsTheFullSizeGlowWould) {
     }
     EXPECT_EQ(at(4, 4), 0u);
     EXPECT_EQ(at(60, 60), 0u);
+    EXPECT_EQ(at(120, 120), 0u);
     glow.Release();
     GfxRelease(effect);
 }
@@ -186,4 +217,70 @@ TEST(Glow, WhatItsTargetsHeldBeforeDoesNotShow) {
     EXPECT_EQ(frameOver(0xFF808080), overBlack);
     glow.Release();
     GfxRelease(effect);
+}
+
+// The blur and the add are drawn over the rectangles GlowingRects gives:
+// every pixel whose linear-filtered read touches a texel that the blur's
+// spread reaches from a bright texel must lie in exactly one of them (a pixel
+// left out loses its glow, one covered twice gets it twice), and far from any
+// glow nothing is drawn. Sides that divide by the reduction and sides rounded
+// up; bright texels at the corners, on tile edges and alone in the middle;
+// no spread, and the blur's.
+TEST(GlowWeights, TheAddCoversEveryPixelTheGlowReachesOnce) {
+    struct Case {
+        uint32_t width, height;
+        std::vector<std::pair<uint32_t, uint32_t>> glowing;  // texels
+    };
+    const Case cases[] = {
+        {256, 256, {{31, 31}}},
+        {256, 256, {{8, 8}, {7, 7}}},
+        {256, 192, {{0, 0}, {63, 47}}},
+        {1366, 766, {{341, 191}, {0, 100}, {170, 8}, {171, 15}}},
+        {1366, 766, {}},
+        {100, 60, {{12, 7}}},
+    };
+    for (const uint32_t spread : {0u, static_cast<uint32_t>(CZEMGauss::kTexelReach)})
+    for (const Case& c : cases) {
+        const uint32_t gw = (c.width + CZEMGauss::kReduction - 1) / CZEMGauss::kReduction;
+        const uint32_t gh = (c.height + CZEMGauss::kReduction - 1) / CZEMGauss::kReduction;
+        std::vector<uint32_t> texels(static_cast<size_t>(gw) * gh, 0xFF000000u);
+        for (auto [x, y] : c.glowing) texels[static_cast<size_t>(y) * gw + x] = 0xFF010000u;
+        const std::vector<GfxRect> rects = GlowingRects(texels, gw, gh, c.width, c.height, spread);
+        std::vector<int> covered(static_cast<size_t>(c.width) * c.height, 0);
+        for (const GfxRect& r : rects) {
+            ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+                        r.right <= static_cast<int32_t>(c.width) && r.bottom <= static_cast<int32_t>(c.height));
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x) ++covered[static_cast<size_t>(y) * c.width + x];
+        }
+        // Whether a pixel centre's linear read weighs a texel within the
+        // spread of texel t, the edges clamped.
+        auto reads = [spread](uint32_t p, uint32_t pixels, uint32_t texels, uint32_t t) {
+            const double u = (p + 0.5) * texels / pixels - 0.5;
+            const auto first = static_cast<int64_t>(std::floor(u));
+            const auto near = [&](int64_t i) {
+                const int64_t read = std::clamp<int64_t>(i, 0, texels - 1);
+                return std::abs(read - static_cast<int64_t>(t)) <= static_cast<int64_t>(spread);
+            };
+            return near(first) || near(first + 1);
+        };
+        size_t reached = 0, drawn = 0;
+        for (uint32_t y = 0; y < c.height; ++y)
+            for (uint32_t x = 0; x < c.width; ++x) {
+                bool reachedHere = false;
+                for (auto [tx, ty] : c.glowing) reachedHere |= reads(x, c.width, gw, tx) && reads(y, c.height, gh, ty);
+                const int n = covered[static_cast<size_t>(y) * c.width + x];
+                EXPECT_LE(n, 1) << c.width << " x " << c.height << " spread " << spread << " at " << x << ", " << y;
+                if (reachedHere) {
+                    EXPECT_EQ(n, 1) << c.width << " x " << c.height << " spread " << spread << " at " << x << ", " << y;
+                }
+                reached += reachedHere;
+                drawn += n;
+            }
+        // The tiles keep the add near the glow: a lone texel's few tiles, not the screen.
+        EXPECT_LE(drawn, std::max<size_t>(reached, 1) * 64 + c.glowing.size() * 4 * 4096) << c.width << " x " << c.height;
+        if (c.glowing.empty()) {
+            EXPECT_TRUE(rects.empty());
+        }
+    }
 }

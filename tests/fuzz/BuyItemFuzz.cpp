@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcpy(r->Bytes() + 2, data + at, kFields);
             commands.QueueCommand(r);
         }
-        screen.DispatchGameCommands(0.0f);
+        screen.PlayTurn(0, 0);
         std::set<const CInventoryItem*> seen;
         for (const CPlayerSlot& slot : session.slots) {
             uint32_t count = 0;

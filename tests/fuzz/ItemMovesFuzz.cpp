@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             commands.QueueCommand(r);
             at += 1 + length;
         }
-        screen.DispatchGameCommands(0.0f);
+        screen.PlayTurn(0, 0);
         std::set<const CInventoryItem*> seen;
         for (const CPlayerSlot& slot : session.slots) {
             uint32_t count = 0;

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         context.match = &test.match;
         CPlayScreen screen(context);
         screen.HandlePlayMessage(packet);
-        screen.DispatchGameCommands(0.0f);
+        screen.PlayTurn(0, 0);
     }
     return 0;
 }

@@ -1,11 +1,15 @@
 // The checksum log that two real clients of one match leave for their test:
-// a line every few seconds of match clock, equal on machines that hold the
+// after the records of each batch of frames, what the records decided, equal
+// on machines that ran the same frames whatever their frame rates; and a
+// line every few seconds of match clock, equal on machines that hold the
 // same world, naming the checksum the match computes.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,11 +21,31 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& path) {
+// The lines of a log that begin with the word.
+std::vector<std::string> Lines(const std::string& path, const std::string& word) {
     std::vector<std::string> lines;
     std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(word + " ", 0) == 0) lines.push_back(line);
     return lines;
+}
+
+// A frames line's key (the frames and their chain) and the rest of it.
+std::map<std::string, std::string> ByFrames(const std::vector<std::string>& lines) {
+    std::map<std::string, std::string> keyed;
+    for (const std::string& line : lines) {
+        const size_t cut = line.find(" decided ");
+        if (cut != std::string::npos) keyed[line.substr(0, cut)] = line.substr(cut);
+    }
+    return keyed;
+}
+
+// The sum of the kills a frames line ends with.
+int Kills(const std::string& line) {
+    std::istringstream words(line.substr(line.find(" kills ") + 7));
+    int sum = 0;
+    for (int k = 0; words >> k;) sum += k;
+    return sum;
 }
 
 TEST(MatchChecksumLog, EveryMachineLogsTheSameLinesEveryFiveSecondsOfMatch) {
@@ -42,9 +66,9 @@ TEST(MatchChecksumLog, EveryMachineLogsTheSameLinesEveryFiveSecondsOfMatch) {
         if (i == 239) lastLine = CMatchChecksumLog::Line(*h.machine(0).match);
     }
     ASSERT_EQ(h.Divergence(), "");
-    const std::vector<std::string> lines = Lines(folder.Path("0.log"));
+    const std::vector<std::string> lines = Lines(folder.Path("0.log"), "clock");
     ASSERT_EQ(lines.size(), 2u) << "at 5 and 10 s of twelve";
-    EXPECT_EQ(lines, Lines(folder.Path("1.log")));
+    EXPECT_EQ(lines, Lines(folder.Path("1.log"), "clock"));
     float clock = 0;
     uint64_t checksum = 0;
     ASSERT_EQ(std::sscanf(lines[1].c_str(), "clock %f %*x checksum %" SCNx64, &clock, &checksum), 2) << lines[1];
@@ -55,6 +79,41 @@ TEST(MatchChecksumLog, EveryMachineLogsTheSameLinesEveryFiveSecondsOfMatch) {
     EXPECT_EQ(checksum, h.machine(0).checksum.World());
     EXPECT_NE(lastLine.find(" " + std::to_string(b) + ":1:"), std::string::npos) << lastLine;
     EXPECT_EQ(lastLine.find(" " + std::to_string(b) + ":1:400.000"), std::string::npos) << "the target was hit";
+}
+
+// Two machines of one match, one ticking at 30 frames a second and the
+// other at 60, run the same frames in the same order; their worlds step by
+// different times, so places and hit points part, but where both have run
+// the same frames, what the records decided (gold, kills, levels, items, who
+// is alive) is the same on both.
+TEST(MatchChecksumLog, MachinesAtThirtyAndSixtyFramesASecondHoldTheSameDecisionsAfterTheSameFrames) {
+    TempFolder folder;
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    std::vector<int32_t> red, blue;
+    h.SpawnArmies(8, &red, &blue);
+    for (int m = 0; m < 2; ++m)
+        h.machine(m).match->SetChecksumLog(CMatchChecksumLog(folder.Path(std::to_string(m) + ".log")));
+    constexpr float kTurn = 1.0f / 30;
+    for (int i = 0; i < 90 * 30; ++i) {
+        if (i % (20 * 30) == 0) h.OrderArmies(red, blue);
+        h.StepPaced(kTurn, {1, 2});
+    }
+    EXPECT_NE(h.Snapshot(0), h.Snapshot(1)) << "the places and hit points part at different frame rates";
+    const auto a = ByFrames(Lines(folder.Path("0.log"), "frames"));
+    const auto b = ByFrames(Lines(folder.Path("1.log"), "frames"));
+    int compared = 0;
+    std::string last;
+    for (const auto& [key, rest] : a) {
+        const auto other = b.find(key);
+        if (other == b.end()) continue;
+        ++compared;
+        EXPECT_EQ(rest, other->second) << key;
+        last = rest;
+    }
+    EXPECT_GT(compared, 100) << a.size() << " and " << b.size() << " lines";
+    ASSERT_FALSE(last.empty());
+    EXPECT_GT(Kills(last), 0) << "the armies fought: " << last;
 }
 
 TEST(MatchChecksumLog, WithoutTheVariableNothingIsWritten) {

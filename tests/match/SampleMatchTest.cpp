@@ -65,43 +65,60 @@ CUnit* NearestCreep(CWorldHarness& h, const platform::Vec3& from) {
 }
 
 TEST_F(SampleMatch, EveryPracticeHeroKillsACreepInSecondsAndFeelsTheCreepsBlows) {
-    for (int side = 0; side < 2; ++side) {
-        // The ids first: the list is made on a registry of its own.
-        const std::vector<uint32_t> heroes = SampleHeroIds(side);
-        ASSERT_FALSE(heroes.empty()) << "side " << side;
-        for (uint32_t heroRecord : heroes) {
-            const int32_t position = kFirstPosition[side];
-            std::unique_ptr<CWorldHarness> h = Match(position);
-            ASSERT_TRUE(h->ok()) << h->Error();
-            const CGameDataRecord* record = FindGameRecord(CAT_UNIT, heroRecord);
-            ASSERT_NE(record, nullptr);
-            SCOPED_TRACE(record->name);
-            const int32_t heroId = h->SpawnHero(record->name, position);
-            ASSERT_GE(heroId, 0) << h->Error();
-            CUnit* hero = h->Unit(0, heroId);
-            CUnit* creep = NearestCreep(*h, hero->position);
-            ASSERT_NE(creep, nullptr);
-            const int32_t creepId = creep->id;
-            // An attack-move to it, as a player sends the hero toward a creep in the fog.
-            ASSERT_EQ(h->Order(heroId, 3, creep->position, -1, 2), 1);
-            auto creepDead = [&] {
-                CWorldObject* c = h->Object(0, creepId);
-                return !c || !c->alive;
-            };
-            h->RunUntil(30.0f, kStep, creepDead);
-            EXPECT_TRUE(creepDead()) << "the creep outlived half a minute of the hero's blows";
-            hero = h->Unit(0, heroId);
-            ASSERT_NE(hero, nullptr);
-            EXPECT_TRUE(hero->alive);
-            // The creeps struck back, harder than the hero's hit points grow.
-            EXPECT_LT(hero->hitPoints, hero->GetStat(5) - 20.0f) << "the creeps' blows cost the hero nothing";
+    // Sent the two ways a player sends a hero at a creep: an attack-move
+    // toward it in the fog, or a walk until it shows and a right click on it.
+    enum class Sent { AttackMove, RightClick };
+    for (Sent sent : {Sent::AttackMove, Sent::RightClick})
+        for (int side = 0; side < 2; ++side) {
+            // The ids first: the list is made on a registry of its own.
+            const std::vector<uint32_t> heroes = SampleHeroIds(side);
+            ASSERT_FALSE(heroes.empty()) << "side " << side;
+            for (uint32_t heroRecord : heroes) {
+                const int32_t position = kFirstPosition[side];
+                std::unique_ptr<CWorldHarness> h = Match(position);
+                ASSERT_TRUE(h->ok()) << h->Error();
+                const CGameDataRecord* record = FindGameRecord(CAT_UNIT, heroRecord);
+                ASSERT_NE(record, nullptr);
+                SCOPED_TRACE(record->name + (sent == Sent::RightClick ? " right click" : " attack-move"));
+                const int32_t heroId = h->SpawnHero(record->name, position);
+                ASSERT_GE(heroId, 0) << h->Error();
+                CUnit* hero = h->Unit(0, heroId);
+                CUnit* creep = NearestCreep(*h, hero->position);
+                ASSERT_NE(creep, nullptr);
+                const int32_t creepId = creep->id;
+                const int32_t goldBefore = h->machine(0).session->slots[static_cast<size_t>(position)].gold;
+                if (sent == Sent::AttackMove) {
+                    ASSERT_EQ(h->Order(heroId, 3, creep->position, -1, 2), 1);
+                } else {
+                    // A walk to short of it: the click's walk would go nowhere new.
+                    const platform::Vec3 toward = creep->position - hero->position;
+                    const float shortOf = 1.0f - 40.0f / DistanceXZ(creep->position, hero->position);
+                    ASSERT_EQ(h->Order(heroId, 3, hero->position + toward * shortOf, -1, 1), 1);
+                    h->RunUntil(30.0f, kStep, [&] { return creep->seen[hero->team] != 0; });
+                    ASSERT_NE(creep->seen[hero->team], 0) << "the creep never showed";
+                    ASSERT_EQ(h->Order(heroId, 1, creep->position, creepId, 0), 1);
+                }
+                auto creepDead = [&] {
+                    CWorldObject* c = h->Object(0, creepId);
+                    return !c || !c->alive;
+                };
+                h->RunUntil(30.0f, kStep, creepDead);
+                EXPECT_TRUE(creepDead()) << "the creep outlived half a minute of the hero's blows";
+                hero = h->Unit(0, heroId);
+                ASSERT_NE(hero, nullptr);
+                EXPECT_TRUE(hero->alive);
+                // The creeps struck back, harder than the hero's hit points grow.
+                EXPECT_LT(hero->hitPoints, hero->GetStat(5) - 20.0f) << "the creeps' blows cost the hero nothing";
+                // The kill pays the hero's player the creep's bounty.
+                EXPECT_GE(h->machine(0).session->slots[static_cast<size_t>(position)].gold - goldBefore, 30);
+            }
         }
-    }
 }
 
 TEST_F(SampleMatch, AnEnemyTowerShootsAHeroThatComesNearUntilItFallsAndItStandsUpAtHome) {
     // A hero of each side walks up to a tower of the other: the Darkness's
-    // tower beside its base, the Light's lord's altar beside the Light's.
+    // tower beside its base, the Light's lord's altar beside the Light's. It
+    // strikes the tower while it stands, but falls first.
     const struct {
         const char* hero;
         int side;
@@ -124,11 +141,21 @@ TEST_F(SampleMatch, AnEnemyTowerShootsAHeroThatComesNearUntilItFallsAndItStandsU
         h->RunUntil(30.0f, kStep, [&] { return DistanceXZ(hero->position, c.beside) < 5.0f; });
         ASSERT_LT(DistanceXZ(hero->position, c.beside), 5.0f) << "the hero did not get there";
         const float maxHp = hero->GetStat(5);
+        // The enemy building the hero stands beside, which it strikes back at.
+        CWorldObject* tower = nullptr;
+        for (CWorldObject* o : h->machine(0).map->objects.Objects())
+            if ((o->flags & WO_BUILDING) && o->alive && o->team != hero->team &&
+                (!tower || DistanceXZ(o->position, c.beside) < DistanceXZ(tower->position, c.beside)))
+                tower = o;
+        ASSERT_NE(tower, nullptr);
+        const float towerHp = tower->hitPoints;
 
         h->RunUntil(5.0f, kStep, [&] { return hero->hitPoints < maxHp - 10.0f; });
         EXPECT_LT(hero->hitPoints, maxHp - 10.0f) << "no shot hurt the hero within 5 s";
         h->RunUntil(120.0f, kStep, [&] { return !hero->alive; });
         ASSERT_FALSE(hero->alive) << "the tower never brought the hero down";
+        // The hero's blows told on it while the hero stood.
+        EXPECT_LT(tower->hitPoints, towerHp - 100.0f) << "the hero's blows left the tower whole";
         h->RunUntil(30.0f, kStep, [&] { return hero->alive != 0; });
         ASSERT_TRUE(hero->alive) << "the hero did not come back";
         EXPECT_FLOAT_EQ(hero->hitPoints, hero->GetStat(5));

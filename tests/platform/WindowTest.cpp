@@ -6,6 +6,9 @@
 
 #include "tests/fixtures/ScopedEnv.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 using namespace platform;
@@ -92,4 +95,35 @@ TEST(SdlWindow, WithoutADisplayNoWindowIsMadeAndTheReasonIsGiven) {
     std::unique_ptr<CWindow> window = CreateSdlWindow("-Morvane-", 1024, 768, true, false, &error);
     EXPECT_EQ(window, nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// A wait at rest ends when data arrives on the socket it is given, once for
+// each arrival: on the test window (which never sleeps, so it only looks)
+// and on SDL's dummy driver, which has no X connection to wait on beside the
+// socket.
+TEST(WindowWait, DataOnTheWakeSocketEndsTheWait) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    std::unique_ptr<CWindow> sdl = CreateSdlWindow("-Morvane-", 1024, 768, true, false, &error);
+    ASSERT_NE(sdl, nullptr) << error;
+    CTestWindow test(1024, 768, true);
+    for (CWindow* window : {static_cast<CWindow*>(&test), sdl.get()}) {
+        WindowMessage m;
+        while (window->PeekMessage(&m, true)) {
+        }
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        EXPECT_FALSE(window->WaitForMessage(0, ends[0]));
+        EXPECT_FALSE(window->WaitForMessage(0)) << "no socket, nothing waiting";
+        ASSERT_EQ(::write(ends[1], "x", 1), 1);
+        // Far longer than a test step: a wait that ran its course failed.
+        EXPECT_TRUE(window->WaitForMessage(30000, ends[0]));
+        EXPECT_EQ(window->PendingMessages(), 0u) << "the data is the socket's, no message";
+        // Data left unread is no news to the next wait; more data is.
+        EXPECT_FALSE(window->WaitForMessage(0, ends[0]));
+        ASSERT_EQ(::write(ends[1], "y", 1), 1);
+        EXPECT_TRUE(window->WaitForMessage(30000, ends[0]));
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
 }

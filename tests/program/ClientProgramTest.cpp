@@ -78,7 +78,9 @@ TEST_P(ClientProgram, ShowsTheFirstScreenAndEndsCleanly) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_NE(window, 0u) << "no window";
-    EXPECT_EQ(pixel, kFirstScreenRgb) << std::hex << pixel;
+    EXPECT_EQ(pixel, kFirstScreenRgb) << std::hex << pixel << std::dec << " in the window 0x" << std::hex << window
+                                      << std::dec << "; " << x.DescribeWindows() << "the client's errors:\n"
+                                      << ReadFileText(errors);
 
     if (bySignal)
         kill(client, SIGTERM);

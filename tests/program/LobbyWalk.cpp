@@ -72,6 +72,7 @@ bool CLobbyWalk::WaitForScreen(const std::string& name, const std::vector<PixelP
     for (const PixelProbe& p : probes)
         seen << " " << p.at.x << "," << p.at.y << ": " << std::hex << m_x.Pixel(m_window, p.at.x, p.at.y) << " not "
              << p.rgb << std::dec;
+    seen << "\nthe window watched: 0x" << std::hex << m_window << std::dec << "; " << m_x.DescribeWindows();
     LookAt(name + "-failed");
     return Fail(seen.str());
 }

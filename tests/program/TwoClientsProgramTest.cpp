@@ -3,17 +3,19 @@
 // and lock folder of its own, their windows side by side on one X server.
 // Both log in and meet in the server's room, the second on the Darkness's
 // side; the second is ready, the host starts, each picks a hero, and both
-// play the match for three minutes of match clock, the first client held at
-// 30 frames a second and the second at 60. Each client logs its match clock
-// and checksum (QOR_MATCH_CHECKSUM_LOG); the test holds the two logs side by
-// side.
+// play the match for two minutes of match clock, each sending its hero to
+// fight at the creep camp, the first client held at 30 frames a second and
+// the second at 60. Each client logs its checksums
+// (QOR_MATCH_CHECKSUM_LOG); the test holds the two logs side by side.
 //
 // The clients step their worlds by their own frame times, and a record is
-// run where it arrives, so two clients at different rates hold worlds that
-// agree on what the records decide (deaths, gold, kills) while places and
-// hit points drift between the position and hit point syncs that the order
-// records carry. The test asserts what must agree and prints how far the
-// rest drifts.
+// run where it arrives, so two clients at different rates never stand at
+// the same match clock, and places and hit points drift between the
+// position and hit point syncs that the order records carry. What they
+// share is the order of the frames the server relays: where both have run
+// the same frames, what the records decided (gold, kills, deaths, levels,
+// items, who is alive) must be the same, and the test requires it. How far
+// the rest drifts it prints, from the lines each logs every five seconds.
 //
 // The fixed ports need a network of the test's own: ctest runs it through
 // own-network, with an X screen wide enough for both windows.
@@ -49,22 +51,21 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Match clock both clients play to.
-constexpr float kMatchSeconds = 180.0f;
+// Match clock both clients play to: the camp's placed creeps and its first
+// two waves (at one and two minutes) for the heroes to fight over.
+constexpr float kMatchSeconds = 120.0f;
 constexpr int kWindowWidth = 1040;
-// Where a right click sends each side's hero, with the camera on it: the
-// Light starts at the map's low corner and walks up the screen and right,
-// the Darkness the other way, so that they meet the other side and the
-// map's units in the middle.
-constexpr WindowPoint kTowardDarkness{712, 150}, kTowardLight{312, 450};
+// Where each player sends the hero: the creep camp near (170, 125) of the
+// 320 by 320 map, whose placed creeps (and the waves that come after the
+// first minute) both sides fight over. The minimap fills 188 by 188 pixels
+// from (6, 572) of the window; a press on it in the normal mode moves the
+// camera there, and the camera's target stands at the middle of the screen.
+constexpr WindowPoint kCampOnMinimap{6 + 170 * 188 / 320, 572 + 188 - 125 * 188 / 320};
+constexpr WindowPoint kScreenMiddle{512, 384};
 
-// One line of a client's checksum log.
+// One line of a client's checksum log every five seconds of match clock.
 struct LogLine {
     float clock = 0;
-    std::string clockBits;
-    std::string checksum;
-    int alive = 0;
-    std::vector<long> gold, kills;
     struct Unit {
         int alive = 0;
         float hp = 0, x = 0, z = 0;
@@ -72,26 +73,61 @@ struct LogLine {
     std::map<int, Unit> units;
 };
 
+std::vector<std::string> Lines(const std::string& path, const std::string& word) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string text; std::getline(in, text);)
+        if (text.rfind(word + " ", 0) == 0) lines.push_back(text);
+    return lines;
+}
+
 std::vector<LogLine> ReadLog(const std::string& path) {
     std::vector<LogLine> lines;
-    std::ifstream in(path);
-    for (std::string text; std::getline(in, text);) {
+    for (const std::string& text : Lines(path, "clock")) {
         std::istringstream words(text);
         LogLine line;
         std::string word;
-        words >> word >> line.clock >> line.clockBits >> word >> line.checksum >> word >> line.alive >> word;
-        for (int i = 0; i < 12; ++i) words >> line.gold.emplace_back();
-        words >> word;
-        for (int i = 0; i < 12; ++i) words >> line.kills.emplace_back();
-        words >> word;
+        words >> word >> line.clock;
+        while (words >> word && word != "units") {
+        }
         while (words >> word) {
             LogLine::Unit u;
             int id = 0;
             if (std::sscanf(word.c_str(), "%d:%d:%f:%f:%f", &id, &u.alive, &u.hp, &u.x, &u.z) == 5) line.units[id] = u;
         }
-        if (words.eof() && line.gold.size() == 12) lines.push_back(line);
+        if (words.eof()) lines.push_back(line);
     }
     return lines;
+}
+
+// A client's lines after the records of the frames it had run, by the
+// frames ("frames <n> <chain>"): what the records decided and the gold and
+// kills. Lines in the order written.
+struct Decided {
+    std::string frames, decided;
+    std::vector<long> gold, kills;
+};
+
+std::vector<Decided> ReadDecided(const std::string& path) {
+    std::vector<Decided> lines;
+    for (const std::string& text : Lines(path, "frames")) {
+        std::istringstream words(text);
+        Decided line;
+        std::string word, count, chain;
+        words >> word >> count >> chain >> word >> line.decided >> word;
+        line.frames = count + " " + chain;
+        for (int i = 0; i < 12; ++i) words >> line.gold.emplace_back();
+        words >> word;
+        for (int i = 0; i < 12; ++i) words >> line.kills.emplace_back();
+        if (!words.fail() && word == "kills") lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Numbers(const std::vector<long>& values) {
+    std::string text;
+    for (long v : values) text += " " + std::to_string(v);
+    return text;
 }
 
 struct Client {
@@ -165,14 +201,18 @@ protected:
     }
 
     // Waits (bounded) until both logs reach the clock; meanwhile each player
-    // sends the hero toward the other side every few seconds.
+    // sends the hero to the creep camp every few seconds, as a player does:
+    // the hero chosen (Space), the camera to the camp (the minimap), then an
+    // attack move to the ground there ("a" and a click), so that the hero
+    // strikes every enemy it meets on the way and at the camp.
     bool PlayUntil(float clock) {
         const auto end = test_time::Deadline(std::chrono::minutes(15));
         while (Clock::now() < end) {
             for (Client* c : {&a, &b}) {
-                const WindowPoint to = c == &a ? kTowardDarkness : kTowardLight;
                 c->input->Key("space");
-                c->input->Click(to.x, to.y, 3);
+                c->input->Click(kCampOnMinimap.x, kCampOnMinimap.y);
+                c->input->Key("a");
+                c->input->Click(kScreenMiddle.x, kScreenMiddle.y);
             }
             const std::vector<LogLine> la = ReadLog(a.Log()), lb = ReadLog(b.Log());
             if (!la.empty() && !lb.empty() && la.back().clock >= clock && lb.back().clock >= clock) return true;
@@ -199,8 +239,8 @@ TEST_F(TwoClients, MeetInOneRoomAndPlayOneMatchAtThirtyAndSixtyFramesASecond) {
 
     // Both reach the lobby; the first joins the server's room and hosts it,
     // the second sits down on the other side.
-    ASSERT_TRUE(a.walk->ToLobby("light01", "secret12", "lightside")) << a.walk->Failure();
-    ASSERT_TRUE(b.walk->ToLobby("dark01", "secret12", "darkside")) << b.walk->Failure();
+    ASSERT_TRUE(a.walk->ToLobby("light01", "secret12", "lightside")) << a.walk->Failure() << ReadFileText(a.Output());
+    ASSERT_TRUE(b.walk->ToLobby("dark01", "secret12", "darkside")) << b.walk->Failure() << ReadFileText(b.Output());
     const LayoutFileSpec lobby = LobbyLayout(), room = WaitRoomLayout();
     for (Client* c : {&a, &b}) {
         ASSERT_TRUE(c->walk->Click(lobby, "ID_CHECKBUTTON_BAR_1") && c->walk->Click(lobby, "ID_BUTTON_JOIN") &&
@@ -224,20 +264,36 @@ TEST_F(TwoClients, MeetInOneRoomAndPlayOneMatchAtThirtyAndSixtyFramesASecond) {
         ASSERT_TRUE(c->walk->WaitForScreen("match", kMatchProbes)) << c->name << ": " << c->walk->Failure();
 
     ASSERT_TRUE(PlayUntil(kMatchSeconds)) << "the match did not reach " << kMatchSeconds << " s on both clients";
+    // Where both ran the same frames, what the records decided is the same.
+    const std::vector<Decided> da = ReadDecided(a.Log()), db = ReadDecided(b.Log());
+    std::map<std::string, const Decided*> byFrames;
+    for (const Decided& d : db) byFrames[d.frames] = &d;
+    int compared = 0, differed = 0;
+    const Decided* last = nullptr;
+    for (const Decided& d : da) {
+        const auto other = byFrames.find(d.frames);
+        if (other == byFrames.end()) continue;
+        ++compared;
+        last = &d;
+        if (d.decided == other->second->decided && d.gold == other->second->gold && d.kills == other->second->kills)
+            continue;
+        if (++differed <= 3)
+            ADD_FAILURE() << "after frames " << d.frames << ": " << a.name << " " << d.decided << " gold"
+                          << Numbers(d.gold) << " kills" << Numbers(d.kills) << "; " << b.name << " "
+                          << other->second->decided << " gold" << Numbers(other->second->gold) << " kills"
+                          << Numbers(other->second->kills);
+    }
+    EXPECT_EQ(differed, 0) << "of " << compared << " points where both had run the same frames";
+    EXPECT_GT(compared, 20) << "points both logged, of " << da.size() << " and " << db.size();
+
+    // How far places and hit points drift: lines of the same index were
+    // logged at the first frame past the same multiple of five seconds.
     const std::vector<LogLine> la = ReadLog(a.Log()), lb = ReadLog(b.Log());
     const size_t n = std::min(la.size(), lb.size());
     ASSERT_GT(n, 0u);
-
-    // Lines of the same index were logged at the first frame past the same
-    // multiple of five seconds; the frames' clocks themselves differ.
-    int sameClock = 0, sameChecksum = 0;
     float worstPlace = 0, worstHp = 0, worstClock = 0;
     for (size_t i = 0; i < n; ++i) {
         worstClock = std::max(worstClock, std::fabs(la[i].clock - lb[i].clock));
-        if (la[i].clockBits == lb[i].clockBits) {
-            ++sameClock;
-            sameChecksum += la[i].checksum == lb[i].checksum;
-        }
         for (const auto& [id, u] : la[i].units) {
             auto other = lb[i].units.find(id);
             if (other == lb[i].units.end() || !u.alive || !other->second.alive) continue;
@@ -245,37 +301,20 @@ TEST_F(TwoClients, MeetInOneRoomAndPlayOneMatchAtThirtyAndSixtyFramesASecond) {
             worstHp = std::max(worstHp, std::fabs(u.hp - other->second.hp));
         }
     }
-    const LogLine& endA = la[n - 1];
-    const LogLine& endB = lb[n - 1];
-    std::printf("two clients at 30 and 60 frames a second, %zu log lines each to %.1f s of match:\n"
-                "  clocks of one line apart by at most %.4f s; %d lines at the same clock, %d of them with the same "
-                "checksum\n"
-                "  largest difference of a living unit's place %.3f, of its hit points %.3f\n"
-                "  at the end: units alive %d / %d\n",
-                n, endA.clock, worstClock, sameClock, sameChecksum, worstPlace, worstHp, endA.alive, endB.alive);
+    std::printf("two clients at 30 and 60 frames a second, to %.1f s of match:\n"
+                "  %zu and %zu points after a batch of frames, %d of them after the same frames, %d differing\n"
+                "  %zu lines each by the clock, apart by at most %.4f s; largest difference of a living unit's "
+                "place %.3f, of its hit points %.3f\n",
+                la[n - 1].clock, da.size(), db.size(), compared, differed, n, worstClock, worstPlace, worstHp);
     RecordProperty("largest_place_difference", std::to_string(worstPlace));
     RecordProperty("largest_hp_difference", std::to_string(worstHp));
-    // Where both logged the same clock, they hold the same world.
-    EXPECT_EQ(sameChecksum, sameClock);
-    // What the records decide is the same on both.
-    std::vector<int> aliveA, aliveB;
-    for (const auto& [id, u] : endA.units)
-        if (u.alive) aliveA.push_back(id);
-    for (const auto& [id, u] : endB.units)
-        if (u.alive) aliveB.push_back(id);
-    EXPECT_EQ(aliveA, aliveB) << "the same units alive";
-    EXPECT_EQ(endA.gold, endB.gold) << "the same gold";
-    EXPECT_EQ(endA.kills, endB.kills) << "the same kills";
-    std::string gold, kills;
-    for (size_t s = 0; s < endA.gold.size(); ++s) {
-        gold += " " + std::to_string(endA.gold[s]);
-        kills += " " + std::to_string(endA.kills[s]);
-    }
-    std::printf("  gold%s\n  kills%s\n", gold.c_str(), kills.c_str());
-    // Whether anyone killed depends on where the walks toward the other side
-    // met the map's units: printed above, not required, until the heroes are
-    // driven to fight.
-    EXPECT_GT(endA.units.size(), 2u) << "the heroes and the map's units";
+    ASSERT_NE(last, nullptr);
+    std::printf("  after the last frames both ran (%s): gold%s, kills%s\n", last->frames.c_str(),
+                Numbers(last->gold).c_str(), Numbers(last->kills).c_str());
+    // The heroes fought at the camp: someone killed, and both clients hold
+    // the same kills and gold for it (compared above at every point). Which
+    // side takes the camp's creeps varies from run to run.
+    EXPECT_GT(last->kills[0] + last->kills[6], 0) << "nobody killed in " << la[n - 1].clock << " s of match";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/program/XProbe.h"
 
+#include <sstream>
 #include <string>
 
 #include <X11/Xlib.h>
@@ -43,6 +44,31 @@ unsigned long XProbe::FindWindow(const std::string& title, unsigned long except)
     }
     if (children) XFree(children);
     return found;
+}
+
+std::string XProbe::DescribeWindows() {
+    if (!m_display) return "no X display\n";
+    Display* display = D(m_display);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return "no window list\n";
+    std::ostringstream out;
+    out << count << " top-level windows:\n";
+    for (unsigned int i = 0; i < count; ++i) {
+        char* name = nullptr;
+        std::string title = XFetchName(display, children[i], &name) && name ? name : "";
+        if (name) XFree(name);
+        XWindowAttributes a;
+        out << "  0x" << std::hex << children[i] << std::dec << " \"" << title << "\" ";
+        if (!XGetWindowAttributes(display, children[i], &a)) {
+            out << "gone\n";
+            continue;
+        }
+        out << (a.map_state == IsViewable ? "viewable" : a.map_state == IsUnviewable ? "unviewable" : "unmapped")
+            << " " << a.width << "x" << a.height << "+" << a.x << "+" << a.y << "\n";
+    }
+    if (children) XFree(children);
+    return out.str();
 }
 
 uint32_t XProbe::CentrePixel(unsigned long window) {

@@ -30,6 +30,10 @@ public:
     // The size of the X screen, and of a window; false when unknown.
     bool ScreenSize(int* width, int* height);
     bool WindowSize(unsigned long window, int* width, int* height);
+    // Every top-level window, one a line: id, title, map state and place;
+    // what a failed wait prints, so that a window that went away or never
+    // showed can be told from one that shows something else.
+    std::string DescribeWindows();
     // The close request (WM_DELETE_WINDOW) a window manager sends for the close button.
     void SendCloseRequest(unsigned long window);
 

@@ -5,6 +5,7 @@
 // fades.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -62,11 +63,15 @@ TEST_F(LogoWindow, EveryFadeFrameHasThePixelsOfItsLayers) {
         if (app->PresentCount() == presents) continue;
         platform::CGfxDevice* device = GetDevice();
         ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(logo->Picture().Ready()) << "the frame was drawn from the layers: " << ErrorReport().Text();
+        const uint32_t fadeAlpha = logo->Fade().Drawn() ? logo->Fade().Vertices()[0].color >> 24 : 0;
+        // Under the opaque black the frame is cleared; every other one is the picture's.
+        if (fadeAlpha < 255) {
+            ASSERT_TRUE(logo->Picture().Ready()) << "the frame was drawn from the layers: " << ErrorReport().Text();
+        }
         // Only the frame that makes a logo's picture draws.
         if (gl->GlDraws() != draws) ++drawnFrames;
         logos.insert(logo);
-        fadeAlphas.insert(logo->Fade().Drawn() ? logo->Fade().Vertices()[0].color >> 24 : 0);
+        fadeAlphas.insert(fadeAlpha);
         const std::vector<uint32_t> shown = ReadBackBuffer(*device);
         logo->RenderLayers();
         const std::vector<uint32_t> layers = ReadBackBuffer(*device);
@@ -89,29 +94,52 @@ TEST_F(LogoWindow, EveryFadeFrameHasThePixelsOfItsLayers) {
     EXPECT_LE(drawnFrames, 2);
 }
 
-// The frame that makes a logo's picture is the program's first to show, so
-// it waits on no texture of the screen's size: the white and the logo are
-// drawn where the frame goes and read back from there, with the fade laid
-// over them. The next frame makes the picture's texture from the read-back.
-TEST_F(LogoWindow, TheFrameThatMakesThePictureUploadsNoScreenSizedTexture) {
+// The program's first frame is a logo's under its opaque fade: black,
+// shown at once, with no draw, no read-back and no upload. The frame that
+// makes the picture is the first that lets it through, so it waits on no
+// texture of the screen's size: the white and the logo are drawn where the
+// frame goes and read back from there, with the fade laid over them. The
+// next frame makes the picture's texture from the read-back.
+TEST_F(LogoWindow, TheFirstFrameIsBlackAndThePictureGoesUpAfterTheFrameThatMakesIt) {
     MakeApp();
     app->SetFirstScreenMaker([] { return new CLogoScreen(); });
     ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
     auto* gl = dynamic_cast<platform::CGfxGlDevice*>(GetDevice());
     ASSERT_NE(gl, nullptr);
     const uint64_t screen = static_cast<uint64_t>(app->BackBufferWidth()) * app->BackBufferHeight();
-    std::vector<uint64_t> texelsByFrame;
-    for (int step = 0; step < 1000 && texelsByFrame.size() < 2; ++step) {
+    struct Frame {
+        uint32_t fadeAlpha;
+        bool pictureReady;
+        uint64_t draws, texels;
+        size_t lit;  // pixels that are not black
+    };
+    std::vector<Frame> frames;
+    auto picturesFrames = [&frames] {
+        return std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.fadeAlpha < 255; });
+    };
+    for (int step = 0; step < 1000 && picturesFrames() < 2; ++step) {
         const uint64_t presents = app->PresentCount();
-        const uint64_t texels = gl->UploadedTexels();
+        const uint64_t texels = gl->UploadedTexels(), draws = gl->GlDraws();
         app->RenderStep();
         auto* logo = dynamic_cast<CLogoScreen*>(app->Screens().Current());
         ASSERT_NE(logo, nullptr);
         if (app->PresentCount() == presents) continue;
-        ASSERT_TRUE(logo->Picture().Ready()) << ErrorReport().Text();
-        texelsByFrame.push_back(gl->UploadedTexels() - texels);
+        size_t lit = 0;
+        for (uint32_t p : ReadBackBuffer(*GetDevice())) lit += (p & 0xFFFFFFu) != 0;
+        frames.push_back({logo->Fade().Drawn() ? logo->Fade().Vertices()[0].color >> 24 : 0,
+                          logo->Picture().Ready(), gl->GlDraws() - draws, gl->UploadedTexels() - texels, lit});
     }
-    ASSERT_EQ(texelsByFrame.size(), 2u);
-    EXPECT_LT(texelsByFrame[0], screen) << "the first frame uploaded a picture of the screen's size";
-    EXPECT_GE(texelsByFrame[1], screen) << "the second frame was not copied from the picture's texture";
+    ASSERT_EQ(picturesFrames(), 2);
+    ASSERT_EQ(frames[0].fadeAlpha, 255u) << "the fade in does not start black";
+    size_t at = 0;
+    for (; frames[at].fadeAlpha == 255; ++at) {
+        EXPECT_FALSE(frames[at].pictureReady) << "frame " << at;
+        EXPECT_EQ(frames[at].draws, 0u) << "frame " << at;
+        EXPECT_EQ(frames[at].texels, 0u) << "frame " << at;
+        EXPECT_EQ(frames[at].lit, 0u) << "frame " << at << " is not black";
+    }
+    ASSERT_TRUE(frames[at].pictureReady) << ErrorReport().Text();
+    EXPECT_LT(frames[at].texels, screen) << "the frame that made the picture uploaded one of the screen's size";
+    EXPECT_GE(frames[at + 1].texels, screen) << "the next frame was not copied from the picture's texture";
+    EXPECT_GT(frames[at + 1].lit, 0u) << "the fade let nothing of the logo through";
 }

@@ -214,7 +214,7 @@ TEST_F(ItemShopTest, GoldEqualToThePriceBuysIntoTheStorage) {
     EXPECT_EQ(session.slots[0].gold, 0);
     EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_UI_ONLY);
     // The record comes back through the dispatcher; the buyer paid already.
-    screen->DispatchGameCommands(0.0f);
+    screen->PlayTurn(0, 0);
     EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_NORMAL);
     ASSERT_EQ(session.slots[0].itemCount, 1u);
     EXPECT_EQ(session.slots[0].items[0]->record, potion);
@@ -343,7 +343,7 @@ TEST_F(ItemShopTest, TheBuyHandlerByKindSlotAndStorage) {
     for (CPlayerSlot& slot : session.slots) slot.gold = 100;
     auto run = [&](uint32_t slot, uint32_t count, int32_t object, uint32_t kind, uint32_t id) {
         Commands().BuildBuyItem(slot, count, object, kind, id, 0);
-        screen->DispatchGameCommands(0.0f);
+        screen->PlayTurn(0, 0);
     };
     // Another player's storage purchase: paid here, on arrival.
     run(1, 0xFF, 0xFFFF, 2, potion->id);

@@ -225,7 +225,7 @@ TEST_F(PlayChatTest, OnlineTheOwnLineTravelsAsARecordAndShowsWithItsEcho) {
         std::vector<uint8_t> echo(frame.Data(), frame.Data() + frame.Used());
         Commands().ResetFrames();
         ASSERT_EQ(Commands().UnpackFrame(echo.data(), echo.size()), 1);
-        screen->DispatchGameCommands(0.0f);
+        screen->PlayTurn(0, 0);
         ASSERT_EQ(Lines().size(), shownBefore + 1);
         EXPECT_EQ(Lines().back(), "</C=ffff00>Me : " + c.typed.substr(0, c.bytes));
     }
@@ -262,7 +262,7 @@ TEST_F(PlayChatTest, ChatRecordsByBlockTeamOperatorAndSystemSlot) {
         SCOPED_TRACE(c.what);
         const std::vector<std::string> before = Lines();
         ASSERT_NE(Commands().BuildChat(c.slot, c.all, c.text, c.colour, 0), nullptr);
-        screen->DispatchGameCommands(0.0f);
+        screen->PlayTurn(0, 0);
         if (!c.shown) {
             EXPECT_EQ(Lines(), before);
             continue;
@@ -278,13 +278,13 @@ TEST_F(PlayChatTest, ChatRecordsByBlockTeamOperatorAndSystemSlot) {
     ASSERT_NE(raw, nullptr);
     uint8_t* field = raw->Bytes() + kChatTextOffset;
     std::memset(field, 'x', kChatTextField);
-    screen->DispatchGameCommands(0.0f);
+    screen->PlayTurn(0, 0);
     EXPECT_EQ(Lines().back(), last);
 
     // After the end of the match lines still arrive; the match's own notices share the box.
     screen->SetGameOver(0, 1);
     Commands().BuildChat(1, 1, "wp", 0xFFFFFF, 0);
-    screen->DispatchGameCommands(0.0f);
+    screen->PlayTurn(0, 0);
     EXPECT_EQ(Lines().back(), "</C=ffffff>Ann : wp");
     screen->AddPlayChatLine("Ann left the game.");
     EXPECT_EQ(Lines().back(), "Ann left the game.");

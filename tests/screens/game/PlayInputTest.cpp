@@ -506,7 +506,7 @@ TEST_F(PlayInputTest, MapAlertRecordsByKindAndSide) {
     for (const Case& c : cases) {
         const size_t before = play.MapAlertMarks().size();
         Commands().BuildMapAlert(c.unit, {400, 0, 500}, c.kind, 0);
-        play.DispatchGameCommands(0);
+        play.PlayTurn(0, 0);
         ASSERT_EQ(play.MapAlertMarks().size() - before, c.marks) << c.unit << " kind " << c.kind;
         if (c.marks) {
             EXPECT_FLOAT_EQ(play.MapAlertMarks().back().color[1], c.green);

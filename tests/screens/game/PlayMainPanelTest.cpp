@@ -646,7 +646,7 @@ TEST_F(PlayMainPanelTest, ItemMovesStackSwapAndSkipTheirOwnEcho) {
         std::copy(m.bytes.begin(), m.bytes.end(), echo->Bytes());
         Commands().QueueCommand(echo);
     }
-    screen->DispatchGameCommands(0.016f);
+    screen->PlayTurn(0, 0);
     EXPECT_EQ(Hero().Item(5), sword);
     EXPECT_EQ(session.slots[0].items[2], eight);
 }
@@ -667,12 +667,12 @@ TEST_F(PlayMainPanelTest, MoveAndSlotRecordsOfOtherPlayersAreCheckedBeforeUse) {
         Commands().BuildMoveItem(static_cast<uint32_t>(b.slot), 0, b.sourceId, b.targetId,
                                  static_cast<uint32_t>(b.sourceArmy), static_cast<uint32_t>(b.targetArmy),
                                  static_cast<uint32_t>(b.sourceIndex), static_cast<uint32_t>(b.targetIndex), 0);
-        screen->DispatchGameCommands(0.016f);
+        screen->PlayTurn(0, 0);
         EXPECT_NE(session.slots[3].items[0], nullptr) << b.what;
     }
     // A good one of another player is applied.
     Commands().BuildMoveItem(3, 0, 3, 3, 1, 1, 0, 6, 0);
-    screen->DispatchGameCommands(0.016f);
+    screen->PlayTurn(0, 0);
     EXPECT_EQ(session.slots[3].items[0], nullptr);
     EXPECT_NE(session.slots[3].items[6], nullptr);
 
@@ -683,7 +683,7 @@ TEST_F(PlayMainPanelTest, MoveAndSlotRecordsOfOtherPlayersAreCheckedBeforeUse) {
     Commands().BuildItemSlotAction(3, {0, 1, 2, 3, 6}, 0);
     Commands().BuildItemSlotAction(3, {0, 1, 2, 3, 6}, 0);  // the place is empty now: nothing
     Commands().BuildItemSlotAction(3, {0, 1, 2, 40, 6}, 0);
-    screen->DispatchGameCommands(0.016f);
+    screen->PlayTurn(0, 0);
     EXPECT_EQ(session.slots[3].gold, gold + 90);
     EXPECT_EQ(session.slots[3].items[6], nullptr);
     EXPECT_EQ(session.slots[3].itemCount, 0u);

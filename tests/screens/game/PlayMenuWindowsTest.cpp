@@ -291,6 +291,38 @@ TEST_F(PlayMenuWindowsTest, PausesRestAndRunOutButARunningPauseCanEnd) {
     EXPECT_TRUE(Hidden(resume));
 }
 
+// The whole way through the screen's frames: the pause record runs, the
+// match stops, and the menu opened on the stopped match offers the resume
+// once its second of rest has passed, which starts the match again.
+TEST_F(PlayMenuWindowsTest, APausedMatchResumesFromTheMenuAfterItsRest) {
+    CPlayScreen& play = Start();
+    CGameMenuWindow* menu = play.GameMenu();
+    ASSERT_NE(menu, nullptr);
+    CUiButton* pause = menu->Button(CGameMenuWindow::BUTTON_PAUSE);
+    CUiButton* resume = menu->Button(CGameMenuWindow::BUTTON_PAUSE_CANCEL);
+    ASSERT_TRUE(pause && resume);
+    const auto openMenuFor = [&](int frames) {
+        play.RequestUi(CPlayScreen::UI_REQUEST_MENU);
+        for (int i = 0; i < frames; ++i) Step();
+        ASSERT_FALSE(Hidden(menu));
+    };
+    openMenuFor(45);
+    ASSERT_FALSE(Disabled(pause));
+    menu->OnLButtonClick(pause);
+    for (int i = 0; i < 5; ++i) Step();
+    ASSERT_TRUE(play.Paused());
+    const float stoppedAt = World().gameClock;
+
+    openMenuFor(45);
+    EXPECT_EQ(World().gameClock, stoppedAt);
+    ASSERT_FALSE(Hidden(resume));
+    EXPECT_FALSE(Disabled(resume));
+    menu->OnLButtonClick(resume);
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_FALSE(play.Paused());
+    EXPECT_GT(World().gameClock, stoppedAt);
+}
+
 TEST_F(PlayMenuWindowsTest, MenuClicksThatMustDoNothing) {
     CPlayScreen& play = Start();
     CGameMenuWindow* menu = play.GameMenu();

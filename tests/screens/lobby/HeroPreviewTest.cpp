@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,52 @@ TEST(HeroPreview, SameModelKeepsItsGlideAndAMissingModelShowsNothing) {
     preview.Update(0.5f, true);  // nothing to animate, nothing to fail
 }
 
+// The target is drawn at the size the static shows it at, never above the
+// presentation's, and keeps the presentation's proportions; a reset keeps
+// that size for the new presentation.
+TEST(HeroPreview, TheTargetTakesTheSizeTheStaticShowsItAt) {
+    struct Case {
+        const char* what;
+        float width, height, spanU, spanV;
+        uint32_t wide, high, wideAfterReset, highAfterReset;
+    };
+    const Case cases[] = {
+        {"the whole picture in the static", 384, 300, 1.0f, 1.0f, 384, 300, 384, 300},
+        {"a part of the picture, enlarged", 300, 200, 0.5f, 0.5f, 600, 400, 600, 400},
+        {"a static larger than the presentation", 2000, 300, 1.0f, 1.0f, 1024, 300, 800, 300},
+        {"a fractional size rounds up", 100.5f, 50.25f, 1.0f, 1.0f, 101, 51, 101, 51},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGfxRecordingDevice device(WithDepth());
+        PreviewServices services(&device);
+        ASSERT_NE(services.resources, nullptr);
+        CUiStatic detail;
+        detail.Create(nullptr, "ID_STATIC_DETAIL", 620, 20, c.width, c.height, 0);
+        float* uv = detail.Uv();
+        const float corners[8] = {0, 0, c.spanU, 0, 0, c.spanV, c.spanU, c.spanV};
+        std::copy(corners, corners + 8, uv);
+        CHeroPreview preview(Vec3{0, 0, 30.0f}, Vec3{0, 5.0f, 0});
+        ASSERT_EQ(preview.SetUp({}, &detail), 1) << services.report.Text();
+        const CRenderTargetTexture* target = preview.View().Target();
+        EXPECT_EQ(target->Width(), c.wide);
+        EXPECT_EQ(target->Height(), c.high);
+        EXPECT_EQ(preview.View().Camera().aspect, 1024.0f / 768.0f);
+
+        preview.Invalidate();
+        GfxPresentParameters smaller = WithDepth();
+        smaller.backBufferWidth = 800;
+        smaller.backBufferHeight = 600;
+        device.LoseDevice();
+        device.AllowReset();
+        ASSERT_EQ(device.Reset(&smaller), GFX_OK);
+        ASSERT_EQ(preview.Restore(), 1) << services.report.Text();
+        EXPECT_EQ(target->Width(), c.wideAfterReset);
+        EXPECT_EQ(target->Height(), c.highAfterReset);
+        EXPECT_EQ(preview.View().Camera().aspect, 800.0f / 600.0f);
+    }
+}
+
 TEST(HeroPreview, DeviceResetGivesTheTargetBackAndTheStaticKeepsShowingIt) {
     CGfxRecordingDevice device(WithDepth());
     PreviewServices services(&device);
@@ -247,19 +294,27 @@ TEST_P(HeroPreviewPixels, TheHeroShowsInsideTheDetailStatic) {
         auto* detail = static_cast<CUiStatic*>(window->FindChild(NameHash("ID_STATIC_DETAIL")));
         ASSERT_NE(detail, nullptr);
 
+        // Drawn as the screens draw it, at the static's size, and at the
+        // presentation's size that the static squeezes: the same picture.
         CHeroPreview preview(Vec3{0, 0, 30.0f}, Vec3{0, 5.0f, 0});
-        ASSERT_EQ(preview.SetUp({"UI_CHA_SELECT_V_BG.DRC"}), 1) << services.report.Text();
+        ASSERT_EQ(preview.SetUp({"UI_CHA_SELECT_V_BG.DRC"}, detail), 1) << services.report.Text();
+        ASSERT_EQ(preview.View().Target()->Width(), static_cast<uint32_t>(detail->Size().x));
         ASSERT_EQ(preview.LoadModel("SAMPLE.DRC", kHeroEye, kHeroTarget), 1) << services.report.Text();
         for (int i = 0; i < 3; ++i) preview.Update(1.0f, true);
         ASSERT_TRUE(preview.Glide().Settled());
-
-        device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-        ASSERT_EQ(device->BeginScene(), GFX_OK);
-        preview.Render(detail);
-        ui.RenderWindows();
-        device->EndScene();
-        const std::vector<uint32_t> px = ReadBackBuffer(*device);
+        auto frame = [&] {
+            device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+            EXPECT_EQ(device->BeginScene(), GFX_OK);
+            preview.Render(detail);
+            ui.RenderWindows();
+            device->EndScene();
+            return ReadBackBuffer(*device);
+        };
+        const std::vector<uint32_t> px = frame();
         ASSERT_EQ(px.size(), 1024u * 1024u);
+        ASSERT_EQ(preview.SetUp({"UI_CHA_SELECT_V_BG.DRC"}), 1) << services.report.Text();
+        ASSERT_EQ(preview.View().Target()->Width(), 1024u);
+        const std::vector<uint32_t> squeezed = frame();
 
         // The sample hero is green; the backdrop is dark blue and the clear black.
         auto green = [](uint32_t p) {
@@ -268,17 +323,27 @@ TEST_P(HeroPreviewPixels, TheHeroShowsInsideTheDetailStatic) {
         };
         const int left = static_cast<int>(detail->Position().x), top = static_cast<int>(detail->Position().y);
         const int right = left + static_cast<int>(detail->Size().x), bottom = top + static_cast<int>(detail->Size().y);
-        int inside = 0, outside = 0, backdrop = 0;
+        int inside = 0, outside = 0, backdrop = 0, insideSqueezed = 0;
+        int64_t difference = 0;
         for (int y = 0; y < 1024; ++y)
             for (int x = 0; x < 1024; ++x) {
-                const uint32_t p = px[static_cast<size_t>(y) * 1024 + static_cast<size_t>(x)];
+                const size_t i = static_cast<size_t>(y) * 1024 + static_cast<size_t>(x);
+                const uint32_t p = px[i];
                 const bool in = x >= left && x < right && y >= top && y < bottom;
                 if (green(p)) (in ? inside : outside)++;
                 if (in && !green(p) && (p & 0xFF) > 0x20) ++backdrop;
+                insideSqueezed += in && green(squeezed[i]);
+                for (int shift = 0; shift < 24; shift += 8)
+                    difference += std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                                           static_cast<int>((squeezed[i] >> shift) & 0xFF));
             }
         EXPECT_GT(inside, 150);
         EXPECT_EQ(outside, 0);
         EXPECT_GT(backdrop, inside);
+        EXPECT_NEAR(inside, insideSqueezed, insideSqueezed / 20);
+        const double meanDifference =
+            static_cast<double>(difference) / (3.0 * (right - left) * (bottom - top));
+        EXPECT_LT(meanDifference, 1.0) << "per channel and pixel of the static";
         detail->SetImage(nullptr, std::string());
         ui.DeleteAllWindows();
         ui.SetDevice(nullptr);

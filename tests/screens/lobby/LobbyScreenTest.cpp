@@ -17,6 +17,7 @@
 #include "platform/CodePage.h"
 #include "platform/Input.h"
 #include "platform/Registry.h"
+#include "platform/Socket.h"
 #include "screens/game/OptionsWindow.h"
 #include "screens/lobby/ChannelScreen.h"
 #include "screens/lobby/ConnecterPopup.h"
@@ -29,6 +30,7 @@
 #include "screens/lobby/RoomPasswordWindow.h"
 #include "screens/lobby/WaitRoomScreen.h"
 #include "screens/lobby/WaitRoomWindow.h"
+#include "tests/fixtures/TestTime.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/screens/lobby/LobbyFlow.h"
 #include "tests/servers/LobbyPackets.h"
@@ -207,8 +209,9 @@ TEST_F(LobbyScreenFlow, KoreanChatGoesOutAndRelayedLinesShow) {
 }
 
 // The lobby, once its fade is over and nothing arrives, presents no frame
-// (the keep-alive's answer lists the same players); a chat line that
-// arrives, and the chat caret's blinks once the chat has the focus, are.
+// (the keep-alive's answer lists the same players) and sleeps; a chat line
+// that arrives ends the sleep and is presented, and so are the chat caret's
+// blinks once the chat has the focus.
 TEST_F(LobbyScreenFlow, AnIdleLobbyPresentsOnlyWhatArrivesAndItsCaretBlinks) {
     Enter();
     CLobbyWindow& w = *Lobby()->Window();
@@ -227,10 +230,30 @@ TEST_F(LobbyScreenFlow, AnIdleLobbyPresentsOnlyWhatArrivesAndItsCaretBlinks) {
     ASSERT_TRUE(game.WaitIdle());
     for (int frame = 0; frame < 120; ++frame) presented += stepWithoutPresent() ? 0 : 1;
     EXPECT_EQ(presented, 0) << "frames presented while the lobby idled";
+    const size_t restingWaits = app->waitsEndedAtOnce.size();
+    Frames(10);
+    ASSERT_GT(app->waitsEndedAtOnce.size(), restingWaits);
+    for (size_t i = restingWaits; i < app->waitsEndedAtOnce.size(); ++i)
+        EXPECT_FALSE(app->waitsEndedAtOnce[i]) << "wait " << i << " ended with nothing arrived";
 
+    // A line the server sends while the lobby sleeps ends the sleep at once,
+    // and the step after it shows the line.
     const uint64_t presents = app->PresentCount();
-    game.Send(PK_LOBBY_CHAT, LobbyChatPayload("Other", "hello"));
-    ASSERT_TRUE(RunUntil([&] { return w.ChatList()->ItemCount() > 0; }));
+    bool sent = false;
+    app->onWait = [&] {
+        if (sent) return;
+        sent = true;
+        game.Send(PK_LOBBY_CHAT, LobbyChatPayload("Other", "hello"));
+        EXPECT_TRUE(game.WaitIdle());
+        // A sent packet may reach the client's end a little later on a
+        // loaded machine's loopback.
+        EXPECT_EQ(SocketWaitFor(app->Net().GetSocket(), SOCKET_READABLE, test_time::BoundMs(10000)), 1);
+    };
+    ASSERT_TRUE(RunUntil([&] { return sent; }));
+    app->onWait = nullptr;
+    EXPECT_TRUE(app->waitsEndedAtOnce.back()) << "the server's line did not end the lobby's sleep";
+    app->RenderStep();
+    EXPECT_GT(w.ChatList()->ItemCount(), 0) << "the line is read in the step after the wait";
     EXPECT_GT(app->PresentCount(), presents) << "the arrived line is presented";
 
     Tap(DIK_RETURN);

@@ -1,0 +1,142 @@
+// The glow's share of a match frame: the whole client (the application
+// object, its screens and the GL device, headless on the software renderer)
+// plays the single-play match on the sample map, and frames with the glow on
+// take turns with frames with it off (the player's blur option, as the
+// options set it), in rounds (MeasurePaired) on the process's CPU, the
+// driver's rasteriser threads included. Figure: the glow's share of a frame
+// with it, 1 - off / on, median of the rounds; target at most 0.2 on the
+// two-core run (taskset -c 0,1, LP_NUM_THREADS=2). Each turn's first frame,
+// which makes or lets go the glow's targets, is not timed, and each turn ends
+// when the driver has finished its drawing.
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "app/GameApp.h"
+#include "app/PlayScreenMaker.h"
+#include "bench/BenchSupport.h"
+#include "engine/core/NameHash.h"
+#include "engine/render/RenderStateCache.h"
+#include "platform/File.h"
+#include "platform/GfxGlDevice.h"
+#include "platform/GfxSystem.h"
+#include "platform/Input.h"
+#include "platform/Registry.h"
+#include "platform/ScriptedInput.h"
+#include "platform/Window.h"
+#include "screens/game/LoadingScreen.h"
+#include "screens/game/PlayScreen.h"
+#include "tools/SampleGameData.h"
+#include "tools/SampleGameFolder.h"
+#include "tools/SampleMap.h"
+#include "ui/Screen.h"
+#include "world/GameDataRegistry.h"
+#include "world/WorldObjectManager.h"
+
+namespace {
+
+void PrepareFolder() {
+    static const std::string path = [] {
+        std::string folder = ::BenchFolder("match-glow");
+        MakeSampleGameFolder(folder);
+        return folder;
+    }();
+    UseGameFolderWindowed(path);
+}
+
+// The client from the loading screen into the match's play, the local hero a
+// Knight in slot 0; null with the reason in *failure.
+std::unique_ptr<CGameApp> StartMatch(platform::ScriptedInput** input, std::string* failure) {
+    PrepareFolder();
+    CLoadingScreen* loading = nullptr;
+    auto app = std::make_unique<CGameApp>("go");
+    app->SetSystemFigures({1u << 20, 3000, 1u << 18});
+    app->SetWindowMaker([](const std::string&, int w, int h, bool windowed, std::string*) {
+        return std::unique_ptr<platform::CWindow>(new platform::CTestWindow(w, h, windowed));
+    });
+    app->SetSystemMaker([]() -> std::unique_ptr<platform::CGfxSystem> {
+        return std::make_unique<platform::CGfxGlSystem>();
+    });
+    app->SetInputMaker([input](platform::CWindow*) {
+        auto made = std::make_unique<platform::ScriptedInput>();
+        *input = made.get();
+        return made;
+    });
+    SetPlayScreenMaker(&NewPlayScreen);
+    app->SetFirstScreenMaker([&loading, &app] { return loading = new CLoadingScreen(app->Match()); });
+    app->Session().mapFile = kSampleMap;
+    app->Session().nickname = "Player";
+    g_pWorldObjectManager->gameMode = 1;
+    g_pWorldObjectManager->online = 0;
+    g_pWorldObjectManager->SetLocalSlot(0);
+    app->Session().slots[0].heroId = NameHash("Knight");
+    if (!app->CreateApp() || !g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock)) {
+        *failure = "the client did not start";
+        return nullptr;
+    }
+    for (int i = 0; i < 20000 && loading->Phase() != CLoadingScreen::PHASE_LOADED && !app->IsQuitting(); ++i)
+        app->RenderStep();
+    if (loading->Phase() != CLoadingScreen::PHASE_LOADED) {
+        *failure = "the match did not load";
+        return nullptr;
+    }
+    // A single-play match starts on the space key.
+    (*input)->SetCursor(512, 384);
+    (*input)->SetKey(platform::DIK_SPACE, true);
+    app->RenderStep();
+    (*input)->SetKey(platform::DIK_SPACE, false);
+    for (int i = 0; i < 2000 && !dynamic_cast<CPlayScreen*>(app->Screens().Current()); ++i) app->RenderStep();
+    if (!dynamic_cast<CPlayScreen*>(app->Screens().Current())) {
+        *failure = "the play screen did not come";
+        return nullptr;
+    }
+    // Past the fade-in.
+    for (int i = 0; i < BenchScale(120, 5); ++i) app->RenderStep();
+    return app;
+}
+
+void BM_MatchGlowShare(benchmark::State& state) {
+    platform::ScriptedInput* input = nullptr;
+    std::string failure;
+    std::unique_ptr<CGameApp> app = StartMatch(&input, &failure);
+    if (!app) {
+        SetPlayScreenMaker(nullptr);
+        return state.SkipWithError(failure.c_str());
+    }
+    app->Shaders().SetGlowOn(true);
+    app->UpdateGlowTargets();
+    if (!app->Glow().Ready()) {
+        SetPlayScreenMaker(nullptr);
+        return state.SkipWithError("the glow's targets were not made");
+    }
+    const int frames = static_cast<int>(BenchIterations(20));
+    auto turn = [&](bool glowOn) {
+        return [&app, frames, glowOn] {
+            app->Shaders().SetGlowOn(glowOn);
+            app->UpdateGlowTargets();
+            app->RenderStep();
+            glFinish();
+            const double t0 = ProcessCpuSeconds();
+            for (int i = 0; i < frames; ++i) app->RenderStep();
+            glFinish();
+            return ProcessCpuSeconds() - t0;
+        };
+    };
+    for (auto _ : state) {
+        const PairedSpeed paired = MeasurePaired(static_cast<int>(BenchIterations(15)), turn(true), turn(false));
+        // speed is off's time over on's: the glow's share of a frame with it is what is left.
+        state.counters["glow_share"] = 1 - paired.speed;
+        state.counters["glow_on_cpu_ms"] = 1e3 * paired.oursSeconds / frames;
+        state.counters["glow_off_cpu_ms"] = 1e3 * paired.baselineSeconds / frames;
+    }
+    app.reset();
+    SetPlayScreenMaker(nullptr);
+}
+BENCHMARK(BM_MatchGlowShare)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

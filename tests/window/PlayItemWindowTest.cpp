@@ -1,0 +1,124 @@
+// An item carried on the pointer in the sample match, in a real window (under
+// the test program's own Xvfb), from both sides: a right click on a storage
+// place picks the potion up, and its icon then shows at the pointer over the
+// ground, over the main panel's places it can be put down on and over the
+// shop, whatever window the player clicked last. QOR_KEEP_SHOTS names a
+// folder to keep the shots in.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/core/ErrorReport.h"
+#include "engine/core/NameHash.h"
+#include "platform/Input.h"
+#include "screens/game/ItemShopWindow.h"
+#include "screens/game/PlayMainPanel.h"
+#include "screens/game/PlayScreen.h"
+#include "tests/window/SampleMatchWindow.h"
+#include "ui/UiButton.h"
+#include "world/GameDataRegistry.h"
+#include "world/InventoryItem.h"
+#include "world/Unit.h"
+#include "world/WorldObjectManager.h"
+
+using namespace platform;
+
+namespace {
+
+class PlayItemWindow : public SampleMatchWindow, public ::testing::WithParamInterface<int32_t> {
+protected:
+    PlayItemWindow() { localSlot = GetParam(); }
+
+    static UiPoint Middle(CUiObject& control) {
+        const UiPoint at = control.GetAbsolutePos();
+        return {at.x + control.Size().x / 2, at.y + control.Size().y / 2};
+    }
+    void ClickOn(int button, CUiObject& control) {
+        const UiPoint m = Middle(control);
+        Click(button, static_cast<int32_t>(m.x), static_cast<int32_t>(m.y));
+    }
+    // The square around the pointer that the carried icon covers, once the
+    // pointer has rested there.
+    std::vector<uint32_t> UnderPointer(int32_t x, int32_t y, const char* shot) {
+        input->SetCursor(x, y);
+        Frames(3);
+        const std::vector<uint32_t> px = Screenshot();
+        const uint32_t width = app->BackBufferWidth(), height = app->BackBufferHeight();
+        Keep(px, width, height, shot);
+        std::vector<uint32_t> square;
+        if (px.size() != static_cast<size_t>(width) * height) return square;
+        for (int32_t dy = -kHalf; dy < kHalf; ++dy)
+            for (int32_t dx = -kHalf; dx < kHalf; ++dx)
+                square.push_back(px[static_cast<size_t>(y + dy) * width + static_cast<size_t>(x + dx)] & 0xFFFFFF);
+        return square;
+    }
+    // Inside the icon's 38 pixels, clear of its edges.
+    static constexpr int32_t kHalf = 15;
+};
+
+// How many pixels of two squares are the same colour, give or take the
+// rounding of a blend.
+int Alike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int alike = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        int d = 0;
+        for (int shift : {0, 8, 16}) d += std::abs(static_cast<int>(a[i] >> shift & 0xFF) - static_cast<int>(b[i] >> shift & 0xFF));
+        alike += d < 24;
+    }
+    return alike;
+}
+
+}  // namespace
+
+TEST_P(PlayItemWindow, ACarriedItemShowsAtThePointerOverThePanelAndTheShop) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr) << ErrorReport().Text();
+    CUnit* hero = PlaceHero(Vec3(160, 0, 160));
+    ASSERT_NE(hero, nullptr);
+    play->Selection().selected = {hero->id};
+    play->RefreshHud();
+    CPlayMainPanel& panel = *play->MainPanel();
+    CWorldObjectManager& world = *g_pWorldObjectManager;
+    CInventoryItem* potion = world.CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
+    ASSERT_NE(potion, nullptr);
+    play->SetArmyItem(localSlot, 1, 0, potion);
+    panel.RefreshStorage();
+    Frames(2);
+
+    // The player has clicked the panel (an empty storage place: nothing
+    // happens but the panel coming to the front) and opened the shop.
+    ClickOn(0, *panel.storage[5]);
+    Tap(DIK_V);
+    CItemShopWindow* shop = play->ShopWindow();
+    ASSERT_TRUE(shop && !shop->HasFlags(UI_HIDDEN));
+
+    ClickOn(1, *panel.storage[0]);
+    ASSERT_EQ(play->InputMode(), CPlayScreen::INPUT_ITEM);
+    ASSERT_EQ(panel.Held().item, potion);
+
+    // Over the ground the icon shows as it is; the same picture shows over
+    // the hero's empty item place and over the shop's free ground.
+    const std::vector<uint32_t> icon = UnderPointer(300, 300, "carried-over-ground.jpg");
+    ASSERT_EQ(icon.size(), static_cast<size_t>(4 * kHalf * kHalf));
+    const int all = static_cast<int>(icon.size());
+    const UiPoint slot = Middle(*panel.item[1]);
+    const UiPoint shopAt = shop->GetAbsolutePos();
+    const struct {
+        const char* place;
+        int32_t x, y;
+    } places[] = {
+        {"item place", static_cast<int32_t>(slot.x), static_cast<int32_t>(slot.y)},
+        {"shop", static_cast<int32_t>(shopAt.x + 150), static_cast<int32_t>(shopAt.y + 200)},
+    };
+    for (const auto& p : places) {
+        const std::vector<uint32_t> seen = UnderPointer(p.x, p.y, (std::string("carried-over-") + p.place + ".jpg").c_str());
+        EXPECT_GT(Alike(icon, seen), all * 9 / 10) << "over the " << p.place;
+    }
+    // Still carried: the looks changed nothing.
+    EXPECT_EQ(play->InputMode(), CPlayScreen::INPUT_ITEM);
+}
+
+// The Light's first place and the Darkness's first place.
+INSTANTIATE_TEST_SUITE_P(BothSides, PlayItemWindow, ::testing::Values(0, 6));

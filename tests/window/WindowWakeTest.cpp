@@ -1,0 +1,67 @@
+// The real window's wait at rest (under the test's own Xvfb) ends when data
+// arrives on the socket it is given, as it ends for the window's events: a
+// server's message is read at once rather than at the wait's end. Each
+// arrival ends one wait; data left unread does not end the next.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "tests/window/RealWindowFixture.h"
+
+using namespace platform;
+
+namespace {
+// Both ends of a local stream, closed with the test.
+struct SocketPair {
+    SocketPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0); }
+    ~SocketPair() {
+        for (int end : ends)
+            if (end >= 0) ::close(end);
+    }
+    SocketPair(const SocketPair&) = delete;
+    SocketPair& operator=(const SocketPair&) = delete;
+    bool Send() const { return ::write(ends[1], "x", 1) == 1; }
+    int ends[2] = {-1, -1};
+};
+
+// Far longer than any test step: a wait that ran its course failed the test.
+constexpr uint32_t kLongWaitMs = 30000;
+}  // namespace
+
+class WindowWake : public RealWindowFixture {};
+
+TEST_F(WindowWake, DataOnTheSocketEndsTheWaitAndNothingElseDoes) {
+    ASSERT_NO_FATAL_FAILURE(OpenDevice(320, 240, false));
+    CWindow& window = Window();
+    WindowMessage m;
+    while (window.PeekMessage(&m, true)) {
+    }
+    SocketPair pair;
+    ASSERT_GE(pair.ends[0], 0);
+
+    // Nothing waiting: a wait that only looks finds nothing.
+    EXPECT_FALSE(window.WaitForMessage(0, pair.ends[0]));
+    EXPECT_EQ(window.PendingMessages(), 0u);
+
+    // Data there before the wait, and data sent while it waits, each end it.
+    ASSERT_TRUE(pair.Send());
+    EXPECT_TRUE(window.WaitForMessage(kLongWaitMs, pair.ends[0]));
+    char byte = 0;
+    ASSERT_EQ(::read(pair.ends[0], &byte, 1), 1);
+    EXPECT_FALSE(window.WaitForMessage(0, pair.ends[0])) << "the data was read";
+
+    std::thread sender([&] { EXPECT_TRUE(pair.Send()); });
+    EXPECT_TRUE(window.WaitForMessage(kLongWaitMs, pair.ends[0]));
+    sender.join();
+    // Left unread it is no news: a reader that leaves it is not woken again.
+    EXPECT_FALSE(window.WaitForMessage(0, pair.ends[0]));
+
+    // A connection the other end closed ends it too: its reader finds out.
+    ASSERT_EQ(::read(pair.ends[0], &byte, 1), 1);
+    ::close(pair.ends[1]);
+    pair.ends[1] = -1;
+    EXPECT_TRUE(window.WaitForMessage(kLongWaitMs, pair.ends[0]));
+}
