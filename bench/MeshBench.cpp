@@ -72,7 +72,7 @@ struct Skeleton {
         }
         std::vector<uint8_t> bytes = WriteAnimationFile(f);
         WriteWholeFile(path + "/BENCH.DRA", bytes.data(), bytes.size());
-        rm = new CBound<CResourceManager>(path);
+        rm = new CResourceManager(path);  // animations name no other resource: left unbound for the mesh loads
         RegisterAnimationResources(*rm);
         anim = static_cast<CAnimationResource*>(rm->GetResource("BENCH.DRA", RES_ANIMATION, nullptr, 1));
     }

@@ -29,13 +29,13 @@ public:
 
 struct Cache {
     std::string path = BenchFolder("resource");
-    CBound<CResourceManager>* rm = nullptr;
+    CResourceManager* rm = nullptr;  // its resources name no others: left unbound for the texture loads
     std::vector<std::string> names;
 
     Cache() {
         platform::CreateFolders(path);
         platform::WriteWholeFile(path + "/ANY.DDS", "x", 1);
-        rm = new CBound<CResourceManager>(path);
+        rm = new CResourceManager(path);
         rm->SetFactory(RES_TEXTURE, [](CUiWindow*) { return new CBenchResource; });
         // A cache as full as a match's: the names go straight in.
         for (int i = 0; i < kResources; ++i) {

@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CResource* r = rm.GetResource(e.name, e.type, nullptr, 1);
             if (r) rm.ReleaseResource(r);
         } else if (!path.empty()) {
-            CBound<CMessageTable> table;
+            CMessageTable table;  // read as a file, not the process's texts
             if (index.FindPackageEntry(e.name))
                 table.LoadMessages(path.c_str(), offset, length);
             else
