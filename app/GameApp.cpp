@@ -45,7 +45,7 @@
 
 using namespace platform;
 
-CGameApp* g_pGameApp = nullptr;
+CServiceSlot<CGameApp> g_pGameApp{"g_pGameApp"};
 
 namespace {
 
@@ -83,7 +83,6 @@ CGameApp::SceneLightRecord::SceneLightRecord() : number(g_lightCount++) {}
 CGameApp::SceneLightRecord::~SceneLightRecord() { --g_lightCount; }
 
 CGameApp::CGameApp(const std::string& commandLine) {
-    if (!g_pGameApp) g_pGameApp = this;
     RegisterScreenHost(this);
     // The application's one match owns the per-match globals from the start:
     // the lobby's screens read the same world and session the match will use.
@@ -109,7 +108,6 @@ CGameApp::~CGameApp() {
     // Options that were never loaded are not the player's: they must not overwrite the stored ones.
     if (m_options.loaded) m_options.SaveOptions();
     WithdrawScreenHost(this);
-    if (g_pGameApp == this) g_pGameApp = nullptr;
 }
 
 std::string CGameApp::FindDataFile(const char* name, uint32_t* offset, uint32_t* size) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "app/AppCursors.h"
 #include "app/AppOptionsTarget.h"
 #include "app/AppStandIns.h"
@@ -235,19 +236,24 @@ private:
     };
 
     // Members in construction order; destruction runs the other way.
+    // The application and its device holder are bound from the first member
+    // to the last; each other service is bound for exactly its own lifetime
+    // (CBound), so a service's destructor still reads the ones made before it.
+    CServiceBinding<CGameApp> m_appBound{*this};
+    CServiceBinding<CRenderStateCache> m_deviceHolderBound{*this};
     CGameCommandManager m_commandManager;
     CGameDataRegistry m_gameData;
-    CCameraRegistry m_cameras{nullptr};
-    CEffectManager m_effects;
-    CZEMSoundManager m_sound;
-    CShaderSet m_shaders{nullptr};
-    CRibbonManager m_ribbons;
-    CScreenManager m_screens;
+    CBound<CCameraRegistry> m_cameras{nullptr};
+    CBound<CEffectManager> m_effects;
+    CBound<CZEMSoundManager> m_sound;
+    CBound<CShaderSet> m_shaders{nullptr};
+    CBound<CRibbonManager> m_ribbons;
+    CBound<CScreenManager> m_screens;
     const CScreen* m_renderedScreen = nullptr;
     CErrorReport m_errorReport;
-    CResourceManager m_resources;
-    CUiManager m_ui;
-    CFontList m_fonts;
+    CBound<CResourceManager> m_resources;
+    CBound<CUiManager> m_ui;
+    CBound<CFontList> m_fonts;
     std::vector<std::unique_ptr<CUiFreeTypeFont>> m_uiFonts;  // the UI manager's view of m_fonts, same order
     CZEMDXInput m_input;
     CNetClient m_net;
@@ -258,13 +264,13 @@ private:
     CMatch m_match{m_map, m_commandManager, m_session};
     CProtocolTables m_protocolTables;
     COptions m_options;
-    CMessageTable m_messages;
+    CBound<CMessageTable> m_messages;
     CZEMGauss m_glow{nullptr};
     // Between a restore of the device's objects and their invalidation.
     bool m_deviceObjectsRestored = false;
     std::array<std::vector<std::unique_ptr<MapListEntry>>, MAP_LIST_COUNT> m_mapLists;
     SceneLightRecord m_light;
-    CPlayResources m_playResources;
+    CBound<CPlayResources> m_playResources;
     CZEMSound* m_bgm = nullptr;
     std::string m_screenshotFolder, m_replayFolder;
     // A failure shown in the message box by the application itself, which
@@ -277,7 +283,7 @@ private:
     int m_logoCount = 0;
     int m_logoIndex = 0;
     std::vector<std::string> m_logoTextures, m_logoSounds;
-    CScriptManager m_scripts;
+    CBound<CScriptManager> m_scripts;
     CIniFile m_tutorialFile;
 
     SystemFigures m_figures;
@@ -296,4 +302,5 @@ private:
     CAppCursorHost m_cursorHost{*this};
 };
 
-extern CGameApp* g_pGameApp;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CGameApp, g_pGameApp)

@@ -6,12 +6,10 @@
 #include "screens/game/PlayScreen.h"
 
 CScreen* NewLoadingScreen() {
-    if (!g_pGameApp) return nullptr;
     return new CLoadingScreen(g_pGameApp->Match());
 }
 
 CScreen* NewPlayScreen() {
-    if (!g_pGameApp) return nullptr;
     CMatch& match = g_pGameApp->Match();
     // The loading job built the world. A match that cannot bind shows its
     // error on the play screen.

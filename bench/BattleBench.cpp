@@ -9,6 +9,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,33 +28,39 @@ struct BattleTimes {
 // A fresh battle of perSide units a side, stepped 1/30 s at a time. Two
 // harnesses fight the same battle step by step and each step counts the
 // lower of its two times: a step's CPU time takes in whatever else disturbed
-// the shared machine, and the lower of two is the step's own cost.
+// the shared machine, and the lower of two is the step's own cost. The
+// harnesses share one game folder's data: its services are bound once.
 struct TimedBattle {
-    CWorldHarness twins[2];
+    std::unique_ptr<CWorldHarness> twins[2];
     std::vector<int32_t> red[2], blue[2];
     // Each world's own draws of the thread's generator, which the harnesses
     // of one process would otherwise share.
     uint32_t random[2] = {};
     std::vector<double> times;
 
-    explicit TimedBattle(int perSide) {
+    // On the data of another battle's harness (which outlives this one), else
+    // on a folder of its own.
+    explicit TimedBattle(int perSide, const TimedBattle* sharing = nullptr) {
+        twins[0] = sharing ? std::make_unique<CWorldHarness>(CWorldHarness::SharingData{*sharing->twins[0]})
+                           : std::make_unique<CWorldHarness>();
+        twins[1] = std::make_unique<CWorldHarness>(CWorldHarness::SharingData{*twins[0]});
         const uint32_t seed = platform::CrtRandState();
         for (int t = 0; t < 2; ++t) {
-            if (!twins[t].ok()) return;
+            if (!twins[t]->ok()) return;
             platform::CrtSrand(seed);
-            twins[t].SpawnArmies(perSide, &red[t], &blue[t]);
-            twins[t].OrderArmies(red[t], blue[t]);
+            twins[t]->SpawnArmies(perSide, &red[t], &blue[t]);
+            twins[t]->OrderArmies(red[t], blue[t]);
             random[t] = platform::CrtRandState();
         }
     }
-    bool ok() const { return twins[0].ok() && twins[1].ok(); }
-    std::string Error() const { return twins[0].ok() ? twins[1].Error() : twins[0].Error(); }
+    bool ok() const { return twins[0]->ok() && twins[1]->ok(); }
+    std::string Error() const { return twins[0]->ok() ? twins[1]->Error() : twins[0]->Error(); }
     void Step() {
         double least = 0;
         for (int t = 0; t < 2; ++t) {
             platform::CrtSrand(random[t]);
             const double start = 1e3 * ThreadCpuSeconds();
-            twins[t].Step(1.0f / 30);
+            twins[t]->Step(1.0f / 30);
             const double took = 1e3 * ThreadCpuSeconds() - start;
             random[t] = platform::CrtRandState();
             least = t == 0 ? took : std::min(least, took);
@@ -62,7 +69,7 @@ struct TimedBattle {
     }
     BattleTimes Times() const {
         BattleTimes out;
-        const CWorldHarness& h = twins[0];
+        const CWorldHarness& h = *twins[0];
         out.units = static_cast<int>(red[0].size() + blue[0].size());
         for (const std::vector<int32_t>* army : {&red[0], &blue[0]})
             for (int32_t id : *army) out.died += h.Unit(0, id) == nullptr || !h.Unit(0, id)->alive;
@@ -106,7 +113,7 @@ BENCHMARK(BM_SimulationBattle500Units)->Unit(benchmark::kMillisecond)->Iteration
 void BM_SimulationBattle2000Against500(benchmark::State& state) {
     BattleTimes small, large;
     for (auto _ : state) {
-        TimedBattle smallBattle(BenchScale(250, 10)), largeBattle(BenchScale(1000, 40));
+        TimedBattle smallBattle(BenchScale(250, 10)), largeBattle(BenchScale(1000, 40), &smallBattle);
         if (!smallBattle.ok()) return state.SkipWithError(smallBattle.Error().c_str());
         if (!largeBattle.ok()) return state.SkipWithError(largeBattle.Error().c_str());
         for (int i = 0; i < BattleSteps(); ++i) {

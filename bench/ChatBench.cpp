@@ -63,7 +63,7 @@ void BM_FilterChatWords(benchmark::State& state) {
 BENCHMARK(BM_FilterChatWords)->Unit(benchmark::kMicrosecond);
 
 void BM_AddChatLine(benchmark::State& state) {
-    CUiManager ui;
+    CBound<CUiManager> ui;
     CachedWidthFont font;
     ui.AddFont(&font);
     CUiListBox list;

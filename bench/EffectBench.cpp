@@ -57,12 +57,12 @@ void BM_Update2000ParticlesAndDraw(benchmark::State& state) {
     WriteFile(path + "/FOUR.DRE",
               WriteEffectFile(MakeEffectFile({FiftyLayer(), FiftyLayer(), FiftyLayer(), FiftyLayer()})));
     CGfxRecordingDevice device;
-    CRenderStateCache states;
+    CBound<CRenderStateCache> states;
     states.SetDevice(&device);
-    CResourceManager rm(path);
+    CBound<CResourceManager> rm(path);
     rm.SetDevice(&device);
     RegisterEffectResources(rm);
-    CEffectManager effects;
+    CBound<CEffectManager> effects;
     effects.CreateDeviceObjects();
     std::vector<CEffectInstance*> instances;
     for (int i = 0; i < kInstances; ++i) {

@@ -73,7 +73,7 @@ std::vector<uint8_t> SyntheticBlock() {
 
 struct Folder {
     std::string path;
-    std::unique_ptr<CResourceManager> manager;
+    std::unique_ptr<CBound<CResourceManager>> manager;
     CErrorReport report;
     size_t blockSize = 0;
     std::string packagePath;
@@ -89,7 +89,7 @@ struct Folder {
         pack.Add("BENCH.DAT", block);
         pack.WritePackage(path);
         CPackageWriter::WriteList(path + "/PACKAGELIST.DRL", {&pack});
-        manager = std::make_unique<CResourceManager>(path);
+        manager = std::make_unique<CBound<CResourceManager>>(path);
         manager->FileIndex().LoadPackageList("PACKAGELIST.DRL");
         packagePath = manager->FileIndex().ResolvePath("BENCH.DAT", &offset, &size);
     }

@@ -64,14 +64,14 @@ void BM_UpdateAndDraw200Objects30Bones2Effects(benchmark::State& state) {
     WriteFile(path + "/HERO.DRC", WriteModelFile(model));
 
     CGfxRecordingDevice device;
-    CResourceManager rm(path);
+    CBound<CResourceManager> rm(path);
     rm.SetDevice(&device);
     RegisterAnimationResources(rm);
     RegisterMeshResources(rm, nullptr);
     RegisterModelResources(rm);
     RegisterEffectResources(rm);
-    CEffectManager effects;
-    CRibbonManager ribbons;
+    CBound<CEffectManager> effects;
+    CBound<CRibbonManager> ribbons;
     std::vector<std::unique_ptr<CGameObject>> objects;
     for (int i = 0; i < 200; ++i) {
         auto* hero = static_cast<CModelResource*>(rm.GetResource("HERO.DRC", RES_MODEL, nullptr, 1));

@@ -61,10 +61,10 @@ struct PreviewScene {
     }
 
     CErrorReport report;
-    CMessageTable messages;
-    CRenderStateCache states;
+    CBound<CMessageTable> messages;
+    CBound<CRenderStateCache> states;
     std::unique_ptr<CGfxGlDevice> device;
-    std::unique_ptr<CResourceManager> resources;
+    std::unique_ptr<CBound<CResourceManager>> resources;
     std::unique_ptr<CHeroPreview> preview;
     bool ready = false;
 };

@@ -23,7 +23,7 @@ struct HudMatch {
     CWorldHarness harness;
     CClientSession& session = *harness.machine(0).session;
     platform::CGfxRecordingDevice device;
-    CUiManager ui;
+    CBound<CUiManager> ui;
     CPlayCamera camera;
     std::unique_ptr<CPlayScreen> screen;
     int32_t hero = -1;

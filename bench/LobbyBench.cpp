@@ -44,7 +44,7 @@ struct LobbyBench {
     // Made before the manager so that it outlives the windows' pictures.
     const std::string folder = BenchFolder("lobby");
     CCheckedPictureResources resources{folder};
-    CUiManager ui;
+    CBound<CUiManager> ui;
     CLobbyWindow* window = new CLobbyWindow();
 
     bool Load() {

@@ -63,7 +63,7 @@ BENCHMARK(BM_MainPanelRender)->Unit(benchmark::kMicrosecond);
 // match below, so that they exist before its screen loads its controls.
 struct GlFonts {
     std::unique_ptr<platform::CGfxGlDevice> gl;
-    CFontList fonts;
+    CBound<CFontList> fonts;
     std::vector<std::unique_ptr<CUiFreeTypeFont>> uiFonts;
 
     GlFonts() {

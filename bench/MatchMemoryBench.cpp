@@ -97,10 +97,10 @@ uint32_t Now() { return g_now; }
 struct MemoryMatch {
     CWorldHarness harness{1, 0, "", CWorldHarness::World::AsLoaded};
     platform::CGfxRecordingDevice device;
-    CRenderStateCache cache;
+    CBound<CRenderStateCache> cache;
     CRecordingScreenHost host;
     // The client's own fonts: every text of the HUD is laid out, rasterised and drawn.
-    CFontList fontList;
+    CBound<CFontList> fontList;
     std::vector<std::unique_ptr<CUiFreeTypeFont>> fonts;
     CPlayCamera camera;
     std::unique_ptr<CPlayScreen> screen;

@@ -72,7 +72,7 @@ struct Skeleton {
         }
         std::vector<uint8_t> bytes = WriteAnimationFile(f);
         WriteWholeFile(path + "/BENCH.DRA", bytes.data(), bytes.size());
-        rm = new CResourceManager(path);
+        rm = new CResourceManager(path);  // animations name no other resource: left unbound for the mesh loads
         RegisterAnimationResources(*rm);
         anim = static_cast<CAnimationResource*>(rm->GetResource("BENCH.DRA", RES_ANIMATION, nullptr, 1));
     }
@@ -126,7 +126,7 @@ void BM_PackagedMeshLoad50kVertices(benchmark::State& state) {
     package.WritePackage(path);
     CPackageWriter::WriteList(path + "/PACKAGELIST.DRL", {&package});
     CGfxRecordingDevice device;
-    CResourceManager rm(path);
+    CBound<CResourceManager> rm(path);
     rm.SetDevice(&device);
     RegisterMeshResources(rm, nullptr);
     rm.FileIndex().LoadPackageList("PACKAGELIST.DRL");

@@ -51,7 +51,7 @@ struct RenderWorld {
     CWorldHarness harness;
     CClientSession& session = *harness.machine(0).session;
     platform::CGfxRecordingDevice device;
-    CRenderStateCache cache;
+    CBound<CRenderStateCache> cache;
     CRecordingScreenHost host;
     NullFont fonts[3];
     CPlayCamera camera;

@@ -29,7 +29,7 @@ public:
 
 struct Cache {
     std::string path = BenchFolder("resource");
-    CResourceManager* rm = nullptr;
+    CResourceManager* rm = nullptr;  // its resources name no others: left unbound for the texture loads
     std::vector<std::string> names;
 
     Cache() {
@@ -79,7 +79,7 @@ void BM_PackagedDxt5TextureLoad(benchmark::State& state) {
     package.WritePackage(path);
     CPackageWriter::WriteList(path + "/PACKAGELIST.DRL", {&package});
     platform::CGfxRecordingDevice device;
-    CResourceManager rm(path);
+    CBound<CResourceManager> rm(path);
     rm.SetDevice(&device);
     rm.FileIndex().LoadPackageList("PACKAGELIST.DRL");
     for (auto _ : state) {

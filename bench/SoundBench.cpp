@@ -138,7 +138,7 @@ uint32_t Now() { return g_now.load(); }
 // cpu_share is their time over the second of sound they fed.
 void BM_FeederSecond(benchmark::State& state) {
     Files& f = TheFiles();
-    CZEMSoundManager manager;
+    CBound<CZEMSoundManager> manager;
     manager.CreateLoopbackDevice(kRate);
     manager.InitSoundDevice(true, 2, kRate, 16);
     platform::SetClockSource(Now);

@@ -60,7 +60,7 @@ struct PackagedMap {
         index.LoadPackageList("PACKAGELIST.DRL");
     }
     std::string folder;
-    CFileIndex index;
+    CBound<CFileIndex> index;  // the map loader reads the bound index
 };
 
 void BM_LoadMap16x16With1000Objects(benchmark::State& state) {

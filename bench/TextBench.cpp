@@ -54,7 +54,7 @@ BENCHMARK(BM_MeasureWarmText);
 
 void BM_Draw200RunsOf20Glyphs(benchmark::State& state) {
     platform::CGfxRecordingDevice device;
-    CFontList list;
+    CBound<CFontList> list;
     list.Textures().CreateTextTextures(&device);
     CFreeTypeFont* font = list.Add(MakeFont());
     if (!font) return state.SkipWithError("no font");

@@ -111,7 +111,7 @@ void BM_Parse2000LineScript(benchmark::State& state) {
     CErrorReport errors;
     const std::string text = ScriptOf2000Lines();
     for (auto _ : state) {
-        CScriptManager scripts;
+        CBound<CScriptManager> scripts;
         if (!scripts.OpenText("TUTORIAL.DAT", text)) state.SkipWithError(errors.GetText());
         benchmark::DoNotOptimize(scripts.Missions().size());
     }

@@ -73,7 +73,7 @@ void BM_LoadLayout200(benchmark::State& state) {
     platform::CreateFolders(folder);
     std::string path = folder + "/BIG.DUI";
     WriteLayoutFile(path.c_str(), BigLayout(200));
-    CUiManager ui;
+    CBound<CUiManager> ui;
     for (auto _ : state) {
         CUiWindow window;
         benchmark::DoNotOptimize(window.LoadLayout(path.c_str(), 0));
@@ -83,7 +83,7 @@ BENCHMARK(BM_LoadLayout200)->Unit(benchmark::kMicrosecond);
 
 void BM_DispatchAndDraw30x30(benchmark::State& state) {
     platform::CGfxRecordingDevice device;
-    CUiManager ui;
+    CBound<CUiManager> ui;
     ui.SetDevice(&device);
     for (int w = 0; w < 30; ++w) {
         auto* window = new CUiWindow;

@@ -4,7 +4,7 @@
 #include "tools/RecordingEffect.h"
 
 CHeadlessGameData::CHeadlessGameData(const std::string& folder) {
-    manager = std::make_unique<CResourceManager>(folder);
+    manager = std::make_unique<CBound<CResourceManager>>(folder);
     manager->FileIndex().LoadPackageList("PACKAGELIST.DRL");
     manager->SetDevice(&device);
     shaders.SetEffectLoader(RecordingEffectLoader(nullptr));

@@ -24,9 +24,9 @@ public:
     size_t Cached(int32_t type) { return manager->Cache(type)->Count(); }
 
     CErrorReport report;
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     platform::CGfxRecordingDevice device;
-    CShaderSet shaders{&device};
-    std::unique_ptr<CResourceManager> manager;
+    CBound<CShaderSet> shaders{&device};
+    std::unique_ptr<CBound<CResourceManager>> manager;
     CGameDataRegistry registry;
 };

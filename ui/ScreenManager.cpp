@@ -6,15 +6,13 @@
 #include "engine/input/ZEMDXInput.h"
 #include "platform/Memory.h"
 
-CScreenManager* g_pScreenManager = nullptr;
+CServiceSlot<CScreenManager> g_pScreenManager{"g_pScreenManager"};
 
 CScreenManager::CScreenManager() {
-    if (!g_pScreenManager) g_pScreenManager = this;
 }
 
 CScreenManager::~CScreenManager() {
     ClearScreens();
-    if (g_pScreenManager == this) g_pScreenManager = nullptr;
 }
 
 void CScreenManager::PushScreen(CScreen* screen) {

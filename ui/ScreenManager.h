@@ -5,6 +5,7 @@
 
 #include <list>
 
+#include "engine/core/Service.h"
 #include "ui/Screen.h"
 
 class CZEMDXInput;
@@ -43,4 +44,5 @@ private:
     CZEMDXInput* m_pushListener = nullptr;
 };
 
-extern CScreenManager* g_pScreenManager;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CScreenManager, g_pScreenManager)

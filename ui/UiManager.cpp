@@ -9,7 +9,7 @@
 #include "ui/UiObject.h"
 #include "ui/UiWindow.h"
 
-CUiManager* g_pUiManager = nullptr;
+CServiceSlot<CUiManager> g_pUiManager{"g_pUiManager"};
 
 namespace {
 
@@ -30,14 +30,12 @@ bool Contains(const std::vector<CUiWindow*>& layer, const CUiWindow* window) {
 }  // namespace
 
 CUiManager::CUiManager() {
-    if (!g_pUiManager) g_pUiManager = this;
     for (UiVertex& v : m_quad) v = {0, 0, 0, 1, 0, 0, 0};
 }
 
 CUiManager::~CUiManager() {
     DeleteAllWindows();
     FlushDeletions();
-    if (g_pUiManager == this) g_pUiManager = nullptr;
 }
 
 void CUiManager::AddUpperWindow(CUiWindow* window) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "engine/input/ImeInput.h"
 #include "ui/NextDue.h"
 #include "ui/UiCursorHost.h"
@@ -178,7 +179,8 @@ private:
     CNextDue m_nextDue;
 };
 
-extern CUiManager* g_pUiManager;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CUiManager, g_pUiManager)
 
 // A pulsing image of the HUD and the community screens: its alpha rises to 1
 // and falls to 0 at one unit per second.

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "engine/core/TokenReader.h"
 #include "world/ScriptCommands.h"
 
@@ -81,5 +82,5 @@ private:
     bool m_flickerFalling = false;
 };
 
-// The application's script manager (the first one made), or null.
-extern CScriptManager* g_pScriptManager;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CScriptManager, g_pScriptManager)

@@ -22,7 +22,7 @@ CZEMMap* g_pZEMMap = nullptr;
 
 namespace {
 const CFileIndex* FileIndexInUse() {
-    if (g_pFileIndex) return g_pFileIndex;
+    if (g_pFileIndex) return &*g_pFileIndex;
     return g_pResourceManager ? &g_pResourceManager->FileIndex() : nullptr;
 }
 

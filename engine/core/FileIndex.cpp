@@ -11,7 +11,7 @@
 #include "platform/File.h"
 #include "platform/Ini.h"
 
-CFileIndex* g_pFileIndex = nullptr;
+CServiceSlot<CFileIndex> g_pFileIndex{"g_pFileIndex"};
 
 namespace {
 
@@ -107,11 +107,9 @@ int ComputeFileDigestUntil(const CFileIndex& index, const char* name, uint8_t di
 CFileIndex::CFileIndex() : m_baseFolder(platform::WorkingFolder()) {
     // On this platform the programs live apart from the game data; the game
     // folder is the working folder both programs are started in.
-    if (!g_pFileIndex) g_pFileIndex = this;
 }
 
 CFileIndex::~CFileIndex() {
-    if (g_pFileIndex == this) g_pFileIndex = nullptr;
 }
 
 const CFileIndex::LooseFile* CFileIndex::FindLoose(std::string_view name, uint32_t hash) const {

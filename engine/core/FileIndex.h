@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "engine/core/HashTable.h"
 #include "platform/Md5.h"
 
@@ -94,4 +95,5 @@ private:
     CHashTable<PackageEntry> m_packageMap;
 };
 
-extern CFileIndex* g_pFileIndex;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CFileIndex, g_pFileIndex)

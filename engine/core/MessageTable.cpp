@@ -7,7 +7,7 @@
 #include "engine/core/TextFileReader.h"
 #include "platform/Ini.h"
 
-CMessageTable* g_pMessageTable = nullptr;
+CServiceSlot<CMessageTable> g_pMessageTable{"g_pMessageTable"};
 
 namespace {
 
@@ -33,11 +33,9 @@ std::string ExpandLineBreaks(const std::string& text) {
 }  // namespace
 
 CMessageTable::CMessageTable() {
-    if (!g_pMessageTable) g_pMessageTable = this;
 }
 
 CMessageTable::~CMessageTable() {
-    if (g_pMessageTable == this) g_pMessageTable = nullptr;
 }
 
 int CMessageTable::LoadMessages(const char* path) { return BindAll(path, 0, 0); }

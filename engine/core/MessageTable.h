@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "engine/core/MessageKeys.h"
 
 #define QOR_MESSAGE_ID(name) name,
@@ -73,7 +74,8 @@ private:
     std::unordered_map<uint32_t, std::string> m_info;
 };
 
-extern CMessageTable* g_pMessageTable;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CMessageTable, g_pMessageTable)
 
 // The registered table's text, or an empty text when no table is loaded yet.
 const char* GetMessageText(int index);

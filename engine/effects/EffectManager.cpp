@@ -18,10 +18,9 @@
 
 using namespace platform;
 
-CEffectManager* g_pEffectManager = nullptr;
+CServiceSlot<CEffectManager> g_pEffectManager{"g_pEffectManager"};
 
 CEffectManager::CEffectManager() {
-    if (!g_pEffectManager) g_pEffectManager = this;
     m_particles.Grow();
     m_layers.Grow();
     m_instances.Grow();
@@ -33,7 +32,6 @@ CEffectManager::~CEffectManager() {
     m_queue.clear();
     ReleaseStandingEffects();
     DeleteDeviceObjects();
-    if (g_pEffectManager == this) g_pEffectManager = nullptr;
 }
 
 int CEffectManager::CreateDeviceObjects() {

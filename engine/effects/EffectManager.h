@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "engine/core/BlockPool.h"
 #include "engine/effects/EffectInstance.h"
 #include "engine/effects/EffectLayer.h"
@@ -118,4 +119,5 @@ private:
     std::vector<platform::Matrix> m_palette;
 };
 
-extern CEffectManager* g_pEffectManager;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CEffectManager, g_pEffectManager)

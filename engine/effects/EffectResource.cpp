@@ -25,7 +25,7 @@ bool ReadVec4(CFileStream& s, Vec4& v) {
 // turns it back on, whatever the load's outcome.
 class CSkinningOff {
 public:
-    CSkinningOff() : m_shaders(g_pShaderSet), m_wasOn(m_shaders && m_shaders->UseSkin()) {
+    CSkinningOff() : m_shaders(&*g_pShaderSet), m_wasOn(m_shaders->UseSkin()) {
         if (m_wasOn) m_shaders->SetUseSkin(false);
     }
     ~CSkinningOff() {
@@ -141,7 +141,6 @@ int CEffectResource::ReadLayer(CFileStream& s, EffectLayer& l) {
 }
 
 int CEffectResource::LoadLayerResources(EffectLayer& l, const std::string& name1, const std::string& name2) {
-    if (!g_pResourceManager) return ReportDamagedResource(*this, "no resource manager for its layers");
     CResourceManager& rm = *g_pResourceManager;
     if (l.meshFlag) {
         if (!name2.empty()) {

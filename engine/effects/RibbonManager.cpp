@@ -8,14 +8,12 @@
 
 using namespace platform;
 
-CRibbonManager* g_pRibbonManager = nullptr;
+CServiceSlot<CRibbonManager> g_pRibbonManager{"g_pRibbonManager"};
 
 CRibbonManager::CRibbonManager() {
-    if (!g_pRibbonManager) g_pRibbonManager = this;
 }
 
 CRibbonManager::~CRibbonManager() {
-    if (g_pRibbonManager == this) g_pRibbonManager = nullptr;
 }
 
 CRibbonTrail* CRibbonManager::CreateRibbon(CGameObject* owner, int32_t firstPoint, int32_t secondPoint) {

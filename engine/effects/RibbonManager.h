@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "engine/effects/RibbonTrail.h"
 
 class CRibbonManager {
@@ -28,4 +29,5 @@ private:
     std::vector<std::unique_ptr<CRibbonTrail>> m_trails;
 };
 
-extern CRibbonManager* g_pRibbonManager;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CRibbonManager, g_pRibbonManager)

@@ -1,14 +1,12 @@
 #include "engine/render/CameraRegistry.h"
 
-CCameraRegistry* g_pCameraRegistry = nullptr;
+CServiceSlot<CCameraRegistry> g_pCameraRegistry{"g_pCameraRegistry"};
 
 CCameraRegistry::CCameraRegistry(platform::CGfxDevice* device) : m_device(device) {
-    if (!g_pCameraRegistry) g_pCameraRegistry = this;
 }
 
 CCameraRegistry::~CCameraRegistry() {
     m_cameras.clear();
-    if (g_pCameraRegistry == this) g_pCameraRegistry = nullptr;
 }
 
 void CCameraRegistry::Register(CCamera* camera) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "engine/render/Camera.h"
 #include "platform/GfxDevice.h"
 
@@ -32,4 +33,5 @@ private:
     std::vector<std::unique_ptr<CCamera>> m_cameras;
 };
 
-extern CCameraRegistry* g_pCameraRegistry;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CCameraRegistry, g_pCameraRegistry)

@@ -52,8 +52,7 @@ int CModelResource::LoadParts(CFileStream& s) {
     s.ReadString(meshName, kFileNameCapacity);
     s.ReadString(animationName, kFileNameCapacity);
     if (s.Failed()) return 0;
-    CResourceManager* rm = g_pResourceManager;
-    if (!rm) return ReportDamagedResource(*this, "no resource manager");
+    CResourceManager* rm = &*g_pResourceManager;
 
     if (!animationName.empty()) {
         m_animation =
@@ -140,7 +139,7 @@ int CModelResource::ReadSounds(CFileStream& s) {
         s.ReadU32(snd.field2);
         s.ReadString(snd.name, kRecordNameCapacity);
         if (s.Failed()) return 0;
-        CResourceManager* rm = g_pResourceManager;
+        CResourceManager* rm = &*g_pResourceManager;
         if (!rm->SoundDeviceUsable()) {
             // The game runs on without sound: only the text tells.
             ErrorReport().Set(ErrorReport().GetCode(), FormatText("Sound load fail %s\n", snd.name));
@@ -215,14 +214,12 @@ int CModelResource::ReadAction(CFileStream& s, ModelAction& a) {
 }
 
 void CModelResource::Unload() {
-    CResourceManager* rm = g_pResourceManager;
-    if (rm) {
-        rm->ReleaseResource(m_mesh);
-        rm->ReleaseResource(m_animation);
-        for (ModelSubModel& m : m_subModels) rm->ReleaseResource(m.model);
-        for (ModelEffect& e : m_effects) rm->ReleaseResource(e.effect);
-        for (ModelSound& snd : m_sounds) rm->ReleaseResource(snd.sound);
-    }
+    CResourceManager& rm = *g_pResourceManager;
+    rm.ReleaseResource(m_mesh);
+    rm.ReleaseResource(m_animation);
+    for (ModelSubModel& m : m_subModels) rm.ReleaseResource(m.model);
+    for (ModelEffect& e : m_effects) rm.ReleaseResource(e.effect);
+    for (ModelSound& snd : m_sounds) rm.ReleaseResource(snd.sound);
     m_mesh = nullptr;
     m_animation = nullptr;
     m_subModels.clear();

@@ -4,16 +4,14 @@
 #include "engine/render/DeviceStates.h"
 #include "platform/GfxDevice.h"
 
-CRenderStateCache* g_pRenderStateCache = nullptr;
+CServiceSlot<CRenderStateCache> g_pRenderStateCache{"g_pRenderStateCache"};
 
 platform::CGfxDevice* GetDevice() { return g_pRenderStateCache ? g_pRenderStateCache->GetDevice() : nullptr; }
 
 CRenderStateCache::CRenderStateCache() {
-    if (!g_pRenderStateCache) g_pRenderStateCache = this;
 }
 
 CRenderStateCache::~CRenderStateCache() {
-    if (g_pRenderStateCache == this) g_pRenderStateCache = nullptr;
 }
 
 int32_t CRenderStateCache::SetRenderState(uint32_t state, uint32_t value) {

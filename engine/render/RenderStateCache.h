@@ -4,6 +4,8 @@
 // any other path, or the defaults after a reset, are never missed.
 #pragma once
 
+#include "engine/core/Service.h"
+
 #include <cstdint>
 
 namespace platform {
@@ -29,7 +31,7 @@ private:
     platform::CGfxDevice* m_device = nullptr;
 };
 
-// The process-wide holder (the application framework), or null.
-extern CRenderStateCache* g_pRenderStateCache;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CRenderStateCache, g_pRenderStateCache)
 // The device of the holder, or null.
 platform::CGfxDevice* GetDevice();

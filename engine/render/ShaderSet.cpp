@@ -12,7 +12,7 @@
 
 using namespace platform;
 
-CShaderSet* g_pShaderSet = nullptr;
+CServiceSlot<CShaderSet> g_pShaderSet{"g_pShaderSet"};
 
 namespace {
 constexpr const char* kSkinFile = "ZEMSKIN.FXO";
@@ -25,12 +25,10 @@ EffectEntry::~EffectEntry() {
 }
 
 CShaderSet::CShaderSet(CGfxDevice* device) : m_device(device), m_loader(DeviceEffectLoader()) {
-    if (!g_pShaderSet) g_pShaderSet = this;
 }
 
 CShaderSet::~CShaderSet() {
     ClearEffects();
-    if (g_pShaderSet == this) g_pShaderSet = nullptr;
 }
 
 int CShaderSet::LoadShaders(int enable) {

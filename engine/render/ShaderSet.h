@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "engine/render/ShaderEffect.h"
 #include "platform/GfxDevice.h"
 
@@ -101,4 +102,5 @@ private:
     float m_glowColor = 0.0f;
 };
 
-extern CShaderSet* g_pShaderSet;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CShaderSet, g_pShaderSet)

@@ -9,7 +9,7 @@
 #include "engine/resource/TextureResource.h"
 #include "platform/File.h"
 
-CResourceManager* g_pResourceManager = nullptr;
+CServiceSlot<CResourceManager> g_pResourceManager{"g_pResourceManager"};
 
 namespace {
 
@@ -24,7 +24,6 @@ std::string_view FileNameView(std::string_view name) {
 CResourceManager::CResourceManager() : CResourceManager(platform::WorkingFolder()) {}
 
 CResourceManager::CResourceManager(const std::string& gameFolder) {
-    if (!g_pResourceManager) g_pResourceManager = this;
     // The whole installed tree is indexed once, before any resource is asked for.
     m_fileIndex.SetBaseFolder(gameFolder);
     m_fileIndex.ClearFolders();
@@ -36,7 +35,6 @@ CResourceManager::~CResourceManager() {
     JoinLoaderThread();
     // Resources still cached here belong to owners that did not release them;
     // their owners free them, the caches only forget them.
-    if (g_pResourceManager == this) g_pResourceManager = nullptr;
 }
 
 void CResourceManager::SetFactory(int32_t type, Factory factory) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/Service.h"
 #include "engine/core/FileIndex.h"
 #include "engine/resource/LoaderJob.h"
 #include "engine/resource/Resource.h"
@@ -115,4 +116,19 @@ private:
     std::atomic<int> m_loaderExitCode{0};
 };
 
-extern CResourceManager* g_pResourceManager;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CResourceManager, g_pResourceManager)
+
+// The manager's file index is the one every data file is found through, so
+// the two are bound together.
+template <>
+class CBound<CResourceManager> : public CResourceManager {
+public:
+    template <class... Args>
+    explicit CBound(Args&&... args)
+        : CResourceManager(std::forward<Args>(args)...), m_binding(*this), m_indexBinding(FileIndex()) {}
+
+private:
+    CServiceBinding<CResourceManager> m_binding;
+    CServiceBinding<CFileIndex> m_indexBinding;
+};

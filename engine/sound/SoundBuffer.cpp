@@ -19,8 +19,7 @@ int CSoundBuffer::Create(const CSoundBuffer* source, const platform::AudioBuffer
     m_looping = m_paused = false;
     m_lastLevel = 0;
     std::memset(m_position, 0, sizeof(m_position));
-    CZEMSoundManager* manager = g_pSoundManager;
-    platform::AudioDevice* device = manager ? manager->Device() : nullptr;
+    platform::AudioDevice* device = g_pSoundManager->Device();
     if (!device) {
         ReportSoundError("ZEMSound", __LINE__, platform::AUDIO_ERR_NO_DEVICE);
         return 0;
@@ -32,7 +31,7 @@ int CSoundBuffer::Create(const CSoundBuffer* source, const platform::AudioBuffer
     } else {
         r = device->CreateBuffer(desc, &m_buffer);
     }
-    if (r == platform::AUDIO_OK && use3D) r = m_buffer->SetDistances(manager->MinDistance(), manager->MaxDistance());
+    if (r == platform::AUDIO_OK && use3D) r = m_buffer->SetDistances(g_pSoundManager->MinDistance(), g_pSoundManager->MaxDistance());
     if (r != platform::AUDIO_OK) {
         m_buffer.reset();
         ReportSoundError("ZEMSound", __LINE__, r);

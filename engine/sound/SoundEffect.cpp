@@ -27,11 +27,9 @@ CSoundEffect::CSoundEffect() : CSound(RES_SOUND_EFFECT) {}
 CSoundEffect::~CSoundEffect() { UnloadEffect(); }
 
 CSoundBuffer* CSoundEffect::NewRecord(const CSoundBuffer* master) {
-    CZEMSoundManager* manager = g_pSoundManager;
-    if (!manager) return nullptr;
-    CSoundBuffer* r = manager->PopSoundNode();
+    CSoundBuffer* r = g_pSoundManager->PopSoundNode();
     if (!r->Create(master, m_desc, m_use3D)) {
-        manager->PushSoundNode(r);
+        g_pSoundManager->PushSoundNode(r);
         return nullptr;
     }
     m_all.push_back(r);
@@ -82,7 +80,7 @@ int CSoundEffect::Load(const char* path, int) {
         return 0;
     }
     m_free.push_back(second);
-    if (g_pSoundManager) g_pSoundManager->AddSound(this);
+    g_pSoundManager->AddSound(this);
     SetState(1);
     return 1;
 }
@@ -93,7 +91,7 @@ void CSoundEffect::Unload() {
 }
 
 void CSoundEffect::UnloadEffect() {
-    if (g_pSoundManager) g_pSoundManager->RemoveSound(this);
+    g_pSoundManager->RemoveSound(this);
     DropRecords();
 }
 
@@ -102,13 +100,7 @@ void CSoundEffect::DropDevice() { DropRecords(); }
 void CSoundEffect::DropRecords() {
     for (const auto& held : m_held) held->m_record = nullptr;
     m_held.clear();
-    for (CSoundBuffer* r : m_all) {
-        if (g_pSoundManager) {
-            g_pSoundManager->PushSoundNode(r);
-        } else {
-            r->Release();
-        }
-    }
+    for (CSoundBuffer* r : m_all) g_pSoundManager->PushSoundNode(r);
     m_all.clear();
     m_free.clear();
     m_busy.clear();
@@ -138,25 +130,25 @@ CSoundBuffer* CSoundEffect::TakeRecord(bool held) {
 }
 
 int CSoundEffect::Play(bool loop) {
-    CZEMSoundManager* manager = g_pSoundManager;
-    if (!manager || !manager->IsEnabled() || !(manager->EffectVolume() > 0.0f)) return 1;
+    CZEMSoundManager& manager = *g_pSoundManager;
+    if (!manager.IsEnabled() || !(manager.EffectVolume() > 0.0f)) return 1;
     CSoundBuffer* r = TakeRecord(false);
     if (!r) return 0;
-    r->SetVolume(manager->EffectLevel());
+    r->SetVolume(manager.EffectLevel());
     m_loop = loop;
     return r->Play(loop);
 }
 
 int CSoundEffect::PlayAt(const float position[3], bool loop) {
-    CZEMSoundManager* manager = g_pSoundManager;
-    if (!manager || !manager->IsEnabled() || !(manager->EffectVolume() > 0.0f)) return 1;
+    CZEMSoundManager& manager = *g_pSoundManager;
+    if (!manager.IsEnabled() || !(manager.EffectVolume() > 0.0f)) return 1;
     if (!m_use3D) return 0;
-    const float* ear = manager->Listener().position;
+    const float* ear = manager.Listener().position;
     float dx = position[0] - ear[0], dy = position[1] - ear[1], dz = position[2] - ear[2];
-    if (!(std::sqrt(dx * dx + dy * dy + dz * dz) < manager->HearingDistance())) return 1;
+    if (!(std::sqrt(dx * dx + dy * dy + dz * dz) < manager.HearingDistance())) return 1;
     CSoundBuffer* r = TakeRecord(false);
     if (!r) return 0;
-    r->SetVolume(manager->EffectLevel());
+    r->SetVolume(manager.EffectLevel());
     m_loop = loop;
     r->SetPosition(position[0], position[1], position[2]);
     return r->Play(loop);

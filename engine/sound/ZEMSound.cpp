@@ -51,7 +51,7 @@ int CZEMSound::Load(const char* path, int) {
         std::lock_guard<std::mutex> lock(m_lock);
         Prefill();
     }
-    if (g_pSoundManager) g_pSoundManager->AddSound(this);
+    g_pSoundManager->AddSound(this);
     return 1;
 }
 
@@ -62,7 +62,7 @@ void CZEMSound::Unload() {
 
 void CZEMSound::UnloadStream() {
     StopFeeder();
-    if (g_pSoundManager) g_pSoundManager->RemoveSound(this);
+    g_pSoundManager->RemoveSound(this);
     std::lock_guard<std::mutex> lock(m_lock);
     m_reader.reset();
     m_buffer.Release();
@@ -108,7 +108,7 @@ void CZEMSound::StopFeeder() {
 }
 
 int CZEMSound::Play(bool loop) {
-    if (!g_pSoundManager || !g_pSoundManager->IsEnabled()) return 1;
+    if (!g_pSoundManager->IsEnabled()) return 1;
     if (!m_buffer.HasBuffer()) return 0;
     StopFeeder();
     {

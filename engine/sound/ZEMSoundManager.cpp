@@ -8,15 +8,13 @@
 #include "engine/sound/SoundEffect.h"
 #include "engine/sound/ZEMSound.h"
 
-CZEMSoundManager* g_pSoundManager = nullptr;
+CServiceSlot<CZEMSoundManager> g_pSoundManager{"g_pSoundManager"};
 
 CZEMSoundManager::CZEMSoundManager() {
-    if (!g_pSoundManager) g_pSoundManager = this;
 }
 
 CZEMSoundManager::~CZEMSoundManager() {
     SwitchOff();
-    if (g_pSoundManager == this) g_pSoundManager = nullptr;
 }
 
 int CZEMSoundManager::CreateSoundDevice(const char* deviceName) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "engine/sound/SoundBuffer.h"
 #include "platform/Audio.h"
 
@@ -109,4 +110,5 @@ private:
     CSoundBuffer* m_freeTail = nullptr;
 };
 
-extern CZEMSoundManager* g_pSoundManager;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CZEMSoundManager, g_pSoundManager)

@@ -1,14 +1,12 @@
 #include "engine/text/FontList.h"
 
-CFontList* g_pFontList = nullptr;
+CServiceSlot<CFontList> g_pFontList{"g_pFontList"};
 
 CFontList::CFontList() {
-    if (!g_pFontList) g_pFontList = this;
 }
 
 CFontList::~CFontList() {
     FreeAll();
-    if (g_pFontList == this) g_pFontList = nullptr;
 }
 
 CFreeTypeFont* CFontList::Add(std::unique_ptr<CFreeTypeFont> font) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "engine/text/FreeTypeFont.h"
 #include "engine/text/ZEMFTFontTexture.h"
 
@@ -31,5 +32,5 @@ private:
     CZEMFTFontTexture m_textures;
 };
 
-// The application's font list (the first one constructed registers itself).
-extern CFontList* g_pFontList;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CFontList, g_pFontList)

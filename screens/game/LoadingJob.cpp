@@ -62,10 +62,6 @@ int CLoadingScreen::WaitForPlayers() {
 }
 
 int CLoadingScreen::RunLoadingJob() {
-    if (!g_pResourceManager || !g_pPlayResources) {
-        ErrorReport().SetError(ERR_DATA, "The loading job runs without its application");
-        return Fail();
-    }
     CZEMMap* map = &m_match.Map();
     CClientSession& session = m_match.Session();
     CGameCommandManager& commands = m_match.Commands();

@@ -591,7 +591,7 @@ int CLoadingScreen::Failed() {
     if (IScreenHost* host = ScreenHost()) host->CloseConnection();
     for (CPlayerSlot& slot : BoundSession().slots) slot.Reset();
     BoundMap().Unload();
-    if (g_pPlayResources) g_pPlayResources->ReleasePanelTextures();
+    g_pPlayResources->ReleasePanelTextures();
     return SCREEN_FATAL;
 }
 

@@ -401,8 +401,7 @@ void CPlayScreen::HandleTabAndEsc() {
 }
 
 int CPlayScreen::LoadInputLayouts() {
-    CResourceManager* resources = g_pResourceManager;
-    if (!resources) return 0;
+    CResourceManager* resources = &*g_pResourceManager;
     // A layout that fails takes its window with it.
     if (!m_unitTooltipLayout) {
         m_unitTooltip = new CUnitTooltipWindow();

@@ -16,7 +16,7 @@
 #include "ui/UiManager.h"
 #include "ui/UiMessageBox.h"
 
-CPlayResources* g_pPlayResources = nullptr;
+CServiceSlot<CPlayResources> g_pPlayResources{"g_pPlayResources"};
 
 namespace {
 
@@ -56,12 +56,10 @@ const std::array<uint32_t, CPlayResources::kCursorCount> CPlayResources::kCursor
     158, 137, 157, 144, 159, 143, 143, 140, 139, 138, 142, 141, 145, 160};
 
 CPlayResources::CPlayResources() {
-    if (!g_pPlayResources) g_pPlayResources = this;
 }
 
 CPlayResources::~CPlayResources() {
     Release();
-    if (g_pPlayResources == this) g_pPlayResources = nullptr;
 }
 
 int CPlayResources::Load() {

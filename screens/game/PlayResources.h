@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "engine/resource/Resource.h"
 
 class CUiFramedWindow;
@@ -98,7 +99,8 @@ private:
     std::vector<CResource*> m_pinned;
 };
 
-extern CPlayResources* g_pPlayResources;
+// Bound by the application for its lifetime.
+QOR_SERVICE_SLOT(CPlayResources, g_pPlayResources)
 
 namespace platform {
 class CGfxTexture;

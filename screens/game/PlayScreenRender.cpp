@@ -261,8 +261,8 @@ CZEMGauss* CPlayScreen::ActiveGlow() const {
 void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
     IScreenHost* host = ScreenHost();
     const int shadowType = host ? host->Options().shadowType : 0;
-    CShaderSet* shaders = g_pShaderSet;
-    CShaderEffect* skin = shaders && shaders->IsReady() ? shaders->SkinEffect() : nullptr;
+    CShaderSet* shaders = &*g_pShaderSet;
+    CShaderEffect* skin = shaders->IsReady() ? shaders->SkinEffect() : nullptr;
     const float dt = m_timer.Dt();
 
     m_dayNight.Apply(device, shaders);
@@ -382,7 +382,7 @@ void CPlayScreen::DrawClickMarker(CGfxDevice& device) {
 }
 
 void CPlayScreen::RenderOverlays(CGfxDevice& device) {
-    CUiManager* ui = g_pUiManager;
+    CUiManager* ui = &*g_pUiManager;
     RenderParts& parts = Parts();
     parts.canvas.camera = m_camera;
     device.GetViewport(&parts.canvas.viewport);

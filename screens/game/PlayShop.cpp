@@ -31,8 +31,7 @@ void Place(CUiWindow* window, float x, float y) {
 }  // namespace
 
 int CPlayScreen::LoadShopLayouts() {
-    CResourceManager* resources = g_pResourceManager;
-    if (!resources) return 0;
+    CResourceManager* resources = &*g_pResourceManager;
     // A layout that fails takes its window with it.
     if (!m_shopLayout) {
         m_shopWindow = new CItemShopWindow(*this, &Match().Shop());

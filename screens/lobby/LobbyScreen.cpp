@@ -95,7 +95,7 @@ int CLobbyScreen::Load() {
     if (!m_icons[0] || !m_icons[1]) return 0;
     if (!host->PlayBgmByName("BGM-LOBBY.OGG")) {
         // Without a sound device the lobby goes on silently.
-        if (g_pSoundManager && g_pSoundManager->IsEnabled()) return 0;
+        if (g_pSoundManager->IsEnabled()) return 0;
     }
     CUiManager& ui = host->Ui();
     m_popup = new CConnecterPopup(m_window);
@@ -527,12 +527,7 @@ void CLobbyScreen::UpdateTutorialQuestion() {
 
 int CLobbyScreen::StartTutorial() {
     IScreenHost* host = ScreenHost();
-    CScriptManager* scripts = g_pScriptManager;
-    if (!scripts) {
-        ErrorReport().SetError(ERR_DATA, "%s: no script manager", kTutorialScript);
-        ShowBoxText(ErrorReport().Text());
-        return 0;
-    }
+    CScriptManager* scripts = &*g_pScriptManager;
     scripts->Clear();
     if (!scripts->Open(kTutorialScript)) {
         const std::string why = ErrorReport().Text();

@@ -91,7 +91,7 @@ int CLoginScreen::Load() {
 
     if (!host->PlayBgmByName("BGM-LOGIN.OGG")) {
         // Without a sound device the game goes on silently (the report holds "Sound load fail").
-        if (g_pSoundManager && g_pSoundManager->IsEnabled()) return SCREEN_FATAL;
+        if (g_pSoundManager->IsEnabled()) return SCREEN_FATAL;
     }
     m_window->IdEdit()->SetByteLimit(CLoginWindow::kIdByteLimit);
     m_window->PasswordEdit()->SetByteLimit(CLoginWindow::kPasswordByteLimit);

@@ -102,7 +102,7 @@ int CLogoScreen::Update() {
                 g_pResourceManager->WaitLoaderThread(CResourceManager::kInfinite);
                 m_fade.Start(kBlack, 0, kOutRate);
                 SetPhase(PHASE_OUT);
-                if (CUiMessageBox* box = g_pPlayResources ? g_pPlayResources->MessageBox() : nullptr)
+                if (CUiMessageBox* box = g_pPlayResources->MessageBox())
                     box->SetScreenSize(static_cast<float>(host->BackBufferWidth()),
                                        static_cast<float>(host->BackBufferHeight()));
             }
@@ -135,11 +135,11 @@ int CLogoScreen::LoadDataJob() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager || !g_pGameDataRegistry || !g_pPlayResources) {
+    if (!host || !g_pGameDataRegistry) {
         ErrorReport().SetError(ERR_DATA, "The start-up data job runs without its application");
         return Fail();
     }
-    const char* dataFile = g_pMessageTable ? g_pMessageTable->GetInfo("LOAD_DATA") : "";
+    const char* dataFile = g_pMessageTable->GetInfo("LOAD_DATA");
     uint8_t digest[16];
     if (!ComputeFileDigestUntil(g_pResourceManager->FileIndex(), dataFile, digest, true, m_stop)) {
         if (Stopping()) return 0;

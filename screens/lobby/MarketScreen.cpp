@@ -150,7 +150,7 @@ int CMarketScreen::Load() {
     for (const auto& entry : registry.ItemTexts().Entries())
         if (!addIcon(card::Icon(*entry))) return 0;
     if (!host->PlayBgmByName(kMusic)) {
-        if (g_pSoundManager && g_pSoundManager->IsEnabled()) return 0;
+        if (g_pSoundManager->IsEnabled()) return 0;
         ErrorReport().Set(ErrorReport().GetCode(), FormatText("Sound load fail %s\n", kMusic));
     }
     m_craImage = g_pResourceManager->GetResource(kPrizeCraImage, RES_TEXTURE, nullptr, 1);

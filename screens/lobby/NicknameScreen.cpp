@@ -64,8 +64,7 @@ int CNicknameScreen::Load() {
     const float height = static_cast<float>(host->BackBufferHeight());
     m_create->SetPosition(std::trunc((width - m_create->Size().x) * 0.5f),
                           std::trunc((height - m_create->Size().y) * 0.5f));
-    if (!host->PlayBgmByName("BGM-LOBBY.OGG") && g_pSoundManager && g_pSoundManager->IsEnabled())
-        return SCREEN_FATAL;
+    if (!host->PlayBgmByName("BGM-LOBBY.OGG") && g_pSoundManager->IsEnabled()) return SCREEN_FATAL;
     m_fade.SetUp(0.0f, 0.0f, width, height, nullptr);
     m_windowFade = BoundSession().returning;
     if (m_windowFade) {

@@ -21,7 +21,6 @@ float GlowColor() {
 TEST_F(AppFixture, TheBlurOptionSetsTheGlowStrengthAndAZeroStrengthStopsTheGlow) {
     MakeApp();
     ASSERT_EQ(app->CreateApp(), 1);
-    ASSERT_NE(g_pShaderSet, nullptr);
     ASSERT_GE(GlowColor(), 0.0f) << "no glow effect";
     EXPECT_TRUE(g_pShaderSet->GlowOn());
     ASSERT_TRUE(app->Glow().Ready()) << "the glow's targets are made with the device";

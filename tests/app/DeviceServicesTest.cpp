@@ -68,7 +68,7 @@ TEST_F(DeviceServices, FourCamerasTheFirstPlayingEachProjectedForTheBackBuffer) 
 TEST_F(DeviceServices, ShaderSetReadyAndGlowMadeAfterRestore) {
     EXPECT_EQ(CZEMGauss::LiveCount(), 0u);
     Start();
-    EXPECT_EQ(g_pShaderSet, &app->Shaders());
+    EXPECT_TRUE(g_pShaderSet.Holds(app->Shaders()));
     EXPECT_TRUE(app->Shaders().IsReady());
     auto* glowEffect = dynamic_cast<CGfxShaderEffect*>(app->Shaders().GlowEffect());
     ASSERT_NE(glowEffect, nullptr);
@@ -77,7 +77,7 @@ TEST_F(DeviceServices, ShaderSetReadyAndGlowMadeAfterRestore) {
     ExpectGlowMade();
     app.reset();
     EXPECT_EQ(CZEMGauss::LiveCount(), 0u);
-    EXPECT_EQ(g_pShaderSet, nullptr);
+    EXPECT_FALSE(g_pShaderSet.IsBound());
 }
 
 TEST_F(DeviceServices, ALostDeviceReleasesTheGlowAndTheResetMakesItAgain) {

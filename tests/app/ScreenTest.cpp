@@ -22,7 +22,7 @@ struct ManagerCase {
 
 TEST(ScreenManager, UpdateResults) {
     {
-        CScreenManager manager;
+        CBound<CScreenManager> manager;
         EXPECT_EQ(manager.Update(), SCREEN_NONE);
     }
     const ManagerCase cases[] = {
@@ -35,7 +35,7 @@ TEST(ScreenManager, UpdateResults) {
     for (const ManagerCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScreenLog log;
-        CScreenManager manager;
+        CBound<CScreenManager> manager;
         auto* first = new CScriptedScreen("A", &log, c.results[0]);
         manager.PushScreen(first);
         if (c.pushedByFirst) manager.PushScreen(new CScriptedScreen("B", &log, c.results[1]));
@@ -51,7 +51,7 @@ TEST(ScreenManager, UpdateResults) {
 
 TEST(ScreenManager, OnlyTheLastScreenPushedInAFrameFollows) {
     ScreenLog log;
-    CScreenManager manager;
+    CBound<CScreenManager> manager;
     manager.PushScreen(new CScriptedScreen("A", &log, {2}));
     manager.PushScreen(nullptr);
     manager.PushScreen(new CScriptedScreen("B", &log, {0}));
@@ -66,7 +66,7 @@ TEST(ScreenManager, OnlyTheLastScreenPushedInAFrameFollows) {
 
 TEST(ScreenManager, DeviceEventsReachQueuedScreensFirstAndStopAtAFailure) {
     ScreenLog log;
-    CScreenManager manager;
+    CBound<CScreenManager> manager;
     EXPECT_EQ(manager.InitDeviceObjects(), 1);
     auto* a = new CScriptedScreen("A", &log);
     manager.PushScreen(a);

@@ -122,16 +122,18 @@ TEST(AnimationResource, RotationIsSlerpedAndScaleCountsOnlyInModeOne) {
         MakeTrack("a", -1, {MakeAnimationKey({0, 0, 0}, 0, 1), MakeAnimationKey({0, 0, 0}, 1.0f, 3)}, 1));
     f.tracks.push_back(
         MakeTrack("b", -1, {MakeAnimationKey({0, 0, 0}, 0, 1), MakeAnimationKey({0, 0, 0}, 1.0f, 3)}, 0));
-    Loaded l(WriteAnimationFile(f));
-    ASSERT_NE(l.anim, nullptr);
-    Matrix out[2];
-    l.anim->GetTrackMatrix(out, 0.5f, 0);
-    Matrix expectRot = platform::MatrixRotationY(0.5f);
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_NEAR(out[0](r, c), expectRot(r, c) * 2.0f, 1e-4);
-            EXPECT_NEAR(out[1](r, c), expectRot(r, c), 1e-4);
-        }
+    const Matrix expectRot = platform::MatrixRotationY(0.5f);
+    {
+        Loaded l(WriteAnimationFile(f));
+        ASSERT_NE(l.anim, nullptr);
+        Matrix out[2];
+        l.anim->GetTrackMatrix(out, 0.5f, 0);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(out[0](r, c), expectRot(r, c) * 2.0f, 1e-4);
+                EXPECT_NEAR(out[1](r, c), expectRot(r, c), 1e-4);
+            }
+    }
     // Root only: track 0 alone, with its scale whatever its mode.
     f.tracks[0].mode = 0;
     Loaded root(WriteAnimationFile(f));

@@ -40,10 +40,10 @@ struct Vertex {
 TEST(BackgroundTextureLoad, TheSampleFolderLogoLoadsOnTheLoaderThreadWhileTheMainThreadDraws) {
     TempFolder tmp;
     CErrorReport report;
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     ASSERT_EQ(MakeSampleGameFolder(tmp.path()), 1);
     CGfxRecordingDevice device;
-    CResourceManager rm(tmp.path());
+    CBound<CResourceManager> rm(tmp.path());
     rm.SetDevice(&device);
     ASSERT_EQ(rm.FileIndex().LoadPackageList("PACKAGELIST.DRL"), 1) << report.GetText();
 

@@ -180,8 +180,8 @@ TEST(CameraTravelTest, OneWayAndThereAndBack) {
 TEST(CameraRegistryTest, NumbersCamerasAndSetsTheLastProjection) {
     CGfxRecordingDevice device;
     {
-        CCameraRegistry registry(&device);
-        EXPECT_EQ(g_pCameraRegistry, &registry);
+        CBound<CCameraRegistry> registry(&device);
+        EXPECT_TRUE(g_pCameraRegistry.Holds(registry));
         auto* play = new CPlayCamera;
         play->fov = 1.0f;
         auto* other = new CCamera;
@@ -197,5 +197,5 @@ TEST(CameraRegistryTest, NumbersCamerasAndSetsTheLastProjection) {
         EXPECT_EQ(set(1, 1), other->projection(1, 1));
         EXPECT_NE(set(1, 1), play->projection(1, 1));
     }
-    EXPECT_EQ(g_pCameraRegistry, nullptr);
+    EXPECT_FALSE(g_pCameraRegistry.IsBound());
 }

@@ -321,7 +321,7 @@ std::vector<TrailPoint> Samples(int n) {
 
 TEST(RibbonTrail, UpdateShiftsInNewSamplesAndFadesInFromTheOldestLiveSegment) {
     EffectWorld w;
-    CRibbonManager ribbons;
+    CBound<CRibbonManager> ribbons;
     CGameObject owner;
     CRibbonTrail* trail = ribbons.CreateRibbon(&owner, 0, 1);
     const uint32_t style[4] = {0x3F800000u, 0, 0, 0x3F800000u};  // red, fully opaque
@@ -358,7 +358,7 @@ TEST(RibbonTrail, UpdateShiftsInNewSamplesAndFadesInFromTheOldestLiveSegment) {
 
 TEST(RibbonTrail, DrawnOnlyWhileItsOwnerShowsAndUnknownTrailsAreDeleted) {
     EffectWorld w;
-    CRibbonManager ribbons;
+    CBound<CRibbonManager> ribbons;
     CGameObject owner;
     owner.flags |= SO_VISIBLE;
     owner.SetAlpha(1);

@@ -121,7 +121,7 @@ TEST(FileStream, HostileStringsFailWithoutOverflow) {
 
 TEST(FileStream, OpenFailureReportsTheFileNameThroughMessageSeven) {
     CErrorReport report;
-    CMessageTable table;
+    CBound<CMessageTable> table;
     table.SetMsg(MSG_ERROR_FILE_NOT_FOUND, "Cannot find the file %s.");
     CFileStream r;
     EXPECT_EQ(r.OpenRead("NO\\SUCH\\FILE.DAT"), 0);

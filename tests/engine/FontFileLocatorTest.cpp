@@ -113,7 +113,7 @@ TEST(FontFileLocator, SubstituteTable) {
 TEST(FontFileLocator, EveryFontOfTheSampleGameFolderOpens) {
     CErrorReport report;
     IndexedFolder folder;
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     ASSERT_EQ(MakeSampleGameFolder(folder.tmp.path()), 1);
     ASSERT_TRUE(folder.Index());
     ASSERT_EQ(messages.LoadInfoFile("GAMEINFO.DAT"), 1) << report.Text();

@@ -56,7 +56,7 @@ protected:
 
     CErrorReport report;
     CapturingGfxDevice device;
-    CFontList fonts;
+    CBound<CFontList> fonts;
 };
 
 uint32_t Alpha(uint32_t argb) { return argb >> 24; }
@@ -412,8 +412,8 @@ TEST_F(FreeTypeFontTest, CreateFailsCleanly) {
 TEST(FontList, FontsByIndexAndFreeingEverything) {
     CErrorReport report;
     CGfxRecordingDevice device;
-    CFontList list;
-    EXPECT_EQ(g_pFontList, &list);
+    CBound<CFontList> list;
+    EXPECT_TRUE(g_pFontList.Holds(list));
     ASSERT_EQ(list.Textures().CreateTextTextures(&device), 1);
     FontFile file;
     ASSERT_EQ(CFontFileLocator().Locate("NanumGothic.ttf", 0, &file), 1);

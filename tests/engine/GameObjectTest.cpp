@@ -26,8 +26,8 @@ void WriteGlow(ModelFolder& models, float glowSeconds) {
 
 struct HeroWorld {
     ModelFolder models;
-    CEffectManager effects;
-    CRibbonManager ribbons;
+    CBound<CEffectManager> effects;
+    CBound<CRibbonManager> ribbons;
     float glowSeconds = 5;
     bool glowWritten = false;
 

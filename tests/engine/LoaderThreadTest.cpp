@@ -48,13 +48,13 @@ private:
 struct LoaderFixture {
     TempFolder tmp;
     CErrorReport report;
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     LoaderFixture() { messages.SetMsg(18, "Cannot start a thread"); }
 };
 
 TEST(LoaderThread, JobResultComesBackWhileTheMainThreadPolls) {
     LoaderFixture f;
-    CResourceManager rm(f.tmp.path());
+    CBound<CResourceManager> rm(f.tmp.path());
     EXPECT_FALSE(rm.IsLoaderRunning());
     CGatedJob job(42);
     ASSERT_EQ(rm.StartLoaderThread(&job, 1), 1);
@@ -70,7 +70,7 @@ TEST(LoaderThread, JobResultComesBackWhileTheMainThreadPolls) {
 
 TEST(LoaderThread, ASecondStartWaitsForTheFirstJob) {
     LoaderFixture f;
-    CResourceManager rm(f.tmp.path());
+    CBound<CResourceManager> rm(f.tmp.path());
     CGatedJob first(1);
     CAfterJob second(first.finished);
     ASSERT_EQ(rm.StartLoaderThread(&first, 1), 1);
@@ -94,7 +94,7 @@ TEST(LoaderThread, AHeldThreadRunsWhenResumedOrWaitedFor) {
     CGatedJob job(7);
     job.finish.store(true);
     {
-        CResourceManager rm(f.tmp.path());
+        CBound<CResourceManager> rm(f.tmp.path());
         ASSERT_EQ(rm.StartLoaderThread(&job, 0), 1);
         std::this_thread::sleep_for(20ms);
         EXPECT_FALSE(job.started.load());
@@ -106,7 +106,7 @@ TEST(LoaderThread, AHeldThreadRunsWhenResumedOrWaitedFor) {
     CGatedJob held(8);
     held.finish.store(true);
     {
-        CResourceManager rm(f.tmp.path());
+        CBound<CResourceManager> rm(f.tmp.path());
         ASSERT_EQ(rm.StartLoaderThread(&held, 0), 1);
     }
     EXPECT_TRUE(held.finished.load());

@@ -36,7 +36,7 @@ MeshFile TwoPartMesh() {
 struct MeshFixture {
     ResourceFolder folder;
     CGfxRecordingDevice device;
-    CShaderSet shaders{&device};
+    CBound<CShaderSet> shaders{&device};
     std::vector<std::string> effectLog;
     std::vector<CResource*> loaded;
 

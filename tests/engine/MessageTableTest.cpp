@@ -12,7 +12,7 @@ namespace {
 
 struct MessageFolder {
     CErrorReport report;
-    CMessageTable table;
+    CBound<CMessageTable> table;
     IndexedFolder folder;
 };
 

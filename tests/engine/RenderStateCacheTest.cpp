@@ -9,8 +9,8 @@ using namespace platform;
 
 TEST(RenderStateCache, RepeatedValuesNeverReachTheDevice) {
     CGfxRecordingDevice device;
-    CRenderStateCache cache;
-    EXPECT_EQ(g_pRenderStateCache, &cache);
+    CBound<CRenderStateCache> cache;
+    EXPECT_TRUE(g_pRenderStateCache.Holds(cache));
     EXPECT_EQ(cache.SetRenderState(RS_ZENABLE, 1), GFXERR_INVALIDCALL);  // no device yet
     cache.SetDevice(&device);
     EXPECT_EQ(GetDevice(), &device);
@@ -31,7 +31,7 @@ TEST(RenderStateCache, RepeatedValuesNeverReachTheDevice) {
 // stale copy.
 TEST(RenderStateCache, NoCopyGoesStaleBehindAnotherSetter) {
     CGfxRecordingDevice device;
-    CRenderStateCache cache;
+    CBound<CRenderStateCache> cache;
     cache.SetDevice(&device);
     cache.SetRenderState(RS_LIGHTING, 0);
     cache.SetSamplerState(1, SAMP_MAGFILTER, TEXF_POINT);

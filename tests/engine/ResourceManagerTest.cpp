@@ -65,7 +65,7 @@ private:
 struct Fixture {
     TempFolder tmp;
     CErrorReport report;
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     ResourceLog log;
 
     Fixture() {
@@ -79,8 +79,8 @@ struct Fixture {
         tmp.Write("SOUND/HIT.WAV", "wave");
     }
 
-    std::unique_ptr<CResourceManager> MakeManager() {
-        auto manager = std::make_unique<CResourceManager>(tmp.path());
+    std::unique_ptr<CBound<CResourceManager>> MakeManager() {
+        auto manager = std::make_unique<CBound<CResourceManager>>(tmp.path());
         for (int32_t type = 0; type < RES_TYPE_COUNT; ++type) {
             manager->SetFactory(type, [this, type](CUiWindow*) { return new CTestResource(type, log); });
         }

@@ -13,14 +13,8 @@ TEST(ShaderSet, SwitchedOffLoadsNothingAndIsNotReady) {
     ResourceFolder folder;
     folder.Manager();
     CGfxRecordingDevice device;
-    CShaderSet set(&device);
-    EXPECT_EQ(g_pShaderSet, &set);
-    {
-        // As with the other managers, a second set does not take the first one's place.
-        CShaderSet second(&device);
-        EXPECT_EQ(g_pShaderSet, &set);
-    }
-    EXPECT_EQ(g_pShaderSet, &set);
+    CBound<CShaderSet> set(&device);
+    EXPECT_TRUE(g_pShaderSet.Holds(set));
     set.SetEffectLoader(RecordingEffectLoader(nullptr));
     EXPECT_EQ(set.LoadShaders(0), 1);
     EXPECT_FALSE(set.IsReady());
@@ -39,7 +33,7 @@ TEST(ShaderSet, LoadsBothEffectsFromLooseFilesOrPackagesWithADeclarationEach) {
         }
         folder.Manager();
         CGfxRecordingDevice device;
-        CShaderSet set(&device);
+        CBound<CShaderSet> set(&device);
         std::vector<std::string> log;
         set.SetEffectLoader(RecordingEffectLoader(&log));
         ASSERT_EQ(set.LoadShaders(1), 1) << folder.report.Text();
@@ -68,7 +62,7 @@ TEST(ShaderSet, AFailedEffectIsReportedAndNotTakenAsLoadedLater) {
     folder.WriteLoose("ZEMSKIN.FXO", {'N', 'O'});  // the loader refuses it
     folder.Manager();
     CGfxRecordingDevice device;
-    CShaderSet set(&device);
+    CBound<CShaderSet> set(&device);
     set.SetEffectLoader(RecordingEffectLoader(nullptr));
     EXPECT_EQ(set.LoadShaders(1), 0);
     EXPECT_FALSE(set.IsReady());
@@ -80,7 +74,7 @@ TEST(ShaderSet, AFailedEffectIsReportedAndNotTakenAsLoadedLater) {
     EXPECT_EQ(set.LoadSkinEffect(0), 0);
 
     // Through the device's own effects: the file is no effect.
-    CShaderSet real(&device);
+    CShaderSet real(&device);  // beside the bound set, read only through itself
     EXPECT_EQ(real.LoadShaders(1), 0);
     EXPECT_FALSE(real.IsReady());
     EXPECT_EQ(folder.report.Text(), "File not read : ZEMSKIN.FXO");

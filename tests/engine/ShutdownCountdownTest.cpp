@@ -14,7 +14,7 @@ struct ChatLog : IChatLines {
 };
 
 struct Texts {
-    CMessageTable table;
+    CBound<CMessageTable> table;
     Texts() {
         table.SetMsg(MSG_TIME_SHUTDOWN_SERVER_SEC, "%d seconds");
         table.SetMsg(MSG_TIME_SHUTDOWN_SERVER_MIN, "%d minutes");

@@ -44,7 +44,7 @@ TEST(SkinningImage, CardAndProcessorPoseTheMeshAlike) {
     folder.WriteLoose("CPU.DRM", WriteMeshFile(mesh));
     CResourceManager& rm = folder.Manager();
     rm.SetDevice(device.get());
-    CShaderSet shaders(device.get());
+    CBound<CShaderSet> shaders(device.get());
     ASSERT_EQ(shaders.LoadSkinEffect(CShaderSet::kSkinFvf), 1) << folder.report.Text();
     ASSERT_TRUE(shaders.IsReady());
     RegisterMeshResources(rm, &shaders);

@@ -21,13 +21,13 @@ constexpr uint32_t kRate = 22050;
 // sound device and a resource manager that makes sound resources.
 struct EffectRig {
     TempFolder tmp;
-    CMessageTable table;
+    CBound<CMessageTable> table;
     CErrorReport report;
     std::vector<uint8_t> mono = audiotest::MakePcm16(kRate, 1);
     std::vector<uint8_t> stereo = audiotest::MakePcm16(kRate / 2, 2);
     std::vector<uint8_t> stereoOgg = EncodeOgg(stereo, 2, kRate);
-    CZEMSoundManager manager;
-    std::unique_ptr<CResourceManager> resources;
+    CBound<CZEMSoundManager> manager;
+    std::unique_ptr<CBound<CResourceManager>> resources;
 
     EffectRig() {
         std::vector<uint8_t> wav = BuildWave(audiotest::Pcm16Format(1, kRate), mono);
@@ -39,7 +39,7 @@ struct EffectRig {
         EXPECT_EQ(manager.CreateLoopbackDevice(kRate), 1);
         EXPECT_EQ(manager.InitSoundDevice(true, 2, kRate, 16), 1);
         manager.SetDistances(40.0f, 100000.0f, 200.0f);
-        resources = std::make_unique<CResourceManager>(tmp.path());
+        resources = std::make_unique<CBound<CResourceManager>>(tmp.path());
         EXPECT_EQ(resources->FileIndex().LoadPackageList(tmp.Path("PACKAGELIST.DRL").c_str()), 1);
         manager.RegisterResources(*resources);
     }
@@ -234,6 +234,7 @@ TEST(SoundEffect, StreamedSoundsComeThroughTheResourceManager) {
     std::vector<uint8_t> long_ = audiotest::MakePcm16(kRate * 2, 2);
     std::vector<uint8_t> wav = BuildWave(audiotest::Pcm16Format(2, kRate), long_);
     rig.tmp.Write("MUSIC/THEME.WAV", std::vector<unsigned char>(wav.begin(), wav.end()));
+    // A second manager beside the rig's bound one, read only through itself.
     CResourceManager resources(rig.tmp.path());
     rig.manager.RegisterResources(resources);
     auto* s = dynamic_cast<CZEMSound*>(resources.GetResource("THEME.WAV", RES_STREAM_SOUND, nullptr, 1));

@@ -29,7 +29,7 @@ struct RecordingSound : CSound {
 
 struct Device {
     CErrorReport report;
-    CZEMSoundManager manager;
+    CBound<CZEMSoundManager> manager;
     Device() {
         EXPECT_EQ(manager.CreateLoopbackDevice(22050), 1);
         EXPECT_EQ(manager.InitSoundDevice(true, 2, 22050, 16), 1);
@@ -74,7 +74,7 @@ TEST(SoundManager, GroupVolumesReachOnlyTheirGroup) {
 
 TEST(SoundManager, MissingDeviceLeavesSoundOff) {
     CErrorReport report;
-    CZEMSoundManager manager;
+    CBound<CZEMSoundManager> manager;
     EXPECT_EQ(manager.CreateSoundDevice("no such sound output"), 0);
     EXPECT_EQ(report.GetCode(), ERR_DEVICE_CALL);
     EXPECT_NE(report.Text().find("File : ZEMSoundManager\nLine : "), std::string::npos) << report.Text();

@@ -19,7 +19,7 @@
 namespace {
 
 struct Texts {
-    CMessageTable table;
+    CBound<CMessageTable> table;
     CErrorReport report;
     Texts() {
         table.SetMsg(MSG_ERROR_FILE_NOT_FOUND, "not found: %s");

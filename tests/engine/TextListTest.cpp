@@ -41,7 +41,7 @@ TEST(TextList, LooseAndPackedListsReadTheSameLines) {
 
 TEST(TextList, MissingListReportsTheName) {
     CErrorReport report;
-    CMessageTable table;
+    CBound<CMessageTable> table;
     table.SetMsg(MSG_ERROR_FILE_NOT_FOUND, "Cannot find the file %s.");
     IndexedFolder folder;
     ASSERT_TRUE(folder.Index());

@@ -131,7 +131,7 @@ protected:
 
     CErrorReport report;
     std::unique_ptr<CGfxGlDevice> device;
-    CFontList fonts;
+    CBound<CFontList> fonts;
 };
 
 // Three black squares (the code page's 0xA1E1): large saturated shapes.

@@ -48,10 +48,10 @@ std::vector<uint8_t> FileLevel0(const std::vector<uint8_t>& dds, uint32_t format
 struct TextureFolder {
     TempFolder tmp;
     CErrorReport report;
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     CGfxRecordingDevice device;
     std::vector<uint8_t> gradient = CDdsWriter::FromArgb(FMT_A8R8G8B8, 16, 8, Gradient(16, 8), 0);
-    std::unique_ptr<CResourceManager> rm;
+    std::unique_ptr<CBound<CResourceManager>> rm;
 
     TextureFolder() {
         messages.SetMsg(MSG_ERROR_FILE_NOT_FOUND, "File not found : %s");
@@ -67,7 +67,7 @@ struct TextureFolder {
         package.Add("P64.DDS", CDdsWriter::Solid(FMT_DXT5, 64, 64, 0xFF336699u, 0));
         EXPECT_TRUE(package.WritePackage(tmp.path() + "\\DATA"));
         EXPECT_TRUE(CPackageWriter::WriteList(tmp.Path("PACKAGELIST.DRL"), {&package}));
-        rm = std::make_unique<CResourceManager>(tmp.path());
+        rm = std::make_unique<CBound<CResourceManager>>(tmp.path());
         rm->SetDevice(&device);
         EXPECT_TRUE(rm->FileIndex().LoadPackageList("PACKAGELIST.DRL"));
     }
@@ -163,7 +163,7 @@ TEST(TextureResource, TheDivisorShrinksOnlyLargeDxt5LooseFiles) {
         } else {
             tmp.Write("T.DDS", dds);
         }
-        CResourceManager rm(tmp.path());
+        CBound<CResourceManager> rm(tmp.path());
         rm.SetDevice(&device);
         rm.FileIndex().LoadPackageList("PACKAGELIST.DRL");
         SetTextureDivisor(c.divisor);

@@ -81,7 +81,7 @@ TEST(TokenReader, OverlongLineIsAnErrorAndReadingGoesOn) {
 
 TEST(TokenReader, OpenFindsPackedScriptsAndReturnsTheLoadResult) {
     CErrorReport report;
-    CMessageTable table;
+    CBound<CMessageTable> table;
     table.SetMsg(MSG_ERROR_FILE_NOT_FOUND, "Cannot find the file %s.");
     IndexedFolder folder;
     CPackageWriter package("SCRIPT.DRP");

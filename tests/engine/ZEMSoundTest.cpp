@@ -26,9 +26,9 @@ uint32_t VirtualNow() { return g_now.load(); }
 
 // A loopback sound device on a clock the test moves, and a folder for sounds.
 struct StreamRig {
-    CMessageTable table;
+    CBound<CMessageTable> table;
     CErrorReport report;
-    CZEMSoundManager manager;
+    CBound<CZEMSoundManager> manager;
     TempFolder tmp;
 
     StreamRig() {

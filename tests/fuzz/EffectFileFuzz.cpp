@@ -1,15 +1,16 @@
-// Fuzz target: the ".DRE" effect file reader on arbitrary bytes (without a
-// resource manager a layer that names a resource fails, as a missing one would).
+// Fuzz target: the ".DRE" effect file reader on arbitrary bytes. Its layers'
+// resources come from the model rig's folder as the game's come from its
+// resource manager: a name the folder lacks fails as a missing file would.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/ErrorReport.h"
 #include "engine/core/FileStream.h"
 #include "engine/effects/EffectResource.h"
+#include "tests/fuzz/ModelRig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CErrorReport report;
+    fuzz::Models().Manager();
     CFileStream s;
     s.OpenMemory(std::vector<uint8_t>(data, data + size), "FUZZ.DRE");
     float version = 0;

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FontRig rig;
     if (!rig.ok) std::abort();  // scripts/install-deps installs the font
     const std::string path = fuzz::WriteInput("GAMEINFO.DAT", data, size);
-    CMessageTable info;
+    CMessageTable info;  // read as a file, not the process's texts
     if (!info.LoadInfoFile(path.c_str())) return 0;
     const struct {
         const char* key;

@@ -19,7 +19,7 @@ namespace {
 // The sample folder's smallest font and its largest (outlined, emboldened), made once.
 struct FontRig {
     platform::CGfxRecordingDevice device;
-    CFontList fonts;
+    CBound<CFontList> fonts;
     bool ok = false;
 
     FontRig() {

@@ -20,6 +20,8 @@ const std::string& Workspace();
 std::string WriteInput(const std::string& relative, const uint8_t* data, size_t size);
 
 // The error report and message table loaders reach; set up at the first call.
+// A target whose rig binds texts of its own (the model folder, the harness)
+// reads those and does not call this.
 void UseReports();
 
 // Splits an input at the first occurrence of the separator: the harness of a

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QuadDevice device;
     static FixedFont font0, font1;
     static CUiManager* ui = [] {
-        auto* manager = new CUiManager;  // lives to the end, as the game's does
+        auto* manager = new CBound<CUiManager>;  // lives to the end, as the game's does
         manager->SetDevice(&device);
         manager->AddFont(&font0);
         manager->AddFont(&font1);

@@ -9,8 +9,8 @@
 #include "tests/fuzz/ModelRig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CEffectManager effects;
-    static CRibbonManager ribbons;
+    static CBound<CEffectManager> effects;
+    static CBound<CRibbonManager> ribbons;
     auto* model = static_cast<CModelResource*>(fuzz::LoadModelInput("FUZZ.DRC", RES_MODEL, data, size));
     if (!model) return 0;
     model->AddRef();  // the object's own reference, dropped with it

@@ -16,8 +16,8 @@
 namespace fuzz {
 
 inline ModelFolder& Models() {
+    // The folder binds its own error report and texts, so the rig takes no others.
     static ModelFolder* models = [] {
-        UseReports();
         auto* made = new ModelFolder;  // lives to the end: loaders keep pointers to its device
         // Its files go with the process, though: one folder per process would fill the temp folder.
         static const std::string path = made->folder.tmp.path();

@@ -47,7 +47,7 @@ const std::string& GameFolder() {
 // The device and the shaders every input's resources use, made once.
 struct DeviceRig {
     platform::CGfxRecordingDevice device;
-    CShaderSet shaders{&device};
+    CBound<CShaderSet> shaders{&device};
     DeviceRig() {
         shaders.SetEffectLoader(RecordingEffectLoader(nullptr));
         shaders.LoadShaders(1);
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         platform::CGfxRecordingDevice& device;
         ~ClearLog() { device.ClearLog(); }
     } clearLog{device};
-    CResourceManager rm(folder);
+    CBound<CResourceManager> rm(folder);
     rm.SetDevice(&device);
     RegisterAnimationResources(rm);
     RegisterMeshResources(rm, &shaders);
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CResource* r = rm.GetResource(e.name, e.type, nullptr, 1);
             if (r) rm.ReleaseResource(r);
         } else if (!path.empty()) {
-            CMessageTable table;
+            CMessageTable table;  // read as a file, not the process's texts
             if (index.FindPackageEntry(e.name))
                 table.LoadMessages(path.c_str(), offset, length);
             else

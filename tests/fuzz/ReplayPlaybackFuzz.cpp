@@ -45,8 +45,8 @@ void AddRecordedPlayerRecords(CWorldObjectManager& world, const CClientSession& 
 }  // namespace
 
 // The sample folder is made before the first input, outside the hang guard.
+// The harness binds the folder's texts for each input, so none are bound here.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::UseReports();
     const std::string folder = fuzz::Workspace() + "/game";
     if (MakeSampleGameFolder(folder)) GameFolder() = folder;
     return 0;

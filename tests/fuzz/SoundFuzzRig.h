@@ -22,12 +22,12 @@ namespace fuzz {
 inline void RunSoundInput(const char* fileName, const uint8_t* data, size_t size) {
     constexpr uint32_t kRate = 22050;
     UseReports();
-    static CZEMSoundManager manager;
-    static std::unique_ptr<CResourceManager> resources;
+    static CBound<CZEMSoundManager> manager;
+    static std::unique_ptr<CBound<CResourceManager>> resources;
     if (!resources) {
         manager.CreateLoopbackDevice(kRate);
         manager.InitSoundDevice(true, 2, kRate, 16);
-        resources = std::make_unique<CResourceManager>(Workspace());
+        resources = std::make_unique<CBound<CResourceManager>>(Workspace());
         manager.RegisterResources(*resources);
     }
     const std::string path = WriteInput(std::string("SOUND/") + fileName, data, size);

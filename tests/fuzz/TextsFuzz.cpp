@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::UseReports();
     const std::string path = fuzz::WriteInput("MSG.DAT", data, size);
     {
-        CMessageTable table;
+        CMessageTable table;  // read as a file, not the process's texts
         table.LoadMessages(path.c_str());
         table.LoadMessages(path.c_str(), static_cast<uint32_t>(size / 3), static_cast<uint32_t>(size / 2));
         table.LoadInfoFile(path.c_str());

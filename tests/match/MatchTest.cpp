@@ -108,7 +108,7 @@ TEST(Match, LinkEffectsFindWorldObjectsByIdUntilTheyLeave) {
     ASSERT_TRUE(h.ok()) << h.Error();
     const int32_t a = h.SpawnUnit("Creep", {150, 0, 160}, 0, 0);
     const int32_t b = h.SpawnUnit("Creep", {200, 0, 160}, 1, 1);
-    CEffectManager effects;
+    CBound<CEffectManager> effects;
     CLinkEffect* link = effects.CreateLinkEffect(a, b, nullptr, 0);
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->Update(0.1f), 1);

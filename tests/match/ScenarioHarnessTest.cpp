@@ -323,7 +323,7 @@ TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
     const int32_t hero = h.SpawnUnit("Knight", {48, 0, 48}, 0, 0, 800, 80, 60, 20, 0);
     ASSERT_EQ(hero, 0);
     CTestScriptHost host;
-    CScriptManager scripts;
+    CBound<CScriptManager> scripts;
     ASSERT_EQ(scripts.Open("TUTORIAL.DAT"), 1) << h.Error();
     EXPECT_EQ(scripts.MapFile(), kSampleMap);
     ASSERT_EQ(scripts.Start(), 1) << h.Error();
@@ -381,7 +381,7 @@ struct MissionOnHarness {
     }
     CWorldHarness& h;
     CTestScriptHost host;
-    CScriptManager scripts;
+    CBound<CScriptManager> scripts;
 };
 
 TEST(ScenarioHarness, AControlLockLeavesTheHeroStandingWithNoOrders) {

@@ -31,7 +31,7 @@ Record& Skill(const char* name) {
 
 // A match with the effect manager of the application around it.
 struct SkillMatch {
-    CEffectManager effects;
+    CBound<CEffectManager> effects;
     CWorldHarness h;
     int32_t caster = -1, target = -1;
 

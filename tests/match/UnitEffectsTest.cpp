@@ -57,7 +57,7 @@ TEST(UnitEffects, EachShowsItsStartVisualWhileItRunsAndItsEndVisualWhenItEnds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        CEffectManager effects;
+        CBound<CEffectManager> effects;
         CWorldHarness h;
         ASSERT_TRUE(h.ok()) << h.Error();
         CEffectRecord& record = c.name ? Effect(c.name) : MakeEffect(c.kind);
@@ -176,7 +176,7 @@ TEST(UnitEffects, ARecallSummonsItsUnitsOnEveryMachine) {
 }
 
 TEST(UnitEffects, ACopySummonedFromAUnitShowsWhatItShows) {
-    CEffectManager effects;
+    CBound<CEffectManager> effects;
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
     CEffectRecord& might = Effect("Might");
@@ -273,7 +273,7 @@ TEST(UnitEffects, AWalkingUnitLeavesFootprintsThatFadeWhereTheyWereLeft) {
     } sides[] = {{0, 0}, {6, 1}};
     for (const auto& side : sides) {
         SCOPED_TRACE(side.owner);
-        CEffectManager effects;  // the application's, outliving the match
+        CBound<CEffectManager> effects;  // the application's, outliving the match
         CWorldHarness h;
         ASSERT_TRUE(h.ok()) << h.Error();
         const platform::Vec3 start{150, 0, 100}, goal{150, 0, 150};

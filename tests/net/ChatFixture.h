@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ inline uint32_t g_chatTestNow = 0;
 
 class ChatTest : public ::testing::Test {
 protected:
+    // A test that brings a screen host of its own leaves the bound UI to it.
+    // The UI is made before the chat list and label, which read it.
+    explicit ChatTest(bool ownUi = true) : m_uiMade(ownUi && (ui.emplace(), true)) {}
     void SetUp() override {
         for (int n = 0; n < MESSAGE_COUNT; ++n) messages.SetMsg(n, "m" + std::to_string(n));
         // Entries that are formatted keep a conversion, so the tests see the value.
@@ -48,8 +52,9 @@ protected:
     std::string LastLine() const { return list.ItemCount() ? list.ItemAt(list.ItemCount() - 1).text : ""; }
     static std::string Red(int entry) { return "</C=ff0000>m" + std::to_string(entry); }
 
-    CMessageTable messages;
-    UiFixture ui;
+    CBound<CMessageTable> messages;
+    std::optional<UiFixture> ui;
+    const bool m_uiMade;
     CUiListBox list;
     CUiStatic label;
     TestMatch testMatch;

@@ -57,6 +57,12 @@ NetPacket Packet(uint16_t id, const std::vector<uint8_t>& payload) {
 
 class CommonMessagesTest : public ChatTest {
 protected:
+    // The host's UI is the bound one, drawn as the chat tests' own.
+    CommonMessagesTest() : ChatTest(false) {
+        host.ui.SetDevice(&device);
+        host.ui.AddFont(&font0);
+        host.ui.AddFont(&font1);
+    }
     void SetUp() override {
         ChatTest::SetUp();
         for (int n : {MSG_FRIEND_ADD, MSG_OUTSIDE_ADD, MSG_CHAT_MGR_CHAT_USER_OFF, MSG_CHAT_MGR_CHAT_USER_ON,
@@ -69,6 +75,8 @@ protected:
         return HandleCommonMessage(screen, session, Packet(id, payload), chat);
     }
 
+    QuadDevice device;
+    FixedFont font0, font1;
     CRecordingScreenHost host;
     CScreen screen;
 };

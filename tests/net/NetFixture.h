@@ -40,7 +40,7 @@ protected:
     }
 
     CErrorReport report;
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     int near = -1;
     int peer = -1;
 };

@@ -146,7 +146,6 @@ protected:
         return HandleSharedRoomPackets(screen, session, Packet(id, payload), &list, &room);
     }
 
-    CRecordingScreenHost host;
     CScreen screen;
     RecordingRoom room;
     RoomSpec spec;

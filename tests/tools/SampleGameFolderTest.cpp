@@ -16,7 +16,7 @@
 
 TEST(SampleGameFolder, EveryFileLoadsThroughTheFileIndex) {
     CErrorReport report;
-    CMessageTable table;
+    CBound<CMessageTable> table;
     IndexedFolder folder;
     ASSERT_EQ(MakeSampleGameFolder(folder.tmp.path()), 1);
     ASSERT_TRUE(folder.Index());

@@ -37,7 +37,7 @@ protected:
     // The folder is made before the resource manager indexes it.
     bool made = MakeSampleGameFolder(tmp.path()) == 1;
     CGfxRecordingDevice device;
-    CResourceManager rm{tmp.path()};
+    CBound<CResourceManager> rm{tmp.path()};
 };
 
 }  // namespace

@@ -14,10 +14,11 @@
 
 TEST(SampleReplayRecords, EveryRecordRoundTripsThroughItsView) {
     CErrorReport report;
-    CMessageTable table;
     TempFolder folder;
     ASSERT_EQ(MakeSampleGameFolder(folder.path()), 1) << report.GetText();
     ASSERT_EQ(WriteSampleReplay(folder.path()), 1) << report.GetText();
+    // Bound once the folder's maker, which binds texts of its own, is done.
+    CBound<CMessageTable> table;
 
     CGameCommandManager commands;
     ASSERT_EQ(commands.LoadReplay(0, folder.Path(kSampleReplay).c_str(), 0, nullptr, nullptr), 1) << report.GetText();

@@ -76,8 +76,9 @@ TEST(UiButton, HoverSoundOncePerEntryAndCaptionShiftWhilePressed) {
     EXPECT_EQ(b.button.clicks, 0);
     b.Step(20, 15, false);
     EXPECT_EQ(b.button.hovers, 2);
+}
 
-    // A transparent button is silent, and the still style keeps the caption in place.
+TEST(UiButton, ATransparentButtonIsSilentAndTheStillStyleKeepsItsCaption) {
     ButtonBench<CUiButton> still;
     still.button.AddFlags(CUiButton::kStyleStillCaption);
     still.button.SetAlpha(0.0f, false);

@@ -328,7 +328,7 @@ public:
 TEST(UiControlLayout, AMissingSoundLeavesTheButtonSilentAndTheLayoutLoads) {
     ControlsFixture f;
     f.folder.Write("CLICK.WAV", std::string("RIFF"));
-    CResourceManager resources(f.folder.path());
+    CBound<CResourceManager> resources(f.folder.path());
     resources.SetFactory(RES_SOUND_EFFECT, [](CUiWindow*) { return new StubSound; });
     LayoutFileSpec spec = AllControlsLayout();
     LayoutButtonPart part;

@@ -102,7 +102,7 @@ struct LayoutFixture : UiFixture {
         return tmp.Write(name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
     }
 
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     TempFolder tmp;
 };
 
@@ -201,7 +201,7 @@ TEST(Layout, WrongVersionIsError10004) {
 // failing record up to the window.
 TEST(Layout, DamagedRecordsFailWithTheChainedText) {
     LayoutFixture f;
-    CResourceManager resources(f.tmp.path());
+    CBound<CResourceManager> resources(f.tmp.path());
     resources.SetFactory(RES_TEXTURE, [](CUiWindow*) { return new StubTexture; });
     struct Case {
         const char* what;
@@ -321,7 +321,7 @@ TEST(Layout, PreBoundControlIsFilledAndNotDeleted) {
 TEST(Layout, TwoWindowsShareOneLayoutFile) {
     LayoutFixture f;
     f.Write("IMAGE_BOX.DUI", SampleLayout());
-    CResourceManager resources(f.tmp.path());
+    CBound<CResourceManager> resources(f.tmp.path());
     RegisterLayoutResource(resources);
     auto* first = new CUiWindow;
     auto* second = new CUiWindow;
@@ -353,7 +353,7 @@ TEST(Layout, TwoWindowsShareOneLayoutFile) {
 TEST(Layout, ImagesAreTakenAndReleased) {
     LayoutFixture f;
     f.tmp.Write("ICON.DDS", std::string("x"));
-    CResourceManager resources(f.tmp.path());
+    CBound<CResourceManager> resources(f.tmp.path());
     resources.SetFactory(RES_TEXTURE, [](CUiWindow*) { return new StubTexture; });
     LayoutFileSpec spec = SampleLayout();
     spec.children[0].hasImage = 1;
@@ -379,7 +379,7 @@ TEST(Layout, RecordImageIsDrawnWithItsTexture) {
     LayoutFixture f;
     std::vector<uint8_t> dds = CDdsWriter::Solid(platform::FMT_A8R8G8B8, 16, 8, 0xFF804020u, 0);
     f.WriteBytes("ICON.DDS", dds);
-    CResourceManager resources(f.tmp.path());
+    CBound<CResourceManager> resources(f.tmp.path());
     resources.SetDevice(&f.device);
     LayoutFileSpec spec = SampleLayout();
     spec.children = {Label("ID_STT_ICON", 10, 10, "", 0)};
@@ -402,7 +402,7 @@ TEST(Layout, RecordImageIsDrawnWithItsTexture) {
 TEST(Layout, StateImageEntries) {
     LayoutFixture f;
     f.tmp.Write("ICON.DDS", std::string("x"));
-    CResourceManager resources(f.tmp.path());
+    CBound<CResourceManager> resources(f.tmp.path());
     resources.SetFactory(RES_TEXTURE, [](CUiWindow*) { return new StubTexture; });
     std::string path = f.tmp.Path("STATES.DUI");
     {
@@ -446,7 +446,7 @@ TEST(Layout, PackagedLayoutThroughTheResourceManager) {
     package.Add("CUT.DUI", std::vector<uint8_t>(good.begin(), good.begin() + 60), false);
     ASSERT_TRUE(package.WritePackage(f.tmp.path() + "\\DATA"));
     ASSERT_TRUE(CPackageWriter::WriteList(f.tmp.Path("PACKAGELIST.DRL"), {&package}));
-    CResourceManager resources(f.tmp.path());
+    CBound<CResourceManager> resources(f.tmp.path());
     ASSERT_TRUE(resources.FileIndex().LoadPackageList("PACKAGELIST.DRL"));
     RegisterLayoutResource(resources);
     auto* window = new CUiWindow;
@@ -467,7 +467,7 @@ TEST(Layout, ButtonStatePartsAndVersions) {
     LayoutFixture f;
     f.tmp.Write("UP.DDS", std::string("x"));
     f.tmp.Write("DOWN.DDS", std::string("x"));
-    CResourceManager resources(f.tmp.path());
+    CBound<CResourceManager> resources(f.tmp.path());
     resources.SetFactory(RES_TEXTURE, [](CUiWindow*) { return new StubTexture; });
     auto button = [](uint32_t type, const std::string& name, bool checkShift) {
         LayoutRecordSpec r;

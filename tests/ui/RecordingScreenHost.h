@@ -68,10 +68,10 @@ public:
     CZEMDXInput input;
     // The game tips the loading screen and a hero's revival wait show.
     std::vector<std::string> gameTips;
-    CUiManager ui;
+    CBound<CUiManager> ui;
     CRecordingMessageBox box;
     std::string replayFolder;
-    CScreenManager screens;
+    CBound<CScreenManager> screens;
     COptions options;
     CRecordingOptionsTarget optionsTarget;
     int closes = 0;

@@ -294,5 +294,5 @@ struct UiFixture {
     CErrorReport report{true};
     QuadDevice device;
     FixedFont font0, font1;
-    CUiManager ui;
+    CBound<CUiManager> ui;
 };

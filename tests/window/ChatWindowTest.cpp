@@ -44,7 +44,7 @@ TEST_F(ChatWindow, KoreanWhisperReachesTheServerAndItsEchoIsPink) {
     ASSERT_NO_FATAL_FAILURE(OpenDevice(kWidth, kHeight, false));
     CGfxDevice* device = &Device();
     {
-        CMessageTable messages;
+        CBound<CMessageTable> messages;
         messages.SetMsg(MSG_CHAT_SEND_TO_ALL, "all");
         device->SetRenderState(RS_LIGHTING, 0);
         device->SetRenderState(RS_ZENABLE, 0);

@@ -48,7 +48,7 @@ TEST_F(CommunityWindowShown, KoreanFriendIsAddedAndDrawnGreen) {
         device->SetRenderState(RS_LIGHTING, 0);
         device->SetRenderState(RS_ZENABLE, 0);
         // The tabs' checked picture comes from the sample folder.
-        std::unique_ptr<CResourceManager> resources = SampleResources();
+        std::unique_ptr<CBound<CResourceManager>> resources = SampleResources();
         ASSERT_NE(resources, nullptr) << ErrorReport().Text();
         KoreanUi korean(*device);
         ASSERT_TRUE(korean.Ok()) << ErrorReport().Text();

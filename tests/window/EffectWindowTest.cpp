@@ -41,12 +41,12 @@ TEST_F(EffectWindow, RainAndSparkFromTheSampleFolder) {
     {
         CErrorReport report;
         CGfxDevice& d = Device();
-        CRenderStateCache states;
+        CBound<CRenderStateCache> states;
         states.SetDevice(&d);
-        std::unique_ptr<CResourceManager> resources = SampleResources();
+        std::unique_ptr<CBound<CResourceManager>> resources = SampleResources();
         ASSERT_NE(resources, nullptr);
         CResourceManager& rm = *resources;
-        CEffectManager effects;
+        CBound<CEffectManager> effects;
         ASSERT_EQ(effects.CreateDeviceObjects(), 1);
 
         CCamera camera;

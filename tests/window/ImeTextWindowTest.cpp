@@ -39,7 +39,7 @@ TEST_F(ImeTextWindow, TypedKoreanIsDrawnInARealWindow) {
         device->SetRenderState(RS_LIGHTING, 0);
         device->SetRenderState(RS_ZENABLE, 0);
 
-        CFontList fonts;
+        CBound<CFontList> fonts;
         ASSERT_EQ(fonts.Textures().CreateTextTextures(device), 1) << report.Text();
         FontFile file;
         ASSERT_EQ(CFontFileLocator().Locate("NanumGothic.ttf", 0, &file), 1) << report.Text();

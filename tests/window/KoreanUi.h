@@ -28,9 +28,9 @@ public:
     CUiManager& Ui() { return m_ui; }
 
 private:
-    CFontList m_fonts;
+    CBound<CFontList> m_fonts;
     std::unique_ptr<CUiFreeTypeFont> m_font;
-    CUiManager m_ui;
+    CBound<CUiManager> m_ui;
 };
 
 // The next message of the connection into packet; false after a receive

@@ -109,7 +109,6 @@ TEST_F(PlayMatchWindow, TheSampleMatchShowsTheGroundAndTheHeroWithItsBar) {
     EXPECT_EQ(grass, 4) << "the minimap beside the hero is not the map's green";
 
     // The own hero carries the own player's aura.
-    ASSERT_NE(g_pPlayResources, nullptr);
     const CResource* aura = g_pPlayResources->selectionMarkers[2];
     ASSERT_NE(aura, nullptr);
     bool carried = false;

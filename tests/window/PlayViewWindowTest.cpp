@@ -70,11 +70,11 @@ TEST_F(PlayViewWindow, ALitShadowedGlowingModelOnTheGround) {
         CErrorReport report;
         CGfxDevice& d = Device();
 
-        std::unique_ptr<CResourceManager> resources = SampleResources();
+        std::unique_ptr<CBound<CResourceManager>> resources = SampleResources();
         ASSERT_NE(resources, nullptr);
         CResourceManager& rm = *resources;
-        CEffectManager effects;
-        CRibbonManager ribbons;
+        CBound<CEffectManager> effects;
+        CBound<CRibbonManager> ribbons;
         auto* model = static_cast<CModelResource*>(rm.GetResource("SAMPLE.DRC", RES_MODEL, nullptr, 1));
         ASSERT_NE(model, nullptr) << report.Text();
         model->AddRef();  // the object's own reference

@@ -104,6 +104,6 @@ std::vector<uint32_t> RealWindowFixture::DrawWindows(CUiManager& ui) {
 
 void RealWindowFixture::TearDown() { m_device.reset(); }
 
-std::unique_ptr<CResourceManager> RealWindowFixture::SampleResources() {
+std::unique_ptr<CBound<CResourceManager>> RealWindowFixture::SampleResources() {
     return MakeSampleResources(SampleFolder(), m_device.get());
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "platform/GfxDevice.h"
 #include "platform/Window.h"
 
@@ -36,7 +37,7 @@ protected:
     // A resource manager on the sample folder's packages for the device,
     // making models, meshes, animations and effects; null when the package
     // list does not load.
-    std::unique_ptr<CResourceManager> SampleResources();
+    std::unique_ptr<CBound<CResourceManager>> SampleResources();
     // The back buffer's pixels, top row first: the last frame drawn (also
     // after it was presented).
     std::vector<uint32_t> ReadBack();

@@ -19,7 +19,7 @@ TEST_F(SampleModelWindow, DrawsTheModelPosedInAWindow) {
         CErrorReport report;
         CGfxDevice& d = Device();
 
-        std::unique_ptr<CResourceManager> resources = SampleResources();
+        std::unique_ptr<CBound<CResourceManager>> resources = SampleResources();
         ASSERT_NE(resources, nullptr);
         CResourceManager& rm = *resources;
         auto* model = static_cast<CModelResource*>(rm.GetResource("SAMPLE.DRC", RES_MODEL, nullptr, 1));

@@ -118,7 +118,6 @@ void Refresh(CUnit& unit, float hitPoints) {
 TEST_P(SkillVisualsWindow, EachSkillShowsItsVisualsWhileItRuns) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr) << ErrorReport().Text();
-    ASSERT_NE(g_pEffectManager, nullptr);
     CUnit* hero = PlaceHero(Vec3(160, 0, 160));
     ASSERT_NE(hero, nullptr);
     ASSERT_TRUE(hero->alive) << "the loading screen's hero stands";

@@ -191,14 +191,11 @@ TEST_F(MapLoad, AMapInsideAPackageAtAnOffset) {
     package.Add("PACKED.DRM", WriteMapFile(TwoByTwo()));
     ASSERT_TRUE(folder.WritePackage(package));
     ASSERT_TRUE(folder.Index());
-    CFileIndex* before = g_pFileIndex;
-    g_pFileIndex = &folder.index;
     TestMatch test;
     CZEMMap& map = test.map;
     const int result = map.LoadMap("PACKED.DRM", 0, nullptr, 1);
     std::string name;
     const int header = map.ReadMapHeader("PACKED.DRM", &name, nullptr, nullptr, nullptr);
-    g_pFileIndex = before;
     EXPECT_EQ(result, 1) << report.GetText();
     EXPECT_EQ(header, 1);
     EXPECT_EQ(name, "Test map");

@@ -248,7 +248,7 @@ public:
 TEST_F(ScenarioFixture, ResetDropsTheSoundsTheTriggersHold) {
     TempFolder folder;
     folder.Write("SOUND/BELL.WAV", "wave");
-    CResourceManager resources(folder.path());
+    CBound<CResourceManager> resources(folder.path());
     resources.SetFactory(RES_SOUND_EFFECT, [](CUiWindow*) -> CResource* { return new CCountedSound; });
     CTrigger& t = AddTrigger("bells");
     Add(t, std::make_unique<CPlaySoundAction>()).soundName = "BELL.WAV";

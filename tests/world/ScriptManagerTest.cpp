@@ -24,7 +24,7 @@ struct ScriptFixture : TriggerFixture {
         ASSERT_EQ(scripts.Start(), 1);
     }
     CTestScriptHost host;
-    CScriptManager scripts;
+    CBound<CScriptManager> scripts;
 };
 
 }  // namespace
@@ -456,7 +456,7 @@ TEST_F(ScriptFixture, SampleTutorialRunsToItsEnd) {
 TEST_F(ScriptFixture, FlickerQuadsCoverShownControlsBlended) {
     platform::CGfxRecordingDevice device;
     ASSERT_TRUE(CreateDraw2DBuffers(&device));
-    CUiManager ui;
+    CBound<CUiManager> ui;
     ui.SetDevice(&device);
     auto* window = new CUiWindow;
     window->SetName("MAIN");

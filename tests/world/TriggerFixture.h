@@ -103,7 +103,7 @@ struct TriggerFixture : ::testing::Test {
 
     float clock = 0;
     CErrorReport errors;
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     CGameDataRegistry registry;
     CTestAreas areas;
     TestMatch testMatch;

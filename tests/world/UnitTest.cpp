@@ -288,7 +288,7 @@ using UnitMotionTest = WorldFixture;
 int Footprints() { return g_pEffectManager ? static_cast<int>(g_pEffectManager->StandingEffects().size()) : -1; }
 
 TEST_F(UnitMotionTest, FootstepsAndFootprintsFollowTheirDistances) {
-    CEffectManager effects;
+    CBound<CEffectManager> effects;
     CEffectResource footmark;
     manager.footprintEffect = &footmark;
     CUnit* u = Spawn(UnitRecord("Walker"), 100, 100);

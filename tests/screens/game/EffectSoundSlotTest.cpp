@@ -20,8 +20,8 @@ constexpr uint32_t kRate = 22050;
 struct SlotWorld : EffectWorld {
     TestMatch match;
     CGameCommandManager& commands = match.commands;
-    CZEMSoundManager sound;
-    CPlayResources play;
+    CBound<CZEMSoundManager> sound;
+    CBound<CPlayResources> play;
 
     SlotWorld() {
         std::vector<uint8_t> pcm = audiotest::MakePcm16(kRate, 1);

@@ -1,6 +1,7 @@
 // Player and game events: a leaver's wealth shared by the host, a side
 // without players losing at once, the match end, the no-contest vote, score
 // levels and the full-army notice.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "tests/screens/game/PlayMatchFixture.h"
@@ -25,7 +26,7 @@ protected:
         messages().SetMsg(MSG_GAMEPLAY_CANCEL_NO, "%s said no");
         messages().SetMsg(MSG_ITEM_BUY_FULL_INVENTORY, "Army full");
     }
-    CMessageTable& messages() { return g_pMessageTable ? *g_pMessageTable : ownMessages; }
+    CMessageTable& messages() { return g_pMessageTable.IsBound() ? *g_pMessageTable : ownMessages.emplace(); }
     void Occupy(std::initializer_list<int> slots) {
         for (int s : slots) World().slotOccupied[s] = true;
     }

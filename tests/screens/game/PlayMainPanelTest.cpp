@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "commands/CommandRecords.h"
@@ -83,7 +84,6 @@ protected:
         host.input.CreateInput(std::move(scripted), 0);
         camera.distance = 300.0f;
         for (int line = 0; line < 30; ++line) resources.skillAttackMessages.push_back("line " + std::to_string(line));
-        g_pPlayResources = &resources;
         hero = harness.SpawnUnit("Knight", {100, 0, 100}, 0, 0, 300, 30, 40, 20, 0);
         ASSERT_EQ(hero, 0);
         World().slotOccupied[0] = true;
@@ -106,7 +106,6 @@ protected:
         screen.reset();
         host.ui.SetCursorHost(nullptr);
         host.window = nullptr;
-        g_pPlayResources = nullptr;
         platform::SetClockSource(nullptr);
     }
 
@@ -191,7 +190,7 @@ protected:
     CRecordingScreenHost host;
     platform::ScriptedInput* input = nullptr;
     CPlayCamera camera;
-    CPlayResources resources;
+    CBound<CPlayResources> resources;
     platform::CTestWindow window{1024, 768, true};
     IndexCursors cursors;
     std::unique_ptr<CPlayScreen> screen;
@@ -912,20 +911,19 @@ TEST_F(PlayMainPanelTest, AMissingKeyNumberTextureFailsTheLoadWithItsName) {
         std::ofstream(folder.Path("KEYNUM1.DDS")) << "cells";  // the second strip is missing
         std::ofstream(folder.Path(kStatisticsPicture)) << "names";
     }
-    CMessageTable local;
-    (g_pMessageTable ? g_pMessageTable : &local)->SetMsg(MSG_ERROR_FILE_NOT_FOUND, "Cannot find the file %s.");
-    CResourceManager* shared = g_pResourceManager;
+    std::optional<CBound<CMessageTable>> local;  // when no table is bound already
+    if (!g_pMessageTable.IsBound()) local.emplace();
+    g_pMessageTable->SetMsg(MSG_ERROR_FILE_NOT_FOUND, "Cannot find the file %s.");
     {
         CResourceManager bare(folder.Path(""));
         RegisterStubTextures(bare);
-        g_pResourceManager = &bare;
+        CServiceStandIn<CResourceManager> standIn(bare);
         auto* panelWithoutKeys = new CPlayMainPanel(*screen);
         EXPECT_EQ(panelWithoutKeys->LoadLayout(path.c_str(), 0), 0);
         EXPECT_NE(std::string(ErrorReport().GetText()).find("KEYNUM2.DDS"), std::string::npos)
             << ErrorReport().GetText();
         delete panelWithoutKeys;
     }
-    g_pResourceManager = shared;
 }
 
 TEST_F(PlayMainPanelTest, AnAreaSkillsGroundMarkerFollowsThePointerOverTheGround) {
@@ -1050,8 +1048,9 @@ TEST_F(PlayMainPanelTest, PortraitsPlayTheShownObjectAndFollowTheDevice) {
     pp.enableAutoDepthStencil = 1;
     pp.autoDepthStencilFormat = platform::FMT_D24S8;
     platform::CGfxRecordingDevice device(pp);
-    CRenderStateCache own;
-    CRenderStateCache* cache = g_pRenderStateCache;
+    std::optional<CBound<CRenderStateCache>> own;  // when no holder is bound already
+    if (!g_pRenderStateCache.IsBound()) own.emplace();
+    CRenderStateCache* cache = &*g_pRenderStateCache;
     platform::CGfxDevice* before = cache->GetDevice();
     cache->SetDevice(&device);
     screen->RestorePortraits();
@@ -1306,7 +1305,6 @@ TEST_F(PlayMainPanelTest, TheMinimapShowsTheMapPictureAndTheFogOfWar) {
     ASSERT_NE(grid, nullptr);
     CapturingGfxDevice device;
     ASSERT_EQ(grid->CreateTexture(&device, grid->sizeX(), grid->sizeZ()), 1);
-    ASSERT_NE(g_pUiManager, nullptr);
     g_pUiManager->SetDevice(&device);
     g_pUiManager->BeginDraw();
     World().fogOfWar = 0;

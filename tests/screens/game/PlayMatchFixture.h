@@ -3,6 +3,7 @@
 // heroes made on demand, a recording screen host and fixture message texts.
 #pragma once
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,7 +25,7 @@ protected:
         ASSERT_TRUE(harness.ok()) << harness.Error();
         harness.MakeCurrent(0);
         // The harness may have loaded the sample table: the fixture's texts go into the one in use.
-        CMessageTable& messages = g_pMessageTable ? *g_pMessageTable : ownMessages;
+        CMessageTable& messages = g_pMessageTable.IsBound() ? *g_pMessageTable : ownMessages.emplace();
         messages.SetMsg(MSG_GAMEPLAY_DIE_HERO, "%s%s killed %s[%d]%s");
         messages.SetMsg(MSG_GAMEPLAY_COMBO_KILL, " +%d gold, streak %d");
         messages.SetMsg(MSG_GAMEPLAY_FIRST_HERO_KILL, "First blood: %s +%d");
@@ -72,7 +73,7 @@ protected:
     CWorldHarness harness;
     CRecordingScreenHost host;
     CClientSession& session = *harness.machine(0).session;
-    CMessageTable ownMessages;
+    std::optional<CBound<CMessageTable>> ownMessages;  // when no table is bound already
     std::unique_ptr<CPlayScreen> screen;
 };
 

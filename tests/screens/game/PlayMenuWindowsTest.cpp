@@ -1,6 +1,7 @@
 // The match's menu windows on the sample folder's layouts: the options and
 // the setters each group reaches, the game menu's pauses and no contest, the
 // players' board and a replay's control bar.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -37,7 +38,7 @@ class PlayMenuWindowsTest : public PlayScreenTest {
 protected:
     void SetUp() override {
         PlayScreenTest::SetUp();
-        CMessageTable& messages = g_pMessageTable ? *g_pMessageTable : ownMessages;
+        CMessageTable& messages = g_pMessageTable.IsBound() ? *g_pMessageTable : ownMessages.emplace();
         messages.SetMsg(MSG_TIME_MIN_SEC, "%d:%02d");
         messages.SetMsg(MSG_TIME_SEC, "%d s");
         messages.SetMsg(MSG_REPLAY_GAMESPEED, "x%.1f");
@@ -64,7 +65,7 @@ protected:
     static bool Hidden(const CUiObject* o) { return o->HasFlags(UI_HIDDEN); }
     static bool Disabled(const CUiObject* o) { return o->HasFlags(UI_DISABLED); }
 
-    CMessageTable ownMessages;
+    std::optional<CBound<CMessageTable>> ownMessages;  // when no table is bound already
     CResource* m_layout = nullptr;
 };
 

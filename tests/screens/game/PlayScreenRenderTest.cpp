@@ -120,7 +120,7 @@ protected:
         ASSERT_TRUE(harness.ok()) << harness.Error();
         harness.MakeCurrent(0);
         cache.SetDevice(&device);
-        ASSERT_EQ(g_pRenderStateCache, &cache);
+        ASSERT_TRUE(g_pRenderStateCache.Holds(cache));
         host.ui.SetDevice(&device);
         for (auto& f : fonts) host.ui.AddFont(f.get());
         auto scripted = std::make_unique<ScriptedInput>();
@@ -171,7 +171,7 @@ protected:
     CWorldHarness harness;
     FrameEvents events;
     EventDevice device{&events};
-    CRenderStateCache cache;
+    CBound<CRenderStateCache> cache;
     CRecordingScreenHost host;
     std::array<std::unique_ptr<EventFont>, 3> fonts{std::make_unique<EventFont>(&events),
                                                     std::make_unique<EventFont>(&events),
@@ -230,12 +230,11 @@ TEST_F(PlayScreenRenderTest, TheFrameRateIsSampledOnceMoreThanASecondHasPassed) 
 TEST_F(PlayScreenRenderTest, TheGlowTakesTheSceneAndTheSkinEffectItsMatrices) {
     std::vector<std::string> effectLog;
     CShaderSet shaders(&device);
+    CServiceStandIn<CShaderSet> standIn(shaders);
     // The sample folder's effect files, read as recording effects.
     shaders.SetEffectLoader([&effectLog](CGfxDevice&, const std::vector<uint8_t>&) -> CShaderEffect* {
         return new CRecordingEffect(&effectLog);
     });
-    CShaderSet* const before = g_pShaderSet;
-    g_pShaderSet = &shaders;
     ASSERT_EQ(shaders.LoadShaders(1), 1) << ErrorReport().Text();
     ASSERT_TRUE(shaders.IsReady());
     CGfxEffect* glowEffect = nullptr;
@@ -260,13 +259,12 @@ TEST_F(PlayScreenRenderTest, TheGlowTakesTheSceneAndTheSkinEffectItsMatrices) {
     EXPECT_EQ(device.Count("RenderTarget"), 0u);
     glow.Release();
     GfxRelease(glowEffect);
-    g_pShaderSet = before;
 }
 
 TEST_F(PlayScreenRenderTest, FogFollowsTheMapExceptInThePlainestEffectGrade) {
     ASSERT_NE(g_pZEMMap, nullptr);
     g_pZEMMap->fogOn = 1;
-    CEffectManager effects;
+    CBound<CEffectManager> effects;
     Make(1);
     Frame();
     EXPECT_EQ(device.Count("RenderState 28 1"), 1u);
@@ -321,7 +319,7 @@ TEST_F(PlayScreenRenderTest, TheCentreNoticeFadesInItsLastSecond) {
 }
 
 TEST_F(PlayScreenRenderTest, TheGameOverPictureStandsCentredAboveThePanel) {
-    CPlayResources resources;
+    CBound<CPlayResources> resources;
     HeldTexture victory(&device, 400, 100), defeat(&device, 300, 80);
     resources.textures[CPlayResources::TEX_VICTORY] = &victory;
     resources.textures[CPlayResources::TEX_DEFEAT] = &defeat;

@@ -1163,7 +1163,7 @@ TEST_F(PlayScreenTest, DroppedItemsAndSingleUnitsComeUnderTheirRecordsIds) {
 }
 
 TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
-    CScriptManager scripts;
+    CBound<CScriptManager> scripts;
     ASSERT_EQ(scripts.OpenText("TUTORIAL.DAT", SampleTutorialScript("VALLEY.DRM")), 1) << ErrorReport().GetText();
     ASSERT_EQ(scripts.Start(), 1) << ErrorReport().GetText();
     World().gameMode = 2;
@@ -1221,7 +1221,7 @@ TEST_F(PlayScreenTest, LoadSetsTheSunAndTheSteepCamera) {
 }
 
 TEST_F(PlayScreenTest, AClickMarkerPlaysOnTheGroundOnceAndGoes) {
-    CPlayResources resources;
+    CBound<CPlayResources> resources;
     auto* model = g_pResourceManager->GetResource("SAMPLE.DRC", RES_MODEL, nullptr, 1);
     ASSERT_NE(model, nullptr);
     resources.clickMarkers[CClickMarkers::MOVE] = model;

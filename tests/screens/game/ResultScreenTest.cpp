@@ -3,6 +3,7 @@
 // out, on the sample folder's layouts with a stepped clock.
 #include "screens/game/ResultScreen.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -138,7 +139,7 @@ protected:
         platform::SetClockSource(nullptr);
         PlayMatchTest::TearDown();
     }
-    CMessageTable& messages() { return g_pMessageTable ? *g_pMessageTable : ownMessages; }
+    CMessageTable& messages() { return g_pMessageTable.IsBound() ? *g_pMessageTable : ownMessages.emplace(); }
     CResultScreen& Make(int32_t winner) {
         result = std::make_unique<CResultScreen>(winner);
         EXPECT_EQ(Step(), SCREEN_RUNNING);

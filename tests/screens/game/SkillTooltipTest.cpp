@@ -16,7 +16,7 @@ namespace {
 class SkillTooltipTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(g_pMessageTable, &messages);
+        ASSERT_TRUE(g_pMessageTable.Holds(messages));
         messages.SetMsg(MSG_GAMEPLAY_SKILL_TYPE_ACTIVE, "active");
         messages.SetMsg(MSG_GAMEPLAY_SKILL_TYPE_PASSIVE, "passive");
         messages.SetMsg(MSG_GAMEPLAY_SKILL_ON, "on");
@@ -47,7 +47,7 @@ protected:
         return out;
     }
 
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     CSkillRecord record;
     CSkillInstance skill;
 };

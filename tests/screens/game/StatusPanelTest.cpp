@@ -3,6 +3,7 @@
 // revival count.
 #include "screens/game/StatusPanel.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "engine/core/ErrorReport.h"
@@ -25,7 +26,7 @@ protected:
         RegisterLayoutResource(*g_pResourceManager);
         RegisterUiControls();
         RegisterStubTextures(*g_pResourceManager);
-        CMessageTable& messages = g_pMessageTable ? *g_pMessageTable : ownMessages;
+        CMessageTable& messages = g_pMessageTable.IsBound() ? *g_pMessageTable : ownMessages.emplace();
         messages.SetMsg(MSG_GAMEPLAY_PLAYER_INFO, "%s (%s)");
         // The local player plays slot 2; 0 and 4 are its team mates, 7 and 9 the enemy.
         World().localSlot = 2;

@@ -96,7 +96,7 @@ protected:
 
     CWorldHarness harness;
     std::unique_ptr<CGfxGlDevice> gl;
-    CRenderStateCache cache;
+    CBound<CRenderStateCache> cache;
     CRecordingScreenHost host;
     CPlayCamera camera;
     std::unique_ptr<CPlayScreen> screen;

@@ -52,9 +52,9 @@ struct PreviewServices {
         states.SetDevice(device);
     }
     CErrorReport report;
-    CMessageTable messages;
-    CRenderStateCache states;
-    std::unique_ptr<CResourceManager> resources;
+    CBound<CMessageTable> messages;
+    CBound<CRenderStateCache> states;
+    std::unique_ptr<CBound<CResourceManager>> resources;
 };
 
 GfxPresentParameters WithDepth() {
@@ -270,7 +270,7 @@ TEST_P(HeroPreviewPixels, TheHeroShowsInsideTheDetailStatic) {
     auto device = CreateHeadlessGl(1024, true);
     ASSERT_NE(device, nullptr);
     {
-        CShaderSet shaders(device.get());
+        CBound<CShaderSet> shaders(device.get());
         PreviewServices services(device.get(), GetParam() ? &shaders : nullptr);
         ASSERT_NE(services.resources, nullptr);
         if (GetParam()) {
@@ -286,7 +286,7 @@ TEST_P(HeroPreviewPixels, TheHeroShowsInsideTheDetailStatic) {
         const std::string path = tmp.Path("SELECT_HERO.DUI");
         ASSERT_EQ(WriteLayoutFile(path.c_str(), layout), 1);
         RegisterUiControls();
-        CUiManager ui;
+        CBound<CUiManager> ui;
         ui.SetDevice(device.get());
         auto* window = new CUiWindow;
         ASSERT_EQ(window->LoadLayout(path.c_str(), 0), 1) << services.report.Text();

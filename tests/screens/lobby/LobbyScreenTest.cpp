@@ -704,7 +704,7 @@ TEST_F(LobbyScreenFlow, TutorialQuestionCancelIsSavedAndOkStartsTheTutorial) {
     ASSERT_TRUE(game.WaitIdle());
     NoFailures();
     EXPECT_EQ(Lobby()->NextCode(), CLobbyScreen::NEXT_LOADING);
-    ASSERT_NE(g_pScriptManager, nullptr);
+    ASSERT_TRUE(g_pScriptManager.IsBound());
     EXPECT_FALSE(g_pScriptManager->Missions().empty());
     EXPECT_EQ(Session().slots[0].heroId, NameHash(g_pScriptManager->HeroName()));
     EXPECT_FALSE(Session().mapFile.empty());

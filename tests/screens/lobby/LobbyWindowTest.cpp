@@ -28,7 +28,7 @@ struct LobbyWindowFixture : UiFixture {
         const std::string path = folder.Write("LOBBY2.DUI", std::vector<unsigned char>(bytes.begin(), bytes.end()));
         return window.LoadLayout(path.c_str(), 0);
     }
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
     TempFolder folder;
     CCheckedPictureResources resources{folder.path()};
 };

@@ -38,7 +38,7 @@ protected:
     const ItemCatalogueEntry& Record(uint32_t id) { return *registry.FindItemRecord(id); }
 
     CGameDataRegistry registry{false};
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
 };
 
 InventorySlot Slot(uint32_t id, uint8_t inUse = 0, uint8_t useType = 0, uint16_t remaining = 0) {

@@ -240,8 +240,8 @@ TEST(MyInfoHeroListsTest, SplitsBySideAndHiddenAndStopsAtTheButtons) {
 // the ranged bit, the race by the first of its bits, names past the lists
 // empty, stats truncated and kept inside the int32 range.
 TEST(MyInfoHeroTooltipTest, VariesByRaceClassAttackAndStats) {
-    CMessageTable messages;
-    ASSERT_EQ(g_pMessageTable, &messages);
+    CBound<CMessageTable> messages;
+    ASSERT_TRUE(g_pMessageTable.Holds(messages));
     messages.SetMsg(MSG_MYINFO_HERO_INFO, "%s/%s/%s/%d %d %d %d %d %d %d/%s/%s");
     messages.SetMsg(MSG_MYINFO_HERO_LONG_ATTACK, "far:%s");
     messages.SetMsg(MSG_MYINFO_HERO_SHORT_ATTACK, "near:%s");

@@ -15,7 +15,7 @@ struct Texts {
         messages.SetMsg(MSG_LOBBY_MAX_ROOMNAME, "title over %d");
         messages.SetMsg(MSG_LOBBY_MAX_ROOMPASS, "password over %d");
     }
-    CMessageTable messages;
+    CBound<CMessageTable> messages;
 };
 
 TEST(RoomSettings, ChoicesStayWithinTheirBounds) {
