@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include "platform/Crash.h"
 #include "platform/CrtRandom.h"
 #include "ui/UiControls.h"
+#include "ui/UiEditBox.h"
 #include "platform/File.h"
 #include "platform/GfxSystem.h"
 #include "platform/JpegWriter.h"
@@ -462,8 +464,6 @@ void CGameApp::FrameMove() {
             m_toldText.clear();
         }
     }
-    // The timers that count in this frame tell anew when they are next due.
-    m_ui.NextDue().Clear();
     const int result = m_screens.Update();
     if (result == SCREEN_RUNNING) {
         if (m_altEnterAllowed && (m_input.KeyDown(kKeyLeftAlt) || m_input.KeyDown(kKeyRightAlt)) &&
@@ -630,8 +630,10 @@ void CGameApp::TellPlayer(const std::string& text) {
 }
 
 uint32_t CGameApp::IdleWaitMs() {
-    uint32_t wait = std::min(kStopSignalLookMs, m_ui.NextDue().Ms());
-    if (m_resources.IsLoaderRunning()) wait = std::min(wait, kLoaderJobLookMs);
+    uint32_t wait = kLongestIdleWaitMs;
+    if (const CScreen* screen = m_screens.Current()) wait = std::min(wait, screen->MsUntilChange());
+    if (const auto* edit = dynamic_cast<const CUiEditBox*>(m_ui.Focus()))
+        wait = std::min(wait, static_cast<uint32_t>(std::ceil(edit->UntilCaretChange() * 1000.0f)));
     return wait;
 }
 

@@ -124,9 +124,7 @@ public:
     uint32_t BackBufferWidth() const override { return CZEMD3DApp::BackBufferWidth(); }
     uint32_t BackBufferHeight() const override { return CZEMD3DApp::BackBufferHeight(); }
     int TickShutdownCountdown(IChatLines* chat, float dt) override {
-        const int running = m_shutdown.TickShutdownCountdown(chat, dt);
-        if (m_shutdown.SecondsLeft() > 0.0f) m_ui.NextDue().InSeconds(m_shutdown.UntilNextStep());
-        return running;
+        return m_shutdown.TickShutdownCountdown(chat, dt);
     }
     void CloseConnection() override { m_net.Disconnect(); }
     CZEMSound* Bgm() const override { return m_bgm; }
@@ -204,15 +202,12 @@ public:
     int tutorialCancel = 0;
 
 protected:
-    // A screen at rest wakes for input, a server message (the connection's
-    // data ends the wait) and the soonest timer that counted in its frame (a
-    // caret's blink, a tooltip's hover delay, a held scroll arrow's repeat, a
-    // cool-down, the keep-alive: CNextDue). Two things tell no time, so the
-    // wait looks at them this often: a stop signal, which may reach another
-    // thread or land in a wait of the window system that starts over after
-    // it, and a job on the loader thread, whose end the screen polls.
-    static constexpr uint32_t kStopSignalLookMs = 1000;
-    static constexpr uint32_t kLoaderJobLookMs = 100;
+    // A screen at rest wakes for its focused caret's next blink, a server
+    // message (the connection's data ends the wait), and at least this often
+    // for the timers its update counts on the frame's time without telling
+    // when they are due: a tooltip's hover delay, a held scroll arrow's
+    // repeat, the room's count-down, the keep-alive.
+    static constexpr uint32_t kLongestIdleWaitMs = 100;
     uint32_t IdleWaitMs() override;
     platform::SocketHandle WakeSocket() const override;
 

@@ -61,7 +61,6 @@ void CScreenFade::Advance(float dt) {
         m_drawn = 0;
         m_done = 1;
     }
-    if (!m_done) NoteDueEveryFrame();
     WriteColour();
 }
 

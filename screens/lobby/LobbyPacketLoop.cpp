@@ -7,7 +7,6 @@
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
 #include "net/NetPacket.h"
-#include "ui/NextDue.h"
 
 namespace {
 constexpr uint32_t kChatWhite = 0xffffff;
@@ -35,8 +34,6 @@ int CLobbyPacketLoop::Run(CNetClient& net, CClientSession& session, float dt, IL
         m_keepAlive = kKeepAliveSeconds;
     }
     m_keepAlive -= dt;
-    // Once the timer has run out the next run sends it.
-    NoteDueIn(m_keepAlive);
     NetPacket packet;
     CFramePackets share;
     for (;;) {

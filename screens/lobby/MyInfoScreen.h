@@ -100,6 +100,7 @@ public:
     ~CMyInfoScreen() override;
     int Update() override;
     void Render() override;
+    uint32_t MsUntilChange() const override { return m_preview.MsUntilNextPicture(); }
     int RestoreDeviceObjects() override;
     int InvalidateDeviceObjects() override;
 

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "commands/GameCommandManager.h"
@@ -235,26 +234,6 @@ TEST_F(LoginFlow, RefusedPasswordIsNotRetriedWithinTwoMinutes) {
     Tap(DIK_ESCAPE);
     // After any other error the id box has the focus.
     EXPECT_EQ(app->Ui().Focus(), screen->Window()->IdEdit());
-}
-
-// The login screen at rest wakes for its caret's blinks and nothing else:
-// each half second a frame is shown and the loop then sleeps to the next
-// blink, where a tenth-of-a-second cap woke it ten times a second.
-TEST_F(LoginFlow, AnIdleLoginScreenWakesOnlyForItsCaretsBlinks) {
-    CLoginScreen* screen = ShowLogin("", "");
-    ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return app->Ui().Focus() == screen->Window()->IdEdit(); }));
-    ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
-    LetWaitsTakeTheirTime();
-    const uint64_t presents = app->PresentCount();
-    const uint32_t start = ClockNow();
-    const int steps = StepsOver(30000);
-    const double seconds = (ClockNow() - start) / 1000.0;
-    const double blinks = static_cast<double>(app->PresentCount() - presents);
-    std::printf("[ idle login ] %d wake-ups in %.1f s of the clock: %.2f a second, %.2f blinks a second\n", steps,
-                seconds, steps / seconds, blinks / seconds);
-    EXPECT_NEAR(blinks / seconds, 2.0, 0.2) << "the caret blinks twice a second";
-    EXPECT_LE(steps / seconds, 4.5);
 }
 
 TEST_F(LoginFlow, ShortIdShowsItsTextAndSendsNothing) {
