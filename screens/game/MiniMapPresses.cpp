@@ -1,5 +1,6 @@
-// Presses on the minimap: in the normal mode they move the camera, in the
-// modes that want a point (attack, patrol, move, skill target) they give it.
+// Presses on the minimap: in the normal mode they move the camera; in the
+// modes that want a point (attack, patrol, move, skill target) they leave it,
+// and the mode takes the map point under the pointer as its ground.
 #include "engine/input/ZEMDXInput.h"
 #include "engine/render/Camera.h"
 #include "screens/game/PlayMainPanel.h"
@@ -25,16 +26,13 @@ void CPlayMainPanel::MoveCameraTo(float x, float z) {
     camera->SetTarget({x, camera->target.y, z}, 1);
 }
 
-void CPlayMainPanel::TakeTargetPoint() {
-    float x = 0, z = 0;
-    minimapPointValid = CursorOnMap(&x, &z) ? 1 : 0;
-    if (minimapPointValid) minimapPoint = {x, 0, z};
-}
-
 void CPlayMainPanel::OnLButtonPress(CUiObject* control) {
     if (!OnMinimap(control) || (m_play.Waiting() && !ReplayOrObserver())) return;
     const int mode = m_play.InputMode();
-    if (WantsPoint(mode)) return TakeTargetPoint();
+    // In a mode that wants a point the press is that mode's: it reads the map
+    // point under the pointer itself (CPlayScreen::PickGroundPoint), so the
+    // camera stays where it is.
+    if (WantsPoint(mode)) return;
     float x = 0, z = 0;
     if (mode != MODE_NORMAL || !CursorOnMap(&x, &z)) return;
     MoveCameraTo(x, z);
@@ -49,8 +47,4 @@ void CPlayMainPanel::OnLButtonHold(CUiObject* control) {
     if (!CursorOnMap(&x, &z)) return;
     MoveCameraTo(x, z);
     cameraMovedByMinimap = 1;
-}
-
-void CPlayMainPanel::OnRButtonPress(CUiObject* control) {
-    if (OnMinimap(control)) TakeTargetPoint();
 }

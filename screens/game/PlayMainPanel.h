@@ -100,7 +100,6 @@ public:
     // Presses on the minimap (MiniMapPresses.cpp).
     void OnLButtonPress(CUiObject* control) override;
     void OnLButtonHold(CUiObject* control) override;
-    void OnRButtonPress(CUiObject* control) override;
     void OnDrag(CUiObject* control) override { OnLButtonHold(control); }
 
     // Shows an object (-1: keep the shown one or take the selection's first).
@@ -171,9 +170,6 @@ public:
     CMiniMapStatic minimap;
     CMiniMapSightStatic sight;
     CDragIconWindow dragIcon;
-    // The last press on the minimap in a target mode: the map point and whether it was inside.
-    platform::Vec3 minimapPoint;
-    int minimapPointValid = 0;
     int cameraMovedByMinimap = 0;
     CUiButton* viewer = nullptr;
     std::array<CUiButton*, kSkills> skill{};
@@ -229,7 +225,6 @@ private:
     // The cursor's map point; false off the minimap.
     bool CursorOnMap(float* x, float* z) const;
     void MoveCameraTo(float x, float z);
-    void TakeTargetPoint();
     void HoldItem(CInventoryItem* item, int32_t index, int32_t holder, int fromStorage);
     void EndHold();
     // Slot handlers of the click hook.

@@ -230,7 +230,8 @@ TEST_P(PlayChatOverMatchWindow, TheClosedBoxLeavesNoStripOverTheMatchOnceItsList
             const size_t i = static_cast<size_t>(y) * width + static_cast<size_t>(x);
             int d = 0;
             for (int shift : {0, 8, 16})
-                d += std::abs(static_cast<int>(withBox[i] >> shift & 0xFF) - static_cast<int>(without[i] >> shift & 0xFF));
+                d += std::abs(static_cast<int>(withBox[i] >> shift & 0xFF) -
+                              static_cast<int>(without[i] >> shift & 0xFF));
             changed += d > 12;
             ++pixels;
         }

@@ -14,6 +14,7 @@
 
 #include "engine/core/ErrorReport.h"
 #include "platform/Input.h"
+#include "screens/game/MiniMap.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
 #include "ui/UiButton.h"
@@ -25,6 +26,7 @@
 #include "world/SkillInstance.h"
 #include "world/SkillLevelRecord.h"
 #include "world/SkillRecord.h"
+#include "world/SightGrid.h"
 #include "world/TerrainEngine.h"
 #include "world/UnitActions.h"
 #include "world/Unit.h"
@@ -327,6 +329,68 @@ TEST_P(PlayWalkWindow, TheWalkingHeroIsDrawnInEveryFrameAndStandsUprightAfterIts
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, PlayWalkWindow, ::testing::Values(0, 6),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return info.param < 6 ? std::string("Light") : std::string("Darkness");
+                         });
+
+namespace {
+
+// An area skill aimed from the given slot's hero.
+class PlaySkillOnMinimapWindow : public PlayOrderWindow, public ::testing::WithParamInterface<int32_t> {
+protected:
+    PlaySkillOnMinimapWindow() { localSlot = GetParam(); }
+};
+
+}  // namespace
+
+// While an area skill waits for its point, a click on the minimap names the
+// map point under the pointer as the ground: the skill is cast there when the
+// team sees it, and refused with a notice on the fog, as a click on the
+// ground is.
+TEST_P(PlaySkillOnMinimapWindow, AClickOnTheMinimapCastsTheAimedSkillOnSeenGroundOnly) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr) << ErrorReport().Text();
+    CUnit* hero = HeroWithAnAreaSkill(play);
+    ASSERT_NE(hero, nullptr);
+    CSkillInstance& skill = *hero->skills[0];
+    Frames(3);
+    const CMiniMap minimap = CMiniMap::OfCurrentMap();
+    // A corner of the map that the team does not see.
+    const CSightGrid* sight = g_pWorldObjectManager->sightGrid;
+    ASSERT_NE(sight, nullptr);
+    const float w = g_pTerrainEngine->worldWidth(), d = g_pTerrainEngine->worldDepth();
+    Vec3 fog(-1, 0, -1);
+    for (const Vec3& corner : {Vec3(30, 0, d - 30), Vec3(w - 30, 0, 30), Vec3(30, 0, 30), Vec3(w - 30, 0, d - 30)})
+        if (fog.x < 0 && sight->GetCell(corner, -1) <= 0) fog = corner;
+    ASSERT_GE(fog.x, 0.0f) << "the team sees every corner of the map";
+    const struct {
+        Vec3 point;
+        bool seen;
+    } cases[] = {{fog, false}, {hero->position + Vec3(30, 0, 0), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seen ? "seen ground" : "fog");
+        int32_t x = 0, y = 0;
+        ASSERT_TRUE(minimap.MapToScreen(c.point.x, c.point.z, &x, &y));
+        ASSERT_EQ(play->MainPanel()->UseSlot(0, 0), 1);
+        Frames(2);
+        ASSERT_EQ(play->InputMode(), CPlayScreen::INPUT_SKILL);
+        const Vec3 start = hero->position;
+        Click(0, x, y);
+        Frames(30);
+        if (c.seen) {
+            // Cast: its cooldown runs, and the hero stepped towards the spot.
+            EXPECT_FALSE(skill.IsReady()) << "the skill was not cast";
+            EXPECT_GT(hero->position.x, start.x);
+        } else {
+            EXPECT_TRUE(skill.IsReady());
+            EXPECT_EQ(play->InputMode(), CPlayScreen::INPUT_SKILL) << "a refused point keeps the skill aimed";
+            Tap(DIK_ESCAPE);
+            Frames(2);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PlaySkillOnMinimapWindow, ::testing::Values(0, 6),
                          [](const ::testing::TestParamInfo<int32_t>& info) {
                              return info.param < 6 ? std::string("Light") : std::string("Darkness");
                          });
