@@ -29,21 +29,27 @@ void CUiMessageBox::Show(const std::string& text, int mode) {
     const UiPoint measured = m_text->LabelSize();
     const float okWidth = m_ok->Size().x;
     const bool shortText = mode != MODE_NONE && 3 * okWidth > measured.x;
-    float width = measured.x;
+    // The text keeps the room a tooltip keeps around its text, half of it on
+    // each side: a text flush with the frame lays its first letter against
+    // the frame's side, where a narrow one such as "I" reads as part of it.
+    const float withRoom = measured.x + kTextPadding;
+    float width = withRoom;
     m_text->ClearFlags(CUiStatic::kFlagCentreText | CUiStatic::kFlagRightText);
     if (shortText) {
         // Two and a half buttons wide, and never narrower than the text: a
         // text of up to three buttons' width would run past that box.
         m_text->AddFlags(CUiStatic::kFlagCentreText);
-        width = std::max(std::trunc(2.5f * okWidth), measured.x);
+        width = std::max(std::trunc(2.5f * okWidth), withRoom);
     } else {
         m_text->AddFlags(CUiStatic::kFlagRightText);
     }
     const float frameHeight = measured.y + m_ok->Size().y;
     LayOutFrame(width, frameHeight);
     const UiPoint c = CornerSize();
-    m_text->SetPosition(c.x, c.y);
-    m_text->SetSize(width, measured.y - kTextHeightTrim);
+    // A centred text finds its room by itself; the other one is set in by it.
+    const float textWidth = shortText ? width : measured.x;
+    m_text->SetPosition(c.x + std::trunc((width - textWidth) * 0.5f), c.y);
+    m_text->SetSize(textWidth, measured.y - kTextHeightTrim);
     m_background->SetPosition(c.x, c.y);
     m_background->SetSize(width, frameHeight);
 

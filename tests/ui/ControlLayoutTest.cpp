@@ -182,13 +182,15 @@ TEST(UiMessageBox, ShortTextGetsTwoAndAHalfButtonsWithButtonsAtTheEdges) {
     EXPECT_TRUE(b.box->TextStatic()->HasFlags(CUiStatic::kFlagCentreText));
     EXPECT_FLOAT_EQ(b.box->OkButton()->Position().x, 8);
     EXPECT_FLOAT_EQ(b.box->CancelButton()->Position().x, 8 + 150 - 60);
-    // A long text: the box is as wide as the text, the buttons at 0.2 and 0.8.
+    // A long text: the box is as wide as the text with 5 pixels of room on
+    // each side, where the text stands; the buttons at 0.2 and 0.8.
     const std::string text(40, 'x');  // 280 pixels
     ShowMessageBox(*b.box, text.c_str(), CUiMessageBox::MODE_OK_CANCEL, 0);
-    EXPECT_FLOAT_EQ(b.box->Size().x, 8 + 280 + 8);
+    EXPECT_FLOAT_EQ(b.box->Size().x, 8 + 5 + 280 + 5 + 8);
     EXPECT_TRUE(b.box->TextStatic()->HasFlags(CUiStatic::kFlagRightText));
-    EXPECT_FLOAT_EQ(b.box->OkButton()->Position().x, 8 + 44);
-    EXPECT_FLOAT_EQ(b.box->CancelButton()->Position().x, 8 + 176);
+    EXPECT_FLOAT_EQ(b.box->TextStatic()->Position().x, 8 + 5);
+    EXPECT_FLOAT_EQ(b.box->OkButton()->Position().x, 8 + 46);
+    EXPECT_FLOAT_EQ(b.box->CancelButton()->Position().x, 8 + 184);
 
     // A click on Cancel answers 0.
     const UiPoint at = b.box->CancelButton()->GetAbsolutePos();
@@ -201,13 +203,14 @@ TEST(UiMessageBox, ShortTextGetsTwoAndAHalfButtonsWithButtonsAtTheEdges) {
     EXPECT_EQ(PollMessageBoxResult(*b.box), 0);
 
     // A text between two and a half and three buttons wide keeps the short
-    // form, centred, in a box as wide as the text: nothing runs past its box.
+    // form, centred, in a box as wide as the text and its room: nothing runs
+    // past its box.
     const std::string middling(24, 'x');  // 168 pixels
     ShowMessageBox(*b.box, middling.c_str(), CUiMessageBox::MODE_OK, 0);
     EXPECT_TRUE(b.box->TextStatic()->HasFlags(CUiStatic::kFlagCentreText));
-    EXPECT_FLOAT_EQ(b.box->Size().x, 8 + 168 + 8);
-    EXPECT_FLOAT_EQ(b.box->TextStatic()->Size().x, 168);
-    EXPECT_FLOAT_EQ(b.box->OkButton()->Position().x, 8 + (168 - 60) / 2);
+    EXPECT_FLOAT_EQ(b.box->Size().x, 8 + 178 + 8);
+    EXPECT_FLOAT_EQ(b.box->TextStatic()->Size().x, 178);
+    EXPECT_FLOAT_EQ(b.box->OkButton()->Position().x, 8 + (178 - 60) / 2);
 }
 
 TEST(UiFramedWindow, TooltipAfterAThirdOfASecondOnATextedElement) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/ErrorReport.h"
+#include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
 #include "engine/render/RenderStateCache.h"
 #include "world/GameDataRegistry.h"
@@ -35,6 +36,7 @@
 #include "ui/UiGauge.h"
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
+#include "ui/UiMessageBox.h"
 #include "ui/UiStatic.h"
 #include "world/WorldObjectManager.h"
 
@@ -155,6 +157,45 @@ TEST_F(ClientWindow, AnIdleLoginScreenPresentsOnlyItsCaretBlinksAndTypedText) {
     ASSERT_NO_FATAL_FAILURE(Type("", "player"));
     EXPECT_GT(app->PresentCount(), presents);
     EXPECT_GT(changedSince(beforeTyping), 20) << "the typed text is on the screen";
+}
+
+// A log-in refused on the client's own check shows its reason in the message
+// box with the whole text inside the frame: the first and the last letters
+// keep clear of the frame's sides, where a letter flush with the frame reads
+// as part of it.
+TEST_F(ClientWindow, ALoginErrorBoxShowsItsTextClearOfTheFrame) {
+    CLoginScreen* screen = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (screen = CurrentAs<CLoginScreen>()) && screen->Shown(); }));
+    ASSERT_NO_FATAL_FAILURE(Type("", "player"));
+    Tap(DIK_TAB);
+    ASSERT_EQ(app->Ui().Focus(), screen->Window()->PasswordEdit());
+    ASSERT_NO_FATAL_FAILURE(Type("", "pw"));
+    Tap(DIK_RETURN);
+    auto* shown = dynamic_cast<CUiMessageBox*>(app->Ui().MessageBox());
+    ASSERT_NE(shown, nullptr);
+    CUiMessageBox& box = *shown;
+    ASSERT_TRUE(RunUntil([&] { return !box.HasFlags(UI_HIDDEN); }, 200));
+    ASSERT_EQ(box.Text(), GetMessageText(MSG_LOGIN_MIN_ID_PASSWORD));
+    Frames(3);
+
+    // The letters' columns over the box's dark inside, in the text's rows.
+    int width = 0;
+    const std::vector<uint32_t> px = Screenshot(&width);
+    ASSERT_EQ(px.size(), static_cast<size_t>(width) * app->BackBufferHeight());
+    CUiStatic& inside = *box.Background();
+    const UiPoint at = inside.GetAbsolutePos();
+    const UiPoint text = box.TextStatic()->GetAbsolutePos();
+    const int left = static_cast<int>(at.x), right = static_cast<int>(at.x + inside.Size().x);
+    int first = -1, last = -1;
+    for (int row = static_cast<int>(text.y); row < static_cast<int>(text.y + box.TextStatic()->LabelSize().y); ++row)
+        for (int col = left - 8; col < right + 8; ++col)
+            if (White(px[static_cast<size_t>(row * width + col)])) {
+                if (first < 0 || col < first) first = col;
+                last = std::max(last, col);
+            }
+    ASSERT_GE(first, 0) << "no letter of the text is on the screen";
+    EXPECT_GE(first, left + 2) << "the first letter meets the frame at " << left;
+    EXPECT_LT(last, right - 2) << "the last letter meets the frame at " << right;
 }
 
 // The login screen at rest neither wakes at the display's pace nor asks the
