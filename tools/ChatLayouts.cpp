@@ -4,17 +4,23 @@
 #include "ui/UiListBox.h"
 #include "tools/UiLayouts.h"
 
+LayoutRecordSpec ChatLogRecord(float x, float y, float w, float h, uint32_t rows, float scrollBarWidth) {
+    LayoutRecordSpec list = ListBoxRecord("ID_LIST_CHAT", x, y, w, h, 1, rows, scrollBarWidth);
+    // A lit row under the pointer offers a pick that a chat log does not have.
+    list.flags |= CUiListBox::kStyleNoHighlight;
+    return list;
+}
+
 LayoutFileSpec PlayChatBoxLayout() {
     LayoutFileSpec spec = WindowLayout("WND_PLAY_CHAT_BOX", 0, 400, 420, 190);
     // The match shows through the box; only the list and the input part have colour.
     for (float& c : spec.window.colour) c = 0.0f;
     auto& c = spec.children;
-    LayoutRecordSpec list = ListBoxRecord("ID_LIST_CHAT", 4, 4, 412, 144, 1, 8, 16);
+    // Without the hover highlight, the closed box, which lets the pointer
+    // through to the match, lays no row band over the ground where the
+    // player gives orders.
+    LayoutRecordSpec list = ChatLogRecord(4, 4, 412, 144, 8);
     list.colour[3] = 0.2f;
-    // A chat log has no line to pick: without the hover highlight, the
-    // closed box, which lets the pointer through to the match, lays no row
-    // band over the ground where the player gives orders.
-    list.flags |= CUiListBox::kStyleNoHighlight;
     c.push_back(list);
     LayoutRecordSpec main = StaticRecord("ID_STATIC_MAIN", 0, 152, 420, 34);
     main.colour[0] = main.colour[1] = main.colour[2] = 0.1f;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/GfxTypes.h"
+#include "tools/ChatLayouts.h"
 #include "tools/DdsWriter.h"
 #include "tools/PackageWriter.h"
 #include "tools/UiLayouts.h"
@@ -45,7 +46,7 @@ LayoutFileSpec LobbyLayout() {
         spec.children.push_back(LabelOnButton(Numbered("ID_STATIC_RANDOMTEAMMARK_", i), 606, y + 8, 50, 16));
     }
     spec.children.push_back(StaticRecord("ID_STATIC_PAGE", 300, 390, 60, 16));
-    spec.children.push_back(ListBoxRecord("ID_LIST_CHAT", 20, 420, 640, 230, 1, 14, 16));
+    spec.children.push_back(ChatLogRecord(20, 420, 640, 230, 14));
     spec.children.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 656, 640, 24));
     spec.children.push_back(StaticRecord("ID_STATIC_MESSAGE", 20, 684, 200, 16));
     spec.children.push_back(ListBoxRecord("ID_LIST_CONNECTER", 680, 60, 320, 560, 1, 30, 16));

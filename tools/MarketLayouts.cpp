@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/GfxTypes.h"
+#include "tools/ChatLayouts.h"
 #include "tools/DdsWriter.h"
 #include "tools/LoginLayouts.h"
 #include "tools/PackageWriter.h"
@@ -66,7 +67,7 @@ LayoutFileSpec ShopLayout() {
     c.push_back(StaticRecord("ID_STATIC_MONEY_1", 650, 550, 200, 16));
     c.push_back(StaticRecord("ID_STATIC_MONEY_2", 650, 570, 200, 16));
     c.push_back(StaticRecord("ID_STATIC_CASH", 860, 550, 140, 16));
-    c.push_back(ListBoxRecord("ID_LIST_CHAT", 14, 580, 600, 110, 1, 6, 16));
+    c.push_back(ChatLogRecord(14, 580, 600, 110, 6));
     c.push_back(EditBoxRecord("ID_EDIT_CHAT", 14, 700, 600, 24));
     c.push_back(StaticRecord("ID_STATIC_MESSAGE_TO", 14, 730, 200, 16));
     c.push_back(StaticRecord("ID_STATIC_HELP", 240, 730, 370, 16));
@@ -165,7 +166,7 @@ LayoutFileSpec MyInfoLayout() {
     for (int i = 0; i < 12; ++i) card(Numbered("ID_BUTTON_HIDDENCHA_", i), 20.0f + 48.0f * static_cast<float>(i), 320, 44);
     c.push_back(ButtonRecord("ID_BUTTON_SHOP", 800, 700, 90, 30, "Shop"));
     c.push_back(ButtonRecord("ID_BUTTON_BACK", 910, 700, 90, 30, "Back"));
-    c.push_back(ListBoxRecord("ID_LIST_CHAT", 20, 400, 580, 280, 1, 16, 16));
+    c.push_back(ChatLogRecord(20, 400, 580, 280, 16));
     c.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 700, 580, 24));
     c.push_back(StaticRecord("ID_STATIC_MESSAGE_TO", 20, 682, 200, 16));
     c.push_back(StaticRecord("ID_STATIC_HELP", 20, 730, 580, 16));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/GfxTypes.h"
+#include "tools/ChatLayouts.h"
 #include "tools/DdsWriter.h"
 #include "tools/LoginLayouts.h"
 #include "tools/PackageWriter.h"
@@ -61,7 +62,7 @@ LayoutFileSpec WaitRoomLayout() {
     c.push_back(StaticRecord("ID_STATIC_ROOMTITLE", 20, 20, 600, 20));
     c.push_back(StaticRecord("ID_STATIC_MAPIMAGE", 700, 60, 200, 180));
     c.push_back(StaticRecord("ID_STATIC_MAPNAME", 700, 242, 200, 16));
-    c.push_back(ListBoxRecord("ID_LIST_CHAT", 20, 340, 640, 300, 1, 18, 16));
+    c.push_back(ChatLogRecord(20, 340, 640, 300, 18));
     c.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 660, 640, 24));
     c.push_back(StaticRecord("ID_STATIC_MESSAGE", 20, 690, 200, 16));
     c.push_back(CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20, "Save a replay", false, kCheckedBox));
@@ -134,7 +135,7 @@ LayoutFileSpec HeroSelectLayout() {
     c.push_back(ButtonRecord("ID_BUTTON_RANDOM", 380, 326, 70, 24, "Random"));
     c.push_back(ButtonRecord("ID_BUTTON_OK", 460, 326, 70, 24, "OK"));
     c.push_back(ButtonRecord("ID_BUTTON_CANCEL", 540, 326, 70, 24, "Cancel"));
-    c.push_back(ListBoxRecord("ID_LIST_CHAT", 20, 570, 580, 130, 1, 8, 16));
+    c.push_back(ChatLogRecord(20, 570, 580, 130, 8));
     c.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 720, 580, 24));
     c.push_back(StaticRecord("ID_STATIC_MESSAGE", 20, 702, 200, 16));
     c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TEAM1", 20, 350, 80, 24, "Team 1", false, kCheckedFrame));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/GfxTypes.h"
+#include "tools/ChatLayouts.h"
 #include "tools/DdsWriter.h"
 #include "tools/PackageWriter.h"
 
@@ -277,7 +278,7 @@ LayoutFileSpec LoadingLayout() {
         StaticRecord("ID_STATIC_HELP", 620, 450, 380, 20),
         StaticRecord("ID_STATIC_MESSAGETO", 620, 610, 80, 20),
         StaticRecord("ID_STATIC_CHAT", 620, 470, 380, 20),
-        ListBoxRecord("ID_LIST_CHAT", 620, 490, 380, 110, 1, 8, 16),
+        ChatLogRecord(620, 490, 380, 110, 8),
         EditBoxRecord("ID_EDIT_CHAT", 700, 610, 300, 20),
     };
     // Rows 1-6 the first team on the left, 7-12 the second below them.
