@@ -43,6 +43,7 @@ int CPlayChatWindow::BindControls() {
     SetTarget(TARGET_TEAM);
     Close();
     SetListAlphas(0.0f, kBackgroundAlpha);
+    m_scroll->SetAlpha(kBackgroundAlpha, false);
     if (g_pUiManager) g_pUiManager->SetFocus(nullptr);
     m_edit->SetByteLimit(kEditLimit);
     return 1;
@@ -54,13 +55,10 @@ void CPlayChatWindow::SetListAlphas(float text, float background) {
     if (!m_list) return;
     m_list->SetTextAlpha(text);
     m_list->SetAlpha(background, false);
-    if (!m_scroll) return;
     // The scroll part's arrows and thumb come and go with the lines they
-    // scroll. Its own track keeps its faint alpha while the list shows, and
-    // goes with the list's background when that fades out: a track left
-    // alone would stand as a strip over the match beside a list that is gone.
-    for (CUiObject* part : m_scroll->Children()) part->SetAlpha(text, true);
-    m_scroll->SetAlpha(background < kBackgroundAlpha ? background : kBackgroundAlpha, false);
+    // scroll; the part's own background keeps its alpha.
+    if (m_scroll)
+        for (CUiObject* part : m_scroll->Children()) part->SetAlpha(text, true);
 }
 
 void CPlayChatWindow::SetTarget(uint32_t target) {

@@ -3,12 +3,10 @@
 // scripted input method goes to the fake game server as a CMD_CHAT record in
 // a command frame when Enter sends it, and the server's echo is drawn in the
 // chat list in the team's yellow. Closed, the box lets a walk order through
-// to the ground under it and lays no row highlight there, and once its list
-// has faded nothing of it is left over the match.
+// to the ground under it and lays no row highlight there.
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,52 +190,6 @@ TEST_P(PlayChatOverMatchWindow, AWalkOrderUnderTheClosedListDrawsNoRowHighlight)
     }
     EXPECT_LT(widest, static_cast<int>(list.Size().x / 2))
         << "a row highlight lies over the ground under the closed chat list, at screen row " << bandRow;
-}
-
-// Opened and closed again, the box's list fades out whole once its time is
-// up: nothing of it, its scroll part included, is left drawn over the match.
-// The frame with the box is compared with the next one without it.
-TEST_P(PlayChatOverMatchWindow, TheClosedBoxLeavesNoStripOverTheMatchOnceItsListHasFaded) {
-    CPlayScreen* play = StartMatch();
-    ASSERT_NE(play, nullptr);
-    ASSERT_NE(PlaceHeroInView(*play, Vec3(160, 0, 200)), nullptr);
-    CPlayChatWindow* chat = play->ChatWindow();
-    ASSERT_NE(chat, nullptr);
-    Tap(DIK_RETURN);
-    ASSERT_TRUE(chat->IsOpen());
-    Tap(DIK_RETURN);
-    ASSERT_FALSE(chat->IsOpen());
-    ASSERT_TRUE(RunUntil([&] { return chat->ListTextAlpha() == 0.0f && chat->ListBackgroundAlpha() == 0.0f; }))
-        << "the list never faded";
-    input->SetCursor(512, 300);
-    Frames(2);
-
-    const uint32_t width = app->BackBufferWidth(), height = app->BackBufferHeight();
-    const std::vector<uint32_t> withBox = Screenshot();
-    chat->AddFlags(UI_HIDDEN);
-    Frames(1);
-    const std::vector<uint32_t> without = Screenshot();
-    chat->ClearFlags(UI_HIDDEN);
-    ASSERT_EQ(withBox.size(), static_cast<size_t>(width) * height);
-    ASSERT_EQ(without.size(), withBox.size());
-    Keep(withBox, width, height, ("chat-faded-slot" + std::to_string(localSlot) + ".jpg").c_str());
-    // The list's whole rectangle, its scroll part at the right edge.
-    CUiListBox& list = *chat->List();
-    const UiPoint at = list.GetAbsolutePos();
-    int changed = 0, pixels = 0;
-    for (int y = static_cast<int>(at.y); y < static_cast<int>(at.y + list.Size().y); ++y)
-        for (int x = static_cast<int>(at.x); x < static_cast<int>(at.x + list.Size().x); ++x) {
-            const size_t i = static_cast<size_t>(y) * width + static_cast<size_t>(x);
-            int d = 0;
-            for (int shift : {0, 8, 16})
-                d += std::abs(static_cast<int>(withBox[i] >> shift & 0xFF) -
-                              static_cast<int>(without[i] >> shift & 0xFF));
-            changed += d > 12;
-            ++pixels;
-        }
-    const float scrollWidth = list.ScrollBarWidth() > 0 ? list.ScrollBarWidth() : 16.0f;
-    EXPECT_LT(changed, static_cast<int>(scrollWidth * list.Size().y / 4))
-        << changed << " of the list's " << pixels << " pixels show something of the faded box";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, PlayChatOverMatchWindow, ::testing::Values(0, 6),

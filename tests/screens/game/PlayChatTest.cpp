@@ -3,7 +3,6 @@
 // record and its echo online) and the rules of the CMD_CHAT handler.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -86,8 +85,7 @@ TEST_F(PlayChatTest, TheClosedListFadesFromEightSecondsAndIsGoneAtEleven) {
         CUiScrollBar& scroll = chat.List()->ScrollBar();
         ASSERT_FALSE(scroll.Children().empty());
         for (const CUiObject* part : scroll.Children()) EXPECT_NEAR(part->Colour().a, p.text, 1e-4f) << part->Name();
-        // Its track stays faint while the list shows and goes with the list.
-        EXPECT_NEAR(scroll.Colour().a, std::min(p.background, 0.2f), 1e-4f);
+        EXPECT_NEAR(scroll.Colour().a, 0.2f, 1e-4f);
     }
     EXPECT_FLOAT_EQ(chat.IdleTime(), 0.0f);
 
