@@ -10,6 +10,12 @@
 // machine leaves repeatable), each the median over the loads. The same on the GL device (headless, software
 // renderer), whose texture uploads are made on the thread that draws, with
 // the uploads those frames make.
+// Then the hand-over to the match, timed apart from the job: the player
+// starts at once, the loading screen fades out (the frames where it sends
+// the match's textures ahead) and the play screen plays its first frames:
+// the longest fade-out frame, the play screen's first frame (the one the
+// loading screen hands over in) with (GL) the texture images it sends, and
+// the longest of the play screen's next frames, a match frame's own cost.
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "app/PlayScreenMaker.h"
 #include "bench/BenchSupport.h"
 #include "engine/core/NameHash.h"
 #include "engine/render/RenderStateCache.h"
@@ -27,11 +34,13 @@
 #include "platform/GfxGlDevice.h"
 #include "platform/GfxRecordingDevice.h"
 #include "platform/GfxSystem.h"
+#include "platform/Input.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedInput.h"
 #include "platform/Window.h"
 #include "screens/game/LoadingScreen.h"
 #include "screens/game/PlayResources.h"
+#include "screens/game/PlayScreen.h"
 #include "screens/lobby/LoginScreen.h"
 #include "tools/SampleGameFolder.h"
 #include "tools/SampleGameData.h"
@@ -43,6 +52,8 @@ namespace {
 
 // The frames of the lobby's screen before the load: its fade in and more.
 constexpr int kLobbyFrames = 120;
+// The play screen's frames measured after it takes over.
+constexpr int kPlayFrames = 5;
 
 // Frames take their own time here: the loading screen's pause is left out.
 class CBenchApp : public CGameApp {
@@ -74,7 +85,9 @@ void LoadTwelveHeroes(benchmark::State& state, bool onGl) {
     // Each load's longest frame; the figures are the median load's, so that
     // one load that the shared machine held back does not stand for all.
     std::vector<double> longestFrameMs, longestFrameCpuMs;
+    std::vector<double> waitingLongestCpuMs, playFirstFrameCpuMs, playLaterLongestCpuMs, playFirstFrameUploads;
     uint64_t uploads = 0;
+    SetPlayScreenMaker(&NewPlayScreen);
     for (auto _ : state) {
         state.PauseTiming();
         CLoadingScreen* loading = nullptr;
@@ -87,7 +100,12 @@ void LoadTwelveHeroes(benchmark::State& state, bool onGl) {
             if (onGl) return std::make_unique<platform::CGfxGlSystem>();
             return std::make_unique<platform::CGfxRecordingSystem>();
         });
-        app->SetInputMaker([](platform::CWindow*) { return std::make_unique<platform::ScriptedInput>(); });
+        platform::ScriptedInput* input = nullptr;
+        app->SetInputMaker([&input](platform::CWindow*) {
+            auto made = std::make_unique<platform::ScriptedInput>();
+            input = made.get();
+            return made;
+        });
         app->SetFirstScreenMaker(&NewLoginScreen);
         app->Session().mapFile = kSampleMap;
         g_pWorldObjectManager->gameMode = 1;
@@ -130,7 +148,37 @@ void LoadTwelveHeroes(benchmark::State& state, bool onGl) {
         longestFrameMs.push_back(longestMs);
         longestFrameCpuMs.push_back(longestCpuMs);
         if (gl) uploads += gl->TextureUploads() - uploadsBefore;
-        const bool failed = app->IsQuitting();
+        // The hand-over: space at once, the fade-out, the play screen's first frames.
+        double waitingCpuMs = 0, firstPlayCpuMs = 0, laterPlayCpuMs = 0;
+        uint64_t firstPlayUploads = 0;
+        int playFrames = 0, frames = 0;
+        bool spaceDown = false;
+        while (!app->IsQuitting() && playFrames < kPlayFrames && frames++ < 100000) {
+            // Space goes down and up until the loading screen takes it.
+            auto* waiting = dynamic_cast<CLoadingScreen*>(app->Screens().Current());
+            spaceDown = !spaceDown && waiting && waiting->Phase() == CLoadingScreen::PHASE_LOADED;
+            if (input) input->SetKey(platform::DIK_SPACE, spaceDown);
+            const uint64_t uploadsAtStart = gl ? gl->TextureUploads() : 0;
+            const double startCpu = 1e3 * ThreadCpuSeconds();
+            app->RenderStep();
+            const double cpuMs = 1e3 * ThreadCpuSeconds() - startCpu;
+            // The play screen's first frame is the one the loading screen hands over in.
+            const bool playing = dynamic_cast<CPlayScreen*>(app->Screens().Current()) != nullptr;
+            CALLGRIND_DUMP_STATS_AT(!playing ? "waiting frame" : playFrames == 0 ? "first play frame" : "play frame");
+            if (!playing) {
+                waitingCpuMs = std::max(waitingCpuMs, cpuMs);
+            } else if (playFrames++ == 0) {
+                firstPlayCpuMs = cpuMs;
+                firstPlayUploads = gl ? gl->TextureUploads() - uploadsAtStart : 0;
+            } else {
+                laterPlayCpuMs = std::max(laterPlayCpuMs, cpuMs);
+            }
+        }
+        waitingLongestCpuMs.push_back(waitingCpuMs);
+        playFirstFrameCpuMs.push_back(firstPlayCpuMs);
+        playLaterLongestCpuMs.push_back(laterPlayCpuMs);
+        playFirstFrameUploads.push_back(static_cast<double>(firstPlayUploads));
+        const bool failed = app->IsQuitting() || playFrames < kPlayFrames;
         app.reset();
         state.ResumeTiming();
         if (failed) {
@@ -140,6 +188,11 @@ void LoadTwelveHeroes(benchmark::State& state, bool onGl) {
     }
     state.counters["longest_frame_ms"] = Median(longestFrameMs);
     state.counters["longest_frame_cpu_ms"] = Median(longestFrameCpuMs);
+    state.counters["waiting_longest_frame_cpu_ms"] = Median(waitingLongestCpuMs);
+    state.counters["play_first_frame_cpu_ms"] = Median(playFirstFrameCpuMs);
+    state.counters["play_later_longest_frame_cpu_ms"] = Median(playLaterLongestCpuMs);
+    if (onGl) state.counters["play_first_frame_uploads"] = Median(playFirstFrameUploads);
+    SetPlayScreenMaker(nullptr);
     if (onGl)
         state.counters["texture_uploads"] = static_cast<double>(uploads) / static_cast<double>(state.iterations());
 }

@@ -344,6 +344,16 @@ GfxResult CGfxDevice::GetSamplerState(uint32_t sampler, uint32_t type, uint32_t*
     return GFX_OK;
 }
 
+GfxResult CGfxDevice::UploadTexture(CGfxTexture* texture, bool* sent) {
+    bool went = false;
+    if (sent) *sent = false;
+    if (!texture) return GFXERR_INVALIDCALL;
+    if (IsLost()) return GFXERR_DEVICELOST;
+    const GfxResult result = DoUploadTexture(texture, &went);
+    if (sent) *sent = went;
+    return result;
+}
+
 GfxResult CGfxDevice::SetTexture(uint32_t stage, CGfxTexture* texture) {
     if (stage >= kSamplerCount) return GFXERR_INVALIDCALL;
     Bind(m_textures[stage], texture);

@@ -125,6 +125,12 @@ public:
     // first use costs a frame a compile: a draw that covers no pixel builds it
     // ahead of time.
     virtual bool BuildsStatesOnFirstDraw() const { return false; }
+    // Sends a texture's pixels where the device draws from, ahead of the
+    // first draw that reads it, so that the frame of that draw does not pay
+    // for them; a loading screen spreads a match's textures over its waiting
+    // frames this way. *sent (optional) tells whether anything went: not when
+    // the device holds the texture as it is already.
+    GfxResult UploadTexture(CGfxTexture* texture, bool* sent = nullptr);
     // Copies a rectangle of one colour surface (a texture level or the back
     // buffer) onto a rectangle of another, stretched with a point or linear
     // filter when the sizes differ; a null rectangle is the whole surface.
@@ -191,6 +197,12 @@ protected:
     // Rectangles checked to lie inside their surfaces, the surfaces distinct colour surfaces.
     virtual GfxResult DoStretchRect(CGfxSurface* source, const GfxRect& sourceRect, CGfxSurface* dest,
                                     const GfxRect& destRect, uint32_t filter) = 0;
+    // A device that draws from its own copies of textures sends one ahead
+    // (*sent when it did); one that draws from the memory copy has nothing to send.
+    virtual GfxResult DoUploadTexture(CGfxTexture*, bool* sent) {
+        *sent = false;
+        return GFX_OK;
+    }
     // Notice of a change (for logs and dirty flags); kind names the setter.
     enum class Change {
         RenderState,

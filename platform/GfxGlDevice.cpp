@@ -364,7 +364,17 @@ void CGfxGlDevice::CollectGarbage() {
     m_garbage->programs.clear();
 }
 
-uint32_t CGfxGlDevice::TextureName(CGfxTexture* t) {
+GfxResult CGfxGlDevice::DoUploadTexture(CGfxTexture* texture, bool* sent) {
+    // The upload binds the texture on unit 0, where held draws may still read another.
+    const GfxResult flushed = FlushBatch();
+    if (!m_context->MakeCurrent()) return GFXERR_DRIVERINTERNALERROR;
+    CollectGarbage();
+    TextureName(texture, sent);
+    if (flushed != GFX_OK) return flushed;
+    return glGetError() == GL_NO_ERROR ? GFX_OK : GFXERR_DRIVERINTERNALERROR;
+}
+
+uint32_t CGfxGlDevice::TextureName(CGfxTexture* t, bool* sent) {
     auto* native = OwnNative<CGlNative>(t, m_garbage.get());
     if (!native) {
         GLuint name = 0;
@@ -388,6 +398,7 @@ uint32_t CGfxGlDevice::TextureName(CGfxTexture* t) {
     if (native->uploaded == t->GetVersion()) return native->Name();
     std::lock_guard<std::mutex> lock(t->DataMutex());
     native->uploaded = t->GetVersion();
+    if (sent) *sent = true;
     glBindTexture(GL_TEXTURE_2D, native->Name());
     uint32_t format = t->GetFormat();
     UploadFormat f;

@@ -73,6 +73,7 @@ protected:
     GfxResult DoStretchRect(CGfxSurface* source, const GfxRect& sourceRect, CGfxSurface* dest, const GfxRect& destRect,
                             uint32_t filter) override;
     void OnChange(Change change, uint32_t a, uint32_t b) override;
+    GfxResult DoUploadTexture(CGfxTexture* texture, bool* sent) override;
 
 private:
     struct Program;
@@ -97,7 +98,9 @@ private:
     CGfxGlDevice(std::unique_ptr<CGlContext> context, const GfxPresentParameters& params);
     bool Init();
     void CollectGarbage();
-    uint32_t TextureName(CGfxTexture* texture);
+    // The texture's GL name, its pixels sent first when they changed since
+    // the last time (*sent then, when given). Binds it on the active unit.
+    uint32_t TextureName(CGfxTexture* texture, bool* sent = nullptr);
     uint32_t RenderbufferName(CGfxSurface* surface);
     uint32_t BufferName(CGfxBuffer* buffer, bool index);
     bool BindTarget();

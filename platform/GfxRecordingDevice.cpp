@@ -2,7 +2,11 @@
 #include "platform/GfxRecordingDevice.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
 
+#include "platform/GfxEffect.h"
 #include "platform/GfxFormatInfo.h"
 #include "platform/PixelCodec.h"
 
@@ -16,7 +20,21 @@ static GfxPresentParameters WithSize(GfxPresentParameters p) {
     return p;
 }
 
-CGfxRecordingDevice::CGfxRecordingDevice(const GfxPresentParameters& params) : CGfxDevice(WithSize(params)) {
+namespace {
+// The version of a texture this device last counted as sent.
+struct SentMark : CGfxNative {
+    uint64_t device = 0;
+    uint32_t version = 0;
+};
+
+uint64_t NextDeviceSerial() {
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
+}  // namespace
+
+CGfxRecordingDevice::CGfxRecordingDevice(const GfxPresentParameters& params)
+    : CGfxDevice(WithSize(params)), m_serial(NextDeviceSerial()) {
     Initialise();
     m_backPixels.assign(static_cast<size_t>(m_params.backBufferWidth) * m_params.backBufferHeight, 0xFF000000u);
 }
@@ -66,8 +84,62 @@ GfxResult CGfxRecordingDevice::DoStretchRect(CGfxSurface*, const GfxRect& from, 
     return GFX_OK;
 }
 
+bool CGfxRecordingDevice::SendTexture(CGfxTexture* texture) {
+    // A render target is made on the device and drawn into there: nothing goes up.
+    if (!texture || texture->IsRenderTarget()) return false;
+    auto* mark = dynamic_cast<SentMark*>(texture->GetNative());
+    if (mark && mark->device == m_serial && mark->version == texture->GetVersion()) return false;
+    if (!mark || mark->device != m_serial) {
+        auto made = std::make_unique<SentMark>();
+        mark = made.get();
+        mark->device = m_serial;
+        texture->SetNative(std::move(made));
+    }
+    // As a GL device sends: a whole texture the first time, then of an
+    // uncompressed one only what was written since.
+    const bool whole = mark->version == 0 || IsBlockFormat(texture->GetFormat());
+    mark->version = texture->GetVersion();
+    std::lock_guard<std::mutex> lock(texture->DataMutex());
+    for (uint32_t l = 0; l < texture->GetLevelCount(); ++l) {
+        GfxRect r{0, 0, static_cast<int32_t>(texture->GetLevelWidth(l)), static_cast<int32_t>(texture->GetLevelHeight(l))};
+        GfxRect dirty;
+        if (!texture->TakeDirtyRect(l, &dirty) && !whole) continue;
+        if (!whole) r = dirty;
+        ++m_textureUploads;
+        m_uploadedTexels += static_cast<uint64_t>(r.right - r.left) * static_cast<uint64_t>(r.bottom - r.top);
+        if (m_logging)
+            Add("TextureUpload level " + std::to_string(l) + " " + std::to_string(r.right - r.left) + " x " +
+                std::to_string(r.bottom - r.top));
+    }
+    return true;
+}
+
+GfxResult CGfxRecordingDevice::DoUploadTexture(CGfxTexture* texture, bool* sent) {
+    *sent = SendTexture(texture);
+    return GFX_OK;
+}
+
+GfxResult CGfxRecordingDevice::BeginEffectPass(CGfxEffect* effect, uint32_t technique, uint32_t pass) {
+    m_effect = effect;
+    return CGfxDevice::BeginEffectPass(effect, technique, pass);
+}
+
+void CGfxRecordingDevice::EndEffectPass(CGfxEffect* effect) {
+    m_effect = nullptr;
+    CGfxDevice::EndEffectPass(effect);
+}
+
 GfxResult CGfxRecordingDevice::DoDraw(const GfxDrawCall& call) {
     ++m_draws;
+    // What a draw reads goes up at the latest now: the first two stages (as
+    // the GL device's programs read) or the pass's texture parameters.
+    if (m_effect) {
+        for (const GfxEffectParameter& p : m_effect->Description().parameters)
+            if (p.type == EPT_TEXTURE) SendTexture(p.texture);
+    } else {
+        SendTexture(GetTexture(0));
+        SendTexture(GetTexture(1));
+    }
     if (!m_logging) return GFX_OK;
     std::string line = "Draw " + std::to_string(call.type) + " prims " + std::to_string(call.primitiveCount);
     if (call.indexed) line += " indexed";

@@ -28,12 +28,20 @@ public:
     // text of the log would cost more than the frame it records.
     void SetLogging(bool on) { m_logging = on; }
     uint32_t DrawCount() const { return m_draws; }
+    // Texture images (one a mip level, whole or the part written since) a
+    // device that draws from its own
+    // copies would have sent by now: a texture's at its first draw after a
+    // change, or at UploadTexture ahead of it. Counted with logging off too.
+    uint64_t TextureUploads() const { return m_textureUploads; }
+    uint64_t UploadedTexels() const { return m_uploadedTexels; }
     uint32_t PresentCount() const { return m_presents; }
     // The next n resets fail with GFXERR_DEVICELOST after passing the checks.
     void FailNextResets(uint32_t n) { m_failResets = n; }
 
     GfxResult ReadSurface(CGfxSurface* surface, std::vector<uint32_t>* argb) override;
     bool ReadsBackCheaply() const override { return true; }
+    GfxResult BeginEffectPass(CGfxEffect* effect, uint32_t technique, uint32_t pass) override;
+    void EndEffectPass(CGfxEffect* effect) override;
 
 protected:
     GfxResult DoPresent() override;
@@ -44,9 +52,16 @@ protected:
     GfxResult DoStretchRect(CGfxSurface* source, const GfxRect& sourceRect, CGfxSurface* dest, const GfxRect& destRect,
                             uint32_t filter) override;
     void OnChange(Change change, uint32_t a, uint32_t b) override;
+    GfxResult DoUploadTexture(CGfxTexture* texture, bool* sent) override;
 
 private:
     void Add(std::string line) { m_log.push_back(std::move(line)); }
+    // Counts a texture as sent unless it was, unchanged, already; true when counted.
+    bool SendTexture(CGfxTexture* texture);
+
+    uint64_t m_serial;  // tells this device's marks on textures from another's
+    uint64_t m_textureUploads = 0, m_uploadedTexels = 0;
+    CGfxEffect* m_effect = nullptr;  // the effect whose pass is on
 
     std::vector<std::string> m_log;
     std::vector<uint32_t> m_backPixels;

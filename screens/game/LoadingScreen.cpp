@@ -615,9 +615,21 @@ int CLoadingScreen::PushPlayScreen() {
     return SCREEN_FINISHED;
 }
 
+void CLoadingScreen::SendTexturesAhead(platform::CGfxDevice& device) {
+    const int phase = Phase();
+    if (phase != PHASE_LOADED && phase != PHASE_START && phase != PHASE_FADE_OUT) return;
+    // The cache is the job's while it runs, and a network job may still be
+    // ending after the phase moved.
+    if (!JobDone() || g_pResourceManager->IsLoaderRunning()) return;
+    m_uploads.Step(*g_pResourceManager, device);
+}
+
 void CLoadingScreen::Render() {
     platform::CGfxDevice* device = GetDevice();
     if (!device) return;
+    // Between this frame and the play screen's first, a share of the match's
+    // textures goes up each frame: else the first frame sends them all.
+    SendTexturesAhead(*device);
     device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColor, 1.0f, 0);
     if (device->BeginScene() != platform::GFX_OK) return;
     // Under an opaque fade (the screen's first frame, the end of the fade-out)

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/resource/TextureUploadFeed.h"
 #include "ui/Screen.h"
 #include "ui/ScreenFade.h"
 
@@ -32,6 +33,9 @@ class CResource;
 class CMatch;
 class CZEMMap;
 struct NetPacket;
+namespace platform {
+class CGfxDevice;
+}
 
 class CLoadingScreen : public CScreen {
 public:
@@ -127,10 +131,14 @@ private:
     int AskMainThread(Request request);
     int WaitForPlayers();
     int LoadWaterEffects(CZEMMap& map);
+    // Sends a share of the loaded match's textures to the device while the
+    // screen waits for the start or fades out.
+    void SendTexturesAhead(platform::CGfxDevice& device);
 
     CLoadingWindow* m_window = nullptr;
     CResource* m_layout = nullptr;
     CScreenFade m_picture;
+    CTextureUploadFeed m_uploads;
     std::atomic<float> m_progress{0.0f};
     float m_shown = 0;
     float m_reportTimer = 0;

@@ -214,6 +214,47 @@ TEST_F(GfxGlDeviceTest, ATextureWrittenInPartIsSentInPart) {
     GfxRelease(t);
 }
 
+// A texture sent ahead of its first draw is drawn with its pixels and not
+// sent again there; one written since goes again. Sent while draws are held
+// back for one GL draw, it leaves the texture they read as it was.
+TEST_F(GfxGlDeviceTest, ATextureSentAheadIsNotSentAgainAtItsDraw) {
+    d().SetRenderState(RS_ZENABLE, 0);
+    CGfxTexture* red = Texture(FMT_A8R8G8B8, 2, 2, std::vector<uint32_t>(4, 0xFFFF0000u));
+    CGfxTexture* green = Texture(FMT_A8R8G8B8, 2, 2, std::vector<uint32_t>(4, 0xFF00FF00u));
+    ASSERT_TRUE(red && green);
+    bool sent = false;
+    EXPECT_EQ(d().UploadTexture(nullptr, &sent), GFXERR_INVALIDCALL);
+    EXPECT_FALSE(sent);
+
+    d().Clear(0, nullptr, CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    d().SetTexture(0, red);
+    DrawRect(0, 0, kSize / 2, kSize, 0xFFFFFFFFu);  // held back, reading red on unit 0
+    uint64_t uploads = d().TextureUploads();
+    ASSERT_EQ(d().UploadTexture(green, &sent), GFX_OK);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(d().TextureUploads() - uploads, 1u);
+    ASSERT_EQ(d().UploadTexture(green, &sent), GFX_OK);
+    EXPECT_FALSE(sent) << "held as it is";
+
+    uploads = d().TextureUploads();
+    d().SetTexture(0, green);
+    DrawRect(kSize / 2, 0, kSize, kSize, 0xFFFFFFFFu);
+    std::vector<uint32_t> px = Read();
+    EXPECT_EQ(d().TextureUploads(), uploads) << "the draw sent nothing";
+    EXPECT_TRUE(Region(px, 0, 0, kSize / 2, kSize, 0xFFFF0000u, 0));
+    EXPECT_TRUE(Region(px, kSize / 2, 0, kSize, kSize, 0xFF00FF00u, 0));
+
+    GfxLockedRect locked;
+    ASSERT_EQ(green->LockRect(0, &locked, nullptr, 0), GFX_OK);
+    static_cast<uint32_t*>(locked.bits)[0] = 0xFF0000FFu;
+    ASSERT_EQ(green->UnlockRect(0), GFX_OK);
+    ASSERT_EQ(d().UploadTexture(green, &sent), GFX_OK);
+    EXPECT_TRUE(sent) << "written since";
+    d().SetTexture(0, nullptr);
+    GfxRelease(red);
+    GfxRelease(green);
+}
+
 TEST_F(GfxGlDeviceTest, StageOperations) {
     CGfxTexture* tex = Texture(FMT_A8R8G8B8, 4, 4, std::vector<uint32_t>(16, 0x80FF8000u));
     struct Case {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,13 +23,16 @@
 #include "engine/core/NameHash.h"
 #include "engine/core/TextFormat.h"
 #include "engine/resource/ResourceManager.h"
+#include "engine/resource/TextureUploadFeed.h"
 #include "net/ClientSession.h"
 #include "net/MessageIds.h"
 #include "platform/Input.h"
 #include "screens/game/LoadingMessages.h"
 #include "screens/game/LoadingScreen.h"
 #include "screens/game/LoadingWindow.h"
+#include "app/PlayScreenMaker.h"
 #include "screens/game/PlayResources.h"
+#include "screens/game/PlayScreen.h"
 #include "tests/app/AppFixture.h"
 #include "tests/servers/FakeGameServer.h"
 #include "tests/fixtures/TestTime.h"
@@ -231,6 +235,58 @@ TEST_F(LoadingFixture, TheSetUpTakesThreeFramesTheFirstAllBlack) {
     EXPECT_NE(Phase(), CLoadingScreen::PHASE_SETUP);
     ASSERT_TRUE(RunUntil([&] { return Phase() == CLoadingScreen::PHASE_LOADED; })) << ErrorReport().Text();
     EXPECT_NE(g_pWorldObjectManager->GetObjectById(0), nullptr);
+}
+
+// The loaded match's textures go to the device a share a frame while the
+// screen waits for the start and fades out, so that the frame the play
+// screen takes over in does not send them all on the thread that draws. A
+// hero on each side, the real play screen after the loading screen.
+TEST_F(LoadingFixture, TheMatchsTexturesGoUpAShareAFrameBeforeThePlayScreen) {
+    SetPlayScreenMaker(&NewPlayScreen);
+    SinglePlay(1);
+    app->Session().slots[6].heroId = NameHash("Knight");
+    Start();
+    platform::CGfxRecordingDevice* device = Device();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Phase() == CLoadingScreen::PHASE_LOADED; })) << ErrorReport().Text();
+
+    // A texture larger than a frame's share goes alone.
+    uint64_t largest = 0;
+    g_pResourceManager->Cache(RES_TEXTURE)->ForEach([&](CResource& resource) {
+        if (const platform::CGfxTexture* t = AsTexture(&resource)->Texture()) {
+            uint64_t texels = 0;
+            for (uint32_t l = 0; l < t->GetLevelCount(); ++l)
+                texels += static_cast<uint64_t>(t->GetLevelWidth(l)) * t->GetLevelHeight(l);
+            largest = std::max(largest, texels);
+        }
+        return true;
+    });
+    // Texels sent in each frame from the loaded screen to the play screen's first.
+    std::vector<uint64_t> waiting;
+    uint64_t firstPlayFrame = 0;
+    auto playing = [&] { return dynamic_cast<CPlayScreen*>(app->Screens().Current()) != nullptr; };
+    int frame = 0;
+    while (!playing() && !app->IsQuitting() && frame++ < 10000) {
+        // Space goes down and comes up after the loaded screen's first frames.
+        if (frame == 5 || frame == 6) input->SetKey(platform::DIK_SPACE, frame == 5);
+        const uint64_t before = device->UploadedTexels();
+        app->RenderStep();
+        (playing() ? firstPlayFrame : waiting.emplace_back()) = device->UploadedTexels() - before;
+    }
+    ASSERT_TRUE(playing()) << ErrorReport().Text();
+    const uint64_t ahead = std::accumulate(waiting.begin(), waiting.end(), uint64_t{0});
+    EXPECT_GT(ahead, 0u);
+    EXPECT_LE(*std::max_element(waiting.begin(), waiting.end()),
+              std::max(CTextureUploadFeed::kTexelsPerFrame, largest));
+    // What the first frame still sends is its own (its windows' pictures, its
+    // texts shown for the first time), no longer the match's textures
+    // besides: before, it sent both.
+    EXPECT_LT(firstPlayFrame, ahead);
+    // Both sides' heroes stand in the world that is drawn.
+    EXPECT_NE(g_pWorldObjectManager->GetObjectById(0), nullptr);
+    EXPECT_NE(g_pWorldObjectManager->GetObjectById(6), nullptr);
+    app->RenderStep();
+    EXPECT_FALSE(app->IsQuitting()) << ErrorReport().Text();
 }
 
 // A playback's world is the recording's: each position's record list and the
