@@ -237,7 +237,7 @@ private:
     CServiceBinding<CGameApp> m_appBound{*this};
     CServiceBinding<CRenderStateCache> m_deviceHolderBound{*this};
     CGameCommandManager m_commandManager;
-    CGameDataRegistry m_gameData;
+    CBound<CGameDataRegistry> m_gameData;
     CBound<CCameraRegistry> m_cameras{nullptr};
     CBound<CEffectManager> m_effects;
     CBound<CZEMSoundManager> m_sound;
@@ -245,7 +245,7 @@ private:
     CBound<CRibbonManager> m_ribbons;
     CBound<CScreenManager> m_screens;
     const CScreen* m_renderedScreen = nullptr;
-    CErrorReport m_errorReport;
+    CBound<CErrorReport> m_errorReport;
     CBound<CResourceManager> m_resources;
     CBound<CUiManager> m_ui;
     CBound<CFontList> m_fonts;
@@ -257,7 +257,7 @@ private:
     // Refers to the map, commands and session above and goes before them;
     // the clean-up has closed it (their last steps ran while it was bound).
     CMatch m_match{m_map, m_commandManager, m_session};
-    CProtocolTables m_protocolTables;
+    CBound<CProtocolTables> m_protocolTables;
     COptions m_options;
     CBound<CMessageTable> m_messages;
     CZEMGauss m_glow{nullptr};

@@ -121,7 +121,7 @@ std::string WriteLargeReplay(const std::string& folder) {
 }
 
 void BM_LoadReplay100k(benchmark::State& state) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     char folder[] = "/tmp/qor-command-bench-XXXXXX";
     if (!mkdtemp(folder)) {
         state.SkipWithError("no temporary folder");

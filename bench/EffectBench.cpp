@@ -123,7 +123,7 @@ void BM_Naive2000ParticlesEuler(benchmark::State& state) {
 BENCHMARK(BM_Naive2000ParticlesEuler)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5));
 
 void BM_Update500Projectiles(benchmark::State& state) {
-    CGameDataRegistry registry;
+    CBound<CGameDataRegistry> registry;
     TestMatch match;
     match.map.tree.Build(3, 2000, 2000, -100, 100);
     CWorldObjectManager& world = match.map.objects;

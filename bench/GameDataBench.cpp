@@ -26,7 +26,7 @@ namespace {
 constexpr int kRecords = 3000;
 
 std::vector<uint8_t> SyntheticBlock() {
-    CGameDataRegistry registry(false);
+    CGameDataRegistry registry;
     for (int i = 0; i < kRecords; ++i) {
         const std::string n = std::to_string(i);
         switch (i % 3) {
@@ -74,7 +74,7 @@ std::vector<uint8_t> SyntheticBlock() {
 struct Folder {
     std::string path;
     std::unique_ptr<CBound<CResourceManager>> manager;
-    CErrorReport report;
+    CBound<CErrorReport> report;
     size_t blockSize = 0;
     std::string packagePath;
     uint32_t offset = 0, size = 0;
@@ -106,7 +106,7 @@ Folder& TheFolder() {
 
 void BM_GameDataBlockLoad(benchmark::State& state) {
     Folder& f = TheFolder();
-    CGameDataRegistry registry;
+    CBound<CGameDataRegistry> registry;
     for (auto _ : state) {
         registry.Clear();
         if (!registry.LoadDataBlock("BENCH.DAT")) state.SkipWithError(f.report.GetText());
@@ -127,7 +127,6 @@ void BM_GameDataBlockRawRead(benchmark::State& state) {
 BENCHMARK(BM_GameDataBlockRawRead)->Unit(benchmark::kMillisecond);
 
 void BM_EffectFile20Layers(benchmark::State& state) {
-    static CErrorReport report;
     std::vector<EffectFileLayer> layers;
     for (int i = 0; i < 20; ++i)
         layers.push_back(i % 3 == 0 ? BillboardLayer("") : i % 3 == 1 ? OrbitLayer("") : LinearLayer(""));
@@ -138,7 +137,7 @@ void BM_EffectFile20Layers(benchmark::State& state) {
         float version = 0;
         s.ReadFloat(version);
         CEffectResource effect;
-        if (!effect.LoadBody(s)) state.SkipWithError(report.GetText());
+        if (!effect.LoadBody(s)) state.SkipWithError(ErrorReport().GetText());
         benchmark::DoNotOptimize(effect.Layers().size());
     }
 }

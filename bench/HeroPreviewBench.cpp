@@ -60,7 +60,7 @@ struct PreviewScene {
         device->Present();
     }
 
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CMessageTable> messages;
     CBound<CRenderStateCache> states;
     std::unique_ptr<CGfxGlDevice> device;

@@ -16,7 +16,7 @@ namespace {
 
 void BM_PollNothingWaiting(benchmark::State& state) {
     NetStartup(1);
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CFakeGameServer server;
     server.Accept();
     CNetClient client;
@@ -41,7 +41,7 @@ const int kRoundTrips = BenchScale(100000, 500);
 
 void BM_CommandFrameRoundTrips(benchmark::State& state) {
     NetStartup(1);
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CFakeGameServer server;
     server.Accept().Echo();
     CNetClient client;

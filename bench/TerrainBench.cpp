@@ -64,7 +64,7 @@ struct PackagedMap {
 };
 
 void BM_LoadMap16x16With1000Objects(benchmark::State& state) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     static PackagedMap packaged;
     for (auto _ : state) {
         TestMatch match;
@@ -131,7 +131,7 @@ void BM_PickGround16x16(benchmark::State& state) {
 BENCHMARK(BM_PickGround16x16)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawMinimap300Objects(benchmark::State& state) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     platform::CGfxRecordingDevice device;
     TestMatch match(&device);
     CZEMMap& map = match.map;

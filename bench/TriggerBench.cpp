@@ -29,7 +29,7 @@ public:
 };
 
 void BM_Evaluate200Triggers(benchmark::State& state) {
-    CErrorReport errors;
+    CBound<CErrorReport> errors;
     CBenchAreas areas;
     TestMatch match;
     CGameCommandManager& commands = match.commands;
@@ -108,7 +108,7 @@ std::string ScriptOf2000Lines() {
 }
 
 void BM_Parse2000LineScript(benchmark::State& state) {
-    CErrorReport errors;
+    CBound<CErrorReport> errors;
     const std::string text = ScriptOf2000Lines();
     for (auto _ : state) {
         CBound<CScriptManager> scripts;

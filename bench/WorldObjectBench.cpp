@@ -38,8 +38,8 @@ struct World {
             units.push_back(u);
         }
     }
-    CErrorReport report;
-    CGameDataRegistry registry;
+    CBound<CErrorReport> report;
+    CBound<CGameDataRegistry> registry;
     TestMatch match;
     CWorldObjectManager& manager = match.map.objects;
     std::vector<CUnit*> units;

@@ -3,18 +3,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileStream.h"
 
-CProtocolTables* g_pProtocolTables = nullptr;
-
-CProtocolTables::CProtocolTables() {
-    if (!g_pProtocolTables) {
-        g_pProtocolTables = this;
-        m_registered = true;
-    }
-}
-
-CProtocolTables::~CProtocolTables() {
-    if (m_registered && g_pProtocolTables == this) g_pProtocolTables = nullptr;
-}
+CServiceSlot<CProtocolTables> g_pProtocolTables{"g_pProtocolTables"};
 
 int CProtocolTables::Check(const Permutation& permutation, const Experience& experience, const char* source) {
     std::array<bool, kPermutationSize> seen{};

@@ -13,6 +13,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/core/Service.h"
+
 class CProtocolTables {
 public:
     static constexpr const char* kFileName = "PROTOCOL.DAT";
@@ -24,9 +26,7 @@ public:
     using Permutation = std::array<uint32_t, kPermutationSize>;
     using Experience = std::array<uint32_t, kLevelCount>;
 
-    // Registers itself as the process-wide tables when none is registered.
-    CProtocolTables();
-    ~CProtocolTables();
+    CProtocolTables() = default;
     CProtocolTables(const CProtocolTables&) = delete;
     CProtocolTables& operator=(const CProtocolTables&) = delete;
 
@@ -49,10 +49,10 @@ private:
     Permutation m_permutation{};
     Experience m_experience{};
     bool m_loaded = false;
-    bool m_registered = false;
 };
 
-extern CProtocolTables* g_pProtocolTables;
+// The application's tables, bound for its lifetime.
+QOR_SERVICE_SLOT(CProtocolTables, g_pProtocolTables)
 
 // Progress from the start of a level to the next, 0..100; 0 below level 1 or
 // without tables, 100 from level 100 on.

@@ -1,7 +1,8 @@
 // A game folder's data without a window: a resource manager on the folder's
 // packages with a recording device, effects that draw nothing and no sound,
-// its own error report and message table, and a game data registry. The
-// folder must already be written.
+// its own message table, and a game data registry. It reports to the report
+// its user bound (a tool's main, a test), or to the thread's own: a tool
+// reads a failure after the data is gone. The folder must already be written.
 #pragma once
 
 #include <memory>
@@ -23,10 +24,9 @@ public:
     // Cached resources of a type (all released: 0).
     size_t Cached(int32_t type) { return manager->Cache(type)->Count(); }
 
-    CErrorReport report;
     CBound<CMessageTable> messages;
     platform::CGfxRecordingDevice device;
     CBound<CShaderSet> shaders{&device};
     std::unique_ptr<CBound<CResourceManager>> manager;
-    CGameDataRegistry registry;
+    CBound<CGameDataRegistry> registry;
 };

@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
-    CErrorReport report;
+    CBound<CErrorReport> report;
     if (!MakeSampleGameFolder(argv[1])) {
         std::fprintf(stderr, "MakeGameFolder: cannot write %s %s\n", argv[1], report.GetText());
         return 1;

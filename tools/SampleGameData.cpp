@@ -169,7 +169,7 @@ std::vector<uint32_t> HeroPortrait(const std::string& name, uint32_t flags) {
 }
 
 int AddOwnIcons(CPackageWriter& package) {
-    CGameDataRegistry registry(false);
+    CGameDataRegistry registry;
     BuildSampleGameData(registry);
     bool ok = true;
     std::set<std::string> painted;
@@ -531,7 +531,7 @@ std::vector<uint32_t> SampleHeroIds(int side) {
 }
 
 std::vector<uint8_t> SampleGameDataBlock() {
-    CGameDataRegistry registry(false);
+    CGameDataRegistry registry;
     BuildSampleGameData(registry);
     CFileStream s;
     s.OpenMemoryWrite(kSampleDataBlock);

@@ -19,8 +19,9 @@ class CPackageWriter;
 
 constexpr const char* kSampleDataBlock = "GAMEDATA.DAT";
 
-// Fills an empty registry with the sample records (not process-wide: the
-// caller's registry). Names of the lord units are in code page 949.
+// Fills an empty registry with the sample records: the caller's, bound or
+// not; the bound one is left as it is. Names of the lord units are in code
+// page 949.
 void BuildSampleGameData(CGameDataRegistry& registry);
 
 // The block's bytes as SaveDataBlock writes them.

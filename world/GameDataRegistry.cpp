@@ -14,7 +14,7 @@
 #include "world/SkillRecord.h"
 #include "world/UnitData.h"
 
-CGameDataRegistry* g_pGameDataRegistry = nullptr;
+CServiceSlot<CGameDataRegistry> g_pGameDataRegistry{"g_pGameDataRegistry"};
 
 bool ItemCatalogueEntry::Serialize(CFileStream& s) {
     s.Serialize(code);
@@ -51,7 +51,7 @@ template class CEntryTable<ItemCatalogueEntry>;
 template class CEntryTable<ItemTextEntry>;
 
 CGameDataRecord* FindGameRecord(uint32_t category, uint32_t id) {
-    return g_pGameDataRegistry ? g_pGameDataRegistry->FindRecord(category, id) : nullptr;
+    return g_pGameDataRegistry.IsBound() ? g_pGameDataRegistry->FindRecord(category, id) : nullptr;
 }
 
 void CRecordMap::Insert(std::unique_ptr<CGameDataRecord> record) {
@@ -86,16 +86,7 @@ void CRecordMap::Clear() {
     m_index.clear();
 }
 
-CGameDataRegistry::CGameDataRegistry() : CGameDataRegistry(true) {}
-
-CGameDataRegistry::CGameDataRegistry(bool registerGlobally) : m_registered(registerGlobally) {
-    if (m_registered) g_pGameDataRegistry = this;
-}
-
-CGameDataRegistry::~CGameDataRegistry() {
-    Clear();
-    if (m_registered && g_pGameDataRegistry == this) g_pGameDataRegistry = nullptr;
-}
+CGameDataRegistry::~CGameDataRegistry() { Clear(); }
 
 void CGameDataRegistry::Clear() {
     for (CRecordMap& map : m_records) map.Clear();
@@ -128,7 +119,7 @@ int CGameDataRegistry::ReadDataBlock(CFileStream& s, const std::string& name) {
         return 0;
     }
     // Read into a registry of its own, so that a damaged block leaves nothing behind.
-    CGameDataRegistry loaded(false);
+    CGameDataRegistry loaded;
     auto fail = [&](const char* label, const std::string& recordName) {
         std::string text = ErrorReport().Text();
         if (label) text += FormatText("\n<- %s : %s", label, recordName);

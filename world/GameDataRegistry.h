@@ -1,8 +1,8 @@
 // Every game data record of the run, read from one game data block (version
 // 1.53): six maps of records by category keyed by NameHash of the record's
 // name, the preloaded hit sounds, the item combinations and two tables of item
-// entries. The application owns the one registry; its constructor makes it the
-// process-wide one.
+// entries. The application owns the one registry and binds it; any other
+// registry (a tool's, a load being staged) is a plain object.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Service.h"
 #include "world/InventorySlot.h"
 #include "world/GameDataRecord.h"
 #include "world/PreloadTable.h"
@@ -113,9 +114,7 @@ class CGameDataRegistry {
 public:
     static constexpr float kVersion = 1.53f;
 
-    CGameDataRegistry();
-    // A registry that is not the process-wide one (tools, staging a load).
-    explicit CGameDataRegistry(bool registerGlobally);
+    CGameDataRegistry() = default;
     ~CGameDataRegistry();
     CGameDataRegistry(const CGameDataRegistry&) = delete;
     CGameDataRegistry& operator=(const CGameDataRegistry&) = delete;
@@ -192,10 +191,10 @@ private:
     CEntryTable<ItemCatalogueEntry> m_catalogue;
     CEntryTable<ItemTextEntry> m_itemTexts;
     const InventoryTable* m_inventory = nullptr;
-    bool m_registered = true;
 };
 
-extern CGameDataRegistry* g_pGameDataRegistry;
+// The application's registry, bound for its lifetime.
+QOR_SERVICE_SLOT(CGameDataRegistry, g_pGameDataRegistry)
 
-// The record of the process-wide registry; null without one.
+// The record of the bound registry; null without one.
 CGameDataRecord* FindGameRecord(uint32_t category, uint32_t id);

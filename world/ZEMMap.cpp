@@ -21,16 +21,10 @@ using namespace platform;
 CZEMMap* g_pZEMMap = nullptr;
 
 namespace {
-const CFileIndex* FileIndexInUse() {
-    if (g_pFileIndex) return &*g_pFileIndex;
-    return g_pResourceManager ? &g_pResourceManager->FileIndex() : nullptr;
-}
-
 // Opens a map or side file, loose or inside a package, positioned at its start.
 int OpenMapFile(const std::string& name, CFileStream& stream) {
     uint32_t offset = 0, size = 0;
-    std::string path;
-    if (const CFileIndex* index = FileIndexInUse()) path = index->ResolvePath(name.c_str(), &offset, &size);
+    std::string path = g_pFileIndex->ResolvePath(name.c_str(), &offset, &size);
     if (path.empty()) path = name;
     return stream.OpenReadBuffered(path.c_str(), offset, size);
 }
@@ -288,9 +282,8 @@ int CZEMMap::LoadSideFile() {
     const std::string base = dot == std::string::npos ? mapFileName : mapFileName.substr(0, dot);
     const std::string name = base + ".DRT";
     CFileStream stream;
-    const CFileIndex* index = FileIndexInUse();
     uint32_t offset = 0, size = 0;
-    std::string path = index ? index->ResolvePath(name.c_str(), &offset, &size) : name;
+    const std::string path = g_pFileIndex->ResolvePath(name.c_str(), &offset, &size);
     if (path.empty() || !stream.OpenReadBuffered(path.c_str(), offset, size)) {
         // Without its side file the terrain is drawn with its base layer alone.
         while (terrain.LayerTextures().size() > 1) terrain.RemoveLayer(static_cast<uint32_t>(terrain.LayerTextures().size() - 1));

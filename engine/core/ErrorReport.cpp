@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
-CErrorReport* g_pErrorReport = nullptr;
+CServiceSlot<CErrorReport> g_pErrorReport{"g_pErrorReport"};
 
 namespace {
 
@@ -17,17 +17,6 @@ void DefaultDeviceErrorText(long result, std::string* name, std::string* descrip
 }
 
 }  // namespace
-
-CErrorReport::CErrorReport(bool registerGlobally) {
-    if (registerGlobally && !g_pErrorReport) {
-        g_pErrorReport = this;
-        m_registered = true;
-    }
-}
-
-CErrorReport::~CErrorReport() {
-    if (m_registered && g_pErrorReport == this) g_pErrorReport = nullptr;
-}
 
 void CErrorReport::Set(uint32_t code, std::string text) {
     m_code = code;
@@ -44,9 +33,9 @@ void CErrorReport::SetDxError(uint32_t code, const char* sourceFile, int line, l
 void CErrorReport::SetDeviceErrorTextHook(DeviceErrorTextHook hook) { g_deviceErrorHook.store(hook); }
 
 CErrorReport& ErrorReport() {
-    // The loader thread reports too; each thread without a registered report
-    // gets its own fallback so two of them never race on one string.
-    if (g_pErrorReport) return *g_pErrorReport;
-    static thread_local CErrorReport fallback(false);
+    // Without a bound report each thread gets its own, so that two threads of
+    // a tool never race on one string.
+    if (g_pErrorReport.IsBound()) return g_pErrorReport.Get();
+    static thread_local CErrorReport fallback;
     return fallback;
 }

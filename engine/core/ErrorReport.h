@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/Service.h"
 #include "engine/core/TextFormat.h"
 
 enum ErrorCode : uint32_t {
@@ -25,10 +26,7 @@ public:
     // render device installs its own table, until then the code is shown in hex.
     using DeviceErrorTextHook = void (*)(long result, std::string* name, std::string* description);
 
-    CErrorReport() : CErrorReport(true) {}
-    // A report that is not registered as the process-wide one.
-    explicit CErrorReport(bool registerGlobally);
-    ~CErrorReport();
+    CErrorReport() = default;
     CErrorReport(const CErrorReport&) = delete;
     CErrorReport& operator=(const CErrorReport&) = delete;
 
@@ -56,12 +54,11 @@ public:
 private:
     std::string m_text;
     uint32_t m_code = 0;
-    bool m_registered = false;
 };
 
-// The registered report (set by its constructor, cleared by its destructor).
-extern CErrorReport* g_pErrorReport;
+// The application's report, bound for its lifetime.
+QOR_SERVICE_SLOT(CErrorReport, g_pErrorReport)
 
-// The registered report, or a process-wide fallback when none is registered,
-// so that low-level code can always report without checking.
+// The bound report, or one of the calling thread's own when none is bound (a
+// tool or test that made none), so that low-level code can always report.
 CErrorReport& ErrorReport();

@@ -37,7 +37,9 @@ public:
     void Unbind(const T& service) {
         if (m_service == &service) m_service = nullptr;
     }
-    // For CServiceStandIn only.
+    // A test seam (tests/fixtures/ServiceStandIn.h): puts another object, or
+    // none, in the slot and returns what it held, without the checks of Bind.
+    // The application never calls it.
     T* Exchange(T* service) {
         T* previous = m_service;
         m_service = service;
@@ -64,19 +66,6 @@ public:
 
 private:
     T& m_service;
-};
-
-// A test's stand-in over whatever is bound, or nothing, for its own lifetime.
-template <class T>
-class CServiceStandIn {
-public:
-    explicit CServiceStandIn(T& service) : m_previous(ServiceSlot<T>().Exchange(&service)) {}
-    ~CServiceStandIn() { ServiceSlot<T>().Exchange(m_previous); }
-    CServiceStandIn(const CServiceStandIn&) = delete;
-    CServiceStandIn& operator=(const CServiceStandIn&) = delete;
-
-private:
-    T* m_previous;
 };
 
 // A service bound for exactly its own lifetime: how the application holds its

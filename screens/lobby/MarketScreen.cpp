@@ -53,7 +53,7 @@ enum PopupItem { POPUP_SPLIT, POPUP_TO_UNUSED };
 CClientSession& Session() { return BoundSession(); }
 InventoryTable& Inventory() { return BoundSession().inventory; }
 const CGameDataRegistry& Registry() {
-    static const CGameDataRegistry empty(false);
+    static const CGameDataRegistry empty;
     return g_pGameDataRegistry ? *g_pGameDataRegistry : empty;
 }
 bool Shown(const CUiWindow* w) { return w && !w->HasFlags(UI_HIDDEN); }
@@ -314,14 +314,14 @@ void CMarketScreen::ShowPrizeResult(const uint8_t* payload, size_t size) {
     const uint32_t value = in.ReadU32();
     if (!in.Ok()) return;
     int64_t cra = 0;
-    const ItemResultView content = PrizeContent(value, g_pGameDataRegistry, &cra);
+    const ItemResultView content = PrizeContent(value, &Registry(), &cra);
     // A card won arrives in the reply's inventory; an amount is added to the money.
     if (value > 1000000000u) ReadInventory(Inventory(), payload + kInventoryAt, size - kInventoryAt);
     Session().money += cra;
     ShowResult(content);
 }
 
-void CMarketScreen::ShowItemResult(uint32_t createdId) { ShowResult(CombineContent(createdId, g_pGameDataRegistry)); }
+void CMarketScreen::ShowItemResult(uint32_t createdId) { ShowResult(CombineContent(createdId, &Registry())); }
 
 void CMarketScreen::ShowResult(const ItemResultView& content) {
     m_lastResult = content;

@@ -18,7 +18,7 @@
 
 namespace {
 
-const CGameDataRegistry* Registry() { return g_pGameDataRegistry; }
+const CGameDataRegistry* Registry() { return g_pGameDataRegistry.IsBound() ? &g_pGameDataRegistry.Get() : nullptr; }
 const ItemCatalogueEntry* CardRecord(uint32_t id) { return id && Registry() ? Registry()->FindItemRecord(id) : nullptr; }
 
 // The control releases its image when it changes: it gets a reference of its own.

@@ -63,7 +63,7 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 
 class ReplayTest : public ::testing::Test {
 protected:
-    CErrorReport report;
+    CBound<CErrorReport> report;
     TempFolder dir;
 };
 

@@ -39,7 +39,7 @@ struct Vertex {
 
 TEST(BackgroundTextureLoad, TheSampleFolderLogoLoadsOnTheLoaderThreadWhileTheMainThreadDraws) {
     TempFolder tmp;
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CMessageTable> messages;
     ASSERT_EQ(MakeSampleGameFolder(tmp.path()), 1);
     CGfxRecordingDevice device;

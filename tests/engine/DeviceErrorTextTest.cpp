@@ -7,7 +7,7 @@
 
 TEST(DeviceErrorText, FailedDeviceCallsReadWithNameAndDescription) {
     InstallDeviceErrorText();
-    CErrorReport report(false);
+    CErrorReport report;
     struct Case {
         long result;
         const char* text;

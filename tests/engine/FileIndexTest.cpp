@@ -15,7 +15,7 @@ namespace {
 // A game folder with loose files and one package listed in PACKAGELIST.DRL.
 struct GameFolder {
     TempFolder tmp;
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CFileIndex index;
     CPackageWriter package{"DATA1.DRP"};
 

@@ -120,7 +120,7 @@ TEST(FileStream, HostileStringsFailWithoutOverflow) {
 }
 
 TEST(FileStream, OpenFailureReportsTheFileNameThroughMessageSeven) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CMessageTable> table;
     table.SetMsg(MSG_ERROR_FILE_NOT_FOUND, "Cannot find the file %s.");
     CFileStream r;
@@ -157,7 +157,7 @@ TEST(Random, RangeAndPercentRolls) {
 }
 
 TEST(FileStream, MemoryStreamsWriteAndReadTheFileForm) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CFileStream w;
     w.OpenMemoryWrite("MEM");
     std::string text = "abc";
@@ -182,7 +182,7 @@ TEST(FileStream, MemoryStreamsWriteAndReadTheFileForm) {
 }
 
 TEST(FileStream, BufferedReadOfARangeOfAFile) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     TempFolder tmp;
     const std::string path = tmp.Write("F.BIN", std::vector<unsigned char>{9, 9, 1, 0, 0, 0, 2, 0, 0, 0, 9});
     CFileStream s;

@@ -26,7 +26,7 @@ std::vector<uint8_t> NanumBytes() {
 }  // namespace
 
 TEST(FontFileLocator, PackageEntryComesFirstAndOpensFromMemory) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     IndexedFolder folder;
     std::vector<uint8_t> bytes = NanumBytes();
     CPackageWriter package("FONT.DRP");
@@ -46,7 +46,7 @@ TEST(FontFileLocator, PackageEntryComesFirstAndOpensFromMemory) {
 }
 
 TEST(FontFileLocator, SystemFolderAndSubstitutes) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     TempFolder sys;
     sys.Write("a/b/MyFont.TTF", "x");
     sys.Write("nanum/NanumGothicCoding.ttf", "x");
@@ -111,7 +111,7 @@ TEST(FontFileLocator, SubstituteTable) {
 }
 
 TEST(FontFileLocator, EveryFontOfTheSampleGameFolderOpens) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     IndexedFolder folder;
     CBound<CMessageTable> messages;
     ASSERT_EQ(MakeSampleGameFolder(folder.tmp.path()), 1);

@@ -54,7 +54,7 @@ protected:
     }
     static int32_t Width(CFreeTypeFont* f, std::string_view text) { return Measure(f, text).width; }
 
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CapturingGfxDevice device;
     CBound<CFontList> fonts;
 };
@@ -410,7 +410,7 @@ TEST_F(FreeTypeFontTest, CreateFailsCleanly) {
 }
 
 TEST(FontList, FontsByIndexAndFreeingEverything) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CGfxRecordingDevice device;
     CBound<CFontList> list;
     EXPECT_TRUE(g_pFontList.Holds(list));

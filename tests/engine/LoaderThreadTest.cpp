@@ -47,7 +47,7 @@ private:
 
 struct LoaderFixture {
     TempFolder tmp;
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CMessageTable> messages;
     LoaderFixture() { messages.SetMsg(18, "Cannot start a thread"); }
 };

@@ -24,7 +24,7 @@ void FillQuad(CStaticMesh32& mesh) {
 }  // namespace
 
 TEST(MeshBuffers, CreatesFilledManagedBuffersOnceAndDrawsThem) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CGfxRecordingDevice device;
     CStaticMesh32 mesh(&device);
     FillQuad(mesh);
@@ -62,7 +62,7 @@ TEST(MeshBuffers, CreatesFilledManagedBuffersOnceAndDrawsThem) {
 }
 
 TEST(MeshBuffers, SetupCountsAndFailedCreation) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CGfxRecordingDevice device;
     CTrailBuffer trail(&device);
     trail.Setup(5, 9, 10, 20, FVF_XYZ | FVF_DIFFUSE);
@@ -89,7 +89,7 @@ TEST(MeshBuffers, SetupCountsAndFailedCreation) {
 }
 
 TEST(MeshBuffers, SharedVertexMeshDrawsFromTheOwnersStream) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CGfxRecordingDevice device;
     CStaticMesh32 owner(&device);
     FillQuad(owner);
@@ -107,7 +107,7 @@ TEST(MeshBuffers, SharedVertexMeshDrawsFromTheOwnersStream) {
 }
 
 TEST(PlacementGrid, BuildsOneQuadPerUsedCellInRowOrder) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CGfxRecordingDevice device;
     CPlacementGrid grid(&device);
     grid.BuildMesh();

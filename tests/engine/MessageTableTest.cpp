@@ -11,7 +11,7 @@
 namespace {
 
 struct MessageFolder {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CMessageTable> table;
     IndexedFolder folder;
 };

@@ -46,7 +46,7 @@ TEST(ModelPreview, ViewStaysFiniteForAnyCamera) {
 }
 
 TEST(ModelPreview, TargetFollowsTheDeviceAndKeepsItsObject) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     GfxPresentParameters pp;
     pp.backBufferWidth = 640;
     pp.backBufferHeight = 480;

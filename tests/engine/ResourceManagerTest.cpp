@@ -64,7 +64,7 @@ private:
 // registered for every type.
 struct Fixture {
     TempFolder tmp;
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CMessageTable> messages;
     ResourceLog log;
 

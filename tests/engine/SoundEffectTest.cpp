@@ -22,7 +22,7 @@ constexpr uint32_t kRate = 22050;
 struct EffectRig {
     TempFolder tmp;
     CBound<CMessageTable> table;
-    CErrorReport report;
+    CBound<CErrorReport> report;
     std::vector<uint8_t> mono = audiotest::MakePcm16(kRate, 1);
     std::vector<uint8_t> stereo = audiotest::MakePcm16(kRate / 2, 2);
     std::vector<uint8_t> stereoOgg = EncodeOgg(stereo, 2, kRate);

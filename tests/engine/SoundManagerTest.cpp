@@ -28,7 +28,7 @@ struct RecordingSound : CSound {
 };
 
 struct Device {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CZEMSoundManager> manager;
     Device() {
         EXPECT_EQ(manager.CreateLoopbackDevice(22050), 1);
@@ -73,7 +73,7 @@ TEST(SoundManager, GroupVolumesReachOnlyTheirGroup) {
 }
 
 TEST(SoundManager, MissingDeviceLeavesSoundOff) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CZEMSoundManager> manager;
     EXPECT_EQ(manager.CreateSoundDevice("no such sound output"), 0);
     EXPECT_EQ(report.GetCode(), ERR_DEVICE_CALL);

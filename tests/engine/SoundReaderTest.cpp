@@ -20,7 +20,7 @@ namespace {
 
 struct Texts {
     CBound<CMessageTable> table;
-    CErrorReport report;
+    CBound<CErrorReport> report;
     Texts() {
         table.SetMsg(MSG_ERROR_FILE_NOT_FOUND, "not found: %s");
         table.SetMsg(MSG_ERROR_NOT_OGG_FILE, "not ogg: %s");

@@ -34,7 +34,7 @@ TEST(TextFormat, ConversionsWithoutAFittingArgumentArePrintedLiterally) {
 }
 
 TEST(ErrorReport, DeviceFailureTextHasFourLines) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     report.SetDxError(ERR_DEVICE_CALL, ".\\ZEMD3DApp.cpp", 120, static_cast<long>(0x8876086Cu));
     EXPECT_EQ(report.GetCode(), ERR_DEVICE_CALL);
     EXPECT_STREQ(report.GetText(), "File : .\\ZEMD3DApp.cpp\nLine : 120\n0x8876086C : Unknown error.");
@@ -49,7 +49,7 @@ TEST(ErrorReport, DeviceFailureTextHasFourLines) {
 }
 
 TEST(ErrorReport, ChainsFromTheInnermostCauseOutward) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     EXPECT_EQ(&ErrorReport(), &report);
     report.SetError(ERR_FILE_NOT_FOUND, "File not found : %s", "A.DDS");
     report.Chain("%s", "TREE.DRC");

@@ -21,7 +21,7 @@ TEST(TextList, LooseAndPackedListsReadTheSameLines) {
         {"empty file", "", {}},
     };
     for (const Case& c : cases) {
-        CErrorReport report;
+        CBound<CErrorReport> report;
         IndexedFolder folder;
         folder.tmp.Write("LOOSE.DAT", std::string(c.text));
         CPackageWriter package("LISTS.DRP");
@@ -40,7 +40,7 @@ TEST(TextList, LooseAndPackedListsReadTheSameLines) {
 }
 
 TEST(TextList, MissingListReportsTheName) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CMessageTable> table;
     table.SetMsg(MSG_ERROR_FILE_NOT_FOUND, "Cannot find the file %s.");
     IndexedFolder folder;
@@ -53,7 +53,7 @@ TEST(TextList, MissingListReportsTheName) {
 }
 
 TEST(TextList, OverlongLineIsCutWithoutSplittingADoubleByteCharacter) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     IndexedFolder folder;
     // 510 ASCII bytes then a two-byte character: 512 bytes, cut to 510.
     std::string line(510, 'a');

@@ -129,7 +129,7 @@ protected:
         return a.size() == b.size() ? n : -1;
     }
 
-    CErrorReport report;
+    CBound<CErrorReport> report;
     std::unique_ptr<CGfxGlDevice> device;
     CBound<CFontList> fonts;
 };

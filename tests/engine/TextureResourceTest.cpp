@@ -47,7 +47,7 @@ std::vector<uint8_t> FileLevel0(const std::vector<uint8_t>& dds, uint32_t format
 // recording device, and a manager that indexes the folder.
 struct TextureFolder {
     TempFolder tmp;
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CMessageTable> messages;
     CGfxRecordingDevice device;
     std::vector<uint8_t> gradient = CDdsWriter::FromArgb(FMT_A8R8G8B8, 16, 8, Gradient(16, 8), 0);
@@ -152,7 +152,7 @@ TEST(TextureResource, TheDivisorShrinksOnlyLargeDxt5LooseFiles) {
         SCOPED_TRACE(testing::Message() << std::hex << c.format << std::dec << " " << c.width << "x" << c.height << " /"
                                         << c.divisor << (c.packaged ? " packaged" : ""));
         TempFolder tmp;
-        CErrorReport report;
+        CBound<CErrorReport> report;
         CGfxRecordingDevice device;
         std::vector<uint8_t> dds = CDdsWriter::Solid(c.format, c.width, c.height, 0xFF804020u, 0);
         CPackageWriter package("T.DRP");
@@ -253,7 +253,7 @@ TEST(RenderTargetTexture, DrawsIntoItselfAndPutsThePreviousTargetsBack) {
     // With the device's own depth surface, and without one (null is put back too).
     for (uint32_t autoDepth : {1u, 0u}) {
         SCOPED_TRACE(autoDepth ? "automatic depth surface" : "no depth surface");
-        CErrorReport report;
+        CBound<CErrorReport> report;
         GfxPresentParameters params;
         params.enableAutoDepthStencil = autoDepth;
         params.autoDepthStencilFormat = FMT_D24S8;
@@ -311,7 +311,7 @@ TEST(RenderTargetTexture, CreateReportsWhatItCouldNotMake) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CErrorReport report;
+        CBound<CErrorReport> report;
         CGfxRecordingDevice device;
         CRenderTargetTexture target(&device);
         EXPECT_EQ(target.Create(c.width, 64, c.color, c.depth, 0, 0), 0);

@@ -57,7 +57,7 @@ TEST(TokenReader, StatementTable) {
         {"empty script", "", {"1:"}},
     };
     for (const Case& c : cases) {
-        CErrorReport report;
+        CBound<CErrorReport> report;
         ScriptReader reader;
         EXPECT_EQ(reader.OpenText("S.DAT", c.script), 1) << c.what;
         EXPECT_EQ(reader.statements, c.statements) << c.what;
@@ -65,7 +65,7 @@ TEST(TokenReader, StatementTable) {
 }
 
 TEST(TokenReader, OverlongLineIsAnErrorAndReadingGoesOn) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     ScriptReader reader;
     std::string script = "HERO a\nMESSAGE " + std::string(600, 'x') + "\nHERO b\n";
     reader.OpenText("LONG.DAT", script);
@@ -80,7 +80,7 @@ TEST(TokenReader, OverlongLineIsAnErrorAndReadingGoesOn) {
 }
 
 TEST(TokenReader, OpenFindsPackedScriptsAndReturnsTheLoadResult) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CMessageTable> table;
     table.SetMsg(MSG_ERROR_FILE_NOT_FOUND, "Cannot find the file %s.");
     IndexedFolder folder;

@@ -7,7 +7,7 @@
 #include "tests/fixtures/TempFolder.h"
 
 TEST(TutorialProgress, SaveAndLoadTheCancelFlag) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     TempFolder tmp;
     CTutorialProgress progress(tmp.path() + "\\SAVE");
     EXPECT_EQ(progress.LoadTutorialCancel("Alice"), 0);  // no file yet: not cancelled
@@ -36,7 +36,7 @@ TEST(TutorialProgress, SaveAndLoadTheCancelFlag) {
 }
 
 TEST(TutorialProgress, NicknamesThatLeaveTheFolderAreRefused) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     TempFolder tmp;
     CTutorialProgress progress(tmp.path() + "\\SAVE");
     progress.SetTutorialCancel(1);

@@ -152,7 +152,7 @@ TEST(ZEMDXInput, LostDevicesAreReacquiredWithinBounds) {
 }
 
 TEST(ZEMDXInput, CreateInputReleasesEarlierDevicesAndReportsFailures) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CZEMDXInput input;
     platform::ScriptedInput first;
     // The input object owns what it is given; hand it a system that forwards to

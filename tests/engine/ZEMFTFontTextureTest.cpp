@@ -27,7 +27,7 @@ TEST(ZEMFTFontTexture, PickTable) {
 }
 
 TEST(ZEMFTFontTexture, TakesADeviceAndReleasesThePagesOfItsRuns) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     platform::CGfxRecordingDevice device;
     CZEMFTFontTexture textures;
     ASSERT_EQ(textures.CreateTextTextures(&device), 1);

@@ -27,7 +27,7 @@ uint32_t VirtualNow() { return g_now.load(); }
 // A loopback sound device on a clock the test moves, and a folder for sounds.
 struct StreamRig {
     CBound<CMessageTable> table;
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CZEMSoundManager> manager;
     TempFolder tmp;
 

@@ -19,7 +19,7 @@
 #include "world/WorldObjectManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CGameDataRegistry registry;
+    CBound<CGameDataRegistry> registry;
     for (const char* name : {"Potion", "Sword"}) {
         CItemData& item = registry.AddNamed(std::make_unique<CItemData>(), name);
         item.itemWord[1] = 7;

@@ -45,7 +45,7 @@ std::string WriteInput(const std::string& relative, const uint8_t* data, size_t 
 }
 
 void UseReports() {
-    static CErrorReport report{true};
+    static CBound<CErrorReport> report;
     static CBound<CMessageTable> messages;
     static bool set = false;
     if (set) return;

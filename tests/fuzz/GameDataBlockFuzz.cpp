@@ -9,8 +9,8 @@
 #include "world/GameDataRegistry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CErrorReport report;
-    CGameDataRegistry registry;
+    static CBound<CErrorReport> report;
+    CBound<CGameDataRegistry> registry;
     CFileStream s;
     s.OpenMemory(std::vector<uint8_t>(data, data + size), "FUZZ.DAT");
     if (registry.ReadDataBlock(s)) {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CFileStream out;
         out.OpenMemoryWrite("FUZZ.DAT");
         registry.WriteDataBlock(out);
-        CGameDataRegistry again(false);
+        CGameDataRegistry again;
         CFileStream in;
         in.OpenMemory(out.Bytes(), "FUZZ.DAT");
         if (!again.ReadDataBlock(in)) __builtin_trap();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "engine/core/ErrorReport.h"
+#include "engine/core/FileIndex.h"
 #include "tests/fixtures/TestMatch.h"
 #include "world/ZEMMap.h"
 
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     close(fd);
-    CErrorReport report;
+    CBound<CErrorReport> report;
+    CBound<CFileIndex> index;
     TestMatch test;
     CZEMMap& map = test.map;
     map.sideFileWanted = 0;

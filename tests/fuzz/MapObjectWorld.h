@@ -66,8 +66,8 @@ struct MapObjectWorld {
         return out;
     }
 
-    CErrorReport report;
-    CGameDataRegistry registry{true};
+    CBound<CErrorReport> report;
+    CBound<CGameDataRegistry> registry;
     TestMatch testMatch;
     CWorldObjectManager& manager = testMatch.map.objects;
 };

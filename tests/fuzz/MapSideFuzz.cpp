@@ -9,7 +9,7 @@
 #include "world/TerrainEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CTerrainEngine terrain;
     if (!terrain.BuildTree(2, 2, 1, 0)) __builtin_trap();
     CFileStream stream;

@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CGameDataRegistry* registry = [] {
-        auto* r = new CGameDataRegistry(false);
+        auto* r = new CGameDataRegistry();
         sample_cards::AddSampleCards(*r);
         return r;
     }();

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::UseReports();
     const std::string path = fuzz::WriteInput("PROTOCOL.DAT", data, size);
-    CProtocolTables tables;
+    CBound<CProtocolTables> tables;
     if (!tables.Load(path.c_str())) return 0;
     for (int level = -1; level <= CProtocolTables::kLevelCount; ++level)
         for (int64_t experience : {int64_t{-1}, int64_t{0}, int64_t{1} << 20, int64_t{INT32_MAX} * 4})

@@ -52,7 +52,7 @@ protected:
         SampleProtocolTables t = MakeSampleProtocolTables();
         ASSERT_EQ(tables.Set(t.permutation, t.experience), 1);
     }
-    CProtocolTables tables;
+    CBound<CProtocolTables> tables;
 };
 
 TEST_F(AccountSealTest, SealThenOpenGivesTheRecordBack) {

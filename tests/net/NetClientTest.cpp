@@ -220,7 +220,7 @@ protected:
         EXPECT_TRUE(r.Ok());
         return key;
     }
-    CProtocolTables tables;
+    CBound<CProtocolTables> tables;
 };
 
 TEST_F(HandshakeTest, LoginAgainstTheFakeServer) {

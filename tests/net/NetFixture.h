@@ -39,7 +39,7 @@ protected:
         ClosePeer();
     }
 
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CMessageTable> messages;
     int near = -1;
     int peer = -1;

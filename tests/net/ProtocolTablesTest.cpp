@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(ProtocolTablesTest, SampleTablesLoad) {
-    CProtocolTables tables;
+    CBound<CProtocolTables> tables;
     ASSERT_EQ(tables.Load(Write(sample.permutation, sample.experience).c_str()), 1) << report.Text();
     EXPECT_EQ(tables.GetPermutation(), sample.permutation);
     const CProtocolTables::Experience& e = tables.GetExperience();
@@ -48,7 +48,7 @@ TEST_F(ProtocolTablesTest, BrokenFilesAreRefused) {
         ProtocolPermutation p = sample.permutation;
         ProtocolExperience e = sample.experience;
         c.spoil(p, e);
-        CProtocolTables tables;
+        CBound<CProtocolTables> tables;
         EXPECT_EQ(tables.Load(Write(p, e).c_str()), 0);
         EXPECT_FALSE(tables.IsLoaded());
         EXPECT_EQ(report.GetCode(), static_cast<uint32_t>(ERR_DATA));
@@ -57,7 +57,7 @@ TEST_F(ProtocolTablesTest, BrokenFilesAreRefused) {
 }
 
 TEST_F(ProtocolTablesTest, MissingShortOrOtherVersionFilesAreRefused) {
-    CProtocolTables tables;
+    CBound<CProtocolTables> tables;
     EXPECT_EQ(tables.Load(folder.Path("NONE.DAT").c_str()), 0);
     EXPECT_EQ(report.GetCode(), static_cast<uint32_t>(ERR_FILE_NOT_FOUND));
 
@@ -75,7 +75,7 @@ TEST_F(ProtocolTablesTest, MissingShortOrOtherVersionFilesAreRefused) {
 
 TEST_F(ProtocolTablesTest, SampleGameFolderCarriesTheTables) {
     ASSERT_EQ(MakeSampleGameFolder(folder.Path("GAME")), 1);
-    CProtocolTables tables;
+    CBound<CProtocolTables> tables;
     ASSERT_EQ(tables.Load(folder.Path("GAME/PROTOCOL.DAT").c_str()), 1) << report.Text();
     EXPECT_EQ(tables.GetPermutation(), sample.permutation);
     EXPECT_EQ(GetLoginServerHost(folder.Path("GAME/VAZE.INI")), kSampleLoginServer);
@@ -83,7 +83,7 @@ TEST_F(ProtocolTablesTest, SampleGameFolderCarriesTheTables) {
 
 TEST_F(ProtocolTablesTest, LevelProgressStaysInRange) {
     EXPECT_EQ(LevelProgressPercent(1, 600), 0);  // no tables yet
-    CProtocolTables tables;
+    CBound<CProtocolTables> tables;
     ASSERT_EQ(tables.Set(sample.permutation, sample.experience), 1);
     struct Case {
         int level;

@@ -476,7 +476,7 @@ CFakeGameServer& CFakeGameServer::SendAuthKey(uint32_t key) {
 namespace {
 
 bool OpenFromTables(std::span<const uint8_t, kSealedRecordSize> sealed, AccountRecord* record) {
-    return g_pProtocolTables && g_pProtocolTables->IsLoaded() &&
+    return g_pProtocolTables.IsBound() && g_pProtocolTables->IsLoaded() &&
            OpenSealedRecord(sealed, g_pProtocolTables->GetPermutation(), record);
 }
 

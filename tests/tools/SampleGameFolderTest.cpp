@@ -13,9 +13,24 @@
 #include "tests/fixtures/IndexedFolder.h"
 #include "tests/fixtures/KeyFormTexts.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tools/SampleGameData.h"
+#include "world/GameDataRegistry.h"
+
+// The local servers draw heroes from the sample data in the client's process:
+// doing so leaves the client's registry bound and whole.
+TEST(SampleGameData, DrawingHeroesLeavesTheBoundRegistry) {
+    CBound<CGameDataRegistry> client;
+    BuildSampleGameData(client);
+    for (int side : {0, 1}) {
+        const std::vector<uint32_t> heroes = SampleHeroIds(side);
+        ASSERT_FALSE(heroes.empty()) << side;
+        ASSERT_TRUE(g_pGameDataRegistry.Holds(client)) << side;
+        for (uint32_t id : heroes) EXPECT_NE(FindGameRecord(CAT_UNIT, id), nullptr) << side << " " << id;
+    }
+}
 
 TEST(SampleGameFolder, EveryFileLoadsThroughTheFileIndex) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CMessageTable> table;
     IndexedFolder folder;
     ASSERT_EQ(MakeSampleGameFolder(folder.tmp.path()), 1);

@@ -32,7 +32,7 @@ protected:
         RegisterMeshResources(rm, nullptr);
         RegisterModelResources(rm);
     }
-    CErrorReport report;
+    CBound<CErrorReport> report;
     TempFolder tmp;
     // The folder is made before the resource manager indexes it.
     bool made = MakeSampleGameFolder(tmp.path()) == 1;

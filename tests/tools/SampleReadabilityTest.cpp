@@ -190,7 +190,7 @@ TEST(SampleReadability, TabsCarryWordsAndShownStaticsTheirText) {
 // Every hero's card in hero select and my-info is a portrait of its own that
 // names it; the tutorial's Knight is no green column on the green map.
 TEST(SampleReadability, HeroesHaveOwnPortraitsAndTheKnightStandsOut) {
-    CGameDataRegistry registry(false);
+    CGameDataRegistry registry;
     BuildSampleGameData(registry);
     int heroes = 0;
     std::vector<std::string> icons;

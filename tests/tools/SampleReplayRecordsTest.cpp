@@ -13,7 +13,7 @@
 #include "tools/SampleReplay.h"
 
 TEST(SampleReplayRecords, EveryRecordRoundTripsThroughItsView) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     TempFolder folder;
     ASSERT_EQ(MakeSampleGameFolder(folder.path()), 1) << report.GetText();
     ASSERT_EQ(WriteSampleReplay(folder.path()), 1) << report.GetText();

@@ -291,7 +291,7 @@ struct UiFixture {
         return label;
     }
 
-    CErrorReport report{true};
+    CBound<CErrorReport> report;
     QuadDevice device;
     FixedFont font0, font1;
     CBound<CUiManager> ui;

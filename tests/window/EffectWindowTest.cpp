@@ -39,7 +39,7 @@ TEST_F(EffectWindow, RainAndSparkFromTheSampleFolder) {
     platform::CrtSrand(1);
     ASSERT_NO_FATAL_FAILURE(OpenDevice(kSize, kSize, true));
     {
-        CErrorReport report;
+        CBound<CErrorReport> report;
         CGfxDevice& d = Device();
         CBound<CRenderStateCache> states;
         states.SetDevice(&d);

@@ -34,7 +34,7 @@ protected:
 TEST_F(ImeTextWindow, TypedKoreanIsDrawnInARealWindow) {
     ASSERT_NO_FATAL_FAILURE(OpenDevice(kWidth, kHeight, false));
     {
-        CErrorReport report;
+        CBound<CErrorReport> report;
         CGfxDevice* device = &Device();
         device->SetRenderState(RS_LIGHTING, 0);
         device->SetRenderState(RS_ZENABLE, 0);

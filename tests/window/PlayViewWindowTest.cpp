@@ -67,7 +67,7 @@ class PlayViewWindow : public RealWindowFixture {};
 TEST_F(PlayViewWindow, ALitShadowedGlowingModelOnTheGround) {
     ASSERT_NO_FATAL_FAILURE(OpenDevice(kSize, kSize, true));
     {
-        CErrorReport report;
+        CBound<CErrorReport> report;
         CGfxDevice& d = Device();
 
         std::unique_ptr<CBound<CResourceManager>> resources = SampleResources();

@@ -16,7 +16,7 @@ class SampleModelWindow : public RealWindowFixture {};
 TEST_F(SampleModelWindow, DrawsTheModelPosedInAWindow) {
     ASSERT_NO_FATAL_FAILURE(OpenDevice(128, 128, true));
     {
-        CErrorReport report;
+        CBound<CErrorReport> report;
         CGfxDevice& d = Device();
 
         std::unique_ptr<CBound<CResourceManager>> resources = SampleResources();

@@ -2,13 +2,15 @@
 // CHeadlessGameData), for the link tests of the game data.
 #pragma once
 
+#include "engine/core/ErrorReport.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tools/HeadlessGameData.h"
 #include "tools/SampleGameFolder.h"
 
-// Written before the data on it is opened.
+// Written before the data on it is opened; its report is bound before either.
 struct WrittenSampleFolder {
     WrittenSampleFolder() : made(MakeSampleGameFolder(tmp.path()) != 0) {}
+    CBound<CErrorReport> report;
     TempFolder tmp;
     bool made = false;
 };

@@ -43,8 +43,8 @@ size_t RecordCount(const CGameDataRegistry& r) {
 }
 
 TEST(GameDataRegistry, EmptyBlockStillReadsTheTablesAfterTheRecords) {
-    CErrorReport report;
-    CGameDataRegistry source(false);
+    CBound<CErrorReport> report;
+    CGameDataRegistry source;
     source.blockValue = 9;
     source.headerTexts[4] = "last";
     source.PreloadTable().names[89] = "LAST.WAV";
@@ -61,7 +61,7 @@ TEST(GameDataRegistry, EmptyBlockStillReadsTheTablesAfterTheRecords) {
     source.AddTextEntry(std::move(text));
     const std::vector<uint8_t> bytes = BlockBytes(source);
 
-    CGameDataRegistry registry;
+    CBound<CGameDataRegistry> registry;
     ASSERT_EQ(ReadBlock(registry, bytes), 1) << report.Text();
     EXPECT_EQ(RecordCount(registry), 0u);
     EXPECT_EQ(registry.blockValue, 9u);
@@ -78,9 +78,9 @@ TEST(GameDataRegistry, EmptyBlockStillReadsTheTablesAfterTheRecords) {
 }
 
 TEST(GameDataRegistry, SampleBlockRoundTripsByteForByte) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     const std::vector<uint8_t> bytes = SampleGameDataBlock();
-    CGameDataRegistry registry;
+    CBound<CGameDataRegistry> registry;
     ASSERT_EQ(ReadBlock(registry, bytes), 1) << report.Text();
     EXPECT_EQ(BlockBytes(registry), bytes);
     EXPECT_NE(registry.FindRecord(CAT_SKILL, NameHash("Blink")), nullptr);
@@ -89,22 +89,22 @@ TEST(GameDataRegistry, SampleBlockRoundTripsByteForByte) {
 }
 
 TEST(GameDataRegistry, VersionMustBeExact) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     std::vector<uint8_t> bytes = SampleGameDataBlock();
     uint32_t bits;
     std::memcpy(&bits, bytes.data(), 4);
     ++bits;  // 1.5300001
     std::memcpy(bytes.data(), &bits, 4);
-    CGameDataRegistry registry;
+    CBound<CGameDataRegistry> registry;
     EXPECT_EQ(ReadBlock(registry, bytes), 0);
     EXPECT_EQ(report.GetCode(), ERR_FILE_VERSION);
     EXPECT_EQ(RecordCount(registry), 0u);
 }
 
 TEST(GameDataRegistry, TheLaterOfTwoRecordsOfOneNameWins) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     // The registry's writer keeps one record per name: splice the second one in by hand.
-    CGameDataRegistry one(false);
+    CGameDataRegistry one;
     auto first = Item("Twice");
     first->itemWord6 = 1;
     one.AddRecord(std::move(first));
@@ -119,15 +119,15 @@ TEST(GameDataRegistry, TheLaterOfTwoRecordsOfOneNameWins) {
     const size_t itemEnd = countAt + 4 + RecordBytes(*one.Records(CAT_ITEM).Records()[0]).size();
     bytes.insert(bytes.begin() + static_cast<long>(itemEnd), secondBytes.begin(), secondBytes.end());
 
-    CGameDataRegistry registry;
+    CBound<CGameDataRegistry> registry;
     ASSERT_EQ(ReadBlock(registry, bytes), 1) << report.Text();
     ASSERT_EQ(registry.Records(CAT_ITEM).Size(), 1u);
     EXPECT_EQ(static_cast<CItemData*>(registry.FindRecord(CAT_ITEM, NameHash("Twice")))->itemWord6, 2u);
 }
 
 TEST(GameDataRegistry, CombinationKeyIgnoresOrderAndSkipsMissingMembers) {
-    CErrorReport report;
-    CGameDataRegistry source(false);
+    CBound<CErrorReport> report;
+    CGameDataRegistry source;
     const std::string high = "\xB0\xA1";  // a code page 949 syllable: bytes above 0x80 sort after ASCII
     for (const std::string& name : {std::string("Apple"), high, std::string("Zed")}) source.AddRecord(Item(name));
     auto item = [&](const std::string& name) { return source.FindRecord(CAT_ITEM, NameHash(name)); };
@@ -142,7 +142,7 @@ TEST(GameDataRegistry, CombinationKeyIgnoresOrderAndSkipsMissingMembers) {
     source.AddCombination(std::move(b));
     std::vector<uint8_t> bytes = BlockBytes(source);
 
-    CGameDataRegistry registry;
+    CBound<CGameDataRegistry> registry;
     ASSERT_EQ(ReadBlock(registry, bytes), 1) << report.Text();
     const uint32_t key = NameHash("AppleZed" + high);
     const ItemCombination* found = registry.FindCombination(key);
@@ -152,14 +152,14 @@ TEST(GameDataRegistry, CombinationKeyIgnoresOrderAndSkipsMissingMembers) {
     EXPECT_EQ(found->extraItem, nullptr);
 
     // Without "Zed" in the ITEM map the member is left out, not kept as a null.
-    CGameDataRegistry partial(false);
+    CGameDataRegistry partial;
     partial.AddRecord(Item("Apple"));
     partial.AddRecord(Item(high));
     auto c = std::make_unique<ItemCombination>();
     c->members = {partial.FindRecord(CAT_ITEM, NameHash("Apple")), partial.FindRecord(CAT_ITEM, NameHash(high))};
     c->memberKeys = {NameHash("Apple"), NameHash("Zed"), NameHash(high)};
     partial.AddCombination(std::move(c));
-    CGameDataRegistry loaded(false);
+    CGameDataRegistry loaded;
     ASSERT_EQ(ReadBlock(loaded, BlockBytes(partial)), 1);
     ASSERT_EQ(loaded.Combinations().size(), 1u);
     EXPECT_EQ(loaded.Combinations()[0]->members.size(), 2u);
@@ -167,7 +167,7 @@ TEST(GameDataRegistry, CombinationKeyIgnoresOrderAndSkipsMissingMembers) {
 }
 
 TEST(GameDataRegistry, InventorySlotsAreBounded) {
-    CGameDataRegistry registry(false);
+    CGameDataRegistry registry;
     auto entry = std::make_unique<ItemCatalogueEntry>();
     entry->code = 7;
     registry.AddCatalogueEntry(std::move(entry));
@@ -187,7 +187,7 @@ TEST(GameDataRegistry, BlockInsideAPackageAtAnOffset) {
     folder.AddPackaged("FIRST.DAT", std::vector<uint8_t>(1000, 0xEE));
     folder.AddPackaged("GAME.DAT", SampleGameDataBlock());
     folder.Manager();
-    CGameDataRegistry registry;
+    CBound<CGameDataRegistry> registry;
     ASSERT_EQ(registry.LoadDataBlock("GAME.DAT"), 1) << folder.report.Text();
     EXPECT_EQ(registry.fileName, "GAME.DAT");
     EXPECT_NE(registry.FindRecord(CAT_UNIT, NameHash("Knight")), nullptr);
@@ -206,8 +206,8 @@ TEST(GameDataRegistry, BlockInsideAPackageAtAnOffset) {
 
 TEST(GameDataRegistry, UnknownKindsFailTheLoad) {
     for (uint32_t category : {CAT_SKILL, CAT_EFFECT}) {
-        CErrorReport report;
-        CGameDataRegistry source(false);
+        CBound<CErrorReport> report;
+        CGameDataRegistry source;
         std::vector<uint8_t> bytes = BlockBytes(source);
         // Give the category one record: a kind past the last, then a few words.
         const size_t countAt = 4 + 4 + 5 * 4 + category * 4;
@@ -216,7 +216,7 @@ TEST(GameDataRegistry, UnknownKindsFailTheLoad) {
         std::vector<uint8_t> record = {static_cast<uint8_t>(kind), 0, 0, 0};
         record.resize(200, 0);
         bytes.insert(bytes.begin() + static_cast<long>(countAt + 4), record.begin(), record.end());
-        CGameDataRegistry registry;
+        CBound<CGameDataRegistry> registry;
         EXPECT_EQ(ReadBlock(registry, bytes), 0) << kind;
         EXPECT_EQ(report.GetCode(), ERR_DATA) << kind;
         EXPECT_NE(report.Text().find(CategoryLabel(category)), std::string::npos) << report.Text();
@@ -224,9 +224,9 @@ TEST(GameDataRegistry, UnknownKindsFailTheLoad) {
 }
 
 TEST(GameDataRegistry, EveryCutOfABlockFailsAndLeavesEarlierRecords) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     const std::vector<uint8_t> bytes = SampleGameDataBlock();
-    CGameDataRegistry registry;
+    CBound<CGameDataRegistry> registry;
     auto kept = Item("Kept");
     registry.AddRecord(std::move(kept));
     for (size_t n = 0; n < bytes.size(); n += (n < 400 ? 1 : 7)) {
@@ -239,7 +239,7 @@ TEST(GameDataRegistry, EveryCutOfABlockFailsAndLeavesEarlierRecords) {
 }
 
 TEST(GameDataRegistry, IsNamedByUnitAndCreateRecord) {
-    CGameDataRegistry registry(false);
+    CGameDataRegistry registry;
     auto unit = std::make_unique<CUnitData>();
     unit->name = "Hero";
     unit->unitText2 = "Blink";

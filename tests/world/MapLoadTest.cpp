@@ -48,8 +48,10 @@ MapDescription TwoByTwo() {
 }
 
 struct MapLoad : ::testing::Test {
-    TempFolder tmp;
-    CErrorReport report;
+    // Maps are found through the bound file index, as in the client.
+    IndexedFolder folder;
+    TempFolder& tmp = folder.tmp;
+    CBound<CErrorReport> report;
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         return tmp.Write(name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
     }
@@ -128,7 +130,7 @@ TEST_F(MapLoad, VersionsStampAndDataName) {
         std::string name;
         EXPECT_EQ(map.ReadMapHeader(path.c_str(), &name, nullptr, nullptr, nullptr), 0);
     }
-    CGameDataRegistry registry;
+    CBound<CGameDataRegistry> registry;
     registry.blockValue = 5;
     MapDescription d = TwoByTwo();
     d.dataFileName = "GAME.DAT";
@@ -185,7 +187,6 @@ TEST_F(MapLoad, RefusesBadSizesAndCutMapsCleanly) {
 }
 
 TEST_F(MapLoad, AMapInsideAPackageAtAnOffset) {
-    IndexedFolder folder;
     CPackageWriter package("MAPS.DRP");
     package.Add("FIRST.TXT", std::string(333, 'x'));
     package.Add("PACKED.DRM", WriteMapFile(TwoByTwo()));
@@ -203,7 +204,7 @@ TEST_F(MapLoad, AMapInsideAPackageAtAnOffset) {
 }
 
 TEST(MapContainer, NothingBeforeAMapAndNoWaterFrames) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     TestMatch test;
     CZEMMap& map = test.map;
     map.SetMinimapRect(0, 0, 100, 100);
@@ -237,7 +238,7 @@ TEST(MapContainer, MinimapRectangles) {
 }
 
 TEST(MapContainer, MinimapDrawsMarksInBatchesOfAHundred) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     platform::CGfxRecordingDevice device;
     TestMatch test(&device);
     CZEMMap& map = test.map;
@@ -288,7 +289,7 @@ TEST(MapContainer, MinimapDrawsMarksInBatchesOfAHundred) {
 }
 
 TEST(MapContainer, WaterFramesWrapAndMissingFramesChain) {
-    CErrorReport report;
+    CBound<CErrorReport> report;
     TestMatch test;
     CZEMMap& map = test.map;
     EXPECT_EQ(map.CreateWater(3, 3.0f, "WATER%02d.DDS"), 0);

@@ -38,7 +38,7 @@ struct TerrainPass : ::testing::Test {
             if (line.rfind("Draw", 0) == 0) ++n;
         return n;
     }
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CapturingGfxDevice device;
     TestMatch testMatch{&device};
     CSpatialTree& tree = testMatch.map.tree;
@@ -260,7 +260,7 @@ struct GlGround {
 
     uint32_t side;
     std::unique_ptr<platform::CGfxGlDevice> device;
-    CErrorReport report;
+    CBound<CErrorReport> report;
     std::unique_ptr<CTerrainEngine> engine;
     bool built = false;
 };

@@ -102,9 +102,9 @@ struct TriggerFixture : ::testing::Test {
     }
 
     float clock = 0;
-    CErrorReport errors;
+    CBound<CErrorReport> errors;
     CBound<CMessageTable> messages;
-    CGameDataRegistry registry;
+    CBound<CGameDataRegistry> registry;
     CTestAreas areas;
     TestMatch testMatch;
     CGameCommandManager& commands = testMatch.commands;

@@ -97,8 +97,8 @@ struct WorldFixture : ::testing::Test {
         return u;
     }
 
-    CErrorReport report;
-    CGameDataRegistry registry;
+    CBound<CErrorReport> report;
+    CBound<CGameDataRegistry> registry;
     TestMatch testMatch;
     CGameCommandManager& commands = testMatch.commands;
     CSpatialTree& tree = testMatch.map.tree;

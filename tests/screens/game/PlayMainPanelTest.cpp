@@ -36,6 +36,7 @@
 #include "screens/game/UnitInfoWindow.h"
 #include "tests/fixtures/CapturingGfxDevice.h"
 #include "tests/fixtures/HeldTexture.h"
+#include "tests/fixtures/ServiceStandIn.h"
 #include "tests/fixtures/StubTexture.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tools/WorldHarness.h"

@@ -27,6 +27,7 @@
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/HeldTexture.h"
+#include "tests/fixtures/ServiceStandIn.h"
 #include "tools/RecordingEffect.h"
 #include "tools/WorldHarness.h"
 #include "tests/ui/RecordingScreenHost.h"

@@ -51,7 +51,7 @@ struct PreviewServices {
         : resources(MakeSampleResources(SampleFolder(), device, shaders)) {
         states.SetDevice(device);
     }
-    CErrorReport report;
+    CBound<CErrorReport> report;
     CBound<CMessageTable> messages;
     CBound<CRenderStateCache> states;
     std::unique_ptr<CBound<CResourceManager>> resources;

@@ -134,6 +134,8 @@ protected:
         return frames;
     }
 
+    // The sample tables, as the client loads them from its folder's
+    // PROTOCOL.DAT: what the tests open sealed records with.
     CProtocolTables tables;
     CFakeGameServer login;
     CFakeGameServer game;

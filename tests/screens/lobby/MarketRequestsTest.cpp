@@ -51,7 +51,7 @@ protected:
         return built;
     }
 
-    CGameDataRegistry registry{false};
+    CGameDataRegistry registry;
     InventoryTable inventory{};
     MarketRequestState state;
     Bytes bytes;

@@ -37,7 +37,7 @@ protected:
     }
     const ItemCatalogueEntry& Record(uint32_t id) { return *registry.FindItemRecord(id); }
 
-    CGameDataRegistry registry{false};
+    CGameDataRegistry registry;
     CBound<CMessageTable> messages;
 };
 

@@ -219,7 +219,7 @@ TEST_F(MyInfoFlow, HeroButtonsShowTheirCardsAndTheHeroOnShow) {
 }
 
 TEST(MyInfoHeroListsTest, SplitsBySideAndHiddenAndStopsAtTheButtons) {
-    CGameDataRegistry registry(false);
+    CGameDataRegistry registry;
     auto add = [&registry](const std::string& name, uint32_t flags) {
         CUnitData& u = registry.AddNamed(std::make_unique<CUnitData>(), name);
         u.flags = flags;
