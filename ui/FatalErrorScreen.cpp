@@ -44,7 +44,7 @@ void CFatalErrorScreen::Render() {
     if (!device) return;
     device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColor, 1.0f, 0);
     if (device->BeginScene() != platform::GFX_OK) return;
-    if (g_pUiManager) g_pUiManager->RenderWindows();
+    g_pUiManager->RenderWindows();
     device->EndScene();
 }
 

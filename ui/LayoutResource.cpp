@@ -14,7 +14,9 @@ void CLayoutResource::DeleteWindow() {
     if (!window) return;
     m_window = nullptr;
     window->SetLayoutResource(nullptr);
-    if (g_pUiManager)
+    // The application's resource manager outlives its UI manager: a layout
+    // released after the UI manager's end deletes its window itself.
+    if (g_pUiManager.IsBound())
         g_pUiManager->DeleteWindow(window);
     else
         delete window;
@@ -27,7 +29,7 @@ int CLayoutResource::Load(const char* path, int) {
     }
     m_window->SetLayoutResource(this);
     if (!m_window->LoadLayout(path, Offset(), Size())) return 0;
-    if (g_pUiManager) g_pUiManager->AddLowerWindow(m_window);
+    g_pUiManager->AddLowerWindow(m_window);
     SetState(1);
     return 1;
 }

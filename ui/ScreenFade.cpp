@@ -73,7 +73,7 @@ uint64_t CScreenFade::AddToDigest(uint64_t digest) const {
 }
 
 void CScreenFade::Render() {
-    platform::CGfxDevice* device = g_pUiManager ? g_pUiManager->Device() : nullptr;
+    platform::CGfxDevice* device = g_pUiManager->Device();
     if (!m_drawn || !device) return;
     using namespace platform;
     // Only the states that differ are changed, and those are put back after the draw.
@@ -100,7 +100,7 @@ UiColor ItemLevelTint(int level) {
 
 void DrawItemLevelFrame(int level, bool withText, uint32_t fontIndex, float x, float y, float width, float height,
                         CResource* frameTexture) {
-    if (level <= 0 || !g_pUiManager) return;
+    if (level <= 0) return;
     g_pUiManager->DrawQuad(PackColor(ItemLevelTint(level)), nullptr, UiImageOf(frameTexture).texture, x - 3, y - 3,
                            width + 6, height + 6);
     if (!withText) return;

@@ -14,7 +14,8 @@
 CUiEditBox::CUiEditBox() { m_typeId = UI_TYPE_EDITBOX; }
 
 CUiEditBox::~CUiEditBox() {
-    if (IsFocus()) LoseFocus();
+    // Gone with the manager's binding when the manager's own destructor deletes it.
+    if (g_pUiManager.IsBound() && IsFocus()) LoseFocus();
 }
 
 void CUiEditBox::Create(CUiObject* parent, const std::string& name, float x, float y, float width, float height,
@@ -23,7 +24,7 @@ void CUiEditBox::Create(CUiObject* parent, const std::string& name, float x, flo
     m_editStyle = style;
 }
 
-bool CUiEditBox::IsFocus() const { return g_pUiManager && g_pUiManager->Focus() == this; }
+bool CUiEditBox::IsFocus() const { return g_pUiManager->Focus() == this; }
 
 void CUiEditBox::LoseFocus() {
     ClearFlags(UI_FOCUS);
@@ -34,7 +35,7 @@ void CUiEditBox::LoseFocus() {
 
 void CUiEditBox::OnFocusGained() {
     m_caretTimer = kCaretAtFocus;
-    if (g_pUiManager) g_pUiManager->Ime().SetEditBuffer(m_buffer, kBufferSize);
+    g_pUiManager->Ime().SetEditBuffer(m_buffer, kBufferSize);
 }
 
 void CUiEditBox::SetByteLimit(int bytes) { m_byteLimit = std::clamp(bytes, 1, static_cast<int>(kBufferSize) - 1); }
@@ -71,7 +72,7 @@ CUiObject* CUiEditBox::ProcessInput(float dt, CZEMDXInput& input) {
     m_caretTimer += dt;
     const bool anyPress = input.MousePressed(0) || input.MousePressed(1) || input.MousePressed(2);
     if (m_pointerInside && input.MousePressed(0) && HasFlags(UI_POINTER_OVER)) {
-        if (g_pUiManager) g_pUiManager->SetFocus(this);
+        g_pUiManager->SetFocus(this);
     } else if (!m_pointerInside && anyPress) {
         LoseFocus();
     }
@@ -95,7 +96,7 @@ CUiObject* CUiEditBox::ProcessInput(float dt, CZEMDXInput& input) {
 
 std::string CUiEditBox::ShownText() const {
     std::string text(m_buffer);
-    if (HasFlags(UI_FOCUS) && g_pUiManager && IsFocus()) text += g_pUiManager->Ime().GetComposition();
+    if (HasFlags(UI_FOCUS) && IsFocus()) text += g_pUiManager->Ime().GetComposition();
     if (!IsPassword()) return text;
     // One star per character, a two-byte character being one.
     size_t characters = 0;

@@ -34,7 +34,8 @@ bool PointerLeft(CUiObject& element, CZEMDXInput& input) {
 CUiFramedWindow::CUiFramedWindow() = default;
 
 CUiFramedWindow::~CUiFramedWindow() {
-    if (g_pUiManager && g_pUiManager->Tooltip() == this) g_pUiManager->SetTooltip(nullptr);
+    // Gone with the manager's binding when the manager's own destructor deletes it.
+    if (g_pUiManager.IsBound() && g_pUiManager->Tooltip() == this) g_pUiManager->SetTooltip(nullptr);
 }
 
 int CUiFramedWindow::OnLayoutLoaded() {
@@ -76,7 +77,7 @@ void CUiFramedWindow::LayOutTooltip(CZEMDXInput& input) {
     const UiPoint c = CornerSize();
     m_text->SetPosition(c.x, c.y);
     m_text->SetSize(width, text.y);
-    if (g_pUiManager && g_pUiManager->TooltipShowFlag()) {
+    if (g_pUiManager->TooltipShowFlag()) {
         platform::CursorPoint cursor{};
         input.GetCursor(&cursor);
         SetPosition(static_cast<float>(cursor.x), static_cast<float>(cursor.y) + 20);
@@ -87,7 +88,7 @@ void CUiFramedWindow::LayOutTooltip(CZEMDXInput& input) {
 
 CUiObject* CUiFramedWindow::ProcessInput(float dt, CZEMDXInput& input) {
     m_hoverTime += dt;
-    CUiObject* target = g_pUiManager ? g_pUiManager->TooltipTarget() : nullptr;
+    CUiObject* target = g_pUiManager->TooltipTarget();
     if (!target || !m_text) {
         AddFlags(UI_NOT_DRAWN);
         m_shown = nullptr;

@@ -185,7 +185,7 @@ void CUiListBox::DrawItems(const UiPoint& origin) {
     const uint64_t shown = static_cast<uint64_t>(m_rows) * m_columns;
     const float shift = HasFlags(kStyleTextPastScrollBar) ? m_scrollBarWidth : 0.0f;
     const float lineHeight = static_cast<float>(m_font->LineHeight());
-    if (m_selected >= 0 && !HasFlags(kStyleNoSelectionQuad) && g_pUiManager) {
+    if (m_selected >= 0 && !HasFlags(kStyleNoSelectionQuad)) {
         const uint64_t s = static_cast<uint64_t>(m_selected);
         if (s >= first && s < first + shown)
             g_pUiManager->DrawQuad(PackColor(m_selectionColour), nullptr, nullptr, origin.x,
@@ -211,7 +211,7 @@ void CUiListBox::DrawHint(const UiPoint& origin) {
         m_hintRow = m_hoverRow;
         return;
     }
-    if (!g_pUiManager || g_pUiManager->DrawTimersRun()) m_hoverTime += m_dt;
+    if (g_pUiManager->DrawTimersRun()) m_hoverTime += m_dt;
     if (!(m_hoverTime > kHintDelay) || !m_font || !(m_textAlpha > 0.0f)) return;
     const int32_t index = ItemAtPoint(m_cursor);
     if (index < 0) return;

@@ -424,5 +424,5 @@ void CUiBlinkImage::Pulse(float dt) {
 }
 
 void CUiBlinkImage::Draw(float x, float y, float width, float height) const {
-    if (g_pUiManager) g_pUiManager->DrawQuad(PackColor(colour), nullptr, texture, x, y, width, height);
+    g_pUiManager->DrawQuad(PackColor(colour), nullptr, texture, x, y, width, height);
 }

@@ -72,11 +72,11 @@ void CUiMessageBox::Show(const std::string& text, int mode) {
 std::string CUiMessageBox::Text() const { return TextStatic() ? TextStatic()->GetText() : std::string(); }
 
 void CUiMessageBox::SetDimAlpha(float alpha) {
-    if (g_pUiManager && g_pUiManager->MessageBox() == this && !HasFlags(UI_HIDDEN)) g_pUiManager->ShowMessageBox(alpha);
+    if (g_pUiManager->MessageBox() == this && !HasFlags(UI_HIDDEN)) g_pUiManager->ShowMessageBox(alpha);
 }
 
 void CUiMessageBox::HideBox() {
-    if (g_pUiManager && g_pUiManager->MessageBox() == this)
+    if (g_pUiManager->MessageBox() == this)
         g_pUiManager->HideMessageBox();
     else
         AddFlags(UI_HIDDEN);

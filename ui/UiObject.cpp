@@ -12,12 +12,14 @@
 
 CUiObject::CUiObject() {
     ResetUv();
-    m_font = g_pUiManager ? g_pUiManager->GetFont(0) : nullptr;
+    m_font = g_pUiManager->GetFont(0);
 }
 
 CUiObject::~CUiObject() {
     if (HasCommonImage()) ReleaseImage();
-    if (g_pUiManager) g_pUiManager->OnElementDestroyed(this);
+    // The manager deletes the windows still in its layers from its own
+    // destructor, after its binding has ended: there is nobody left to tell.
+    if (g_pUiManager.IsBound()) g_pUiManager->OnElementDestroyed(this);
     // Windows delete their children; the list only forgets them here.
     m_children.clear();
 }
@@ -47,7 +49,7 @@ CUiObject* CUiObject::ProcessInput(float, CZEMDXInput&) { return nullptr; }
 void CUiObject::Render() { RenderQuad(m_uv); }
 
 void CUiObject::RenderQuad(const float* uv) {
-    if (!(m_colour.a > 0.0f) || !g_pUiManager) return;
+    if (!(m_colour.a > 0.0f)) return;
     float x = m_position.x, y = m_position.y;
     if (m_parent) {
         UiPoint base = m_parent->GetAbsolutePos();
@@ -58,9 +60,9 @@ void CUiObject::RenderQuad(const float* uv) {
 }
 
 void CUiObject::SetFont(uint32_t index) {
-    if (!g_pUiManager || index >= g_pUiManager->FontCount()) index = 0;
+    if (index >= g_pUiManager->FontCount()) index = 0;
     m_fontIndex = index;
-    m_font = g_pUiManager ? g_pUiManager->GetFont(index) : nullptr;
+    m_font = g_pUiManager->GetFont(index);
 }
 
 void CUiObject::CreateForLayout(CUiWindow* window, const std::string& name) { Create(window, name, 0, 0, 0, 0, 0); }

@@ -21,7 +21,7 @@ void CUiPopupMenu::Create(const std::string& name) {
     m_list.ScrollBar().AddFlags(UI_HIDDEN);
     AddPreBound(&m_list);
     AddChild(&m_list);
-    if (g_pUiManager) g_pUiManager->AddLowerWindow(this);
+    g_pUiManager->AddLowerWindow(this);
 }
 
 void CUiPopupMenu::AddItem(const std::string& text, const UiColor& colour) {

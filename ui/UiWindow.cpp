@@ -31,7 +31,8 @@ CUiWindow::CUiWindow() { m_typeId = UI_TYPE_WINDOW; }
 
 CUiWindow::~CUiWindow() {
     if (m_layout) m_layout->ForgetWindow();
-    if (g_pUiManager) g_pUiManager->RemoveWindow(this);
+    // Gone with the manager's binding when the manager's own destructor deletes it.
+    if (g_pUiManager.IsBound()) g_pUiManager->RemoveWindow(this);
     // Pre-bound controls are members of the derived window and may already be
     // gone: they are recognised by address only and left alone.
     for (auto it = m_children.begin(); it != m_children.end();) {

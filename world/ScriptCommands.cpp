@@ -189,7 +189,7 @@ uint32_t CScriptCheckStat::Check(float) {
 }
 
 uint32_t CScriptCheckClickUi::Check(float) {
-    if (!g_pUiManager || !g_pScriptHost) return 0;
+    if (!g_pScriptHost) return 0;
     CUiWindow* found = g_pUiManager->FindWindow(window);
     CUiObject* child = found ? found->FindChild(control) : nullptr;
     return child && g_pScriptHost->MouseClicked(button) && child->HasFlags(UI_POINTER_OVER) ? 1 : 0;

@@ -413,7 +413,7 @@ void CScriptManager::DrawFlicker() {
         m_flickerPhase = 0;
         m_flickerFalling = false;
     }
-    platform::CGfxDevice* device = g_pUiManager ? g_pUiManager->Device() : nullptr;
+    platform::CGfxDevice* device = g_pUiManager->Device();
     if (!device) return;
     SetRenderStateCached(*device, platform::RS_LIGHTING, 0);
     SetRenderStateCached(*device, platform::RS_ZWRITEENABLE, 0);

@@ -51,7 +51,9 @@ float SpeedStep(uint32_t heroClass, int32_t level) {
 
 // The editor keeps the record's own skills and says so.
 void ShowSkillMismatch(const std::string& unitName) {
-    auto* box = g_pUiManager ? dynamic_cast<IMessageBoxHost*>(g_pUiManager->MessageBox()) : nullptr;
+    // The world harness and the other headless tools load units with no UI to tell.
+    if (!g_pUiManager.IsBound()) return;
+    auto* box = dynamic_cast<IMessageBoxHost*>(g_pUiManager->MessageBox());
     if (!box) return;
     static const std::string format = platform::Utf8ToCp949("스킬 정보가 맞지 않습니다.[유닛명 : %s]\n");
     ShowMessageBox(*box, FormatText(format, unitName).c_str(), 1, 1);

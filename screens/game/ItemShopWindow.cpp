@@ -36,7 +36,7 @@ const float kFullUv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
 
 // A play-resource picture stretched over a control in white.
 void DrawOver(CUiObject& control, int texture) {
-    if (!g_pUiManager || !g_pPlayResources) return;
+    if (!g_pPlayResources) return;
     const UiImageInfo image = UiImageOf(g_pPlayResources->textures[static_cast<size_t>(texture)]);
     if (!image.texture) return;
     const UiPoint at = control.GetAbsolutePos();

@@ -63,7 +63,6 @@ void CountBadgePlace(float x, float y, float width, float height, float* boxX, f
 }
 
 void DrawCountBadge(CUiObject& control, int32_t number) {
-    if (!g_pUiManager) return;
     const UiPoint at = control.GetAbsolutePos();
     float x = 0, y = 0;
     CountBadgePlace(at.x, at.y, control.Size().x, control.Size().y, &x, &y);
@@ -74,7 +73,7 @@ void DrawCountBadge(CUiObject& control, int32_t number) {
 
 void DrawCooldownOverlay(CUiObject& control, float elapsed, float total, CResource* atlas) {
     const CooldownCell cell = CooldownAtlasCell(elapsed, total);
-    if (!cell.drawn || !g_pUiManager) return;
+    if (!cell.drawn) return;
     // Corners in strip order: top left, top right, bottom left, bottom right.
     const float uv[8] = {cell.u, cell.v, cell.u + kCellSize, cell.v, cell.u, cell.v + kCellSize,
                          cell.u + kCellSize, cell.v + kCellSize};

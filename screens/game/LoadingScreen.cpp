@@ -635,17 +635,15 @@ void CLoadingScreen::Render() {
     // Under an opaque fade (the screen's first frame, the end of the fade-out)
     // nothing else shows.
     const bool covered = m_fade.Drawn() && m_fade.Colour().a >= 1.0f;
-    if (g_pUiManager) {
-        if (!covered) {
-            g_pUiManager->BeginDraw();
-            m_picture.Render();
-            g_pUiManager->EndDraw();
-            g_pUiManager->RenderWindows();
-        }
+    if (!covered) {
         g_pUiManager->BeginDraw();
-        m_fade.Render();
+        m_picture.Render();
         g_pUiManager->EndDraw();
+        g_pUiManager->RenderWindows();
     }
+    g_pUiManager->BeginDraw();
+    m_fade.Render();
+    g_pUiManager->EndDraw();
     device->EndScene();
     // The loader thread gets the processor while the picture stands.
     if (IScreenHost* host = ScreenHost()) host->Sleep(10);

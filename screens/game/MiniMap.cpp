@@ -131,7 +131,7 @@ void CMiniMapSightStatic::Render() {
     // white square hiding the map and the frame drawn on it.
     if (Image()) CUiStatic::Render();
     float u0, v0, u1, v1;
-    if (FogShown() && g_pUiManager && sightGrid->TextureArea(&u0, &v0, &u1, &v1)) {
+    if (FogShown() && sightGrid->TextureArea(&u0, &v0, &u1, &v1)) {
         // The texture's first row is the map's z = 0, the minimap's bottom row.
         const float uv[8] = {u0, v1, u1, v1, u0, v0, u1, v0};
         const UiPoint at = GetAbsolutePos();

@@ -206,10 +206,7 @@ void COptionsWindow::OnLButtonClick(CUiObject* control) {
         slider->SetPosition(SnapStep(slider->Value(), kSliderSpecs[index].maximum));
         ApplyGroup(GROUP_VIDEO);
     } else if (control == m_close) {
-        if (g_pUiManager)
-            g_pUiManager->ShowWindow(this, false);
-        else
-            AddFlags(UI_HIDDEN);
+        g_pUiManager->ShowWindow(this, false);
         m_closed = 1;
     } else if (control == m_default) {
         if (COptions* o = Options()) o->SetDefaults();

@@ -278,7 +278,7 @@ void CPlayMainPanel::HoldItem(CInventoryItem* held, int32_t index, int32_t holde
     // Shown the manager's way, on top of its layer: a panel or shop clicked
     // since the match began stands above it otherwise, and the icon vanishes
     // just where it is put down.
-    if (g_pUiManager) g_pUiManager->ShowWindow(&dragIcon, true);
+    g_pUiManager->ShowWindow(&dragIcon, true);
     m_play.SetInputMode(MODE_ITEM_HELD);
     m_pendingSkill = nullptr;
     PlayPanelSound(CPlayResources::SND_PICKUP_ITEM);

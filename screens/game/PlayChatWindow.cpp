@@ -44,7 +44,7 @@ int CPlayChatWindow::BindControls() {
     Close();
     SetListAlphas(0.0f, kBackgroundAlpha);
     m_scroll->SetAlpha(kBackgroundAlpha, false);
-    if (g_pUiManager) g_pUiManager->SetFocus(nullptr);
+    g_pUiManager->SetFocus(nullptr);
     m_edit->SetByteLimit(kEditLimit);
     return 1;
 }
@@ -66,14 +66,14 @@ void CPlayChatWindow::SetTarget(uint32_t target) {
     if (m_to)
         m_to->SetText(target == TARGET_ALL ? std::string(GetMessageText(MSG_CHAT_SEND_TO_ALL))
                                            : platform::Cp949Cut(ChatTeamLabel(), kLabelBytes));
-    if (g_pUiManager && m_edit) g_pUiManager->SetFocus(m_edit);
+    if (m_edit) g_pUiManager->SetFocus(m_edit);
 }
 
 void CPlayChatWindow::ToggleTarget() {
     if (EditFocused()) SetTarget(m_target == TARGET_TEAM ? TARGET_ALL : TARGET_TEAM);
 }
 
-bool CPlayChatWindow::EditFocused() const { return g_pUiManager && m_edit && g_pUiManager->Focus() == m_edit; }
+bool CPlayChatWindow::EditFocused() const { return m_edit && g_pUiManager->Focus() == m_edit; }
 
 bool CPlayChatWindow::IsOpen() const { return m_main && !m_main->HasFlags(UI_HIDDEN); }
 
@@ -83,7 +83,7 @@ void CPlayChatWindow::OnEnter(CUiObject*) {
 }
 
 void CPlayChatWindow::SendLine() {
-    if (!m_edit || !g_pUiManager) return;
+    if (!m_edit) return;
     if (EditFocused() && m_owner.InputMode() == CPlayScreen::INPUT_CHAT) {
         const std::string typed = m_edit->GetText();
         const ChatRecord* record = nullptr;
@@ -147,20 +147,18 @@ CUiObject* CPlayChatWindow::ProcessInput(float dt, CZEMDXInput& input) {
 void CPlayChatWindow::OnLButtonClick(CUiObject*) {
     if (!IsOpen()) return;
     Wake();
-    if (g_pUiManager && m_edit) g_pUiManager->SetFocus(m_edit);
+    if (m_edit) g_pUiManager->SetFocus(m_edit);
 }
 
 void CPlayChatWindow::Open() {
     ClearFlags(UI_HIT_DRAG_AREA);
     for (CUiStatic* s : {m_main, m_to, m_alarm})
         if (s) s->ClearFlags(UI_HIDDEN);
-    if (g_pUiManager) g_pUiManager->BringToFront(this);
+    g_pUiManager->BringToFront(this);
     if (m_edit) {
         m_edit->ClearFlags(UI_HIDDEN);
-        if (g_pUiManager) {
-            g_pUiManager->SetFocus(m_edit);
-            g_pUiManager->Ime().SetCaretRect(m_candidateX, m_candidateY, 1, static_cast<int32_t>(m_edit->Size().y));
-        }
+        g_pUiManager->SetFocus(m_edit);
+        g_pUiManager->Ime().SetCaretRect(m_candidateX, m_candidateY, 1, static_cast<int32_t>(m_edit->Size().y));
     }
     if (m_list) m_list->ClearFlags(UI_HIT_DRAG_AREA);
     Wake();
@@ -170,10 +168,8 @@ void CPlayChatWindow::Close() {
     AddFlags(UI_HIT_DRAG_AREA);
     for (CUiStatic* s : {m_main, m_to, m_alarm})
         if (s) s->AddFlags(UI_HIDDEN);
-    if (g_pUiManager) {
-        g_pUiManager->SetFocus(nullptr);
-        g_pUiManager->Ime().SetEditText("");
-    }
+    g_pUiManager->SetFocus(nullptr);
+    g_pUiManager->Ime().SetEditText("");
     if (m_edit) {
         m_edit->SetText("");
         m_edit->AddFlags(UI_HIDDEN);

@@ -41,7 +41,7 @@ bool LastIsHold(const COrderList& list) {
 
 // A window of the lower layer in front, or hidden and sent back.
 void ShowInFront(CUiWindow* window, bool show) {
-    if (!window || !g_pUiManager) return;
+    if (!window) return;
     g_pUiManager->ShowWindow(window, show);
     if (show)
         g_pUiManager->BringToFront(window);
@@ -64,9 +64,7 @@ CZEMDXInput* CPlayScreen::InputDevice() {
     return host ? &host->Input() : nullptr;
 }
 
-void CPlayScreen::SetCursor(int32_t n) {
-    if (g_pUiManager) g_pUiManager->SetCursor(n);
-}
+void CPlayScreen::SetCursor(int32_t n) { g_pUiManager->SetCursor(n); }
 
 CWorldObject* CPlayScreen::PanelObject() {
     if (CWorldObject* shown = m_mainPanel ? m_mainPanel->GetSelectedObject() : nullptr;
@@ -379,7 +377,7 @@ void CPlayScreen::UpdateControlGroups() {
 
 void CPlayScreen::HandleTabAndEsc() {
     CZEMDXInput* in = InputDevice();
-    if (!in || !g_pUiManager) return;
+    if (!in) return;
     IMessageBoxHost* box = MessageBox();
     const bool boxShown = box && box->Visible();
     if (in->KeyPressed(DIK_TAB) && !m_selection.selected.empty()) {

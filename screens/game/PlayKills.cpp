@@ -71,8 +71,7 @@ void CPlayScreen::ShowRevivalTip() {
     if (tips == 0) return;
     m_revivalTip = host->GameTip(static_cast<size_t>(platform::CrtRand()) % tips);
     int32_t width = 0, height = 0;
-    if (IUiFont* font = g_pUiManager ? g_pUiManager->GetFont(kRevivalTipFont) : nullptr)
-        font->Measure(m_revivalTip, &width, &height);
+    if (IUiFont* font = g_pUiManager->GetFont(kRevivalTipFont)) font->Measure(m_revivalTip, &width, &height);
     const float panelHeight = m_mainPanel ? m_mainPanel->Size().y : 0.0f;
     // Held until the hero is back.
     SetCentreNotice(m_revivalTip.c_str(), static_cast<int32_t>((kScreenWidth - static_cast<float>(width)) * 0.5f),

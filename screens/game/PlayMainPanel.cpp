@@ -87,7 +87,8 @@ CPlayMainPanel::CPlayMainPanel(CPlayScreen& play) : m_play(play) {
 CPlayMainPanel::~CPlayMainPanel() {
     // The viewer outlives the portrait that owns its picture.
     DetachPortrait();
-    if (g_pUiManager) g_pUiManager->RemoveWindow(&dragIcon);
+    // Gone with the manager's binding when the manager's own destructor deletes the panel.
+    if (g_pUiManager.IsBound()) g_pUiManager->RemoveWindow(&dragIcon);
     if (g_pResourceManager) {
         g_pResourceManager->ReleaseResource(keyNumber1);
         g_pResourceManager->ReleaseResource(keyNumber2);

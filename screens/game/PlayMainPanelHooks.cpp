@@ -21,7 +21,7 @@ int CPlayScreen::LoadMainPanel() {
     // The game-over picture stands above the panel.
     SetMainPanelHeight(static_cast<int32_t>(m_mainPanel->Size().y));
     // The carried item's icon draws over the panel.
-    if (g_pUiManager) g_pUiManager->AddLowerWindow(&m_mainPanel->dragIcon);
+    g_pUiManager->AddLowerWindow(&m_mainPanel->dragIcon);
     CreateGroundMarker();
     return 1;
 }

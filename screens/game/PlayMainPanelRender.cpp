@@ -76,7 +76,7 @@ void CPlayMainPanel::Render() {
     }
     if (HasFlags(UI_HIDDEN | UI_NOT_DRAWN)) return;
     CUiWindow::Render();
-    if (!g_pUiManager || !unit) return;
+    if (!unit) return;
 
     for (size_t i = 0; i < item.size(); ++i) {
         CUiButton* button = item[i];

@@ -36,7 +36,7 @@ bool LoadWindow(Window*& window, CResource*& layout, Window* made, const char* n
 
 // Hidden behind the other windows of the lower layer until asked for.
 void Stow(CUiWindow* window) {
-    if (!window || !g_pUiManager) return;
+    if (!window) return;
     g_pUiManager->ShowWindow(window, false);
     g_pUiManager->SendToBack(window);
 }

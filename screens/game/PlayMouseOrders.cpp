@@ -46,7 +46,7 @@ void CPlayScreen::InputModeNormal() {
     if (!host || !in) return;
     const bool watching = world.gameMode == 3 || world.gameMode == 4;
     UpdateObjectAlert(m_timer.Dt());
-    if (g_pUiManager) g_pUiManager->SetTooltipsOn(1);
+    g_pUiManager->SetTooltipsOn(1);
     CursorPoint cursor{};
     in->GetCursor(&cursor);
     const int32_t edge = EdgeCursor(cursor, static_cast<int32_t>(host->BackBufferWidth()),

@@ -172,18 +172,15 @@ int CPlayResources::Load() {
         Release();
         return 0;
     }
-    if (g_pUiManager) {
-        g_pUiManager->SetTooltip(Tooltip());
-        g_pUiManager->SetMessageBox(MessageBox());
-        // Drawn last, above every screen's windows.
-        g_pUiManager->AddUpperWindow(Tooltip());
-        g_pUiManager->AddUpperWindow(MessageBox());
-    }
+    g_pUiManager->SetTooltip(Tooltip());
+    g_pUiManager->SetMessageBox(MessageBox());
+    // Drawn last, above every screen's windows.
+    g_pUiManager->AddUpperWindow(Tooltip());
+    g_pUiManager->AddUpperWindow(MessageBox());
     return 1;
 }
 
 int CPlayResources::LoadCursors() {
-    if (!g_pUiManager) return 1;
     // An empty entry keeps its place: the position is the number screens select.
     for (uint32_t id : kCursorIds) g_pUiManager->LoadCursor(id);
     return 1;

@@ -222,10 +222,8 @@ int CPlayScreen::LoadLayouts() {
             m_helpWindow = nullptr;
             return 0;
         }
-        if (g_pUiManager) {
-            g_pUiManager->ShowWindow(m_helpWindow, false);
-            g_pUiManager->SendToBack(m_helpWindow);
-        }
+        g_pUiManager->ShowWindow(m_helpWindow, false);
+        g_pUiManager->SendToBack(m_helpWindow);
     }
     if (!LoadMenuLayouts()) return 0;
     if (!LoadMainPanel() || !LoadInputLayouts()) return 0;
@@ -549,12 +547,10 @@ void CPlayScreen::BeginLeave(int target) {
 }
 
 void CPlayScreen::HideWindowsForLeave() {
-    if (g_pUiManager) {
-        for (CUiWindow* window : std::initializer_list<CUiWindow*>{m_unitInfo, m_shopWindow, m_combineList, m_gameMenu,
-                                                                    m_optionsWindow})
-            if (window) g_pUiManager->ShowWindow(window, false);
-        if (m_mainPanel) g_pUiManager->ShowWindow(&m_mainPanel->dragIcon, false);
-    }
+    for (CUiWindow* window :
+         std::initializer_list<CUiWindow*>{m_unitInfo, m_shopWindow, m_combineList, m_gameMenu, m_optionsWindow})
+        if (window) g_pUiManager->ShowWindow(window, false);
+    if (m_mainPanel) g_pUiManager->ShowWindow(&m_mainPanel->dragIcon, false);
     if (m_chatWindow) m_chatWindow->Close();
 }
 

@@ -70,7 +70,7 @@ constexpr uint32_t kBuildingClass = 0x2u;
 
 CWorldObjectManager& World() { return BoundWorld(); }
 
-IUiFont* UiFont(uint32_t index) { return g_pUiManager ? g_pUiManager->GetFont(index) : nullptr; }
+IUiFont* UiFont(uint32_t index) { return g_pUiManager->GetFont(index); }
 
 void PushQuad(std::vector<UiVertex>& out, float x, float y, float w, float h, uint32_t argb) {
     // The half-pixel rule: pre-transformed corners cover whole pixels.
@@ -89,7 +89,6 @@ public:
 
     void DrawSprite(CGfxTexture* texture, const float* uv, float x, float y, float width, float height,
                     uint32_t argb) override {
-        if (!g_pUiManager) return;
         float corners[8] = {0, 0, 1, 0, 0, 1, 1, 1};
         if (uv) {
             const float set[8] = {uv[0], uv[1], uv[2], uv[1], uv[0], uv[3], uv[2], uv[3]};
@@ -245,11 +244,9 @@ void CPlayScreen::Render() {
     if (device->BeginScene() != GFX_OK) return;
     RenderWorld(*device, glow);
     RenderOverlays(*device);
-    if (g_pUiManager) {
-        g_pUiManager->BeginDraw();
-        m_fade.Render();
-        g_pUiManager->EndDraw();
-    }
+    g_pUiManager->BeginDraw();
+    m_fade.Render();
+    g_pUiManager->EndDraw();
     device->EndScene();
 }
 
@@ -420,7 +417,7 @@ void CPlayScreen::RenderOverlays(CGfxDevice& device) {
 }
 
 void CPlayScreen::DrawGameOverPicture() {
-    if (GameOver() != 1 || !g_pUiManager) return;
+    if (GameOver() != 1) return;
     CGfxTexture* picture =
         PlayTexture(WinningTeam() == World().localTeam ? CPlayResources::TEX_VICTORY : CPlayResources::TEX_DEFEAT);
     if (!picture) return;
@@ -444,9 +441,9 @@ void CPlayScreen::DrawStatistics() {
     std::snprintf(line, sizeof line, "%d X %d X %dBit (%.2f FPS) %s", static_cast<int>(host->BackBufferWidth()),
                   static_cast<int>(host->BackBufferHeight()), static_cast<int>(m_context.colorBits),
                   static_cast<double>(m_fps.Fps()), skin ? "Use SkinShader" : "No SkinShader");
-    if (g_pUiManager) g_pUiManager->BeginDraw();
+    g_pUiManager->BeginDraw();
     font->Draw(10, 30, line, kStatisticsColour);
-    if (g_pUiManager) g_pUiManager->EndDraw();
+    g_pUiManager->EndDraw();
 }
 
 void CPlayScreen::ReadReplayKeys() {
@@ -529,7 +526,7 @@ void CPlayScreen::FlushUnitBars(BarBatch& batch) {
     CGfxDevice* device = GetDevice();
     if (!device || batch.frames.empty()) return;
     SetTextureCached(*device, 1, nullptr);
-    if (g_pUiManager) g_pUiManager->BeginDraw();
+    g_pUiManager->BeginDraw();
     SetRenderStateCached(*device, RS_ALPHABLENDENABLE, 1);
     SetRenderStateCached(*device, RS_ZENABLE, 0);
     SetRenderStateCached(*device, RS_LIGHTING, 0);
@@ -542,7 +539,7 @@ void CPlayScreen::FlushUnitBars(BarBatch& batch) {
                             sizeof(UiVertex));
     if (IUiFont* font = UiFont(kBarLabelFont))
         for (const BarBatch::Label& l : batch.labels) font->Draw(l.x, l.y, l.text, l.argb);
-    if (g_pUiManager) g_pUiManager->EndDraw();
+    g_pUiManager->EndDraw();
     SetRenderStateCached(*device, RS_ZENABLE, 1);
     SetRenderStateCached(*device, RS_LIGHTING, 1);
     SetRenderStateCached(*device, RS_ALPHABLENDENABLE, 0);

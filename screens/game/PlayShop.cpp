@@ -24,7 +24,6 @@ namespace {
 void Place(CUiWindow* window, float x, float y) {
     if (!window) return;
     window->SetPosition(x, y);
-    if (!g_pUiManager) return;
     g_pUiManager->ShowWindow(window, false);
     g_pUiManager->SendToBack(window);
 }

@@ -199,11 +199,9 @@ int CResultScreen::Load() {
         music->PlayBgmByName(won ? "BGM-RESULT-WIN.OGG" : "BGM-RESULT-LOSE.OGG");
     if (!(m_plainBox = LoadWindow<CImageBoxWindow>("IMAGE_BOX.DUI", &m_plainLayout))) return 0;
     if (!(m_rewardBox = LoadWindow<CImageBox2Window>("IMAGE_BOX_2.DUI", &m_rewardLayout))) return 0;
-    if (g_pUiManager) {
-        for (CUiWindow* box : {static_cast<CUiWindow*>(m_plainBox), static_cast<CUiWindow*>(m_rewardBox)}) {
-            g_pUiManager->ShowWindow(box, false);
-            g_pUiManager->SendToBack(box);
-        }
+    for (CUiWindow* box : {static_cast<CUiWindow*>(m_plainBox), static_cast<CUiWindow*>(m_rewardBox)}) {
+        g_pUiManager->ShowWindow(box, false);
+        g_pUiManager->SendToBack(box);
     }
     m_goldPicture = g_pResourceManager->GetResource("GOLDRANDOM.DDS", RES_TEXTURE, nullptr, 1);
     m_silverPicture = g_pResourceManager->GetResource("SILVERRANDOM.DDS", RES_TEXTURE, nullptr, 1);
@@ -241,7 +239,6 @@ bool CResultScreen::AnyImageBoxOpen() const {
 }
 
 void CResultScreen::HideImageBoxes() {
-    if (!g_pUiManager) return;
     if (m_plainBox) g_pUiManager->ShowWindow(m_plainBox, false);
     if (m_rewardBox) g_pUiManager->ShowWindow(m_rewardBox, false);
 }
@@ -329,12 +326,10 @@ void CResultScreen::Render() {
     if (!device) return;
     device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColour, 1.0f, 0);
     if (device->BeginScene() != platform::GFX_OK) return;
-    if (g_pUiManager) {
-        g_pUiManager->RenderWindows();
-        g_pUiManager->BeginDraw();
-        m_fade.Render();
-        g_pUiManager->EndDraw();
-    }
+    g_pUiManager->RenderWindows();
+    g_pUiManager->BeginDraw();
+    m_fade.Render();
+    g_pUiManager->EndDraw();
     device->EndScene();
 }
 
@@ -449,7 +444,7 @@ void CResultScreen::ShowRewardBox(const std::array<uint32_t, 2>& ids) {
         content.text = record ? record->name : std::string();
         m_rewardBox->SetContent(i, content);
     }
-    if (g_pUiManager) g_pUiManager->ShowWindow(m_rewardBox, true);
+    g_pUiManager->ShowWindow(m_rewardBox, true);
 }
 
 void CResultScreen::FillScores(int final) {

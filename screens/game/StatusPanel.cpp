@@ -64,7 +64,7 @@ float Pulse(float phase) { return 0.5f + 0.5f * std::sin(phase); }
 
 void DrawOver(CResource* picture, float x, float y, float w, float h, uint32_t argb) {
     const UiImageInfo image = UiImageOf(picture);
-    if (g_pUiManager && image.texture) g_pUiManager->DrawQuad(argb, kFullUv, image.texture, x, y, w, h);
+    if (image.texture) g_pUiManager->DrawQuad(argb, kFullUv, image.texture, x, y, w, h);
 }
 }  // namespace
 

@@ -144,13 +144,11 @@ void CUnitInfoWindow::ShowObject(int32_t index) {
         if (m_shown != -1) Refresh(1);
         m_shown = -1;
         m_portrait.Clear();
-        if (g_pUiManager) g_pUiManager->ShowWindow(this, false);
+        g_pUiManager->ShowWindow(this, false);
         return;
     }
-    if (g_pUiManager) {
-        g_pUiManager->ShowWindow(this, true);
-        g_pUiManager->BringToFront(this);
-    }
+    g_pUiManager->ShowWindow(this, true);
+    g_pUiManager->BringToFront(this);
     m_shown = index;
     m_portrait.Show(*object, CUnitPortrait::kShowAction);
     Refresh(1);
@@ -252,5 +250,5 @@ void CUnitInfoWindow::Render() {
 }
 
 void CUnitInfoWindow::OnLButtonClick(CUiObject* control) {
-    if (control == m_close && g_pUiManager) g_pUiManager->ShowWindow(this, false);
+    if (control == m_close) g_pUiManager->ShowWindow(this, false);
 }

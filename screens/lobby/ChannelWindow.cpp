@@ -128,7 +128,7 @@ void CChannelWindow::OnLButtonDoubleClick(CUiObject* control) {
 
 void CChannelWindow::Render() {
     CUiWindow::Render();
-    if (HasFlags(UI_HIDDEN) || !g_pUiManager) return;
+    if (HasFlags(UI_HIDDEN)) return;
     for (int i = 0; i < kRows; ++i) {
         if (!RowShown(i)) continue;
         const UiPoint origin = m_rows[i]->GetAbsolutePos();

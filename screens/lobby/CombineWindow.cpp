@@ -36,7 +36,7 @@ void CCombineWindow::ClearSlotMarks() {
 }
 
 void CCombineWindow::OnLButtonClick(CUiObject* control) {
-    if (!control || (g_pUiManager && g_pUiManager->CursorIndex() != lobby::kNormalCursor)) return;
+    if (!control || g_pUiManager->CursorIndex() != lobby::kNormalCursor) return;
     for (int n = 0; n < kPlaces; ++n) {
         const CardPlace& p = m_places[static_cast<size_t>(n)];
         if (control != p.button) continue;

@@ -27,14 +27,12 @@ void CCreateNicknameWindow::OnLButtonClick(CUiObject* control) {
 
 void CCreateNicknameWindow::OnEnter(CUiObject*) {
     if (!m_owner || m_owner->Phase() != CNicknameScreen::PHASE_CREATING) return;
-    if (lobby::EnterPressed() && g_pUiManager && g_pUiManager->Focus() == m_edit) m_create = 1;
+    if (lobby::EnterPressed() && g_pUiManager->Focus() == m_edit) m_create = 1;
 }
 
 void CCreateNicknameWindow::Close() {
-    if (g_pUiManager) {
-        g_pUiManager->SetFocus(nullptr);
-        g_pUiManager->ShowWindow(this, false);
-    }
+    g_pUiManager->SetFocus(nullptr);
+    g_pUiManager->ShowWindow(this, false);
     if (m_edit) m_edit->SetText("");
     if (m_owner) m_owner->SetPhase(CNicknameScreen::PHASE_CHOOSING);
 }

@@ -47,14 +47,12 @@ int CLatchWindow::TakeLatch(size_t n) {
 }
 
 void CLatchWindow::Open() {
-    if (!g_pUiManager) return;
     g_pUiManager->ShowWindow(this, true);
     g_pUiManager->BringToFront(this);
 }
 
 void CLatchWindow::Close() {
     m_latches.assign(m_latches.size(), 0);
-    if (!g_pUiManager) return;
     g_pUiManager->ShowWindow(this, false);
     g_pUiManager->SendToBack(this);
 }

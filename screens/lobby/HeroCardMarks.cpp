@@ -25,7 +25,7 @@ int CHeroCardMarks::Load() {
 }
 
 void CHeroCardMarks::DrawCard(CUiObject* button, bool owned, int cardLevel) const {
-    if (!Drawable(button) || !g_pUiManager) return;
+    if (!Drawable(button)) return;
     const auto* overlay = static_cast<const CTextureResource*>(m_overlay);
     if (owned) return DrawLevel(button, cardLevel);
     if (!overlay) return;
@@ -42,7 +42,7 @@ void CHeroCardMarks::DrawLevel(CUiObject* control, int level) {
 }
 
 void CHeroCardMarks::DrawHighlight(CUiObject* button) {
-    if (!Drawable(button) || !g_pUiManager) return;
+    if (!Drawable(button)) return;
     const UiPoint at = button->GetAbsolutePos();
     g_pUiManager->DrawQuad(kHighlightColour, nullptr, nullptr, at.x, at.y, button->Size().x, button->Size().y);
 }

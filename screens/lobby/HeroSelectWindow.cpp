@@ -150,5 +150,5 @@ void CHeroSelectWindow::SetChatMode(int mode) {
 }
 
 void CHeroSelectWindow::OnChatModeKey() {
-    if (g_pUiManager && g_pUiManager->Focus() == m_chatEdit) SetChatMode(m_chatMode ? 0 : 1);
+    if (g_pUiManager->Focus() == m_chatEdit) SetChatMode(m_chatMode ? 0 : 1);
 }

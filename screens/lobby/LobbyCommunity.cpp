@@ -32,9 +32,7 @@ bool Shown(const CUiWindow* window) { return window && !window->HasFlags(UI_HIDD
 
 std::string EditText(const CUiEditBox* edit) { return edit && edit->GetText() ? edit->GetText() : ""; }
 
-void Focus(CUiObject* control) {
-    if (g_pUiManager) g_pUiManager->SetFocus(control);
-}
+void Focus(CUiObject* control) { g_pUiManager->SetFocus(control); }
 
 struct AnswerRule {
     uint16_t id;
@@ -74,7 +72,7 @@ CLobbyCommunity::~CLobbyCommunity() {
 
 int CLobbyCommunity::Load(CUiListBox* chatList) {
     m_chat = chatList;
-    if (!g_pResourceManager || !g_pUiManager) return 0;
+    if (!g_pResourceManager) return 0;
     m_window = new CCommunityWindow(this);
     m_addFriend = new CAddFriendWindow();
     m_waitList = new CGuildWaitListWindow();

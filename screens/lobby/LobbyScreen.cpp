@@ -60,7 +60,7 @@ CScreen* NewLobbyScreen() { return new CLobbyScreen(); }
 CLobbyScreen::CLobbyScreen() = default;
 
 CLobbyScreen::~CLobbyScreen() {
-    if (g_pUiManager && m_popup) g_pUiManager->DeleteWindow(m_popup);
+    if (m_popup) g_pUiManager->DeleteWindow(m_popup);
     m_popup = nullptr;
     if (!g_pResourceManager) return;
     for (CResource*& layout : m_layouts) {

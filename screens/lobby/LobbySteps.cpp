@@ -107,7 +107,7 @@ void RenderScreen(uint32_t clearColor, CScreenFade& fade, const std::function<vo
     // the one shown: an idle screen costs its update, and a scene of its own
     // (a model turning) is drawn at the pace of its digest.
     IScreenHost* host = ScreenHost();
-    if (host && g_pUiManager) {
+    if (host) {
         const uint64_t windows = g_pUiManager->DigestWindows();
         uint64_t digest = fade.AddToDigest(CUiManager::MixDigest(windows, &clearColor, sizeof(clearColor)));
         digest = CUiManager::MixDigest(digest, &sceneDigest, sizeof(sceneDigest));
@@ -116,12 +116,10 @@ void RenderScreen(uint32_t clearColor, CScreenFade& fade, const std::function<vo
     device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, clearColor, 1.0f, 0);
     if (device->BeginScene() != platform::GFX_OK) return;
     if (scene) scene();
-    if (g_pUiManager) {
-        g_pUiManager->RenderWindows();
-        g_pUiManager->BeginDraw();
-        fade.Render();
-        g_pUiManager->EndDraw();
-    }
+    g_pUiManager->RenderWindows();
+    g_pUiManager->BeginDraw();
+    fade.Render();
+    g_pUiManager->EndDraw();
     device->EndScene();
 }
 

@@ -25,7 +25,7 @@ int CLoginWindow::OnLayoutLoaded() {
     m_id->AddFlags(UI_FOCUS);
     m_id->SetText("");
     m_password->SetText("");
-    if (g_pUiManager) g_pUiManager->Ime().SetEditText("");
+    g_pUiManager->Ime().SetEditText("");
     return 1;
 }
 
@@ -58,7 +58,7 @@ void CLoginWindow::OnEnter(CUiObject*) {
 }
 
 bool CLoginWindow::EditHasFocus() const {
-    const CUiObject* focus = g_pUiManager ? g_pUiManager->Focus() : nullptr;
+    const CUiObject* focus = g_pUiManager->Focus();
     return focus && (focus == m_id || focus == m_password);
 }
 
@@ -81,7 +81,7 @@ void CLoginWindow::TryLogin() {
         m_requests[REQUEST_LOGIN] = 1;
         return;
     }
-    if (g_pUiManager) g_pUiManager->SetFocus(nullptr);
+    g_pUiManager->SetFocus(nullptr);
     if (m_owner) m_owner->SetPhase(CScreen::kPhaseErrorPopup);
     lobby::ShowBox(GetMessageText(MSG_LOGIN_MIN_ID_PASSWORD), 1);
 }

@@ -214,10 +214,10 @@ void CLogoScreen::DrawQuads(bool logo, bool fade) {
     platform::CGfxDevice* device = GetDevice();
     if (!device || device->BeginScene() != platform::GFX_OK) return;
     // The 2D states: the quads' colours and alphas modulate their textures.
-    if (g_pUiManager) g_pUiManager->BeginDraw();
+    g_pUiManager->BeginDraw();
     if (logo) m_logo.Render();
     if (fade) m_fade.Render();
-    if (g_pUiManager) g_pUiManager->EndDraw();
+    g_pUiManager->EndDraw();
     device->EndScene();
 }
 

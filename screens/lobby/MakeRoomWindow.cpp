@@ -46,7 +46,6 @@ void CMakeRoomWindow::OnEnter(CUiObject* control) {
 }
 
 void CMakeRoomWindow::OnTab(CUiObject* control) {
-    if (!g_pUiManager) return;
     if (control == m_title) g_pUiManager->SetFocus(m_password);
     if (control == m_password) g_pUiManager->SetFocus(m_title);
 }
@@ -57,11 +56,9 @@ void CMakeRoomWindow::Open(int rank) {
     m_settings.Reset();
     SetMode(0);
     MakeLevelTexts();
-    if (g_pUiManager) {
-        g_pUiManager->ShowWindow(this, true);
-        g_pUiManager->BringToFront(this);
-        g_pUiManager->SetFocus(m_title);
-    }
+    g_pUiManager->ShowWindow(this, true);
+    g_pUiManager->BringToFront(this);
+    g_pUiManager->SetFocus(m_title);
 }
 
 void CMakeRoomWindow::OpenForRoom(int rank, int mode, int choice, const std::string& title,
@@ -88,10 +85,8 @@ void CMakeRoomWindow::MakeLevelTexts() {
 }
 
 void CMakeRoomWindow::Close() {
-    if (g_pUiManager) {
-        g_pUiManager->SetFocus(nullptr);
-        g_pUiManager->ShowWindow(this, false);
-    }
+    g_pUiManager->SetFocus(nullptr);
+    g_pUiManager->ShowWindow(this, false);
     if (m_title) m_title->SetText("");
     if (m_password) m_password->SetText("");
     m_ok = 0;

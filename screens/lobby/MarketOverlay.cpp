@@ -28,18 +28,18 @@ void CMarketHeldItemWindow::Hold(CResource* icon, float x, float y) {
     if (icon) icon->AddRef();
     SetImage(icon, icon ? icon->Name() : std::string());
     Follow(x, y);
-    if (g_pUiManager) g_pUiManager->ShowWindow(this, true);
+    g_pUiManager->ShowWindow(this, true);
 }
 
 void CMarketHeldItemWindow::Follow(float x, float y) { SetPosition(x - kIconSize / 2, y - kIconSize / 2); }
 
 void CMarketHeldItemWindow::Release() {
     SetImage(nullptr, "");
-    if (g_pUiManager) g_pUiManager->ShowWindow(this, false);
+    g_pUiManager->ShowWindow(this, false);
 }
 
 void CMarketHeldItemWindow::Render() {
-    if (HasFlags(UI_HIDDEN) || !Image() || !g_pUiManager) return;
+    if (HasFlags(UI_HIDDEN) || !Image()) return;
     auto* texture = static_cast<CTextureResource*>(Image());
     g_pUiManager->DrawQuad(0xFFFFFFFFu, nullptr, texture->Texture(), Position().x, Position().y, kIconSize, kIconSize);
 }

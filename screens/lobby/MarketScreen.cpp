@@ -91,8 +91,8 @@ CMarketScreen::CMarketScreen() {
 }
 
 CMarketScreen::~CMarketScreen() {
-    if (g_pUiManager && m_popup) g_pUiManager->DeleteWindow(m_popup);
-    if (g_pUiManager && m_heldWindow) g_pUiManager->DeleteWindow(m_heldWindow);
+    if (m_popup) g_pUiManager->DeleteWindow(m_popup);
+    if (m_heldWindow) g_pUiManager->DeleteWindow(m_heldWindow);
     if (!g_pResourceManager) return;
     for (CResource*& layout : m_layouts) g_pResourceManager->ReleaseResource(layout);
     g_pResourceManager->ReleaseResource(m_craImage);
@@ -326,7 +326,7 @@ void CMarketScreen::ShowItemResult(uint32_t createdId) { ShowResult(CombineConte
 void CMarketScreen::ShowResult(const ItemResultView& content) {
     m_lastResult = content;
     ShowMoney();
-    if (!m_imageBox || !g_pUiManager) return;
+    if (!m_imageBox) return;
     // The picture is a whole texture: the box shows its first frame.
     CResource* image = content.image == kPrizeCraImage       ? m_craImage
                        : content.image == kPrizeNothingImage ? m_crapImage
@@ -344,7 +344,7 @@ void CMarketScreen::ShowResult(const ItemResultView& content) {
 bool CMarketScreen::ResultShown() const { return Shown(m_imageBox); }
 
 void CMarketScreen::CloseResult() {
-    if (!m_imageBox || !g_pUiManager) return;
+    if (!m_imageBox) return;
     g_pUiManager->ShowWindow(m_imageBox, false);
     g_pUiManager->SendToBack(m_imageBox);
 }

@@ -25,7 +25,7 @@ constexpr const char* kShopButtons[CShopWindow::BTN_COUNT] = {
 
 // The market's clicks count only under the normal cursor: under the wait
 // cursor a request is out and its reply will change what was clicked.
-bool NormalCursor() { return !g_pUiManager || g_pUiManager->CursorIndex() == lobby::kNormalCursor; }
+bool NormalCursor() { return g_pUiManager->CursorIndex() == lobby::kNormalCursor; }
 
 bool BindPlace(CardPlace& place, const std::function<CUiObject*(const std::string&, uint32_t)>& bind,
                const char* button, const char* name, const char* icon, const char* data, int n) {
@@ -102,7 +102,7 @@ void CShopWindow::ClearPlaceMarks() {
 
 void CShopWindow::Render() {
     CUiWindow::Render();
-    if (HasFlags(UI_HIDDEN) || !g_pUiManager) return;
+    if (HasFlags(UI_HIDDEN)) return;
     for (size_t n = 0; n < m_shop.size(); ++n) DrawPlaceMarks(m_shop[n], m_shopMarks[n], false);
     for (size_t n = 0; n < m_inventory.size(); ++n)
         DrawPlaceMarks(m_inventory[n], m_inventoryMarks[n], m_inventory[n].button->HasFlags(kPlacedMark));
@@ -305,14 +305,12 @@ void CEditDialogWindow::Open() {
     m_ok.Take();
     m_cancelLatch.Take();
     if (m_edit) m_edit->SetText("");
-    if (!g_pUiManager) return;
     g_pUiManager->ShowWindow(this, true);
     g_pUiManager->BringToFront(this);
     g_pUiManager->SetFocus(m_edit);
 }
 
 void CEditDialogWindow::Close() {
-    if (!g_pUiManager) return;
     if (g_pUiManager->Focus() == m_edit) g_pUiManager->SetFocus(nullptr);
     g_pUiManager->ShowWindow(this, false);
 }

@@ -104,11 +104,11 @@ void CMyInfoWindow::OnLButtonClick(CUiObject* control) {
     }
     if (control == m_shopButton) return m_shop.Set();
     if (control == m_backButton) return m_back.Set();
-    if (g_pUiManager) g_pUiManager->SetFocus(m_chatEdit);
+    g_pUiManager->SetFocus(m_chatEdit);
 }
 
 void CMyInfoWindow::OnTab(CUiObject*) {
-    if (!g_pUiManager || g_pUiManager->Focus() != m_chatEdit) return;
+    if (g_pUiManager->Focus() != m_chatEdit) return;
     // The page's chat only goes to everyone.
     lobby::SetLabel(m_messageTo, GetMessageText(MSG_CHAT_SEND_TO_ALL));
     g_pUiManager->SetFocus(m_chatEdit);

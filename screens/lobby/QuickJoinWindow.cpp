@@ -34,14 +34,13 @@ void CQuickJoinWindow::Open() {
     m_settings.Reset();
     ShowLevel();
     m_choices.ShowMode(m_settings.Mode());
-    if (!g_pUiManager) return;
     g_pUiManager->ShowWindow(this, true);
     g_pUiManager->BringToFront(this);
 }
 
 void CQuickJoinWindow::Close() {
     m_join = 0;
-    if (g_pUiManager) g_pUiManager->ShowWindow(this, false);
+    g_pUiManager->ShowWindow(this, false);
 }
 
 bool CQuickJoinWindow::RandomTeams() const { return m_choices.RandomTeams(m_settings); }

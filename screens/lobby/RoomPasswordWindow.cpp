@@ -32,7 +32,6 @@ void CRoomPasswordWindow::OnEnter(CUiObject* control) {
 void CRoomPasswordWindow::Open() {
     m_accept = 0;
     if (m_edit) m_edit->SetText("");
-    if (!g_pUiManager) return;
     g_pUiManager->ShowWindow(this, true);
     g_pUiManager->BringToFront(this);
     g_pUiManager->SetFocus(m_edit);
@@ -41,12 +40,11 @@ void CRoomPasswordWindow::Open() {
 void CRoomPasswordWindow::Close() {
     m_accept = 0;
     if (m_edit) m_edit->SetText("");
-    if (!g_pUiManager) return;
     if (g_pUiManager->Focus() == m_edit) g_pUiManager->SetFocus(nullptr);
     g_pUiManager->ShowWindow(this, false);
 }
 
 void CRoomPasswordWindow::Retry() {
     if (m_edit) m_edit->SetText("");
-    if (g_pUiManager) g_pUiManager->SetFocus(m_edit);
+    g_pUiManager->SetFocus(m_edit);
 }

@@ -11,7 +11,7 @@
 CWaitRoomPopup::CWaitRoomPopup(CUiWindow* owner) : CConnecterPopup(owner) {
     Create("WAITROOM_POPUP");
     Fill({MSG_POPUP_MENU_WHISPER, MSG_POPUP_MENU_FRIEND_ADD, MSG_POPUP_MENU_OUTSIDE_CUT});
-    if (g_pUiManager) g_pUiManager->ShowWindow(this, false);
+    g_pUiManager->ShowWindow(this, false);
 }
 
 void CWaitRoomPopup::Open(const std::string& target, float x, float y) {
@@ -19,14 +19,12 @@ void CWaitRoomPopup::Open(const std::string& target, float x, float y) {
     TakeSelected();
     m_list.SetSelected(-1);
     SetPosition(x, y);
-    if (!g_pUiManager) return;
     g_pUiManager->ShowWindow(this, true);
     g_pUiManager->BringToFront(this);
 }
 
 void CWaitRoomPopup::Close() {
     m_list.SetSelected(-1);
-    if (!g_pUiManager) return;
     g_pUiManager->ShowWindow(this, false);
     g_pUiManager->SendToBack(this);
 }

@@ -63,7 +63,7 @@ std::string MapImageName(const std::string& fileName) {
 CScreen* NewWaitRoomScreen() { return new CWaitRoomScreen(); }
 
 CWaitRoomScreen::~CWaitRoomScreen() {
-    if (g_pUiManager && m_popup) g_pUiManager->DeleteWindow(m_popup);
+    if (m_popup) g_pUiManager->DeleteWindow(m_popup);
     if (!g_pResourceManager) return;
     for (CResource* image : m_mapImages) g_pResourceManager->ReleaseResource(image);
     g_pResourceManager->ReleaseResource(m_randomMap);

@@ -65,8 +65,7 @@ TEST_F(MainLoop, StartsOnTheSampleFolderAndRunsTheFirstScreenToItsEnd) {
     ASSERT_EQ(app->Ui().FontCount(), 3u);
     EXPECT_EQ(app->Ui().GetFont(0)->LineHeight(), app->Fonts().Get(0)->LineHeight());
     // The controls are known before any layout loads.
-    std::unique_ptr<CUiObject> editBox(CreateUiControl(UI_TYPE_EDITBOX));
-    EXPECT_NE(editBox, nullptr);
+    EXPECT_NE(std::unique_ptr<CUiObject>(CreateUiControl(UI_TYPE_EDITBOX)), nullptr);
     EXPECT_EQ(app->PlayerSlotIndex(11), 11);
     EXPECT_EQ(inputsMade, 1);
     EXPECT_EQ(input->LiveDevices(), 2);  // keyboard and mouse, made once

@@ -17,8 +17,10 @@
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
 #include "world/WorldObjectManager.h"
+#include "ui/UiManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CBound<CUiManager> ui;  // the windows and notices made on the way draw and measure through it
     CBound<CGameDataRegistry> registry;
     for (const char* name : {"Potion", "Sword"}) {
         CItemData& item = registry.AddNamed(std::make_unique<CItemData>(), name);

@@ -9,8 +9,10 @@
 #include "net/ChatLines.h"
 #include "net/Nickname.h"
 #include "ui/UiListBox.h"
+#include "ui/UiManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CBound<CUiManager> ui;  // the windows and notices made on the way draw and measure through it
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     const std::string stripped = StripColourTags(line);
     if (stripped.size() > size) __builtin_trap();

@@ -10,8 +10,10 @@
 #include "net/CommunityRequests.h"
 #include "net/MessageIds.h"
 #include "ui/UiListBox.h"
+#include "ui/UiManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CBound<CUiManager> ui;  // the windows and notices made on the way draw and measure through it
     if (size < 1) return 0;
     static const uint16_t kIds[] = {PK_FRIEND_LIST,       PK_FRIEND_ADD_RESULT,   PK_FRIEND_DELETE_RESULT,
                                     PK_BLOCK_LIST,        PK_BLOCK_ADD_RESULT,    PK_BLOCK_DELETE_RESULT,

@@ -7,8 +7,10 @@
 #include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "world/ScriptManager.h"
+#include "ui/UiManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CBound<CUiManager> ui;  // the windows and notices made on the way draw and measure through it
     fuzz::UseReports();
     TestMatch test;
     CBound<CScriptManager> scripts;

@@ -14,8 +14,10 @@
 #include "screens/game/ReplayControlWindow.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "ui/UiManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CBound<CUiManager> ui;  // the windows and notices made on the way draw and measure through it
     fuzz::UseReports();
     if (g_pMessageTable) {
         g_pMessageTable->SetMsg(MSG_TIME_MIN_SEC, "%d:%02d");

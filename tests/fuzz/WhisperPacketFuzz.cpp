@@ -7,8 +7,10 @@
 #include "net/ChatLines.h"
 #include "net/ClientSession.h"
 #include "ui/UiListBox.h"
+#include "ui/UiManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CBound<CUiManager> ui;  // the windows and notices made on the way draw and measure through it
     CClientSession session;
     session.nickname = "abcd";
     session.words.Load({"bad"}, {"nice"});

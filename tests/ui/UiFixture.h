@@ -29,7 +29,7 @@ public:
         *height = 12;
     }
     void Draw(int32_t x, int32_t y, std::string_view text, uint32_t argb) override {
-        if (g_pUiManager && g_pUiManager->Digesting()) return g_pUiManager->DigestText(this, x, y, text, argb);
+        if (g_pUiManager->Digesting()) return g_pUiManager->DigestText(this, x, y, text, argb);
         drawn.push_back({x, y, std::string(text), argb});
     }
     int32_t LineHeight() const override { return 12; }

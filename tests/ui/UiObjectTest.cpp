@@ -67,10 +67,13 @@ TEST(UiObject, TreeNamesAndPositions) {
 }
 
 TEST(UiObject, TextSizeAndFontFallback) {
-    CUiObject lonely;  // no UI manager: no font
-    lonely.SetText("abc");
-    EXPECT_FLOAT_EQ(lonely.TextSize().x, 0.0f);
-    EXPECT_FLOAT_EQ(lonely.TextSize().y, 0.0f);
+    {
+        CBound<CUiManager> fontless;  // a manager with no fonts yet: no font
+        CUiObject lonely;
+        lonely.SetText("abc");
+        EXPECT_FLOAT_EQ(lonely.TextSize().x, 0.0f);
+        EXPECT_FLOAT_EQ(lonely.TextSize().y, 0.0f);
+    }
 
     UiFixture f;
     CUiObject o;

@@ -390,6 +390,7 @@ TEST_F(ScriptFixture, HostCallsAndRecords) {
 }
 
 TEST_F(ScriptFixture, FlickerPhaseBounces) {
+    CBound<CUiManager> ui;  // with no device: the phase moves, nothing is drawn
     scripts.AddFlicker(1, 2);
     scripts.AddFlicker(1, 2);
     EXPECT_EQ(scripts.Flickers().size(), 1u);

@@ -87,9 +87,7 @@ TEST_F(PlayScreenTest, SinglePlayStartsWithGoldAndTheCameraOnTheHeroAndRunsOrder
     ASSERT_EQ(play.Selection().selected, std::vector<int32_t>{0});
     // The help window waits hidden, its lines filled.
     ASSERT_NE(play.HelpWindow(), nullptr);
-    if (g_pUiManager) {
-        EXPECT_TRUE(play.HelpWindow()->HasFlags(UI_HIDDEN));
-    }
+    EXPECT_TRUE(play.HelpWindow()->HasFlags(UI_HIDDEN));
     EXPECT_EQ(play.HelpWindow()->lines[2]->GetText(), GetMessageText(MSG_GAMEPLAY_UI_HELP_TEXT3));
 
     // A move order record walks the hero.
@@ -865,6 +863,7 @@ struct ReplayMatch {
     static constexpr uint32_t kFrameMs = 33;
     CWorldHarness harness;
     CClientSession& session = *harness.machine(0).session;
+    CBound<CUiManager> ui;  // the play screen's windows
     std::unique_ptr<CPlayScreen> screen;
     int32_t hero = -1, enemy = -1;
 

@@ -12,6 +12,7 @@
 #include "ui/LayoutResource.h"
 #include "ui/UiControls.h"
 #include "ui/UiGauge.h"
+#include "ui/UiManager.h"
 #include "ui/UiStatic.h"
 #include "world/MapScenario.h"
 #include "world/Unit.h"
@@ -38,6 +39,7 @@ protected:
     CMapScenario& Scenario() { return harness.machine(0).map->scenario; }
 
     CWorldHarness harness;
+    CBound<CUiManager> ui;          // the panel's windows
     CTopBarPanel* panel = nullptr;  // owned by its layout
     CResource* layout = nullptr;
 };

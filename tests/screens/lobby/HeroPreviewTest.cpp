@@ -55,6 +55,8 @@ struct PreviewServices {
     CBound<CMessageTable> messages;
     CBound<CRenderStateCache> states;
     std::unique_ptr<CBound<CResourceManager>> resources;
+    // Its windows give their images back to the resources on the way out.
+    CBound<CUiManager> ui;
 };
 
 GfxPresentParameters WithDepth() {
@@ -286,7 +288,7 @@ TEST_P(HeroPreviewPixels, TheHeroShowsInsideTheDetailStatic) {
         const std::string path = tmp.Path("SELECT_HERO.DUI");
         ASSERT_EQ(WriteLayoutFile(path.c_str(), layout), 1);
         RegisterUiControls();
-        CBound<CUiManager> ui;
+        CUiManager& ui = services.ui;
         ui.SetDevice(device.get());
         auto* window = new CUiWindow;
         ASSERT_EQ(window->LoadLayout(path.c_str(), 0), 1) << services.report.Text();
