@@ -63,7 +63,6 @@ const char* const CLobbyCommunity::kLayoutNames[kLayouts] = {"COMMUNITY.DUI",   
                                                              "CREATE_GUILD.DUI",   "JOIN_GUILD.DUI"};
 
 CLobbyCommunity::~CLobbyCommunity() {
-    if (!g_pResourceManager) return;
     for (CResource*& layout : m_layouts) {
         g_pResourceManager->ReleaseResource(layout);
         layout = nullptr;
@@ -74,7 +73,7 @@ CLobbyCommunity::~CLobbyCommunity() {
 
 int CLobbyCommunity::Load(CUiListBox* chatList) {
     m_chat = chatList;
-    if (!g_pResourceManager || !g_pUiManager) return 0;
+    if (!g_pUiManager) return 0;
     m_window = new CCommunityWindow(this);
     m_addFriend = new CAddFriendWindow();
     m_waitList = new CGuildWaitListWindow();
