@@ -292,8 +292,8 @@ int Footprints() { return static_cast<int>(g_pEffectManager->StandingEffects().s
 TEST_F(UnitMotionTest, FootstepsAndFootprintsFollowTheirDistances) {
     TempFolder folder;
     CBound<CResourceManager> resources(folder.path());  // takes the footprints' references back, as the application's does
+    CEffectResource footmark;  // outlives the footprints that hold it
     CBound<CEffectManager> effects;
-    CEffectResource footmark;
     manager.footprintEffect = &footmark;
     CUnit* u = Spawn(UnitRecord("Walker"), 100, 100);
     EXPECT_EQ(u->trailFlag, 1u) << "a unit on the ground leaves a trail";
