@@ -13,11 +13,11 @@ CScreenFade::CScreenFade() {
 }
 
 CScreenFade::~CScreenFade() {
-    if (m_texture && g_pResourceManager) g_pResourceManager->ReleaseResource(m_texture);
+    if (m_texture) g_pResourceManager->ReleaseResource(m_texture);
 }
 
 void CScreenFade::SetUp(float x, float y, float width, float height, CResource* texture) {
-    if (m_texture && m_texture != texture && g_pResourceManager) g_pResourceManager->ReleaseResource(m_texture);
+    if (m_texture && m_texture != texture) g_pResourceManager->ReleaseResource(m_texture);
     m_texture = texture;
     m_rect[0] = x, m_rect[1] = y, m_rect[2] = width, m_rect[3] = height;
     const float l = x - 0.5f, t = y - 0.5f;

@@ -17,7 +17,7 @@
 namespace {
 
 void Release(CResource*& resource) {
-    if (resource && g_pResourceManager) g_pResourceManager->ReleaseResource(resource);
+    if (resource) g_pResourceManager->ReleaseResource(resource);
     resource = nullptr;
 }
 
@@ -25,7 +25,8 @@ void Release(CResource*& resource) {
 // silent and the layout goes on.
 CResource* LoadSound(const std::string& name) {
     if (name.empty() || !g_pResourceManager) return nullptr;
-    if (g_pSoundManager && !g_pSoundManager->IsEnabled()) return nullptr;
+    // A composition with no sound manager (a headless tool) loads the sound; one with sound switched off does not.
+    if (g_pSoundManager.IsBound() && !g_pSoundManager->IsEnabled()) return nullptr;
     CResource* sound = g_pResourceManager->GetResource(name.c_str(), RES_SOUND_EFFECT, nullptr, 0);
     // Only the text changes: the layout goes on without the sound.
     if (!sound) ErrorReport().Set(ErrorReport().GetCode(), FormatText("Sound load fail %s\n", name));

@@ -25,7 +25,7 @@ CUiObject::~CUiObject() {
 }
 
 void CUiObject::ReleaseImage() {
-    if (m_image && g_pResourceManager) g_pResourceManager->ReleaseResource(m_image);
+    if (m_image) g_pResourceManager->ReleaseResource(m_image);
     m_image = nullptr;
     m_imageName.clear();
 }

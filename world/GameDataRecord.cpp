@@ -105,7 +105,7 @@ int AcquireResource(const std::string& name, int32_t type, CResource*& out) {
 }
 
 void DropResource(CResource*& resource) {
-    if (resource && g_pResourceManager) g_pResourceManager->ReleaseResource(resource);
+    if (resource) g_pResourceManager->ReleaseResource(resource);
     resource = nullptr;
 }
 

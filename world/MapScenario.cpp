@@ -353,9 +353,6 @@ void CMapScenario::Reset() {
     m_retired.clear();
     m_spawnGroups.clear();
     ReleaseLordRecords();
-    for (CResource* resource : m_held) {
-        if (g_pResourceManager)
-            g_pResourceManager->ReleaseResource(resource);
-    }
+    for (CResource* resource : m_held) g_pResourceManager->ReleaseResource(resource);
     m_held.clear();
 }

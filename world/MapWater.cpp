@@ -104,7 +104,7 @@ int CMapWater::CreateFrames(int32_t count, float period, const char* format) {
 
 void CMapWater::ReleaseFrames() {
     for (CTextureResource* frame : m_frames)
-        if (g_pResourceManager) g_pResourceManager->ReleaseResource(frame);
+        g_pResourceManager->ReleaseResource(frame);
     m_frames.clear();
 }
 

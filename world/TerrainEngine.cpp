@@ -26,7 +26,7 @@ CTextureResource* LoadTexture(const std::string& name) {
 }
 
 void ReleaseTexture(CTextureResource* texture) {
-    if (texture && g_pResourceManager) g_pResourceManager->ReleaseResource(texture);
+    if (texture) g_pResourceManager->ReleaseResource(texture);
 }
 
 // Sight-grid quarter heights: 2 x 2 quarters of 5 units per 10-unit cell, [z parity][x parity].

@@ -458,7 +458,7 @@ void CTerrainObject::DrawOverlay() {
 }
 
 void CTerrainObject::SetPatchTexture(CTextureResource* texture) {
-    if (m_texture && m_texture != texture && g_pResourceManager) g_pResourceManager->ReleaseResource(m_texture);
+    if (m_texture && m_texture != texture) g_pResourceManager->ReleaseResource(m_texture);
     m_texture = texture;
 }
 
@@ -475,6 +475,6 @@ void CTerrainObject::Free() {
         if (t) t->Release();
     m_blendMaps.clear();
     m_blendData.clear();
-    if (m_texture && g_pResourceManager) g_pResourceManager->ReleaseResource(m_texture);
+    if (m_texture) g_pResourceManager->ReleaseResource(m_texture);
     m_texture = nullptr;
 }

@@ -200,7 +200,7 @@ CBoundUnitCondition::CBoundUnitCondition(const CBoundUnitCondition& other)
 }
 
 CBoundUnitCondition::~CBoundUnitCondition() {
-    if (sound && g_pResourceManager) g_pResourceManager->ReleaseResource(sound);
+    if (sound) g_pResourceManager->ReleaseResource(sound);
 }
 
 uint32_t CBoundUnitCondition::Serialize(CFileStream& s, CTrigger* trigger) {

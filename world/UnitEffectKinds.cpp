@@ -373,7 +373,7 @@ CTransformEffect* CTransformEffect::Other() const {
 }
 
 void CTransformEffect::Drop(CModelResource*& model) {
-    if (model && g_pResourceManager) g_pResourceManager->ReleaseResource(model);
+    if (model) g_pResourceManager->ReleaseResource(model);
     model = nullptr;
 }
 

@@ -19,5 +19,5 @@ void ReleaseUnitVisual(CWorldObject* holder, CEffectInstance*& handle) {
     auto it = std::find(shown.begin(), shown.end(), kept);
     if (it == shown.end()) return;
     shown.erase(it);
-    if (g_pEffectManager) g_pEffectManager->ReleaseEffect(kept);
+    g_pEffectManager->ReleaseEffect(kept);
 }

@@ -59,10 +59,8 @@ CZEMMap::CZEMMap(CGfxDevice* device) : terrain(device), m_device(device) {
 CZEMMap::~CZEMMap() { Unload(); }
 
 void CZEMMap::ReleaseWaterEffects() {
-    if (g_pResourceManager) {
-        g_pResourceManager->ReleaseResource(footmarkEffect);
-        g_pResourceManager->ReleaseResource(waterSound);
-    }
+    if (footmarkEffect) g_pResourceManager->ReleaseResource(footmarkEffect);
+    if (waterSound) g_pResourceManager->ReleaseResource(waterSound);
     footmarkEffect = waterSound = nullptr;
     // The world's footprints and footsteps were these.
     objects.footprintEffect = nullptr;
@@ -395,7 +393,7 @@ void CZEMMap::RenderWater(float elapsed) {
 }
 
 void CZEMMap::SetMinimapTexture(CTextureResource* texture) {
-    if (m_minimapTexture && g_pResourceManager) g_pResourceManager->ReleaseResource(m_minimapTexture);
+    if (m_minimapTexture) g_pResourceManager->ReleaseResource(m_minimapTexture);
     m_minimapTexture = texture;
 }
 

@@ -32,7 +32,8 @@ int CTextFileReader::Open(const char* fileName) {
     uint32_t offset = 0, size = 0;
     std::string path;
     bool packed = false;
-    if (g_pFileIndex) {
+    // A headless tool reads its text files straight from disk: it has no game folder to index.
+    if (g_pFileIndex.IsBound()) {
         path = g_pFileIndex->ResolvePath(name, &offset, &size);
         // An empty package entry has size 0 too; it must not read the rest of its package.
         packed = g_pFileIndex->FindPackageEntry(name) != nullptr;

@@ -18,7 +18,7 @@ void CEffectInstance::Init(const Vec3& pos, CResource* resource, const Matrix* p
     ReleaseLayers();
     m_resource = resource && resource->Type() == RES_EFFECT ? static_cast<CEffectResource*>(resource) : nullptr;
     // A resource of another kind is not ours to keep; its reference goes back at once.
-    if (resource && !m_resource && g_pResourceManager) g_pResourceManager->ReleaseResource(resource);
+    if (resource && !m_resource) g_pResourceManager->ReleaseResource(resource);
     group = drawGroup;
     boneIndex = bone;
     offset = offsetMatrix;
@@ -50,7 +50,7 @@ void CEffectInstance::BuildLayers() {
 void CEffectInstance::ReleaseLayers() {
     for (CEffectLayer*& layer : m_layers) m_manager->LayerPool().Destroy(layer);
     m_layers.clear();
-    if (m_resource && g_pResourceManager) g_pResourceManager->ReleaseResource(m_resource);
+    if (m_resource) g_pResourceManager->ReleaseResource(m_resource);
     m_resource = nullptr;
 }
 

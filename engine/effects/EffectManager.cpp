@@ -187,7 +187,7 @@ const Matrix& CEffectManager::BillboardMatrix(uint32_t kind) {
 
 CEffectInstance* CEffectManager::CreateMarkerEffect(CResource* resource, CGameObject* unit) {
     if (!unit) {
-        if (resource && g_pResourceManager) g_pResourceManager->ReleaseResource(resource);
+        if (resource) g_pResourceManager->ReleaseResource(resource);
         return nullptr;
     }
     CEffectInstance* marker = CreateEffect(Vec3(), resource, unit, -1, m_identity, unit->kind, 0);
@@ -211,7 +211,7 @@ void CEffectManager::AttachEffectsToUnit(CGameObject* object, int slot, CResourc
             instance = CreateEffect(Vec3(), resource, nullptr, bone, m_identity, object->kind, 0);
         else if (s == 6)
             instance = CreateEffect(Vec3(), resource, object, -1, m_identity, object->kind, 0);
-        else if (resource && g_pResourceManager)
+        else if (resource)
             g_pResourceManager->ReleaseResource(resource);
         if (!instance) return;
         object->ExtraEffects().push_back(instance);

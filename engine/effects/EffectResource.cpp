@@ -172,11 +172,9 @@ int CEffectResource::LoadLayerResources(EffectLayer& l, const std::string& name1
 }
 
 void CEffectResource::ReleaseLayer(EffectLayer& l) {
-    if (g_pResourceManager) {
-        g_pResourceManager->ReleaseResource(l.animation);
-        g_pResourceManager->ReleaseResource(l.mesh);
-        g_pResourceManager->ReleaseResource(l.texture);
-    }
+    g_pResourceManager->ReleaseResource(l.animation);
+    g_pResourceManager->ReleaseResource(l.mesh);
+    g_pResourceManager->ReleaseResource(l.texture);
     l.animation = l.mesh = l.texture = nullptr;
 }
 

@@ -98,7 +98,7 @@ void CGameObject::SetModel(CModelResource* modelResource) {
     model = modelResource;
     if (model && model->Animation()) bones.assign(model->Animation()->TrackCount(), Matrix::Identity());
     for (CEffectInstance* instance : attachedEffects)
-        if (g_pEffectManager) g_pEffectManager->ReleaseEffect(instance);
+        g_pEffectManager->ReleaseEffect(instance);
     attachedEffects.clear();
     attachedEnabled.clear();
     if (model && g_pEffectManager) {
@@ -111,7 +111,7 @@ void CGameObject::SetModel(CModelResource* modelResource) {
             attachedEnabled.push_back(0);
         }
     }
-    if (ribbon && g_pRibbonManager) g_pRibbonManager->RemoveRibbon(ribbon);
+    if (ribbon) g_pRibbonManager->RemoveRibbon(ribbon);
     ribbon = nullptr;
     if (model && model->RibbonPart(0) >= 0 && model->RibbonPart(1) >= 0 && g_pRibbonManager)
         ribbon = g_pRibbonManager->CreateRibbon(this, model->RibbonPart(0), model->RibbonPart(1));
@@ -176,7 +176,7 @@ void CGameObject::SetAction(const ModelAction* newAction, int recurse, int hold)
 }
 
 void CGameObject::ReleaseModel() {
-    if (model && g_pResourceManager) g_pResourceManager->ReleaseResource(model);
+    if (model) g_pResourceManager->ReleaseResource(model);
     model = nullptr;
     action = ModelAction();
     previousAction = ModelAction();
@@ -185,17 +185,14 @@ void CGameObject::ReleaseModel() {
 }
 
 void CGameObject::DetachEffects() {
-    auto give = [](CEffectInstance* instance) {
-        if (g_pEffectManager) g_pEffectManager->ReleaseEffect(instance);
-    };
-    for (CEffectInstance* instance : attachedEffects) give(instance);
-    for (CEffectInstance* instance : actionEffects) give(instance);
-    for (CEffectInstance* instance : extraEffects) give(instance);
+    for (CEffectInstance* instance : attachedEffects) g_pEffectManager->ReleaseEffect(instance);
+    for (CEffectInstance* instance : actionEffects) g_pEffectManager->ReleaseEffect(instance);
+    for (CEffectInstance* instance : extraEffects) g_pEffectManager->ReleaseEffect(instance);
     attachedEffects.clear();
     attachedEnabled.clear();
     actionEffects.clear();
     extraEffects.clear();
-    if (ribbon && g_pRibbonManager) g_pRibbonManager->RemoveRibbon(ribbon);
+    if (ribbon) g_pRibbonManager->RemoveRibbon(ribbon);
     ribbon = nullptr;
     for (CGameObject* child : children) delete child;
     children.clear();
@@ -342,7 +339,7 @@ int CGameObject::UpdateEffects(float dt, int restart) {
             if (step(**it)) {
                 ++it;
             } else {
-                if (g_pEffectManager) g_pEffectManager->ReleaseEffect(*it);
+                g_pEffectManager->ReleaseEffect(*it);
                 it = list->erase(it);
             }
         }
@@ -351,7 +348,6 @@ int CGameObject::UpdateEffects(float dt, int restart) {
 }
 
 void CGameObject::QueueEffects() {
-    if (!g_pEffectManager) return;
     for (CEffectInstance* instance : extraEffects) g_pEffectManager->QueueForDraw(instance);
     for (size_t i = 0; i < attachedEffects.size(); ++i)
         if (i < attachedEnabled.size() && attachedEnabled[i]) g_pEffectManager->QueueForDraw(attachedEffects[i]);
@@ -385,7 +381,7 @@ void CGameObject::Render() {
     // A frozen object that still shows only keeps its effects and sounds going.
     bool queueOnly = (flags & SO_FROZEN) && material.Get().ambient.a > 0;
     if (!queueOnly && !model) return;
-    CGfxDevice* device = g_pResourceManager ? g_pResourceManager->Device() : nullptr;
+    CGfxDevice* device = g_pResourceManager->Device();
     if (!queueOnly && device && model) {
         device->SetTransform(TS_WORLD, &world);
         CAnimationResource* animation = model->Animation();
@@ -436,7 +432,7 @@ void CGameObject::PlayDueSounds() {
 
 void CGameObject::RenderPose() {
     if ((flags & SO_FROZEN) || material.Get().ambient.a <= 0 || !model) return;
-    CGfxDevice* device = g_pResourceManager ? g_pResourceManager->Device() : nullptr;
+    CGfxDevice* device = g_pResourceManager->Device();
     if (!device) return;
     device->SetTransform(TS_WORLD, &world);
     if (model->Animation() && g_pShaderSet && g_pShaderSet->IsReady())

@@ -54,7 +54,6 @@ int CMeshResource::Load(const char* path, int flag) {
         s.ReadString(name, kNameCapacity);
         if (s.Failed()) return 0;
         if (name.empty()) continue;
-        if (!g_pResourceManager) return ReportDamagedResource(*this, "no resource manager for its textures");
         slot = g_pResourceManager->GetResource(name.c_str(), RES_TEXTURE, nullptr, 1);
         if (!slot) {
             ChainResourceFailure(*this);
@@ -216,7 +215,7 @@ void CMeshResource::Invalidate() {
 void CMeshResource::Unload() {
     Invalidate();
     for (CResource* texture : m_textures)
-        if (texture && g_pResourceManager) g_pResourceManager->ReleaseResource(texture);
+        if (texture) g_pResourceManager->ReleaseResource(texture);
     m_textures.clear();
     m_parts.clear();
     m_totalVertices = m_totalPrimitives = 0;

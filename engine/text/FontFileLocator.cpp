@@ -89,7 +89,8 @@ int CFontFileLocator::Locate(const char* name, int32_t faceIndex, FontFile* out)
 
     uint32_t offset = 0, size = 0;
     std::string path;
-    if (g_pFileIndex) {
+    // A headless tool finds its fonts on disk: it has no game folder to index.
+    if (g_pFileIndex.IsBound()) {
         path = g_pFileIndex->ResolvePath(n, &offset, &size);
         if (!path.empty() && g_pFileIndex->FindPackageEntry(n)) {
             if (ReadPackageEntry(path, offset, size, &out->bytes)) return 1;

@@ -17,12 +17,12 @@
 #include "ui/UiManager.h"
 
 CChannelScreen::~CChannelScreen() {
-    if (g_pResourceManager) g_pResourceManager->ReleaseResource(m_layout);
+    g_pResourceManager->ReleaseResource(m_layout);
 }
 
 int CChannelScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager || !lobby::Net()) {
+    if (!host || !lobby::Net()) {
         ErrorReport().SetError(ERR_DATA, "The channel screen runs without its application");
         return SCREEN_FATAL;
     }

@@ -39,10 +39,8 @@ int ChannelGaugeLevel(uint16_t users, uint16_t capacity) {
 }
 
 CChannelWindow::~CChannelWindow() {
-    if (g_pResourceManager) {
-        g_pResourceManager->ReleaseResource(m_green);
-        g_pResourceManager->ReleaseResource(m_red);
-    }
+    g_pResourceManager->ReleaseResource(m_green);
+    g_pResourceManager->ReleaseResource(m_red);
 }
 
 int CChannelWindow::OnLayoutLoaded() {
@@ -55,10 +53,8 @@ int CChannelWindow::OnLayoutLoaded() {
         m_checks[i] = static_cast<CUiCheckButton*>(Bind(("ID_CHECKBUTTON_CHANNEL_" + n).c_str(), UI_TYPE_CHECKBUTTON));
         if (!m_rows[i] || !m_checks[i]) return 0;
     }
-    if (g_pResourceManager) {
-        m_green = g_pResourceManager->GetResource("SELECT_CHANNEL_GRAPH_GREEN.DDS", RES_TEXTURE, nullptr, 1);
-        m_red = g_pResourceManager->GetResource("SELECT_CHANNEL_GRAPH_RED.DDS", RES_TEXTURE, nullptr, 1);
-    }
+    m_green = g_pResourceManager->GetResource("SELECT_CHANNEL_GRAPH_GREEN.DDS", RES_TEXTURE, nullptr, 1);
+    m_red = g_pResourceManager->GetResource("SELECT_CHANNEL_GRAPH_RED.DDS", RES_TEXTURE, nullptr, 1);
     return 1;
 }
 

@@ -14,12 +14,11 @@ bool Drawable(CUiObject* control) { return control && !control->HasFlags(UI_HIDD
 }  // namespace
 
 CHeroCardMarks::~CHeroCardMarks() {
-    if (g_pResourceManager) g_pResourceManager->ReleaseResource(m_overlay);
+    g_pResourceManager->ReleaseResource(m_overlay);
 }
 
 int CHeroCardMarks::Load() {
     if (m_overlay) return 1;
-    if (!g_pResourceManager) return 0;
     m_overlay = g_pResourceManager->GetResource("NO_CHAR_CARD.DDS", RES_TEXTURE, nullptr, 1);
     return m_overlay ? 1 : 0;
 }
@@ -36,7 +35,7 @@ void CHeroCardMarks::DrawCard(CUiObject* button, bool owned, int cardLevel) cons
 
 void CHeroCardMarks::DrawLevel(CUiObject* control, int level) {
     if (!Drawable(control) || level <= 0) return;
-    CResource* frame = g_pPlayResources ? g_pPlayResources->itemIconFrame : nullptr;
+    CResource* frame = g_pPlayResources->itemIconFrame;
     const UiPoint at = control->GetAbsolutePos();
     DrawItemLevelFrame(level, true, 0, at.x, at.y, control->Size().x, control->Size().y, frame);
 }

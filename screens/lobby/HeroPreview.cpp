@@ -22,7 +22,6 @@ constexpr float kBackdropDistance = 60.0f;
 constexpr int kRandomActions = 3;  // actions 1..3 follow the idle
 
 CModelResource* LoadModelResource(const char* name) {
-    if (!g_pResourceManager) return nullptr;
     CResource* resource = g_pResourceManager->GetResource(name, RES_MODEL, nullptr, 1);
     if (!resource) return nullptr;
     if (resource->Type() == RES_MODEL) return static_cast<CModelResource*>(resource);

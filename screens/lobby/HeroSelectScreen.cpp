@@ -70,7 +70,6 @@ CScreen* NewHeroSelectScreen() { return new CHeroSelectScreen(); }
 CHeroSelectScreen::~CHeroSelectScreen() {
     // The window may outlive the screen in the UI's care; the preview's picture does not.
     if (m_layout && m_window && m_window->Detail()) m_window->Detail()->SetImage(nullptr, std::string());
-    if (!g_pResourceManager) return;
     for (auto& list : m_lists)
         for (HeroEntry& hero : list) g_pResourceManager->ReleaseResource(hero.portrait);
     g_pResourceManager->ReleaseResource(m_randomPortrait);
@@ -83,7 +82,7 @@ int CHeroSelectScreen::OwnSlot() const { return FindOwnRoomSlot(); }
 
 int CHeroSelectScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager || !g_pGameDataRegistry) {
+    if (!host || !g_pGameDataRegistry) {
         ErrorReport().SetError(ERR_DATA, "Hero select runs without its application");
         return 0;
     }
@@ -461,10 +460,8 @@ void CHeroSelectScreen::ShowHeroDetails(const HeroEntry& hero) {
         Lend(w.Portrait(), hero.portrait);
         SetShown(w.Portrait(), true);
     }
-    if (g_pPlayResources) {
-        g_pPlayResources->SetClassIcon(w.ClassIcon(), &unit);
-        g_pPlayResources->SetRaceIcon(w.RaceIcon(), &unit);
-    }
+    g_pPlayResources->SetClassIcon(w.ClassIcon(), &unit);
+    g_pPlayResources->SetRaceIcon(w.RaceIcon(), &unit);
     lobby::SetLabel(w.HeroName(), "Lv20 " + unit.name);
     SetShown(w.HeroName(), true);
     lobby::SetLabel(w.Title(), unit.unitText3);
@@ -516,9 +513,8 @@ void CHeroSelectScreen::RefreshPlayerRows() {
         if (choice == kChoiceRandom) Lend(r.portrait, m_randomPortrait);
         if (hero) {
             // The race names are the game's own table, as the detail's race icon reads it.
-            if (g_pPlayResources)
-                lobby::SetLabel(r.raceName, CPlayResources::ListEntry(g_pPlayResources->raceNames,
-                                                                      CPlayResources::RaceIndex(hero->record->flags)));
+            lobby::SetLabel(r.raceName, CPlayResources::ListEntry(g_pPlayResources->raceNames,
+                                                                  CPlayResources::RaceIndex(hero->record->flags)));
             Lend(r.portrait, hero->portrait);
         }
     }

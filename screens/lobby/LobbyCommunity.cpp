@@ -61,7 +61,6 @@ const char* const CLobbyCommunity::kLayoutNames[kLayouts] = {"COMMUNITY.DUI",   
                                                              "CREATE_GUILD.DUI",   "JOIN_GUILD.DUI"};
 
 CLobbyCommunity::~CLobbyCommunity() {
-    if (!g_pResourceManager) return;
     for (CResource*& layout : m_layouts) {
         g_pResourceManager->ReleaseResource(layout);
         layout = nullptr;
@@ -72,7 +71,6 @@ CLobbyCommunity::~CLobbyCommunity() {
 
 int CLobbyCommunity::Load(CUiListBox* chatList) {
     m_chat = chatList;
-    if (!g_pResourceManager) return 0;
     m_window = new CCommunityWindow(this);
     m_addFriend = new CAddFriendWindow();
     m_waitList = new CGuildWaitListWindow();

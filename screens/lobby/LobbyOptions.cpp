@@ -9,7 +9,6 @@
 #include "ui/UiManager.h"
 
 CLobbyOptions::~CLobbyOptions() {
-    if (!g_pResourceManager) return;
     // Each layout takes its window with it.
     g_pResourceManager->ReleaseResource(m_windowLayout);
     g_pResourceManager->ReleaseResource(m_backdropLayout);
@@ -17,7 +16,7 @@ CLobbyOptions::~CLobbyOptions() {
 
 int CLobbyOptions::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager) return 0;
+    if (!host) return 0;
     m_backdrop = new CUiWindow();
     m_backdropLayout = g_pResourceManager->GetResource(kBackdropLayout, RES_LAYOUT, m_backdrop, 1);
     if (!m_backdropLayout) {

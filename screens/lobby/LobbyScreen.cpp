@@ -62,7 +62,6 @@ CLobbyScreen::CLobbyScreen() = default;
 CLobbyScreen::~CLobbyScreen() {
     if (m_popup) g_pUiManager->DeleteWindow(m_popup);
     m_popup = nullptr;
-    if (!g_pResourceManager) return;
     for (CResource*& layout : m_layouts) {
         g_pResourceManager->ReleaseResource(layout);
         layout = nullptr;
@@ -75,7 +74,7 @@ CLobbyScreen::~CLobbyScreen() {
 
 int CLobbyScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager) {
+    if (!host) {
         ErrorReport().SetError(ERR_DATA, "The lobby screen runs without its application");
         return 0;
     }

@@ -41,7 +41,7 @@ constexpr uint8_t kReasonNoId = 3;
 constexpr uint8_t kReasonWrongPassword = 5;
 
 CResource* LoadLayout(const char* name, CUiWindow* window) {
-    return g_pResourceManager ? g_pResourceManager->GetResource(name, RES_LAYOUT, window, 1) : nullptr;
+    return g_pResourceManager->GetResource(name, RES_LAYOUT, window, 1);
 }
 }  // namespace
 
@@ -50,10 +50,8 @@ CScreen* NewLoginScreen() { return new CLoginScreen(); }
 CLoginScreen::CLoginScreen() = default;
 
 CLoginScreen::~CLoginScreen() {
-    if (g_pResourceManager) {
-        g_pResourceManager->ReleaseResource(m_layout);
-        g_pResourceManager->ReleaseResource(m_replayLayout);
-    }
+    g_pResourceManager->ReleaseResource(m_layout);
+    g_pResourceManager->ReleaseResource(m_replayLayout);
     m_layout = m_replayLayout = nullptr;
     m_window = nullptr;
     m_replayWindow = nullptr;
@@ -61,7 +59,7 @@ CLoginScreen::~CLoginScreen() {
 
 int CLoginScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager) {
+    if (!host) {
         ErrorReport().SetError(ERR_DATA, "The login screen runs without its application");
         return SCREEN_FATAL;
     }

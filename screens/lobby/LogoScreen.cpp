@@ -31,16 +31,14 @@ CLogoScreen::CLogoScreen() = default;
 CLogoScreen::~CLogoScreen() {
     // A screen cleared while its job runs must not go before the job.
     m_stop.store(true, std::memory_order_release);
-    if (g_pResourceManager) {
-        g_pResourceManager->WaitLoaderThread(CResourceManager::kInfinite);
-        g_pResourceManager->ReleaseResource(m_sound);
-    }
+    g_pResourceManager->WaitLoaderThread(CResourceManager::kInfinite);
+    g_pResourceManager->ReleaseResource(m_sound);
     m_sound = nullptr;
 }
 
 int CLogoScreen::SetUp() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager) {
+    if (!host) {
         ErrorReport().SetError(ERR_DATA, "The logo screen runs without its application");
         return SCREEN_FATAL;
     }

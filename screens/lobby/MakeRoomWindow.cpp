@@ -12,8 +12,7 @@
 
 namespace {
 const std::vector<std::string>& RankNames() {
-    static const std::vector<std::string> none;
-    return g_pPlayResources ? g_pPlayResources->rankNames : none;
+    return g_pPlayResources->rankNames;
 }
 }  // namespace
 

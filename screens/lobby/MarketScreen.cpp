@@ -59,7 +59,6 @@ const CGameDataRegistry& Registry() {
 bool Shown(const CUiWindow* w) { return w && !w->HasFlags(UI_HIDDEN); }
 
 void PlayResourceSound(int sound) {
-    if (!g_pPlayResources) return;
     if (auto* effect = dynamic_cast<CSoundEffect*>(g_pPlayResources->sounds[static_cast<size_t>(sound)]))
         effect->Play(false);
 }
@@ -93,7 +92,6 @@ CMarketScreen::CMarketScreen() {
 CMarketScreen::~CMarketScreen() {
     if (m_popup) g_pUiManager->DeleteWindow(m_popup);
     if (m_heldWindow) g_pUiManager->DeleteWindow(m_heldWindow);
-    if (!g_pResourceManager) return;
     for (CResource*& layout : m_layouts) g_pResourceManager->ReleaseResource(layout);
     g_pResourceManager->ReleaseResource(m_craImage);
     g_pResourceManager->ReleaseResource(m_crapImage);
@@ -102,7 +100,7 @@ CMarketScreen::~CMarketScreen() {
 
 int CMarketScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager) {
+    if (!host) {
         ErrorReport().SetError(ERR_DATA, "The market runs without its application");
         return 0;
     }

@@ -44,13 +44,11 @@ constexpr uint32_t kLevelColour = 0xFFFFFF00u;
 }  // namespace
 
 CShopWindow::~CShopWindow() {
-    if (!g_pResourceManager) return;
     for (CResource*& picture : m_pictures) g_pResourceManager->ReleaseResource(picture);
 }
 
 int CShopWindow::OnLayoutLoaded() {
     for (int i = 0; i < shop_overlay::PICTURE_COUNT; ++i) {
-        if (!g_pResourceManager) break;
         CResource*& picture = m_pictures[static_cast<size_t>(i)];
         if (!picture) picture = g_pResourceManager->GetResource(kPictureNames[i], RES_TEXTURE, nullptr, 1);
         if (!picture) return 0;

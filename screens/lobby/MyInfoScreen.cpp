@@ -119,14 +119,13 @@ CScreen* NewMyInfoScreen() { return new CMyInfoScreen(); }
 CMyInfoScreen::~CMyInfoScreen() {
     // The window may outlive the screen in the UI's care; the preview's picture does not.
     if (m_layout && m_window && m_window->Detail()) m_window->Detail()->SetImage(nullptr, std::string());
-    if (!g_pResourceManager) return;
     for (CResource* portrait : m_portraits) g_pResourceManager->ReleaseResource(portrait);
     g_pResourceManager->ReleaseResource(m_layout);
 }
 
 int CMyInfoScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager || !g_pGameDataRegistry) {
+    if (!host || !g_pGameDataRegistry) {
         ErrorReport().SetError(ERR_DATA, "The my-info screen runs without its application");
         return 0;
     }
@@ -182,10 +181,8 @@ void CMyInfoScreen::FillHeroButtons(int tab) {
         CResource* portrait =
             icon.empty() ? nullptr : g_pResourceManager->GetResource(icon.c_str(), RES_TEXTURE, nullptr, 1);
         button->SetImage(0, portrait, false, icon);
-        static const std::vector<std::string> kNoNames;
         button->CUiObject::SetText(BuildHeroTooltip(*hero->record, hero->stats,
-                                                     g_pPlayResources ? g_pPlayResources->raceNames : kNoNames,
-                                                     g_pPlayResources ? g_pPlayResources->classNames : kNoNames));
+                                                     g_pPlayResources->raceNames, g_pPlayResources->classNames));
         w.owned[static_cast<size_t>(place)] = hero->owned;
         w.cardLevel[static_cast<size_t>(place)] = hero->owned ? hero->cardLevel : 0;
         SetShown(button, true);

@@ -37,15 +37,13 @@ constexpr uint8_t kDeleteRefusedRelist = 8;
 }  // namespace
 
 CNicknameScreen::~CNicknameScreen() {
-    if (g_pResourceManager) {
-        g_pResourceManager->ReleaseResource(m_selectLayout);
-        g_pResourceManager->ReleaseResource(m_createLayout);
-    }
+    g_pResourceManager->ReleaseResource(m_selectLayout);
+    g_pResourceManager->ReleaseResource(m_createLayout);
 }
 
 int CNicknameScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager || !lobby::Net()) {
+    if (!host || !lobby::Net()) {
         ErrorReport().SetError(ERR_DATA, "The nickname screen runs without its application");
         return SCREEN_FATAL;
     }

@@ -21,21 +21,21 @@ bool IsLevel(int level) { return level >= 0 && level <= kMaxDisconnectLevel; }
 
 // Rank 1 is the list's first line.
 const char* RankName(uint32_t rank) {
-    if (!IsRank(rank) || !g_pPlayResources) return "";
+    if (!IsRank(rank)) return "";
     return ListText(g_pPlayResources->rankNames, rank - 1);
 }
 
 CResource* RankIcon(uint32_t rank) {
-    if (!IsRank(rank) || !g_pPlayResources) return nullptr;
+    if (!IsRank(rank)) return nullptr;
     return NewReference(g_pPlayResources->levelIcons[rank - 1]);
 }
 
 const char* DisconnectLevelText(int level) {
-    if (!IsLevel(level) || !g_pPlayResources) return "";
+    if (!IsLevel(level)) return "";
     return ListText(g_pPlayResources->badRankNames, static_cast<size_t>(level));
 }
 
 CResource* DisconnectLevelImage(int level) {
-    if (!IsLevel(level) || !g_pPlayResources) return nullptr;
+    if (!IsLevel(level)) return nullptr;
     return NewReference(g_pPlayResources->disabledIcons[static_cast<size_t>(level)]);
 }

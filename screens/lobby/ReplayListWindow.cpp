@@ -38,7 +38,7 @@ void ScanReplayFiles(CReplayListWindow& window, const std::string& folder) {
     for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
         // Only regular files: reading a FIFO named like a replay would wait for a writer.
         if (!entry.isFile || entry.name.size() < 5) continue;
-        if (g_pResourceManager && g_pResourceManager->FileIndex().HasFile(entry.name.c_str())) continue;
+        if (g_pResourceManager->FileIndex().HasFile(entry.name.c_str())) continue;
         std::string tail = entry.name.substr(entry.name.size() - 4);
         for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (tail == ".SRD") list->AddItem(entry.name, white);

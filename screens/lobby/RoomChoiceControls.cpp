@@ -9,7 +9,7 @@
 #include "ui/UiTypes.h"
 
 const char* GameModeName(int mode) {
-    if (!g_pPlayResources || mode < 0 || static_cast<size_t>(mode) >= g_pPlayResources->gameModeNames.size())
+    if (mode < 0 || static_cast<size_t>(mode) >= g_pPlayResources->gameModeNames.size())
         return "";
     return g_pPlayResources->gameModeNames[static_cast<size_t>(mode)].c_str();
 }

@@ -64,7 +64,6 @@ CScreen* NewWaitRoomScreen() { return new CWaitRoomScreen(); }
 
 CWaitRoomScreen::~CWaitRoomScreen() {
     if (m_popup) g_pUiManager->DeleteWindow(m_popup);
-    if (!g_pResourceManager) return;
     for (CResource* image : m_mapImages) g_pResourceManager->ReleaseResource(image);
     g_pResourceManager->ReleaseResource(m_randomMap);
     g_pResourceManager->ReleaseResource(m_guildMark);
@@ -74,7 +73,7 @@ CWaitRoomScreen::~CWaitRoomScreen() {
 
 int CWaitRoomScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager) {
+    if (!host) {
         ErrorReport().SetError(ERR_DATA, "The waiting room runs without its application");
         return 0;
     }

@@ -26,10 +26,8 @@ constexpr uint32_t kOtherColour = 0x888888;
 }  // namespace
 
 CWaitRoomWindow::~CWaitRoomWindow() {
-    if (g_pResourceManager) {
-        g_pResourceManager->ReleaseResource(m_openLook);
-        g_pResourceManager->ReleaseResource(m_closeLook);
-    }
+    g_pResourceManager->ReleaseResource(m_openLook);
+    g_pResourceManager->ReleaseResource(m_closeLook);
 }
 
 int CWaitRoomWindow::OnLayoutLoaded() {
@@ -66,7 +64,6 @@ int CWaitRoomWindow::OnLayoutLoaded() {
     if (!m_changeTeam || !m_quit || !m_startCheck || !m_start || !m_market || !m_mapCombo || !m_guardianCombo ||
         !m_chatList || !m_chatEdit)
         return 0;
-    if (!g_pResourceManager) return 0;
     m_openLook = g_pResourceManager->GetResource("BUTTON_SIZE5_OPEN.DDS", RES_TEXTURE, nullptr, 1);
     m_closeLook = g_pResourceManager->GetResource("BUTTON_SIZE5_CLOSE.DDS", RES_TEXTURE, nullptr, 1);
     if (!m_openLook || !m_closeLook) return 0;

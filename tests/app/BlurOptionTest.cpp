@@ -9,7 +9,7 @@ namespace {
 
 // The application's glow effect's "fColor"; -1 without one.
 float GlowColor() {
-    auto* effect = g_pShaderSet ? dynamic_cast<CGfxShaderEffect*>(g_pShaderSet->GlowEffect()) : nullptr;
+    auto* effect = dynamic_cast<CGfxShaderEffect*>(g_pShaderSet->GlowEffect());
     if (!effect) return -1.0f;
     for (const platform::GfxEffectParameter& p : effect->Effect()->Description().parameters)
         if (p.name == "fColor") return p.values.empty() ? -1.0f : p.values[0];

@@ -8,6 +8,8 @@
 #include "tests/world/WorldFixture.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/effects/EffectResource.h"
+#include "engine/resource/ResourceManager.h"
+#include "tests/fixtures/TempFolder.h"
 #include "world/InventoryItem.h"
 #include "world/SkillInstance.h"
 #include "world/WalkGrid.h"
@@ -285,11 +287,13 @@ namespace {
 using UnitMotionTest = WorldFixture;
 
 // Footprints the effect manager holds.
-int Footprints() { return g_pEffectManager ? static_cast<int>(g_pEffectManager->StandingEffects().size()) : -1; }
+int Footprints() { return static_cast<int>(g_pEffectManager->StandingEffects().size()); }
 
 TEST_F(UnitMotionTest, FootstepsAndFootprintsFollowTheirDistances) {
+    TempFolder folder;
+    CBound<CResourceManager> resources(folder.path());  // takes the footprints' references back, as the application's does
+    CEffectResource footmark;  // outlives the footprints that hold it
     CBound<CEffectManager> effects;
-    CEffectResource footmark;
     manager.footprintEffect = &footmark;
     CUnit* u = Spawn(UnitRecord("Walker"), 100, 100);
     EXPECT_EQ(u->trailFlag, 1u) << "a unit on the ground leaves a trail";
