@@ -55,14 +55,22 @@ NetPacket Packet(uint16_t id, const std::vector<uint8_t>& payload) {
     return packet;
 }
 
-class CommonMessagesTest : public ChatTest {
-protected:
-    // The host's UI is the bound one, drawn as the chat tests' own.
-    CommonMessagesTest() : ChatTest(false) {
+// The screen host's UI is the bound one, so it is made before the chat
+// list and label that the chat tests make, which read it.
+struct HostedUi {
+    HostedUi() {
         host.ui.SetDevice(&device);
         host.ui.AddFont(&font0);
         host.ui.AddFont(&font1);
     }
+    QuadDevice device;
+    FixedFont font0, font1;
+    CRecordingScreenHost host;
+};
+
+class CommonMessagesTest : private HostedUi, public ChatTest {
+protected:
+    CommonMessagesTest() : ChatTest(false) {}
     void SetUp() override {
         ChatTest::SetUp();
         for (int n : {MSG_FRIEND_ADD, MSG_OUTSIDE_ADD, MSG_CHAT_MGR_CHAT_USER_OFF, MSG_CHAT_MGR_CHAT_USER_ON,
@@ -75,9 +83,7 @@ protected:
         return HandleCommonMessage(screen, session, Packet(id, payload), chat);
     }
 
-    QuadDevice device;
-    FixedFont font0, font1;
-    CRecordingScreenHost host;
+    using HostedUi::host;
     CScreen screen;
 };
 
