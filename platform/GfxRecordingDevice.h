@@ -29,9 +29,9 @@ public:
     void SetLogging(bool on) { m_logging = on; }
     uint32_t DrawCount() const { return m_draws; }
     // Texture images (one a mip level, whole or the part written since) a
-    // device that draws from its own
-    // copies would have sent by now: a texture's at its first draw after a
-    // change, or at UploadTexture ahead of it. Counted with logging off too.
+    // device that draws from its own copies would have sent by now: a
+    // texture's at its first draw after a change, or at UploadTexture ahead
+    // of it. Counted with logging off too.
     uint64_t TextureUploads() const { return m_textureUploads; }
     uint64_t UploadedTexels() const { return m_uploadedTexels; }
     uint32_t PresentCount() const { return m_presents; }
