@@ -102,7 +102,7 @@ void CPlayScreen::Present(const MatchEvent& e) {
             PresentLevelUp(e.object);
             return;
         case MatchEventKind::LocalRevived:
-            PresentRevived(e.at);
+            PresentRevived(e.object, e.at);
             return;
         case MatchEventKind::ShopPageRefresh:
             if (m_shopWindow && !m_shopWindow->HasFlags(UI_HIDDEN)) m_shopWindow->ShowCategoryPage(-1, 0);
@@ -110,8 +110,16 @@ void CPlayScreen::Present(const MatchEvent& e) {
     }
 }
 
-void CPlayScreen::PresentRevived(const platform::Vec3& at) {
+void CPlayScreen::PresentRevived(int32_t objectId, const platform::Vec3& at) {
     if (m_inputMode == INPUT_DRAG) m_inputMode = INPUT_NORMAL;
+    // Its death emptied the selection: the player's own unit is the one to
+    // hold and show again, as at the match's start. A choice made while it
+    // waited stays. It lives again when the world moves, later this turn.
+    CWorldObject* unit = Match().World().GetObjectById(objectId);
+    if (unit && m_selection.selected.empty()) {
+        m_selection.selected.assign(1, unit->id);
+        m_selection.focus = unit->id;
+    }
     RefreshHud();
     FocusCamera(at);
     EndRevivalTip();

@@ -235,7 +235,7 @@ public:
     void EndRevivalTip();
     const std::string& RevivalTip() const { return m_revivalTip; }
     // A unit of the local player came back (PlayMatchEvents.cpp).
-    void PresentRevived(const platform::Vec3& at);
+    void PresentRevived(int32_t objectId, const platform::Vec3& at);
     // The level-up effect and sound on a unit, its panel refreshed when shown.
     void PresentLevelUp(int32_t objectId);
     static constexpr float kScreenWidth = 1024.0f, kScreenHeight = 768.0f;

@@ -10,11 +10,16 @@
 #include <cmath>
 #include <string>
 
+#include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/window/SampleMatchWindow.h"
 #include "tools/SampleMap.h"
+#include "ui/UiButton.h"
+#include "ui/UiGauge.h"
+#include "ui/UiStatic.h"
+#include "world/CombatObject.h"
 #include "world/SpatialTree.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
@@ -80,6 +85,46 @@ TEST_P(PlaySidesWindow, EachSideSeesItsOwnHeroAndNotTheEnemyThroughTheFog) {
     Frames(3);
     EXPECT_FALSE(Drawn(*altar)) << "the enemy's altar shows through the fog";
     EXPECT_EQ(PlayAreaPixelsNear(Shot("enemy-altar"), width, 0xFF0000, 40), 0) << "the enemy's bar shows through the fog";
+}
+
+// The own hero falls and waits with nothing shown; back at its base it is the
+// player's unit again: selected and shown on the panel without a click, and
+// a right click walks it at once.
+TEST_P(PlaySidesWindow, TheRevivedHeroIsSelectedAndShownOnThePanelAgain) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr);
+    CWorldObjectManager& world = *g_pWorldObjectManager;
+    auto* hero = dynamic_cast<CCombatObject*>(world.GetObjectById(localSlot));
+    ASSERT_NE(hero, nullptr) << "no hero for slot " << localSlot;
+    CPlayMainPanel& panel = *play->MainPanel();
+    ASSERT_EQ(panel.SelectedIndex(), hero->id) << "the match starts with the hero shown";
+
+    ASSERT_NE(g_pGameCommandManager->BuildUnitKilled(hero->id, -1, 1), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return hero->order.kind == 4 && hero->order.subKind == 7; }, 600))
+        << "the hero does not wait for its revival";
+    EXPECT_TRUE(play->Selection().selected.empty());
+    EXPECT_EQ(panel.SelectedIndex(), -1) << "a fallen hero is not shown";
+    // Only the wait is the test's to shorten; the match revives the hero.
+    hero->revivalTime = std::min(hero->revivalTime, 0.2f);
+    ASSERT_TRUE(RunUntil([&] { return hero->alive != 0 && hero->order.kind != 5; }, 600)) << "no revival";
+    Frames(2);
+
+    EXPECT_EQ(play->Selection().selected, std::vector<int32_t>{hero->id});
+    EXPECT_EQ(panel.SelectedIndex(), hero->id);
+    ASSERT_NE(panel.hpGauge, nullptr);
+    EXPECT_FALSE(panel.hpGauge->HasFlags(UI_HIDDEN)) << "no hit points on the panel";
+    EXPECT_EQ(panel.statics[CPlayMainPanel::ST_HPBAR]->GetText(),
+              std::to_string(static_cast<int>(hero->hitPoints)) + "/" + std::to_string(static_cast<int>(hero->GetStat(5))));
+    EXPECT_FALSE(panel.skill[0]->HasFlags(UI_HIDDEN)) << "no skills on the panel";
+
+    const Vec3 start = hero->position;
+    int32_t x = 0, y = 0;
+    // Towards the middle of the map from either base.
+    ASSERT_TRUE(OnScreen(*play->Camera(), start + Vec3(start.x < 160 ? 50.0f : -50.0f, 0, 0), &x, &y))
+        << "the camera is not on the hero";
+    Click(1, x, y);
+    ASSERT_TRUE(RunUntil([&] { return std::fabs(hero->position.x - start.x) > 20.0f; }, 600))
+        << "the hero stays at " << hero->position.x;
 }
 
 // The first slot of the Light and of the Darkness, and the Darkness's last.

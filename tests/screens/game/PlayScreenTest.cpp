@@ -321,11 +321,14 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     EXPECT_EQ(play.CentreNotice(), "Potions heal.");
     EXPECT_LT(play.CentreNoticeTime(), 0.0f) << "held until the hero is back";
 
-    // The revival: the drag ends, the camera goes to the hero, the tip goes.
+    // The revival: the drag ends, the camera goes to the hero, the tip goes,
+    // and the hero is the one selected and shown again.
     camera.SetTarget({900, 0, 900}, 1);
     play.SetInputMode(CPlayScreen::INPUT_DRAG);
     Dispatch(play, Commands(), HeroReviveView{hero, 0});
     EXPECT_EQ(own.order.kind, 5);
+    EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
+    EXPECT_EQ(play.MainPanel()->SelectedIndex(), hero);
     EXPECT_EQ(play.InputMode(), CPlayScreen::INPUT_NORMAL);
     EXPECT_TRUE(play.RevivalTip().empty());
     EXPECT_FLOAT_EQ(play.CentreNoticeTime(), 0.0f);
