@@ -143,7 +143,6 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
     CGameCommandManager& c = BoundCommands();
     if (order.kind == 4 || !alive) return 0;
     if (owner < kPlayerSlots && owner != m.localSlot) return 0;
-    if (orderRequested && !queued) return 0;
     const bool computer = owner >= kPlayerSlots;
     const bool building = (flags & WO_BUILDING) != 0;
     CWorldObject* target = m.GetObjectById(targetId);

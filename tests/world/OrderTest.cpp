@@ -42,19 +42,23 @@ struct OrderTest : WorldFixture {
     CUnit* unit = nullptr;
 };
 
-TEST_F(OrderTest, ARequestOnItsWaySendsNothingMoreUntilItClears) {
+// The player's orders each go out, however soon one follows another; the
+// flag they raise holds back only what the unit would ask for by itself.
+TEST_F(OrderTest, APlayersOrderGoesOutWhileTheLastIsOnItsWayAndTheFlagClearsAfterTenSeconds) {
     EXPECT_EQ(unit->IssueOrder(3, {400, 0, 100}, -1, nullptr, 1), 1);
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Type(), CMD_UNIT_ORDER);
     EXPECT_EQ(sent[0].As<UnitOrderView>().unitId, unit->id);
-    EXPECT_EQ(unit->IssueOrder(3, {100, 0, 400}, -1, nullptr, 1), 0) << "the first request is still on its way";
-    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(unit->orderRequested, 1u);
+    EXPECT_EQ(unit->IssueOrder(3, {100, 0, 400}, -1, nullptr, 1), 1) << "the second click is not lost";
+    sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FLOAT_EQ(sent[0].As<UnitOrderView>().point.z, 400.0f);
     Run(unit, 9.9f);
     EXPECT_EQ(unit->orderRequested, 1u);
     Run(unit, 0.2f);
     EXPECT_EQ(unit->orderRequested, 0u) << "cleared after 10 s";
-    EXPECT_EQ(unit->IssueOrder(3, {100, 0, 400}, -1, nullptr, 1), 1);
 }
 
 TEST_F(OrderTest, MoveRefusalsAndAttackToMove) {

@@ -201,6 +201,36 @@ TEST_F(PlayInputTest, RightClickMovesTheSelectionAndNeverChasesItself) {
     EXPECT_GT(play.ClickMarkerPoint().x, Hero().position.x);
 }
 
+// Orders given faster than they come back: a right click right after an
+// attack move is not lost, and the hero heads for the later click.
+TEST_F(PlayInputTest, ARightClickRightAfterAnAttackMoveWalksTheHero) {
+    CPlayScreen& play = Start();
+    play.Selection().selected = {hero};
+    const Vec3 start = Hero().position;
+    auto release = [&](int32_t x, int32_t y, bool left) {
+        Mouse(x, y, left, !left);
+        host.input.UpdateInput(0.033f, 1);
+        Mouse(x, y, false, false);
+        host.input.UpdateInput(0.033f, 1);
+        play.RunInputStep(0.033f);
+    };
+    play.SetInputMode(CPlayScreen::INPUT_ATTACK);
+    release(800, 300, true);
+    ASSERT_EQ(play.InputMode(), 0);
+    release(250, 300, false);
+    const std::vector<CGameCommand*> orders = Queued(CMD_UNIT_ORDER);
+    ASSERT_EQ(orders.size(), 2u) << "the right click went nowhere";
+    EXPECT_EQ(RecordAs<UnitOrderView>(*orders[0]).subKind, 2);
+    const UnitOrderView walk = RecordAs<UnitOrderView>(*orders[1]);
+    EXPECT_EQ(walk.kind, OrderKind::Move);
+    EXPECT_EQ(walk.subKind, 1);
+    EXPECT_LT(walk.point.x, start.x);
+    for (int i = 0; i < 10; ++i) Step();
+    EXPECT_EQ(Hero().order.kind, 3);
+    EXPECT_EQ(Hero().order.subKind, 1);
+    EXPECT_LT(Hero().position.x, start.x) << "the hero does not walk";
+}
+
 TEST_F(PlayInputTest, TargetModesGivePatrolLegsAndInRangeAttacks) {
     CPlayScreen& play = Start();
     const int32_t enemy = harness.SpawnUnit("Creep", {110, 0, 100}, 6, 1);
