@@ -79,11 +79,14 @@ struct CursorResource {
 };
 
 // The normal pointer is white; the wait cursors are hourglasses; the target
-// cursors of a match are cross-hairs in the colour of what they aim at.
+// cursors of a match are cross-hairs in the colour of what they aim at, and
+// so are the aiming modes' own (attack, move, patrol): an aim kept after a
+// refused target must not pass for the normal pointer, whose right click
+// would walk where the aim's only ends the aim.
 const CursorResource kCursors[] = {
-    {136, &kArrow, 0xFFFFFF},     {137, &kArrow, 0xE0E0E0},     {138, &kArrow, 0xFFE080},
-    {139, &kArrow, 0x80FF80},     {140, &kArrow, 0x80C0FF},     {141, &kArrow, 0xFFC080},
-    {142, &kArrow, 0xC080FF},     {143, &kArrow, 0xC0C0C0},     {144, &kArrow, 0x80FFFF},
+    {136, &kArrow, 0xFFFFFF},     {137, &kCross, 0xFF9090},     {138, &kArrow, 0xFFE080},
+    {139, &kArrow, 0x80FF80},     {140, &kArrow, 0x80C0FF},     {141, &kCross, 0xFFC080},
+    {142, &kCross, 0xC080FF},     {143, &kArrow, 0xC0C0C0},     {144, &kArrow, 0x80FFFF},
     {145, &kHourglass, 0xF0C040}, {146, &kArrow, 0xFF80C0},     {147, &kArrow, 0xFFFF80},
     {148, &kArrow, 0xA0FFA0},     {149, &kArrow, 0xA0A0FF},     {150, &kArrow, 0xFFA0A0},
     {151, &kArrow, 0xD0D0A0},     {152, &kArrow, 0xA0D0D0},     {153, &kArrow, 0xD0A0D0},

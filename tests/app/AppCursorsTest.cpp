@@ -2,6 +2,9 @@
 // has a picture, and the running client shows them through its window.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "app/AppCursors.h"
 #include "engine/resource/ResourceManager.h"
 #include "screens/game/PlayResources.h"
@@ -29,6 +32,24 @@ TEST(AppCursors, EveryListedCursorHasAPictureWithItsHotSpotInside) {
     ASSERT_TRUE(LoadCursorPicture(CPlayResources::kCursorIds[0], &normal));
     ASSERT_TRUE(LoadCursorPicture(CPlayResources::kCursorIds[26], &busy));
     EXPECT_NE(normal.argb, busy.argb);
+}
+
+// The pointer of an aiming mode has a shape of its own: a right click ends the
+// aim, where with the normal pointer it walks.
+TEST(AppCursors, TheAimingPointersAreShapedUnlikeTheNormalOne) {
+    auto shape = [](size_t index) {
+        CursorPicture picture;
+        EXPECT_TRUE(LoadCursorPicture(CPlayResources::kCursorIds[index], &picture)) << index;
+        std::vector<bool> opaque;
+        for (uint32_t pixel : picture.argb) opaque.push_back((pixel >> 24) != 0);
+        return std::make_pair(picture.width, opaque);
+    };
+    struct Aim {
+        const char* mode;
+        size_t cursor;
+    };
+    for (const Aim aim : {Aim{"attack", 15}, Aim{"patrol", 24}, Aim{"move", 25}})
+        EXPECT_NE(shape(aim.cursor), shape(13)) << aim.mode;
 }
 
 class AppCursorsOnTheWindow : public AppFixture {};

@@ -10,9 +10,12 @@
 #include <cmath>
 #include <string>
 
+#include "app/AppCursors.h"
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
+#include "platform/Input.h"
 #include "screens/game/PlayMainPanel.h"
+#include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/window/SampleMatchWindow.h"
 #include "tools/SampleMap.h"
@@ -122,6 +125,42 @@ TEST_P(PlaySidesWindow, TheRevivedHeroIsSelectedAndShownOnThePanelAgain) {
     // Towards the middle of the map from either base.
     ASSERT_TRUE(OnScreen(*play->Camera(), start + Vec3(start.x < 160 ? 50.0f : -50.0f, 0, 0), &x, &y))
         << "the camera is not on the hero";
+    Click(1, x, y);
+    ASSERT_TRUE(RunUntil([&] { return std::fabs(hero->position.x - start.x) > 20.0f; }, 600))
+        << "the hero stays at " << hero->position.x;
+}
+
+// The attack aim (key A) shows on the pointer as long as it lasts, so that
+// an aim kept after a refused target does not pass for the normal pointer;
+// the right click that ends it brings the normal pointer back, and the next
+// one walks the hero.
+TEST_P(PlaySidesWindow, TheAttackAimShowsOnThePointerUntilARightClickEndsIt) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr);
+    CWorldObject* hero = g_pWorldObjectManager->GetObjectById(localSlot);
+    ASSERT_NE(hero, nullptr);
+    auto pointer = [&] {
+        const int32_t index = app->Ui().CursorIndex();
+        CursorPicture picture;
+        EXPECT_TRUE(index >= 0 && LoadCursorPicture(CPlayResources::kCursorIds[static_cast<size_t>(index)], &picture));
+        std::vector<bool> shape;
+        for (uint32_t pixel : picture.argb) shape.push_back((pixel >> 24) != 0);
+        return shape;
+    };
+    const Vec3 start = hero->position;
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(OnScreen(*play->Camera(), start + Vec3(start.x < 160 ? 50.0f : -50.0f, 0, 0), &x, &y));
+    input->SetCursor(x, y);
+    Frames(2);
+    const std::vector<bool> normal = pointer();
+
+    Tap(DIK_A);
+    Frames(2);
+    ASSERT_EQ(play->InputMode(), CPlayScreen::INPUT_ATTACK);
+    EXPECT_NE(pointer(), normal) << "the aim looks like the normal pointer";
+    Click(1, x, y);
+    EXPECT_EQ(play->InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(pointer(), normal);
     Click(1, x, y);
     ASSERT_TRUE(RunUntil([&] { return std::fabs(hero->position.x - start.x) > 20.0f; }, 600))
         << "the hero stays at " << hero->position.x;
