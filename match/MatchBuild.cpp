@@ -102,7 +102,7 @@ int BuildMatch(const MatchSetup& setup, CMatch& match) {
         commands.SetScenarioValue(static_cast<uint32_t>(scenario.Lords().lordTime));
     scenario.TrackLords();
     if (!match.World().LinkPlayerRecords()) return 0;
-    if (g_pGameDataRegistry && !g_pGameDataRegistry->LinkCombinations()) return 0;
+    if (!g_pGameDataRegistry->LinkCombinations()) return 0;
     FillShopFromMap(match.Map(), match.Shop());
     // The map's ambient event: chance of rain, chance of snow, and how often it may change.
     const float* weather = match.Map().ambientEvent;

@@ -151,7 +151,7 @@ void CWorldObject::TeleportTo(const Vec3& p) {
 }
 
 void CWorldObject::PlayHitSound(const CWorldObject& attacker) {
-    if (!g_pGameDataRegistry || !attacker.record || !record) return;
+    if (!attacker.record || !record) return;
     CResource* sound = g_pGameDataRegistry->PreloadTable().HitSound(attacker.record->hitRow, record->hitColumn);
     auto* effect = dynamic_cast<CSoundEffect*>(sound);
     if (!effect || (flags & SO_HIDDEN) || !IsVisible()) return;

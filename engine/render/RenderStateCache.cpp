@@ -6,7 +6,9 @@
 
 CServiceSlot<CRenderStateCache> g_pRenderStateCache{"g_pRenderStateCache"};
 
-platform::CGfxDevice* GetDevice() { return g_pRenderStateCache ? g_pRenderStateCache->GetDevice() : nullptr; }
+// Before the window is made, and in headless tools, there is no device to draw on: callers ask for
+// one to know whether to draw at all.
+platform::CGfxDevice* GetDevice() { return g_pRenderStateCache.IsBound() ? g_pRenderStateCache->GetDevice() : nullptr; }
 
 CRenderStateCache::CRenderStateCache() {
 }

@@ -11,6 +11,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileIndex.h"
 #include "tests/fixtures/TestMatch.h"
+#include "world/GameDataRegistry.h"
 #include "world/ZEMMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     close(fd);
     CBound<CErrorReport> report;
     CBound<CFileIndex> index;
+    CBound<CGameDataRegistry> gameData;
     TestMatch test;
     CZEMMap& map = test.map;
     map.sideFileWanted = 0;

@@ -154,7 +154,8 @@ TEST_F(AccountSealTest, EnterServerPayload) {
     }
 }
 
-TEST_F(NetTest, SealingWithoutTablesFails) {
+TEST_F(NetTest, SealingBeforeTheTablesAreLoadedFails) {
+    CBound<CProtocolTables> tables;
     std::array<uint8_t, kSealedRecordSize> sealed;
     sealed.fill(1);
     EXPECT_EQ(SealAccountRecord(MakeAccountRecord("a", "b", 1), sealed), 0);

@@ -13,6 +13,7 @@
 #include "tests/servers/FakeGameServer.h"
 #include "tests/ui/RecordingScreenHost.h"
 #include "ui/Screen.h"
+#include "world/GameDataRegistry.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ protected:
     }
 
     using HostedUi::host;
+    CBound<CGameDataRegistry> gameData;  // empty: an item a notice names is not found
     CScreen screen;
 };
 

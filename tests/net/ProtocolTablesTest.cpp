@@ -82,8 +82,8 @@ TEST_F(ProtocolTablesTest, SampleGameFolderCarriesTheTables) {
 }
 
 TEST_F(ProtocolTablesTest, LevelProgressStaysInRange) {
-    EXPECT_EQ(LevelProgressPercent(1, 600), 0);  // no tables yet
     CBound<CProtocolTables> tables;
+    EXPECT_EQ(LevelProgressPercent(1, 600), 0);  // not loaded yet
     ASSERT_EQ(tables.Set(sample.permutation, sample.experience), 1);
     struct Case {
         int level;

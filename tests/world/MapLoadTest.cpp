@@ -52,6 +52,7 @@ struct MapLoad : ::testing::Test {
     IndexedFolder folder;
     TempFolder& tmp = folder.tmp;
     CBound<CErrorReport> report;
+    CBound<CGameDataRegistry> data;  // empty: the maps' item ids find no record
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         return tmp.Write(name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
     }
