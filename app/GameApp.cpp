@@ -112,12 +112,12 @@ CGameApp::~CGameApp() {
     WithdrawScreenHost(this);
 }
 
-std::string CGameApp::FindDataFile(const char* name, uint32_t* offset, uint32_t* size) {
+std::string_view CGameApp::FindDataFile(const char* name, uint32_t* offset, uint32_t* size) {
     *offset = *size = 0;
-    std::string path = m_resources.FileIndex().ResolvePath(name, offset, size);
+    const std::string_view path = m_resources.FileIndex().ResolvePath(name, offset, size);
     if (!path.empty()) return path;
     if (FileExists(name)) return name;
-    return std::string();
+    return std::string_view("", 0);
 }
 
 const char* CGameApp::Info(const char* key) const { return m_messages.GetInfo(key); }
@@ -146,16 +146,16 @@ int CGameApp::LoadStartupData() {
     CFileIndex& index = m_resources.FileIndex();
     index.LoadPackageList("PACKAGELIST.DRL");
     uint32_t offset = 0, size = 0;
-    const std::string msg = FindDataFile("MSG.DAT", &offset, &size);
+    const std::string_view msg = FindDataFile("MSG.DAT", &offset, &size);
     if (msg.empty()) {
         ErrorReport().SetError(ERR_FILE_NOT_FOUND, "not found file!!! (%s)", "MSG.DAT");
         return 0;
     }
     const bool packaged = index.FindPackageEntry("MSG.DAT") != nullptr;
-    if (!(packaged ? m_messages.LoadMessages(msg.c_str(), offset, size) : m_messages.LoadMessages(msg.c_str())) ||
+    if (!(packaged ? m_messages.LoadMessages(msg.data(), offset, size) : m_messages.LoadMessages(msg.data())) ||
         !m_messages.LoadInfoFile("GAMEINFO.DAT"))
         return 0;
-    const std::string ini = index.ResolvePath("VAZE.INI", &offset, &size);
+    const std::string_view ini = index.ResolvePath("VAZE.INI", &offset, &size);
     if (ini.empty()) {
         ErrorReport().SetError(ERR_FILE_NOT_FOUND, GetMessageText(MSG_ERROR_FILE_NOT_FOUND), "VAZE.INI");
         return 0;

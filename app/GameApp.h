@@ -218,7 +218,7 @@ private:
     // chat list for it.
     void ShowShutdownCountdown();
     // A data file's path: package, loose file, then the working folder; empty when none.
-    std::string FindDataFile(const char* name, uint32_t* offset, uint32_t* size);
+    std::string_view FindDataFile(const char* name, uint32_t* offset, uint32_t* size);
     const char* Info(const char* key) const;
     static std::string ListedName(const std::vector<std::string>& names, int index);
     int InfoInt(const char* key) const;

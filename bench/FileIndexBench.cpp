@@ -48,7 +48,7 @@ void BM_FileIndexResolve(benchmark::State& state) {
     size_t i = 0;
     uint32_t offset = 0, size = 0;
     for (auto _ : state) {
-        std::string p = f.index.ResolvePath(f.names[i].c_str(), &offset, &size);
+        std::string_view p = f.index.ResolvePath(f.names[i].c_str(), &offset, &size);
         benchmark::DoNotOptimize(p);
         if (++i == f.names.size()) i = 0;  // the caller's name is hot; the table probe is not
     }

@@ -98,6 +98,11 @@ GfxResult CGfxGlSystem::CreateDevice(uint32_t adapter, uint32_t, void* window, u
 
 uint32_t CGfxGlSystem::VideoMemoryKb() {
     static const uint32_t kb = [] {
+        // Without a graphics device only a software renderer can run, and it
+        // tells no video memory; starting a headless driver to learn that
+        // loaded the whole driver, its shader compiler included, a second
+        // time beside the window's, most of the wait for the first frame.
+        if (!GpuDevicePresent()) return 0u;
         uint32_t found = 0;
         if (std::unique_ptr<CGlContext> context = CreateHeadlessGlContext()) found = CurrentGlVideoMemoryKb();
         return found ? found : MesaRendererVideoMemoryKb();

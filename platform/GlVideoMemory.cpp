@@ -1,10 +1,12 @@
 #include "platform/GlVideoMemory.h"
 
 #include <GL/gl.h>
+#include <dirent.h>
 #include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace platform {
 
@@ -72,6 +74,22 @@ uint32_t MesaRendererVideoMemoryKb() {
     close(dpy);
     if (!told || megabytes == 0) return 0;
     return megabytes > 0x3FFFFFu ? 0xFFFFFFFFu : megabytes * 1024u;
+}
+
+bool GpuDevicePresent(const std::string& devFolder) {
+    auto anyEntry = [](const std::string& folder, std::initializer_list<const char*> prefixes) {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) return false;
+        bool found = false;
+        while (const dirent* entry = ::readdir(dir)) {
+            for (const char* prefix : prefixes)
+                if (std::strncmp(entry->d_name, prefix, std::strlen(prefix)) == 0) found = true;
+            if (found) break;
+        }
+        ::closedir(dir);
+        return found;
+    };
+    return anyEntry(devFolder + "/dri", {"card", "renderD"}) || anyEntry(devFolder, {"nvidia0"});
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -13,5 +14,9 @@ uint32_t CurrentGlVideoMemoryKb();
 // DISPLAY, in KB; 0 without a display or the extension. Loads libX11 and
 // libGLX at run time, so the program needs neither.
 uint32_t MesaRendererVideoMemoryKb();
+// Whether the machine has a graphics device node under devFolder ("/dev"):
+// a DRM card or render node, or NVIDIA's own. Without one, GL can only be a
+// software renderer, which has no video memory to tell.
+bool GpuDevicePresent(const std::string& devFolder = "/dev");
 
 }  // namespace platform

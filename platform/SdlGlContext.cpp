@@ -1,6 +1,12 @@
 // A GL 3.3 core context on an SDL window.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/GlContext.h"
 #include "platform/XShmPresenter.h"
@@ -8,6 +14,30 @@
 namespace platform {
 
 namespace {
+
+// Keeps the DRI driver that the window's context loaded until the process
+// ends. The driver frees none of its process-wide allocations (its code
+// generator's executable heap among them), and the X display's close at the
+// video system's end unloads it: whatever only its globals pointed to is then
+// lost, in a module no stack can name any more.
+// Every process keeps its GL driver to its end anyway; the headless context's
+// display is never terminated for the same reason.
+void KeepGlDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            constexpr std::string_view kDriverEnd = "_dri.so";
+            if (name.size() > kDriverEnd.size() && name.substr(name.size() - kDriverEnd.size()) == kDriverEnd)
+                static_cast<std::vector<std::string>*>(found)->emplace_back(name);
+            return 0;
+        },
+        &drivers);
+    // Outside the walk: dlopen takes the loader's lock that the walk holds.
+    // The handle is never closed, and RTLD_NODELETE outlasts even a close.
+    for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 class CSdlGlContext : public CGlContext {
 public:
     explicit CSdlGlContext(SDL_Window* window) : m_window(window) {}
@@ -21,6 +51,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         m_context = SDL_GL_CreateContext(m_window);
         if (!m_context || !MakeCurrent()) return false;
+        KeepGlDriverLoaded();
         m_onProcessor = RendererOnProcessor();
         return true;
     }

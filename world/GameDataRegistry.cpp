@@ -100,11 +100,11 @@ void CGameDataRegistry::Clear() {
 int CGameDataRegistry::LoadDataBlock(const char* name) {
     const char* fileNameIn = name ? name : "";
     uint32_t offset = 0, size = 0;
-    std::string path;
+    std::string_view path;
     if (g_pResourceManager) path = g_pResourceManager->FileIndex().ResolvePath(fileNameIn, &offset, &size);
     if (path.empty()) path = fileNameIn;
     CFileStream s;
-    if (!s.OpenReadBuffered(path.c_str(), offset, size)) return 0;
+    if (!s.OpenReadBuffered(path.data(), offset, size)) return 0;
     const int result = ReadDataBlock(s, FileNamePart(fileNameIn));
     if (result) fileName = FileNamePart(fileNameIn);
     return result;

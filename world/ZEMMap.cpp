@@ -24,9 +24,9 @@ namespace {
 // Opens a map or side file, loose or inside a package, positioned at its start.
 int OpenMapFile(const std::string& name, CFileStream& stream) {
     uint32_t offset = 0, size = 0;
-    std::string path = g_pFileIndex->ResolvePath(name.c_str(), &offset, &size);
+    std::string_view path = g_pFileIndex->ResolvePath(name.c_str(), &offset, &size);
     if (path.empty()) path = name;
-    return stream.OpenReadBuffered(path.c_str(), offset, size);
+    return stream.OpenReadBuffered(path.data(), offset, size);
 }
 
 int VersionError(const char* fileName) {
@@ -280,8 +280,8 @@ int CZEMMap::LoadSideFile() {
     const std::string name = base + ".DRT";
     CFileStream stream;
     uint32_t offset = 0, size = 0;
-    const std::string path = g_pFileIndex->ResolvePath(name.c_str(), &offset, &size);
-    if (path.empty() || !stream.OpenReadBuffered(path.c_str(), offset, size)) {
+    const std::string_view path = g_pFileIndex->ResolvePath(name.c_str(), &offset, &size);
+    if (path.empty() || !stream.OpenReadBuffered(path.data(), offset, size)) {
         // Without its side file the terrain is drawn with its base layer alone.
         while (terrain.LayerTextures().size() > 1) terrain.RemoveLayer(static_cast<uint32_t>(terrain.LayerTextures().size() - 1));
         m_sideRead = true;

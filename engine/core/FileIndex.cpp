@@ -85,11 +85,11 @@ int DigestOf(const CFileIndex& index, const char* name, uint8_t digestOut[16], b
              const std::atomic<bool>* stop) {
     if (!name || !*name) return 0;
     uint32_t offset = 0, size = 0;
-    const std::string path = index.ResolvePath(name, &offset, &size);
+    const std::string_view path = index.ResolvePath(name, &offset, &size);
     if (path.empty()) return 0;
     platform::Md5Context ctx;
     platform::Md5Init(ctx);
-    return Md5FileRangeUntil(digestOut, size, ctx, path.c_str(), offset, compare, stop);
+    return Md5FileRangeUntil(digestOut, size, ctx, path.data(), offset, compare, stop);
 }
 
 }  // namespace
@@ -213,7 +213,7 @@ const PackageEntry* CFileIndex::FindPackageEntry(const char* name) const {
     return m_packageMap.Find(NameHash(name));
 }
 
-std::string CFileIndex::ResolvePath(const char* name, uint32_t* offset, uint32_t* size) const {
+std::string_view CFileIndex::ResolvePath(const char* name, uint32_t* offset, uint32_t* size) const {
     if (offset) *offset = 0;
     if (size) *size = 0;
     std::string_view n(name ? name : "");
@@ -227,8 +227,8 @@ std::string CFileIndex::ResolvePath(const char* name, uint32_t* offset, uint32_t
         }
     }
     if (const LooseFile* loose = FindLoose(n, hash)) return loose->path;
-    if (!n.empty() && platform::FileExists(n)) return std::string(n);
-    return std::string();
+    if (!n.empty() && platform::FileExists(n)) return n;
+    return std::string_view("", 0);  // a C string too, unlike a default view
 }
 
 int CFileIndex::ComputeFileDigest(const char* name, uint8_t digestOut[16], bool compare) const {
@@ -238,7 +238,7 @@ int CFileIndex::ComputeFileDigest(const char* name, uint8_t digestOut[16], bool 
 std::string CFileIndex::GetProfileString(const char* section, const char* key, const char* iniPath) const {
     std::string_view s(section ? section : ""), k(key ? key : "");
     uint32_t offset = 0, size = 0;
-    std::string path = ResolvePath(iniPath, &offset, &size);
+    const std::string_view path = ResolvePath(iniPath, &offset, &size);
     if (path.empty()) return std::string();
     if (!FindPackageEntry(iniPath ? iniPath : "")) return platform::GetProfileString(s, k, "", path);
 
@@ -248,7 +248,7 @@ std::string CFileIndex::GetProfileString(const char* section, const char* key, c
         // that lacks its line break.
         platform::Md5Context ctx;
         platform::Md5Init(ctx);
-        if (Md5FileRange(nullptr, size, ctx, path.c_str(), offset, true)) size -= 16;
+        if (Md5FileRange(nullptr, size, ctx, path.data(), offset, true)) size -= 16;
     }
     if (size == 0) return std::string();  // an empty entry, not the rest of its package
     return platform::GetProfileStringRange(s, k, "", path, offset, size);

@@ -63,8 +63,11 @@ public:
 
     // The path to open for a file name and, for a package entry, its offset and
     // size (0 for a loose file read whole). Either out-parameter may be null.
-    // Empty when the file is nowhere.
-    std::string ResolvePath(const char* name, uint32_t* offset, uint32_t* size) const;
+    // Empty when the file is nowhere. Not a copy: the path the index holds,
+    // valid until the next ScanFolder or ClearFolders or the index's end (a
+    // package list's reload keeps it), or name itself for a file named by its
+    // own path. A NUL always follows it, so data() opens the file as it is.
+    std::string_view ResolvePath(const char* name, uint32_t* offset, uint32_t* size) const;
 
     // MD5 of a file or package entry; with compare, checks it against the
     // digest stored in its last 16 bytes.

@@ -9,7 +9,7 @@
 namespace {
 
 // The range [offset, offset + size) of a file; unless exact, size 0 means to the end.
-bool ReadRange(const std::string& path, uint32_t offset, uint32_t size, bool exact, std::string& out) {
+bool ReadRange(std::string_view path, uint32_t offset, uint32_t size, bool exact, std::string& out) {
     platform::File file;
     if (!file.Open(path, platform::File::Mode::Read)) return false;
     int64_t fileSize = file.Size();
@@ -30,7 +30,7 @@ int CTextFileReader::Open(const char* fileName) {
     m_pos = 0;
     m_lineNumber = 0;
     uint32_t offset = 0, size = 0;
-    std::string path;
+    std::string_view path;
     bool packed = false;
     // A headless tool reads its text files straight from disk: it has no game folder to index.
     if (g_pFileIndex.IsBound()) {

@@ -118,14 +118,14 @@ int CShaderSet::LoadEffect(uint32_t fvf, const char* name) {
 int CShaderSet::LoadEffectFile(EffectEntry& entry) {
     if (!m_device || !m_loader || !g_pFileIndex) return 0;
     uint32_t offset = 0, size = 0;
-    std::string path = g_pFileIndex->ResolvePath(entry.name.c_str(), &offset, &size);
+    const std::string_view path = g_pFileIndex->ResolvePath(entry.name.c_str(), &offset, &size);
     if (path.empty()) return 0;
     std::vector<uint8_t> bytes;
     if (size == 0) {
         if (!ReadWholeFile(path, bytes)) return 0;
     } else {
         CFileStream s;
-        if (!s.OpenRead(path.c_str())) return 0;
+        if (!s.OpenRead(path.data())) return 0;
         bytes.resize(size);
         bool ok = s.Seek(offset) && s.Read(bytes.data(), size);
         s.Close();

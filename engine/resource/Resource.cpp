@@ -5,7 +5,7 @@
 #include "engine/core/NameHash.h"
 #include "platform/File.h"
 
-int CheckPackageRange(const std::string& path, uint32_t offset, uint32_t size, std::string_view name) {
+int CheckPackageRange(std::string_view path, uint32_t offset, uint32_t size, std::string_view name) {
     if (size == 0) return 1;
     int64_t fileSize = platform::FileSize(path);
     if (fileSize >= 0 && static_cast<uint64_t>(offset) + size <= static_cast<uint64_t>(fileSize)) return 1;

@@ -26,7 +26,7 @@ enum ResourceType : int32_t {
 // A package entry must lie inside its package before anything is allocated for
 // it or read: 1 when [offset, offset + size) fits in the file at path, 0 with
 // the error report set (size 0, a loose file, always fits).
-int CheckPackageRange(const std::string& path, uint32_t offset, uint32_t size, std::string_view name);
+int CheckPackageRange(std::string_view path, uint32_t offset, uint32_t size, std::string_view name);
 
 class CResource : public CEngineObject {
 public:

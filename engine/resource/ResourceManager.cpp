@@ -104,7 +104,7 @@ CResource* CResourceManager::CreateResource(int32_t type, CUiWindow* owner) cons
 int CResourceManager::LoadResource(const char* name, CResource* resource, int loadFlag) {
     if (!resource || !name) return 0;
     uint32_t offset = 0, size = 0;
-    std::string path = m_fileIndex.ResolvePath(name, &offset, &size);
+    const std::string_view path = m_fileIndex.ResolvePath(name, &offset, &size);
     if (path.empty()) {
         ErrorReport().SetError(ERR_FILE_NOT_FOUND, GetMessageText(MSG_ERROR_FILE_NOT_FOUND), name);
         return 0;
@@ -116,7 +116,7 @@ int CResourceManager::LoadResource(const char* name, CResource* resource, int lo
     // Named before loading, so that a failing Load can say which file failed;
     // the cache takes the resource only after a successful Load.
     resource->SetName(FileNameView(name));
-    return resource->Load(path.c_str(), loadFlag) ? 1 : 0;
+    return resource->Load(path.data(), loadFlag) ? 1 : 0;
 }
 
 void CResourceManager::InvalidateAll() {

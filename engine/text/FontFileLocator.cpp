@@ -51,7 +51,7 @@ std::string SearchFolder(const std::string& folder, std::string_view name, int d
 
 // A package entry's bytes. Entries are stored with the MD5 digest of their
 // bytes after them; the digest is no part of the font.
-bool ReadPackageEntry(const std::string& path, uint32_t offset, uint32_t size, std::vector<uint8_t>* out) {
+bool ReadPackageEntry(std::string_view path, uint32_t offset, uint32_t size, std::vector<uint8_t>* out) {
     platform::File file;
     if (!file.Open(path, platform::File::Mode::Read)) return false;
     int64_t fileSize = file.Size();
@@ -91,11 +91,11 @@ int CFontFileLocator::Locate(const char* name, int32_t faceIndex, FontFile* out)
     std::string path;
     // A headless tool finds its fonts on disk: it has no game folder to index.
     if (g_pFileIndex.IsBound()) {
-        path = g_pFileIndex->ResolvePath(n, &offset, &size);
-        if (!path.empty() && g_pFileIndex->FindPackageEntry(n)) {
-            if (ReadPackageEntry(path, offset, size, &out->bytes)) return 1;
-            path.clear();
-        }
+        const std::string_view indexed = g_pFileIndex->ResolvePath(n, &offset, &size);
+        if (indexed.empty() || !g_pFileIndex->FindPackageEntry(n))
+            path = indexed;  // the font file keeps its path
+        else if (ReadPackageEntry(indexed, offset, size, &out->bytes))
+            return 1;
     } else if (*n && platform::FileExists(n)) {
         path = n;
     }

@@ -61,13 +61,13 @@ TEST(FileIndex, ScanKeepsTheFirstFileOfANameAndResolvesPackagesFirst) {
     EXPECT_FALSE(g.index.HasFile("one.dat"));  // keys are case-sensitive
 
     uint32_t offset = 99, size = 99;
-    std::string one = g.index.ResolvePath("ONE.DAT", &offset, &size);
+    std::string_view one = g.index.ResolvePath("ONE.DAT", &offset, &size);
     EXPECT_EQ(one, g.tmp.path() + "\\A\\ONE.DAT");
     EXPECT_EQ(offset, 0u);
     EXPECT_EQ(size, 0u);
 
     // The listed name wins over the loose file of the same name.
-    std::string packed = g.index.ResolvePath("LOOSE.DDS", &offset, &size);
+    std::string_view packed = g.index.ResolvePath("LOOSE.DDS", &offset, &size);
     EXPECT_EQ(packed, g.tmp.path() + "\\PACK\\DATA1.DRP");
     EXPECT_EQ(offset, 0u);
     EXPECT_EQ(size, 11u + 16u);
@@ -77,6 +77,35 @@ TEST(FileIndex, ScanKeepsTheFirstFileOfANameAndResolvesPackagesFirst) {
     // A name that is neither indexed nor listed is tried as a path.
     std::string direct = g.tmp.Write("plain.txt", "x");
     EXPECT_EQ(g.index.ResolvePath(direct.c_str(), nullptr, nullptr), direct);
+}
+
+// Callers open what ResolvePath gives through its data(): whichever way a name
+// resolves, the path ends in a NUL, and an indexed path is the index's own
+// (the same bytes on every call, kept across a package list's reload).
+TEST(FileIndex, AResolvedPathIsTheIndexsOwnAndEndsInANul) {
+    GameFolder g;
+    g.WriteAndLoad();
+    const std::string direct = g.tmp.Write("plain.txt", "x");
+    struct Case {
+        std::string name;
+        std::string path;  // empty: nowhere
+        bool indexed;
+    } cases[] = {
+        {"LOOSE.DDS", g.tmp.path() + "\\PACK\\DATA1.DRP", true},
+        {"sh.fx", g.tmp.path() + "\\B\\sh.fx", true},
+        {direct, direct, false},
+        {"NOWHERE.DAT", "", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        const std::string_view path = g.index.ResolvePath(c.name.c_str(), nullptr, nullptr);
+        EXPECT_EQ(path, c.path) << c.name;
+        ASSERT_NE(path.data(), nullptr) << c.name;
+        EXPECT_EQ(path.data()[path.size()], '\0') << c.name;
+        if (!c.indexed) continue;
+        ASSERT_TRUE(g.index.LoadPackageList("PACKAGELIST.DRL"));
+        EXPECT_EQ(g.index.ResolvePath(c.name.c_str(), nullptr, nullptr).data(), path.data()) << c.name;
+    }
 }
 
 TEST(FileIndex, DigestsOfEntriesAndFiles) {

@@ -74,9 +74,9 @@ TEST(MessageTable, PackagedMessagesStopAtTheirEntry) {
     ASSERT_TRUE(m.folder.WritePackage(package));
     ASSERT_TRUE(m.folder.Index());
     uint32_t offset = 0, size = 0;
-    std::string path = m.folder.index.ResolvePath("MSG.DAT", &offset, &size);
+    const std::string_view path = m.folder.index.ResolvePath("MSG.DAT", &offset, &size);
     ASSERT_NE(offset, 0u);
-    EXPECT_EQ(m.table.LoadMessages(path.c_str(), offset, size), 0);
+    EXPECT_EQ(m.table.LoadMessages(path.data(), offset, size), 0);
     EXPECT_EQ(m.report.Text(), "not found message-MSG_OK");
 }
 
@@ -88,10 +88,10 @@ TEST(MessageTable, AnEmptyEntryIsAnEmptyFileNotTheRestOfItsPackage) {
     ASSERT_TRUE(m.folder.WritePackage(package));
     ASSERT_TRUE(m.folder.Index());
     uint32_t offset = 0, size = 0;
-    std::string path = m.folder.index.ResolvePath("MSG.DAT", &offset, &size);
+    const std::string_view path = m.folder.index.ResolvePath("MSG.DAT", &offset, &size);
     ASSERT_NE(m.folder.index.FindPackageEntry("MSG.DAT"), nullptr);
     ASSERT_EQ(size, 0u);
-    EXPECT_EQ(m.table.LoadMessages(path.c_str(), offset, size), 0);
+    EXPECT_EQ(m.table.LoadMessages(path.data(), offset, size), 0);
     EXPECT_EQ(m.report.Text(), std::string("not found message-") + MessageKeyName(0));
 }
 

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!index.LoadPackageList("PACKAGELIST.DRL")) return 0;
     for (const Entry& e : kEntries) {
         uint32_t offset = 0, length = 0;
-        const std::string path = index.ResolvePath(e.name, &offset, &length);
+        const std::string_view path = index.ResolvePath(e.name, &offset, &length);
         uint8_t digest[16];
         index.ComputeFileDigest(e.name, digest, true);
         index.ComputeFileDigest(e.name, digest, false);
@@ -107,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (!path.empty()) {
             CMessageTable table;  // read as a file, not the process's texts
             if (index.FindPackageEntry(e.name))
-                table.LoadMessages(path.c_str(), offset, length);
+                table.LoadMessages(path.data(), offset, length);
             else
-                table.LoadMessages(path.c_str());
+                table.LoadMessages(path.data());
             table.LoadInfoFile(e.name);
             std::vector<std::string> lines;
             ReadTextList(e.name, lines);

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/GlVideoMemory.h"
+#include "tests/fixtures/TempFolder.h"
+
 using namespace platform;
 
 TEST(GfxSystem, RecordingSystemAnswersAsScripted) {
@@ -72,4 +80,32 @@ TEST(GfxSystem, GlSystemCreatesAHeadlessDevice) {
     std::unique_ptr<CGfxDevice> refused;
     EXPECT_EQ(system.CreateDevice(0, DEVTYPE_HAL, nullptr, 0, &p, &refused), GFXERR_INVALIDCALL);
     EXPECT_EQ(refused, nullptr);
+}
+
+// The video-memory check starts a headless driver only where a graphics device
+// could answer it: a DRM card or render node, or NVIDIA's own node.
+TEST(GfxSystem, AGraphicsDeviceIsSeenByItsNodes) {
+    struct Case {
+        std::vector<std::string> nodes;  // folders end in '/'
+        bool present;
+    } cases[] = {
+        {{}, false},
+        {{"dri/"}, false},
+        {{"dri/by-path/", "null", "nvidiactl"}, false},
+        {{"dri/card0"}, true},
+        {{"dri/renderD128"}, true},
+        {{"nvidia0"}, true},
+    };
+    for (const Case& c : cases) {
+        TempFolder dev;
+        for (const std::string& node : c.nodes) {
+            if (node.back() == '/')
+                std::filesystem::create_directories(dev.path() + "/" + node);
+            else {
+                std::filesystem::create_directories(std::filesystem::path(dev.path() + "/" + node).parent_path());
+                std::ofstream(dev.path() + "/" + node) << "";
+            }
+        }
+        EXPECT_EQ(GpuDevicePresent(dev.path()), c.present) << ::testing::PrintToString(c.nodes);
+    }
 }

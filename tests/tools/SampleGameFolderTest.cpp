@@ -37,9 +37,9 @@ TEST(SampleGameFolder, EveryFileLoadsThroughTheFileIndex) {
     ASSERT_TRUE(folder.Index());
 
     uint32_t offset = 0, size = 0;
-    std::string msg = folder.index.ResolvePath("MSG.DAT", &offset, &size);
+    const std::string_view msg = folder.index.ResolvePath("MSG.DAT", &offset, &size);
     ASSERT_NE(folder.index.FindPackageEntry("MSG.DAT"), nullptr);
-    ASSERT_EQ(table.LoadMessages(msg.c_str(), offset, size), 1) << report.GetText();
+    ASSERT_EQ(table.LoadMessages(msg.data(), offset, size), 1) << report.GetText();
     EXPECT_STREQ(table.GetMsg(MSG_ERROR_FILE_NOT_FOUND), "Cannot find the file %s.");
     EXPECT_STREQ(table.GetMsg(MSG_LOBBY_ROOM_SLOT_EMPTY), "Empty");
 
@@ -72,7 +72,7 @@ TEST(SampleGameFolder, EveryFileLoadsThroughTheFileIndex) {
         for (const std::string& line : lines) EXPECT_EQ(line.find('\r'), std::string::npos) << list;
     }
 
-    std::string vaze = folder.index.ResolvePath("VAZE.INI", nullptr, nullptr);
+    const std::string_view vaze = folder.index.ResolvePath("VAZE.INI", nullptr, nullptr);
     ASSERT_FALSE(vaze.empty());
     EXPECT_EQ(platform::GetProfileString("INFO", "LOGIN_SERVER", "", vaze), kSampleLoginServer);
     EXPECT_EQ(platform::GetProfileString("PATCH", "HOMEPAGE_URL", "", vaze), kSampleHomepageUrl);

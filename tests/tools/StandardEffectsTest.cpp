@@ -205,7 +205,7 @@ TEST(StandardEffects, TheSampleGameFolderCarriesBothEffects) {
     CGfxRecordingDevice device;
     for (const char* name : {"ZEMSKIN.FXO", "ZEMGAUSS.FXO"}) {
         uint32_t offset = 0, size = 0;
-        std::string path = folder.index.ResolvePath(name, &offset, &size);
+        const std::string_view path = folder.index.ResolvePath(name, &offset, &size);
         ASSERT_FALSE(path.empty()) << name;
         std::vector<uint8_t> package;
         ASSERT_TRUE(ReadWholeFile(path, package));

@@ -299,15 +299,15 @@ TEST(UiControlLayout, SampleGameFolderLayoutsLoadFromTheirPackage) {
         return folder.index.ResolvePath(name, offset, size);
     };
     uint32_t offset = 0, size = 0;
-    std::string path = resolve("TOOLTIP.DUI", &offset, &size);
+    std::string_view path = resolve("TOOLTIP.DUI", &offset, &size);
     CUiFramedWindow tooltip;
-    EXPECT_EQ(tooltip.LoadLayout(path.c_str(), offset, size), 1) << ErrorReport().Text();
+    EXPECT_EQ(tooltip.LoadLayout(path.data(), offset, size), 1) << ErrorReport().Text();
     path = resolve("MESSAGE_BOX.DUI", &offset, &size);
     CUiMessageBox box;
-    EXPECT_EQ(box.LoadLayout(path.c_str(), offset, size), 1) << ErrorReport().Text();
+    EXPECT_EQ(box.LoadLayout(path.data(), offset, size), 1) << ErrorReport().Text();
     path = resolve("ALL_CONTROLS.DUI", &offset, &size);
     CUiWindow all;
-    EXPECT_EQ(all.LoadLayout(path.c_str(), offset, size), 1) << ErrorReport().Text();
+    EXPECT_EQ(all.LoadLayout(path.data(), offset, size), 1) << ErrorReport().Text();
     EXPECT_EQ(all.Children().size(), 8u);
 }
 
