@@ -68,9 +68,8 @@ int CCombineListWindow::OnLayoutLoaded() {
 void CCombineListWindow::ShowRecipes(const CGameDataRecord* item) {
     m_recipes.clear();
     const uint32_t itemId = item ? item->id : 0;
-    if (g_pGameDataRegistry)
-        for (const auto& recipe : g_pGameDataRegistry->Combinations())
-            if (recipe && Usable(*recipe) && (!item || Uses(*recipe, itemId))) m_recipes.push_back(recipe.get());
+    for (const auto& recipe : g_pGameDataRegistry->Combinations())
+        if (recipe && Usable(*recipe) && (!item || Uses(*recipe, itemId))) m_recipes.push_back(recipe.get());
     if (!m_shown || itemId != m_shownItem || (!item && m_pageCount == 0)) {
         m_page = 0;
         m_pageCount = static_cast<int>((m_recipes.size() + kRows - 1) / kRows);

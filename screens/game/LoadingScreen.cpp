@@ -262,7 +262,6 @@ void CLoadingScreen::FillLocalRecords() {
         }
         if (m_gameMode == 2) return;
         world.ReleasePlayerRecords();
-        if (!g_pGameDataRegistry) return;
         for (CGameDataRecord* record : g_pGameDataRegistry->Records(CAT_ITEM).Records())
             if (IsLocalItem(record)) AddLocalRecord(m_local, record);
         return;

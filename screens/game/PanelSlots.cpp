@@ -450,8 +450,7 @@ void CPlayMainPanel::Combine() {
         const CInventoryItem* entry = player ? player->items[static_cast<size_t>(index)] : nullptr;
         if (entry && entry->record) members.push_back(entry->record);
     }
-    const ItemCombination* recipe =
-        g_pGameDataRegistry ? g_pGameDataRegistry->FindCombination(CGameDataRegistry::CombinationKey(members)) : nullptr;
+    const ItemCombination* recipe = g_pGameDataRegistry->FindCombination(CGameDataRegistry::CombinationKey(members));
     const int result = PerformCombination(recipe);
     m_combinationItems.clear();
     m_combinationSlots.clear();
@@ -461,7 +460,7 @@ void CPlayMainPanel::Combine() {
 
 void CPlayMainPanel::AutoCombine() {
     const CPlayerSlot* player = LocalPlayer();
-    if (!player || !g_pGameDataRegistry) return;
+    if (!player) return;
     const ItemCombination* chosen = nullptr;
     for (const CInventoryItem* entry : player->items) {
         if (!entry) continue;

@@ -82,7 +82,7 @@ int CHeroSelectScreen::OwnSlot() const { return FindOwnRoomSlot(); }
 
 int CHeroSelectScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pGameDataRegistry) {
+    if (!host) {
         ErrorReport().SetError(ERR_DATA, "Hero select runs without its application");
         return 0;
     }

@@ -133,7 +133,7 @@ int CLogoScreen::LoadDataJob() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pGameDataRegistry) {
+    if (!host) {
         ErrorReport().SetError(ERR_DATA, "The start-up data job runs without its application");
         return Fail();
     }

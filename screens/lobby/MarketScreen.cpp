@@ -52,10 +52,7 @@ enum PopupItem { POPUP_SPLIT, POPUP_TO_UNUSED };
 
 CClientSession& Session() { return BoundSession(); }
 InventoryTable& Inventory() { return BoundSession().inventory; }
-const CGameDataRegistry& Registry() {
-    static const CGameDataRegistry empty;
-    return g_pGameDataRegistry ? *g_pGameDataRegistry : empty;
-}
+const CGameDataRegistry& Registry() { return *g_pGameDataRegistry; }
 bool Shown(const CUiWindow* w) { return w && !w->HasFlags(UI_HIDDEN); }
 
 void PlayResourceSound(int sound) {

@@ -18,8 +18,7 @@
 
 namespace {
 
-const CGameDataRegistry* Registry() { return g_pGameDataRegistry.IsBound() ? &g_pGameDataRegistry.Get() : nullptr; }
-const ItemCatalogueEntry* CardRecord(uint32_t id) { return id && Registry() ? Registry()->FindItemRecord(id) : nullptr; }
+const ItemCatalogueEntry* CardRecord(uint32_t id) { return id ? g_pGameDataRegistry->FindItemRecord(id) : nullptr; }
 
 // The control releases its image when it changes: it gets a reference of its own.
 void Lend(CUiObject* control, CResource* image, const std::string& name) {
@@ -86,20 +85,18 @@ void CMarketScreen::RefreshShopList() {
     const int category = m_shop->Category() + 1;
     int listed = 0;
     int shown = 0;
-    if (Registry()) {
-        for (const auto& entry : Registry()->ItemTexts().Entries()) {
-            const int entryCategory = static_cast<int>(std::min<uint32_t>(card::Category(*entry), 3u));
-            if (card::Category(*entry) == 0 || entryCategory != std::min(category, 3) ||
-                (card::Flags(*entry) & card::kHidden))
-                continue;
-            const int index = listed++;
-            if (index < m_shopPage * kShopPlaces || shown >= kShopPlaces) continue;
-            Show(m_shop->ShopPlace(shown), card::Name(*entry), Icon(card::Icon(*entry)), card::Icon(*entry),
-                 ShopPriceText(card::CraPrice(*entry), card::CashPrice(*entry)),
-                 ShopEntryTooltip(*entry, *Registry()));
-            m_shop->SetPlaceMarks(true, shown, card::Flags(*entry), 0);
-            m_shopCodes[static_cast<size_t>(shown++)] = entry->code;
-        }
+    for (const auto& entry : g_pGameDataRegistry->ItemTexts().Entries()) {
+        const int entryCategory = static_cast<int>(std::min<uint32_t>(card::Category(*entry), 3u));
+        if (card::Category(*entry) == 0 || entryCategory != std::min(category, 3) ||
+            (card::Flags(*entry) & card::kHidden))
+            continue;
+        const int index = listed++;
+        if (index < m_shopPage * kShopPlaces || shown >= kShopPlaces) continue;
+        Show(m_shop->ShopPlace(shown), card::Name(*entry), Icon(card::Icon(*entry)), card::Icon(*entry),
+             ShopPriceText(card::CraPrice(*entry), card::CashPrice(*entry)),
+             ShopEntryTooltip(*entry, *g_pGameDataRegistry));
+        m_shop->SetPlaceMarks(true, shown, card::Flags(*entry), 0);
+        m_shopCodes[static_cast<size_t>(shown++)] = entry->code;
     }
     const int pages = (listed + kShopPlaces - 1) / kShopPlaces;
     m_shopLastPage = std::max(pages - 1, 0);

@@ -125,7 +125,7 @@ CMyInfoScreen::~CMyInfoScreen() {
 
 int CMyInfoScreen::Load() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pGameDataRegistry) {
+    if (!host) {
         ErrorReport().SetError(ERR_DATA, "The my-info screen runs without its application");
         return 0;
     }
