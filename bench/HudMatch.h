@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 
+#include "engine/effects/EffectManager.h"
 #include "engine/render/Camera.h"
 #include "engine/resource/ResourceManager.h"
 #include "net/ClientSession.h"
 #include "platform/GfxRecordingDevice.h"
+#include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/StubTexture.h"
 #include "tools/WorldHarness.h"
@@ -20,7 +22,12 @@
 #include "world/ZEMMap.h"
 
 struct HudMatch {
+    // The application's services the screen reads beyond the game folder's:
+    // the effects outlive the match's objects that hold them, and the play
+    // resources are bound as before the start-up job fills them.
+    CBound<CEffectManager> effects;
     CWorldHarness harness;
+    CBound<CPlayResources> playResources;
     CClientSession& session = *harness.machine(0).session;
     platform::CGfxRecordingDevice device;
     CBound<CUiManager> ui;

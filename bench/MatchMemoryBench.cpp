@@ -67,6 +67,8 @@
 #include "engine/text/FreeTypeFont.h"
 #include "platform/Clock.h"
 #include "platform/GfxRecordingDevice.h"
+#include "engine/effects/EffectManager.h"
+#include "engine/effects/RibbonManager.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/StubTexture.h"
 #include "tests/ui/RecordingScreenHost.h"
@@ -95,7 +97,12 @@ uint32_t g_now = 1000;
 uint32_t Now() { return g_now; }
 
 struct MemoryMatch {
+    // The application's services the world's drawing reads; the effects and
+    // ribbons outlive the match's objects that hold them.
+    CBound<CEffectManager> effects;
+    CBound<CRibbonManager> ribbons;
     CWorldHarness harness{1, 0, "", CWorldHarness::World::AsLoaded};
+    CBound<CPlayResources> playResources;
     platform::CGfxRecordingDevice device;
     CBound<CRenderStateCache> cache;
     CRecordingScreenHost host;

@@ -15,6 +15,8 @@
 #include "engine/resource/ResourceManager.h"
 #include "net/ClientSession.h"
 #include "platform/Clock.h"
+#include "engine/effects/EffectManager.h"
+#include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "tools/WorldHarness.h"
 #include "tests/ui/RecordingScreenHost.h"
@@ -42,7 +44,9 @@ void QueueMixed(CGameCommandManager& m, int count) {
 
 // The sample map's match in local mode; the records name ids it does not have.
 struct PlayWorld {
+    CBound<CEffectManager> effects;  // outlives the match's objects that hold effects
     CWorldHarness harness;
+    CBound<CPlayResources> playResources;  // as bound before the start-up job fills it
     CGameCommandManager& commands = *harness.machine(0).commands;
     PlayWorld() {
         harness.MakeCurrent(0);
@@ -144,7 +148,9 @@ uint32_t g_benchNow = 1000;
 uint32_t BenchNow() { return g_benchNow; }
 
 void BM_PlayUpdate200Units(benchmark::State& state) {
+    CBound<CEffectManager> effects;  // outlives the match's objects that hold effects
     CWorldHarness h;
+    CBound<CPlayResources> playResources;  // as bound before the start-up job fills it
     if (!h.ok()) {
         state.SkipWithError(h.Error().c_str());
         return;

@@ -17,6 +17,9 @@
 #include "platform/Clock.h"
 #include "platform/GfxRecordingDevice.h"
 #include "screens/game/FloatingTextManager.h"
+#include "engine/effects/EffectManager.h"
+#include "engine/effects/RibbonManager.h"
+#include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/StatusPanel.h"
 #include "screens/game/TopBarPanel.h"
@@ -48,7 +51,12 @@ uint32_t Now() { return g_now; }
 // The sample map with armies in view of an overview camera, a recording
 // device behind the state cache and a host with the bars switched on.
 struct RenderWorld {
+    // The application's services the world's drawing reads; the effects and
+    // ribbons outlive the match's objects that hold them.
+    CBound<CEffectManager> effects;
+    CBound<CRibbonManager> ribbons;
     CWorldHarness harness;
+    CBound<CPlayResources> playResources;
     CClientSession& session = *harness.machine(0).session;
     platform::CGfxRecordingDevice device;
     CBound<CRenderStateCache> cache;
@@ -140,8 +148,8 @@ void BM_FloatingItems300(benchmark::State& state) {
             const size_t i = manager.Items().size();
             if (i % 3 == 0) {
                 auto* d = static_cast<CDamageText*>(manager.CreateItem(FT_DAMAGE));
-                d->Setup({static_cast<float>(i), 0, 0}, "1234", 0xFFFF0000u, 1.0f, 30.0f, 1.0f, 1, nullptr, 0,
-                         nullptr, 0);
+                d->Setup({static_cast<float>(i), 0, 0}, "1234", 0xFFFF0000u, 1.0f, 30.0f, 1.0f, 1, nullptr, 0, nullptr,
+                         0);
                 manager.Add(d);
             } else if (i % 3 == 1) {
                 auto* a = static_cast<CMapAlertMarker*>(manager.CreateItem(FT_MAP_ALERT));

@@ -21,7 +21,7 @@ void CClickMarkers::Init() {
     m_active = nullptr;
     for (int i = 0; i < kCount; ++i) {
         auto marker = std::make_unique<CGameObject>();
-        CResource* resource = g_pPlayResources && i < kModelled ? g_pPlayResources->clickMarkers[i] : nullptr;
+        CResource* resource = i < kModelled ? g_pPlayResources->clickMarkers[i] : nullptr;
         auto* model = dynamic_cast<CModelResource*>(resource);
         // The object keeps a reference of its own, given back when it goes.
         if (model) model->AddRef();

@@ -24,12 +24,10 @@ int CEffectSoundSlot::Init(float a, float b, float seconds) {
         period = 0;
         return 1;
     }
-    if (g_pPlayResources) {
-        effectA = g_pPlayResources->ambientEffects[0];
-        effectB = g_pPlayResources->ambientEffects[1];
-        CResource* loop = g_pPlayResources->ambientSound;
-        if (loop && loop->Type() == RES_SOUND_EFFECT) sound = static_cast<CSoundEffect*>(loop);
-    }
+    effectA = g_pPlayResources->ambientEffects[0];
+    effectB = g_pPlayResources->ambientEffects[1];
+    CResource* loop = g_pPlayResources->ambientSound;
+    if (loop && loop->Type() == RES_SOUND_EFFECT) sound = static_cast<CSoundEffect*>(loop);
     if (sound) held = sound->TakeHeld();
     return 1;
 }
@@ -49,7 +47,7 @@ void CEffectSoundSlot::SetState(int32_t newState) {
     CSoundBuffer* record = held ? held->Record() : nullptr;
     if (!record) return;
     if (state == kVariantA) {
-        if (g_pSoundManager) record->SetVolume(g_pSoundManager->EffectLevel());
+        record->SetVolume(g_pSoundManager->EffectLevel());
         record->Play(true);
     } else {
         record->Stop();
@@ -58,7 +56,6 @@ void CEffectSoundSlot::SetState(int32_t newState) {
 }
 
 void CEffectSoundSlot::Start(float dt, const platform::Vec3& position) {
-    if (!g_pEffectManager) return;
     if (instance) {
         instance->position = position;
         if (instance->Update(dt) == 1) {
@@ -79,6 +76,6 @@ void CEffectSoundSlot::Stop() {
     if (sound && held) sound->ReleaseHeld(held);
     held.reset();
     // The manager lowers its live count itself.
-    if (instance && g_pEffectManager) g_pEffectManager->ReleaseEffect(instance);
+    if (instance) g_pEffectManager->ReleaseEffect(instance);
     instance = nullptr;
 }

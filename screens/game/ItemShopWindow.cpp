@@ -36,7 +36,6 @@ const float kFullUv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
 
 // A play-resource picture stretched over a control in white.
 void DrawOver(CUiObject& control, int texture) {
-    if (!g_pPlayResources) return;
     const UiImageInfo image = UiImageOf(g_pPlayResources->textures[static_cast<size_t>(texture)]);
     if (!image.texture) return;
     const UiPoint at = control.GetAbsolutePos();
@@ -44,7 +43,7 @@ void DrawOver(CUiObject& control, int texture) {
 }
 
 void PlayShopSound(int sound) {
-    if (g_pPlayResources && sound >= 0) g_pPlayResources->PlaySound(static_cast<size_t>(sound));
+    if (sound >= 0) g_pPlayResources->PlaySound(static_cast<size_t>(sound));
 }
 
 CPlayerSlot* PlayerSlot(int32_t slot) {
@@ -190,7 +189,7 @@ void CItemShopWindow::Render() {
         if (button->PointerInside() && !button->HasFlags(UI_HIDDEN)) DrawOver(*button, CPlayResources::TEX_SELECT_OVER);
         if (!AllRestocked() && !Ready(*entry))
             DrawCooldownOverlay(*button, m_shop->restock.Elapsed(*entry), RestockTime(*entry),
-                                g_pPlayResources ? g_pPlayResources->textures[CPlayResources::TEX_COOLTIMER] : nullptr);
+                                g_pPlayResources->textures[CPlayResources::TEX_COOLTIMER]);
         if (entry->id == m_play.SelectedItemId()) {
             m_selection = i;
             DrawOver(*button, CPlayResources::TEX_SELECT_SKILL);

@@ -83,7 +83,7 @@ CLoadingScreen::CLoadingScreen(CMatch& match) : m_match(match) {
 
 CLoadingScreen::~CLoadingScreen() {
     StopJob();
-    if (g_pResourceManager) g_pResourceManager->ReleaseResource(m_layout);
+    g_pResourceManager->ReleaseResource(m_layout);
     m_layout = nullptr;
     m_window = nullptr;
 }
@@ -91,7 +91,7 @@ CLoadingScreen::~CLoadingScreen() {
 void CLoadingScreen::StopJob() {
     m_stop.store(true, std::memory_order_release);
     // A screen cleared while its job runs must not go before the job.
-    if (m_jobStarted && g_pResourceManager) g_pResourceManager->WaitLoaderThread(CResourceManager::kInfinite);
+    if (m_jobStarted) g_pResourceManager->WaitLoaderThread(CResourceManager::kInfinite);
     if (m_jobStarted) SetTextureDivisor(1);
     m_jobStarted = false;
 }
@@ -158,7 +158,7 @@ int CLoadingScreen::SetUp() {
 
 int CLoadingScreen::MakeWindow() {
     IScreenHost* host = ScreenHost();
-    if (!host || !g_pResourceManager) {
+    if (!host) {
         ErrorReport().SetError(ERR_DATA, "The loading screen runs without its application");
         return SCREEN_FATAL;
     }

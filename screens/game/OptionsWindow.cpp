@@ -138,7 +138,7 @@ void COptionsWindow::ApplyGroup(int group) {
             o->effectGrade = 2 - tens(SLIDER_VIDEO3);
             o->sightGrade = tens(SLIDER_VIDEO4);
             if (target) target->SetSightGrade(o->sightGrade);
-            if (g_pEffectManager) g_pEffectManager->qualityGrade = static_cast<uint32_t>(o->effectGrade);
+            g_pEffectManager->qualityGrade = static_cast<uint32_t>(o->effectGrade);
             // Read when the device is next made.
             o->color32Bit = Check(CHECK_32BIT)->Checked() ? 1 : 0;
             if (target) target->ApplyGammaRamp(o->gammaValue);

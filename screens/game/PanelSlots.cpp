@@ -30,7 +30,7 @@ namespace {
 bool Usable(const CUiButton* button) { return button && !button->HasFlags(UI_HIDDEN) && button->Colour().a != 0; }
 
 void PlayPanelSound(int which) {
-    if (g_pPlayResources && which >= 0) g_pPlayResources->PlaySound(static_cast<size_t>(which));
+    if (which >= 0) g_pPlayResources->PlaySound(static_cast<size_t>(which));
 }
 
 // The record id of an ITEM record (its key in the registry's maps).
@@ -450,8 +450,7 @@ void CPlayMainPanel::Combine() {
         const CInventoryItem* entry = player ? player->items[static_cast<size_t>(index)] : nullptr;
         if (entry && entry->record) members.push_back(entry->record);
     }
-    const ItemCombination* recipe =
-        g_pGameDataRegistry->FindCombination(CGameDataRegistry::CombinationKey(members));
+    const ItemCombination* recipe = g_pGameDataRegistry->FindCombination(CGameDataRegistry::CombinationKey(members));
     const int result = PerformCombination(recipe);
     m_combinationItems.clear();
     m_combinationSlots.clear();

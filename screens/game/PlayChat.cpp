@@ -27,7 +27,6 @@ CWorldObjectManager& World() { return BoundWorld(); }
 
 int CPlayScreen::LoadChatLayout() {
     if (m_chatLayout) return 1;
-    if (!g_pResourceManager) return 0;
     m_chatWindow = new CPlayChatWindow(*this);
     m_chatLayout = g_pResourceManager->GetResource(CPlayChatWindow::kLayout, RES_LAYOUT, m_chatWindow, 1);
     // A layout that failed took its window with it.
@@ -40,7 +39,7 @@ int CPlayScreen::LoadChatLayout() {
 }
 
 void CPlayScreen::ReleaseChatLayout() {
-    if (g_pResourceManager) g_pResourceManager->ReleaseResource(m_chatLayout);
+    g_pResourceManager->ReleaseResource(m_chatLayout);
     m_chatLayout = nullptr;
     m_chatWindow = nullptr;
 }

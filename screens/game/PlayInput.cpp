@@ -316,7 +316,7 @@ int CPlayScreen::OrderUnit(CCombatObject& unit, int32_t kind, int32_t subKind, c
 void CPlayScreen::RefuseWithNotice(int messageId) {
     m_lastRefusal = messageId;
     ShowNotice(GetMessageText(messageId), 0xFFFF0000u);
-    if (g_pPlayResources) g_pPlayResources->PlaySound(CPlayResources::SND_ERROR);
+    g_pPlayResources->PlaySound(CPlayResources::SND_ERROR);
 }
 
 void CPlayScreen::RefreshHud() {
@@ -424,7 +424,6 @@ int CPlayScreen::LoadInputLayouts() {
 }
 
 void CPlayScreen::ReleaseInputLayouts() {
-    if (!g_pResourceManager) return;
     g_pResourceManager->ReleaseResource(m_unitTooltipLayout);
     g_pResourceManager->ReleaseResource(m_unitInfoLayout);
     m_unitTooltipLayout = m_unitInfoLayout = nullptr;

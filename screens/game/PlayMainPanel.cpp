@@ -89,10 +89,8 @@ CPlayMainPanel::~CPlayMainPanel() {
     DetachPortrait();
     // Gone with the manager's binding when the manager's own destructor deletes the panel.
     if (g_pUiManager.IsBound()) g_pUiManager->RemoveWindow(&dragIcon);
-    if (g_pResourceManager) {
-        g_pResourceManager->ReleaseResource(keyNumber1);
-        g_pResourceManager->ReleaseResource(keyNumber2);
-    }
+    g_pResourceManager->ReleaseResource(keyNumber1);
+    g_pResourceManager->ReleaseResource(keyNumber2);
 }
 
 int CPlayMainPanel::OnLayoutLoaded() {
@@ -133,10 +131,6 @@ int CPlayMainPanel::OnLayoutLoaded() {
     };
     for (const auto& [button, message] : tooltips) button->SetText(GetMessageText(message));
 
-    if (!g_pResourceManager) {
-        ErrorReport().SetError(ERR_DATA, "%s", "The main panel has no resources to load its textures from");
-        return 0;
-    }
     keyNumber1 = g_pResourceManager->GetResource("KEYNUM1.DDS", RES_TEXTURE, nullptr, 1);
     if (!keyNumber1) return 0;
     keyNumber2 = g_pResourceManager->GetResource("KEYNUM2.DDS", RES_TEXTURE, nullptr, 1);
@@ -152,10 +146,8 @@ int CPlayMainPanel::OnLayoutLoaded() {
     // Without a target the panel still works; the viewer stays empty.
     RestorePortrait();
     sight.sightGrid = BoundTerrain().SightGrid();
-    if (g_pPlayResources) {
-        platform::CGfxTexture* glow = UiImageOf(g_pPlayResources->textures[CPlayResources::TEX_PANEL_ALPHA]).texture;
-        for (CUiBlinkImage& highlight : m_highlights) highlight.texture = glow;
-    }
+    platform::CGfxTexture* glow = UiImageOf(g_pPlayResources->textures[CPlayResources::TEX_PANEL_ALPHA]).texture;
+    for (CUiBlinkImage& highlight : m_highlights) highlight.texture = glow;
     RefreshStorage();
     return 1;
 }
@@ -192,7 +184,7 @@ void CPlayMainPanel::Notice(const std::string& text) {
 }
 
 void CPlayMainPanel::NoticeLine(int line) {
-    Notice(g_pPlayResources ? CPlayResources::ListEntry(g_pPlayResources->skillAttackMessages, line) : "");
+    Notice(CPlayResources::ListEntry(g_pPlayResources->skillAttackMessages, line));
 }
 
 void CPlayMainPanel::SetControlsEnabled(int enable) {
@@ -349,10 +341,8 @@ void CPlayMainPanel::RefreshStatistics(CWorldObject* object, bool fullRefresh) {
         for (int i : {ST_TITLE, ST_RACEICON, ST_STATICON, ST_CLASSNAME, ST_TIME}) SetStatic(i, false);
         if (object->IsUnit() && object->record) {
             SetStatic(ST_CLASSNAME, true);
-            if (g_pPlayResources) {
-                g_pPlayResources->SetRaceIcon(statics[ST_RACEICON], object->record);
-                g_pPlayResources->SetClassIcon(statics[ST_STATICON], object->record);
-            }
+            g_pPlayResources->SetRaceIcon(statics[ST_RACEICON], object->record);
+            g_pPlayResources->SetClassIcon(statics[ST_STATICON], object->record);
             const int32_t level = static_cast<CCombatObject*>(object)->level;
             ShowText(statics[ST_CHARNAME], FormatText("</C=ffff00>Lv%d </>%s", level, object->record->name));
         } else if (object->record) {

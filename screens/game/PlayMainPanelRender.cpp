@@ -30,7 +30,7 @@ float CooldownLeft(const CSkillInstance* skill) {
 
 // The cool-down cell of the play resources' atlas over a cooling slot.
 void DrawSlotCooldown(CUiButton& button, const CSkillInstance& skill) {
-    CResource* atlas = g_pPlayResources ? g_pPlayResources->textures[CPlayResources::TEX_COOLTIMER] : nullptr;
+    CResource* atlas = g_pPlayResources->textures[CPlayResources::TEX_COOLTIMER];
     DrawCooldownOverlay(button, skill.cooldownElapsed, skill.Cooldown(), atlas);
 }
 

@@ -71,7 +71,7 @@ void CPlayScreen::PresentMapAlert(int32_t unitId, const Vec3& point, int32_t kin
     int32_t x = 0, y = 0;
     CMiniMap::OfCurrentMap().MapToScreen(point.x, point.z, &x, &y);
     AddMapAlertMarker(static_cast<float>(x), static_cast<float>(y), color[0], color[1], color[2], color[3]);
-    if (sound && g_pPlayResources) g_pPlayResources->PlaySound(CPlayResources::SND_MAP_ALARM);
+    if (sound) g_pPlayResources->PlaySound(CPlayResources::SND_MAP_ALARM);
 }
 
 void CPlayScreen::AddMapAlertMarker(float screenX, float screenY, float r, float g, float b, float a) {

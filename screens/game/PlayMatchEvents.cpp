@@ -36,7 +36,7 @@ void CPlayScreen::Present(const MatchEvent& e) {
             ShowEventNotice(e.text, e.argb);
             return;
         case MatchEventKind::FirstKill:
-            if (g_pPlayResources) g_pPlayResources->PlaySound(CPlayResources::SND_FIRST_BLOOD);
+            g_pPlayResources->PlaySound(CPlayResources::SND_FIRST_BLOOD);
             return;
         case MatchEventKind::LocalUnitDied:
             AfterLocalUnitDeath();
@@ -129,7 +129,7 @@ void CPlayScreen::PresentLevelUp(int32_t objectId) {
     CWorldObject* unit = Match().World().GetObjectById(objectId);
     if (!unit) return;
     // Slot 6: the effect stands on the unit and follows it.
-    if (g_pPlayResources && g_pEffectManager && g_pPlayResources->levelUpEffect)
+    if (g_pPlayResources->levelUpEffect)
         g_pEffectManager->AttachEffectsToUnit(unit, 6, g_pPlayResources->levelUpEffect, nullptr, nullptr);
     if (m_mainPanel && m_mainPanel->SelectedIndex() == objectId) RefreshHud();
 }

@@ -51,7 +51,6 @@ void Centre(CUiWindow* window) {
 }  // namespace
 
 int CPlayScreen::LoadMenuLayouts() {
-    if (!g_pResourceManager) return 0;
     if (!m_gameMenuLayout) {
         if (!LoadWindow(m_gameMenu, m_gameMenuLayout, new CGameMenuWindow(this), kGameMenuLayout)) return 0;
         Centre(m_gameMenu);
@@ -76,7 +75,6 @@ int CPlayScreen::LoadMenuLayouts() {
 }
 
 void CPlayScreen::ReleaseMenuLayouts() {
-    if (!g_pResourceManager) return;
     for (CResource** layout : {&m_gameMenuLayout, &m_optionsLayout, &m_rankBoardLayout, &m_replayControlLayout}) {
         g_pResourceManager->ReleaseResource(*layout);
         *layout = nullptr;

@@ -30,9 +30,7 @@ int32_t EdgeCursor(const CursorPoint& c, int32_t width, int32_t height) {
 }
 
 // The failure's line of the skill-and-attack messages.
-std::string FailureText(int32_t code) {
-    return g_pPlayResources ? CPlayResources::ListEntry(g_pPlayResources->skillAttackMessages, code) : std::string();
-}
+std::string FailureText(int32_t code) { return CPlayResources::ListEntry(g_pPlayResources->skillAttackMessages, code); }
 }  // namespace
 
 int32_t CPlayScreen::EdgeCursorIndex(int32_t x, int32_t y, int32_t width, int32_t height) {

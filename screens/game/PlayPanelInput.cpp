@@ -145,7 +145,7 @@ void CPlayScreen::AimAreaSkill(const CSkillInstance& skill) {
 }
 
 void CPlayScreen::CreateGroundMarker() {
-    CResource* picture = g_pPlayResources ? g_pPlayResources->textures[CPlayResources::TEX_SKILL_REGION] : nullptr;
+    CResource* picture = g_pPlayResources->textures[CPlayResources::TEX_SKILL_REGION];
     // Off the map until a mode shows it.
     BoundTerrain().CreateGroundMarker(AsTexture(picture), kGroundMarkerSize, Vec3(-10, 0, -10));
 }

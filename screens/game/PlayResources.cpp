@@ -21,7 +21,7 @@ CServiceSlot<CPlayResources> g_pPlayResources{"g_pPlayResources"};
 namespace {
 
 void Drop(CResource*& resource) {
-    if (resource && g_pResourceManager) g_pResourceManager->ReleaseResource(resource);
+    if (resource) g_pResourceManager->ReleaseResource(resource);
     resource = nullptr;
 }
 
@@ -63,7 +63,6 @@ CPlayResources::~CPlayResources() {
 }
 
 int CPlayResources::Load() {
-    if (!g_pResourceManager) return 0;
     CResourceManager& resources = *g_pResourceManager;
     Release();
     // The layout resource owns the window from here on: a failed load deletes it.
@@ -187,7 +186,6 @@ int CPlayResources::LoadCursors() {
 }
 
 int CPlayResources::HoldPanelTextures() {
-    if (!g_pResourceManager) return 0;
     // Every match's loading asks again: the panels stay held once, whatever
     // the number of matches. The new references come before the old ones go,
     // so that the textures stay loaded between two matches.
@@ -256,7 +254,7 @@ CUiFramedWindow* CPlayResources::Tooltip() const { return static_cast<CUiFramedW
 CUiMessageBox* CPlayResources::MessageBox() const { return static_cast<CUiMessageBox*>(WindowOf(m_messageBoxLayout)); }
 
 platform::CGfxTexture* PlayTexture(int which) {
-    if (!g_pPlayResources || which < 0 || static_cast<size_t>(which) >= g_pPlayResources->textures.size()) return nullptr;
+    if (which < 0 || static_cast<size_t>(which) >= g_pPlayResources->textures.size()) return nullptr;
     auto* texture = static_cast<CTextureResource*>(g_pPlayResources->textures[static_cast<size_t>(which)]);
     return texture ? texture->Texture() : nullptr;
 }

@@ -71,18 +71,16 @@ CPlayScreen::CPlayScreen(const PlayContext& context) : m_context(context) {
 
 CPlayScreen::~CPlayScreen() {
     // The replay-end job must be done with the recording before the screen goes.
-    if (!JobDone() && g_pResourceManager) g_pResourceManager->WaitLoaderThread(0xFFFFFFFFu);
+    if (!JobDone()) g_pResourceManager->WaitLoaderThread(0xFFFFFFFFu);
     if (g_pScriptHost == this) g_pScriptHost = nullptr;
     // The marker is the match's; the map may outlive the screen, and the
     // pointer the marker stood in for comes back with the next screen.
     BoundTerrain().RemoveGroundMarker();
     SyncPointerWithMarker();
-    if (g_pResourceManager) {
-        // The layout takes its window with it.
-        g_pResourceManager->ReleaseResource(m_helpLayout);
-        g_pResourceManager->ReleaseResource(m_mainLayout);
-        g_pResourceManager->ReleaseResource(m_guardianMusic);
-    }
+    // The layout takes its window with it.
+    g_pResourceManager->ReleaseResource(m_helpLayout);
+    g_pResourceManager->ReleaseResource(m_mainLayout);
+    g_pResourceManager->ReleaseResource(m_guardianMusic);
     ReleaseInputLayouts();
     ReleaseChatLayout();
     ReleaseMenuLayouts();
@@ -203,7 +201,7 @@ int CPlayScreen::Load() {
 }
 
 int CPlayScreen::LoadLayouts() {
-    if (!g_pResourceManager || !g_pResourceManager->HasFactory(RES_LAYOUT)) {
+    if (!g_pResourceManager->HasFactory(RES_LAYOUT)) {
         ErrorReport().SetError(kErrorOther, "%s", "The match has no resources to load its windows from");
         return 0;
     }
@@ -542,7 +540,7 @@ void CPlayScreen::BeginLeave(int target) {
     // the replay the player asked for; the next screen waits for the file.
     if (target != LEAVE_RESULT && JobDone() && m_replaySave.Prepare(ScreenHost())) {
         m_jobDone.store(0, std::memory_order_release);
-        if (!g_pResourceManager || !g_pResourceManager->StartLoaderThread(this, 1)) Job();
+        if (!g_pResourceManager->StartLoaderThread(this, 1)) Job();
     }
 }
 
@@ -598,7 +596,7 @@ void CPlayScreen::EndMatch(int target) {
         // The replay window reads this count while the job frees the records.
         m_replayRecordCount = commands.Recorded().size();
         m_jobDone.store(0, std::memory_order_release);
-        if (!g_pResourceManager || !g_pResourceManager->StartLoaderThread(this, 1)) Job();
+        if (!g_pResourceManager->StartLoaderThread(this, 1)) Job();
     }
 }
 
@@ -700,7 +698,7 @@ void CPlayScreen::UpdateLordWarning() {
     if (lordTime <= 0) return;
     if (m_lordWarningState == 0 && lordTime - World().gameClock <= kLordWarningLead) {
         // The gong announces the guardians; the top bar shows its warning.
-        if (g_pPlayResources) g_pPlayResources->PlaySound(CPlayResources::SND_GONG);
+        g_pPlayResources->PlaySound(CPlayResources::SND_GONG);
         m_lordWarningState = 1;
     }
     if (m_lordWarningState == 2) {

@@ -130,10 +130,8 @@ struct CPlayScreen::BarBatch {
 struct CPlayScreen::RenderParts {
     ~RenderParts() {
         // The layout takes its window with it.
-        if (g_pResourceManager) {
-            g_pResourceManager->ReleaseResource(topBarLayout);
-            g_pResourceManager->ReleaseResource(statusLayout);
-        }
+        g_pResourceManager->ReleaseResource(topBarLayout);
+        g_pResourceManager->ReleaseResource(statusLayout);
     }
     CPlayTextCanvas canvas;
     CResource* topBarLayout = nullptr;
@@ -210,7 +208,6 @@ void CPlayScreen::AdvanceOverlays(float realDt) {
 
 int CPlayScreen::LoadHudLayouts() {
     RenderParts& parts = Parts();
-    if (!g_pResourceManager) return 1;
     if (!parts.statusLayout) {
         m_statusPanel = new CStatusPanel(this);
         parts.statusLayout = g_pResourceManager->GetResource(CStatusPanel::kLayout, RES_LAYOUT, m_statusPanel, 1);
@@ -251,7 +248,7 @@ void CPlayScreen::Render() {
 }
 
 CZEMGauss* CPlayScreen::ActiveGlow() const {
-    const bool glowOn = !g_pShaderSet || g_pShaderSet->GlowOn();  // the player's blur option
+    const bool glowOn = g_pShaderSet->GlowOn();  // the player's blur option
     return glowOn && m_context.glow && m_context.glow->Ready() ? m_context.glow : nullptr;
 }
 
@@ -272,7 +269,7 @@ void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
         device.SetTransform(TS_PROJECTION, &m_camera->projection);
     }
     CZEMMap& map = BoundMap();
-    if (!(g_pEffectManager && g_pEffectManager->qualityGrade == kNoFogGrade))
+    if (g_pEffectManager->qualityGrade != kNoFogGrade)
         SetFog(device, map.fogOn != 0, map.fogColor, map.fogStart, map.fogEnd);
 
     RenderParts& parts = Parts();
@@ -313,11 +310,9 @@ void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
     SetFog(device, false, 0, 0, 0);
 
     map.RenderWater(dt);
-    if (g_pRibbonManager) g_pRibbonManager->DrawAll();
-    if (g_pEffectManager) {
-        g_pEffectManager->QueueStandingEffects();
-        g_pEffectManager->DrawEffects(0);
-    }
+    g_pRibbonManager->DrawAll();
+    g_pEffectManager->QueueStandingEffects();
+    g_pEffectManager->DrawEffects(0);
     SetRenderStateCached(device, RS_AMBIENT, kNightAmbient);
     BoundTerrain().RenderFogOfWar(dt);
     if (glow) glow->Render();
@@ -368,7 +363,7 @@ void CPlayScreen::DrawSelectionRings(CGfxDevice& device) {
 void CPlayScreen::DrawClickMarker(CGfxDevice& device) {
     CGameObject* marker = m_clickMarkers.Active();
     if (!marker) return;
-    CShaderEffect* skin = g_pShaderSet && g_pShaderSet->IsReady() ? g_pShaderSet->SkinEffect() : nullptr;
+    CShaderEffect* skin = g_pShaderSet->IsReady() ? g_pShaderSet->SkinEffect() : nullptr;
     SetRenderStateCached(device, RS_LIGHTING, 0);
     SetRenderStateCached(device, RS_ZENABLE, 0);
     if (skin) skin->SetBool("bLightEnable", false);
@@ -436,7 +431,7 @@ void CPlayScreen::DrawStatistics() {
     if (!m_showStatistics || !host) return;
     IUiFont* font = UiFont(kNoticeFont);
     if (!font) return;
-    const bool skin = g_pShaderSet && g_pShaderSet->IsReady();
+    const bool skin = g_pShaderSet->IsReady();
     char line[128];
     std::snprintf(line, sizeof line, "%d X %d X %dBit (%.2f FPS) %s", static_cast<int>(host->BackBufferWidth()),
                   static_cast<int>(host->BackBufferHeight()), static_cast<int>(m_context.colorBits),

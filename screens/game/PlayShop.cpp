@@ -57,7 +57,6 @@ int CPlayScreen::LoadShopLayouts() {
 }
 
 void CPlayScreen::ReleaseShopLayouts() {
-    if (!g_pResourceManager) return;
     g_pResourceManager->ReleaseResource(m_shopLayout);
     g_pResourceManager->ReleaseResource(m_combineLayout);
     m_shopLayout = m_combineLayout = nullptr;

@@ -63,7 +63,7 @@ int RewardMode() { return World().matchKind == kRewardMode; }
 bool BackToLobby() { return RewardMode() || (World().gameMode == 2); }
 
 void Drop(CResource*& r) {
-    if (r && g_pResourceManager) g_pResourceManager->ReleaseResource(r);
+    if (r) g_pResourceManager->ReleaseResource(r);
     r = nullptr;
 }
 
@@ -96,7 +96,7 @@ CResultScreen::CResultScreen(int32_t winningTeam) : m_winningTeam(winningTeam) {
 
 CResultScreen::~CResultScreen() {
     // The job writes from members of this screen: it ends first.
-    if (!JobDone() && g_pResourceManager) g_pResourceManager->WaitLoaderThread(0xFFFFFFFFu);
+    if (!JobDone()) g_pResourceManager->WaitLoaderThread(0xFFFFFFFFu);
     Drop(m_layout);
     Drop(m_plainLayout);
     Drop(m_rewardLayout);
@@ -175,7 +175,7 @@ void CResultScreen::TellReplayFailure() {
 }
 
 int CResultScreen::Load() {
-    if (!g_pResourceManager || !g_pResourceManager->HasFactory(RES_LAYOUT)) {
+    if (!g_pResourceManager->HasFactory(RES_LAYOUT)) {
         ErrorReport().SetError(kErrorLoad, "%s", "The result screen has no resources to load its windows from");
         return 0;
     }
@@ -475,8 +475,8 @@ void CResultScreen::FillScores(int final) {
         const CPlayerSlot& slot = session.slots[static_cast<size_t>(position)];
         const std::string colour = RowColour(position, gone[position]);
         const auto* unit = dynamic_cast<const CUnitData*>(FindGameRecord(CAT_UNIT, slot.heroId));
-        if (g_pPlayResources) g_pPlayResources->SetClassIcon(row.classIcon, unit);
-        if (unit && !unit->icon.empty() && row.hero->ImageName() != unit->icon && g_pResourceManager)
+        g_pPlayResources->SetClassIcon(row.classIcon, unit);
+        if (unit && !unit->icon.empty() && row.hero->ImageName() != unit->icon)
             row.hero->SetImage(g_pResourceManager->GetResource(unit->icon.c_str(), RES_TEXTURE, nullptr, 1), unit->icon);
         row.nick->SetText(colour + slot.nickname);
         row.level->SetText(colour + FormatText("%d", slot.level));

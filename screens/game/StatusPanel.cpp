@@ -68,9 +68,7 @@ void DrawOver(CResource* picture, float x, float y, float w, float h, uint32_t a
 }
 }  // namespace
 
-CStatusPanel::~CStatusPanel() {
-    if (g_pResourceManager) g_pResourceManager->ReleaseResource(m_cover);
-}
+CStatusPanel::~CStatusPanel() { g_pResourceManager->ReleaseResource(m_cover); }
 
 int CStatusPanel::OnLayoutLoaded() {
     auto label = [this](const std::string& name) {
@@ -94,7 +92,7 @@ int CStatusPanel::OnLayoutLoaded() {
         row.name = label(FormatText("ID_STATIC_CHA_ENEMY_%.2d", i + 1));
         if (!row.face || !row.name) return 0;
     }
-    if (!m_cover && g_pResourceManager) {
+    if (!m_cover) {
         m_cover = g_pResourceManager->GetResource(kCoverTexture, RES_TEXTURE, nullptr, 1);
         if (!m_cover) return 0;
     }
@@ -294,7 +292,7 @@ void CStatusPanel::RefreshEnemies() {
 
 void CStatusPanel::DrawRowMarks(const AllyRow& row, float pulse) {
     CUnit* hero = HeroById(row.hero);
-    if (!hero || !hero->alive || !g_pPlayResources) return;
+    if (!hero || !hero->alive) return;
     const uint32_t pulsing = static_cast<uint32_t>(pulse * 255.0f) << 24 | 0xFFFFFFu;
     if (row.cooldown->Percent() >= 100.0f) {
         const UiPoint at = row.cooldown->GetAbsolutePos();

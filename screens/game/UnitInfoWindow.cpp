@@ -168,7 +168,7 @@ void CUnitInfoWindow::Refresh(int hide) {
         for (CUiStatic* b : bonuses) SetShown(b, true);
         CWorldObject* object = ShownObject();
         const bool hero = object && IsHero(*object);
-        if (hero && g_pPlayResources) {
+        if (hero) {
             g_pPlayResources->SetRaceIcon(m_raceIcon, object->record);
             g_pPlayResources->SetClassIcon(m_statIcon, object->record);
         }

@@ -17,9 +17,7 @@ public:
     bool IsLocalTeamUnit() const override { return m_unit.team == m_world.localTeam; }
     bool CreateMarkerEffect(int playResource) override {
         const int index = playResource - kMarkerTeamUnit;
-        if (!g_pPlayResources || !g_pEffectManager || index < 0 ||
-            index >= static_cast<int>(g_pPlayResources->selectionMarkers.size()))
-            return false;
+        if (index < 0 || index >= static_cast<int>(g_pPlayResources->selectionMarkers.size())) return false;
         CResource* effect = g_pPlayResources->selectionMarkers[static_cast<size_t>(index)];
         if (!effect) return false;
         // The instance takes a reference of its own.

@@ -36,7 +36,7 @@ CModelResource* CUnitPortrait::TakeModel(CWorldObject& object) {
         model->AddRef();
         return static_cast<CModelResource*>(model);
     }
-    if (!object.record || object.record->model.empty() || !g_pResourceManager) return nullptr;
+    if (!object.record || object.record->model.empty()) return nullptr;
     CResource* loaded = g_pResourceManager->GetResource(object.record->model.c_str(), RES_MODEL, nullptr, 1);
     if (loaded && loaded->Type() == RES_MODEL) return static_cast<CModelResource*>(loaded);
     g_pResourceManager->ReleaseResource(loaded);

@@ -13,6 +13,7 @@
 #include "engine/core/NameHash.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/TestMatch.h"
+#include "tests/fuzz/PlayScreenRig.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
@@ -20,6 +21,7 @@
 #include "ui/UiManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PlayScreenRig::Bind();
     CBound<CUiManager> ui;  // the windows and notices made on the way draw and measure through it
     CBound<CGameDataRegistry> registry;
     for (const char* name : {"Potion", "Sword"}) {

@@ -11,10 +11,12 @@
 
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/TestMatch.h"
+#include "tests/fuzz/PlayScreenRig.h"
 #include "world/InventoryItem.h"
 #include "world/WorldObjectManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PlayScreenRig::Bind();
     TestMatch test;
     if (!test.bound) return 0;
     CClientSession& session = test.session;

@@ -14,9 +14,11 @@
 #include "net/ChatLines.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/TestMatch.h"
+#include "tests/fuzz/PlayScreenRig.h"
 #include "world/WorldObjectManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PlayScreenRig::Bind();
     constexpr size_t kFields = 134;
     TestMatch test;
     if (!test.bound) return 0;

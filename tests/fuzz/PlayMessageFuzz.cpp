@@ -12,9 +12,11 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/TestMatch.h"
+#include "tests/fuzz/PlayScreenRig.h"
 #include "world/WorldObjectManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PlayScreenRig::Bind();
     if (size < 1) return 0;
     static const uint16_t kIds[] = {1015, 1022, 1023, 1066, 3008};
     const NetPacket packet = fuzz::PacketFromInput(kIds, std::size(kIds), data, size);

@@ -10,9 +10,11 @@
 #include "net/NetPacket.h"
 #include "screens/game/ResultScreen.h"
 #include "tests/fixtures/TestMatch.h"
+#include "tests/fuzz/PlayScreenRig.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PlayScreenRig::Bind();
     if (size < 1) return 0;
     static const uint16_t kIds[] = {1014, 1007, 1008, 1018, 1070, 3017};
     const NetPacket packet = fuzz::PacketFromInput(kIds, std::size(kIds), data, size);

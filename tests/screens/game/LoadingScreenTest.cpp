@@ -542,5 +542,5 @@ TEST_F(LoadingNetworkFixture, AClosedConnectionEndsTheJobAndTheProgram) {
     ASSERT_TRUE(RunUntil([&] { return Ending(); }));
     EXPECT_TRUE(!messages.empty() || FatalScreen());
     EXPECT_EQ(s_playScreens, 0);
-    EXPECT_FALSE(g_pResourceManager && g_pResourceManager->IsLoaderRunning());
+    EXPECT_FALSE(g_pResourceManager->IsLoaderRunning());
 }

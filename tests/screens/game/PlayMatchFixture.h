@@ -12,6 +12,7 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/MessageTable.h"
 #include "net/ClientSession.h"
+#include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "tools/WorldHarness.h"
 #include "tests/ui/RecordingScreenHost.h"
@@ -71,6 +72,8 @@ protected:
     }
 
     CWorldHarness harness;
+    // The application's, as bound before the logo screen's job fills it.
+    CBound<CPlayResources> playResources;
     CRecordingScreenHost host;
     CClientSession& session = *harness.machine(0).session;
     std::optional<CBound<CMessageTable>> ownMessages;  // when no table is bound already

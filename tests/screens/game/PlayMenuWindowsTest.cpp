@@ -47,7 +47,7 @@ protected:
         messages.SetMsg(MSG_GAMEPLAY_PING_INFO_BAD, "B");
     }
     void TearDown() override {
-        if (m_layout && g_pResourceManager) g_pResourceManager->ReleaseResource(m_layout);
+        if (m_layout) g_pResourceManager->ReleaseResource(m_layout);
         PlayScreenTest::TearDown();
     }
     // A single-player match, loaded.

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "commands/GameCommandManager.h"
+#include "engine/effects/EffectManager.h"
 #include "engine/render/Camera.h"
 #include "engine/resource/ResourceManager.h"
 #include "net/ClientSession.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedInput.h"
+#include "screens/game/PlayResources.h"
 #include "ui/LayoutResource.h"
 #include "ui/Screen.h"
 #include "ui/UiControls.h"
@@ -109,7 +111,12 @@ protected:
         return out;
     }
 
+    // The application's services the screen reads beyond the game folder's:
+    // the effects outlive the match's objects that hold them, and the play
+    // resources are bound as before the logo screen's job fills them.
+    CBound<CEffectManager> effects;
     CWorldHarness harness;
+    CBound<CPlayResources> playResources;
     CClientSession& session = *harness.machine(0).session;
     CRecordingScreenHost host;
     platform::ScriptedInput* input = nullptr;

@@ -12,6 +12,7 @@
 
 #include "engine/core/ErrorReport.h"
 #include "engine/effects/EffectManager.h"
+#include "engine/effects/RibbonManager.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderStateCache.h"
 #include "engine/render/ShaderSet.h"
@@ -169,7 +170,12 @@ protected:
         return {};
     }
 
+    // The application's services the world's drawing reads; the effects and
+    // ribbons outlive the match's objects that hold them.
+    CBound<CEffectManager> effects;
+    CBound<CRibbonManager> ribbons;
     CWorldHarness harness;
+    CBound<CPlayResources> playResources;
     FrameEvents events;
     EventDevice device{&events};
     CBound<CRenderStateCache> cache;
@@ -265,7 +271,6 @@ TEST_F(PlayScreenRenderTest, TheGlowTakesTheSceneAndTheSkinEffectItsMatrices) {
 TEST_F(PlayScreenRenderTest, FogFollowsTheMapExceptInThePlainestEffectGrade) {
     ASSERT_NE(g_pZEMMap, nullptr);
     g_pZEMMap->fogOn = 1;
-    CBound<CEffectManager> effects;
     Make(1);
     Frame();
     EXPECT_EQ(device.Count("RenderState 28 1"), 1u);
@@ -320,10 +325,9 @@ TEST_F(PlayScreenRenderTest, TheCentreNoticeFadesInItsLastSecond) {
 }
 
 TEST_F(PlayScreenRenderTest, TheGameOverPictureStandsCentredAboveThePanel) {
-    CBound<CPlayResources> resources;
     HeldTexture victory(&device, 400, 100), defeat(&device, 300, 80);
-    resources.textures[CPlayResources::TEX_VICTORY] = &victory;
-    resources.textures[CPlayResources::TEX_DEFEAT] = &defeat;
+    playResources.textures[CPlayResources::TEX_VICTORY] = &victory;
+    playResources.textures[CPlayResources::TEX_DEFEAT] = &defeat;
     CPlayScreen& play = Make(1);
     play.SetMainPanelHeight(150);
     const struct {
@@ -341,8 +345,8 @@ TEST_F(PlayScreenRenderTest, TheGameOverPictureStandsCentredAboveThePanel) {
                                   q.right - q.left == c.width && q.bottom - q.top == c.height);
         EXPECT_TRUE(found) << c.winner;
     }
-    resources.textures[CPlayResources::TEX_VICTORY] = nullptr;
-    resources.textures[CPlayResources::TEX_DEFEAT] = nullptr;
+    playResources.textures[CPlayResources::TEX_VICTORY] = nullptr;
+    playResources.textures[CPlayResources::TEX_DEFEAT] = nullptr;
 }
 
 TEST_F(PlayScreenRenderTest, ReplayKeysDimAndKeepTheSpeedWithinItsRange) {

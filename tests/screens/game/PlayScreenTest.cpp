@@ -864,9 +864,11 @@ namespace {
 // and an enemy, the play screen on it, stepped by a fixed frame.
 struct ReplayMatch {
     static constexpr uint32_t kFrameMs = 33;
+    CBound<CEffectManager> effects;  // outlives the match's objects that hold effects
     CWorldHarness harness;
     CClientSession& session = *harness.machine(0).session;
     CBound<CUiManager> ui;  // the play screen's windows
+    CBound<CPlayResources> playResources;  // as bound before the logo screen's job fills it
     std::unique_ptr<CPlayScreen> screen;
     int32_t hero = -1, enemy = -1;
 
@@ -1223,10 +1225,9 @@ TEST_F(PlayScreenTest, LoadSetsTheSunAndTheSteepCamera) {
 }
 
 TEST_F(PlayScreenTest, AClickMarkerPlaysOnTheGroundOnceAndGoes) {
-    CBound<CPlayResources> resources;
     auto* model = g_pResourceManager->GetResource("SAMPLE.DRC", RES_MODEL, nullptr, 1);
     ASSERT_NE(model, nullptr);
-    resources.clickMarkers[CClickMarkers::MOVE] = model;
+    playResources.clickMarkers[CClickMarkers::MOVE] = model;
     CPlayScreen& play = Make(1);
     Step();
     CClickMarkers& markers = play.ClickMarkers();

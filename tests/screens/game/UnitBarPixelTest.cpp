@@ -9,7 +9,10 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/RenderStateCache.h"
+#include "engine/effects/EffectManager.h"
+#include "engine/effects/RibbonManager.h"
 #include "engine/render/ZEMGauss.h"
+#include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/HeadlessGl.h"
 #include "tools/WorldHarness.h"
@@ -94,7 +97,12 @@ protected:
         return ReadBackBuffer(*gl);
     }
 
+    // The application's services the world's drawing reads; the effects and
+    // ribbons outlive the match's objects that hold them.
+    CBound<CEffectManager> effects;
+    CBound<CRibbonManager> ribbons;
     CWorldHarness harness;
+    CBound<CPlayResources> playResources;
     std::unique_ptr<CGfxGlDevice> gl;
     CBound<CRenderStateCache> cache;
     CRecordingScreenHost host;

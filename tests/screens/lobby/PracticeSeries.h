@@ -47,7 +47,7 @@ struct KeptBetweenMatches {
         }
         k.pinnedPanels = g_pPlayResources->PinnedCount();
         k.liveEffects = g_pEffectManager->LiveCount();
-        k.sounds = g_pSoundManager ? g_pSoundManager->SoundCount() : 0;
+        k.sounds = g_pSoundManager->SoundCount();
         return k;
     }
     bool operator==(const KeptBetweenMatches&) const = default;
