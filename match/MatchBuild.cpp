@@ -58,10 +58,6 @@ constexpr const char* kFootmarkEffect = "EFF_COM_FOOTMARK-WATER.DRE";
 constexpr const char* kWaterSound = "WATERMARK.OGG";
 
 int LoadFootprints(CZEMMap& map) {
-    if (!g_pResourceManager) {
-        ErrorReport().SetError(ERR_DATA, "The match is built without a resource manager");
-        return 0;
-    }
     if (!map.footmarkEffect) map.footmarkEffect = g_pResourceManager->GetResource(kFootmarkEffect, RES_EFFECT, nullptr, 1);
     if (!map.footmarkEffect) return 0;
     // With the sound off the world plays without it; the report keeps "Sound load fail".
@@ -102,7 +98,8 @@ int BuildMatch(const MatchSetup& setup, CMatch& match) {
         commands.SetScenarioValue(static_cast<uint32_t>(scenario.Lords().lordTime));
     scenario.TrackLords();
     if (!match.World().LinkPlayerRecords()) return 0;
-    if (g_pGameDataRegistry && !g_pGameDataRegistry->LinkCombinations()) return 0;
+    // A match built on a map without game data (the match tests') has no combinations.
+    if (g_pGameDataRegistry.IsBound() && !g_pGameDataRegistry->LinkCombinations()) return 0;
     FillShopFromMap(match.Map(), match.Shop());
     // The map's ambient event: chance of rain, chance of snow, and how often it may change.
     const float* weather = match.Map().ambientEvent;

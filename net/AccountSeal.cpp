@@ -46,7 +46,7 @@ void WriteAccountRecord(const AccountRecord& record, std::span<uint8_t, kAccount
 
 int SealAccountRecord(const AccountRecord& record, std::span<uint8_t, kSealedRecordSize> out) {
     std::fill(out.begin(), out.end(), uint8_t{0});
-    if (!g_pProtocolTables || !g_pProtocolTables->IsLoaded()) {
+    if (!g_pProtocolTables.IsBound() || !g_pProtocolTables->IsLoaded()) {
         ErrorReport().SetError(ERR_DATA, "The protocol tables (%s) are not loaded.", CProtocolTables::kFileName);
         return 0;
     }

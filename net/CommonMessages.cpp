@@ -298,7 +298,7 @@ int HandleCommonMessage(CScreen& screen, CClientSession& session, const NetPacke
             if (!in.Ok()) return 1;
             session.money = static_cast<int64_t>(money);
             const ItemCatalogueEntry* item =
-                g_pGameDataRegistry ? g_pGameDataRegistry->FindItemRecord(itemId) : nullptr;
+                g_pGameDataRegistry.IsBound() ? g_pGameDataRegistry->FindItemRecord(itemId) : nullptr;
             LineWith(chatList, MSG_MARKET_REGISTRATION_ITEM_SELL, item ? item->texts[0] : std::string(), kNoticeColour);
             return 1;
         }

@@ -71,7 +71,7 @@ int CProtocolTables::Load(const char* path) {
 }
 
 int LevelProgressPercent(int level, int64_t experience) {
-    if (level < 1 || !g_pProtocolTables || !g_pProtocolTables->IsLoaded()) return 0;
+    if (level < 1 || !g_pProtocolTables.IsBound() || !g_pProtocolTables->IsLoaded()) return 0;
     if (level >= CProtocolTables::kMaxLevel) return 100;
     const CProtocolTables::Experience& t = g_pProtocolTables->GetExperience();
     const int64_t base = t[static_cast<size_t>(level)];

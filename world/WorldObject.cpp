@@ -151,7 +151,8 @@ void CWorldObject::TeleportTo(const Vec3& p) {
 }
 
 void CWorldObject::PlayHitSound(const CWorldObject& attacker) {
-    if (!g_pGameDataRegistry || !attacker.record || !record) return;
+    // A world without game data (the world tests' matches) has no hit sounds.
+    if (!g_pGameDataRegistry.IsBound() || !attacker.record || !record) return;
     CResource* sound = g_pGameDataRegistry->PreloadTable().HitSound(attacker.record->hitRow, record->hitColumn);
     auto* effect = dynamic_cast<CSoundEffect*>(sound);
     if (!effect || (flags & SO_HIDDEN) || !IsVisible()) return;

@@ -142,10 +142,11 @@ int CZEMMap::SerializeBody(CFileStream& stream, int ownData, std::atomic<float>*
 
     if (reading && !dataFileName.empty()) {
         if (ownData) {
-            if (!g_pGameDataRegistry) return DataError(stream, "no game data");
+            // A map read without game data (a map check) names its data file in vain.
+            if (!g_pGameDataRegistry.IsBound()) return DataError(stream, "no game data");
             g_pGameDataRegistry->Clear();
             if (!g_pGameDataRegistry->LoadDataBlock(dataFileName.c_str())) return 0;
-        } else if (!g_pGameDataRegistry || g_pGameDataRegistry->blockValue != dataStamp) {
+        } else if (!g_pGameDataRegistry.IsBound() || g_pGameDataRegistry->blockValue != dataStamp) {
             ErrorReport().SetError(ERR_RESOURCE_LINK, GetMessageText(MSG_ERROR_WRONG_DATA_FILE_KEY), dataFileName);
             return 0;
         }
@@ -211,7 +212,8 @@ int CZEMMap::SerializeItems(CFileStream& stream, int ownData) {
     const bool reading = stream.mode() == CFileStream::MODE_READ;
     // Looks an id up; true when the entry is kept (a null record is kept as an empty reference).
     auto resolve = [&](uint32_t id, CGameDataRecord** out) -> int {
-        CGameDataRecord* record = g_pGameDataRegistry ? g_pGameDataRegistry->FindRecord(CAT_ITEM, id) : nullptr;
+        CGameDataRecord* record =
+            g_pGameDataRegistry.IsBound() ? g_pGameDataRegistry->FindRecord(CAT_ITEM, id) : nullptr;
         *out = record;
         if (!record) return 1;
         if (!ownData && (record->flags & 0x40000000u)) return 2;
@@ -376,7 +378,8 @@ void CZEMMap::Clear() {
 void CZEMMap::Unload() {
     SetMinimapTexture(nullptr);
     ReleaseWaterEffects();
-    if (g_pGameDataRegistry) g_pGameDataRegistry->ReleaseCombinations();
+    // The world tests' matches unload their maps without game data.
+    if (g_pGameDataRegistry.IsBound()) g_pGameDataRegistry->ReleaseCombinations();
     Clear();
     terrain.InvalidateDeviceObjects();
     water.InvalidateDeviceObjects();

@@ -139,7 +139,8 @@ const char* CMessageTable::GetInfo(const char* key) const {
     return it == m_info.end() ? "" : it->second.c_str();
 }
 
-const char* GetMessageText(int index) { return g_pMessageTable ? g_pMessageTable->GetMsg(index) : ""; }
+// A tool or test without the game's texts (a format check) reads empty texts.
+const char* GetMessageText(int index) { return g_pMessageTable.IsBound() ? g_pMessageTable->GetMsg(index) : ""; }
 
 const char* FileNotFoundFormat() {
     const char* text = GetMessageText(MSG_ERROR_FILE_NOT_FOUND);

@@ -6,7 +6,10 @@
 
 CServiceSlot<CRenderStateCache> g_pRenderStateCache{"g_pRenderStateCache"};
 
-platform::CGfxDevice* GetDevice() { return g_pRenderStateCache ? g_pRenderStateCache->GetDevice() : nullptr; }
+// A headless tool has no device holder: nothing is drawn.
+platform::CGfxDevice* GetDevice() {
+    return g_pRenderStateCache.IsBound() ? g_pRenderStateCache->GetDevice() : nullptr;
+}
 
 CRenderStateCache::CRenderStateCache() {
 }

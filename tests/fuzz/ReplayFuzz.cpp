@@ -19,10 +19,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CBound<CUiManager> ui;  // the windows and notices made on the way draw and measure through it
     fuzz::UseReports();
-    if (g_pMessageTable) {
-        g_pMessageTable->SetMsg(MSG_TIME_MIN_SEC, "%d:%02d");
-        g_pMessageTable->SetMsg(MSG_TIME_SEC, "%d s");
-    }
+    g_pMessageTable->SetMsg(MSG_TIME_MIN_SEC, "%d:%02d");
+    g_pMessageTable->SetMsg(MSG_TIME_SEC, "%d s");
     CBlockReader in(std::vector<uint8_t>(data, data + size));
     ReplayContents contents;
     if (!ParseReplay(in, contents)) return 0;

@@ -28,6 +28,7 @@
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/HeldTexture.h"
 #include "tests/fixtures/ServiceStandIn.h"
+#include "tools/HeadlessGameData.h"
 #include "tools/RecordingEffect.h"
 #include "tools/WorldHarness.h"
 #include "tests/ui/RecordingScreenHost.h"
@@ -265,7 +266,7 @@ TEST_F(PlayScreenRenderTest, TheGlowTakesTheSceneAndTheSkinEffectItsMatrices) {
 TEST_F(PlayScreenRenderTest, FogFollowsTheMapExceptInThePlainestEffectGrade) {
     ASSERT_NE(g_pZEMMap, nullptr);
     g_pZEMMap->fogOn = 1;
-    CBound<CEffectManager> effects;
+    CEffectManager& effects = harness.Folder().world.effects;
     Make(1);
     Frame();
     EXPECT_EQ(device.Count("RenderState 28 1"), 1u);
