@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/effects/EffectManager.h"
+#include "engine/render/ShaderSet.h"
 #include "engine/effects/EffectResource.h"
 #include "engine/render/RenderStateCache.h"
 #include "engine/resource/ResourceManager.h"
@@ -63,6 +64,7 @@ void BM_Update2000ParticlesAndDraw(benchmark::State& state) {
     rm.SetDevice(&device);
     RegisterEffectResources(rm);
     CBound<CEffectManager> effects;
+    CBound<CShaderSet> shaders(&device);  // not loaded, as with the skin switched off
     effects.CreateDeviceObjects();
     std::vector<CEffectInstance*> instances;
     for (int i = 0; i < kInstances; ++i) {

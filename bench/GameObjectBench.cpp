@@ -17,6 +17,7 @@
 #include "engine/render/ModelResource.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/effects/RibbonManager.h"
+#include "engine/render/ShaderSet.h"
 #include "platform/File.h"
 #include "platform/GfxRecordingDevice.h"
 #include "tools/AnimationWriter.h"
@@ -72,6 +73,7 @@ void BM_UpdateAndDraw200Objects30Bones2Effects(benchmark::State& state) {
     RegisterEffectResources(rm);
     CBound<CEffectManager> effects;
     CBound<CRibbonManager> ribbons;
+    CBound<CShaderSet> shaders(&device);  // not loaded, as with the skin switched off
     std::vector<std::unique_ptr<CGameObject>> objects;
     for (int i = 0; i < 200; ++i) {
         auto* hero = static_cast<CModelResource*>(rm.GetResource("HERO.DRC", RES_MODEL, nullptr, 1));

@@ -15,9 +15,11 @@
 #include "engine/core/MessageTable.h"
 #include "engine/render/DeviceStates.h"
 #include "engine/render/RenderStateCache.h"
+#include "engine/render/ShaderSet.h"
 #include "platform/GfxGlDevice.h"
 #include "screens/lobby/HeroPreview.h"
 #include "tests/fixtures/SampleResources.h"
+#include "tools/HeadlessWorldServices.h"
 #include "tools/SampleGameFolder.h"
 
 using namespace platform;
@@ -63,6 +65,8 @@ struct PreviewScene {
     CBound<CErrorReport> report;
     CBound<CMessageTable> messages;
     CBound<CRenderStateCache> states;
+    CHeadlessWorldServices world;
+    CBound<CShaderSet> shaders{nullptr};  // not loaded, as with the skin switched off
     std::unique_ptr<CGfxGlDevice> device;
     std::unique_ptr<CBound<CResourceManager>> resources;
     std::unique_ptr<CHeroPreview> preview;

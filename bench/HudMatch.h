@@ -22,10 +22,7 @@
 #include "world/ZEMMap.h"
 
 struct HudMatch {
-    // The application's services the screen reads beyond the game folder's:
-    // the effects outlive the match's objects that hold them, and the play
-    // resources are bound as before the start-up job fills them.
-    CBound<CEffectManager> effects;
+    // The play resources are bound as before the start-up job fills them.
     CWorldHarness harness;
     CBound<CPlayResources> playResources;
     CClientSession& session = *harness.machine(0).session;

@@ -97,10 +97,6 @@ uint32_t g_now = 1000;
 uint32_t Now() { return g_now; }
 
 struct MemoryMatch {
-    // The application's services the world's drawing reads; the effects and
-    // ribbons outlive the match's objects that hold them.
-    CBound<CEffectManager> effects;
-    CBound<CRibbonManager> ribbons;
     CWorldHarness harness{1, 0, "", CWorldHarness::World::AsLoaded};
     CBound<CPlayResources> playResources;
     platform::CGfxRecordingDevice device;

@@ -44,7 +44,6 @@ void QueueMixed(CGameCommandManager& m, int count) {
 
 // The sample map's match in local mode; the records name ids it does not have.
 struct PlayWorld {
-    CBound<CEffectManager> effects;  // outlives the match's objects that hold effects
     CWorldHarness harness;
     CBound<CPlayResources> playResources;  // as bound before the start-up job fills it
     CGameCommandManager& commands = *harness.machine(0).commands;
@@ -148,7 +147,6 @@ uint32_t g_benchNow = 1000;
 uint32_t BenchNow() { return g_benchNow; }
 
 void BM_PlayUpdate200Units(benchmark::State& state) {
-    CBound<CEffectManager> effects;  // outlives the match's objects that hold effects
     CWorldHarness h;
     CBound<CPlayResources> playResources;  // as bound before the start-up job fills it
     if (!h.ok()) {

@@ -51,10 +51,6 @@ uint32_t Now() { return g_now; }
 // The sample map with armies in view of an overview camera, a recording
 // device behind the state cache and a host with the bars switched on.
 struct RenderWorld {
-    // The application's services the world's drawing reads; the effects and
-    // ribbons outlive the match's objects that hold them.
-    CBound<CEffectManager> effects;
-    CBound<CRibbonManager> ribbons;
     CWorldHarness harness;
     CBound<CPlayResources> playResources;
     CClientSession& session = *harness.machine(0).session;

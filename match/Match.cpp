@@ -221,7 +221,7 @@ void CMatch::Reset() {
     m_shots.Clear();
     // The footprints stood in this match's world: they go with it, while the
     // resource manager that holds their effect is still there.
-    if (g_pEffectManager) g_pEffectManager->ReleaseStandingEffects();
+    g_pEffectManager->ReleaseStandingEffects();
     m_shakes.Clear();
     m_tally = MatchTally{};
     m_checksumLog.Restart();

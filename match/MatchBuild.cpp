@@ -58,10 +58,6 @@ constexpr const char* kFootmarkEffect = "EFF_COM_FOOTMARK-WATER.DRE";
 constexpr const char* kWaterSound = "WATERMARK.OGG";
 
 int LoadFootprints(CZEMMap& map) {
-    if (!g_pResourceManager) {
-        ErrorReport().SetError(ERR_DATA, "The match is built without a resource manager");
-        return 0;
-    }
     if (!map.footmarkEffect) map.footmarkEffect = g_pResourceManager->GetResource(kFootmarkEffect, RES_EFFECT, nullptr, 1);
     if (!map.footmarkEffect) return 0;
     // With the sound off the world plays without it; the report keeps "Sound load fail".

@@ -1,5 +1,6 @@
 // A game folder's data without a window: a resource manager on the folder's
 // packages with a recording device, effects that draw nothing and no sound,
+// the world's effect, ribbon and camera services as the client binds them,
 // its own message table, and a game data registry. It reports to the report
 // its user bound (a tool's main, a test), or to the thread's own: a tool
 // reads a failure after the data is gone. The folder must already be written.
@@ -13,6 +14,7 @@
 #include "engine/render/ShaderSet.h"
 #include "engine/resource/ResourceManager.h"
 #include "platform/GfxRecordingDevice.h"
+#include "tools/HeadlessWorldServices.h"
 #include "world/GameDataRegistry.h"
 
 class CHeadlessGameData {
@@ -28,5 +30,6 @@ public:
     platform::CGfxRecordingDevice device;
     CBound<CShaderSet> shaders{&device};
     std::unique_ptr<CBound<CResourceManager>> manager;
+    CHeadlessWorldServices world;
     CBound<CGameDataRegistry> registry;
 };

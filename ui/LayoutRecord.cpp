@@ -53,10 +53,6 @@ int ReadNestedRecords(CUiObject& object, CLayoutStream& s) {
 }  // namespace
 
 CResource* FetchLayoutImage(const std::string& name) {
-    if (!g_pResourceManager) {
-        ErrorReport().SetError(ERR_FILE_NOT_FOUND, "No resource manager for the image %s", name);
-        return nullptr;
-    }
     return g_pResourceManager->GetResource(name.c_str(), RES_TEXTURE, nullptr, 0);
 }
 

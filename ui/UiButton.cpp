@@ -24,7 +24,7 @@ void Release(CResource*& resource) {
 // A sound named by a layout; a sound that does not load leaves the button
 // silent and the layout goes on.
 CResource* LoadSound(const std::string& name) {
-    if (name.empty() || !g_pResourceManager) return nullptr;
+    if (name.empty()) return nullptr;
     // A composition with no sound manager (a headless tool) loads the sound; one with sound switched off does not.
     if (g_pSoundManager.IsBound() && !g_pSoundManager->IsEnabled()) return nullptr;
     CResource* sound = g_pResourceManager->GetResource(name.c_str(), RES_SOUND_EFFECT, nullptr, 0);

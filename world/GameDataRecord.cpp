@@ -96,10 +96,6 @@ float BitsFloat(uint32_t bits) {
 
 int AcquireResource(const std::string& name, int32_t type, CResource*& out) {
     if (out || name.empty()) return 1;
-    if (!g_pResourceManager) {
-        ErrorReport().SetError(ERR_RESOURCE_LINK, "%s", name);
-        return 0;
-    }
     out = g_pResourceManager->GetResource(name.c_str(), type, nullptr, 1);
     return out ? 1 : 0;
 }
@@ -111,7 +107,7 @@ void DropResource(CResource*& resource) {
 
 int AcquireSound(const std::string& name, CResource*& out) {
     if (out || name.empty()) return 1;
-    if (!g_pResourceManager || !g_pResourceManager->SoundDeviceUsable()) {
+    if (!g_pResourceManager->SoundDeviceUsable()) {
         ErrorReport().Set(ErrorReport().GetCode(), FormatText("Sound load fail %s\n", name));
         return 1;
     }

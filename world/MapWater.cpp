@@ -90,10 +90,8 @@ int CMapWater::CreateFrames(int32_t count, float period, const char* format) {
     m_frameTime = period / static_cast<float>(count);
     for (int32_t i = 0; i < count; ++i) {
         const std::string name = FormatText(format ? format : "", i);
-        CResource* frame = g_pResourceManager ? g_pResourceManager->GetResource(name.c_str(), RES_TEXTURE, nullptr, 1)
-                                              : nullptr;
+        CResource* frame = g_pResourceManager->GetResource(name.c_str(), RES_TEXTURE, nullptr, 1);
         if (!frame) {
-            if (!g_pResourceManager) ErrorReport().SetError(ERR_FILE_NOT_FOUND, "%s", name);
             ErrorReport().Chain("%s", "Water");
             return 0;
         }

@@ -156,7 +156,7 @@ void CProjectile::Arrive(CWorldObject* target) {
     }
     if (!goOn) flags |= SO_FROZEN;
     CResource* impact = shootInfo ? shootInfo->effect : nullptr;
-    if (!impact || !g_pEffectManager) return;
+    if (!impact) return;
     if (!target) {
         impact->AddRef();
         if (CEffectInstance* fx =

@@ -145,7 +145,7 @@ void CEffectOtherSelfSkill::Update(float elapsed) {
     if (!active || !casting || !owner || !r) return;
     castTimer += elapsed;
     if (castTimer < kSecondPhase) {
-        if (startArmed && g_pEffectManager && r->otherEffectResource)
+        if (startArmed && r->otherEffectResource)
             g_pEffectManager->AttachEffectsToUnit(owner, static_cast<int>(r->otherWord), r->otherEffectResource,
                                                   nullptr, nullptr);
         startArmed = 0;
@@ -155,7 +155,7 @@ void CEffectOtherSelfSkill::Update(float elapsed) {
         if (!otherDone) {
             otherDone = 1;
             startArmed = 0;
-            if (g_pEffectManager && r->selfEffectResource) {
+            if (r->selfEffectResource) {
                 g_pEffectManager->AttachEffectsToUnit(owner, static_cast<int>(r->kindWord), r->selfEffectResource,
                                                       nullptr, nullptr);
                 CWorldObjectManager& m = BoundWorld();
@@ -401,7 +401,7 @@ void CDamageAuraSkill::Update(float elapsed) {
             const bool hp = r->kindWord1 != 0;
             const float current = hp ? o->hitPoints : o->mana;
             Drain(*o, r->kindWord2 ? amount * current : amount, hp, owner->id, 0);
-            if (r->hitEffectResource && g_pEffectManager) {
+            if (r->hitEffectResource) {
                 g_pEffectManager->AttachEffectsToUnit(o, static_cast<int>(r->hitWord), r->hitEffectResource, nullptr,
                                                       nullptr);
                 PlayIfVisible(record->shootInfo.sound, *owner, owner->position);
@@ -504,7 +504,7 @@ void CChannelSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c*/) {
     auto* l = dynamic_cast<const CSkillLevelEffects*>(LevelRecord());
     CWorldObjectManager& m = BoundWorld();
     CWorldObject* target = m.GetObjectById(targetId);
-    if (l && l->effectAResource && g_pEffectManager) {
+    if (l && l->effectAResource) {
         l->effectAResource->AddRef();
         CLinkEffect* beam = g_pEffectManager->CreateLinkEffect(owner->id, targetId, l->effectAResource, owner->kind);
         // The owner updates and draws the beam with its other effects.
@@ -615,7 +615,7 @@ bool CTeleportSkill::FindDestination(const CTeleportSkillRecord& r, platform::Ve
 void CTeleportSkill::AutoTarget(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {
     auto* r = dynamic_cast<CTeleportSkillRecord*>(record);
     if (!owner || !r) return;
-    if (g_pEffectManager && r->arriveEffectResource)
+    if (r->arriveEffectResource)
         g_pEffectManager->AttachEffectsToUnit(owner, static_cast<int>(r->arriveWord), r->arriveEffectResource, nullptr,
                                               nullptr);
     platform::Vec3 to;

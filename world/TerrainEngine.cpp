@@ -21,7 +21,7 @@ CTerrainEngine* g_pTerrainEngine = nullptr;
 namespace {
 // Texture resources of the section: loaded without decoding when no device draws them.
 CTextureResource* LoadTexture(const std::string& name) {
-    if (name.empty() || !g_pResourceManager) return nullptr;
+    if (name.empty()) return nullptr;
     return static_cast<CTextureResource*>(g_pResourceManager->GetResource(name.c_str(), RES_TEXTURE, nullptr, 1));
 }
 

@@ -51,7 +51,7 @@ uint32_t CheckArea(uint32_t hash, const char* word) {
 // A sound named by a trigger; an empty name is no sound. A failed load with
 // sound on leaves its text in the report and the trigger goes on without it.
 CResource* LoadSound(const std::string& name) {
-    if (name.empty() || !g_pResourceManager || !g_pResourceManager->SoundDeviceUsable()) return nullptr;
+    if (name.empty() || !g_pResourceManager->SoundDeviceUsable()) return nullptr;
     CResource* sound = g_pResourceManager->GetResource(name.c_str(), RES_SOUND_EFFECT, nullptr, 1);
     if (!sound) ErrorReport().Set(ErrorReport().GetCode(), FormatText("Sound load fail %s\n", name));
     return sound;

@@ -283,11 +283,9 @@ void CUnit::UpdateTrail(float /*elapsed*/) {
     CWorldObjectManager& m = BoundWorld();
     if ((DistanceXZ(position, lastFootprint) > 10.0f || forceTrail) && m.footprintEffect) {
         // The footprint holds a reference of its own; the effect manager keeps it until it ends.
-        if (g_pEffectManager) {
-            m.footprintEffect->AddRef();
-            if (!g_pEffectManager->CreateEffect(m.footprintEffect, position) && g_pResourceManager)
-                g_pResourceManager->ReleaseResource(m.footprintEffect);
-        }
+        m.footprintEffect->AddRef();
+        if (!g_pEffectManager->CreateEffect(m.footprintEffect, position))
+            g_pResourceManager->ReleaseResource(m.footprintEffect);
         lastFootprint = position;
     }
     if (DistanceXZ(position, lastFootstep) > footstepDistance || forceTrail) {
@@ -413,7 +411,6 @@ void CUnit::CloneFrom(const CUnit& source, float factor, int keep) {
 }
 
 void CUnit::CloneVisuals(const CUnit& source) {
-    if (!g_pEffectManager) return;
     for (const CEffectInstance* shown : const_cast<CUnit&>(source).ExtraEffects()) {
         CEffectResource* resource = shown->GetResource();
         if (shown->Kind() != CEffectInstance::kPlain || !resource) continue;

@@ -7,7 +7,7 @@
 
 void ShowOnUnit(CWorldObject& unit, int slot, CResource* resource, CEffectInstance** handle,
                 CEffectInstance** handle2) {
-    if (!g_pEffectManager || !resource || (handle && *handle)) return;
+    if (!resource || (handle && *handle)) return;
     g_pEffectManager->AttachEffectsToUnit(&unit, slot, resource, handle, handle2);
 }
 

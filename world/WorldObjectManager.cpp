@@ -323,7 +323,7 @@ void CWorldObjectManager::Update(float elapsed, IWorldGround* ground) {
     }
     m_updating = false;
     // Footprints stand where they were left until they have faded.
-    if (g_pEffectManager) g_pEffectManager->UpdateStandingEffects(elapsed);
+    g_pEffectManager->UpdateStandingEffects(elapsed);
     if (m_pendingDestroy.empty()) return;
     m_objects.remove_if([](CWorldObject* o) { return o->unregistered != 0; });
     std::vector<CWorldObject*> pending;
@@ -777,7 +777,7 @@ void CWorldObjectManager::ApplyItemUse(int32_t owner, int32_t unitId, int32_t sl
                 other->useSkill->RestartCooldown();
         }
     }
-    if (record && record->effectResource && g_pEffectManager)
+    if (record && record->effectResource)
         g_pEffectManager->AttachEffectsToUnit(unit, record->EffectSlot(), record->effectResource, nullptr, nullptr);
 }
 

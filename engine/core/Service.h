@@ -26,8 +26,6 @@ public:
     // Only for the few callers whose composition may lack the service on
     // purpose (a headless tool has no device holder); everyone else reads it.
     bool IsBound() const { return m_service != nullptr; }
-    // Kept while the last callers that test the name are moved to reading it.
-    explicit operator bool() const { return IsBound(); }
     bool Holds(const T& service) const { return m_service == &service; }
 
     void Bind(T& service) {

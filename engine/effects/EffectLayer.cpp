@@ -319,7 +319,7 @@ void CEffectLayer::DrawMeshes(const Matrix& parent) {
     auto* animation = static_cast<CAnimationResource*>(r.animation);
     SetRenderStateCached(*device, RS_ZWRITEENABLE, 1);
     SetRenderStateCached(*device, RS_ALPHABLENDENABLE, 0);
-    const bool skin = animation && g_pShaderSet && g_pShaderSet->IsReady();
+    const bool skin = animation && g_pShaderSet->IsReady();
     std::vector<Matrix>& palette = m_manager->Palette();
     if (animation) palette.assign(animation->TrackCount(), Matrix::Identity());
     for (CEffectParticle* p = m_head; p; p = p->next) {

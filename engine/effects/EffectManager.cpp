@@ -139,7 +139,7 @@ void CEffectManager::DrawEffects(uint32_t group) {
         m_queue.clear();
         return;
     }
-    CShaderEffect* skin = g_pShaderSet && g_pShaderSet->IsReady() ? g_pShaderSet->SkinEffect() : nullptr;
+    CShaderEffect* skin = g_pShaderSet->IsReady() ? g_pShaderSet->SkinEffect() : nullptr;
     SetRenderStateCached(*device, RS_ALPHABLENDENABLE, 1);
     SetRenderStateCached(*device, RS_LIGHTING, 0);
     SetRenderStateCached(*device, RS_ZWRITEENABLE, 0);
@@ -181,7 +181,7 @@ void CEffectManager::DrawLayerPrimitives(uint32_t quad, uint32_t count) {
 }
 
 const Matrix& CEffectManager::BillboardMatrix(uint32_t kind) {
-    CCamera* camera = m_camera ? m_camera : (g_pCameraRegistry ? g_pCameraRegistry->Get(0) : nullptr);
+    CCamera* camera = m_camera ? m_camera : g_pCameraRegistry->Get(0);
     return camera ? camera->GetBillboardMatrix(kind) : m_identity;
 }
 

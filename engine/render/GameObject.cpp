@@ -101,7 +101,7 @@ void CGameObject::SetModel(CModelResource* modelResource) {
         g_pEffectManager->ReleaseEffect(instance);
     attachedEffects.clear();
     attachedEnabled.clear();
-    if (model && g_pEffectManager) {
+    if (model) {
         for (const ModelEffect& record : model->Effects()) {
             if (!record.attached) continue;
             CEffectInstance* instance = g_pEffectManager->CreateEffect(Vec3(), record.effect, nullptr, record.boneIndex,
@@ -113,7 +113,7 @@ void CGameObject::SetModel(CModelResource* modelResource) {
     }
     if (ribbon) g_pRibbonManager->RemoveRibbon(ribbon);
     ribbon = nullptr;
-    if (model && model->RibbonPart(0) >= 0 && model->RibbonPart(1) >= 0 && g_pRibbonManager)
+    if (model && model->RibbonPart(0) >= 0 && model->RibbonPart(1) >= 0)
         ribbon = g_pRibbonManager->CreateRibbon(this, model->RibbonPart(0), model->RibbonPart(1));
 }
 
@@ -270,7 +270,7 @@ void CGameObject::RunEvents() {
         }
         float layerDuration = FirstLayerDuration(record.effect);
         if (slot < eventStarted.size() && !eventStarted[slot] && at <= time &&
-            (time <= at + kEventWindow || layerDuration == 0) && g_pEffectManager) {
+            (time <= at + kEventWindow || layerDuration == 0)) {
             CEffectInstance* instance = g_pEffectManager->CreateEffect(Vec3(), record.effect, nullptr, record.boneIndex,
                                                                        record.placement, kind, 0);
             if (record.effect) record.effect->AddRef();
@@ -393,7 +393,7 @@ void CGameObject::Render() {
         const ColorValue& ambient = material.Get().ambient;
         const ColorValue& diffuse = material.Get().diffuse;
         if (model->Mesh()) model->Mesh()->SetAlpha(static_cast<int32_t>(ambient.a * 255.0f));
-        if (animation && g_pShaderSet && g_pShaderSet->IsReady()) {
+        if (animation && g_pShaderSet->IsReady()) {
             CShaderEffect* skin = g_pShaderSet->SkinEffect();
             skin->SetVector("MaterialAmbient",
                             Vec4(ambient.r * colorScale.x, ambient.g * colorScale.y, ambient.b * colorScale.z, 1));
@@ -435,7 +435,7 @@ void CGameObject::RenderPose() {
     CGfxDevice* device = g_pResourceManager->Device();
     if (!device) return;
     device->SetTransform(TS_WORLD, &world);
-    if (model->Animation() && g_pShaderSet && g_pShaderSet->IsReady())
+    if (model->Animation() && g_pShaderSet->IsReady())
         g_pShaderSet->SkinEffect()->SetMatrix("mWorld", world);
     DrawParts(true);
     PlaceChildren();

@@ -27,7 +27,7 @@ uint32_t BackBufferFormat(CGfxDevice& device) {
     return format == FMT_UNKNOWN ? static_cast<uint32_t>(FMT_A8R8G8B8) : format;
 }
 
-CShaderEffect* ReadySkin() { return g_pShaderSet && g_pShaderSet->IsReady() ? g_pShaderSet->SkinEffect() : nullptr; }
+CShaderEffect* ReadySkin() { return g_pShaderSet->IsReady() ? g_pShaderSet->SkinEffect() : nullptr; }
 }  // namespace
 
 CModelPreview::CModelPreview(float fov) { m_camera.fov = fov; }
@@ -90,7 +90,7 @@ int CModelPreview::Render(CGameObject* const* backgrounds, size_t backgroundCoun
     SetRenderStateCached(device, RS_LIGHTING, 0);
     CShaderEffect* skin = ReadySkin();
     if (skin) skin->SetBool("bLightEnable", false);
-    if (g_pShaderSet) g_pShaderSet->SetViewProjLight(view, m_camera.projection, Vec4(0, 0, -1.0f, 1.0f));
+    g_pShaderSet->SetViewProjLight(view, m_camera.projection, Vec4(0, 0, -1.0f, 1.0f));
 
     // The backdrop stays behind the model whatever its depth.
     SetRenderStateCached(device, RS_ZENABLE, 0);
@@ -103,7 +103,7 @@ int CModelPreview::Render(CGameObject* const* backgrounds, size_t backgroundCoun
         model->SetColor(kModelShade, kModelShade, kModelShade, 1.0f);
         model->Render();
     }
-    if (effectGroup != kNoEffects && g_pEffectManager)
+    if (effectGroup != kNoEffects)
         g_pEffectManager->DrawEffects(static_cast<uint32_t>(effectGroup));
     m_target->EndRender();
 

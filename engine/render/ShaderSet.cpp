@@ -116,7 +116,7 @@ int CShaderSet::LoadEffect(uint32_t fvf, const char* name) {
 }
 
 int CShaderSet::LoadEffectFile(EffectEntry& entry) {
-    if (!m_device || !m_loader || !g_pFileIndex) return 0;
+    if (!m_device || !m_loader) return 0;
     uint32_t offset = 0, size = 0;
     const std::string_view path = g_pFileIndex->ResolvePath(entry.name.c_str(), &offset, &size);
     if (path.empty()) return 0;

@@ -86,7 +86,7 @@ void CZEMShadow::BeginShadowPass(bool setLight) {
     d.SetTransform(TS_WORLD, &m_world);
     d.SetTransform(TS_VIEW, &m_lightView);
     d.SetTransform(TS_PROJECTION, &m_lightProjection);
-    if (setLight && g_pShaderSet && g_pShaderSet->IsReady()) {
+    if (setLight && g_pShaderSet->IsReady()) {
         GfxLight light;
         d.GetLight(0, &light);
         g_pShaderSet->SetViewProjLight(m_lightView, m_lightProjection,

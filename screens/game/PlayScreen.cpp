@@ -63,7 +63,7 @@ void PutU32(uint8_t* at, uint32_t v) { StoreU32(at, v); }
 
 CPlayScreen::CPlayScreen(const PlayContext& context) : m_context(context) {
     m_camera = context.camera;
-    if (!m_camera && g_pCameraRegistry) m_camera = g_pCameraRegistry->Get(0);
+    if (!m_camera) m_camera = g_pCameraRegistry->Get(0);
     m_gameTimer.SetSpeedScale(1.0f);
     m_gameTimer.EnableTotal(true);
     m_dayNight.Init();

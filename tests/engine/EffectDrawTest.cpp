@@ -47,6 +47,8 @@ bool InOrder(const std::vector<std::string>& log, const std::vector<std::string>
 // A link's two ends: objects 1 and 2 of a match's world, found by id the
 // way the client's links find them.
 struct LinkEnds {
+    explicit LinkEnds(EffectWorld& w) : match(w.services) {}
+
     CTestWorldObject& Place(int32_t id) {
         UseTestObjects(match.map.objects);
         CTestWorldObject* end = NewTestObject(match.map.objects, 0, 0);
@@ -159,7 +161,7 @@ TEST(EffectDraw, TrianglesClampTheirTextureAndTexturelessBillboardsDrawNothing) 
 
 TEST(LinkEffect, TwoCrossedQuadsBetweenTheEnds) {
     EffectWorld w;
-    LinkEnds ends;
+    LinkEnds ends(w);
     CSceneObject& source = ends.source;
     CSceneObject& target = ends.target;
     source.position = Vec3(0, 0, 0);
@@ -195,7 +197,7 @@ TEST(LinkEffect, TwoCrossedQuadsBetweenTheEnds) {
 
 TEST(LinkEffect, NoLayersAimingRateAndALostEnd) {
     EffectWorld w;
-    LinkEnds ends;
+    LinkEnds ends(w);
     CSceneObject& target = ends.target;
     // No layers: never starts, never draws, alive until Stop.
     CLinkEffect* empty = w.effects.CreateLinkEffect(1, 2, w.Load(MakeEffectFile({})), 0);
@@ -321,7 +323,7 @@ std::vector<TrailPoint> Samples(int n) {
 
 TEST(RibbonTrail, UpdateShiftsInNewSamplesAndFadesInFromTheOldestLiveSegment) {
     EffectWorld w;
-    CBound<CRibbonManager> ribbons;
+    CRibbonManager& ribbons = w.services.ribbons;
     CGameObject owner;
     CRibbonTrail* trail = ribbons.CreateRibbon(&owner, 0, 1);
     const uint32_t style[4] = {0x3F800000u, 0, 0, 0x3F800000u};  // red, fully opaque
@@ -358,7 +360,7 @@ TEST(RibbonTrail, UpdateShiftsInNewSamplesAndFadesInFromTheOldestLiveSegment) {
 
 TEST(RibbonTrail, DrawnOnlyWhileItsOwnerShowsAndUnknownTrailsAreDeleted) {
     EffectWorld w;
-    CBound<CRibbonManager> ribbons;
+    CRibbonManager& ribbons = w.services.ribbons;
     CGameObject owner;
     owner.flags |= SO_VISIBLE;
     owner.SetAlpha(1);

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "engine/core/ErrorReport.h"
+#include "engine/render/ShaderSet.h"
 #include "platform/GfxRecordingDevice.h"
 
 using namespace platform;
@@ -51,6 +52,7 @@ TEST(ModelPreview, TargetFollowsTheDeviceAndKeepsItsObject) {
     pp.backBufferWidth = 640;
     pp.backBufferHeight = 480;
     CGfxRecordingDevice device(pp);  // no depth surface of its own: the preview brings one
+    CBound<CShaderSet> shaders(&device);  // not loaded, as with the skin switched off
     CModelPreview preview(0.5f);
     EXPECT_EQ(preview.Render(nullptr, 0, nullptr, CModelPreview::kNoEffects), 0);
     EXPECT_EQ(preview.CreateTarget(nullptr, 128, 128), 0);

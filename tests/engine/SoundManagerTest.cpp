@@ -16,7 +16,7 @@ namespace {
 struct RecordingSound : CSound {
     explicit RecordingSound(int32_t type) : CSound(type) {}
     ~RecordingSound() override {
-        if (g_pSoundManager) g_pSoundManager->RemoveSound(this);  // as every sound leaves the list
+        g_pSoundManager->RemoveSound(this);  // as every sound leaves the list
     }
     int Load(const char*, int) override { return 1; }
     std::vector<int32_t> levels;

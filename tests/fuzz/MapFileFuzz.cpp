@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "engine/core/ErrorReport.h"
-#include "engine/core/FileIndex.h"
+#include "engine/resource/ResourceManager.h"
 #include "tests/fixtures/TestMatch.h"
 #include "world/GameDataRegistry.h"
 #include "world/ZEMMap.h"
@@ -25,7 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     close(fd);
     CBound<CErrorReport> report;
-    CBound<CFileIndex> index;
+    // The map's textures are looked up as the client's are, in a game folder
+    // of its own with nothing in it: none is found.
+    char game[] = "/tmp/qor-mapfile-game-XXXXXX";
+    if (!mkdtemp(game)) {
+        unlink(path);
+        return 0;
+    }
+    struct RemoveGame {
+        const char* folder;
+        ~RemoveGame() { rmdir(folder); }
+    } removeGame{game};
+    CBound<CResourceManager> resources(game);
     CBound<CGameDataRegistry> gameData;
     TestMatch test;
     CZEMMap& map = test.map;

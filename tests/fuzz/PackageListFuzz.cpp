@@ -44,11 +44,14 @@ const std::string& GameFolder() {
     return folder;
 }
 
-// The device and the shaders every input's resources use, made once.
+// The device and the shaders every input's resources use, made once; the
+// shaders are read through the game folder's index, as the client reads them.
 struct DeviceRig {
     platform::CGfxRecordingDevice device;
     CBound<CShaderSet> shaders{&device};
     DeviceRig() {
+        CBound<CResourceManager> rm(GameFolder());
+        rm.FileIndex().LoadPackageList("PACKAGELIST.DRL");
         shaders.SetEffectLoader(RecordingEffectLoader(nullptr));
         shaders.LoadShaders(1);
     }

@@ -81,7 +81,6 @@ TEST(ItemWords, AUsedUpItemLeavesItsUseAfterFiveSecondsWhateverItsRestockTime) {
 }
 
 TEST(ItemWords, AUseAttachesTheItemsEffectToTheSlotItNames) {
-    CBound<CEffectManager> effects;  // the application's, outliving the match
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
     const int32_t hero = h.SpawnUnit("Knight", {150, 0, 160}, kSlot, 1);

@@ -17,6 +17,7 @@
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
 #include "tests/fixtures/TestMatch.h"
+#include "tools/HeadlessGameData.h"
 #include "tools/WorldHarness.h"
 #include "world/GameDataRegistry.h"
 #include "world/ItemData.h"
@@ -108,7 +109,7 @@ TEST(Match, LinkEffectsFindWorldObjectsByIdUntilTheyLeave) {
     ASSERT_TRUE(h.ok()) << h.Error();
     const int32_t a = h.SpawnUnit("Creep", {150, 0, 160}, 0, 0);
     const int32_t b = h.SpawnUnit("Creep", {200, 0, 160}, 1, 1);
-    CBound<CEffectManager> effects;
+    CEffectManager& effects = h.Folder().world.effects;
     CLinkEffect* link = effects.CreateLinkEffect(a, b, nullptr, 0);
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->Update(0.1f), 1);

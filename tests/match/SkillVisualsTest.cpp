@@ -29,9 +29,8 @@ Record& Skill(const char* name) {
     return *static_cast<Record*>(FindGameRecord(CAT_SKILL, NameHash(name)));
 }
 
-// A match with the effect manager of the application around it.
+// A match whose effects show through the harness's effect manager, as the application's.
 struct SkillMatch {
-    CBound<CEffectManager> effects;
     CWorldHarness h;
     int32_t caster = -1, target = -1;
 

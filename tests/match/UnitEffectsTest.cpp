@@ -13,6 +13,7 @@
 #include "engine/effects/EffectManager.h"
 #include "engine/effects/EffectResource.h"
 #include "tests/match/RelinkRecord.h"
+#include "tools/HeadlessGameData.h"
 #include "tools/WorldHarness.h"
 #include "world/EffectParams.h"
 #include "world/EffectRecord.h"
@@ -57,7 +58,6 @@ TEST(UnitEffects, EachShowsItsStartVisualWhileItRunsAndItsEndVisualWhenItEnds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        CBound<CEffectManager> effects;
         CWorldHarness h;
         ASSERT_TRUE(h.ok()) << h.Error();
         CEffectRecord& record = c.name ? Effect(c.name) : MakeEffect(c.kind);
@@ -176,7 +176,6 @@ TEST(UnitEffects, ARecallSummonsItsUnitsOnEveryMachine) {
 }
 
 TEST(UnitEffects, ACopySummonedFromAUnitShowsWhatItShows) {
-    CBound<CEffectManager> effects;
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
     CEffectRecord& might = Effect("Might");
@@ -273,9 +272,9 @@ TEST(UnitEffects, AWalkingUnitLeavesFootprintsThatFadeWhereTheyWereLeft) {
     } sides[] = {{0, 0}, {6, 1}};
     for (const auto& side : sides) {
         SCOPED_TRACE(side.owner);
-        CBound<CEffectManager> effects;  // the application's, outliving the match
         CWorldHarness h;
         ASSERT_TRUE(h.ok()) << h.Error();
+        CEffectManager& effects = h.Folder().world.effects;  // the application's, outliving the match
         const platform::Vec3 start{150, 0, 100}, goal{150, 0, 150};
         auto onTheWay = [&](const CEffectInstance* e) {
             return std::fabs(e->position.x - start.x) < 8 && e->position.z > start.z - 8 && e->position.z < goal.z + 8;

@@ -144,7 +144,7 @@ public:
     explicit TestButton(uint32_t type) { m_typeId = type; }
     ~TestButton() override {
         for (CResource* image : stateImage)
-            if (image && g_pResourceManager) g_pResourceManager->ReleaseResource(image);
+            if (image) g_pResourceManager->ReleaseResource(image);
     }
     int SerializeLayoutPart(CLayoutStream& s) override {
         if (!s.Floats(stateUv, 24)) return 0;

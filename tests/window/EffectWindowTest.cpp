@@ -12,6 +12,7 @@
 #include "engine/render/MeshResource.h"
 #include "engine/render/ModelResource.h"
 #include "engine/render/RenderStateCache.h"
+#include "engine/render/ShaderSet.h"
 #include "engine/resource/ResourceManager.h"
 #include "platform/CrtRandom.h"
 #include "tests/window/RealWindowFixture.h"
@@ -43,6 +44,7 @@ TEST_F(EffectWindow, RainAndSparkFromTheSampleFolder) {
         CGfxDevice& d = Device();
         CBound<CRenderStateCache> states;
         states.SetDevice(&d);
+        CBound<CShaderSet> shaders(&d);  // not loaded, as with the skin switched off
         std::unique_ptr<CBound<CResourceManager>> resources = SampleResources();
         ASSERT_NE(resources, nullptr);
         CResourceManager& rm = *resources;

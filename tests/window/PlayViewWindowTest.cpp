@@ -16,6 +16,7 @@
 #include "engine/render/GameObject.h"
 #include "engine/render/MeshResource.h"
 #include "engine/render/ModelResource.h"
+#include "engine/render/ShaderSet.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/effects/RibbonManager.h"
 #include "engine/render/ZEMGauss.h"
@@ -75,6 +76,7 @@ TEST_F(PlayViewWindow, ALitShadowedGlowingModelOnTheGround) {
         CResourceManager& rm = *resources;
         CBound<CEffectManager> effects;
         CBound<CRibbonManager> ribbons;
+        CBound<CShaderSet> shaders(&d);  // not loaded, as with the skin switched off
         auto* model = static_cast<CModelResource*>(rm.GetResource("SAMPLE.DRC", RES_MODEL, nullptr, 1));
         ASSERT_NE(model, nullptr) << report.Text();
         model->AddRef();  // the object's own reference

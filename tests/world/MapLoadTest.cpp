@@ -10,6 +10,7 @@
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileStream.h"
+#include "engine/resource/ResourceManager.h"
 #include "platform/GfxRecordingDevice.h"
 #include "platform/NameHash.h"
 #include "tests/fixtures/IndexedFolder.h"
@@ -291,6 +292,8 @@ TEST(MapContainer, MinimapDrawsMarksInBatchesOfAHundred) {
 
 TEST(MapContainer, WaterFramesWrapAndMissingFramesChain) {
     CBound<CErrorReport> report;
+    TempFolder empty;
+    CBound<CResourceManager> resources(empty.path());  // the frames are looked up where none is
     TestMatch test;
     CZEMMap& map = test.map;
     EXPECT_EQ(map.CreateWater(3, 3.0f, "WATER%02d.DDS"), 0);

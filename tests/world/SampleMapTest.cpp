@@ -19,7 +19,7 @@ TEST(SampleMap, LoadsHeadlessOnTheLoaderThread) {
     GameDataFolder folder;
     ASSERT_TRUE(folder.made);
     ASSERT_EQ(folder.registry.LoadDataBlock("GAMEDATA.DAT"), 1) << folder.report.GetText();
-    TestMatch test(&folder.device);
+    TestMatch test(folder.world, &folder.device);
     CZEMMap& map = test.map;
     std::string name;
     uint32_t stamp = 0;

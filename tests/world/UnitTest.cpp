@@ -293,7 +293,6 @@ TEST_F(UnitMotionTest, FootstepsAndFootprintsFollowTheirDistances) {
     TempFolder folder;
     CBound<CResourceManager> resources(folder.path());  // takes the footprints' references back, as the application's does
     CEffectResource footmark;  // outlives the footprints that hold it
-    CBound<CEffectManager> effects;
     manager.footprintEffect = &footmark;
     CUnit* u = Spawn(UnitRecord("Walker"), 100, 100);
     EXPECT_EQ(u->trailFlag, 1u) << "a unit on the ground leaves a trail";
@@ -327,6 +326,8 @@ TEST_F(UnitMotionTest, FootstepsAndFootprintsFollowTheirDistances) {
     // A unit held above the ground leaves none.
     EXPECT_EQ(Spawn(UnitRecord("Flier", 1 | CUnit::kAboveGround), 300, 300)->trailFlag, 0u);
     manager.footprintEffect = nullptr;
+    // The footprints give their references back while this test's footmark and manager are there.
+    g_pEffectManager->ReleaseStandingEffects();
 }
 
 TEST_F(UnitMotionTest, TeleportMovesTheWalkGridFootprint) {

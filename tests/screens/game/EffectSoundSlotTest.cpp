@@ -18,7 +18,7 @@ constexpr uint32_t kRate = 22050;
 // The play resources with rain and snow effects and the rain's loop, on a
 // loopback sound device, and the command manager offline.
 struct SlotWorld : EffectWorld {
-    TestMatch match;
+    TestMatch match{services};
     CGameCommandManager& commands = match.commands;
     CBound<CZEMSoundManager> sound;
     CBound<CPlayResources> play;

@@ -111,10 +111,7 @@ protected:
         return out;
     }
 
-    // The application's services the screen reads beyond the game folder's:
-    // the effects outlive the match's objects that hold them, and the play
-    // resources are bound as before the logo screen's job fills them.
-    CBound<CEffectManager> effects;
+    // The play resources are bound as before the logo screen's job fills them.
     CWorldHarness harness;
     CBound<CPlayResources> playResources;
     CClientSession& session = *harness.machine(0).session;

@@ -29,6 +29,7 @@
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/HeldTexture.h"
 #include "tests/fixtures/ServiceStandIn.h"
+#include "tools/HeadlessGameData.h"
 #include "tools/RecordingEffect.h"
 #include "tools/WorldHarness.h"
 #include "tests/ui/RecordingScreenHost.h"
@@ -170,10 +171,6 @@ protected:
         return {};
     }
 
-    // The application's services the world's drawing reads; the effects and
-    // ribbons outlive the match's objects that hold them.
-    CBound<CEffectManager> effects;
-    CBound<CRibbonManager> ribbons;
     CWorldHarness harness;
     CBound<CPlayResources> playResources;
     FrameEvents events;
@@ -271,6 +268,7 @@ TEST_F(PlayScreenRenderTest, TheGlowTakesTheSceneAndTheSkinEffectItsMatrices) {
 TEST_F(PlayScreenRenderTest, FogFollowsTheMapExceptInThePlainestEffectGrade) {
     ASSERT_NE(g_pZEMMap, nullptr);
     g_pZEMMap->fogOn = 1;
+    CEffectManager& effects = harness.Folder().world.effects;
     Make(1);
     Frame();
     EXPECT_EQ(device.Count("RenderState 28 1"), 1u);

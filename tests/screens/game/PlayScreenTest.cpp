@@ -864,7 +864,6 @@ namespace {
 // and an enemy, the play screen on it, stepped by a fixed frame.
 struct ReplayMatch {
     static constexpr uint32_t kFrameMs = 33;
-    CBound<CEffectManager> effects;  // outlives the match's objects that hold effects
     CWorldHarness harness;
     CClientSession& session = *harness.machine(0).session;
     CBound<CUiManager> ui;  // the play screen's windows

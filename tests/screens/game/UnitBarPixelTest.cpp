@@ -97,10 +97,6 @@ protected:
         return ReadBackBuffer(*gl);
     }
 
-    // The application's services the world's drawing reads; the effects and
-    // ribbons outlive the match's objects that hold them.
-    CBound<CEffectManager> effects;
-    CBound<CRibbonManager> ribbons;
     CWorldHarness harness;
     CBound<CPlayResources> playResources;
     std::unique_ptr<CGfxGlDevice> gl;
