@@ -100,8 +100,7 @@ void CGameDataRegistry::Clear() {
 int CGameDataRegistry::LoadDataBlock(const char* name) {
     const char* fileNameIn = name ? name : "";
     uint32_t offset = 0, size = 0;
-    std::string_view path;
-    if (g_pResourceManager) path = g_pResourceManager->FileIndex().ResolvePath(fileNameIn, &offset, &size);
+    std::string_view path = g_pResourceManager->FileIndex().ResolvePath(fileNameIn, &offset, &size);
     if (path.empty()) path = fileNameIn;
     CFileStream s;
     if (!s.OpenReadBuffered(path.data(), offset, size)) return 0;
