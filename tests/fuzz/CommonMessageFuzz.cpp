@@ -13,9 +13,11 @@
 #include "ui/Screen.h"
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
+#include "world/GameDataRegistry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CBound<CUiManager> ui;  // the windows and notices made on the way draw and measure through it
+    CBound<CGameDataRegistry> gameData;  // empty: an item a market notice names is not found
     if (size < 1) return 0;
     static const uint16_t kIds[] = {1026, 1027, 1028, 1029, 1030, 1040, 1041, 1055, 1057, 1058, 1059,
                                     1060, 1061, 1062, 1071, 1072, 1073, 3025, 3026, 3027, 3043, 3047,
