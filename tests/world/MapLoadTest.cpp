@@ -132,8 +132,7 @@ TEST_F(MapLoad, VersionsStampAndDataName) {
         std::string name;
         EXPECT_EQ(map.ReadMapHeader(path.c_str(), &name, nullptr, nullptr, nullptr), 0);
     }
-    CBound<CGameDataRegistry> registry;
-    registry.blockValue = 5;
+    data.blockValue = 5;
     MapDescription d = TwoByTwo();
     d.dataFileName = "GAME.DAT";
     const std::string stamped = Write("S.DRM", WriteMapFile(d));

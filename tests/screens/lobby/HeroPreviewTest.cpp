@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "tests/fixtures/TempFolder.h"
 #include "tools/LayoutWriter.h"
 #include "tools/RoomLayouts.h"
+#include "tools/HeadlessWorldServices.h"
 #include "tools/SampleGameFolder.h"
 #include "ui/UiControls.h"
 #include "ui/UiManager.h"
@@ -50,7 +52,11 @@ struct PreviewServices {
     explicit PreviewServices(CGfxDevice* device, CShaderSet* shaders = nullptr)
         : resources(MakeSampleResources(SampleFolder(), device, shaders)) {
         states.SetDevice(device);
+        // The models read the shader set; unloaded, they draw as with the skin off.
+        if (!g_pShaderSet.IsBound()) ownShaders.emplace(device);
     }
+    CHeadlessWorldServices world;  // the models' effects and ribbons
+    std::optional<CBound<CShaderSet>> ownShaders;
     CBound<CErrorReport> report;
     CBound<CMessageTable> messages;
     CBound<CRenderStateCache> states;
