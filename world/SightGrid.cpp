@@ -311,8 +311,8 @@ void CSightGrid::AddSight(SightSource* source, const Vec3& position, float range
     source->lit.assign(static_cast<size_t>(side * side), 0);
     // Line of sight starts at the centre cell: an eye off the grid sees nothing.
     if (fp.cz < 0 || fp.cz >= m_sizeZ || fp.cx < 0 || fp.cx >= m_sizeX) return;
-    Cast cast{values, m_cellLayers.data(), LayerBits(layer), source->lit.data(), stencil, &fp,
-              position.y + kEyeClearance};
+    Cast cast{values, m_cellLayers.data(),       LayerBits(layer), source->lit.data(), stencil,
+              &fp,    position.y + kEyeClearance};
     // A blocking cell only ever shades cells farther out than itself, so
     // without one in the square the cast would light the whole disc.
     bool open = true;

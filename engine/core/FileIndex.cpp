@@ -139,7 +139,8 @@ int32_t CFileIndex::PackageFileIndex(uint32_t packageHash) const {
 }
 
 void CFileIndex::RelinkPackages() {
-    m_packageMap.ForEach([this](uint32_t, PackageEntry& entry) { entry.package = PackageFileIndex(entry.packageHash); });
+    m_packageMap.ForEach(
+        [this](uint32_t, PackageEntry& entry) { entry.package = PackageFileIndex(entry.packageHash); });
 }
 
 void CFileIndex::ClearFolders() {

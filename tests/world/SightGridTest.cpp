@@ -251,7 +251,6 @@ TEST_F(SightFixture, FogFadesByTheFrameTime) {
     EXPECT_EQ(grid.FogAlpha(4, 4), 180);
 }
 
-
 // AnySeen as its contract reads, from the cells themselves: over the open
 // layers given, 1 when a cell of the square is lit, else the highest value.
 int32_t SeenFromCells(const CSightGrid& grid, const std::vector<int32_t>& layers, const Vec3& p, float radius) {
@@ -287,7 +286,8 @@ TEST_F(SightFixture, AnySeenAnswersWhatTheCellsHoldWhileSourcesComeAndGo) {
     const int32_t eyeLayers[] = {2, 5, 7, 9};
     std::vector<Eye> eyes(16);
     for (size_t i = 0; i < eyes.size(); ++i)
-        eyes[i] = {SightSource(), Vec3(static_cast<float>(random() % 360) - 20, 5, static_cast<float>(random() % 360) - 20),
+        eyes[i] = {SightSource(),
+                   Vec3(static_cast<float>(random() % 360) - 20, 5, static_cast<float>(random() % 360) - 20),
                    static_cast<float>(random() % 90), eyeLayers[i % 4],
                    i % 3 == 0 ? CSightGrid::MODE_DISC : CSightGrid::MODE_LINE_OF_SIGHT};
     for (Eye& e : eyes) grid.AddSight(&e.source, e.at, e.range, e.layer, e.mode);
@@ -310,18 +310,19 @@ TEST_F(SightFixture, AnySeenAnswersWhatTheCellsHoldWhileSourcesComeAndGo) {
         for (float pz : edges)
             for (float px : edges) probes.push_back(Vec3(px, 0, pz));
         for (int i = 0; i < 60; ++i)
-            probes.push_back(Vec3(static_cast<float>(random() % 3300) / 10, 0, static_cast<float>(random() % 3300) / 10));
+            probes.push_back(
+                Vec3(static_cast<float>(random() % 3300) / 10, 0, static_cast<float>(random() % 3300) / 10));
         int mismatches = 0, lit = 0;
         for (const Vec3& p : probes)
-                for (float radius : radii) {
-                    for (int32_t layer = 0; layer < CSightGrid::kLayerCount; ++layer) {
-                        const int32_t answer = grid.AnySeen(layer, p, radius, 0);
-                        mismatches += answer != SeenFromCells(grid, {layer}, p, radius);
-                        lit += answer == 1;
-                    }
-                    mismatches += grid.AnySeen(-1, p, radius, 0) != SeenFromCells(grid, {2}, p, radius);
-                    mismatches += grid.AnySeen(4, p, radius, 1) != SeenFromCells(grid, shared, p, radius);
+            for (float radius : radii) {
+                for (int32_t layer = 0; layer < CSightGrid::kLayerCount; ++layer) {
+                    const int32_t answer = grid.AnySeen(layer, p, radius, 0);
+                    mismatches += answer != SeenFromCells(grid, {layer}, p, radius);
+                    lit += answer == 1;
                 }
+                mismatches += grid.AnySeen(-1, p, radius, 0) != SeenFromCells(grid, {2}, p, radius);
+                mismatches += grid.AnySeen(4, p, radius, 1) != SeenFromCells(grid, shared, p, radius);
+            }
         ASSERT_EQ(mismatches, 0) << "frame " << frame;
         EXPECT_GT(lit, 0) << "frame " << frame;
     }
