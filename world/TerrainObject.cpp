@@ -145,17 +145,9 @@ CTerrainObject::GroundPlane CTerrainObject::MakeGroundPlane(int column, int row,
     return GroundPlane{plane.a, plane.b, plane.c, plane.d};
 }
 
-void CTerrainObject::RefreshGround() {
-    for (int row = 0; row < kCells; ++row)
-        for (int column = 0; column < kCells; ++column)
-            for (bool far : {false, true})
-                m_ground[static_cast<size_t>(GroundTriangle(column, row, far))] = MakeGroundPlane(column, row, far, 0);
-}
-
-void CTerrainObject::RefreshGroundAround(int index) {
-    const int column = index % kSide, row = index / kSide;
-    for (int r = std::max(row - 1, 0); r <= std::min(row, kCells - 1); ++r)
-        for (int c = std::max(column - 1, 0); c <= std::min(column, kCells - 1); ++c)
+void CTerrainObject::RefreshGround(int column0, int row0, int column1, int row1) {
+    for (int r = std::max(row0, 0); r <= std::min(row1, kCells - 1); ++r)
+        for (int c = std::max(column0, 0); c <= std::min(column1, kCells - 1); ++c)
             for (bool far : {false, true})
                 m_ground[static_cast<size_t>(GroundTriangle(c, r, far))] = MakeGroundPlane(c, r, far, 0);
 }
@@ -186,7 +178,9 @@ void CTerrainObject::SetVertex(int index, const Vec3& p, const Vec3& n) {
     m_drawMesh.Vertices()[k].position = p;
     m_drawMesh.Vertices()[k].normal = n;
     if (k < m_collisionPositions.size()) m_collisionPositions[k] = p;
-    RefreshGroundAround(index);
+    // The vertex is a corner of the (up to) four cells around it.
+    const int column = index % kSide, row = index / kSide;
+    RefreshGround(column - 1, row - 1, column, row);
     Vec3 box[8];
     for (int i = 0; i < 8; ++i) box[i] = m_box[i];
     for (int i = 4; i < 8; ++i) box[i].y = std::max(box[i].y, p.y);

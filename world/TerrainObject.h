@@ -116,9 +116,9 @@ private:
     // Two triangles a cell, row by row: the one on the cell's origin side, then the far one.
     static int GroundTriangle(int column, int row, bool far) { return 2 * (row * kCells + column) + (far ? 1 : 0); }
     GroundPlane MakeGroundPlane(int column, int row, bool far, int useCollision) const;
-    // The planes follow every change of the vertices GetHeight reads.
-    void RefreshGround();
-    void RefreshGroundAround(int index);
+    // The planes follow every change of the vertices GetHeight reads: those
+    // of the cells from (column0, row0) to (column1, row1), cut to the patch.
+    void RefreshGround(int column0 = 0, int row0 = 0, int column1 = kCells - 1, int row1 = kCells - 1);
 
     void SetBox(const platform::Vec3 corners[8]);
     bool HasCollision() const { return m_collision || !m_shared; }
