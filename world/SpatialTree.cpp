@@ -9,7 +9,6 @@
 #include "world/BoundServices.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
-#include "world/WorldObjectManager.h"
 
 using platform::Plane;
 using platform::Vec3;
@@ -19,6 +18,9 @@ CSpatialTree* g_pSpatialTree = nullptr;
 namespace {
 
 constexpr int32_t kMaxDepth = 10;
+// About two units' spacing in a marching army: a nearest question in a crowd
+// reads a few squares of it.
+constexpr float kGridSquare = 16.0f;
 
 // The object lies in the view's circle, measured as its own distance test does.
 bool InCircle(CSceneObject& object, float x, float z, float radius) {
@@ -84,6 +86,7 @@ int CSpatialTree::Build(int32_t depth, float width, float depthZ, float bottom, 
     m_leavesPerSide = 1 << depth;
     m_leafWidth = width / static_cast<float>(m_leavesPerSide);
     m_leafDepth = depthZ / static_cast<float>(m_leavesPerSide);
+    m_grid.Build(width, depthZ, kGridSquare);
     int32_t n = m_leavesPerSide;
     m_leafTable.assign(static_cast<size_t>(n) * static_cast<size_t>(n), -1);
     // The four leaves of one parent are numbered one after another.
@@ -154,14 +157,32 @@ CSpatialTree::Footprint CSpatialTree::FootprintOf(CSceneObject& object) {
             AsWorldObject(&object)};
 }
 
-namespace {
-
-// The object's place in a leaf's list; the list's size when it is not there.
-size_t IndexIn(const CSpatialTree::Node& node, const CSceneObject* object) {
-    return static_cast<size_t>(std::find(node.objects.begin(), node.objects.end(), object) - node.objects.begin());
+size_t CSpatialTree::IndexIn(int32_t leaf, const CSceneObject& object) const {
+    // A leaf's list is in the order the objects were taken in, which each
+    // object keeps: a crowded leaf is searched by halves, not read through.
+    const Node& node = m_nodes[static_cast<size_t>(leaf)];
+    const std::vector<Footprint>& footprints =
+        m_cells[static_cast<size_t>(m_cellOfNode[static_cast<size_t>(leaf)])].footprints;
+    const auto it = std::lower_bound(footprints.begin(), footprints.end(), object.treeOrder,
+                                     [](const Footprint& f, uint64_t order) { return f.order < order; });
+    const size_t at = static_cast<size_t>(it - footprints.begin());
+    if (at < node.objects.size() && node.objects[at] == &object) return at;
+    return static_cast<size_t>(std::find(node.objects.begin(), node.objects.end(), &object) - node.objects.begin());
 }
 
-}  // namespace
+CFootprintGrid::Entry CSpatialTree::GridEntry(const Footprint& footprint, int32_t leaf) const {
+    const int32_t cell = m_cellOfNode[static_cast<size_t>(leaf)];
+    CFootprintGrid::Entry e;
+    e.object = footprint.object;
+    // Leaves are numbered in the order of the walk.
+    e.order = static_cast<uint64_t>(leaf) << 40 | (footprint.order & ((uint64_t{1} << 40) - 1));
+    e.x = footprint.x;
+    e.z = footprint.z;
+    e.reach = footprint.reach;
+    e.row = static_cast<int16_t>(cell / m_leavesPerSide);
+    e.column = static_cast<int16_t>(cell % m_leavesPerSide);
+    return e;
+}
 
 void CSpatialTree::Cell::Cover(const Footprint& f) {
     reachX0 = std::min(reachX0, f.x - f.reach);
@@ -210,11 +231,13 @@ void CSpatialTree::Insert(CSceneObject* object) {
     if (found == 0) return;  // held by no leaf: never found
     Footprint footprint = FootprintOf(*object);
     footprint.shared = found > 1;
+    footprint.order = object->treeOrder = ++m_nextOrder;
     for (int i = 0; i < found; ++i) {
         m_nodes[static_cast<size_t>(leaves[i])].objects.push_back(object);
         Cell& cell = CellOfLeaf(leaves[i]);
         cell.footprints.push_back(footprint);
         cell.Cover(footprint);
+        if (footprint.object) m_grid.Add(GridEntry(footprint, leaves[i]));
     }
     std::copy(leaves, leaves + 4, object->treeLeaves);
     ++m_objectCount;
@@ -240,10 +263,12 @@ void CSpatialTree::Unlink(CSceneObject& object) {
     for (int32_t& leaf : object.treeLeaves) {
         if (leaf >= 0 && static_cast<size_t>(leaf) < m_nodes.size()) {
             Node& node = m_nodes[static_cast<size_t>(leaf)];
-            size_t at = IndexIn(node, &object);
+            size_t at = IndexIn(leaf, object);
             if (at < node.objects.size()) {
                 node.objects.erase(node.objects.begin() + static_cast<std::ptrdiff_t>(at));
                 Cell& cell = CellOfLeaf(leaf);
+                const Footprint& gone = cell.footprints[at];
+                if (gone.object) m_grid.Remove(GridEntry(gone, leaf), gone.x, gone.z);
                 cell.footprints.erase(cell.footprints.begin() + static_cast<std::ptrdiff_t>(at));
                 cell.CoverReaches();
                 held = true;
@@ -271,17 +296,20 @@ void CSpatialTree::Move(CSceneObject* object) {
     }
     Footprint footprint = FootprintOf(*object);
     footprint.shared = found > 1;
+    footprint.order = object->treeOrder;
     for (int i = 0; i < found; ++i) {
         Node& node = m_nodes[static_cast<size_t>(leaves[i])];
-        size_t at = IndexIn(node, object);
+        size_t at = IndexIn(leaves[i], *object);
         if (at == node.objects.size()) {  // the object's own leaf fields were not the tree's
             Unlink(*object);
             Insert(object);
             return;
         }
         Cell& cell = CellOfLeaf(leaves[i]);
+        const Footprint was = cell.footprints[at];
         cell.footprints[at] = footprint;
         cell.Cover(footprint);
+        if (footprint.object) m_grid.Update(was.x, was.z, GridEntry(footprint, leaves[i]));
     }
     object->flags |= SO_PLACED;
 }
@@ -298,6 +326,7 @@ void CSpatialTree::Clear() {
         cell.footprints.clear();
         cell.CoverReaches();
     }
+    m_grid.Clear();
     m_visible.clear();
     m_objectCount = 0;
 }
@@ -366,6 +395,12 @@ void CSpatialTree::QueryRange(const SpatialFilter& filter, std::vector<CWorldObj
 }
 
 CWorldObject* CSpatialTree::QueryNearest(const SpatialFilter& filter, const Vec3& from) const {
+    // The grid's squares are read outwards from the point the distances are
+    // measured from; a question whose circle lies elsewhere walks the leaves.
+    int32_t cells[kMaxLeaves];
+    size_t count = 0;
+    if (!m_nodes.empty() && from.x == filter.x && from.z == filter.z && CellsToRead(filter, cells, &count))
+        return NearestInGrid(filter, cells, count);
     Candidates batch;
     batch.nearFrom = &from;
     std::vector<CWorldObject*> unused;
@@ -373,12 +408,11 @@ CWorldObject* CSpatialTree::QueryNearest(const SpatialFilter& filter, const Vec3
     return batch.nearest;
 }
 
-void CSpatialTree::Walk(const SpatialFilter& filter, Candidates& batch, std::vector<CWorldObject*>& result,
-                        bool stopAtFirst) const {
-    if (m_nodes.empty()) return;
+bool CSpatialTree::CellsToRead(const SpatialFilter& filter, int32_t cells[kMaxLeaves], size_t* count) const {
     // Only leaves hold objects, and leaves are numbered in the order of the
     // walk: the leaves under the square, in index order, give what the walk
     // from the root gives, without visiting the nodes above them.
+    *count = 0;
     const float x0 = filter.x - filter.radius, x1 = filter.x + filter.radius;
     const float z0 = filter.z - filter.radius, z1 = filter.z + filter.radius;
     const float n = static_cast<float>(m_leavesPerSide);
@@ -386,43 +420,96 @@ void CSpatialTree::Walk(const SpatialFilter& filter, Candidates& batch, std::vec
     const float c1 = std::clamp(std::floor(x1 / m_leafWidth), 0.0f, n - 1.0f);
     const float r0 = std::clamp(std::floor(z0 / m_leafDepth) - 1.0f, 0.0f, n - 1.0f);
     const float r1 = std::clamp(std::floor(z1 / m_leafDepth), 0.0f, n - 1.0f);
-    constexpr size_t kMaxLeaves = 64;
-    if (!(x0 <= x1 && z0 <= z1) || (c1 - c0 + 1.0f) * (r1 - r0 + 1.0f) > static_cast<float>(kMaxLeaves)) {
-        if (!QueryNode(0, filter, batch, result, stopAtFirst)) TestCandidates(batch, filter, result, stopAtFirst);
-        return;
-    }
+    if (!(x0 <= x1 && z0 <= z1) || (c1 - c0 + 1.0f) * (r1 - r0 + 1.0f) > static_cast<float>(kMaxLeaves)) return false;
     // A leaf none of whose footprints can reach into the circle is passed
     // over; the margin covers the rounding of the footprint's own test.
     const float reachLimit = (filter.radius * 1.001f + 1.0f) * (filter.radius * 1.001f + 1.0f);
     int32_t leaves[kMaxLeaves];
-    const Cell* cells[kMaxLeaves];
-    size_t count = 0;
+    int32_t found[kMaxLeaves];
+    size_t kept = 0;
     const size_t side = static_cast<size_t>(m_leavesPerSide);
     for (size_t r = static_cast<size_t>(r0); r <= static_cast<size_t>(r1); ++r)
         for (size_t c = static_cast<size_t>(c0), at = r * side + c; c <= static_cast<size_t>(c1); ++c, ++at) {
             // Kept by the count rather than a branch: whether a leaf is
             // entered follows no pattern a branch predictor learns.
             const Cell& cell = m_cells[at];
-            leaves[count] = m_leafTable[at];
-            cells[count] = &cell;
+            leaves[kept] = m_leafTable[at];
+            found[kept] = static_cast<int32_t>(at);
             // How far the box lies off the centre, 0 inside (written so that
             // no branch stands in for the lower bound).
             const float dx = std::max(cell.reachX0 - filter.x, filter.x - cell.reachX1);
             const float dz = std::max(cell.reachZ0 - filter.z, filter.z - cell.reachZ1);
             const float ex = (dx + std::fabs(dx)) * 0.5f, ez = (dz + std::fabs(dz)) * 0.5f;
-            count += static_cast<size_t>((x0 <= cell.x1) & (x1 >= cell.x0) & (z0 <= cell.z1) & (z1 >= cell.z0) &
-                                         (ex * ex + ez * ez <= reachLimit));
+            kept += static_cast<size_t>((x0 <= cell.x1) & (x1 >= cell.x0) & (z0 <= cell.z1) & (z1 >= cell.z0) &
+                                        (ex * ex + ez * ez <= reachLimit));
         }
     // Into the order of the leaf numbers, by each one's rank.
-    const Cell* ordered[kMaxLeaves];
-    for (size_t i = 0; i < count; ++i) {
-        int32_t rank = 0;
-        for (size_t j = 0; j < count; ++j) rank += leaves[j] < leaves[i];
-        ordered[rank] = cells[i];
+    for (size_t i = 0; i < kept; ++i) {
+        size_t rank = 0;
+        for (size_t j = 0; j < kept; ++j) rank += leaves[j] < leaves[i];
+        cells[rank] = found[i];
+    }
+    *count = kept;
+    return true;
+}
+
+void CSpatialTree::Walk(const SpatialFilter& filter, Candidates& batch, std::vector<CWorldObject*>& result,
+                        bool stopAtFirst) const {
+    if (m_nodes.empty()) return;
+    int32_t cells[kMaxLeaves];
+    size_t count = 0;
+    if (!CellsToRead(filter, cells, &count)) {
+        if (!QueryNode(0, filter, batch, result, stopAtFirst)) TestCandidates(batch, filter, result, stopAtFirst);
+        return;
     }
     for (size_t i = 0; i < count; ++i)
-        if (GatherCandidates(*ordered[i], filter, batch, result, stopAtFirst)) return;
+        if (GatherCandidates(m_cells[static_cast<size_t>(cells[i])], filter, batch, result, stopAtFirst)) return;
     TestCandidates(batch, filter, result, stopAtFirst);
+}
+
+CWorldObject* CSpatialTree::NearestInGrid(const SpatialFilter& f, const int32_t cells[], size_t count) const {
+    // The leaves the walk reads, as bits of the rectangle of rows and columns they lie in.
+    if (count == 0) return nullptr;
+    const int32_t side = m_leavesPerSide;
+    int32_t row0 = side, row1 = -1, column0 = side, column1 = -1;
+    for (size_t i = 0; i < count; ++i) {
+        row0 = std::min(row0, cells[i] / side);
+        row1 = std::max(row1, cells[i] / side);
+        column0 = std::min(column0, cells[i] % side);
+        column1 = std::max(column1, cells[i] % side);
+    }
+    const int32_t rows = row1 - row0 + 1, columns = column1 - column0 + 1;
+    uint64_t read = 0;
+    for (size_t i = 0; i < count; ++i)
+        read |= uint64_t{1} << ((cells[i] / side - row0) * columns + cells[i] % side - column0);
+    // Nothing whose centre lies farther than its reach beyond the circle is a candidate.
+    float within = (f.radius + m_grid.LargestReach()) * 1.001f + 1.0f;
+    const Vec3 from{f.x, 0, f.z};
+    CWorldObject* nearest = nullptr;
+    float nearestDistance = 0;
+    uint64_t nearestOrder = 0;
+    // The walk keeps the first of equally near objects: of two at one
+    // distance, the one earlier in the walk's order wins, whichever is read
+    // first. A square is passed over by where its footprints stand, which is
+    // where their objects stand whenever another object asks: an object's
+    // own update ends by placing it in the tree, and a teleport moves it at
+    // once; only the asker itself (never an answer) may have stepped since.
+    m_grid.Around(f.x, f.z, &within, [&](const CFootprintGrid::Entry& e) {
+        const int32_t r = e.row - row0, c = e.column - column0;
+        if (r < 0 || c < 0 || r >= rows || c >= columns || !((read >> (r * columns + c)) & 1)) return;
+        // The footprint measured as the walk measures it.
+        const float dx = f.x - e.x, dz = f.z - e.z;
+        if (!(std::sqrt(dx * dx + dz * dz) < e.reach + f.radius) || e.object == f.self) return;
+        CWorldObject* o = e.object;
+        const float d = DistanceXZ(from, o->position);
+        if (nearest && !(d < nearestDistance) && !(d == nearestDistance && e.order < nearestOrder)) return;
+        if (!MatchesFlags(*o, f) || (f.keep && !f.keep(*o, f.keepContext))) return;
+        nearest = o;
+        nearestDistance = d;
+        nearestOrder = e.order;
+        within = std::min(within, d);
+    });
+    return nearest;
 }
 
 bool CSpatialTree::GatherCandidates(const Cell& cell, const SpatialFilter& f, Candidates& batch,

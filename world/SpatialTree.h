@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "world/FootprintGrid.h"
 
 namespace platform {
 class CGfxDevice;
@@ -31,9 +32,10 @@ struct SpatialFilter {
     int32_t sameTeam = 0;
     int32_t team = 0;
     // When set, an object that passes every other test is kept only if this
-    // says so. It is asked while the query gathers, in the order of the walk,
-    // so that a caller's own tests cost no second list; it may be asked more
-    // than once for an object that several leaves hold.
+    // says so. It is asked while the query gathers, so that a caller's own
+    // tests cost no second list: a range query asks in the order of the
+    // walk, a nearest query in no set order, and either may ask more than
+    // once for an object that several leaves hold. It only answers.
     bool (*keep)(CWorldObject& object, void* context) = nullptr;
     void* keepContext = nullptr;
 };
@@ -76,8 +78,10 @@ public:
     void QueryRange(const SpatialFilter& filter, std::vector<CWorldObject*>& result, bool stopAtFirst) const;
     // Of the objects QueryRange would list, the one nearest to `from` on the
     // ground, the first in the list among equally near ones; null when none.
-    // Only an object nearer than the nearest so far is put to the filter's
-    // tests, so a crowd in reach costs a distance each.
+    // Asked from the circle's centre, it reads the footprint grid outwards
+    // and stops where nothing nearer can stand, so that a crowd in reach
+    // costs what stands nearer than the answer; only an object nearer than
+    // the nearest so far is put to the filter's tests.
     CWorldObject* QueryNearest(const SpatialFilter& filter, const platform::Vec3& from) const;
     // QueryRange keeping only the objects that this machine simulates.
     void QueryLocalObjects(const SpatialFilter& filter, std::vector<CWorldObject*>& result) const;
@@ -117,6 +121,7 @@ private:
         float x = 0, z = 0, reach = 0;
         uint32_t shared = 0;  // held by more than one leaf
         CWorldObject* object = nullptr;
+        uint64_t order = 0;  // the object's tree order: rises along a leaf's list
     };
     // A leaf's ground rectangle and the footprints of its objects, in the
     // order of the leaf's list: what a range query reads, kept row by row so
@@ -134,6 +139,10 @@ private:
     static constexpr float kNoReach = 3.0e38f;
     static Footprint FootprintOf(CSceneObject& object);
     Cell& CellOfLeaf(int32_t leaf) { return m_cells[static_cast<size_t>(m_cellOfNode[static_cast<size_t>(leaf)])]; }
+    // The object's place in a leaf's list; the list's size when it is not there.
+    size_t IndexIn(int32_t leaf, const CSceneObject& object) const;
+    // The grid's entry of a footprint held by a leaf.
+    CFootprintGrid::Entry GridEntry(const Footprint& footprint, int32_t leaf) const;
 
     // The distinct leaves under the four ground corners of the object's outer box.
     int LeavesUnder(const CSceneObject& object, int32_t leaves[4]) const;
@@ -145,6 +154,14 @@ private:
     bool NodeMeetsSquare(const Node& node, float x0, float z0, float x1, float z1) const;
     void CollectNode(int32_t index, const platform::Plane planes[6], int withNearFar);
     struct Candidates;
+    // The leaf cells a query of the filter's circle reads, in the order of
+    // the walk (at most kMaxLeaves); false when the circle covers more and
+    // the query walks the tree from the root instead.
+    static constexpr size_t kMaxLeaves = 64;
+    bool CellsToRead(const SpatialFilter& filter, int32_t cells[kMaxLeaves], size_t* count) const;
+    // QueryNearest by the footprint grid: the same answer, reading only the
+    // squares that may hold something nearer than the nearest so far.
+    CWorldObject* NearestInGrid(const SpatialFilter& filter, const int32_t cells[], size_t count) const;
     void Walk(const SpatialFilter& filter, Candidates& batch, std::vector<CWorldObject*>& result,
               bool stopAtFirst) const;
     // Each true: the query stopped at its first object.
@@ -168,6 +185,8 @@ private:
     int32_t m_depth = 0;
     int32_t m_leavesPerSide = 0;
     int32_t m_objectCount = 0;
+    uint64_t m_nextOrder = 0;
+    CFootprintGrid m_grid;
     float m_bottom = 0, m_top = 0;
     std::vector<CSceneObject*> m_visible;
 };

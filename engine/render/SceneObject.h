@@ -90,9 +90,11 @@ public:
     float factorA = 1.0f;
     platform::Vec4 colorScale{1, 1, 1, 1};
     // Kept by the world's object quadtree: the leaves that hold the object
-    // (-1 none) and its place in the frame's visible list.
+    // (-1 none), its place in the frame's visible list, and when the leaves
+    // took it in (their lists are in that order).
     int32_t treeLeaves[4] = {-1, -1, -1, -1};
     int32_t visibleIndex = -1;
+    uint64_t treeOrder = 0;
 
 private:
     uint32_t* m_attached[2] = {nullptr, nullptr};

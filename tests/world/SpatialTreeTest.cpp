@@ -209,6 +209,87 @@ TEST_F(TreeFixture, RangeAndNearestEnemyEqualABruteForceSearch) {
     }
 }
 
+// A crowd on a lattice, where many objects stand at exactly one distance
+// from a point: the nearest object is the walk's first among equally near
+// ones, as a scan of the leaves in order finds it, after moves within and
+// across leaves, removals, objects on leaf edges and off the map, and
+// circles small, large and larger than a query looks up directly.
+TEST_F(TreeFixture, NearestIsTheWalksFirstOfTheNearestInACrowd) {
+    ASSERT_EQ(tree.Build(4, 320, 320, -100, 160), 1);  // leaves of 20 x 20
+    std::mt19937 rng(777);
+    auto lattice = [&] { return static_cast<float>(4 * static_cast<int>(rng() % 85) - 8); };  // -8..328
+    std::vector<CTestWorldObject*> objects;
+    for (int i = 0; i < 900; ++i) {
+        CTestWorldObject* o =
+            Add(lattice(), lattice(), static_cast<int32_t>(rng() % 3), static_cast<float>(1 + rng() % 3));
+        o->alive = rng() % 6 != 0;
+        objects.push_back(o);
+    }
+    // The old way of answering: every object of the leaves the circle's
+    // square meets, in the walk's order, each replacing the kept one only
+    // when strictly nearer.
+    auto scan = [&](const SpatialFilter& f) {
+        CWorldObject* nearest = nullptr;
+        float nearestDistance = 0;
+        const Vec3 from{f.x, 0, f.z};
+        std::function<void(int32_t)> walk = [&](int32_t index) {
+            const auto& n = tree.NodeAt(index);
+            if (!(f.x - f.radius <= n.corners[1].x && f.x + f.radius >= n.corners[3].x &&
+                  f.z - f.radius <= n.corners[1].z && f.z + f.radius >= n.corners[3].z))
+                return;
+            for (CSceneObject* so : n.objects) {
+                auto* o = static_cast<CWorldObject*>(so);
+                const float d = DistanceXZ(from, o->position);
+                if ((nearest && !(d < nearestDistance)) || !CSpatialTree::Matches(*o, f)) continue;
+                if (f.keep && !f.keep(*o, f.keepContext)) continue;
+                nearest = o;
+                nearestDistance = d;
+            }
+            for (int32_t child : n.children)
+                if (child >= 0) walk(child);
+        };
+        walk(0);
+        return nearest;
+    };
+    const float radii[] = {3, 9, 25, 70, 150, 700};
+    int ties = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 300; ++i) {
+            SpatialFilter f = Circle(lattice(), lattice(), radii[static_cast<size_t>(i) % std::size(radii)]);
+            if (i % 4 == 1) f.x += 2;  // between lattice points: ties on both sides
+            f.self = objects[rng() % objects.size()];
+            f.aliveOnly = i % 3 == 0;
+            f.teamTest = i % 2;
+            f.team = static_cast<int32_t>(rng() % 3);
+            if (i % 5 == 0) {
+                f.keep = [](CWorldObject& o, void*) { return o.id % 3 != 0; };
+            }
+            const CWorldObject* expected = scan(f);
+            ASSERT_EQ(tree.QueryNearest(f, {f.x, 0, f.z}), expected) << "round " << round << " circle " << i;
+            // A tie the answer had to decide: another object at the same distance passes too.
+            if (expected) {
+                const float d = DistanceXZ({f.x, 0, f.z}, expected->position);
+                for (CTestWorldObject* o : objects)
+                    ties += o != expected && DistanceXZ({f.x, 0, f.z}, o->position) == d &&
+                            CSpatialTree::Matches(*o, f) && (!f.keep || f.keep(*o, nullptr));
+            }
+        }
+        for (CTestWorldObject*& o : objects) {
+            if (!o) continue;
+            if (rng() % 10 == 0) {
+                tree.Remove(o);
+                o = nullptr;
+                continue;
+            }
+            const float dx = static_cast<float>(4 * static_cast<int>(rng() % 11) - 20);
+            o->PlaceAt(o->position.x + dx, o->position.z - dx / 2, o->bounds.halfDepth);
+            tree.Move(o);
+        }
+        std::erase(objects, nullptr);
+    }
+    EXPECT_GT(ties, 50) << "the lattice must put the order to the test";
+}
+
 TEST_F(TreeFixture, AreaTracksEnemyHeroesEnteringStayingAndLeaving) {
     CTestWorldObject* hero = Add(150, 150, 1);
     hero->unitFlags = 0x10;
