@@ -39,6 +39,24 @@ TEST(SpatialTree, LeafTableEqualsTheDescentAtEveryDepth) {
     EXPECT_EQ(bad.Build(2, 0, 100, 0, 1), 0);
 }
 
+// The node meets the square around the filter's circle, edges included.
+bool MeetsSquare(const CSpatialTree::Node& n, const SpatialFilter& f) {
+    return f.x - f.radius <= n.corners[1].x && f.x + f.radius >= n.corners[3].x && f.z - f.radius <= n.corners[1].z &&
+           f.z + f.radius >= n.corners[3].z;
+}
+
+// Every object of the nodes under `index` that meet the filter's square, in
+// the order of the walk from the root (children in order); an object that
+// several leaves hold is shown once for each.
+void WalkFrom(const CSpatialTree& tree, int32_t index, const SpatialFilter& f,
+              const std::function<void(CWorldObject&)>& visit) {
+    const auto& n = tree.NodeAt(index);
+    if (!MeetsSquare(n, f)) return;
+    for (CSceneObject* so : n.objects) visit(*static_cast<CWorldObject*>(so));
+    for (int32_t child : n.children)
+        if (child >= 0) WalkFrom(tree, child, f, visit);
+}
+
 struct TreeFixture : ::testing::Test {
     void SetUp() override {
         UseTestObjects(manager);
@@ -135,20 +153,11 @@ TEST_F(TreeFixture, RangeAndNearestEnemyEqualABruteForceSearch) {
     };
     // The walk from the root, children in order, each object taken once: the
     // order a range query answers in.
-    std::function<void(int32_t, const SpatialFilter&, std::vector<CWorldObject*>&)> walk =
-        [&](int32_t index, const SpatialFilter& f, std::vector<CWorldObject*>& out) {
-            const auto& n = tree.NodeAt(index);
-            if (!(f.x - f.radius <= n.corners[1].x && f.x + f.radius >= n.corners[3].x &&
-                  f.z - f.radius <= n.corners[1].z && f.z + f.radius >= n.corners[3].z))
-                return;
-            for (CSceneObject* so : n.objects) {
-                auto* o = static_cast<CWorldObject*>(so);
-                if (CSpatialTree::Matches(*o, f) && std::find(out.begin(), out.end(), o) == out.end())
-                    out.push_back(o);
-            }
-            for (int32_t child : n.children)
-                if (child >= 0) walk(child, f, out);
-        };
+    auto walk = [&](const SpatialFilter& f, std::vector<CWorldObject*>& out) {
+        WalkFrom(tree, 0, f, [&](CWorldObject& o) {
+            if (CSpatialTree::Matches(o, f) && std::find(out.begin(), out.end(), &o) == out.end()) out.push_back(&o);
+        });
+    };
     std::uniform_real_distribution<float> step(-30, 30);
     for (int i = 0; i < 200; ++i) {
         if (i == 100)  // within their leaves and across them
@@ -166,7 +175,7 @@ TEST_F(TreeFixture, RangeAndNearestEnemyEqualABruteForceSearch) {
         f.self = objects[static_cast<size_t>(i)];
         tree.QueryRange(f, result, false);
         std::vector<CWorldObject*> walked;
-        walk(0, f, walked);
+        walk(f, walked);
         ASSERT_EQ(result, walked) << "circle " << i;
         std::vector<CWorldObject*> first;
         tree.QueryRange(f, first, true);
@@ -194,12 +203,7 @@ TEST_F(TreeFixture, RangeAndNearestEnemyEqualABruteForceSearch) {
             if (!enemy) continue;
             // Only the nodes the search square meets are searched.
             bool meets = false;
-            for (int32_t leaf : o->treeLeaves) {
-                if (leaf < 0) continue;
-                const auto& n = tree.NodeAt(leaf);
-                meets |= f.x - f.radius <= n.corners[1].x && f.x + f.radius >= n.corners[3].x &&
-                         f.z - f.radius <= n.corners[1].z && f.z + f.radius >= n.corners[3].z;
-            }
+            for (int32_t leaf : o->treeLeaves) meets |= leaf >= 0 && MeetsSquare(tree.NodeAt(leaf), f);
             if (!meets) continue;
             float d = platform::Vec3Length(o->position - attacker->position) - o->bounds.radius * o->bounds.scale;
             bruteBest = std::min(bruteBest, d);
@@ -232,23 +236,13 @@ TEST_F(TreeFixture, NearestIsTheWalksFirstOfTheNearestInACrowd) {
         CWorldObject* nearest = nullptr;
         float nearestDistance = 0;
         const Vec3 from{f.x, 0, f.z};
-        std::function<void(int32_t)> walk = [&](int32_t index) {
-            const auto& n = tree.NodeAt(index);
-            if (!(f.x - f.radius <= n.corners[1].x && f.x + f.radius >= n.corners[3].x &&
-                  f.z - f.radius <= n.corners[1].z && f.z + f.radius >= n.corners[3].z))
-                return;
-            for (CSceneObject* so : n.objects) {
-                auto* o = static_cast<CWorldObject*>(so);
-                const float d = DistanceXZ(from, o->position);
-                if ((nearest && !(d < nearestDistance)) || !CSpatialTree::Matches(*o, f)) continue;
-                if (f.keep && !f.keep(*o, f.keepContext)) continue;
-                nearest = o;
-                nearestDistance = d;
-            }
-            for (int32_t child : n.children)
-                if (child >= 0) walk(child);
-        };
-        walk(0);
+        WalkFrom(tree, 0, f, [&](CWorldObject& o) {
+            const float d = DistanceXZ(from, o.position);
+            if ((nearest && !(d < nearestDistance)) || !CSpatialTree::Matches(o, f)) return;
+            if (f.keep && !f.keep(o, f.keepContext)) return;
+            nearest = &o;
+            nearestDistance = d;
+        });
         return nearest;
     };
     const float radii[] = {3, 9, 25, 70, 150, 700};
@@ -288,6 +282,23 @@ TEST_F(TreeFixture, NearestIsTheWalksFirstOfTheNearestInACrowd) {
         std::erase(objects, nullptr);
     }
     EXPECT_GT(ties, 50) << "the lattice must put the order to the test";
+}
+
+// Two objects at one distance: one held also by a leaf the circle's square
+// misses, which is earlier in the walk; the leaf the square meets decides.
+TEST_F(TreeFixture, NearestTieIsDecidedInTheLeavesTheQueryReads) {
+    CTestWorldObject* inside = Add(105, 50);
+    CTestWorldObject* straddling = Add(99, 50);  // leaves of x 0..100 and 100..200
+    SpatialFilter f = Circle(102, 50, 1.5f);
+    EXPECT_EQ(tree.QueryNearest(f, {102, 0, 50}), inside);
+    straddling->PlaceAt(98, 50, 3);  // now its leaf of x 0..100 is read too
+    tree.Move(straddling);
+    f.radius = 2.5f;
+    EXPECT_EQ(tree.QueryNearest(f, {102, 0, 50}), inside) << "farther";
+    straddling->PlaceAt(99, 50, 3);
+    tree.Move(straddling);
+    f.radius = 2.1f;
+    EXPECT_EQ(tree.QueryNearest(f, {102, 0, 50}), straddling) << "its first leaf is read: it comes first";
 }
 
 TEST_F(TreeFixture, AreaTracksEnemyHeroesEnteringStayingAndLeaving) {
