@@ -18,12 +18,14 @@ void CFootprintGrid::Build(float width, float depth, float side) {
     m_outside.clear();
     m_largestReach = 0;
     m_columns = m_rows = 0;
-    if (!(width > 0) || !(depth > 0) || !(side > 0)) return;
-    m_side = side;
+    if (!(width > 0 && width < 1e9f) || !(depth > 0 && depth < 1e9f) || !(side > 0)) return;
+    // However large the map says it is, the squares stay few enough to keep.
+    constexpr float kMostAcross = 512;
+    m_side = std::max(side, std::max(width, depth) / kMostAcross);
     m_width = width;
     m_depth = depth;
-    m_columns = static_cast<int32_t>(std::min(std::ceil(width / side), 4096.0f));
-    m_rows = static_cast<int32_t>(std::min(std::ceil(depth / side), 4096.0f));
+    m_columns = std::max(static_cast<int32_t>(std::ceil(width / m_side)), 1);
+    m_rows = std::max(static_cast<int32_t>(std::ceil(depth / m_side)), 1);
     m_squares.resize(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows));
 }
 

@@ -23,8 +23,9 @@ public:
         int16_t row = 0, column = 0;    // the tree's leaf that holds this entry
     };
 
-    // Squares of `side` over x 0..width, z 0..depth; centres off that ground
-    // are kept aside and read by every question. Empties the grid.
+    // Squares of `side` (larger on a very large ground) over x 0..width, z
+    // 0..depth; centres off that ground are kept aside and read by every
+    // question. Empties the grid.
     void Build(float width, float depth, float side);
     void Clear();
 
