@@ -43,6 +43,12 @@ public:
     const CGlGarbage* Owner() const { return m_garbage.get(); }
     uint32_t uploaded = 0;  // the resource version the GL object holds
     bool filled = false;    // a texture's images are made: changes go up as parts
+    // A depth surface whose every value is cleanZ (and stencil cleanStencil)
+    // while cleanEpoch is the device's: a clear to the same values would
+    // only write them again.
+    uint64_t cleanEpoch = 0;
+    float cleanZ = 0;
+    uint32_t cleanStencil = 0;
 
 private:
     std::shared_ptr<CGlGarbage> m_garbage;
@@ -945,6 +951,7 @@ GfxResult CGfxGlDevice::DoDraw(const GfxDrawCall& call) {
         if (!m_renderApplied || State().render != m_appliedRender) m_stateDirty = m_uniformsDirty = true;
     }
     if (m_stateDirty) ApplyRenderState();
+    NoteDepthDrawn();
 
     if (!GetVertexDeclaration() && State().fvf != m_elementsFvf) {
         if (!DeclarationFromFvf(State().fvf, &m_fvfElements)) return GFXERR_INVALIDCALL;
@@ -1066,6 +1073,8 @@ GfxResult CGfxGlDevice::DoClear(uint32_t count, const GfxRect* rects, uint32_t f
     if (!m_context->MakeCurrent()) return GFXERR_DRIVERINTERNALERROR;
     CollectGarbage();
     if (!BindTarget()) return GFXERR_INVALIDCALL;
+    flags = SkipCleanDepth(flags, z, stencil);
+    if (!(flags & (CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL))) return GFX_OK;
     ColorValue c = ColorFromArgb(color);
     glClearColor(c.r, c.g, c.b, c.a);
     glClearDepth(z);
@@ -1081,6 +1090,7 @@ GfxResult CGfxGlDevice::DoClear(uint32_t count, const GfxRect* rects, uint32_t f
     GLbitfield mask = ((flags & CLEAR_TARGET) ? GL_COLOR_BUFFER_BIT : 0) |
                       ((flags & CLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0) |
                       ((flags & CLEAR_STENCIL) || ((flags & CLEAR_ZBUFFER) && withStencil) ? GL_STENCIL_BUFFER_BIT : 0);
+    if (mask & GL_DEPTH_BUFFER_BIT) ++m_depthClears;
     // A clear covers the viewport, or the given rectangles inside it.
     const Viewport& vp = State().viewport;
     glEnable(GL_SCISSOR_TEST);
@@ -1099,7 +1109,58 @@ GfxResult CGfxGlDevice::DoClear(uint32_t count, const GfxRect* rects, uint32_t f
     for (uint32_t i = 0; i < count; ++i) clearRect(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
     glDisable(GL_SCISSOR_TEST);
     m_stateDirty = true;
+    NoteDepthCleared(count, rects, flags, z, stencil);
     return glGetError() == GL_NO_ERROR ? GFX_OK : GFXERR_DRIVERINTERNALERROR;
+}
+
+// A frame's depth is often cleared twice with nothing drawn between: at the
+// frame's start and by a pass into a texture that keeps the presentation's
+// depth surface. On a renderer on the processor each clear writes every
+// value of the surface, as costly as a full-screen draw.
+uint32_t CGfxGlDevice::SkipCleanDepth(uint32_t flags, float z, uint32_t stencil) const {
+    CGfxSurface* depth = UsableDepth();
+    const auto* native = depth ? OwnNative<CGlNative>(depth, m_garbage.get()) : nullptr;
+    if (!native || native->cleanEpoch != m_depthEpoch || native->cleanZ != z) return flags;
+    if ((flags & CLEAR_STENCIL) && native->cleanStencil != stencil) return flags;
+    return flags & ~static_cast<uint32_t>(CLEAR_ZBUFFER | CLEAR_STENCIL);
+}
+
+void CGfxGlDevice::NoteDepthCleared(uint32_t count, const GfxRect* rects, uint32_t flags, float z, uint32_t stencil) {
+    if (!(flags & (CLEAR_ZBUFFER | CLEAR_STENCIL))) return;
+    CGfxSurface* depth = UsableDepth();
+    auto* native = depth ? OwnNative<CGlNative>(depth, m_garbage.get()) : nullptr;
+    if (!native) return;
+    // Known only when both parts were written over the whole surface (the
+    // depth clear takes the stencil along, see DoClear). A clear reaches as
+    // far as the viewport and the colour target.
+    const Viewport& vp = State().viewport;
+    const CGfxSurface* colour = RenderTarget();
+    auto covers = [&](int64_t l, int64_t t, int64_t r, int64_t b) {
+        l = std::max<int64_t>(l, vp.x);
+        t = std::max<int64_t>(t, vp.y);
+        r = std::min<int64_t>({r, static_cast<int64_t>(vp.x) + vp.width, static_cast<int64_t>(colour->GetWidth())});
+        b = std::min<int64_t>({b, static_cast<int64_t>(vp.y) + vp.height, static_cast<int64_t>(colour->GetHeight())});
+        return l <= 0 && t <= 0 && r >= static_cast<int64_t>(depth->GetWidth()) &&
+               b >= static_cast<int64_t>(depth->GetHeight());
+    };
+    bool whole = false;
+    if (flags & CLEAR_ZBUFFER) {
+        if (count == 0)
+            whole = covers(vp.x, vp.y, static_cast<int64_t>(vp.x) + vp.width, static_cast<int64_t>(vp.y) + vp.height);
+        for (uint32_t i = 0; i < count && !whole; ++i)
+            whole = covers(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
+    }
+    native->cleanEpoch = whole ? m_depthEpoch : 0;
+    native->cleanZ = z;
+    native->cleanStencil = stencil;
+}
+
+void CGfxGlDevice::NoteDepthDrawn() {
+    // GL writes depth only where its test is on; this device never writes stencil.
+    const auto& r = State().render;
+    if (!r[RS_ZENABLE] || !r[RS_ZWRITEENABLE]) return;
+    CGfxSurface* depth = UsableDepth();
+    if (auto* native = depth ? OwnNative<CGlNative>(depth, m_garbage.get()) : nullptr) native->cleanEpoch = 0;
 }
 
 GfxResult CGfxGlDevice::DoPresent() {
@@ -1153,6 +1214,7 @@ GfxResult CGfxGlDevice::DoReset(GfxPresentParameters& p) {
     }
     m_context->SetSwapInterval(p.presentationInterval == PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     m_attachedColour = m_attachedDepth = 0;
+    ++m_depthEpoch;
     // Reset sets every state back without notices: everything goes to GL again.
     m_stateDirty = m_samplerDirty[0] = m_samplerDirty[1] = m_uniformsDirty = true;
     m_samplerApplied[0] = m_samplerApplied[1] = false;

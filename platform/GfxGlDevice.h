@@ -50,6 +50,8 @@ public:
     uint64_t UploadedTexels() const { return m_uploadedTexels; }
     // Draws sent to the GL so far: a batch of merged draws counts once.
     uint64_t GlDraws() const { return m_glDraws; }
+    // Clears that reached the depth surface in GL so far.
+    uint64_t DepthClears() const { return m_depthClears; }
     // GL objects made for resources and effects (the device's own few left
     // out) that are not deleted yet, released ones waiting to be deleted
     // included; programs count the fixed-function ones too. What the
@@ -105,6 +107,12 @@ private:
     uint32_t BufferName(CGfxBuffer* buffer, bool index);
     bool BindTarget();
     CGfxSurface* UsableDepth() const;
+    // Leaves out of a clear the depth (and stencil) that the bound depth
+    // surface already holds everywhere, and notes what a clear or a draw
+    // leaves in it.
+    uint32_t SkipCleanDepth(uint32_t flags, float z, uint32_t stencil) const;
+    void NoteDepthCleared(uint32_t count, const GfxRect* rects, uint32_t flags, float z, uint32_t stencil);
+    void NoteDepthDrawn();
     bool AttachToFramebuffer(uint32_t fbo, CGfxSurface* colour, CGfxSurface* depth);
     void ApplyRenderState();
     void ApplySampler(uint32_t unit);
@@ -116,7 +124,7 @@ private:
     std::unique_ptr<CGlContext> m_context;
     std::shared_ptr<CGlGarbage> m_garbage;
     bool m_s3tc = false;
-    uint64_t m_textureUploads = 0, m_uploadedTexels = 0, m_glDraws = 0;
+    uint64_t m_textureUploads = 0, m_uploadedTexels = 0, m_glDraws = 0, m_depthClears = 0;
     LiveObjects m_made;  // made so far (fixed-function programs apart)
     Batch m_batch;
     GfxResult m_sceneError = GFX_OK;  // a batch sent at the end of the scene failed
@@ -127,6 +135,9 @@ private:
     uint32_t m_white = 0;  // what an unbound texture reads: opaque white
     uint32_t m_attachedColour = 0, m_attachedLevel = 0, m_attachedDepth = 0;
     bool m_attachedIsTexture = false;
+    // A depth surface's known contents hold while its mark carries this
+    // count; a reset, after which nothing is known, counts on.
+    uint64_t m_depthEpoch = 1;
     bool m_stateDirty = true, m_samplerDirty[2] = {true, true};
     // What GL was last given, so that states set and put back between two draws cost nothing.
     bool m_renderStateChanged = false, m_renderApplied = false, m_samplerApplied[2] = {false, false};

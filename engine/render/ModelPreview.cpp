@@ -42,6 +42,7 @@ int CModelPreview::CreateTarget(CGfxDevice* device, uint32_t width, uint32_t hei
     }
     // The target object stays for the preview's life: controls keep showing it across device resets.
     if (!m_target || m_target->Device() != device) m_target = std::make_unique<CRenderTargetTexture>(device);
+    m_target->ShareDepth(m_shareDepth);
     const GfxPresentParameters& pp = device->GetPresentParameters();
     // Without an automatic depth surface the presentation names no format; the preview still needs depth.
     const uint32_t depth =

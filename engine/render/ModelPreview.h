@@ -31,6 +31,10 @@ public:
     // camera's projection takes the target's size. 0 with the device error;
     // nothing is kept then.
     int CreateTarget(platform::CGfxDevice* device, uint32_t width, uint32_t height);
+    // The target shares the presentation's depth surface where it can (see
+    // CRenderTargetTexture::ShareDepth): for a screen that draws only flat
+    // windows after the pass. Taken at the next CreateTarget.
+    void ShareDepth(bool share) { m_shareDepth = share; }
     // Gives the video memory back (device loss); CreateTarget makes it again
     // in the same texture object.
     void ReleaseTarget();
@@ -60,4 +64,5 @@ public:
 private:
     CCamera m_camera;
     std::unique_ptr<CRenderTargetTexture> m_target;
+    bool m_shareDepth = false;
 };

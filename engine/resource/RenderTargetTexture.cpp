@@ -40,7 +40,12 @@ int CRenderTargetTexture::BeginRender(uint32_t clearColor) {
     m_device->GetDepthStencilSurface(&m_savedDepth);  // none (null) is a state to go back to as well
     m_rendering = true;
     GfxResult r = m_device->SetRenderTarget(0, m_colorSurface);
-    if (GfxSucceeded(r)) r = m_device->SetDepthStencilSurface(m_depthSurface);
+    CGfxSurface* depth = m_depthSurface;
+    if (m_shareDepth && m_savedDepth && m_savedDepth->GetFormat() == depth->GetFormat() &&
+        m_savedDepth->GetMultiSample() == depth->GetMultiSample() && m_savedDepth->GetWidth() >= depth->GetWidth() &&
+        m_savedDepth->GetHeight() >= depth->GetHeight())
+        depth = m_savedDepth;
+    if (GfxSucceeded(r)) r = m_device->SetDepthStencilSurface(depth);
     if (GfxFailed(r)) {
         EndRender();
         return 0;

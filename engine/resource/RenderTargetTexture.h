@@ -23,6 +23,12 @@ public:
     int BeginRender(uint32_t clearColor);
     // Puts the saved targets back.
     void EndRender();
+    // With sharing on, BeginRender keeps the device's depth surface when it
+    // serves this target as well as its own would (the same format and
+    // multisampling, at least as large), and clears only this target's part
+    // of it. For a pass whose frame draws nothing after it that reads depth:
+    // the frame's depth, just cleared, then needs no second clear.
+    void ShareDepth(bool share) { m_shareDepth = share; }
 
     void Unload() override;
 
@@ -38,4 +44,5 @@ private:
     platform::CGfxSurface* m_savedColor = nullptr;
     platform::CGfxSurface* m_savedDepth = nullptr;
     bool m_rendering = false;  // between BeginRender and EndRender
+    bool m_shareDepth = false;
 };

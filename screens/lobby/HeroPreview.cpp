@@ -36,6 +36,10 @@ int ModelNotRead(const char* name) {
 }  // namespace
 
 CHeroPreview::CHeroPreview(const Vec3& eye, const Vec3& target) {
+    // Hero select and my-info draw only windows after the pass, flat at the
+    // nearest depth: the frame's depth, cleared at its start, serves the pass
+    // without a clear of its own.
+    m_view.ShareDepth(true);
     m_glide.Place(eye, target);
     m_view.Aim(eye, target);
 }

@@ -300,6 +300,45 @@ TEST(RenderTargetTexture, DrawsIntoItselfAndPutsThePreviousTargetsBack) {
     }
 }
 
+// Sharing keeps the device's depth surface only where it serves the target
+// as the target's own would; otherwise, and without sharing, the target's own.
+TEST(RenderTargetTexture, SharesTheDevicesDepthOnlyWhereItServes) {
+    struct Case {
+        const char* what;
+        bool share;
+        uint32_t deviceSize, deviceFormat;  // 0: no depth surface on the device
+        bool shared;
+    } cases[] = {
+        {"larger, same format", true, 256, FMT_D24S8, true},      {"the same size", true, 128, FMT_D24S8, true},
+        {"smaller than the target", true, 100, FMT_D24S8, false}, {"another format", true, 256, FMT_D16, false},
+        {"none on the device", true, 0, FMT_D24S8, false},        {"sharing off", false, 256, FMT_D24S8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBound<CErrorReport> report;
+        GfxPresentParameters params;
+        params.backBufferWidth = params.backBufferHeight = c.deviceSize ? c.deviceSize : 256;
+        params.enableAutoDepthStencil = c.deviceSize ? 1 : 0;
+        params.autoDepthStencilFormat = c.deviceFormat;
+        CGfxRecordingDevice device(params);
+        CRenderTargetTexture target(&device);
+        target.ShareDepth(c.share);
+        ASSERT_EQ(target.Create(128, 128, FMT_A8R8G8B8, FMT_D24S8, 0, 0), 1) << report.GetText();
+        CGfxSurface* deviceDepth = nullptr;
+        device.GetDepthStencilSurface(&deviceDepth);
+        ASSERT_EQ(target.BeginRender(0), 1);
+        CGfxSurface* during = nullptr;
+        device.GetDepthStencilSurface(&during);
+        EXPECT_EQ(during, c.shared ? deviceDepth : target.DepthSurface());
+        target.EndRender();
+        CGfxSurface* after = nullptr;
+        device.GetDepthStencilSurface(&after);
+        EXPECT_EQ(after, deviceDepth);
+        for (CGfxSurface* surface : {deviceDepth, during, after})
+            if (surface) surface->Release();
+    }
+}
+
 TEST(RenderTargetTexture, CreateReportsWhatItCouldNotMake) {
     struct Case {
         const char* what;

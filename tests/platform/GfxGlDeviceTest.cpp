@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <numbers>
 
@@ -374,6 +375,79 @@ TEST_F(GfxGlDeviceTest, DepthTestAndCulling) {
         d().DrawPrimitiveUP(PT_TRIANGLELIST, 1, cw, sizeof(RhwVertex));
         EXPECT_EQ(Read()[8 * kSize + 8], c.drawn ? 0xFFFFFFFFu : 0xFF000000u) << c.cull << " " << c.clockwise;
     }
+}
+
+// A depth clear that would write the values the surface holds everywhere is
+// left out; one after anything that may have changed them reaches GL. Each
+// case starts from a whole clear to 1, does its steps and clears the depth
+// to 1 again, then draws green at depth 0.6 over the screen: where it does
+// not show, the last clear did not reach the depth.
+TEST_F(GfxGlDeviceTest, ADepthClearIsLeftOutOnlyWhileNothingChangedTheDepth) {
+    d().SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG2);
+    d().SetTextureStageState(0, TSS_COLORARG2, TA_DIFFUSE);
+    CGfxTexture* texture = nullptr;
+    ASSERT_EQ(d().CreateTexture(32, 32, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT, &texture), GFX_OK);
+    CGfxSurface* small = nullptr;
+    texture->GetSurfaceLevel(0, &small);
+    CGfxSurface* back = nullptr;
+    d().GetRenderTarget(0, &back);
+    auto nearDraw = [&](bool zEnable, bool zWrite) {
+        d().SetRenderState(RS_ZENABLE, zEnable);
+        d().SetRenderState(RS_ZWRITEENABLE, zWrite);
+        DrawRect(0, 0, kSize, kSize, 0xFFFF0000u, 0.2f);
+        d().SetRenderState(RS_ZENABLE, 1);
+        d().SetRenderState(RS_ZWRITEENABLE, 1);
+    };
+    // The back buffer's depth under a smaller target: its clears and draws reach only the target's part.
+    auto inSmallTarget = [&](const std::function<void()>& step) {
+        d().SetRenderTarget(0, small);
+        step();
+        d().SetRenderTarget(0, back);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> steps;
+        bool sent;  // the last clear reaches GL
+    };
+    const GfxRect leftHalf{0, 0, kSize / 2, kSize};
+    const Case cases[] = {
+        {"nothing between", [] {}, false},
+        {"a draw with depth writes", [&] { nearDraw(true, true); }, true},
+        {"a draw without depth writes", [&] { nearDraw(true, false); }, false},
+        {"a draw with the depth test off", [&] { nearDraw(false, true); }, false},
+        {"a clear to another depth", [&] { d().Clear(0, nullptr, CLEAR_ZBUFFER, 0, 0.2f, 0); }, true},
+        {"a clear to another depth in part", [&] { d().Clear(1, &leftHalf, CLEAR_ZBUFFER, 0, 0.2f, 0); }, true},
+        {"another stencil", [&] { d().Clear(0, nullptr, CLEAR_STENCIL, 0, 1.0f, 7); }, true},
+        {"a draw in a smaller target", [&] { inSmallTarget([&] { nearDraw(true, true); }); }, true},
+        {"a draw in a smaller target, then its clear",
+         [&] {
+             nearDraw(true, true);
+             inSmallTarget([&] { d().Clear(0, nullptr, CLEAR_ZBUFFER, 0, 1.0f, 0); });
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        d().Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        c.steps();
+        const uint64_t before = d().DepthClears();
+        d().Clear(0, nullptr, CLEAR_ZBUFFER, 0, 1.0f, 0);
+        EXPECT_EQ(d().DepthClears() - before, c.sent ? 1u : 0u) << c.name;
+        DrawRect(0, 0, kSize, kSize, 0xFF00FF00u, 0.6f);
+        EXPECT_TRUE(Region(Read(), 0, 0, kSize, kSize, 0xFF00FF00u)) << c.name;
+    }
+
+    // After a reset nothing is known of the depth.
+    GfxRelease(small);
+    GfxRelease(texture);
+    GfxRelease(back);
+    d().Clear(0, nullptr, CLEAR_ZBUFFER, 0, 1.0f, 0);
+    GfxPresentParameters p = d().GetPresentParameters();
+    d().LoseDevice();
+    d().AllowReset();
+    ASSERT_EQ(d().Reset(&p), GFX_OK);
+    const uint64_t before = d().DepthClears();
+    d().Clear(0, nullptr, CLEAR_ZBUFFER, 0, 1.0f, 0);
+    EXPECT_EQ(d().DepthClears() - before, 1u);
 }
 
 TEST_F(GfxGlDeviceTest, LightAndFogOnATransformedQuad) {

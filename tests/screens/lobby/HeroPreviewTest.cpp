@@ -310,8 +310,8 @@ TEST_P(HeroPreviewPixels, TheHeroShowsInsideTheDetailStatic) {
         ASSERT_EQ(preview.LoadModel("SAMPLE.DRC", kHeroEye, kHeroTarget), 1) << services.report.Text();
         for (int i = 0; i < 3; ++i) preview.Update(1.0f, true);
         ASSERT_TRUE(preview.Glide().Settled());
-        auto frame = [&] {
-            device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        auto frame = [&](float frameDepth = 1.0f) {
+            device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, frameDepth, 0);
             EXPECT_EQ(device->BeginScene(), GFX_OK);
             preview.Render(detail);
             ui.RenderWindows();
@@ -320,6 +320,14 @@ TEST_P(HeroPreviewPixels, TheHeroShowsInsideTheDetailStatic) {
         };
         const std::vector<uint32_t> px = frame();
         ASSERT_EQ(px.size(), 1024u * 1024u);
+        // The pass draws with the frame's depth, just cleared: the frame's is
+        // the only depth clear. A frame whose depth holds other values gets
+        // the pass's own clear, and the same picture.
+        const uint64_t depthClears = device->DepthClears();
+        EXPECT_TRUE(frame() == px);
+        EXPECT_EQ(device->DepthClears() - depthClears, 1u);
+        EXPECT_TRUE(frame(0.0f) == px);
+        EXPECT_EQ(device->DepthClears() - depthClears, 3u);
         ASSERT_EQ(preview.SetUp({"UI_CHA_SELECT_V_BG.DRC"}), 1) << services.report.Text();
         ASSERT_EQ(preview.View().Target()->Width(), 1024u);
         const std::vector<uint32_t> squeezed = frame();
