@@ -61,6 +61,7 @@ void CScreenFade::Advance(float dt) {
         m_drawn = 0;
         m_done = 1;
     }
+    if (!m_done) NoteDueEveryFrame();
     WriteColour();
 }
 

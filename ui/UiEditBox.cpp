@@ -108,6 +108,7 @@ void CUiEditBox::Render() {
     if (HasFlags(UI_HIDDEN | UI_NOT_DRAWN) || !(m_textColour.a > 0.0f)) return;
     CUiObject::Render();
     if (m_caretTimer > 1.0f) m_caretTimer = 0.0f;
+    if (HasFlags(UI_FOCUS) && IsFocus()) NoteDueIn(UntilCaretChange());
     if (!m_font) return;
     const UiPoint a = GetAbsolutePos();
     const int32_t x = PixelCoord(a.x) + m_font->LeftMargin();

@@ -212,6 +212,7 @@ void CUiListBox::DrawHint(const UiPoint& origin) {
         return;
     }
     if (g_pUiManager->DrawTimersRun()) m_hoverTime += m_dt;
+    if (!(m_hoverTime > kHintDelay)) NoteDueIn(kHintDelay - m_hoverTime);
     if (!(m_hoverTime > kHintDelay) || !m_font || !(m_textAlpha > 0.0f)) return;
     const int32_t index = ItemAtPoint(m_cursor);
     if (index < 0) return;

@@ -254,6 +254,8 @@ CUiObject* CUiManager::DispatchInput(float dt, CZEMDXInput& input) {
     CUiObject* result = r1 ? r1 : r2;
     if (r2 && m_tooltip) {
         if (m_tooltipsOn) {
+            // The tooltip takes a newly named element in the next frame's dispatch.
+            if (result && result != m_tooltipTarget) m_nextDue.EveryFrame();
             m_tooltipTarget = result;
             m_tooltipShowFlag = m_tooltipShow;
         } else {
@@ -407,7 +409,20 @@ void CUiManager::DrawCandidates() {
     }
 }
 
+void NoteDueIn(float seconds) {
+    g_pUiManager->NextDue().InSeconds(seconds);
+}
+
+void NoteDueInMs(uint32_t ms) {
+    g_pUiManager->NextDue().InMs(ms);
+}
+
+void NoteDueEveryFrame() {
+    g_pUiManager->NextDue().EveryFrame();
+}
+
 void CUiBlinkImage::Pulse(float dt) {
+    NoteDueEveryFrame();
     if (!falling) {
         colour.a += dt;
         if (colour.a > 1.0f) {

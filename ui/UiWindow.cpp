@@ -98,6 +98,7 @@ void CUiWindow::AdvanceFade(float dt) {
         m_fadeAlpha = 1.0f;
         m_fadeActive = 0;
     }
+    if (m_fadeActive) NoteDueEveryFrame();
     for (CUiObject* child : m_children) {
         child->SetAlpha(m_fadeAlpha, true);
         child->SetTextAlpha(m_fadeAlpha);

@@ -421,6 +421,8 @@ int CMarketScreen::SendPendingRequest() {
     }
     if (m_countdown > 0.0f) {
         m_countdown -= Dt();
+        // The request waits out the count-down, then goes.
+        NoteDueIn(m_countdown);
         return 1;
     }
     if (!m_pendingId) return 0;

@@ -370,8 +370,10 @@ void CWaitRoomScreen::SendChat() {
 void CWaitRoomScreen::TickTimers() {
     if (!m_window) return;
     const float dt = Dt();
+    // A cool-down that runs out enables its controls again.
     auto count = [dt](float& timer) {
         if (timer > 0) timer -= dt;
+        if (timer > 0) NoteDueIn(timer);
         return timer <= 0;
     };
     CUiButton* team = m_window->ChangeTeamButton();
