@@ -103,6 +103,9 @@ int CLogoScreen::Update() {
                 if (CUiMessageBox* box = g_pPlayResources->MessageBox())
                     box->SetScreenSize(static_cast<float>(host->BackBufferWidth()),
                                        static_cast<float>(host->BackBufferHeight()));
+            } else {
+                // Once faded in the logo holds still until its showing time ends.
+                NoteDueIn(m_timer.CountdownLeft());
             }
             break;
         case PHASE_OUT:

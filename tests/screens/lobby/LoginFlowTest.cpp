@@ -304,7 +304,9 @@ TEST_F(LoginFlow, APhaseTakenWhileReadingPacketsIsWorkedWithoutAWaitAtRest) {
     const size_t waits = app->inputWaits.size();
     for (int i = 0; i < 10 && connect->Phase() != CConnectScreen::PHASE_GAME_SERVER; ++i) {
         app->RenderStep();
-        if (connect->Phase() == CConnectScreen::PHASE_RECONNECT) EXPECT_EQ(app->inputWaits.size(), waits);
+        if (connect->Phase() == CConnectScreen::PHASE_RECONNECT) {
+            EXPECT_EQ(app->inputWaits.size(), waits);
+        }
     }
     EXPECT_EQ(connect->Phase(), CConnectScreen::PHASE_GAME_SERVER);
     EXPECT_EQ(app->inputWaits.size(), waits) << "the reconnect waited for input at rest";
