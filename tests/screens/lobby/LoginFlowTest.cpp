@@ -258,25 +258,27 @@ TEST_F(LoginFlow, AnIdleLoginScreenWakesOnlyForItsCaretsBlinks) {
 }
 
 // A press and its release that come together (a quick click) are read a
-// frame apart. The screen at rest does not sleep on the release: the click
-// moves the focus to the password at once, not after the caret's next blink.
+// frame apart. A click on the focused id box changes nothing on the screen,
+// so the frame that reads the press keeps its picture; the loop at rest
+// does not sleep on the release, which would wait for the caret's next blink.
 TEST_F(LoginFlow, AQuickClickAtRestIsReadWithoutWaitingForTheNextTimer) {
     CLoginScreen* screen = ShowLogin("", "");
     ASSERT_NE(screen, nullptr);
-    CUiEditBox* password = screen->Window()->PasswordEdit();
-    ASSERT_TRUE(RunUntil([&] { return app->Ui().Focus() == screen->Window()->IdEdit(); }));
-    const UiPoint at = password->GetAbsolutePos();
-    input->SetCursor(static_cast<int32_t>(at.x + password->Size().x / 2),
-                     static_cast<int32_t>(at.y + password->Size().y / 2));
+    CUiEditBox* id = screen->Window()->IdEdit();
+    ASSERT_TRUE(RunUntil([&] { return app->Ui().Focus() == id; }));
+    const UiPoint at = id->GetAbsolutePos();
+    input->SetCursor(static_cast<int32_t>(at.x + id->Size().x / 2), static_cast<int32_t>(at.y + id->Size().y / 2));
     ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
     LetWaitsTakeTheirTime();
     const size_t waits = app->inputWaits.size();
     input->QueueButton(0, true);
     input->QueueButton(0, false);
-    for (int i = 0; i < 4 && app->Ui().Focus() != password; ++i) app->RenderStep();
-    EXPECT_EQ(app->Ui().Focus(), password);
-    EXPECT_FALSE(input->ChangesWaiting());
+    app->RenderStep();
+    ASSERT_TRUE(input->ChangesWaiting()) << "the press and the release were read in one frame";
     EXPECT_EQ(app->inputWaits.size(), waits) << "the loop slept with the release unread";
+    app->RenderStep();
+    EXPECT_FALSE(input->ChangesWaiting()) << "the release was not read in the next frame";
+    EXPECT_EQ(app->Ui().Focus(), id);
 }
 
 // The connect screen takes its reconnect phase while it reads the login
@@ -310,7 +312,7 @@ TEST_F(LoginFlow, APhaseTakenWhileReadingPacketsIsWorkedWithoutAWaitAtRest) {
     }
     EXPECT_EQ(connect->Phase(), CConnectScreen::PHASE_GAME_SERVER);
     EXPECT_EQ(app->inputWaits.size(), waits) << "the reconnect waited for input at rest";
-    ASSERT_TRUE(game.WaitIdle());
+    ASSERT_TRUE(RunUntil([&] { return game.WaitIdle(0); }));
     FailuresEmpty(game);
 }
 
