@@ -35,7 +35,8 @@ private:
     uint32_t m_ms = kNothingDue;
 };
 
-// The bound UI manager's record.
+// The bound UI manager's record (nothing to tell without one: a control or a
+// packet loop tested alone).
 void NoteDueIn(float seconds);
 void NoteDueInMs(uint32_t ms);
 void NoteDueEveryFrame();

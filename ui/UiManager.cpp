@@ -409,16 +409,18 @@ void CUiManager::DrawCandidates() {
     }
 }
 
+// A timer that counts outside a running client (a control or a packet loop
+// tested alone) has no loop to tell.
 void NoteDueIn(float seconds) {
-    g_pUiManager->NextDue().InSeconds(seconds);
+    if (g_pUiManager.IsBound()) g_pUiManager->NextDue().InSeconds(seconds);
 }
 
 void NoteDueInMs(uint32_t ms) {
-    g_pUiManager->NextDue().InMs(ms);
+    if (g_pUiManager.IsBound()) g_pUiManager->NextDue().InMs(ms);
 }
 
 void NoteDueEveryFrame() {
-    g_pUiManager->NextDue().EveryFrame();
+    if (g_pUiManager.IsBound()) g_pUiManager->NextDue().EveryFrame();
 }
 
 void CUiBlinkImage::Pulse(float dt) {
