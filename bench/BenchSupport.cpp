@@ -82,6 +82,14 @@ PairedSpeed MeasurePaired(int rounds, const std::function<double()>& ours, const
     return {Median(speeds), Median(oursTimes), Median(baselineTimes)};
 }
 
+double GrowthPerStep(const std::vector<double>& samples) {
+    std::vector<double> slopes;
+    for (size_t i = 0; i < samples.size(); ++i)
+        for (size_t j = i + 1; j < samples.size(); ++j)
+            slopes.push_back((samples[j] - samples[i]) / static_cast<double>(j - i));
+    return Median(slopes);
+}
+
 double ResidentMb(int pid) {
     std::ifstream in(pid < 0 ? std::string("/proc/self/status") : "/proc/" + std::to_string(pid) + "/status");
     std::string line;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A folder of this process (created on first use) under one temporary folder
 // that is removed with everything in it when the program ends, so that two
@@ -42,6 +43,13 @@ struct PairedSpeed {
     double oursSeconds = 0, baselineSeconds = 0;
 };
 PairedSpeed MeasurePaired(int rounds, const std::function<double()>& ours, const std::function<double()>& baseline);
+
+// The growth a step of a series of samples taken one step apart: the median
+// of the slopes between every two samples (0 for fewer than two). A steady
+// growth gives its rate; a sample that one passing allocation raised or
+// lowered moves only its own slopes, where the slope from the first sample
+// to the last would carry it whole.
+double GrowthPerStep(const std::vector<double>& samples);
 
 // A process's resident memory in MB (0 when it cannot be read); -1 this process.
 double ResidentMb(int pid = -1);

@@ -3,10 +3,16 @@
 // squares spread over the whole screen, whose glow reaches every tile of the
 // blur and the add (the most they can cost). Figures: the time a frame and the
 // process's CPU a frame (the driver's threads draw), the first target 15 ms
-// a frame. Each frame ends with a present, so that the passes are finished
-// before the clock stops. One frame is drawn before the clock starts: the
-// driver compiles the shaders and makes the targets on first use, which is
-// start-up, not the steady frame the target is about.
+// a frame. The figures are the passes' alone: each frame's scene is drawn
+// and finished before the clock runs again (the squares all over the screen,
+// one clear each, cost the driver a third or more of what the passes do), and
+// the passes end with a present and with the driver finished, so that all
+// their drawing falls inside. The scene's CPU is a figure of its own. One
+// frame is drawn before the clock starts: the driver compiles the shaders and
+// makes the targets on first use, which is start-up, not the steady frame the
+// target is about.
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -47,21 +53,34 @@ void GlowFourPasses(benchmark::State& state, bool allOver) {
             for (int32_t y = 16; y < 768; y += 64)
                 for (int32_t x = 16; x < 1024; x += 64) squares.push_back({x, y, x + 16, y + 16});
         }
-        auto frame = [&] {
+        auto scene = [&] {
             device->SetRenderTarget(0, glow.Surface(0));
             device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
             device->Clear(static_cast<uint32_t>(squares.size()), squares.data(), CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+            glFinish();
+        };
+        auto passes = [&] {
             glow.Render();
             device->Present();
+            glFinish();
         };
-        frame();
-        std::vector<uint32_t> pixels;
-        const double cpu0 = ProcessCpuSeconds();
-        for (auto _ : state) frame();
+        scene();
+        passes();
+        double passesCpu = 0, sceneCpu = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            const double t0 = ProcessCpuSeconds();
+            scene();
+            const double t1 = ProcessCpuSeconds();
+            state.ResumeTiming();
+            passes();
+            passesCpu += ProcessCpuSeconds() - t1;
+            sceneCpu += t1 - t0;
+        }
         // The driver's own threads draw: the process's CPU, all threads, per frame.
-        device->ReadSurface(glow.Surface(1), &pixels);
-        state.counters["process_cpu_ms"] =
-            1000.0 * (ProcessCpuSeconds() - cpu0) / static_cast<double>(state.iterations());
+        const auto frames = static_cast<double>(state.iterations());
+        state.counters["process_cpu_ms"] = 1000.0 * passesCpu / frames;
+        state.counters["scene_cpu_ms"] = 1000.0 * sceneCpu / frames;
         glow.Release();
     }
     GfxRelease(effect);

@@ -5,6 +5,8 @@
 // present, so that the drawing is finished before the clock stops. The
 // target is judged on the two taking turns in one run (the paired figure):
 // run one after the other, the ratio swung with the machine's load.
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -124,10 +126,15 @@ void BM_HeroPreviewPassPaired(benchmark::State& state) {
     if (!Ready(scene, state)) return;
     const int frames = static_cast<int>(BenchIterations(20));
     auto timed = [&](void (*frame)(PreviewScene&)) {
+        // A present only hands the frame to the driver's threads: each turn
+        // starts and ends with the driver finished, so that its drawing is all
+        // its own and none of it falls into the other way's turn.
         return [&scene, frames, frame] {
             frame(scene);  // the other way's states and targets out of the way first
+            glFinish();
             const double t0 = ProcessCpuSeconds();
             for (int i = 0; i < frames; ++i) frame(scene);
+            glFinish();
             return ProcessCpuSeconds() - t0;
         };
     };

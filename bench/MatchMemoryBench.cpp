@@ -433,16 +433,21 @@ void BM_MemoryAcrossTwentyPracticeMatches(benchmark::State& state) {
         malloc_trim(0);
         state.counters["resident_trimmed_mb"] = ResidentMb();
     }
-    // Growth a match from the second on: what each later match leaves.
+    // Growth a match from the second on: what each later match leaves. The
+    // figures after each match move by a few hundred kB either way with what
+    // the client's and the driver's threads happen to hold at that moment
+    // (one block of 0.375 MB there after the second match and not after the
+    // last, or the other way, reads as 0.02 MB a match); the growth is the median of the slopes between every two
+    // matches, which a steady growth keeps and a passing block does not.
     const size_t last = resident.size() - 1;
-    const double later = static_cast<double>(last - 1);
+    auto fromSecond = [](const std::vector<double>& v) { return std::vector<double>(v.begin() + 1, v.end()); };
     state.counters["resident_after_first_mb"] = resident[0];
     state.counters["resident_after_second_mb"] = resident[1];
     state.counters["resident_after_last_mb"] = resident[last];
-    state.counters["resident_growth_mb_per_match"] = (resident[last] - resident[1]) / later;
+    state.counters["resident_growth_mb_per_match"] = GrowthPerStep(fromSecond(resident));
     state.counters["heap_after_second_mb"] = heap[1];
     state.counters["heap_after_last_mb"] = heap[last];
-    state.counters["heap_growth_mb_per_match"] = (heap[last] - heap[1]) / later;
+    state.counters["heap_growth_mb_per_match"] = GrowthPerStep(fromSecond(heap));
     if (kind == SeriesDevice::Gl) {
         state.counters["gl_objects_after_second"] = glObjects[1];
         state.counters["gl_objects_after_last"] = glObjects[last];

@@ -66,6 +66,7 @@ int CSightGrid::Setup(int32_t zTiles, int32_t xTiles, float tileSize, int32_t ce
     m_smoothFade = smoothFade;
     m_current = current;
     const size_t cells = static_cast<size_t>(sizeZ) * static_cast<size_t>(sizeX);
+    m_cellLayers.assign(cells, 0);
     m_fogTarget.assign(cells, kUnexplored);
     m_fogShown.assign(cells, kUnexplored);
     m_blockHeight.assign(cells, 0.0f);
@@ -112,6 +113,7 @@ void CSightGrid::OpenLayer(int32_t layer, uint32_t shared) {
     l.shared = shared;
     // A new layer has seen nothing and leaves every cell's fog as it is.
     l.values.assign(static_cast<size_t>(m_sizeZ) * static_cast<size_t>(m_sizeX), -1);
+    for (uint32_t& cell : m_cellLayers) cell &= ~LayerBits(layer);
 }
 
 void CSightGrid::MarkFog(int32_t z0, int32_t x0, int32_t z1, int32_t x1) {
@@ -124,6 +126,7 @@ void CSightGrid::MarkFog(int32_t z0, int32_t x0, int32_t z1, int32_t x1) {
 
 void CSightGrid::Free() {
     for (Layer& layer : m_layers) layer = Layer();
+    m_cellLayers = std::vector<uint32_t>();
     m_fogTarget = std::vector<uint8_t>();
     m_fogShown = std::vector<uint8_t>();
     m_fogStale = std::vector<uint8_t>();
@@ -146,25 +149,36 @@ int32_t CSightGrid::GetCell(const Vec3& position, int32_t layer) const {
 }
 
 int32_t CSightGrid::AnySeen(int32_t layer, const Vec3& position, float radius, uint32_t anyShared) const {
-    if (m_cellSize <= 0) return -2;
+    uint32_t wanted = 0;
+    for (int32_t l = 0; l < kLayerCount; ++l)
+        if (m_layers[l].active && (anyShared ? m_layers[l].shared != 0 : l == ResolveLayer(layer))) wanted |= 1u << l;
+    return SeenAround(position, radius).Answer(wanted);
+}
+
+uint32_t CSightGrid::OpenLayers() const {
+    uint32_t open = 0;
+    for (int32_t l = 0; l < kLayerCount; ++l)
+        if (m_layers[l].active) open |= 1u << l;
+    return open;
+}
+
+CSightGrid::SquareSight CSightGrid::SeenAround(const Vec3& position, float radius) const {
+    SquareSight sight;
+    if (m_cellSize <= 0) return sight;
     const int32_t half = std::clamp(static_cast<int32_t>(radius / m_cellSize), 0, kMaxSide);
     const int32_t cz = static_cast<int32_t>(position.z / m_cellSize), cx = static_cast<int32_t>(position.x / m_cellSize);
     const int32_t z0 = std::max(cz - half, 0), z1 = std::min(cz + half, m_sizeZ - 1);
     const int32_t x0 = std::max(cx - half, 0), x1 = std::min(cx + half, m_sizeX - 1);
-    int32_t best = -2;
-    for (int32_t l = 0; l < kLayerCount; ++l) {
-        if (!m_layers[l].active) continue;
-        if (anyShared ? !m_layers[l].shared : l != ResolveLayer(layer)) continue;
-        const int16_t* values = m_layers[l].values.data();
-        for (int32_t z = z0; z <= z1; ++z) {
-            for (int32_t x = x0; x <= x1; ++x) {
-                int32_t v = values[Index(z, x)];
-                if (v >= 1) return 1;
-                best = std::max(best, v);
-            }
-        }
+    uint32_t bits = 0;
+    for (int32_t z = z0; z <= z1; ++z) {
+        const uint32_t* row = m_cellLayers.data() + Index(z, 0);
+        for (int32_t x = x0; x <= x1; ++x) bits |= row[x];
     }
-    return best;
+    const uint32_t open = OpenLayers();
+    sight.lit = bits & open;
+    sight.explored = (bits >> kExploredShift) & open;
+    sight.onGrid = z0 <= z1 && x0 <= x1;
+    return sight;
 }
 
 CSightGrid::Footprint CSightGrid::MakeFootprint(const Vec3& position, float range) const {
@@ -189,6 +203,7 @@ void CSightGrid::Light(Cast& cast, int32_t z, int32_t x) {
     cast.lit[s] = 1;
     int16_t& v = cast.values[Index(z, x)];
     v = v == -1 ? 1 : (v < kMaxCount ? static_cast<int16_t>(v + 1) : v);
+    cast.cellLayers[Index(z, x)] |= cast.layerBits;
 }
 
 template <bool kClipped>
@@ -224,6 +239,7 @@ void CSightGrid::CastOctant(Cast& cast, int32_t row, float start, float end, int
                     cast.lit[s] = 1;
                     int16_t& v = cast.values[cell];
                     v = v == -1 ? 1 : (v < kMaxCount ? static_cast<int16_t>(v + 1) : v);
+                    cast.cellLayers[cell] |= cast.layerBits;
                 }
             }
             if (blocked) {
@@ -289,13 +305,14 @@ void CSightGrid::AddSight(SightSource* source, const Vec3& position, float range
     source->mode = mode;
     source->added = true;
     if (mode == MODE_DISC) {
-        AddToCells(values, stencil, fp);
+        AddToCells(layer, stencil, fp);
         return;
     }
     source->lit.assign(static_cast<size_t>(side * side), 0);
     // Line of sight starts at the centre cell: an eye off the grid sees nothing.
     if (fp.cz < 0 || fp.cz >= m_sizeZ || fp.cx < 0 || fp.cx >= m_sizeX) return;
-    Cast cast{values, source->lit.data(), stencil, &fp, position.y + kEyeClearance};
+    Cast cast{values, m_cellLayers.data(),       LayerBits(layer), source->lit.data(), stencil,
+              &fp,    position.y + kEyeClearance};
     // A blocking cell only ever shades cells farther out than itself, so
     // without one in the square the cast would light the whole disc.
     bool open = true;
@@ -308,7 +325,7 @@ void CSightGrid::AddSight(SightSource* source, const Vec3& position, float range
     }
     // Cells of the square off the grid are never read back: the removal clips alike.
     std::memcpy(cast.lit, stencil, static_cast<size_t>(side * side));
-    AddToCells(values, stencil, fp);
+    AddToCells(layer, stencil, fp);
 }
 
 void CSightGrid::RemoveSight(SightSource* source, const Vec3& /*position*/, float /*range*/, int32_t /*layer*/,
@@ -324,24 +341,33 @@ void CSightGrid::RemoveSight(SightSource* source, const Vec3& /*position*/, floa
     if (!disc && source->lit.size() != static_cast<size_t>(side * side)) return;
     const uint8_t* marks = disc ? Stencil(fp.r) : source->lit.data();
     int16_t* values = m_layers[layer].values.data();
+    const uint32_t litBit = 1u << layer;
     for (int32_t z = fp.z0; z <= fp.z1; ++z) {
         const uint8_t* mark = marks + (z - fp.cz + fp.r) * side + (fp.x0 - fp.cx + fp.r);
         int16_t* v = values + Index(z, fp.x0);
+        uint32_t* cell = m_cellLayers.data() + Index(z, fp.x0);
         // -1 and 0 were never lit by this source: nothing to take. (Branch-free, so it vectorises.)
-        for (int32_t i = 0; i <= fp.x1 - fp.x0; ++i) v[i] = static_cast<int16_t>(v[i] - (mark[i] & (v[i] > 0)));
+        for (int32_t i = 0; i <= fp.x1 - fp.x0; ++i) {
+            v[i] = static_cast<int16_t>(v[i] - (mark[i] & (v[i] > 0)));
+            cell[i] &= ~(v[i] > 0 ? 0u : litBit);
+        }
     }
 }
 
-void CSightGrid::AddToCells(int16_t* values, const uint8_t* marks, const Footprint& fp) {
+void CSightGrid::AddToCells(int32_t layer, const uint8_t* marks, const Footprint& fp) {
     const int32_t side = 2 * fp.r + 1;
+    int16_t* values = m_layers[layer].values.data();
+    const uint32_t bits = LayerBits(layer);
     for (int32_t z = fp.z0; z <= fp.z1; ++z) {
         const uint8_t* mark = marks + (z - fp.cz + fp.r) * side + (fp.x0 - fp.cx + fp.r);
         int16_t* v = values + Index(z, fp.x0);
+        uint32_t* cell = m_cellLayers.data() + Index(z, fp.x0);
         // -1 (never seen) becomes 1; a full count stays full.
         for (int32_t i = 0; i <= fp.x1 - fp.x0; ++i) {
             const int32_t m = mark[i], old = v[i];
             const int32_t next = old + m + (m & (old == -1));
             v[i] = static_cast<int16_t>(next > kMaxCount ? kMaxCount : next);
+            cell[i] |= m ? bits : 0u;
         }
     }
 }

@@ -59,6 +59,20 @@ public:
     int32_t GetCell(const platform::Vec3& position, int32_t layer) const;
     // 1 when a cell of the square around the position is lit, else the highest value met (-2 when none).
     int32_t AnySeen(int32_t layer, const platform::Vec3& position, float radius, uint32_t anyShared) const;
+    // What AnySeen answers for every open layer at once, over the same square,
+    // a bit per layer (1 << layer): an object asks all twelve each step.
+    struct SquareSight {
+        uint32_t lit = 0;       // a cell of the square is lit
+        uint32_t explored = 0;  // a cell of the square was ever seen (lit ones included)
+        bool onGrid = false;    // the square holds a cell of the grid
+        // The answer over the layers of the bits (open ones; none gives -2).
+        int32_t Answer(uint32_t layerBits) const {
+            if (lit & layerBits) return 1;
+            if (explored & layerBits) return 0;
+            return onGrid && layerBits ? -1 : -2;
+        }
+    };
+    SquareSight SeenAround(const platform::Vec3& position, float radius) const;
     // Layer 0..11 (anything else does nothing); mode 0 line of sight, 1 plain disc.
     void AddSight(SightSource* source, const platform::Vec3& position, float range, int32_t layer, int32_t mode);
     // Takes back the source's last AddSight. The source keeps what it added
@@ -101,6 +115,13 @@ public:
     uint8_t FogAlpha(int32_t cellZ, int32_t cellX) const;
 
 private:
+    // Each cell's layers summed up, so that a square is asked of all layers
+    // in one pass over one array: bit l while layer l lights the cell (value
+    // >= 1), bit kExploredShift + l once the layer has seen it (value >= 0).
+    static constexpr uint32_t kExploredShift = 16;
+    static constexpr uint32_t LayerBits(int32_t layer) { return (1u | 1u << kExploredShift) << layer; }
+    uint32_t OpenLayers() const;
+
     struct Layer {
         uint32_t active = 0;
         uint32_t shared = 0;
@@ -122,6 +143,8 @@ private:
     // Line-of-sight casting state.
     struct Cast {
         int16_t* values;
+        uint32_t* cellLayers;
+        uint32_t layerBits;
         uint8_t* lit;
         const uint8_t* stencil;
         const Footprint* fp;
@@ -132,8 +155,8 @@ private:
     void CastOctant(Cast& cast, int32_t row, float start, float end, int32_t px, int32_t pz, int32_t qx, int32_t qz);
     bool Blocks(const Cast& cast, int32_t z, int32_t x) const { return m_blockHeight[Index(z, x)] > cast.blockAbove; }
     void Light(Cast& cast, int32_t z, int32_t x);
-    // One more source on every cell of the footprint whose mark is set.
-    void AddToCells(int16_t* values, const uint8_t* marks, const Footprint& fp);
+    // One more source of the layer on every cell of the footprint whose mark is set.
+    void AddToCells(int32_t layer, const uint8_t* marks, const Footprint& fp);
     // The fog blocks over the cells z0..z1, x0..x1 (inclusive, clipped) are
     // to be worked out again.
     void MarkFog(int32_t z0, int32_t x0, int32_t z1, int32_t x1);
@@ -143,6 +166,7 @@ private:
                     int32_t marginZ, int32_t marginX, int32_t texelsZ, int32_t texelsX) const;
 
     Layer m_layers[kLayerCount];
+    std::vector<uint32_t> m_cellLayers;  // LayerBits by cell
     int32_t m_current = 0;
     int32_t m_sizeZ = 0, m_sizeX = 0;
     float m_cellSize = 0;

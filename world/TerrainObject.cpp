@@ -40,6 +40,7 @@ int CTerrainIndexMesh::Restore() {
 CTerrainObject::CTerrainObject(CGfxDevice* device) : m_device(device), m_drawMesh(device), m_overlayMesh(device) {
     flags = 0x10004;
     material.Get().ambient = {0.7f, 0.7f, 0.7f, 1.0f};
+    RefreshGround();
 }
 
 CTerrainObject::~CTerrainObject() { Free(); }
@@ -89,6 +90,7 @@ void CTerrainObject::Build(uint32_t shared, uint32_t collision, const Vec3& corn
         m_collisionMesh = std::make_unique<CTerrainIndexMesh>(m_device);
         m_collisionMesh->SetupIndices(indices, kVertexCount, kIndexCount);
     }
+    RefreshGround();
 }
 
 void CTerrainObject::SetBox(const Vec3 corners[8]) {
@@ -126,15 +128,10 @@ Vec3 CTerrainObject::VertexNormal(int index) const {
     return i < m_drawMesh.Vertices().size() ? m_drawMesh.Vertices()[i].normal : Vec3(0, 1, 0);
 }
 
-float CTerrainObject::GetHeight(const Vec3& point, int useCollision) const {
-    const float x = point.x - position.x, z = point.z - position.z;
-    // A point on the far edge (or a hair outside after rounding) belongs to the last cell.
-    const int i = std::clamp(static_cast<int>(x / kCellSize), 0, kSide - 2);
-    const int j = std::clamp(static_cast<int>(z / kCellSize), 0, kSide - 2);
-    const float fx = x - static_cast<float>(i) * kCellSize, fz = z - static_cast<float>(j) * kCellSize;
-    const int v = i + kSide * j;
+CTerrainObject::GroundPlane CTerrainObject::MakeGroundPlane(int column, int row, bool far, int useCollision) const {
+    const int v = column + kSide * row;
     Vec3 a, b, c;
-    if (kCellSize - fx < fz) {
+    if (far) {
         a = VertexPosition(v + 1, useCollision);
         b = VertexPosition(v + kSide, useCollision);
         c = VertexPosition(v + kSide + 1, useCollision);
@@ -144,7 +141,36 @@ float CTerrainObject::GetHeight(const Vec3& point, int useCollision) const {
         c = VertexPosition(v + kSide, useCollision);
     }
     const Plane plane = PlaneFromPoints(a, b, c);
-    if (plane.b == 0) return a.y;
+    if (plane.b == 0) return GroundPlane{0, 0, 0, a.y};
+    return GroundPlane{plane.a, plane.b, plane.c, plane.d};
+}
+
+void CTerrainObject::RefreshGround() {
+    for (int row = 0; row < kCells; ++row)
+        for (int column = 0; column < kCells; ++column)
+            for (bool far : {false, true})
+                m_ground[static_cast<size_t>(GroundTriangle(column, row, far))] = MakeGroundPlane(column, row, far, 0);
+}
+
+void CTerrainObject::RefreshGroundAround(int index) {
+    const int column = index % kSide, row = index / kSide;
+    for (int r = std::max(row - 1, 0); r <= std::min(row, kCells - 1); ++r)
+        for (int c = std::max(column - 1, 0); c <= std::min(column, kCells - 1); ++c)
+            for (bool far : {false, true})
+                m_ground[static_cast<size_t>(GroundTriangle(c, r, far))] = MakeGroundPlane(c, r, far, 0);
+}
+
+float CTerrainObject::GetHeight(const Vec3& point, int useCollision) const {
+    const float x = point.x - position.x, z = point.z - position.z;
+    // A point on the far edge (or a hair outside after rounding) belongs to the last cell.
+    const int i = std::clamp(static_cast<int>(x / kCellSize), 0, kSide - 2);
+    const int j = std::clamp(static_cast<int>(z / kCellSize), 0, kSide - 2);
+    const float fx = x - static_cast<float>(i) * kCellSize, fz = z - static_cast<float>(j) * kCellSize;
+    const bool far = kCellSize - fx < fz;
+    // A shared patch reads the same vertices either way.
+    const GroundPlane plane = useCollision && !m_shared ? MakeGroundPlane(i, j, far, useCollision)
+                                                        : m_ground[static_cast<size_t>(GroundTriangle(i, j, far))];
+    if (plane.b == 0) return plane.d;
     return -(plane.a * x + plane.c * z + plane.d) / plane.b;
 }
 
@@ -160,6 +186,7 @@ void CTerrainObject::SetVertex(int index, const Vec3& p, const Vec3& n) {
     m_drawMesh.Vertices()[k].position = p;
     m_drawMesh.Vertices()[k].normal = n;
     if (k < m_collisionPositions.size()) m_collisionPositions[k] = p;
+    RefreshGroundAround(index);
     Vec3 box[8];
     for (int i = 0; i < 8; ++i) box[i] = m_box[i];
     for (int i = 4; i < 8; ++i) box[i].y = std::max(box[i].y, p.y);
@@ -187,6 +214,7 @@ int CTerrainObject::Serialize(CFileStream& stream) {
         draw[k].normal = n;
         if (HasCollision()) m_collisionPositions[k] = p;
     }
+    if (stream.mode() == CFileStream::MODE_READ) RefreshGround();
     if (stream.Failed()) return 0;
     if (stream.mode() == CFileStream::MODE_READ) SetBox(box);
     return 1;
@@ -477,4 +505,5 @@ void CTerrainObject::Free() {
     m_blendData.clear();
     if (m_texture) g_pResourceManager->ReleaseResource(m_texture);
     m_texture = nullptr;
+    RefreshGround();
 }

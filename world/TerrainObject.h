@@ -16,6 +16,7 @@
 // its own: it is drawn from its draw mesh (RenderPass2, DrawTextured).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -105,6 +106,20 @@ private:
         platform::Vec3 position;
         platform::Vec3 normal;
     };
+    // The plane of a ground triangle as GetHeight makes it from the
+    // vertices, b normalised; where b is 0 the triangle is upright and d
+    // holds its first corner's height instead.
+    struct GroundPlane {
+        float a = 0, b = 0, c = 0, d = 0;
+    };
+    static constexpr int kCells = kSide - 1;
+    // Two triangles a cell, row by row: the one on the cell's origin side, then the far one.
+    static int GroundTriangle(int column, int row, bool far) { return 2 * (row * kCells + column) + (far ? 1 : 0); }
+    GroundPlane MakeGroundPlane(int column, int row, bool far, int useCollision) const;
+    // The planes follow every change of the vertices GetHeight reads.
+    void RefreshGround();
+    void RefreshGroundAround(int index);
+
     void SetBox(const platform::Vec3 corners[8]);
     bool HasCollision() const { return m_collision || !m_shared; }
     int CreateBuffer(platform::CGfxVertexBuffer** buffer, const void* data, uint32_t bytes, uint32_t fvf, int line);
@@ -125,6 +140,9 @@ private:
     const uint16_t* m_indices = nullptr;
     uint32_t m_vertexCount = 0;
     uint32_t m_shared = 0, m_collision = 0;
+    // Heights under units and effects are asked many times a step; a plane
+    // read is far cheaper than one built from three vertices.
+    std::array<GroundPlane, 2 * kCells * kCells> m_ground{};
     platform::CGfxVertexBuffer* m_vertexBuffer = nullptr;
     platform::CGfxVertexBuffer* m_overlayBuffer = nullptr;
     platform::CGfxVertexBuffer* m_collisionBuffer = nullptr;

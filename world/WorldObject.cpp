@@ -95,16 +95,16 @@ void CWorldObject::UpdateVisibility() {
     flags |= kOutOfSight | kOutOfPicks;
     const bool everyLayerDraws = m.gameMode == 3 || m.gameMode == 4;
     const bool hiddenFlyer = (unitFlags & 0x400000) && !(unitFlags & 0x800000);
-    bool drawnSeen = false;
-    int32_t drawnAnswer = -2;
+    // Every layer is asked of the same square: one pass over it answers them all.
+    const CSightGrid::SquareSight sight = grid->SeenAround(position, bounds.radius * bounds.scale);
+    uint32_t drawnLayers = 0;
     for (int32_t layer = 0; layer < kPlayerSlots; ++layer) {
         if (!grid->IsLayerActive(layer) || (hiddenFlyer && layer != viewer)) continue;
-        int32_t answer = grid->AnySeen(layer, position, bounds.radius * bounds.scale, 0);
-        seen[layer] = answer == 1 ? 1 : 0;
-        if (layer != viewer && !everyLayerDraws) continue;
-        if (answer == 1) drawnSeen = true;
-        drawnAnswer = std::max(drawnAnswer, answer);
+        seen[layer] = (sight.lit >> layer) & 1u;
+        if (layer == viewer || everyLayerDraws) drawnLayers |= 1u << layer;
     }
+    const int32_t drawnAnswer = sight.Answer(drawnLayers);
+    const bool drawnSeen = drawnAnswer == 1;
     if (drawnSeen) {
         inSight();
         SetColorScale(1, 1, 1);

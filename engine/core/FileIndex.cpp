@@ -133,9 +133,20 @@ const CFileIndex::LooseFile* CFileIndex::FindLooseByHash(uint32_t hash) const {
     return &m_looseFiles[static_cast<size_t>(*first - 1)];
 }
 
+int32_t CFileIndex::PackageFileIndex(uint32_t packageHash) const {
+    const LooseFile* package = FindLooseByHash(packageHash);
+    return package ? static_cast<int32_t>(package - m_looseFiles.data()) : -1;
+}
+
+void CFileIndex::RelinkPackages() {
+    m_packageMap.ForEach(
+        [this](uint32_t, PackageEntry& entry) { entry.package = PackageFileIndex(entry.packageHash); });
+}
+
 void CFileIndex::ClearFolders() {
     m_folderMap.Clear();
     m_looseFiles.clear();
+    RelinkPackages();
 }
 
 bool CFileIndex::HasFile(const char* fileName) const {
@@ -144,12 +155,18 @@ bool CFileIndex::HasFile(const char* fileName) const {
 }
 
 void CFileIndex::ScanFolder(const char* folder) {
+    ScanTree(folder);
+    // A package found by this scan may now stand first under its name's hash.
+    RelinkPackages();
+}
+
+void CFileIndex::ScanTree(const char* folder) {
     std::string root = (folder == nullptr || std::strcmp(folder, ".") == 0) ? m_baseFolder : std::string(folder);
     for (const platform::FolderEntry& e : platform::ListFolder(root)) {
         if (e.name.empty() || e.name[0] == '.') continue;
         std::string path = root + "\\" + e.name;
         if (e.isFolder) {
-            ScanFolder(path.c_str());
+            ScanTree(path.c_str());
             continue;
         }
         // A FIFO or device under a data file's name is no data file (reading it would wait).
@@ -180,7 +197,11 @@ int CFileIndex::LoadPackageList(const char* name) {
         return 0;
     }
 
-    std::unordered_map<uint32_t, int64_t> packageSizes;
+    struct Package {
+        int32_t file;
+        int64_t size;
+    };
+    std::unordered_map<uint32_t, Package> packages;
     uint32_t dropped = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* r = bytes.data() + 4 + static_cast<size_t>(i) * kListRecordSize;
@@ -190,13 +211,14 @@ int CFileIndex::LoadPackageList(const char* name) {
         entry.length = LoadLe32(r + 24);
         entry.offset = LoadLe32(r + 28);
 
-        auto known = packageSizes.find(entry.packageHash);
-        if (known == packageSizes.end()) {
-            const LooseFile* package = FindLooseByHash(entry.packageHash);
-            int64_t size = package ? platform::FileSize(package->path) : -1;
-            known = packageSizes.emplace(entry.packageHash, size).first;
+        auto known = packages.find(entry.packageHash);
+        if (known == packages.end()) {
+            const int32_t file = PackageFileIndex(entry.packageHash);
+            const int64_t size = file >= 0 ? platform::FileSize(m_looseFiles[static_cast<size_t>(file)].path) : -1;
+            known = packages.emplace(entry.packageHash, Package{file, size}).first;
         }
-        int64_t packageSize = known->second;
+        entry.package = known->second.file;
+        const int64_t packageSize = known->second.size;
         if (packageSize < 0 || static_cast<uint64_t>(entry.offset) + entry.length > static_cast<uint64_t>(packageSize)) {
             ++dropped;  // its package is missing or too short: the name falls back to a loose file
             continue;
@@ -220,10 +242,10 @@ std::string_view CFileIndex::ResolvePath(const char* name, uint32_t* offset, uin
     uint32_t hash = NameHash(n);
     if (const PackageEntry* entry = m_packageMap.Find(hash)) {
         // Every kept entry's package was indexed when the list was loaded.
-        if (const LooseFile* package = FindLooseByHash(entry->packageHash)) {
+        if (entry->package >= 0) {
             if (offset) *offset = entry->offset;
             if (size) *size = entry->length;
-            return package->path;
+            return m_looseFiles[static_cast<size_t>(entry->package)].path;
         }
     }
     if (const LooseFile* loose = FindLoose(n, hash)) return loose->path;

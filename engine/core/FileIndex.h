@@ -27,6 +27,10 @@ struct PackageEntry {
     uint32_t packageHash = 0;
     uint32_t offset = 0;
     uint32_t length = 0;
+    // The package file among the index's files, -1 when none is: found once
+    // when the list is loaded and again after every scan, so that a look-up
+    // hands the path back without a second search.
+    int32_t package = -1;
 };
 
 // True for the extensions the folder scan indexes (case-insensitive test).
@@ -91,6 +95,10 @@ private:
     };
     const LooseFile* FindLoose(std::string_view name, uint32_t hash) const;
     const LooseFile* FindLooseByHash(uint32_t hash) const;
+    int32_t PackageFileIndex(uint32_t packageHash) const;
+    void ScanTree(const char* folder);
+    // Points every package entry at its package file as the files stand now.
+    void RelinkPackages();
 
     std::string m_baseFolder;
     CHashTable<int32_t> m_folderMap;  // name hash -> first index into m_looseFiles, plus one

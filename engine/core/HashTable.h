@@ -65,6 +65,12 @@ public:
         for (const Slot& s : m_slots)
             if (s.key != kEmpty) f(s.key, s.value);
     }
+    template <typename F>
+    void ForEach(F&& f) {
+        if (m_hasEmptyKey) f(kEmpty, m_emptyKeyValue);
+        for (Slot& s : m_slots)
+            if (s.key != kEmpty) f(s.key, s.value);
+    }
 
 private:
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "tests/fixtures/TempFolder.h"
@@ -106,6 +107,34 @@ TEST(FileIndex, AResolvedPathIsTheIndexsOwnAndEndsInANul) {
         ASSERT_TRUE(g.index.LoadPackageList("PACKAGELIST.DRL"));
         EXPECT_EQ(g.index.ResolvePath(c.name.c_str(), nullptr, nullptr).data(), path.data()) << c.name;
     }
+}
+
+// The listed entries stay across a scan of the folders; each resolves to its
+// package as the latest scan found it, or to nothing while no scan has.
+TEST(FileIndex, ListedEntriesFollowTheirPackageAcrossScans) {
+    GameFolder g;
+    g.WriteAndLoad();
+    uint32_t offset = 0, size = 0;
+    ASSERT_EQ(g.index.ResolvePath("MSG.DAT", &offset, &size), g.tmp.path() + "\\PACK\\DATA1.DRP");
+    const uint32_t msgOffset = offset, msgSize = size;
+    ASSERT_GT(msgOffset, 0u);
+
+    g.index.ClearFolders();
+    EXPECT_NE(g.index.FindPackageEntry("MSG.DAT"), nullptr);
+    EXPECT_EQ(g.index.ResolvePath("MSG.DAT", &offset, &size), "");
+    EXPECT_EQ(g.index.ResolvePath("LOOSE.DDS", &offset, &size), "");
+
+    // The package moved to a folder scanned earlier, among new files: the
+    // files before it are not the ones of the first scan.
+    g.tmp.Write("AA/EXTRA1.DAT", "1");
+    g.tmp.Write("AA/EXTRA2.DAT", "2");
+    ASSERT_EQ(std::rename(g.tmp.Path("PACK/DATA1.DRP").c_str(), g.tmp.Path("AA/DATA1.DRP").c_str()), 0);
+    g.index.ScanFolder(".");
+    EXPECT_EQ(g.index.ResolvePath("MSG.DAT", &offset, &size), g.tmp.path() + "\\AA\\DATA1.DRP");
+    EXPECT_EQ(offset, msgOffset);
+    EXPECT_EQ(size, msgSize);
+    EXPECT_EQ(g.index.ResolvePath("EXTRA2.DAT", &offset, &size), g.tmp.path() + "\\AA\\EXTRA2.DAT");
+    EXPECT_EQ(size, 0u);
 }
 
 TEST(FileIndex, DigestsOfEntriesAndFiles) {

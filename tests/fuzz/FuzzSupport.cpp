@@ -11,6 +11,7 @@
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
+#include "engine/resource/ResourceManager.h"
 #include "tests/fixtures/TempFolder.h"
 
 namespace fuzz {
@@ -53,6 +54,15 @@ void UseReports() {
     messages.SetMsg(MSG_ERROR_FILE_NOT_FOUND, "File not found : %s");
     messages.SetMsg(MSG_ERROR_FILE_VERSION, "Wrong file version : %s");
     messages.SetMsg(MSG_ERROR_FILE_NOT_READ, "File not read : %s");
+}
+
+void UseEmptyGameFolder() {
+    static CResourceManager* resources = [] {
+        const std::string folder = Workspace() + "/EMPTY-GAME";
+        std::filesystem::create_directories(folder);
+        return new CBound<CResourceManager>(folder);  // lives to the end, as the game's does
+    }();
+    (void)resources;
 }
 
 std::vector<uint8_t> SplitInput(const uint8_t* data, size_t size, const char* separator, std::vector<uint8_t>* rest) {

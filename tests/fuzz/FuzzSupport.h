@@ -24,6 +24,12 @@ std::string WriteInput(const std::string& relative, const uint8_t* data, size_t 
 // reads those and does not call this.
 void UseReports();
 
+// A resource manager on a game folder of the process's own with nothing in
+// it, bound to the end as the client's is: the images, sounds and textures a
+// fuzzed file names are looked up as the client looks them up, and none is
+// found. Set up at the first call.
+void UseEmptyGameFolder();
+
 // Splits an input at the first occurrence of the separator: the harness of a
 // target with two inputs (a file and what is done with it) reads both from one
 // input. Without the separator all bytes go to the first part.

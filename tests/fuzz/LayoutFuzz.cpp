@@ -3,10 +3,8 @@
 // frames of input (pointer over the window, a press, a release and a key).
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
-#include "engine/resource/ResourceManager.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/UiControls.h"
@@ -15,14 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::UseReports();
     static QuadDevice device;
     static FixedFont font0, font1;
-    // The layouts' images and sounds are looked up as the client's are, in a
-    // game folder of its own with nothing in it: none is found.
-    static CResourceManager* resources = [] {
-        const std::string folder = fuzz::Workspace() + "/LAYOUT-GAME";
-        std::filesystem::create_directories(folder);
-        return new CBound<CResourceManager>(folder);  // lives to the end, as the game's does
-    }();
-    (void)resources;
+    fuzz::UseEmptyGameFolder();
     static CUiManager* ui = [] {
         auto* manager = new CBound<CUiManager>;  // lives to the end, as the game's does
         manager->SetDevice(&device);

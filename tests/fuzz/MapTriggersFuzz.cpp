@@ -3,26 +3,17 @@
 // was read writes back and reads again.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/core/FileStream.h"
-#include "engine/resource/ResourceManager.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "world/MapScenario.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::UseReports();
-    // The triggers' sounds are looked up as the client's are, in a game folder
-    // of its own with nothing in it: none is found.
-    static CResourceManager* resources = [] {
-        const std::string folder = fuzz::Workspace() + "/TRIGGER-GAME";
-        std::filesystem::create_directories(folder);
-        return new CBound<CResourceManager>(folder);  // lives to the end, as the game's does
-    }();
-    (void)resources;
+    fuzz::UseEmptyGameFolder();
     TestMatch test;
     CMapScenario& scenario = test.map.scenario;
     CFileStream s;

@@ -251,6 +251,83 @@ TEST_F(SightFixture, FogFadesByTheFrameTime) {
     EXPECT_EQ(grid.FogAlpha(4, 4), 180);
 }
 
+// AnySeen as its contract reads, from the cells themselves: over the open
+// layers given, 1 when a cell of the square is lit, else the highest value.
+int32_t SeenFromCells(const CSightGrid& grid, const std::vector<int32_t>& layers, const Vec3& p, float radius) {
+    const int32_t half = std::clamp(static_cast<int32_t>(radius / 10), 0, CSightGrid::kMaxSide);
+    const int32_t cz = static_cast<int32_t>(p.z / 10), cx = static_cast<int32_t>(p.x / 10);
+    int32_t best = -2;
+    for (int32_t layer : layers)
+        for (int32_t z = std::max(cz - half, 0); z <= std::min(cz + half, grid.sizeZ() - 1); ++z)
+            for (int32_t x = std::max(cx - half, 0); x <= std::min(cx + half, grid.sizeX() - 1); ++x) {
+                const int32_t v = Value(grid, z, x, layer);
+                if (v >= 1) return 1;
+                best = std::max(best, v);
+            }
+    return best;
+}
+
+// Sources of several layers come and go over rough ground and the grid's
+// edges, a layer opens half-way: every square's answer, for each layer and
+// for the shared ones together, is what the cells hold.
+TEST_F(SightFixture, AnySeenAnswersWhatTheCellsHoldWhileSourcesComeAndGo) {
+    grid.OpenLayer(5, 1);
+    grid.OpenLayer(7, 0);
+    std::mt19937 random(71);
+    const float wall[4] = {60, 0, 0, 0};
+    for (int i = 0; i < 120; ++i)
+        grid.SetHeights(static_cast<int32_t>(random() % 32), static_cast<int32_t>(random() % 32), 0, wall);
+    struct Eye {
+        SightSource source;
+        Vec3 at;
+        float range;
+        int32_t layer, mode;
+    };
+    const int32_t eyeLayers[] = {2, 5, 7, 9};
+    std::vector<Eye> eyes(16);
+    for (size_t i = 0; i < eyes.size(); ++i)
+        eyes[i] = {SightSource(),
+                   Vec3(static_cast<float>(random() % 360) - 20, 5, static_cast<float>(random() % 360) - 20),
+                   static_cast<float>(random() % 90), eyeLayers[i % 4],
+                   i % 3 == 0 ? CSightGrid::MODE_DISC : CSightGrid::MODE_LINE_OF_SIGHT};
+    for (Eye& e : eyes) grid.AddSight(&e.source, e.at, e.range, e.layer, e.mode);
+    const float radii[] = {0, 9.9f, 10, 25, 60};
+    const float edges[] = {-25, -5, 0, 5, 155, 314, 319.9f, 320, 335};
+    for (int frame = 0; frame < 30; ++frame) {
+        if (frame == 12) grid.OpenLayer(9, 1);
+        for (Eye& e : eyes) {
+            if (random() % 3 == 0) continue;
+            grid.RemoveSight(&e.source, e.at, e.range, e.layer, e.mode);
+            e.at.x += static_cast<float>(static_cast<int32_t>(random() % 61) - 30);
+            e.at.z += static_cast<float>(static_cast<int32_t>(random() % 61) - 30);
+            if (random() % 8 != 0) grid.AddSight(&e.source, e.at, e.range, e.layer, e.mode);
+        }
+        std::vector<int32_t> shared;
+        for (int32_t layer : {2, 5, 9})
+            if (grid.IsLayerActive(layer)) shared.push_back(layer);
+        // On and around the edges, and anywhere.
+        std::vector<Vec3> probes;
+        for (float pz : edges)
+            for (float px : edges) probes.push_back(Vec3(px, 0, pz));
+        for (int i = 0; i < 60; ++i)
+            probes.push_back(
+                Vec3(static_cast<float>(random() % 3300) / 10, 0, static_cast<float>(random() % 3300) / 10));
+        int mismatches = 0, lit = 0;
+        for (const Vec3& p : probes)
+            for (float radius : radii) {
+                for (int32_t layer = 0; layer < CSightGrid::kLayerCount; ++layer) {
+                    const int32_t answer = grid.AnySeen(layer, p, radius, 0);
+                    mismatches += answer != SeenFromCells(grid, {layer}, p, radius);
+                    lit += answer == 1;
+                }
+                mismatches += grid.AnySeen(-1, p, radius, 0) != SeenFromCells(grid, {2}, p, radius);
+                mismatches += grid.AnySeen(4, p, radius, 1) != SeenFromCells(grid, shared, p, radius);
+            }
+        ASSERT_EQ(mismatches, 0) << "frame " << frame;
+        EXPECT_GT(lit, 0) << "frame " << frame;
+    }
+}
+
 // Sources walking about for a while, some fading out of sight, on two
 // shared layers and one that is not shared, over raised ground: after every
 // frame the fog is what a pass over the whole grid makes of the layers (the

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "engine/core/FileStream.h"
 #include "platform/GfxRecordingDevice.h"
@@ -61,6 +63,83 @@ TEST(TerrainObject, HeightUsesTheTriangleOfTheAntiDiagonal) {
     patch.SetVertex(10, Vec3(20, 20, 20), Vec3(0, 1, 0));
     EXPECT_FLOAT_EQ(patch.GetHeight(Vec3(5, 0, 5), 0), 0.0f);
     EXPECT_FLOAT_EQ(patch.GetHeight(Vec3(15, 0, 15), 0), 10.0f);
+}
+
+// The height as the three vertices of the point's triangle make it, to the
+// bit: the simulation stands units on it, and every machine of a match must
+// agree.
+float HeightFromVertices(const CTerrainObject& patch, const Vec3& point, int useCollision) {
+    const float x = point.x - patch.position.x, z = point.z - patch.position.z;
+    const int i = std::clamp(static_cast<int>(x / 20), 0, 7), j = std::clamp(static_cast<int>(z / 20), 0, 7);
+    const float fx = x - static_cast<float>(i) * 20, fz = z - static_cast<float>(j) * 20;
+    const int v = i + 9 * j;
+    const bool far = 20 - fx < fz;
+    const Vec3 a = patch.VertexPosition(far ? v + 1 : v, useCollision);
+    const Vec3 b = patch.VertexPosition(far ? v + 9 : v + 1, useCollision);
+    const Vec3 c = patch.VertexPosition(far ? v + 10 : v + 9, useCollision);
+    const platform::Plane plane = platform::PlaneFromPoints(a, b, c);
+    return plane.b == 0 ? a.y : -(plane.a * x + plane.c * z + plane.d) / plane.b;
+}
+
+// Mismatches of GetHeight against the vertices over a mesh of points across
+// the patch: cell corners, edges, both triangles, the far border.
+int HeightMismatches(const CTerrainObject& patch, int useCollision) {
+    int mismatches = 0;
+    for (float z = -0.0001f; z <= 160.0f; z += 3.3f)
+        for (float x = 0; x <= 160.0f; x += 2.5f) {
+            const Vec3 p(patch.position.x + x, 0, patch.position.z + z);
+            const float expected = HeightFromVertices(patch, p, useCollision), got = patch.GetHeight(p, useCollision);
+            mismatches += std::memcmp(&expected, &got, sizeof(float)) != 0;
+        }
+    return mismatches;
+}
+
+TEST(TerrainObject, HeightsFollowEveryChangeOfTheVertices) {
+    std::vector<uint16_t> indices = CellIndices();
+    for (uint32_t shared : {0u, 1u})
+        for (uint32_t collision : {0u, 1u}) {
+            SCOPED_TRACE(testing::Message() << "shared " << shared << " collision " << collision);
+            CTerrainObject patch;
+            EXPECT_EQ(HeightMismatches(patch, 0), 0) << "before it is built";
+            patch.Build(shared, collision, Vec3(480, 0, 160), indices.data(), nullptr, nullptr);
+            EXPECT_EQ(HeightMismatches(patch, 0), 0) << "flat";
+            std::mt19937 random(shared * 2 + collision);
+            for (int step = 0; step < 40; ++step) {
+                const int k = static_cast<int>(random() % 81);
+                const float x = static_cast<float>(k % 9) * 20, z = static_cast<float>(k / 9) * 20;
+                patch.SetVertex(k, Vec3(x, static_cast<float>(random() % 2000) / 17.0f, z), Vec3(0, 1, 0));
+                ASSERT_EQ(HeightMismatches(patch, 0), 0) << "after vertex " << k;
+                ASSERT_EQ(HeightMismatches(patch, 1), 0) << "after vertex " << k;
+            }
+            // An upright triangle has no height of its own: its first corner's is taken.
+            patch.SetVertex(1, Vec3(0, 50, 0), Vec3(1, 0, 0));
+            EXPECT_EQ(patch.GetHeight(Vec3(482, 0, 161), 0), patch.VertexPosition(0, 0).y);
+            EXPECT_EQ(HeightMismatches(patch, 0), 0) << "upright";
+
+            // The same ground read back from its record into another patch.
+            CFileStream out;
+            out.OpenMemoryWrite("patch");
+            ASSERT_EQ(patch.Serialize(out), 1);
+            CTerrainObject copy;
+            copy.Build(shared, collision, Vec3(480, 0, 160), indices.data(), nullptr, nullptr);
+            CFileStream in;
+            in.OpenMemory(out.Bytes(), "patch");
+            ASSERT_EQ(copy.Serialize(in), 1);
+            EXPECT_EQ(HeightMismatches(copy, 0), 0) << "read back";
+            EXPECT_EQ(copy.GetHeight(Vec3(530, 0, 250), 0), patch.GetHeight(Vec3(530, 0, 250), 0));
+            // A record cut short keeps what it read.
+            std::vector<uint8_t> cut(out.Bytes().begin(), out.Bytes().begin() + 96 + 40 * 24 + 10);
+            CFileStream shortIn;
+            shortIn.OpenMemory(cut, "cut patch");
+            CTerrainObject partial;
+            partial.Build(shared, collision, Vec3(480, 0, 160), indices.data(), nullptr, nullptr);
+            EXPECT_EQ(partial.Serialize(shortIn), 0);
+            EXPECT_EQ(HeightMismatches(partial, 0), 0) << "cut short";
+
+            patch.Free();
+            EXPECT_EQ(HeightMismatches(patch, 0), 0) << "freed";
+            EXPECT_EQ(patch.GetHeight(Vec3(530, 0, 250), 0), 0.0f);
+        }
 }
 
 TEST(TerrainObject, PrimitivesLayersAndGroundMeshCounts) {
