@@ -30,6 +30,7 @@
 #include "net/SocketLayer.h"
 #include "platform/Crash.h"
 #include "platform/CrtRandom.h"
+#include "ui/NextDue.h"
 #include "ui/UiControls.h"
 #include "platform/File.h"
 #include "platform/GfxSystem.h"
@@ -463,14 +464,14 @@ void CGameApp::FrameMove() {
         }
     }
     // The timers that count in this frame tell anew when they are next due.
-    m_ui.NextDue().Clear();
+    FrameDue().Clear();
     const CScreen* screen = m_screens.Current();
     const int phase = screen ? screen->Phase() : 0;
     const int result = m_screens.Update();
     // A screen hands work to its next update through its phase (one taken
     // while reading packets, a reconnect say): that update is due at once,
     // not at the next input; so is a new screen's next one.
-    if (m_screens.Current() != screen || (screen && screen->Phase() != phase)) m_ui.NextDue().EveryFrame();
+    if (m_screens.Current() != screen || (screen && screen->Phase() != phase)) NoteDueEveryFrame();
     if (result == SCREEN_RUNNING) {
         if (m_altEnterAllowed && (m_input.KeyDown(kKeyLeftAlt) || m_input.KeyDown(kKeyRightAlt)) &&
             m_input.KeyReleased(kKeyReturn)) {
@@ -639,7 +640,7 @@ uint32_t CGameApp::IdleWaitMs() {
     // A press and its release that came together are read a frame apart: the
     // release is the next frame's, not the next event's.
     if (m_input.ChangesWaiting()) return 0;
-    return m_ui.NextDue().Ms();
+    return FrameDue().Ms();
 }
 
 platform::SocketHandle CGameApp::WakeSocket() const {

@@ -43,6 +43,7 @@
 #include "platform/GfxTypes.h"
 #include "platform/Ime.h"
 #include "ui/MapListEntry.h"
+#include "ui/NextDue.h"
 #include "world/ZEMMap.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
@@ -125,7 +126,7 @@ public:
     uint32_t BackBufferHeight() const override { return CZEMD3DApp::BackBufferHeight(); }
     int TickShutdownCountdown(IChatLines* chat, float dt) override {
         const int running = m_shutdown.TickShutdownCountdown(chat, dt);
-        if (m_shutdown.SecondsLeft() > 0.0f) m_ui.NextDue().InSeconds(m_shutdown.UntilNextStep());
+        if (m_shutdown.SecondsLeft() > 0.0f) NoteDueIn(m_shutdown.UntilNextStep());
         return running;
     }
     void CloseConnection() override { m_net.Disconnect(); }

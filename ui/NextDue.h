@@ -1,9 +1,9 @@
 // The soonest moment something on screen changes by itself: a tooltip's hover
 // delay runs out, a held scroll arrow repeats, a caret blinks, a keep-alive or
 // a cool-down is due. Every timer that counts frame time tells it in the frame
-// it counted (the UI manager holds the one record a frame fills), so a main
-// loop whose screen holds still sleeps until that moment or the next input,
-// and wakes for nothing in between.
+// it counted (FrameDue(), the one record a frame fills), so a main loop whose
+// screen holds still sleeps until that moment or the next input, and wakes
+// for nothing in between.
 #pragma once
 
 #include <algorithm>
@@ -35,8 +35,11 @@ private:
     uint32_t m_ms = kNothingDue;
 };
 
-// The bound UI manager's record (nothing to tell without one: a control or a
-// packet loop tested alone).
-void NoteDueIn(float seconds);
-void NoteDueInMs(uint32_t ms);
-void NoteDueEveryFrame();
+// The process's one record: the main loop clears it as a frame begins and
+// reads it when the frame is done. It is there whether or not a loop runs, so
+// a control or a packet loop tested alone tells it as the client's do.
+CNextDue& FrameDue();
+
+inline void NoteDueIn(float seconds) { FrameDue().InSeconds(seconds); }
+inline void NoteDueInMs(uint32_t ms) { FrameDue().InMs(ms); }
+inline void NoteDueEveryFrame() { FrameDue().EveryFrame(); }

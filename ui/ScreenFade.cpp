@@ -4,6 +4,7 @@
 #include "engine/resource/ResourceManager.h"
 #include "engine/core/TextFormat.h"
 #include "platform/GfxDevice.h"
+#include "ui/NextDue.h"
 #include "ui/UiImage.h"
 #include "ui/UiManager.h"
 

@@ -7,6 +7,7 @@
 #include "engine/input/ZEMDXInput.h"
 #include "platform/CodePage.h"
 #include "ui/LayoutStream.h"
+#include "ui/NextDue.h"
 #include "ui/UiManager.h"
 #include "ui/UiTextFit.h"
 #include "ui/UiWindow.h"

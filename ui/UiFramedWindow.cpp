@@ -5,6 +5,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/NameHash.h"
 #include "engine/input/ZEMDXInput.h"
+#include "ui/NextDue.h"
 #include "ui/UiManager.h"
 
 namespace {

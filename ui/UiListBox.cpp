@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/input/ZEMDXInput.h"
+#include "ui/NextDue.h"
 #include "ui/UiWindow.h"
 #include "ui/LayoutStream.h"
 #include "ui/UiManager.h"

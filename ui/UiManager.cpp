@@ -6,6 +6,7 @@
 #include "engine/render/DeviceStates.h"
 #include "platform/GfxDevice.h"
 #include "ui/LayoutResource.h"
+#include "ui/NextDue.h"
 #include "ui/UiObject.h"
 #include "ui/UiWindow.h"
 
@@ -255,7 +256,7 @@ CUiObject* CUiManager::DispatchInput(float dt, CZEMDXInput& input) {
     if (r2 && m_tooltip) {
         if (m_tooltipsOn) {
             // The tooltip takes a newly named element in the next frame's dispatch.
-            if (result && result != m_tooltipTarget) m_nextDue.EveryFrame();
+            if (result && result != m_tooltipTarget) NoteDueEveryFrame();
             m_tooltipTarget = result;
             m_tooltipShowFlag = m_tooltipShow;
         } else {
@@ -407,20 +408,6 @@ void CUiManager::DrawCandidates() {
         else
             x += cellWidth;
     }
-}
-
-// A timer that counts outside a running client (a control or a packet loop
-// tested alone) has no loop to tell.
-void NoteDueIn(float seconds) {
-    if (g_pUiManager.IsBound()) g_pUiManager->NextDue().InSeconds(seconds);
-}
-
-void NoteDueInMs(uint32_t ms) {
-    if (g_pUiManager.IsBound()) g_pUiManager->NextDue().InMs(ms);
-}
-
-void NoteDueEveryFrame() {
-    if (g_pUiManager.IsBound()) g_pUiManager->NextDue().EveryFrame();
 }
 
 void CUiBlinkImage::Pulse(float dt) {

@@ -19,7 +19,6 @@
 
 #include "engine/core/Service.h"
 #include "engine/input/ImeInput.h"
-#include "ui/NextDue.h"
 #include "ui/UiCursorHost.h"
 #include "ui/UiFont.h"
 #include "ui/UiTypes.h"
@@ -131,10 +130,6 @@ public:
     void BeginDraw();
     void EndDraw();
 
-    // When the frame's timers are next due: the application clears it as a
-    // frame begins, and each timer that counts frame time tells it.
-    CNextDue& NextDue() { return m_nextDue; }
-
     // An element that dies tells the manager, which forgets it as focus and target.
     void OnElementDestroyed(const CUiObject* element);
     bool IsDispatching() const { return m_dispatching > 0; }
@@ -176,7 +171,6 @@ private:
     int m_tooltipShow = 1;
     int m_dispatching = 0;
     std::vector<CUiWindow*> m_pendingDeletes;
-    CNextDue m_nextDue;
 };
 
 // Bound by the application for its lifetime.

@@ -12,6 +12,7 @@
 #include "ui/LayoutRecord.h"
 #include "ui/LayoutResource.h"
 #include "ui/LayoutStream.h"
+#include "ui/NextDue.h"
 #include "ui/UiControlFactory.h"
 #include "ui/UiManager.h"
 

@@ -23,6 +23,7 @@
 #include "screens/lobby/LobbySteps.h"
 #include "screens/lobby/RoomChat.h"
 #include "screens/lobby/WaitRoomScreen.h"
+#include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiButton.h"

@@ -14,6 +14,7 @@
 #include "platform/GfxDevice.h"
 #include "platform/MessageSink.h"
 #include "screens/game/PlayResources.h"
+#include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiManager.h"

@@ -32,6 +32,7 @@
 #include "screens/lobby/MarketOverlay.h"
 #include "screens/lobby/MarketWindows.h"
 #include "screens/lobby/RoomChat.h"
+#include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiButton.h"

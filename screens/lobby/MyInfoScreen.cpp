@@ -16,6 +16,7 @@
 #include "screens/lobby/HeroTooltip.h"
 #include "screens/lobby/LobbySteps.h"
 #include "screens/lobby/RoomChat.h"
+#include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiButton.h"

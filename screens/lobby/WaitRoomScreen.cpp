@@ -25,6 +25,7 @@
 #include "screens/lobby/RoomChat.h"
 #include "screens/lobby/RoomSlotView.h"
 #include "screens/lobby/WaitRoomPopup.h"
+#include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiButton.h"
