@@ -459,7 +459,10 @@ void CGameApp::FrameMove() {
         if (!box.Visible() || box.Text() != m_toldText) {
             m_toldText.clear();  // a screen took it or showed its own
         } else if (box.Result() == 1) {
+            // The answer was to this notice: a screen that asks the box
+            // itself must not take it for its own (the match would leave).
             box.HideBox();
+            box.SetResult(-1);
             m_toldText.clear();
         }
     }

@@ -3,11 +3,13 @@
 // and screenshots.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/InfoCount.h"
 #include "platform/Crash.h"
+#include "platform/File.h"
 #include "tests/app/AppFixture.h"
 #include "tests/fixtures/JpegDecode.h"
 #include "tools/SampleMap.h"
@@ -376,6 +378,31 @@ TEST_F(MainLoop, PrintScreenSavesTheLastPresentedFrame) {
     // A folder that cannot be written makes the step report it, with the cause.
     EXPECT_EQ(app->SaveScreenshot(tmp.path() + "\\NO_SUCH_FOLDER"), 0);
     EXPECT_NE(ErrorReport().Text().find("No such file or directory"), std::string::npos) << ErrorReport().Text();
+}
+
+TEST_F(MainLoop, AFailedScreenshotsBoxOnceAnsweredLeavesNoAnswerForTheScreen) {
+    MakeApp();
+    CScriptedScreen* screen = FirstScreen({});
+    // What the start-up job does: the real message box.
+    ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
+    std::error_code error;
+    std::filesystem::remove_all(platform::HostPath(app->ScreenshotFolder()), error);
+    std::vector<int> answers;
+    screen->onUpdate = [&](CScriptedScreen& s) {
+        input->SetKey(DIK_SYSRQ, s.updates == 2);
+        if (s.updates == 5) {
+            EXPECT_TRUE(app->MessageBox().Visible());
+            EXPECT_NE(app->MessageBox().Text().find("No such file or directory"), std::string::npos);
+            app->MessageBox().SetResult(1);
+        }
+        // The OK was the application's to take: a screen that asks the box
+        // itself (the match's "leave?") must not read it as its own answer.
+        if (s.updates > 5) answers.push_back(app->MessageBox().Result());
+        if (s.updates == 8) window->PostQuitMessage(0);
+    };
+    EXPECT_EQ(app->RunMessageLoop(), 1);
+    EXPECT_FALSE(app->MessageBox().Visible());
+    EXPECT_EQ(answers, std::vector<int>(3, -1));
 }
 
 TEST(ScreenshotName, FollowsTheFolderAndTheLocalTime) {
