@@ -227,6 +227,11 @@ protected:
         while (Clock::now() < end) {
             std::error_code error;
             for (const auto& entry : fs::directory_iterator(shots, error)) {
+                // Only a finished picture: the client writes it under a
+                // temporary name first, and taking that away fails its save
+                // (an error box over the screen, which eats the next click).
+                const std::string file = entry.path().filename().string();
+                if (file.rfind("QOR_", 0) != 0 || !file.ends_with(".JPG")) continue;
                 fs::rename(entry.path(), kOutput + "/" + name + ".jpg", error);
                 if (!error) return;
             }
