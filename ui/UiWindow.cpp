@@ -90,6 +90,9 @@ void CUiWindow::StartFade(float rate, int fadeIn) {
 
 void CUiWindow::AdvanceFade(float dt) {
     if (!m_fadeActive) return;
+    // Up to the frame after the end, as a screen's fade: what waits for the
+    // end looks before this frame's step.
+    NoteDueEveryFrame();
     m_fadeElapsed += dt;
     m_fadeAlpha += m_fadeRate * dt;
     if (!m_fadeIn && m_fadeAlpha <= 0.0f) {
@@ -99,7 +102,6 @@ void CUiWindow::AdvanceFade(float dt) {
         m_fadeAlpha = 1.0f;
         m_fadeActive = 0;
     }
-    if (m_fadeActive) NoteDueEveryFrame();
     for (CUiObject* child : m_children) {
         child->SetAlpha(m_fadeAlpha, true);
         child->SetTextAlpha(m_fadeAlpha);

@@ -422,6 +422,30 @@ TEST_F(WaitRoomFlow, PracticeHeroSelectShowsTheFirstHeroAtOnce) {
     EXPECT_EQ(window.ChatMode(), 0);
 }
 
+// A screen that fades out goes on to the next at the end of its fade by
+// itself: nothing else (a caret, the server, the player) wakes the loop.
+TEST_F(WaitRoomFlow, APracticeRoomFadesIntoHeroSelectAndOnToTheLoadingWithoutInput) {
+    g_pWorldObjectManager->practiceGame = 1;
+    g_pWorldObjectManager->localSlot = 0;
+    Session().room.SetMapId(1);
+    game.Accept();
+    CWaitRoomScreen* room = Room();
+    ASSERT_NE(room, nullptr) << ErrorReport().Text();
+    LetWaitsTakeTheirTime();
+    app->Ui().SetFocus(nullptr);
+    uint32_t pressed = ClockNow();
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+    CHeroSelectScreen* hero = UntilHeroPicking();
+    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+    // A fade of a second or so, not a wait for something that never comes.
+    EXPECT_LT(ClockNow() - pressed, 5000u);
+    app->Ui().SetFocus(nullptr);
+    pressed = ClockNow();
+    hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+    ASSERT_TRUE(RunUntil([&] { return s_loadings == 1; })) << ErrorReport().Text();
+    EXPECT_LT(ClockNow() - pressed, 5000u);
+}
+
 TEST_F(WaitRoomFlow, HeroSelectRefusalsAndCancel) {
     RoomSpec spec;
     spec.mapId = 1;
