@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +30,8 @@
 #include "net/SocketLayer.h"
 #include "platform/Crash.h"
 #include "platform/CrtRandom.h"
+#include "ui/NextDue.h"
 #include "ui/UiControls.h"
-#include "ui/UiEditBox.h"
 #include "platform/File.h"
 #include "platform/GfxSystem.h"
 #include "platform/JpegWriter.h"
@@ -467,7 +466,15 @@ void CGameApp::FrameMove() {
             m_toldText.clear();
         }
     }
+    // The timers that count in this frame tell anew when they are next due.
+    FrameDue().Clear();
+    const CScreen* screen = m_screens.Current();
+    const int phase = screen ? screen->Phase() : 0;
     const int result = m_screens.Update();
+    // A screen hands work to its next update through its phase (one taken
+    // while reading packets, a reconnect say): that update is due at once,
+    // not at the next input; so is a new screen's next one.
+    if (m_screens.Current() != screen || (screen && screen->Phase() != phase)) NoteDueEveryFrame();
     if (result == SCREEN_RUNNING) {
         if (m_altEnterAllowed && (m_input.KeyDown(kKeyLeftAlt) || m_input.KeyDown(kKeyRightAlt)) &&
             m_input.KeyReleased(kKeyReturn)) {
@@ -633,11 +640,10 @@ void CGameApp::TellPlayer(const std::string& text) {
 }
 
 uint32_t CGameApp::IdleWaitMs() {
-    uint32_t wait = kLongestIdleWaitMs;
-    if (const CScreen* screen = m_screens.Current()) wait = std::min(wait, screen->MsUntilChange());
-    if (const auto* edit = dynamic_cast<const CUiEditBox*>(m_ui.Focus()))
-        wait = std::min(wait, static_cast<uint32_t>(std::ceil(edit->UntilCaretChange() * 1000.0f)));
-    return wait;
+    // A press and its release that came together are read a frame apart: the
+    // release is the next frame's, not the next event's.
+    if (m_input.ChangesWaiting()) return 0;
+    return FrameDue().Ms();
 }
 
 platform::SocketHandle CGameApp::WakeSocket() const {

@@ -43,6 +43,7 @@
 #include "platform/GfxTypes.h"
 #include "platform/Ime.h"
 #include "ui/MapListEntry.h"
+#include "ui/NextDue.h"
 #include "world/ZEMMap.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
@@ -124,7 +125,9 @@ public:
     uint32_t BackBufferWidth() const override { return CZEMD3DApp::BackBufferWidth(); }
     uint32_t BackBufferHeight() const override { return CZEMD3DApp::BackBufferHeight(); }
     int TickShutdownCountdown(IChatLines* chat, float dt) override {
-        return m_shutdown.TickShutdownCountdown(chat, dt);
+        const int running = m_shutdown.TickShutdownCountdown(chat, dt);
+        if (m_shutdown.SecondsLeft() > 0.0f) NoteDueIn(m_shutdown.UntilNextStep());
+        return running;
     }
     void CloseConnection() override { m_net.Disconnect(); }
     CZEMSound* Bgm() const override { return m_bgm; }
@@ -202,12 +205,11 @@ public:
     int tutorialCancel = 0;
 
 protected:
-    // A screen at rest wakes for its focused caret's next blink, a server
-    // message (the connection's data ends the wait), and at least this often
-    // for the timers its update counts on the frame's time without telling
-    // when they are due: a tooltip's hover delay, a held scroll arrow's
-    // repeat, the room's count-down, the keep-alive.
-    static constexpr uint32_t kLongestIdleWaitMs = 100;
+    // A screen at rest wakes for input, a server message (the connection's
+    // data ends the wait), the soonest timer that counted in its frame (a
+    // caret's blink, a tooltip's hover delay, a held scroll arrow's repeat, a
+    // cool-down, the keep-alive: CNextDue), and the loop's wake event (a stop
+    // signal, a loader job's end); nothing else.
     uint32_t IdleWaitMs() override;
     platform::SocketHandle WakeSocket() const override;
 

@@ -192,10 +192,22 @@ double CpuSecondsOf(const std::string& statPath, std::string* name = nullptr) {
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+// How often a thread has given up the processor by itself so far (a sleep,
+// a wait for input or for a lock): each wake-up of a loop that sleeps
+// between frames is one.
+double VoluntarySwitchesOf(const std::string& statusPath) {
+    std::ifstream in(statusPath);
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return std::strtod(line.c_str() + key.size(), nullptr);
+    return 0;
+}
+
 // A process's CPU seconds so far: all of it (threads that ended included),
-// its main thread's, and its GL driver's rasteriser threads'.
+// its main thread's, and its GL driver's rasteriser threads'; and the main
+// thread's sleeps.
 struct CpuSplit {
-    double process = 0, mainThread = 0, glDriver = 0;
+    double process = 0, mainThread = 0, glDriver = 0, mainThreadSleeps = 0;
 };
 
 CpuSplit CpuSecondsSplit(pid_t pid) {
@@ -203,6 +215,7 @@ CpuSplit CpuSecondsSplit(pid_t pid) {
     CpuSplit split;
     split.process = CpuSecondsOf(proc + "/stat");
     split.mainThread = CpuSecondsOf(proc + "/task/" + std::to_string(pid) + "/stat");
+    split.mainThreadSleeps = VoluntarySwitchesOf(proc + "/task/" + std::to_string(pid) + "/status");
     if (DIR* tasks = ::opendir((proc + "/task").c_str())) {
         while (const dirent* task = ::readdir(tasks)) {
             if (task->d_name[0] == '.') continue;
@@ -264,7 +277,8 @@ private:
     pid_t m_xvfb = 0;
 };
 
-// The client's CPU (cores) over the seconds to come, whole and split.
+// The client's CPU (cores) over the seconds to come, whole and split, and
+// its main thread's sleeps a second.
 CpuSplit CpuShareOver(pid_t client, double seconds) {
     const CpuSplit cpu0 = CpuSecondsSplit(client);
     const Clock::time_point t0 = Clock::now();
@@ -272,13 +286,14 @@ CpuSplit CpuShareOver(pid_t client, double seconds) {
     const CpuSplit cpu1 = CpuSecondsSplit(client);
     const double wall = Since(t0);
     return {(cpu1.process - cpu0.process) / wall, (cpu1.mainThread - cpu0.mainThread) / wall,
-            (cpu1.glDriver - cpu0.glDriver) / wall};
+            (cpu1.glDriver - cpu0.glDriver) / wall, (cpu1.mainThreadSleeps - cpu0.mainThreadSleeps) / wall};
 }
 
 void SetShareCounters(benchmark::State& state, const CpuSplit& share) {
     state.counters["idle_cpu_share"] = share.process;
     state.counters["main_thread_share"] = share.mainThread;
     state.counters["gl_driver_share"] = share.glDriver;
+    state.counters["main_thread_wakes_per_second"] = share.mainThreadSleeps;
 }
 
 void BM_StartClientToFirstFrame(benchmark::State& state) {

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+
+#include "platform/WakeEvent.h"
 
 namespace platform {
 
@@ -20,6 +23,12 @@ bool CArrivalWatch::WatchAlways(int fd) {
     return m_epoll >= 0 && ::epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &e) == 0;
 }
 
+bool CArrivalWatch::WatchWake(const CWakeEvent& wake) {
+    if (!WatchAlways(wake.Fd())) return false;
+    m_wake = &wake;
+    return true;
+}
+
 bool CArrivalWatch::Wait(SocketHandle socket, uint32_t timeoutMs) {
     if (m_epoll < 0) return false;
     if (socket != m_socket && m_socket != kInvalidSocket) ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, m_socket, nullptr);
@@ -34,9 +43,18 @@ bool CArrivalWatch::Wait(SocketHandle socket, uint32_t timeoutMs) {
         if (::epoll_ctl(m_epoll, EPOLL_CTL_ADD, socket, &e) != 0 && errno != EEXIST) m_socket = kInvalidSocket;
     }
     epoll_event ready[4];
-    const int n = ::epoll_wait(m_epoll, ready, 4, static_cast<int>(timeoutMs));
+    // Longer than an int holds: until something comes.
+    const int timeout = timeoutMs > static_cast<uint32_t>(INT_MAX) ? -1 : static_cast<int>(timeoutMs);
+    const int n = ::epoll_wait(m_epoll, ready, 4, timeout);
     bool arrived = false;
-    for (int i = 0; i < n; ++i) arrived |= m_socket != kInvalidSocket && ready[i].data.fd == m_socket;
+    m_woken = false;
+    for (int i = 0; i < n; ++i) {
+        arrived |= m_socket != kInvalidSocket && ready[i].data.fd == m_socket;
+        if (m_wake && ready[i].data.fd == m_wake->Fd()) {
+            m_wake->Clear();
+            m_woken = true;
+        }
+    }
     return arrived;
 }
 

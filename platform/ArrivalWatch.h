@@ -11,6 +11,8 @@
 
 namespace platform {
 
+class CWakeEvent;
+
 class CArrivalWatch {
 public:
     CArrivalWatch();
@@ -20,14 +22,21 @@ public:
 
     // A descriptor whose waiting input always ends a wait; false when it cannot be watched.
     bool WatchAlways(int fd);
+    // A wake event that ends a wait while it is woken; the wait that it ends
+    // clears it. False when it cannot be watched.
+    bool WatchWake(const CWakeEvent& wake);
     // Waits up to timeoutMs (0: just looks) for any watched descriptor and
     // for news on socket (kInvalidSocket: none). True when data arrived on
     // the socket, or its connection ended, since the last look.
     bool Wait(SocketHandle socket, uint32_t timeoutMs);
+    // Whether the wake event ended the last wait.
+    bool Woken() const { return m_woken; }
 
 private:
     int m_epoll = -1;
     SocketHandle m_socket = kInvalidSocket;
+    const CWakeEvent* m_wake = nullptr;
+    bool m_woken = false;
 };
 
 }  // namespace platform

@@ -7,8 +7,9 @@
 
 #include <SDL.h>
 
-#include <deque>
 #include <mutex>
+
+#include "platform/InputChangeQueue.h"
 
 namespace platform {
 namespace {
@@ -169,52 +170,6 @@ int ButtonFromSdl(uint8_t button) {
             return -1;
     }
 }
-
-// Presses and releases of keys or buttons in the order they came. A read
-// takes them in order up to the first that would change a key already
-// changed by this read: a key pressed and released between two frames reads
-// as down in one frame and up in the next, and a later key never overtakes
-// an earlier one (a quick Tab still moves the focus before the next letter).
-class ChangeQueue {
-public:
-    void Add(uint8_t index, bool down) { m_changes.push_back({index, down}); }
-    void Clear() { m_changes.clear(); }
-    // Applies the changes due for one read to bytes (bit 7 = down).
-    void Apply(uint8_t* bytes, size_t count) {
-        bool changed[kKeyCount] = {};
-        // A program that stops reading does not make the queue grow without end:
-        // past the bound the oldest changes are applied at once.
-        while (m_changes.size() > kBound) {
-            Put(bytes, count, m_changes.front());
-            m_changes.pop_front();
-        }
-        while (!m_changes.empty()) {
-            const Change c = m_changes.front();
-            if (c.index >= count) {
-                m_changes.pop_front();
-                continue;
-            }
-            const bool down = (bytes[c.index] & 0x80) != 0;
-            if (down != c.down) {
-                if (changed[c.index]) break;
-                changed[c.index] = true;
-                Put(bytes, count, c);
-            }
-            m_changes.pop_front();
-        }
-    }
-
-private:
-    struct Change {
-        uint8_t index;
-        bool down;
-    };
-    static constexpr size_t kBound = 1024;
-    static void Put(uint8_t* bytes, size_t count, const Change& c) {
-        if (c.index < count) bytes[c.index] = c.down ? 0x80 : 0;
-    }
-    std::deque<Change> m_changes;
-};
 
 // What the event watch has seen of one window. Shared by the system and its
 // devices; the watch may run on whichever thread queues an event.
@@ -413,6 +368,10 @@ public:
         }
         *point = cursor;
         return true;
+    }
+    bool ChangesWaiting() override {
+        std::lock_guard lock(m_input->mutex);
+        return !m_input->keyChanges.Empty() || !m_input->buttonChanges.Empty();
     }
     void SetCursorSpace(int width, int height) override {
         m_spaceWidth = width;

@@ -196,6 +196,10 @@ public:
     // The cursor in the window's client coordinates, or in the cursor space
     // when one is set; false when unknown.
     virtual bool GetCursorPos(CursorPoint* point) = 0;
+    // Whether presses or releases came that the devices' reads have not
+    // handed out yet (a press and its release that came together are read
+    // one per frame): a loop at rest must not sleep on them.
+    virtual bool ChangesWaiting() = 0;
     // The picture drawn in the window is a back buffer of width x height
     // stretched over the client area, whatever its size (full screen on a
     // larger desktop): cursor positions are then reported in the back

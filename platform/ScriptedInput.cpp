@@ -60,12 +60,14 @@ private:
 
 class ScriptedMouse : public MouseDevice {
 public:
-    ScriptedMouse(ScriptedInput* owner, MouseState* mouse) : m_device(owner), m_mouse(mouse) {}
+    ScriptedMouse(ScriptedInput* owner, MouseState* mouse, ChangeQueue* changes)
+        : m_device(owner), m_mouse(mouse), m_changes(changes) {}
     InputResult Acquire() override { return m_device.Acquire(); }
     void Unacquire() override { m_device.Unacquire(); }
     InputResult GetState(MouseState* state) override {
         InputResult result = m_device.Check();
         if (!InputSucceeded(result)) return result;
+        m_changes->Apply(m_mouse->buttons, kMouseButtonCount);
         *state = *m_mouse;
         m_mouse->x = m_mouse->y = m_mouse->z = 0;
         return result;
@@ -74,6 +76,7 @@ public:
 private:
     ScriptedDevice m_device;
     MouseState* m_mouse;
+    ChangeQueue* m_changes;
 };
 
 }  // namespace
@@ -84,6 +87,10 @@ void ScriptedInput::SetKey(uint8_t key, bool down) { m_keyboard.keys[key] = down
 
 void ScriptedInput::SetButton(int button, bool down) {
     if (button >= 0 && button < kMouseButtonCount) m_mouse.buttons[button] = down ? 0x80 : 0;
+}
+
+void ScriptedInput::QueueButton(int button, bool down) {
+    if (button >= 0 && button < kMouseButtonCount) m_buttonChanges.Add(static_cast<uint8_t>(button), down);
 }
 
 void ScriptedInput::Move(int32_t dx, int32_t dy, int32_t dz) {
@@ -117,7 +124,7 @@ InputResult ScriptedInput::CreateKeyboard(bool exclusive, std::unique_ptr<Keyboa
 InputResult ScriptedInput::CreateMouse(std::unique_ptr<MouseDevice>* device) {
     device->reset();
     if (m_failMouse) return DIERR_GENERIC;
-    *device = std::make_unique<ScriptedMouse>(this, &m_mouse);
+    *device = std::make_unique<ScriptedMouse>(this, &m_mouse, &m_buttonChanges);
     return DI_OK;
 }
 

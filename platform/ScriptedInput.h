@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Input.h"
+#include "platform/InputChangeQueue.h"
 
 namespace platform {
 
@@ -14,6 +15,9 @@ public:
 
     void SetKey(uint8_t key, bool down);
     void SetButton(int button, bool down);
+    // A press or release that came as an event: queued, and handed out as the
+    // SDL system does (a press and its release that came together, one per read).
+    void QueueButton(int button, bool down);
     // Relative motion and wheel, handed out by the mouse's next read.
     void Move(int32_t dx, int32_t dy, int32_t dz = 0);
     // Sets the pointer over the client area; PointerLeaves takes it off the
@@ -36,12 +40,14 @@ public:
     InputResult CreateKeyboard(bool exclusive, std::unique_ptr<KeyboardDevice>* device) override;
     InputResult CreateMouse(std::unique_ptr<MouseDevice>* device) override;
     bool GetCursorPos(CursorPoint* point) override;
+    bool ChangesWaiting() override { return !m_buttonChanges.Empty(); }
 
 private:
     friend class ScriptedDevice;
 
     KeyboardState m_keyboard{};
     MouseState m_mouse{};
+    ChangeQueue m_buttonChanges;
     CursorPoint m_cursor{};
     bool m_foreground = true;
     // Bumped whenever the devices are taken away; an acquired device remembers

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ArrivalWatch.h"
+#include "platform/WakeEvent.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -72,7 +73,10 @@ public:
     SdlWindow(SDL_Window* window, bool windowed) : m_window(window), m_fullscreen(!windowed) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
+        // Without the wake event watched a stop signal could not end a wait
+        // at rest; the window then waits in slices as without X.
+        const bool wakeWatched = m_arrivals.WatchWake(LoopWake());
+        if (wakeWatched && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
             m_arrivals.WatchAlways(ConnectionNumber(info.info.x11.display)))
             m_display = info.info.x11.display;
     }
@@ -135,30 +139,26 @@ protected:
         while (SDL_PollEvent(&e)) Translate(e);
     }
     bool WaitEvents(uint32_t timeoutMs, SocketHandle wakeSocket) override {
-        if (wakeSocket == kInvalidSocket) {
-            SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs))) {
-                Translate(e);
-                PumpEvents();
-            }
-            return false;
-        }
-        // SDL's wait knows only its own events, so the X connection and the
-        // socket are waited on together here; an X event already read into
-        // Xlib's queue is not on the connection any more and ends the wait at once.
+        // SDL's wait knows only its own events, so the X connection, the
+        // socket and the loop's wake event are waited on together here. An X
+        // event already read off the connection (into Xlib's queue, or SDL's)
+        // is not on it any more and ends the wait at once.
         if (m_display) {
-            const bool arrived = XPending(m_display) == 0 && m_arrivals.Wait(wakeSocket, timeoutMs);
+            const bool queued = XPending(m_display) != 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+            const bool arrived = !queued && m_arrivals.Wait(wakeSocket, timeoutMs);
             PumpEvents();
             return arrived;
         }
-        // Without an X connection of its own: the socket waited on in short
-        // slices, SDL's events looked at between them.
+        // Without an X connection of its own (SDL's dummy and offscreen
+        // drivers) SDL's queue cannot be watched: the socket and the wake
+        // event are waited on in short slices, SDL's events looked at between them.
         const uint32_t start = SDL_GetTicks();
         for (;;) {
             const uint32_t spent = SDL_GetTicks() - start;
             const bool arrived = m_arrivals.Wait(wakeSocket, spent < timeoutMs ? std::min(timeoutMs - spent, kSliceMs) : 0);
             PumpEvents();
-            if (arrived || PendingMessages() > 0 || SDL_GetTicks() - start >= timeoutMs) return arrived;
+            if (arrived || m_arrivals.Woken() || PendingMessages() > 0 || SDL_GetTicks() - start >= timeoutMs)
+                return arrived;
         }
     }
     void ApplyCursorShown(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include "platform/WakeEvent.h"
+
 namespace platform {
 
 namespace {
@@ -14,6 +16,8 @@ struct sigaction g_oldTerm, g_oldInt;
 bool g_installed = false;
 
 volatile sig_atomic_t g_stopSignal = 0;
+// Made before the handlers are installed: a handler makes nothing.
+const CWakeEvent* g_wake = nullptr;
 
 void OnStopSignal(int signal) {
     g_stopRequested = 1;
@@ -24,6 +28,9 @@ void OnStopSignal(int signal) {
     sigemptyset(&plain.sa_mask);
     sigaction(SIGTERM, &plain, nullptr);
     sigaction(SIGINT, &plain, nullptr);
+    // The signal may land on any thread, or in a wait that starts over after
+    // it: the main loop's wait is ended through its descriptor.
+    g_wake->Wake();
 }
 
 }  // namespace
@@ -33,6 +40,7 @@ void InstallStopSignals() {
     action.sa_handler = &OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    g_wake = &LoopWake();
     g_stopRequested = 0;
     g_stopSignal = 0;
     sigaction(SIGTERM, &action, g_installed ? nullptr : &g_oldTerm);

@@ -1,6 +1,6 @@
 // SIGTERM and SIGINT (a terminal's Ctrl+C, a session's end) ask the program
-// to end as a window close would: the main loop stops at its next frame and
-// the normal clean-up runs. A second signal ends the process at once.
+// to end as a window close would: the main loop is woken (LoopWake), stops at
+// its next frame and the normal clean-up runs. A second signal ends the process at once.
 #pragma once
 
 namespace platform {

@@ -52,11 +52,6 @@ public:
     virtual void DeleteDeviceObjects() {}
     // 1 when the message was not consumed.
     virtual intptr_t MsgProc(const platform::WindowMessage&) { return 1; }
-    // Milliseconds until the screen's picture changes by itself (a model's
-    // next animation step), for a main loop that sleeps while the screen
-    // holds still; kNoChangeDue when nothing but input changes it.
-    static constexpr uint32_t kNoChangeDue = 0xFFFFFFFFu;
-    virtual uint32_t MsUntilChange() const { return kNoChangeDue; }
 
     // The start of every update: input, UI input, fade; with flags bit 0 the
     // server-shutdown count-down too.

@@ -4,6 +4,7 @@
 #include "engine/resource/ResourceManager.h"
 #include "engine/core/TextFormat.h"
 #include "platform/GfxDevice.h"
+#include "ui/NextDue.h"
 #include "ui/UiImage.h"
 #include "ui/UiManager.h"
 
@@ -51,6 +52,11 @@ void CScreenFade::Start(const UiColor& colour, int fadeOut, float rate) {
 
 void CScreenFade::Advance(float dt) {
     if (m_done) return;
+    // Every frame up to the one after the end: screens look at Done() before
+    // they advance their fade, so the update that acts on the end (the next
+    // screen, the room entered) is the frame after it, which nothing else
+    // may make due.
+    NoteDueEveryFrame();
     m_elapsed += dt;
     m_colour.a += m_rate * dt;
     if (m_rate > 0.0f && m_colour.a >= 1.0f) {

@@ -7,6 +7,7 @@
 #include "engine/input/ZEMDXInput.h"
 #include "platform/CodePage.h"
 #include "ui/LayoutStream.h"
+#include "ui/NextDue.h"
 #include "ui/UiManager.h"
 #include "ui/UiTextFit.h"
 #include "ui/UiWindow.h"
@@ -108,6 +109,7 @@ void CUiEditBox::Render() {
     if (HasFlags(UI_HIDDEN | UI_NOT_DRAWN) || !(m_textColour.a > 0.0f)) return;
     CUiObject::Render();
     if (m_caretTimer > 1.0f) m_caretTimer = 0.0f;
+    if (HasFlags(UI_FOCUS) && IsFocus()) NoteDueIn(UntilCaretChange());
     if (!m_font) return;
     const UiPoint a = GetAbsolutePos();
     const int32_t x = PixelCoord(a.x) + m_font->LeftMargin();

@@ -1,5 +1,7 @@
 #include "ui/UiFrameAnimation.h"
 
+#include "ui/NextDue.h"
+
 CUiFrameAnimation::CUiFrameAnimation() { SetFrameUv(0); }
 
 void CUiFrameAnimation::SetGrid(uint32_t columns, uint32_t rows, float frameTime) {
@@ -31,9 +33,15 @@ void CUiFrameAnimation::SetFrameUv(uint32_t frame) {
 }
 
 int CUiFrameAnimation::Advance(End end) {
-    if (!Animated() || !(m_elapsed > m_frameTime)) return 0;
-    m_elapsed = 0.0f;
+    if (!Animated()) return 0;
     const uint64_t total = static_cast<uint64_t>(SafeColumns()) * SafeRows();
+    // The next frame is due once the frame time has passed, except on a sheet
+    // that stays at its end and is there.
+    if (!(m_elapsed > m_frameTime)) {
+        if (end != END_STAY || m_frame < total) NoteDueIn(m_frameTime - m_elapsed);
+        return 0;
+    }
+    m_elapsed = 0.0f;
     if (m_frame >= total) {
         if (end == END_HIDE) return 1;
         if (end == END_STAY) return 0;
@@ -41,5 +49,6 @@ int CUiFrameAnimation::Advance(End end) {
     }
     SetFrameUv(m_frame);
     ++m_frame;
+    if (end != END_STAY || m_frame < total) NoteDueIn(m_frameTime);
     return 0;
 }

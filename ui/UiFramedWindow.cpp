@@ -5,6 +5,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/NameHash.h"
 #include "engine/input/ZEMDXInput.h"
+#include "ui/NextDue.h"
 #include "ui/UiManager.h"
 
 namespace {
@@ -98,14 +99,20 @@ CUiObject* CUiFramedWindow::ProcessInput(float dt, CZEMDXInput& input) {
     // The manager names a new target only while the pointer is over a window:
     // over the world the last one stays named, and the tip goes with the
     // pointer's leaving it.
-    if (target != m_shown || PointerLeft(*target, input)) {
+    const bool left = PointerLeft(*target, input);
+    if (target != m_shown || left) {
         m_hoverTime = 0.0f;
         m_shown = target;
         AddFlags(UI_NOT_DRAWN);
         m_shownPosition = target->GetAbsolutePos();
         m_anchorSize = target->Size();
+        // A pointer at rest on a new element gets its tip after the delay
+        // even when no input comes meanwhile.
+        if (!left && !target->Text().empty()) NoteDueIn(kTooltipDelay);
         return nullptr;
     }
+    if (HasFlags(UI_NOT_DRAWN) && !(m_hoverTime > kTooltipDelay) && !target->Text().empty())
+        NoteDueIn(kTooltipDelay - m_hoverTime);
     if (m_hoverTime > kTooltipDelay && HasFlags(UI_NOT_DRAWN)) {
         if (target->Text().empty()) return nullptr;
         m_text->SetText(target->Text());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/input/ZEMDXInput.h"
+#include "ui/NextDue.h"
 #include "ui/UiWindow.h"
 #include "ui/LayoutStream.h"
 #include "ui/UiManager.h"
@@ -212,6 +213,7 @@ void CUiListBox::DrawHint(const UiPoint& origin) {
         return;
     }
     if (g_pUiManager->DrawTimersRun()) m_hoverTime += m_dt;
+    if (!(m_hoverTime > kHintDelay)) NoteDueIn(kHintDelay - m_hoverTime);
     if (!(m_hoverTime > kHintDelay) || !m_font || !(m_textAlpha > 0.0f)) return;
     const int32_t index = ItemAtPoint(m_cursor);
     if (index < 0) return;

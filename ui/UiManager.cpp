@@ -6,6 +6,7 @@
 #include "engine/render/DeviceStates.h"
 #include "platform/GfxDevice.h"
 #include "ui/LayoutResource.h"
+#include "ui/NextDue.h"
 #include "ui/UiObject.h"
 #include "ui/UiWindow.h"
 
@@ -254,6 +255,8 @@ CUiObject* CUiManager::DispatchInput(float dt, CZEMDXInput& input) {
     CUiObject* result = r1 ? r1 : r2;
     if (r2 && m_tooltip) {
         if (m_tooltipsOn) {
+            // The tooltip takes a newly named element in the next frame's dispatch.
+            if (result && result != m_tooltipTarget) NoteDueEveryFrame();
             m_tooltipTarget = result;
             m_tooltipShowFlag = m_tooltipShow;
         } else {
@@ -408,6 +411,7 @@ void CUiManager::DrawCandidates() {
 }
 
 void CUiBlinkImage::Pulse(float dt) {
+    NoteDueEveryFrame();
     if (!falling) {
         colour.a += dt;
         if (colour.a > 1.0f) {

@@ -1,5 +1,7 @@
 #include "ui/UiScrollBar.h"
 
+#include "ui/NextDue.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -100,7 +102,9 @@ CUiObject* CUiScrollBar::ProcessInput(float dt, CZEMDXInput& input) {
             m_heldTime = 0.0f;
         } else if (arrow->HasFlags(UI_PRESSED)) {
             m_heldTime += dt;
+            // Held past the delay the arrow steps every frame.
             if (m_heldTime > kRepeatDelay) StepBy(delta);
+            NoteDueIn(kRepeatDelay - m_heldTime);
         } else {
             m_heldTime = 0.0f;
         }

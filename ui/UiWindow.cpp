@@ -12,6 +12,7 @@
 #include "ui/LayoutRecord.h"
 #include "ui/LayoutResource.h"
 #include "ui/LayoutStream.h"
+#include "ui/NextDue.h"
 #include "ui/UiControlFactory.h"
 #include "ui/UiManager.h"
 
@@ -89,6 +90,9 @@ void CUiWindow::StartFade(float rate, int fadeIn) {
 
 void CUiWindow::AdvanceFade(float dt) {
     if (!m_fadeActive) return;
+    // Up to the frame after the end, as a screen's fade: what waits for the
+    // end looks before this frame's step.
+    NoteDueEveryFrame();
     m_fadeElapsed += dt;
     m_fadeAlpha += m_fadeRate * dt;
     if (!m_fadeIn && m_fadeAlpha <= 0.0f) {

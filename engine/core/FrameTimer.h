@@ -30,6 +30,11 @@ public:
     void StopCountdown() { m_countdownOn = false; }
     bool CountdownDone() const { return m_countdownDone; }
     float CountdownElapsed() const { return m_countdownElapsed; }
+    // Seconds of dt still to count before it is done; 0 once done or when
+    // none runs. A loop that sleeps at rest wakes after that long.
+    float CountdownLeft() const {
+        return m_countdownOn && !m_countdownDone ? m_countdownLimit - m_countdownElapsed : 0.0f;
+    }
 
     // Forgets the last time: the next update starts afresh.
     void Restart() { m_started = false; }

@@ -54,6 +54,12 @@ int CShutdownCountdown::TickShutdownCountdown(IChatLines* chat, float dt) {
     return 1;
 }
 
+float CShutdownCountdown::UntilNextStep() const {
+    // Past a minute only the notice's step counts (the seconds wait for it).
+    if (m_secondsLeft > 60.0f) return m_stepTimer;
+    return m_secondsLeft < m_stepTimer ? m_secondsLeft : m_stepTimer;
+}
+
 bool CShutdownCountdown::GetNotice(std::string* text, int* x, int* y) const {
     if (m_secondsLeft <= 0.0f || !m_noticeShown) return false;
     std::string t = m_secondsLeft <= 60.0f ? SecondsText(m_secondsLeft) : MinutesText(m_secondsLeft);

@@ -33,6 +33,10 @@ public:
     // text's length so that it stands about in the middle of the top line.
     bool GetNotice(std::string* text, int* x, int* y) const;
 
+    // Seconds of ticks until the count-down next shows or tells something
+    // new (a notice's step, its end); none left: the next tick.
+    float UntilNextStep() const;
+
     float SecondsLeft() const { return m_secondsLeft; }
     float StepTimer() const { return m_stepTimer; }
     bool NoticeShown() const { return m_noticeShown; }

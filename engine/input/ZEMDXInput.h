@@ -62,6 +62,9 @@ public:
     void SetCursorSpace(int width, int height) {
         if (m_system) m_system->SetCursorSpace(width, height);
     }
+    // Presses or releases came that a later frame's update reads (see
+    // platform::InputSystem::ChangesWaiting); none before the devices exist.
+    bool ChangesWaiting() const { return m_system && m_system->ChangesWaiting(); }
     int GetTrackCursor() const { return m_trackCursor; }
     void SetTrackCursor(int track) { m_trackCursor = track; }
 

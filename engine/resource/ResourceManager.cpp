@@ -8,6 +8,7 @@
 #include "engine/core/NameHash.h"
 #include "engine/resource/TextureResource.h"
 #include "platform/File.h"
+#include "platform/WakeEvent.h"
 
 CServiceSlot<CResourceManager> g_pResourceManager{"g_pResourceManager"};
 
@@ -164,6 +165,8 @@ int CResourceManager::StartLoaderThread(CLoaderJob* job, int resume) {
         int result = job->Job();
         m_loaderExitCode.store(result, std::memory_order_release);
         m_loaderDone.store(true, std::memory_order_release);
+        // The screen that polls for the end may be asleep at rest.
+        platform::LoopWake().Wake();
     });
     if (!started) {
         // Reported, so that a screen polling for the job's end never waits for ever.

@@ -23,6 +23,7 @@
 #include "screens/lobby/LobbySteps.h"
 #include "screens/lobby/RoomChat.h"
 #include "screens/lobby/WaitRoomScreen.h"
+#include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiButton.h"
@@ -376,6 +377,8 @@ void CHeroSelectScreen::TickTimers() {
         if (m_elapsedMs < kTimeLimitMs) {
             lobby::SetLabel(m_window->LimitText(), FormatText(GetMessageText(MSG_TIME_SEC),
                                                               static_cast<int>((kTimeLimitMs - m_elapsedMs) / 1000)));
+            // The seconds shown step down when the time left passes a whole second.
+            NoteDueInMs((kTimeLimitMs - m_elapsedMs) % 1000 + 1);
         } else {
             m_timeUp = true;
             if (!m_confirmed) {
@@ -387,8 +390,11 @@ void CHeroSelectScreen::TickTimers() {
     }
     if (m_timeUp) lobby::SetLabel(m_window->LimitText(), GetMessageText(MSG_HEROSEL_SELECT_WAIT));
     m_preview.Update(Dt(), Selected() != nullptr);
+    NoteDueInMs(m_preview.MsUntilNextPicture());
     if (m_pickWait > 0) {
         m_pickWait -= Dt();
+        // The pick buttons come back once the wait is over.
+        NoteDueIn(m_pickWait);
         return;
     }
     if (!m_pickPending) {

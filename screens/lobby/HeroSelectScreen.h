@@ -49,7 +49,6 @@ public:
 
     int Update() override;
     void Render() override;
-    uint32_t MsUntilChange() const override { return m_preview.MsUntilNextPicture(); }
     int RestoreDeviceObjects() override;
     int InvalidateDeviceObjects() override;
     // 0 when the error popup is to be shown.

@@ -7,6 +7,7 @@
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
 #include "net/NetPacket.h"
+#include "ui/NextDue.h"
 
 namespace {
 constexpr uint32_t kChatWhite = 0xffffff;
@@ -34,6 +35,8 @@ int CLobbyPacketLoop::Run(CNetClient& net, CClientSession& session, float dt, IL
         m_keepAlive = kKeepAliveSeconds;
     }
     m_keepAlive -= dt;
+    // Once the timer has run out the next run sends it.
+    NoteDueIn(m_keepAlive);
     NetPacket packet;
     CFramePackets share;
     for (;;) {

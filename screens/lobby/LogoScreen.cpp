@@ -14,6 +14,7 @@
 #include "platform/GfxDevice.h"
 #include "platform/MessageSink.h"
 #include "screens/game/PlayResources.h"
+#include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiManager.h"
@@ -103,6 +104,9 @@ int CLogoScreen::Update() {
                 if (CUiMessageBox* box = g_pPlayResources->MessageBox())
                     box->SetScreenSize(static_cast<float>(host->BackBufferWidth()),
                                        static_cast<float>(host->BackBufferHeight()));
+            } else {
+                // Once faded in the logo holds still until its showing time ends.
+                NoteDueIn(m_timer.CountdownLeft());
             }
             break;
         case PHASE_OUT:

@@ -32,6 +32,7 @@
 #include "screens/lobby/MarketOverlay.h"
 #include "screens/lobby/MarketWindows.h"
 #include "screens/lobby/RoomChat.h"
+#include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiButton.h"
@@ -421,6 +422,8 @@ int CMarketScreen::SendPendingRequest() {
     }
     if (m_countdown > 0.0f) {
         m_countdown -= Dt();
+        // The request waits out the count-down, then goes.
+        NoteDueIn(m_countdown);
         return 1;
     }
     if (!m_pendingId) return 0;

@@ -16,6 +16,7 @@
 #include "screens/lobby/HeroTooltip.h"
 #include "screens/lobby/LobbySteps.h"
 #include "screens/lobby/RoomChat.h"
+#include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiButton.h"
@@ -257,6 +258,7 @@ void CMyInfoScreen::UpdatePage() {
     CMyInfoWindow& w = *m_window;
     lobby::SelectCursor(lobby::kNormalCursor);
     m_preview.Update(Dt(), false);
+    NoteDueInMs(m_preview.MsUntilNextPicture());
     if (host->Ui().Focus() == w.ChatEdit() && lobby::EnterPressed()) {
         // The page's chat is only shown here; slash commands go out through the chat layer.
         // The own line in white; one the word filter drops stays in the edit.

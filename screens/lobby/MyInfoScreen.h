@@ -100,7 +100,6 @@ public:
     ~CMyInfoScreen() override;
     int Update() override;
     void Render() override;
-    uint32_t MsUntilChange() const override { return m_preview.MsUntilNextPicture(); }
     int RestoreDeviceObjects() override;
     int InvalidateDeviceObjects() override;
 

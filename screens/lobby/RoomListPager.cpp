@@ -1,5 +1,7 @@
 #include "screens/lobby/RoomListPager.h"
 
+#include "ui/NextDue.h"
+
 int CRoomListPager::Move(int step) {
     if (!PageButtonsEnabled()) return 0;
     int& page = m_pages[m_kind == ROOM_LIST_WAITING ? 1 : 0];
@@ -21,4 +23,7 @@ int CRoomListPager::SwitchKind(uint16_t kind) {
 void CRoomListPager::Tick(float dt) {
     if (m_pageCoolDown > 0.0f) m_pageCoolDown -= dt;
     if (m_kindCoolDown > 0.0f) m_kindCoolDown -= dt;
+    // The buttons a cool-down holds disabled come back when it runs out.
+    if (m_pageCoolDown > 0.0f) NoteDueIn(m_pageCoolDown);
+    if (m_kindCoolDown > 0.0f) NoteDueIn(m_kindCoolDown);
 }

@@ -25,6 +25,7 @@
 #include "screens/lobby/RoomChat.h"
 #include "screens/lobby/RoomSlotView.h"
 #include "screens/lobby/WaitRoomPopup.h"
+#include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiButton.h"
@@ -370,8 +371,10 @@ void CWaitRoomScreen::SendChat() {
 void CWaitRoomScreen::TickTimers() {
     if (!m_window) return;
     const float dt = Dt();
+    // A cool-down that runs out enables its controls again.
     auto count = [dt](float& timer) {
         if (timer > 0) timer -= dt;
+        if (timer > 0) NoteDueIn(timer);
         return timer <= 0;
     };
     CUiButton* team = m_window->ChangeTeamButton();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -41,6 +42,10 @@ public:
     std::vector<bool> waitsEndedAtOnce;
     // Runs as a wait at rest begins (a server's message sent into it).
     std::function<void()> onWait;
+    // When set, the time of every sleep, and of every wait at rest that
+    // nothing ends at once, passes on the test's clock as it would in a real
+    // sleep (see AppFixture::LetWaitsTakeTheirTime).
+    std::function<void(uint32_t ms)> passTime;
     int CountSleeps(uint32_t ms) const {
         int n = 0;
         for (uint32_t s : sleeps) n += s == ms;
@@ -48,11 +53,16 @@ public:
     }
 
 protected:
-    void Sleep(uint32_t ms) override { sleeps.push_back(ms); }
+    void Sleep(uint32_t ms) override {
+        sleeps.push_back(ms);
+        if (passTime) passTime(ms);
+    }
     void WaitForInput(uint32_t ms) override {
         inputWaits.push_back(ms);
         if (onWait) onWait();
-        waitsEndedAtOnce.push_back(Window() && Window()->WaitForMessage(0, WakeSocket()));
+        const bool atOnce = Window() && Window()->WaitForMessage(0, WakeSocket());
+        waitsEndedAtOnce.push_back(atOnce);
+        if (passTime && !atOnce) passTime(ms);
     }
 };
 
@@ -147,6 +157,27 @@ protected:
         platform::SetMessageHook(nullptr);
         platform::SetClockSource(nullptr);
         platform::SetWorkingFolder(m_oldFolder);
+    }
+
+    // From here on the loop's sleeps and its waits at rest take their time on
+    // the stepped clock, so a test counts the loop's wake-ups per second of
+    // that clock and sees what its timers do while it sleeps.
+    // A wait with nothing due (until the next input) takes an hour.
+    void LetWaitsTakeTheirTime() {
+        app->passTime = [](uint32_t ms) { s_now.fetch_add(std::min(ms, kHourMs)); };
+    }
+    static constexpr uint32_t kHourMs = 3600000;
+    static uint32_t ClockNow() { return s_now.load(); }
+    // Runs the loop over `ms` of the stepped clock (at most maxSteps steps):
+    // the steps it took, each one wake-up of the loop.
+    int StepsOver(uint32_t ms, int maxSteps = 100000) {
+        const uint32_t end = s_now.load() + ms;
+        int steps = 0;
+        while (static_cast<int32_t>(s_now.load() - end) < 0 && steps < maxSteps) {
+            app->RenderStep();
+            ++steps;
+        }
+        return steps;
     }
 
     // The game folder the client starts in: the sample one unless a test needs other data.

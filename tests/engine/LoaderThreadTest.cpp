@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <atomic>
 #include <chrono>
@@ -7,6 +8,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/resource/ResourceManager.h"
+#include "platform/WakeEvent.h"
 #include "tests/fixtures/TempFolder.h"
 
 namespace {
@@ -66,6 +68,28 @@ TEST(LoaderThread, JobResultComesBackWhileTheMainThreadPolls) {
     EXPECT_EQ(rm.LoaderExitCode(), 42);
     EXPECT_EQ(rm.WaitLoaderThread(CResourceManager::kInfinite), 1);
     EXPECT_EQ(rm.WaitLoaderThread(CResourceManager::kInfinite), 1);  // nothing left to wait for
+}
+
+// The screen that polls for the job's end may be asleep at rest: the end
+// wakes the main loop's wait, and only the end does.
+TEST(LoaderThread, TheJobsEndWakesTheMainLoop) {
+    LoaderFixture f;
+    CBound<CResourceManager> rm(f.tmp.path());
+    const platform::CWakeEvent& wake = platform::LoopWake();
+    auto woken = [&] {
+        pollfd p{wake.Fd(), POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    };
+    CGatedJob job(3);
+    ASSERT_EQ(rm.StartLoaderThread(&job, 1), 1);
+    while (!job.started.load()) std::this_thread::sleep_for(1ms);
+    wake.Clear();
+    EXPECT_FALSE(woken()) << "the job has not ended";
+    job.finish.store(true);
+    // The thread wakes the loop after it marks the job done, and before it ends.
+    EXPECT_EQ(rm.WaitLoaderThread(CResourceManager::kInfinite), 1);
+    EXPECT_TRUE(woken());
+    wake.Clear();
 }
 
 TEST(LoaderThread, ASecondStartWaitsForTheFirstJob) {

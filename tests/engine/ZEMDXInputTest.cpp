@@ -167,6 +167,7 @@ TEST(ZEMDXInput, CreateInputReleasesEarlierDevicesAndReportsFailures) {
             return to->CreateMouse(d);
         }
         bool GetCursorPos(platform::CursorPoint* p) override { return to->GetCursorPos(p); }
+        bool ChangesWaiting() override { return to->ChangesWaiting(); }
     };
     ASSERT_EQ(input.CreateInput(std::make_unique<Forward>(&first), 1), 1);
     EXPECT_TRUE(first.KeyboardExclusive());

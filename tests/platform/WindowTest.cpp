@@ -6,10 +6,14 @@
 
 #include "tests/fixtures/ScopedEnv.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <thread>
+
+#include "platform/WakeEvent.h"
 
 using namespace platform;
 
@@ -126,4 +130,22 @@ TEST(WindowWait, DataOnTheWakeSocketEndsTheWait) {
         ::close(ends[0]);
         ::close(ends[1]);
     }
+}
+
+// On SDL's dummy driver, whose queue cannot be watched, the wait in slices
+// still ends for the loop's wake event from another thread, and clears it.
+TEST(WindowWait, TheLoopsWakeEventEndsTheDummyDriversWait) {
+    ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    std::string error;
+    std::unique_ptr<CWindow> sdl = CreateSdlWindow("-Morvane-", 1024, 768, true, false, &error);
+    ASSERT_NE(sdl, nullptr) << error;
+    WindowMessage m;
+    while (sdl->PeekMessage(&m, true)) {
+    }
+    std::thread other([] { LoopWake().Wake(); });
+    // Far longer than a test step: a wait that ran its course leaves the event woken.
+    sdl->WaitForMessage(30000);
+    other.join();
+    pollfd wake{LoopWake().Fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&wake, 1, 0), 0) << "the wait ran its course";
 }

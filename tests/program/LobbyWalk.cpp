@@ -7,6 +7,7 @@
 
 #include "net/ServerAddress.h"
 #include "tests/fixtures/TestTime.h"
+#include "tests/program/FailureEvidence.h"
 #include "tests/program/XProbe.h"
 #include "tests/program/XdoInput.h"
 #include "tools/LoginLayouts.h"
@@ -74,6 +75,7 @@ bool CLobbyWalk::WaitForScreen(const std::string& name, const std::vector<PixelP
              << p.rgb << std::dec;
     seen << "\nthe window watched: 0x" << std::hex << m_window << std::dec << "; " << m_x.DescribeWindows();
     LookAt(name + "-failed");
+    seen << "\n" << KeepFailureEvidence(m_x, m_window, name);
     return Fail(seen.str());
 }
 

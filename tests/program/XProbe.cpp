@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -13,6 +14,20 @@ Display* D(void* p) { return static_cast<Display*>(p); }
 // gone fails, and the probe just tries again (Xlib's own handler would end
 // the test program).
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// The pixels of a rectangle of a drawable, rows top to bottom, as 0xRRGGBB; empty when unreadable.
+std::vector<uint32_t> ImagePixels(Display* display, Window drawable, int x, int y, int width, int height) {
+    XImage* image = XGetImage(display, drawable, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<uint32_t> pixels;
+    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels.push_back(static_cast<uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF));
+    XDestroyImage(image);
+    return pixels;
+}
 }  // namespace
 
 XProbe::XProbe() : m_display(XOpenDisplay(nullptr)) { XSetErrorHandler(&IgnoreXError); }
@@ -96,16 +111,36 @@ std::vector<uint32_t> XProbe::Pixels(unsigned long window, int x, int y, int wid
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > attributes.width ||
         y + height > attributes.height)
         return {};
-    XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
-    if (!image) return {};
-    std::vector<uint32_t> pixels;
-    pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column)
-            pixels.push_back(static_cast<uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF));
-    XDestroyImage(image);
+    return ImagePixels(display, window, x, y, width, height);
+}
+
+std::vector<uint32_t> XProbe::ScreenPixels(int* width, int* height) {
+    *width = *height = 0;
+    if (!m_display) return {};
+    Display* display = D(m_display);
+    const int w = DisplayWidth(display, DefaultScreen(display));
+    const int h = DisplayHeight(display, DefaultScreen(display));
+    std::vector<uint32_t> pixels = ImagePixels(display, DefaultRootWindow(display), 0, 0, w, h);
+    if (pixels.empty()) return {};
+    *width = w;
+    *height = h;
     return pixels;
+}
+
+int XProbe::WindowPid(unsigned long window) {
+    if (!m_display) return 0;
+    Display* display = D(m_display);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int pid = 0;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1 && data)
+        pid = static_cast<int>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return pid;
 }
 
 bool XProbe::ScreenSize(int* width, int* height) {

@@ -27,6 +27,11 @@ public:
     // True when the X pointer shows a picture: some pixel of the cursor image
     // is not clear (a hidden pointer is a clear image, 1 x 1 under SDL).
     bool PointerVisible();
+    // The whole X screen, rows top to bottom, as 0xRRGGBB, and its size;
+    // empty when it cannot be read.
+    std::vector<uint32_t> ScreenPixels(int* width, int* height);
+    // The process that owns the window by its _NET_WM_PID (SDL sets it), or 0.
+    int WindowPid(unsigned long window);
     // The size of the X screen, and of a window; false when unknown.
     bool ScreenSize(int* width, int* height);
     bool WindowSize(unsigned long window, int* width, int* height);

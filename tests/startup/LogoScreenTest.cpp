@@ -148,6 +148,26 @@ TEST_F(LogoScreen, TwoLogosTheStartUpJobThenTheLoginScreen) {
     EXPECT_EQ(app->Resources().Cache(RES_LAYOUT)->Count(), 0u);
 }
 
+// Between its fade-in and the end of its showing time each logo holds still
+// and nothing else comes to wake the loop: its sleep at rest ends when the
+// showing time does, so the login screen follows the logos in their own time.
+TEST_F(LogoScreen, TheLoopAtRestWakesWhenEachLogosShowingEnds) {
+    CWatchedLogo* logo = Start();
+    ASSERT_NE(logo, nullptr);
+    logo->after = [](CWatchedLogo& s) { WaitForTheJob(s); };
+    LetWaitsTakeTheirTime();
+    const uint32_t start = ClockNow();
+    EXPECT_EQ(app->RunMessageLoop(), 1);
+    EXPECT_EQ(login.made, 1);
+    ASSERT_FALSE(app->inputWaits.empty()) << "no logo held still";
+    for (uint32_t wait : app->inputWaits)
+        EXPECT_LE(wait, static_cast<uint32_t>(CLogoScreen::kShowSeconds * 1000) + 1) << "a wait past the showing time";
+    // Each of the two logos: its showing time, then its fade-out; a frame's
+    // clock readings on top.
+    const double logos = 2 * (CLogoScreen::kShowSeconds + 1.0 / CLogoScreen::kOutRate);
+    EXPECT_LE(ClockNow() - start, static_cast<uint32_t>(logos * 1000 * 1.5));
+}
+
 // The device is lost in the middle of a fade, while the logo's picture is
 // held: the screen lets it go, the reset goes through, and the
 // fade goes on from a picture drawn anew.

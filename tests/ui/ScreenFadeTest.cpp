@@ -1,5 +1,6 @@
 #include "tests/ui/UiFixture.h"
 
+#include "ui/NextDue.h"
 #include "ui/ScreenFade.h"
 
 TEST(ScreenFade, StartAndAdvanceBoundaries) {
@@ -62,4 +63,26 @@ TEST(ScreenFade, ItemLevelFrame) {
     ASSERT_EQ(f.font1.drawn.size(), 1u);
     EXPECT_EQ(f.font1.drawn[0].text, "+12");
     EXPECT_EQ(f.font1.drawn[0].x, 100 + 32 - 21 - 3);
+}
+
+// A covering fade's last steps can look alike (its colour is kept in eight
+// bits): the frame that ends it may show what the one before showed, and an
+// idle loop keeps such a frame and sleeps. The update after the end, where a
+// screen acts on Done() (the next screen), must still be due.
+TEST(ScreenFade, TheFrameAfterTheEndIsDueEvenWhenTheEndLooksLikeTheStepBefore) {
+    UiFixture f;
+    CScreenFade fade;
+    fade.SetUp(0, 0, 1024, 768, nullptr);
+    fade.Start({0, 0, 0, 0}, 0, 1.0f);
+    fade.Advance(0.999f);
+    const uint32_t before = fade.Vertices()[0].color;
+    FrameDue().Clear();
+    fade.Advance(0.016f);
+    ASSERT_EQ(fade.Done(), 1);
+    ASSERT_EQ(fade.Vertices()[0].color, before);
+    EXPECT_EQ(FrameDue().Ms(), 0u);
+    // Done, it asks for nothing more.
+    FrameDue().Clear();
+    fade.Advance(0.016f);
+    EXPECT_EQ(FrameDue().Ms(), CNextDue::kNothingDue);
 }

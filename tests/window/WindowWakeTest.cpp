@@ -1,13 +1,19 @@
 // The real window's wait at rest (under the test's own Xvfb) ends when data
 // arrives on the socket it is given, as it ends for the window's events: a
 // server's message is read at once rather than at the wait's end. Each
-// arrival ends one wait; data left unread does not end the next.
+// arrival ends one wait; data left unread does not end the next. The loop's
+// wake event ends it too.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <thread>
+
+#include "platform/StopSignals.h"
+#include "platform/WakeEvent.h"
 
 #include "tests/window/RealWindowFixture.h"
 
@@ -64,4 +70,22 @@ TEST_F(WindowWake, DataOnTheSocketEndsTheWaitAndNothingElseDoes) {
     ::close(pair.ends[1]);
     pair.ends[1] = -1;
     EXPECT_TRUE(window.WaitForMessage(kLongWaitMs, pair.ends[0]));
+}
+
+// A stop signal taken on another thread (the loader's, a driver's) ends the
+// wait at rest through the loop's wake event, which that wait then clears;
+// otherwise the wait would run its course with the event still woken.
+TEST_F(WindowWake, AStopSignalOnAnotherThreadEndsTheWait) {
+    ASSERT_NO_FATAL_FAILURE(OpenDevice(320, 240, false));
+    CWindow& window = Window();
+    WindowMessage m;
+    while (window.PeekMessage(&m, true)) {
+    }
+    StopSignalsInstalled stopSignals;
+    std::thread other([] { ::raise(SIGTERM); });
+    window.WaitForMessage(kLongWaitMs, kInvalidSocket);
+    other.join();
+    EXPECT_TRUE(StopRequested());
+    pollfd wake{LoopWake().Fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&wake, 1, 0), 0) << "the wait ran its course: the wake event was not watched";
 }

@@ -2,6 +2,8 @@
 // entry and the return, the room list, chat, making and joining rooms, the
 // page and list-kind buttons, leaving for each next screen, the tutorial
 // question, and refused or hostile answers.
+#include <cstdio>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "screens/lobby/LobbyWindow.h"
 #include "screens/lobby/MakeRoomWindow.h"
 #include "screens/lobby/QuickJoinWindow.h"
+#include "screens/lobby/RoomListPager.h"
 #include "screens/lobby/RoomPasswordWindow.h"
 #include "screens/lobby/WaitRoomScreen.h"
 #include "screens/lobby/WaitRoomWindow.h"
@@ -40,8 +43,10 @@
 #include "ui/UiCheckButton.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiFont.h"
+#include "ui/UiFramedWindow.h"
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
+#include "ui/UiScrollBar.h"
 #include "ui/UiStatic.h"
 #include "world/GameDataRegistry.h"
 #include "world/ScriptManager.h"
@@ -215,11 +220,7 @@ TEST_F(LobbyScreenFlow, KoreanChatGoesOutAndRelayedLinesShow) {
 TEST_F(LobbyScreenFlow, AnIdleLobbyPresentsOnlyWhatArrivesAndItsCaretBlinks) {
     Enter();
     CLobbyWindow& w = *Lobby()->Window();
-    auto stepWithoutPresent = [&] {
-        const uint64_t presents = app->PresentCount();
-        app->RenderStep();
-        return app->PresentCount() == presents;
-    };
+    auto stepWithoutPresent = [&] { return StepWithoutPresent(); };
     ASSERT_TRUE(RunUntil(stepWithoutPresent));
     // Up to the next keep-alive, its answer and some frames after it.
     int presented = 0;
@@ -263,6 +264,107 @@ TEST_F(LobbyScreenFlow, AnIdleLobbyPresentsOnlyWhatArrivesAndItsCaretBlinks) {
     while (idleFrames < 1000 && stepWithoutPresent()) ++idleFrames;
     EXPECT_LT(idleFrames, 1000) << "the caret never blinked";
     EXPECT_GT(idleFrames, 5) << "frames between two blinks are not presented";
+    NoFailures();
+}
+
+// The lobby at rest sleeps until its next timer is due, not a tenth of a
+// second at a time: over a minute of the clock it wakes about once a second
+// at most, and the keep-alive still goes out every ten seconds. Each timer
+// that counts frame time on an idle lobby does what it did without input
+// coming: a resting pointer's tooltip shows after its delay, a held scroll
+// arrow repeats, the page buttons come back after their cool-down; each
+// within a frame of its time, in a few wake-ups.
+TEST_F(LobbyScreenFlow, AnIdleLobbySleepsUntilItsNextTimerAndEachTimerStillFires) {
+    Enter();
+    CLobbyWindow& w = *Lobby()->Window();
+    for (int i = 0; i < 30; ++i) game.Send(PK_LOBBY_CHAT, LobbyChatPayload("Other", "line " + std::to_string(i)));
+    ASSERT_TRUE(game.WaitIdle());
+    ASSERT_TRUE(RunUntil([&] { return w.ChatList()->ItemCount() >= 30; }));
+    ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
+    LetWaitsTakeTheirTime();
+
+    // A minute at rest: the keep-alives go out ten seconds apart, and the
+    // loop wakes for them and little else.
+    std::vector<uint32_t> keptAliveAt;
+    float timer = Lobby()->PacketLoop().KeepAliveTimer();
+    const uint32_t start = ClockNow();
+    int steps = 0;
+    while (ClockNow() - start < 60000 && steps < 10000) {
+        app->RenderStep();
+        ++steps;
+        const float now = Lobby()->PacketLoop().KeepAliveTimer();
+        if (now > timer) keptAliveAt.push_back(ClockNow());
+        timer = now;
+    }
+    const double seconds = (ClockNow() - start) / 1000.0;
+    std::printf("[ idle lobby ] %d wake-ups in %.1f s of the clock: %.2f a second\n", steps, seconds, steps / seconds);
+    EXPECT_LE(steps / seconds, 2.0) << "the lobby woke more often than its timers need";
+    ASSERT_GE(keptAliveAt.size(), 5u);
+    for (size_t i = 1; i < keptAliveAt.size(); ++i) {
+        // The other threads' readings step the clock too, between a frame's
+        // reading and the test's.
+        EXPECT_NEAR(static_cast<double>(keptAliveAt[i] - keptAliveAt[i - 1]), 10000.0, 250.0) << "keep-alive " << i;
+    }
+    ASSERT_TRUE(RunUntil([&] { return Count(PK_LOBBY_USER_LIST_REQUEST) >= static_cast<int>(keptAliveAt.size()); }));
+
+    CUiButton* makeRoom = w.CommandButton(CLobbyWindow::CMD_MAKEROOM);
+    CUiScrollBar& scroll = w.ChatList()->ScrollBar();
+    auto pointAt = [&](CUiObject& control) {
+        const UiPoint at = control.GetAbsolutePos();
+        input->SetCursor(static_cast<int32_t>(at.x + control.Size().x / 2),
+                         static_cast<int32_t>(at.y + control.Size().y / 2));
+    };
+    uint32_t scrolledFrom = 0;
+    const struct {
+        const char* name;
+        std::function<void()> arrange;  // the steps that start the timer, then no input
+        std::function<bool()> fired;
+        uint32_t dueMs;  // at most, from the arranged steps on
+    } cases[] = {
+        {"a tooltip after the pointer rests on a button",
+         [&] {
+             makeRoom->SetText("Make a room");
+             pointAt(*makeRoom);
+             app->RenderStep();
+         },
+         [&] { return app->Ui().Tooltip() && !app->Ui().Tooltip()->HasFlags(UI_NOT_DRAWN); },
+         static_cast<uint32_t>(CUiFramedWindow::kTooltipDelay * 1000)},
+        {"a held scroll arrow repeats",
+         [&] {
+             scrolledFrom = scroll.Position();
+             pointAt(scroll.DownArrow());
+             app->RenderStep();
+             input->SetButton(0, true);
+             app->RenderStep();
+         },
+         [&] { return scroll.Position() >= scrolledFrom + 2; },
+         static_cast<uint32_t>(CUiScrollBar::kRepeatDelay * 1000)},
+        {"the page buttons come back after their cool-down",
+         [&] {
+             input->SetButton(0, false);
+             input->SetCursor(2, 2);
+             app->RenderStep();
+             w.PressCommand(CLobbyWindow::CMD_NEXT);
+             ASSERT_TRUE(RunUntil([&] { return w.CommandButton(CLobbyWindow::CMD_NEXT)->HasFlags(UI_DISABLED); }));
+         },
+         [&] { return !w.CommandButton(CLobbyWindow::CMD_NEXT)->HasFlags(UI_DISABLED); },
+         static_cast<uint32_t>(CRoomListPager::kCoolDown * 1000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const uint32_t arranged = ClockNow();
+        int wakes = 0;
+        while (!c.fired() && wakes < 100) {
+            app->RenderStep();
+            ++wakes;
+        }
+        EXPECT_TRUE(c.fired());
+        // A frame that presents reads the stepped clock several times: about
+        // a tenth of a second of it.
+        EXPECT_LE(ClockNow() - arranged, c.dueMs + 150) << "it waited for a later wake-up";
+        EXPECT_LE(wakes, 8) << "it woke at a pace of its own";
+    }
     NoFailures();
 }
 

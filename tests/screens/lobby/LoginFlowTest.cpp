@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "commands/GameCommandManager.h"
@@ -234,6 +235,85 @@ TEST_F(LoginFlow, RefusedPasswordIsNotRetriedWithinTwoMinutes) {
     Tap(DIK_ESCAPE);
     // After any other error the id box has the focus.
     EXPECT_EQ(app->Ui().Focus(), screen->Window()->IdEdit());
+}
+
+// The login screen at rest wakes for its caret's blinks and nothing else:
+// each half second a frame is shown and the loop then sleeps to the next
+// blink, where a tenth-of-a-second cap woke it ten times a second.
+TEST_F(LoginFlow, AnIdleLoginScreenWakesOnlyForItsCaretsBlinks) {
+    CLoginScreen* screen = ShowLogin("", "");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return app->Ui().Focus() == screen->Window()->IdEdit(); }));
+    ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
+    LetWaitsTakeTheirTime();
+    const uint64_t presents = app->PresentCount();
+    const uint32_t start = ClockNow();
+    const int steps = StepsOver(30000);
+    const double seconds = (ClockNow() - start) / 1000.0;
+    const double blinks = static_cast<double>(app->PresentCount() - presents);
+    std::printf("[ idle login ] %d wake-ups in %.1f s of the clock: %.2f a second, %.2f blinks a second\n", steps,
+                seconds, steps / seconds, blinks / seconds);
+    EXPECT_NEAR(blinks / seconds, 2.0, 0.2) << "the caret blinks twice a second";
+    EXPECT_LE(steps / seconds, 4.5);
+}
+
+// A press and its release that come together (a quick click) are read a
+// frame apart. A click on the focused id box changes nothing on the screen,
+// so the frame that reads the press keeps its picture; the loop at rest
+// does not sleep on the release, which would wait for the caret's next blink.
+TEST_F(LoginFlow, AQuickClickAtRestIsReadWithoutWaitingForTheNextTimer) {
+    CLoginScreen* screen = ShowLogin("", "");
+    ASSERT_NE(screen, nullptr);
+    CUiEditBox* id = screen->Window()->IdEdit();
+    ASSERT_TRUE(RunUntil([&] { return app->Ui().Focus() == id; }));
+    const UiPoint at = id->GetAbsolutePos();
+    input->SetCursor(static_cast<int32_t>(at.x + id->Size().x / 2), static_cast<int32_t>(at.y + id->Size().y / 2));
+    ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
+    LetWaitsTakeTheirTime();
+    const size_t waits = app->inputWaits.size();
+    input->QueueButton(0, true);
+    input->QueueButton(0, false);
+    app->RenderStep();
+    ASSERT_TRUE(input->ChangesWaiting()) << "the press and the release were read in one frame";
+    EXPECT_EQ(app->inputWaits.size(), waits) << "the loop slept with the release unread";
+    app->RenderStep();
+    EXPECT_FALSE(input->ChangesWaiting()) << "the release was not read in the next frame";
+    EXPECT_EQ(app->Ui().Focus(), id);
+}
+
+// The connect screen takes its reconnect phase while it reads the login
+// server's account message and works it in its next update: that update
+// comes at once, not after a wait at rest for input that never comes.
+TEST_F(LoginFlow, APhaseTakenWhileReadingPacketsIsWorkedWithoutAWaitAtRest) {
+    login.Accept()
+        .SendAuthKey(0x11223344u)
+        .ExpectLogin(nullptr)
+        .SendResult(PK_LOGIN_RESULT, 1, 0, 8)
+        .SendAuthKey(0x55667788u)
+        .ExpectEnterServer(nullptr);
+    game.Accept().SendAuthKey(0x01020304u).ExpectEnterServer(nullptr);
+    CLoginScreen* screen = ShowLogin("player", "secret");
+    ASSERT_NE(screen, nullptr);
+    Tap(DIK_RETURN);
+    CConnectScreen* connect = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (connect = CurrentAs<CConnectScreen>()) != nullptr; }));
+    ASSERT_TRUE(login.WaitIdle());
+    // Held back until the screen is at rest.
+    ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
+    ASSERT_EQ(connect->Phase(), CConnectScreen::PHASE_LOGIN_SERVER);
+    login.Send(PK_ACCOUNT_INFO, AccountInfoPayload("127.0.0.1"));
+    ASSERT_TRUE(login.WaitIdle());
+    const size_t waits = app->inputWaits.size();
+    for (int i = 0; i < 10 && connect->Phase() != CConnectScreen::PHASE_GAME_SERVER; ++i) {
+        app->RenderStep();
+        if (connect->Phase() == CConnectScreen::PHASE_RECONNECT) {
+            EXPECT_EQ(app->inputWaits.size(), waits);
+        }
+    }
+    EXPECT_EQ(connect->Phase(), CConnectScreen::PHASE_GAME_SERVER);
+    EXPECT_EQ(app->inputWaits.size(), waits) << "the reconnect waited for input at rest";
+    ASSERT_TRUE(RunUntil([&] { return game.WaitIdle(0); }));
+    FailuresEmpty(game);
 }
 
 TEST_F(LoginFlow, ShortIdShowsItsTextAndSendsNothing) {

@@ -1,6 +1,7 @@
 // The waiting room and hero select on the real client loop against the fake
 // game server: a room from 1007, chat, start, a hero pick and the loading
 // screen; the room's rules for guests and practice rooms; refused answers.
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/ErrorReport.h"
@@ -421,6 +422,30 @@ TEST_F(WaitRoomFlow, PracticeHeroSelectShowsTheFirstHeroAtOnce) {
     EXPECT_EQ(window.ChatMode(), 0);
 }
 
+// A screen that fades out goes on to the next at the end of its fade by
+// itself: nothing else (a caret, the server, the player) wakes the loop.
+TEST_F(WaitRoomFlow, APracticeRoomFadesIntoHeroSelectAndOnToTheLoadingWithoutInput) {
+    g_pWorldObjectManager->practiceGame = 1;
+    g_pWorldObjectManager->localSlot = 0;
+    Session().room.SetMapId(1);
+    game.Accept();
+    CWaitRoomScreen* room = Room();
+    ASSERT_NE(room, nullptr) << ErrorReport().Text();
+    LetWaitsTakeTheirTime();
+    app->Ui().SetFocus(nullptr);
+    uint32_t pressed = ClockNow();
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+    CHeroSelectScreen* hero = UntilHeroPicking();
+    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+    // A fade of a second or so, not a wait for something that never comes.
+    EXPECT_LT(ClockNow() - pressed, 5000u);
+    app->Ui().SetFocus(nullptr);
+    pressed = ClockNow();
+    hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+    ASSERT_TRUE(RunUntil([&] { return s_loadings == 1; })) << ErrorReport().Text();
+    EXPECT_LT(ClockNow() - pressed, 5000u);
+}
+
 TEST_F(WaitRoomFlow, HeroSelectRefusalsAndCancel) {
     RoomSpec spec;
     spec.mapId = 1;
@@ -583,4 +608,45 @@ TEST_F(WaitRoomFlow, MarketButtonLeadsToTheMarket) {
     EXPECT_TRUE(Session().wentToMarket);
     EXPECT_EQ(s_lobbies, 0);
     EXPECT_TRUE(game.Received().empty());
+}
+
+// The room at rest sleeps until its next timer: its ready check, held
+// disabled by the cool-down of a guest's ready toggle, comes back within a
+// frame of the cool-down without input coming and without waking in between;
+// then the room wakes only for the focused chat's caret (if any) and the
+// server.
+TEST_F(WaitRoomFlow, AnIdleRoomSleepsUntilItsCoolDownEndsAndThenForItsCaret) {
+    RoomSpec spec;
+    spec.mapId = 1;
+    spec.Seat(0, "host").Seat(6, "me");
+    game.Accept().Send(PK_ROOM_INFO, RoomInfoPayload(spec)).Expect(PK_ROOM_READY_TOGGLE).Send(PK_ROOM_READY_TOGGLE);
+    CWaitRoomScreen* room = Room();
+    ASSERT_NE(room, nullptr);
+    CWaitRoomWindow& w = *room->Window();
+    ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
+    LetWaitsTakeTheirTime();
+    const uint32_t pressed = ClockNow();
+    w.PressCommand(CWaitRoomWindow::CMD_START);
+    app->RenderStep();
+    ASSERT_TRUE(w.StartCheck()->HasFlags(UI_DISABLED));
+    int wakes = 0;
+    while (w.StartCheck()->HasFlags(UI_DISABLED) && wakes < 100) {
+        app->RenderStep();
+        ++wakes;
+    }
+    EXPECT_FALSE(w.StartCheck()->HasFlags(UI_DISABLED));
+    EXPECT_LE(ClockNow() - pressed, static_cast<uint32_t>(CWaitRoomScreen::kStartCoolDown * 1000) + 150);
+    EXPECT_LE(wakes, 8);
+    ASSERT_TRUE(game.WaitIdle());
+
+    ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
+    const uint32_t start = ClockNow();
+    const int steps = StepsOver(30000);
+    const double seconds = (ClockNow() - start) / 1000.0;
+    const bool caret = dynamic_cast<CUiEditBox*>(app->Ui().Focus()) != nullptr;
+    std::printf("[ idle room ] %d wake-ups in %.1f s of the clock: %.2f a second (%s)\n", steps, seconds,
+                steps / seconds, caret ? "a caret blinks" : "no caret");
+    // A blink is a frame shown and a wait: four wake-ups a second.
+    EXPECT_LE(steps / seconds, caret ? 4.5 : 1.5);
+    NoFailures();
 }

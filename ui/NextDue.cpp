@@ -1,0 +1,6 @@
+#include "ui/NextDue.h"
+
+CNextDue& FrameDue() {
+    static CNextDue due;
+    return due;
+}
