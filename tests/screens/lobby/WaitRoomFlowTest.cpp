@@ -90,6 +90,12 @@ protected:
         }));
         return room;
     }
+    // What a practice room on the sample map needs, the player in its first slot.
+    void MakePracticeRoom() {
+        g_pWorldObjectManager->practiceGame = 1;
+        g_pWorldObjectManager->localSlot = 0;
+        Session().room.SetMapId(1);
+    }
     void NoFailures() {
         for (const std::string& f : game.Failures()) ADD_FAILURE() << f;
     }
@@ -351,9 +357,7 @@ TEST_F(WaitRoomFlow, HostileRoomRecordIsShownSafely) {
 }
 
 TEST_F(WaitRoomFlow, PracticeRoomRunsLocallyAndLeavesWithOneNotice) {
-    g_pWorldObjectManager->practiceGame = 1;
-    g_pWorldObjectManager->localSlot = 0;
-    Session().room.SetMapId(1);
+    MakePracticeRoom();
     std::vector<uint8_t> notice;
     game.Accept().Expect(PK_PRACTICE_ROOM_LEAVE, [&](const FakePacket& p) { notice = p.payload; });
     CWaitRoomScreen* room = Room();
@@ -378,9 +382,7 @@ TEST_F(WaitRoomFlow, PracticeRoomRunsLocallyAndLeavesWithOneNotice) {
 // A practice match's hero select starts on the tab's first hero, its
 // model already in the preview: a click on that hero changes nothing.
 TEST_F(WaitRoomFlow, PracticeHeroSelectShowsTheFirstHeroAtOnce) {
-    g_pWorldObjectManager->practiceGame = 1;
-    g_pWorldObjectManager->localSlot = 0;
-    Session().room.SetMapId(1);
+    MakePracticeRoom();
     game.Accept();
     CWaitRoomScreen* room = Room();
     ASSERT_NE(room, nullptr) << ErrorReport().Text();
@@ -425,9 +427,7 @@ TEST_F(WaitRoomFlow, PracticeHeroSelectShowsTheFirstHeroAtOnce) {
 // A screen that fades out goes on to the next at the end of its fade by
 // itself: nothing else (a caret, the server, the player) wakes the loop.
 TEST_F(WaitRoomFlow, APracticeRoomFadesIntoHeroSelectAndOnToTheLoadingWithoutInput) {
-    g_pWorldObjectManager->practiceGame = 1;
-    g_pWorldObjectManager->localSlot = 0;
-    Session().room.SetMapId(1);
+    MakePracticeRoom();
     game.Accept();
     CWaitRoomScreen* room = Room();
     ASSERT_NE(room, nullptr) << ErrorReport().Text();
