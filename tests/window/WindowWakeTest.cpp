@@ -37,14 +37,21 @@ struct SocketPair {
 constexpr uint32_t kLongWaitMs = 30000;
 }  // namespace
 
-class WindowWake : public RealWindowFixture {};
+class WindowWake : public RealWindowFixture {
+protected:
+    // A small window whose first messages (mapping, focus) are read, so that
+    // a wait starts with nothing waiting.
+    void OpenQuietWindow() {
+        ASSERT_NO_FATAL_FAILURE(OpenDevice(320, 240, false));
+        WindowMessage m;
+        while (Window().PeekMessage(&m, true)) {
+        }
+    }
+};
 
 TEST_F(WindowWake, DataOnTheSocketEndsTheWaitAndNothingElseDoes) {
-    ASSERT_NO_FATAL_FAILURE(OpenDevice(320, 240, false));
+    ASSERT_NO_FATAL_FAILURE(OpenQuietWindow());
     CWindow& window = Window();
-    WindowMessage m;
-    while (window.PeekMessage(&m, true)) {
-    }
     SocketPair pair;
     ASSERT_GE(pair.ends[0], 0);
 
@@ -76,11 +83,8 @@ TEST_F(WindowWake, DataOnTheSocketEndsTheWaitAndNothingElseDoes) {
 // wait at rest through the loop's wake event, which that wait then clears;
 // otherwise the wait would run its course with the event still woken.
 TEST_F(WindowWake, AStopSignalOnAnotherThreadEndsTheWait) {
-    ASSERT_NO_FATAL_FAILURE(OpenDevice(320, 240, false));
+    ASSERT_NO_FATAL_FAILURE(OpenQuietWindow());
     CWindow& window = Window();
-    WindowMessage m;
-    while (window.PeekMessage(&m, true)) {
-    }
     StopSignalsInstalled stopSignals;
     std::thread other([] { ::raise(SIGTERM); });
     window.WaitForMessage(kLongWaitMs, kInvalidSocket);
