@@ -1,40 +1,27 @@
 #include "world/FootprintGrid.h"
 
-void CFootprintGrid::Square::Cover(const Entry& e) {
-    x0 = std::min(x0, e.x);
-    z0 = std::min(z0, e.z);
-    x1 = std::max(x1, e.x);
-    z1 = std::max(z1, e.z);
-}
-
-void CFootprintGrid::Square::Tighten() {
-    x0 = z0 = kNone;
-    x1 = z1 = -kNone;
-    for (const Entry& e : entries) Cover(e);
-}
-
 void CFootprintGrid::Build(float width, float depth, float side) {
-    m_squares.clear();
-    m_outside.clear();
-    m_largestReach = 0;
     m_columns = m_rows = 0;
-    if (!(width > 0 && width < 1e9f) || !(depth > 0 && depth < 1e9f) || !(side > 0)) return;
-    // However large the map says it is, the squares stay few enough to keep.
-    constexpr float kMostAcross = 512;
-    m_side = std::max(side, std::max(width, depth) / kMostAcross);
-    m_width = width;
-    m_depth = depth;
-    m_columns = std::max(static_cast<int32_t>(std::ceil(width / m_side)), 1);
-    m_rows = std::max(static_cast<int32_t>(std::ceil(depth / m_side)), 1);
-    m_squares.resize(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows));
+    m_width = m_depth = 0;
+    if (width > 0 && width < 1e9f && depth > 0 && depth < 1e9f && side > 0) {
+        // However large the map says it is, the squares stay few enough to keep.
+        constexpr float kMostAcross = 512;
+        m_side = std::max(side, std::max(width, depth) / kMostAcross);
+        m_width = width;
+        m_depth = depth;
+        m_columns = std::max(static_cast<int32_t>(std::ceil(width / m_side)), 1);
+        m_rows = std::max(static_cast<int32_t>(std::ceil(depth / m_side)), 1);
+    }
+    m_first.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows) + 1, -1);
+    m_filed.clear();
+    m_firstFree = -1;
+    m_largestReach = 0;
 }
 
 void CFootprintGrid::Clear() {
-    for (Square& s : m_squares) {
-        s.entries.clear();
-        s.Tighten();
-    }
-    m_outside.clear();
+    std::fill(m_first.begin(), m_first.end(), -1);
+    m_filed.clear();
+    m_firstFree = -1;
     m_largestReach = 0;
 }
 
@@ -48,53 +35,65 @@ int32_t CFootprintGrid::Row(float z) const {
     return r >= 1.0f ? static_cast<int32_t>(std::min(r, static_cast<float>(m_rows - 1))) : 0;
 }
 
-CFootprintGrid::Square* CFootprintGrid::SquareOf(float x, float z) {
-    if (m_squares.empty() || !(x >= 0 && x < m_width && z >= 0 && z < m_depth)) return nullptr;
-    return &m_squares[Index(Column(x), Row(z))];
+uint32_t CFootprintGrid::SquareOf(float x, float z) const {
+    if (m_columns == 0 || !(x >= 0 && x < m_width && z >= 0 && z < m_depth))
+        return static_cast<uint32_t>(m_first.size() - 1);
+    return static_cast<uint32_t>(Index(Column(x), Row(z)));
 }
 
-void CFootprintGrid::Add(const Entry& entry) {
+void CFootprintGrid::Link(uint32_t slot, uint32_t square) {
+    Filed& f = m_filed[slot];
+    f.square = square;
+    f.previous = -1;
+    f.next = m_first[square];
+    if (f.next >= 0) m_filed[static_cast<size_t>(f.next)].previous = static_cast<int32_t>(slot);
+    m_first[square] = static_cast<int32_t>(slot);
+}
+
+void CFootprintGrid::Unlink(uint32_t slot) {
+    const Filed& f = m_filed[slot];
+    if (f.previous >= 0)
+        m_filed[static_cast<size_t>(f.previous)].next = f.next;
+    else
+        m_first[f.square] = f.next;
+    if (f.next >= 0) m_filed[static_cast<size_t>(f.next)].previous = f.previous;
+}
+
+uint32_t CFootprintGrid::Add(const Entry& entry) {
     m_largestReach = std::max(m_largestReach, entry.reach);
-    Square* s = SquareOf(entry.x, entry.z);
-    if (!s) {
-        m_outside.push_back(entry);
-        return;
+    uint32_t slot;
+    if (m_firstFree >= 0) {
+        slot = static_cast<uint32_t>(m_firstFree);
+        m_firstFree = m_filed[slot].next;
+    } else {
+        slot = static_cast<uint32_t>(m_filed.size());
+        m_filed.emplace_back();
     }
-    s->entries.push_back(entry);
-    s->Cover(entry);
+    m_filed[slot].entry = entry;
+    Link(slot, SquareOf(entry.x, entry.z));
+    return slot;
 }
 
-void CFootprintGrid::Erase(std::vector<Entry>& entries, const Entry& entry) {
-    // A square's entries are in no order: the last one takes the place.
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (Same(entries[i], entry)) {
-            entries[i] = entries.back();
-            entries.pop_back();
-            return;
-        }
+void CFootprintGrid::Remove(uint32_t slot) {
+    if (slot >= m_filed.size() || m_filed[slot].square == kFree) return;
+    Unlink(slot);
+    Filed& f = m_filed[slot];
+    f.entry = Entry{};
+    f.square = kFree;
+    f.next = m_firstFree;
+    m_firstFree = static_cast<int32_t>(slot);
 }
 
-void CFootprintGrid::Remove(const Entry& entry, float x, float z) {
-    Square* s = SquareOf(x, z);
-    if (!s) {
-        Erase(m_outside, entry);
-        return;
+void CFootprintGrid::Move(uint32_t slot, float x, float z, float reach) {
+    if (slot >= m_filed.size() || m_filed[slot].square == kFree) return;
+    Filed& f = m_filed[slot];
+    const uint32_t square = SquareOf(x, z);
+    if (square != f.square) {
+        Unlink(slot);
+        Link(slot, square);
     }
-    Erase(s->entries, entry);
-    s->Tighten();
-}
-
-void CFootprintGrid::Update(float x, float z, const Entry& moved) {
-    Square* from = SquareOf(x, z);
-    if (from && from == SquareOf(moved.x, moved.z)) {
-        for (Entry& e : from->entries)
-            if (Same(e, moved)) {
-                e = moved;
-                from->Cover(moved);
-                m_largestReach = std::max(m_largestReach, moved.reach);
-                return;
-            }
-    }
-    Remove(moved, x, z);
-    Add(moved);
+    f.entry.x = x;
+    f.entry.z = z;
+    f.entry.reach = reach;
+    m_largestReach = std::max(m_largestReach, reach);
 }

@@ -5,6 +5,13 @@
 // farther square can hold anything nearer, instead of reading the whole leaf.
 // The tree decides what a question finds and in which order: each entry
 // carries its leaf and its place in that leaf's list.
+//
+// Every object of a match moves every step, and most moves stay within their
+// square: an entry keeps one slot of a single pool for as long as it is
+// filed, which the tree keeps beside its footprint, so that such a move
+// rewrites the slot and touches nothing else. A square is only the first slot
+// of a list linked through the pool: an empty square costs a question four
+// bytes to pass over.
 #pragma once
 
 #include <algorithm>
@@ -29,24 +36,26 @@ public:
     void Build(float width, float depth, float side);
     void Clear();
 
-    void Add(const Entry& entry);
-    // The entry of the object in the leaf, filed where its centre stood at
-    // (x, z), is taken out, or given the new footprint.
-    void Remove(const Entry& entry, float x, float z);
-    void Update(float x, float z, const Entry& moved);
+    // Files the entry; the slot names it until it is removed.
+    uint32_t Add(const Entry& entry);
+    void Remove(uint32_t slot);
+    // The entry of the slot stands at a new footprint; its object, leaf and
+    // place in the walk stay.
+    void Move(uint32_t slot, float x, float z, float reach);
 
     // The largest reach of any entry filed so far (not lowered on removal).
     float LargestReach() const { return m_largestReach; }
 
     // Calls look(entry) for every entry whose centre may lie within *within
     // of (x, z): the squares ring by ring outwards from the point's own, each
-    // square passed over whose centres all lie farther. look may lower
-    // *within as it goes (its nearest so far); an entry at exactly *within is
-    // still shown, so that a tie can be decided by the caller.
+    // centre passed over that lies farther. look may lower *within as it goes
+    // (its nearest so far); an entry at exactly *within is still shown, so
+    // that a tie can be decided by the caller.
     template <class Look>
     void Around(float x, float z, const float* within, Look&& look) const {
-        for (const Entry& e : m_outside) look(e);
-        if (m_squares.empty()) return;
+        for (int32_t s = m_first.back(); s >= 0; s = m_filed[static_cast<size_t>(s)].next)
+            look(m_filed[static_cast<size_t>(s)].entry);
+        if (m_columns == 0) return;
         const int32_t cx = Column(x), cz = Row(z);
         const int32_t rings = std::max(std::max(cx, m_columns - 1 - cx), std::max(cz, m_rows - 1 - cz));
         for (int32_t k = 0; k <= rings; ++k) {
@@ -57,7 +66,7 @@ public:
                 if (r < 0 || r >= m_rows) continue;
                 const bool edgeRow = r == cz - k || r == cz + k;
                 for (int32_t c = cx - k; c <= cx + k; c += edgeRow ? 1 : 2 * k) {
-                    if (c >= 0 && c < m_columns) LookIn(m_squares[Index(c, r)], x, z, within, look);
+                    if (c >= 0 && c < m_columns) LookIn(m_first[Index(c, r)], x, z, within, look);
                     if (k == 0) break;
                 }
             }
@@ -65,39 +74,38 @@ public:
     }
 
 private:
-    struct Square {
-        std::vector<Entry> entries;
-        // A box that the centres lie within; inverted while empty.
-        float x0 = kNone, z0 = kNone, x1 = -kNone, z1 = -kNone;
-        void Cover(const Entry& e);
-        void Tighten();
+    struct Filed {
+        Entry entry;
+        int32_t next = -1, previous = -1;  // the square's list, or the free slots' (next alone)
+        uint32_t square = kFree;           // the index of its list's head in m_first
     };
-    static constexpr float kNone = 3.0e38f;
+    static constexpr uint32_t kFree = UINT32_MAX;
 
     template <class Look>
-    static void LookIn(const Square& s, float x, float z, const float* within, Look& look) {
-        if (s.entries.empty()) return;
-        // How far the box lies off the point, written as the callers measure
-        // a distance, so that no centre in the box can measure less.
-        const float dx = std::max(std::max(s.x0 - x, x - s.x1), 0.0f);
-        const float dz = std::max(std::max(s.z0 - z, z - s.z1), 0.0f);
-        if (std::sqrt(dx * dx + dz * dz) > *within) return;
-        for (const Entry& e : s.entries) look(e);
+    void LookIn(int32_t s, float x, float z, const float* within, Look& look) const {
+        for (; s >= 0; s = m_filed[static_cast<size_t>(s)].next) {
+            const Entry& e = m_filed[static_cast<size_t>(s)].entry;
+            // Measured as the callers measure a distance, so that a centre
+            // passed over can measure no less.
+            const float dx = x - e.x, dz = z - e.z;
+            if (!(std::sqrt(dx * dx + dz * dz) > *within)) look(e);
+        }
     }
     int32_t Column(float x) const;
     int32_t Row(float z) const;
     size_t Index(int32_t column, int32_t row) const {
         return static_cast<size_t>(row) * static_cast<size_t>(m_columns) + static_cast<size_t>(column);
     }
-    // The square of a centre, null when it lies off the ground.
-    Square* SquareOf(float x, float z);
-    static void Erase(std::vector<Entry>& entries, const Entry& entry);
-    static bool Same(const Entry& a, const Entry& b) {
-        return a.object == b.object && a.row == b.row && a.column == b.column;
-    }
+    // The index in m_first of a centre's square: the last one when it lies off the ground.
+    uint32_t SquareOf(float x, float z) const;
+    void Link(uint32_t slot, uint32_t square);
+    void Unlink(uint32_t slot);
 
-    std::vector<Square> m_squares;
-    std::vector<Entry> m_outside;
+    // The first slot of each square's list, -1 while empty, then that of the
+    // centres off the ground.
+    std::vector<int32_t> m_first = std::vector<int32_t>(1, -1);
+    std::vector<Filed> m_filed;
+    int32_t m_firstFree = -1;
     int32_t m_columns = 0, m_rows = 0;
     float m_side = 1, m_width = 0, m_depth = 0;
     float m_largestReach = 0;

@@ -153,8 +153,12 @@ int32_t CSpatialTree::LeafAt(int32_t row, int32_t column) const {
 }
 
 CSpatialTree::Footprint CSpatialTree::FootprintOf(CSceneObject& object) {
-    return {object.position.x, object.position.z, object.bounds.ScaledHalfDepth(), 0,
-            AsWorldObject(&object)};
+    Footprint footprint;
+    footprint.x = object.position.x;
+    footprint.z = object.position.z;
+    footprint.reach = object.bounds.ScaledHalfDepth();
+    footprint.object = AsWorldObject(&object);
+    return footprint;
 }
 
 size_t CSpatialTree::IndexIn(int32_t leaf, const CSceneObject& object) const {
@@ -237,7 +241,7 @@ void CSpatialTree::Insert(CSceneObject* object) {
         Cell& cell = CellOfLeaf(leaves[i]);
         cell.footprints.push_back(footprint);
         cell.Cover(footprint);
-        if (footprint.object) m_grid.Add(GridEntry(footprint, leaves[i]));
+        if (footprint.object) cell.footprints.back().gridSlot = m_grid.Add(GridEntry(footprint, leaves[i]));
     }
     std::copy(leaves, leaves + 4, object->treeLeaves);
     ++m_objectCount;
@@ -268,7 +272,7 @@ void CSpatialTree::Unlink(CSceneObject& object) {
                 node.objects.erase(node.objects.begin() + static_cast<std::ptrdiff_t>(at));
                 Cell& cell = CellOfLeaf(leaf);
                 const Footprint& gone = cell.footprints[at];
-                if (gone.object) m_grid.Remove(GridEntry(gone, leaf), gone.x, gone.z);
+                if (gone.object) m_grid.Remove(gone.gridSlot);
                 cell.footprints.erase(cell.footprints.begin() + static_cast<std::ptrdiff_t>(at));
                 cell.CoverReaches();
                 held = true;
@@ -299,17 +303,20 @@ void CSpatialTree::Move(CSceneObject* object) {
     footprint.order = object->treeOrder;
     for (int i = 0; i < found; ++i) {
         Node& node = m_nodes[static_cast<size_t>(leaves[i])];
+        Cell& cell = CellOfLeaf(leaves[i]);
         size_t at = IndexIn(leaves[i], *object);
-        if (at == node.objects.size()) {  // the object's own leaf fields were not the tree's
+        // The object's own leaf fields were not the tree's, or it is no longer
+        // the kind of object that the grid files.
+        if (at == node.objects.size() || cell.footprints[at].object != footprint.object) {
             Unlink(*object);
             Insert(object);
             return;
         }
-        Cell& cell = CellOfLeaf(leaves[i]);
-        const Footprint was = cell.footprints[at];
-        cell.footprints[at] = footprint;
+        Footprint& kept = cell.footprints[at];
+        footprint.gridSlot = kept.gridSlot;
+        kept = footprint;
         cell.Cover(footprint);
-        if (footprint.object) m_grid.Update(was.x, was.z, GridEntry(footprint, leaves[i]));
+        if (footprint.object) m_grid.Move(footprint.gridSlot, footprint.x, footprint.z, footprint.reach);
     }
     object->flags |= SO_PLACED;
 }

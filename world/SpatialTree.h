@@ -119,7 +119,8 @@ private:
     // the tree last placed it, with the object when it is a world object.
     struct Footprint {
         float x = 0, z = 0, reach = 0;
-        uint32_t shared = 0;  // held by more than one leaf
+        uint32_t shared : 1 = 0;     // held by more than one leaf
+        uint32_t gridSlot : 31 = 0;  // a world object's entry in the footprint grid
         CWorldObject* object = nullptr;
         uint64_t order = 0;  // the object's tree order: rises along a leaf's list
     };
