@@ -11,6 +11,7 @@ void CFootprintGrid::Build(float width, float depth, float side) {
         m_depth = depth;
         m_columns = std::max(static_cast<int32_t>(std::ceil(width / m_side)), 1);
         m_rows = std::max(static_cast<int32_t>(std::ceil(depth / m_side)), 1);
+        m_slack = (std::max(width, depth) + m_side) * 1e-5f;
     }
     m_first.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows) + 1, -1);
     m_filed.clear();

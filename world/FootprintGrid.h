@@ -65,8 +65,10 @@ public:
             for (int32_t r = cz - k; r <= cz + k; ++r) {
                 if (r < 0 || r >= m_rows) continue;
                 const bool edgeRow = r == cz - k || r == cz + k;
+                const float gz = Gap(r, z);
                 for (int32_t c = cx - k; c <= cx + k; c += edgeRow ? 1 : 2 * k) {
-                    if (c >= 0 && c < m_columns) LookIn(m_first[Index(c, r)], x, z, within, look);
+                    if (c >= 0 && c < m_columns && !Beyond(Gap(c, x), gz, *within))
+                        LookIn(m_first[Index(c, r)], x, z, within, look);
                     if (k == 0) break;
                 }
             }
@@ -81,14 +83,23 @@ private:
     };
     static constexpr uint32_t kFree = UINT32_MAX;
 
+    // How far any centre filed in line i of the squares lies at least from
+    // `at` along that axis, less more than filing and this can round.
+    float Gap(int32_t i, float at) const {
+        const float below = static_cast<float>(i) * m_side - at, above = at - static_cast<float>(i + 1) * m_side;
+        return std::max(std::max(below, above) - m_slack, 0.0f);
+    }
+    // Whatever lies (dx, dz) or farther away measures more than `within`
+    // however a caller rounds the root: compared squared, with a margin well
+    // above the rounding of the squares and the products.
+    static bool Beyond(float dx, float dz, float within) {
+        return dx * dx + dz * dz > within * within * 1.0001f;
+    }
     template <class Look>
     void LookIn(int32_t s, float x, float z, const float* within, Look& look) const {
         for (; s >= 0; s = m_filed[static_cast<size_t>(s)].next) {
             const Entry& e = m_filed[static_cast<size_t>(s)].entry;
-            // Measured as the callers measure a distance, so that a centre
-            // passed over can measure no less.
-            const float dx = x - e.x, dz = z - e.z;
-            if (!(std::sqrt(dx * dx + dz * dz) > *within)) look(e);
+            if (!Beyond(x - e.x, z - e.z, *within)) look(e);
         }
     }
     int32_t Column(float x) const;
@@ -108,5 +119,6 @@ private:
     int32_t m_firstFree = -1;
     int32_t m_columns = 0, m_rows = 0;
     float m_side = 1, m_width = 0, m_depth = 0;
+    float m_slack = 0;  // the rounding of a square's edge, and of a centre filed beside it
     float m_largestReach = 0;
 };
