@@ -83,11 +83,14 @@ private:
     };
     static constexpr uint32_t kFree = UINT32_MAX;
 
-    // How far any centre filed in line i of the squares lies at least from
-    // `at` along that axis, less more than filing and this can round.
+    // How far along that axis any centre filed in line i of the squares
+    // lies at least from `at`, as a caller's difference measures it: the
+    // line's edges are widened by more than filing can round, and the
+    // difference to an edge rounds no larger than that to a centre beyond it.
     float Gap(int32_t i, float at) const {
-        const float below = static_cast<float>(i) * m_side - at, above = at - static_cast<float>(i + 1) * m_side;
-        return std::max(std::max(below, above) - m_slack, 0.0f);
+        const float low = static_cast<float>(i) * m_side - m_slack;
+        const float high = static_cast<float>(i + 1) * m_side + m_slack;
+        return std::max(std::max(low - at, at - high), 0.0f);
     }
     // Whatever lies (dx, dz) or farther away measures more than `within`
     // however a caller rounds the root: compared squared, with a margin well
