@@ -324,7 +324,8 @@ int CLoadingScreen::Update() {
             SetPhase(PHASE_FADE_OUT);
             break;
         case PHASE_FADE_OUT:
-            if (m_fade.Done()) return PushPlayScreen();
+            // The play screen's first frame would send what the feed has not.
+            if (m_fade.Done() && (m_uploads.Done() || m_heldFrames++ >= kMaxHeldFrames)) return PushPlayScreen();
             break;
         default:
             break;
