@@ -242,6 +242,18 @@ TEST(UiFramedWindow, TooltipAfterAThirdOfASecondOnATextedElement) {
     ASSERT_TRUE(tip->Drawn());
     EXPECT_EQ(tip->TextStatic()->GetText(), "Hello");
     EXPECT_FLOAT_EQ(tip->Size().x, 8 + 35 + 10 + 8);
+    // The element's text changes under the resting pointer (an item spent):
+    // the tip shows the new text, and goes when the text does.
+    named->SetText("Hello again");
+    run(120, 115, 0.1f);
+    ASSERT_TRUE(tip->Drawn());
+    EXPECT_EQ(tip->TextStatic()->GetText(), "Hello again");
+    named->SetText("");
+    run(120, 115, 0.1f);
+    EXPECT_FALSE(tip->Drawn());
+    named->SetText("Hello");
+    run(120, 115, 0.1f);
+    EXPECT_TRUE(tip->Drawn());
     run(120, 155, 0.1f);  // another element: hidden once the manager names it
     EXPECT_FALSE(tip->Drawn());
     run(120, 155, 0.5f);  // no text: stays hidden

@@ -18,6 +18,7 @@
 #include "screens/game/PlayScreen.h"
 #include "tests/window/SampleMatchWindow.h"
 #include "ui/UiButton.h"
+#include "ui/UiFramedWindow.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/Unit.h"
@@ -118,6 +119,37 @@ TEST_P(PlayItemWindow, ACarriedItemShowsAtThePointerOverThePanelAndTheShop) {
     }
     // Still carried: the looks changed nothing.
     EXPECT_EQ(play->InputMode(), CPlayScreen::INPUT_ITEM);
+}
+
+// The pointer rests on the potion in the hero's first item place and its tip
+// shows; a click drinks it, and the tip goes with it instead of standing
+// over the empty place.
+TEST_P(PlayItemWindow, APotionsTipGoesWhenThePotionUnderThePointerIsDrunk) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr) << ErrorReport().Text();
+    CUnit* hero = PlaceHero(Vec3(160, 0, 160));
+    ASSERT_NE(hero, nullptr);
+    play->Selection().selected = {hero->id};
+    CInventoryItem* potion =
+        g_pWorldObjectManager->CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
+    ASSERT_NE(potion, nullptr);
+    hero->SetInventoryItem(0, potion);
+    play->RefreshHud();
+    CUiButton& place = *play->MainPanel()->item[0];
+    auto* tip = dynamic_cast<CUiFramedWindow*>(app->Ui().Tooltip());
+    ASSERT_NE(tip, nullptr);
+
+    const UiPoint m = Middle(place);
+    input->SetCursor(static_cast<int32_t>(m.x), static_cast<int32_t>(m.y));
+    ASSERT_TRUE(RunUntil([&] { return tip->Drawn(); }, 60)) << "no tip over the potion";
+    EXPECT_EQ(tip->ShownElement(), &place);
+    EXPECT_FALSE(tip->TextStatic()->GetText().empty());
+
+    ClickOn(0, place);
+    ASSERT_TRUE(RunUntil([&] { return hero->Item(0) == nullptr; }, 300)) << "the potion was not drunk";
+    Frames(3);
+    EXPECT_TRUE(place.Text().empty());
+    EXPECT_FALSE(tip->Drawn()) << "the tip still reads: " << tip->TextStatic()->GetText();
 }
 
 // The Light's first place and the Darkness's first place.
