@@ -37,6 +37,7 @@
 #include "tests/servers/FakeGameServer.h"
 #include "tests/fixtures/TestTime.h"
 #include "ui/FatalErrorScreen.h"
+#include "ui/NextDue.h"
 #include "world/MapScenario.h"
 #include "world/WorldObjectManager.h"
 #include "tools/SampleGameData.h"
@@ -277,7 +278,7 @@ protected:
         // sent, weighed as the feed weighs it.
         std::vector<uint64_t> waiting;
         uint64_t firstPlayFrame = 0, ahead = 0;
-        bool heldBeforeHandOver = false;
+        bool heldBeforeHandOver = false, nextAtOnce = true;
         auto playing = [&] { return dynamic_cast<CPlayScreen*>(app->Screens().Current()) != nullptr; };
         int frame = 0;
         while (!playing() && !app->IsQuitting() && frame++ < 10000) {
@@ -290,6 +291,9 @@ protected:
             if (playing()) {
                 firstPlayFrame = sent;
             } else {
+                // A loop at rest sleeps until input when nothing is due: the
+                // hand-over must come without the player's touch.
+                if (frame > spaceFrame + 1) nextAtOnce = nextAtOnce && FrameDue().Ms() == 0;
                 ahead += sent;
                 waiting.push_back(sent + CTextureUploadFeed::kTexelsPerImage * (device->TextureUploads() - images));
             }
@@ -302,6 +306,7 @@ protected:
         EXPECT_LE(heaviestFrame, std::max(CTextureUploadFeed::kTexelsPerFrame, heaviest));
         EXPECT_LE(3 * heaviestFrame, std::accumulate(waiting.begin(), waiting.end(), uint64_t{0}));
         EXPECT_TRUE(heldBeforeHandOver);
+        EXPECT_TRUE(nextAtOnce) << "a frame of the hand-over waited for input";
         // What the first frame still sends is its own (its windows' pictures,
         // its texts shown for the first time), no longer the match's
         // textures besides: before, it sent both.
