@@ -84,6 +84,12 @@ GfxResult CGfxRecordingDevice::DoStretchRect(CGfxSurface*, const GfxRect& from, 
     return GFX_OK;
 }
 
+bool CGfxRecordingDevice::Holds(const CGfxTexture* texture) const {
+    if (!texture || texture->IsRenderTarget()) return true;
+    const auto* mark = dynamic_cast<const SentMark*>(texture->GetNative());
+    return mark && mark->device == m_serial && mark->version == texture->GetVersion();
+}
+
 bool CGfxRecordingDevice::SendTexture(CGfxTexture* texture) {
     // A render target is made on the device and drawn into there: nothing goes up.
     if (!texture || texture->IsRenderTarget()) return false;

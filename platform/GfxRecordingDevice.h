@@ -34,6 +34,8 @@ public:
     // of it. Counted with logging off too.
     uint64_t TextureUploads() const { return m_textureUploads; }
     uint64_t UploadedTexels() const { return m_uploadedTexels; }
+    // Whether the device holds the texture as it is: its next draw sends nothing.
+    bool Holds(const CGfxTexture* texture) const;
     uint32_t PresentCount() const { return m_presents; }
     // The next n resets fail with GFXERR_DEVICELOST after passing the checks.
     void FailNextResets(uint32_t n) { m_failResets = n; }

@@ -4,20 +4,22 @@
 #include "engine/resource/TextureResource.h"
 #include "platform/GfxDevice.h"
 
-namespace {
-uint64_t Texels(const platform::CGfxTexture& texture) {
-    uint64_t texels = 0;
+uint64_t CTextureUploadFeed::Weight(const platform::CGfxTexture& texture) {
+    uint64_t weight = 0;
     for (uint32_t l = 0; l < texture.GetLevelCount(); ++l)
-        texels += static_cast<uint64_t>(texture.GetLevelWidth(l)) * texture.GetLevelHeight(l);
-    return texels;
+        weight += static_cast<uint64_t>(texture.GetLevelWidth(l)) * texture.GetLevelHeight(l) + kTexelsPerImage;
+    return weight;
 }
-}  // namespace
 
 uint32_t CTextureUploadFeed::Step(CResourceManager& resources, platform::CGfxDevice& device) {
+    if (m_done) return 0;
     CResourceCache* cache = resources.Cache(RES_TEXTURE);
-    if (m_done || !cache) return 0;
+    if (!cache) {
+        m_done = true;
+        return 0;
+    }
     uint32_t sent = 0;
-    uint64_t texels = 0;
+    uint64_t spent = 0;
     bool stopped = false;
     // Each frame walks from the start: those sent already cost a look each,
     // and a texture changed since is sent again, as its draw would.
@@ -25,7 +27,7 @@ uint32_t CTextureUploadFeed::Step(CResourceManager& resources, platform::CGfxDev
         CTextureResource* texture = AsTexture(&resource);
         platform::CGfxTexture* t = texture ? texture->Texture() : nullptr;
         if (!t) return true;
-        if (texels > 0 && texels + Texels(*t) > kTexelsPerFrame) {
+        if (spent > 0 && spent + Weight(*t) > kTexelsPerFrame) {
             // The share is spent, unless the device holds this one already:
             // what is left is known only by asking on the next frame.
             stopped = true;
@@ -39,7 +41,7 @@ uint32_t CTextureUploadFeed::Step(CResourceManager& resources, platform::CGfxDev
         }
         if (went) {
             ++sent;
-            texels += Texels(*t);
+            spent += Weight(*t);
         }
         return true;
     });

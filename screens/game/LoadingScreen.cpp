@@ -28,6 +28,7 @@
 #include "screens/game/LoadingMessages.h"
 #include "screens/game/LoadingWindow.h"
 #include "screens/game/PlayResources.h"
+#include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiEditBox.h"
@@ -324,7 +325,8 @@ int CLoadingScreen::Update() {
             SetPhase(PHASE_FADE_OUT);
             break;
         case PHASE_FADE_OUT:
-            if (m_fade.Done()) return PushPlayScreen();
+            // The play screen's first frame would send what the feed has not.
+            if (m_fade.Done() && (m_uploads.Done() || m_heldFrames++ >= kMaxHeldFrames)) return PushPlayScreen();
             break;
         default:
             break;
@@ -620,7 +622,12 @@ void CLoadingScreen::SendTexturesAhead(platform::CGfxDevice& device) {
     // The cache is the job's while it runs, and a network job may still be
     // ending after the phase moved.
     if (!JobDone() || g_pResourceManager->IsLoaderRunning()) return;
+    if (m_uploads.Done()) return;
     m_uploads.Step(*g_pResourceManager, device);
+    // A screen at rest sleeps until its next change: the next share is one,
+    // and so is the update after the last, which ends a fade-out that stood
+    // waiting for it.
+    NoteDueEveryFrame();
 }
 
 void CLoadingScreen::Render() {

@@ -57,6 +57,11 @@ public:
     static constexpr uint32_t kLocalGaugeColour = 0xFFFFFF00u;
     static constexpr uint32_t kOtherGaugeColour = 0xFF00FF00u;
     static constexpr const char* kLayout = "LOADING.DUI";
+    // Black frames the end of the fade-out may stand for the match's last
+    // textures to go up before the play screen, when the fade was quicker
+    // than the feed (a slow machine's frames are few); the sample match's
+    // textures take five.
+    static constexpr int kMaxHeldFrames = 30;
 
     // The match whose world the job builds.
     explicit CLoadingScreen(CMatch& match);
@@ -153,6 +158,7 @@ private:
     std::atomic<int> m_answer{-1};
     bool m_jobStarted = false;
     int m_setUpStep = 0;
+    int m_heldFrames = 0;
     bool m_pressKeyShown = false;
     int m_chatMode = 1;
     // Read by the job: fixed before it starts.

@@ -37,6 +37,7 @@
 #include "tests/servers/FakeGameServer.h"
 #include "tests/fixtures/TestTime.h"
 #include "ui/FatalErrorScreen.h"
+#include "ui/NextDue.h"
 #include "world/MapScenario.h"
 #include "world/WorldObjectManager.h"
 #include "tools/SampleGameData.h"
@@ -239,55 +240,88 @@ TEST_F(LoadingFixture, TheSetUpTakesThreeFramesTheFirstAllBlack) {
 
 // The loaded match's textures go to the device a share a frame while the
 // screen waits for the start and fades out, so that the frame the play
-// screen takes over in does not send them all on the thread that draws. A
-// hero on each side, the real play screen after the loading screen.
-TEST_F(LoadingFixture, TheMatchsTexturesGoUpAShareAFrameBeforeThePlayScreen) {
-    SetPlayScreenMaker(&NewPlayScreen);
-    SinglePlay(1);
-    app->Session().slots[6].heroId = NameHash("Knight");
-    Start();
-    platform::CGfxRecordingDevice* device = Device();
-    ASSERT_NE(device, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return Phase() == CLoadingScreen::PHASE_LOADED; })) << ErrorReport().Text();
+// screen takes over in does not send them all on the thread that draws; and
+// all of them are up before it, even when the fade-out is over within a
+// frame (a slow machine's frames are long): its black end stands until the
+// last share has gone. A hero on each side, the real play screen after the
+// loading screen.
+class TextureFeedFixture : public LoadingFixture {
+protected:
+    // Space goes down on the loaded screen's frame spaceFrame and comes up
+    // on the next; from then on each frame takes extraMsAFrame more.
+    void FeedTheTexturesAhead(int spaceFrame, uint32_t extraMsAFrame) {
+        SetPlayScreenMaker(&NewPlayScreen);
+        SinglePlay(1);
+        app->Session().slots[6].heroId = NameHash("Knight");
+        Start();
+        platform::CGfxRecordingDevice* device = Device();
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return Phase() == CLoadingScreen::PHASE_LOADED; })) << ErrorReport().Text();
 
-    // A texture larger than a frame's share goes alone.
-    uint64_t largest = 0;
-    g_pResourceManager->Cache(RES_TEXTURE)->ForEach([&](CResource& resource) {
-        if (const platform::CGfxTexture* t = AsTexture(&resource)->Texture()) {
-            uint64_t texels = 0;
-            for (uint32_t l = 0; l < t->GetLevelCount(); ++l)
-                texels += static_cast<uint64_t>(t->GetLevelWidth(l)) * t->GetLevelHeight(l);
-            largest = std::max(largest, texels);
+        // A texture that outweighs a frame's share goes alone.
+        CResourceCache* textures = g_pResourceManager->Cache(RES_TEXTURE);
+        uint64_t heaviest = 0;
+        textures->ForEach([&](CResource& resource) {
+            if (const platform::CGfxTexture* t = AsTexture(&resource)->Texture())
+                heaviest = std::max(heaviest, CTextureUploadFeed::Weight(*t));
+            return true;
+        });
+        auto allHeld = [&] {
+            bool held = true;
+            textures->ForEach([&](CResource& resource) {
+                held = device->Holds(AsTexture(&resource)->Texture());
+                return held;
+            });
+            return held;
+        };
+        // What each frame from the loaded screen to the play screen's first
+        // sent, weighed as the feed weighs it.
+        std::vector<uint64_t> waiting;
+        uint64_t firstPlayFrame = 0, ahead = 0;
+        bool heldBeforeHandOver = false, nextAtOnce = true;
+        auto playing = [&] { return dynamic_cast<CPlayScreen*>(app->Screens().Current()) != nullptr; };
+        int frame = 0;
+        while (!playing() && !app->IsQuitting() && frame++ < 10000) {
+            if (frame == spaceFrame || frame == spaceFrame + 1) input->SetKey(platform::DIK_SPACE, frame == spaceFrame);
+            if (frame > spaceFrame) s_now.fetch_add(extraMsAFrame);
+            heldBeforeHandOver = allHeld();
+            const uint64_t texels = device->UploadedTexels(), images = device->TextureUploads();
+            app->RenderStep();
+            const uint64_t sent = device->UploadedTexels() - texels;
+            if (playing()) {
+                firstPlayFrame = sent;
+            } else {
+                // A loop at rest sleeps until input when nothing is due: the
+                // hand-over must come without the player's touch.
+                if (frame > spaceFrame + 1) nextAtOnce = nextAtOnce && FrameDue().Ms() == 0;
+                ahead += sent;
+                waiting.push_back(sent + CTextureUploadFeed::kTexelsPerImage * (device->TextureUploads() - images));
+            }
         }
-        return true;
-    });
-    // Texels sent in each frame from the loaded screen to the play screen's first.
-    std::vector<uint64_t> waiting;
-    uint64_t firstPlayFrame = 0;
-    auto playing = [&] { return dynamic_cast<CPlayScreen*>(app->Screens().Current()) != nullptr; };
-    int frame = 0;
-    while (!playing() && !app->IsQuitting() && frame++ < 10000) {
-        // Space goes down and comes up after the loaded screen's first frames.
-        if (frame == 5 || frame == 6) input->SetKey(platform::DIK_SPACE, frame == 5);
-        const uint64_t before = device->UploadedTexels();
+        ASSERT_TRUE(playing()) << ErrorReport().Text();
+        // The sample match's textures are several shares: no frame carries
+        // more than a third of them.
+        const uint64_t heaviestFrame = *std::max_element(waiting.begin(), waiting.end());
+        EXPECT_GT(ahead, 0u);
+        EXPECT_LE(heaviestFrame, std::max(CTextureUploadFeed::kTexelsPerFrame, heaviest));
+        EXPECT_LE(3 * heaviestFrame, std::accumulate(waiting.begin(), waiting.end(), uint64_t{0}));
+        EXPECT_TRUE(heldBeforeHandOver);
+        EXPECT_TRUE(nextAtOnce) << "a frame of the hand-over waited for input";
+        // What the first frame still sends is its own (its windows' pictures,
+        // its texts shown for the first time), no longer the match's
+        // textures besides: before, it sent both.
+        EXPECT_LT(firstPlayFrame, ahead);
+        // Both sides' heroes stand in the world that is drawn.
+        EXPECT_NE(g_pWorldObjectManager->GetObjectById(0), nullptr);
+        EXPECT_NE(g_pWorldObjectManager->GetObjectById(6), nullptr);
         app->RenderStep();
-        (playing() ? firstPlayFrame : waiting.emplace_back()) = device->UploadedTexels() - before;
+        EXPECT_FALSE(app->IsQuitting()) << ErrorReport().Text();
     }
-    ASSERT_TRUE(playing()) << ErrorReport().Text();
-    const uint64_t ahead = std::accumulate(waiting.begin(), waiting.end(), uint64_t{0});
-    EXPECT_GT(ahead, 0u);
-    EXPECT_LE(*std::max_element(waiting.begin(), waiting.end()),
-              std::max(CTextureUploadFeed::kTexelsPerFrame, largest));
-    // What the first frame still sends is its own (its windows' pictures, its
-    // texts shown for the first time), no longer the match's textures
-    // besides: before, it sent both.
-    EXPECT_LT(firstPlayFrame, ahead);
-    // Both sides' heroes stand in the world that is drawn.
-    EXPECT_NE(g_pWorldObjectManager->GetObjectById(0), nullptr);
-    EXPECT_NE(g_pWorldObjectManager->GetObjectById(6), nullptr);
-    app->RenderStep();
-    EXPECT_FALSE(app->IsQuitting()) << ErrorReport().Text();
-}
+};
+
+TEST_F(TextureFeedFixture, TheMatchsTexturesGoUpAShareAFrameBeforeThePlayScreen) { FeedTheTexturesAhead(5, 0); }
+
+TEST_F(TextureFeedFixture, AFadeOutOverWithinAFrameWaitsForTheLastShare) { FeedTheTexturesAhead(1, 2000); }
 
 // A playback's world is the recording's: each position's record list and the
 // guardians' time come from the replay the login screen loaded.
