@@ -55,6 +55,14 @@ protected:
                 square.push_back(px[static_cast<size_t>(y + dy) * width + static_cast<size_t>(x + dx)] & 0xFFFFFF);
         return square;
     }
+    // The match started and the local hero placed on open ground and selected.
+    void StartWithTheHeroSelected(CPlayScreen** play, CUnit** hero) {
+        *play = StartMatch();
+        ASSERT_NE(*play, nullptr) << ErrorReport().Text();
+        *hero = PlaceHero(Vec3(160, 0, 160));
+        ASSERT_NE(*hero, nullptr);
+        (*play)->Selection().selected = {(*hero)->id};
+    }
     // Inside the icon's 38 pixels, clear of its edges.
     static constexpr int32_t kHalf = 15;
 };
@@ -74,11 +82,9 @@ int Alike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
 }  // namespace
 
 TEST_P(PlayItemWindow, ACarriedItemShowsAtThePointerOverThePanelAndTheShop) {
-    CPlayScreen* play = StartMatch();
-    ASSERT_NE(play, nullptr) << ErrorReport().Text();
-    CUnit* hero = PlaceHero(Vec3(160, 0, 160));
-    ASSERT_NE(hero, nullptr);
-    play->Selection().selected = {hero->id};
+    CPlayScreen* play = nullptr;
+    CUnit* hero = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheHeroSelected(&play, &hero));
     play->RefreshHud();
     CPlayMainPanel& panel = *play->MainPanel();
     CWorldObjectManager& world = *g_pWorldObjectManager;
@@ -125,11 +131,9 @@ TEST_P(PlayItemWindow, ACarriedItemShowsAtThePointerOverThePanelAndTheShop) {
 // shows; a click drinks it, and the tip goes with it instead of standing
 // over the empty place.
 TEST_P(PlayItemWindow, APotionsTipGoesWhenThePotionUnderThePointerIsDrunk) {
-    CPlayScreen* play = StartMatch();
-    ASSERT_NE(play, nullptr) << ErrorReport().Text();
-    CUnit* hero = PlaceHero(Vec3(160, 0, 160));
-    ASSERT_NE(hero, nullptr);
-    play->Selection().selected = {hero->id};
+    CPlayScreen* play = nullptr;
+    CUnit* hero = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheHeroSelected(&play, &hero));
     CInventoryItem* potion =
         g_pWorldObjectManager->CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
     ASSERT_NE(potion, nullptr);
