@@ -111,19 +111,18 @@ CUiObject* CUiFramedWindow::ProcessInput(float dt, CZEMDXInput& input) {
         if (!left && !target->Text().empty()) NoteDueIn(kTooltipDelay);
         return nullptr;
     }
-    if (HasFlags(UI_NOT_DRAWN) && !(m_hoverTime > kTooltipDelay) && !target->Text().empty())
-        NoteDueIn(kTooltipDelay - m_hoverTime);
-    if (m_hoverTime > kTooltipDelay) {
-        // The element's text can change under the resting pointer (an item
-        // used up or spent, a skill learned): the tip follows it, and goes
-        // with it.
-        if (target->Text().empty()) {
-            AddFlags(UI_NOT_DRAWN);
-            return nullptr;
-        }
-        if (HasFlags(UI_NOT_DRAWN) || m_text->GetText() != target->Text()) m_text->SetText(target->Text());
-        ClearFlags(UI_NOT_DRAWN);
+    if (!(m_hoverTime > kTooltipDelay)) {
+        if (!target->Text().empty()) NoteDueIn(kTooltipDelay - m_hoverTime);
+        return nullptr;
     }
-    if (!HasFlags(UI_NOT_DRAWN)) LayOutTooltip(input);
+    // The element's text can change under the resting pointer (an item used
+    // up or spent, a skill learned): the tip follows it, and goes with it.
+    if (target->Text().empty()) {
+        AddFlags(UI_NOT_DRAWN);
+        return nullptr;
+    }
+    if (m_text->GetText() != target->Text()) m_text->SetText(target->Text());
+    ClearFlags(UI_NOT_DRAWN);
+    LayOutTooltip(input);
     return nullptr;
 }

@@ -621,8 +621,7 @@ void CLoadingScreen::SendTexturesAhead(platform::CGfxDevice& device) {
     if (phase != PHASE_LOADED && phase != PHASE_START && phase != PHASE_FADE_OUT) return;
     // The cache is the job's while it runs, and a network job may still be
     // ending after the phase moved.
-    if (!JobDone() || g_pResourceManager->IsLoaderRunning()) return;
-    if (m_uploads.Done()) return;
+    if (m_uploads.Done() || !JobDone() || g_pResourceManager->IsLoaderRunning()) return;
     m_uploads.Step(*g_pResourceManager, device);
     // A screen at rest sleeps until its next change: the next share is one,
     // and so is the update after the last, which ends a fade-out that stood
