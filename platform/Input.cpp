@@ -182,6 +182,10 @@ struct WindowInput {
     MouseState mouse{};
     ChangeQueue keyChanges, buttonChanges;
     CursorPoint cursor{};
+    // Where the button changes of the last read were made: the cursor a frame
+    // reads with them, wherever the pointer has gone since.
+    bool cursorHeld = false;
+    CursorPoint heldCursor{};
 
     bool Ours(uint32_t eventWindow) const { return eventWindow == 0 || eventWindow == windowId; }
 
@@ -192,6 +196,7 @@ struct WindowInput {
         mouse = {};
         keyChanges.Clear();
         buttonChanges.Clear();
+        cursorHeld = false;
     }
 
     void Take(const SDL_Event& event) {
@@ -214,7 +219,9 @@ struct WindowInput {
             case SDL_MOUSEBUTTONUP: {
                 if (!Ours(event.button.windowID)) break;
                 int button = ButtonFromSdl(event.button.button);
-                if (button >= 0) buttonChanges.Add(static_cast<uint8_t>(button), event.type == SDL_MOUSEBUTTONDOWN);
+                if (button >= 0)
+                    buttonChanges.AddAt(static_cast<uint8_t>(button), event.type == SDL_MOUSEBUTTONDOWN,
+                                        {event.button.x, event.button.y, true});
                 break;
             }
             case SDL_MOUSEMOTION:
@@ -322,7 +329,8 @@ public:
         std::lock_guard lock(m_input->mutex);
         InputResult result = m_lease.Check(*m_input);
         if (!InputSucceeded(result)) return result;
-        m_input->buttonChanges.Apply(m_input->mouse.buttons, kMouseButtonCount);
+        m_input->cursorHeld =
+            m_input->buttonChanges.Apply(m_input->mouse.buttons, kMouseButtonCount, &m_input->heldCursor);
         *state = m_input->mouse;
         m_input->mouse.x = m_input->mouse.y = m_input->mouse.z = 0;
         return result;
@@ -358,7 +366,7 @@ public:
         CursorPoint cursor;
         {
             std::lock_guard lock(m_input->mutex);
-            cursor = m_input->cursor;
+            cursor = m_input->cursorHeld ? m_input->heldCursor : m_input->cursor;
         }
         int width = 0, height = 0;
         SDL_GetWindowSize(m_window, &width, &height);

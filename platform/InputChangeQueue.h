@@ -15,19 +15,30 @@ namespace platform {
 // changed by this read: a key pressed and released between two frames reads
 // as down in one frame and up in the next, and a later key never overtakes
 // an earlier one (a quick Tab still moves the focus before the next letter).
+// A button's change keeps the point where it was made: a program that reads
+// late, after the pointer has moved on, still finds each click where it was.
 class ChangeQueue {
 public:
-    void Add(uint8_t index, bool down) { m_changes.push_back({index, down}); }
+    void Add(uint8_t index, bool down) { m_changes.push_back({index, down, false, {}}); }
+    void AddAt(uint8_t index, bool down, const CursorPoint& at) { m_changes.push_back({index, down, true, at}); }
     void Clear() { m_changes.clear(); }
     // Whether changes wait for a later read (a read leaves only those that change a key).
     bool Empty() const { return m_changes.empty(); }
-    // Applies the changes due for one read to bytes (bit 7 = down).
-    void Apply(uint8_t* bytes, size_t count) {
+    // Applies the changes due for one read to bytes (bit 7 = down). True when
+    // one of them was made at a known point: *at is the last such point.
+    bool Apply(uint8_t* bytes, size_t count, CursorPoint* at = nullptr) {
         bool changed[kKeyCount] = {};
+        bool placed = false;
+        auto put = [&](const Change& c) {
+            Put(bytes, count, c);
+            if (!c.placed) return;
+            placed = true;
+            if (at) *at = c.at;
+        };
         // A program that stops reading does not make the queue grow without end:
         // past the bound the oldest changes are applied at once.
         while (m_changes.size() > kBound) {
-            Put(bytes, count, m_changes.front());
+            put(m_changes.front());
             m_changes.pop_front();
         }
         while (!m_changes.empty()) {
@@ -40,16 +51,19 @@ public:
             if (down != c.down) {
                 if (changed[c.index]) break;
                 changed[c.index] = true;
-                Put(bytes, count, c);
+                put(c);
             }
             m_changes.pop_front();
         }
+        return placed;
     }
 
 private:
     struct Change {
         uint8_t index;
         bool down;
+        bool placed;  // made at a known point (a button's change)
+        CursorPoint at;
     };
     static constexpr size_t kBound = 1024;
     static void Put(uint8_t* bytes, size_t count, const Change& c) {

@@ -150,6 +150,55 @@ TEST_F(SdlWindowTest, TapsBetweenTwoReadsAreKeptInOrder) {
     EXPECT_EQ(keys.keys[platform::DIK_B], 0);
 }
 
+// A program held up (a loaded machine) reads two clicks made far apart only
+// after the pointer has gone on: each press and release reads with the point
+// it was made at, and the live point comes back once the clicks are read.
+TEST_F(SdlWindowTest, ClicksReadLateAreReadWhereTheyWereMade) {
+    auto system = platform::CreateSdlInputSystem(m_id);
+    ASSERT_TRUE(system);
+    std::unique_ptr<platform::MouseDevice> mouse;
+    ASSERT_EQ(system->CreateMouse(&mouse), platform::DI_OK);
+    Focus(true);
+    ASSERT_EQ(mouse->Acquire(), platform::DI_OK);
+    auto motion = [&](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = m_id;
+        e.motion.x = x;
+        e.motion.y = y;
+        Push(e);
+    };
+    auto click = [&](int x, int y) {
+        motion(x, y);
+        SDL_Event e{};
+        e.button.windowID = m_id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            e.type = type;
+            Push(e);
+        }
+    };
+    click(10, 12);
+    click(50, 40);
+    motion(60, 61);
+    const struct {
+        uint8_t left;
+        int x, y;
+    } reads[] = {{0x80, 10, 12}, {0, 10, 12}, {0x80, 50, 40}, {0, 50, 40}, {0, 60, 61}};
+    for (const auto& r : reads) {
+        SCOPED_TRACE(testing::Message() << "read at " << r.x << "," << r.y);
+        platform::MouseState state;
+        ASSERT_EQ(mouse->GetState(&state), platform::DI_OK);
+        EXPECT_EQ(state.buttons[0], r.left);
+        platform::CursorPoint p;
+        ASSERT_TRUE(system->GetCursorPos(&p));
+        EXPECT_EQ(p.x, r.x);
+        EXPECT_EQ(p.y, r.y);
+    }
+}
+
 TEST_F(SdlWindowTest, MouseMotionWheelAndButtonsInDirectInputOrder) {
     auto system = platform::CreateSdlInputSystem(m_id);
     ASSERT_TRUE(system);
@@ -181,6 +230,8 @@ TEST_F(SdlWindowTest, MouseMotionWheelAndButtonsInDirectInputOrder) {
         e.type = SDL_MOUSEBUTTONDOWN;
         e.button.windowID = m_id;
         e.button.button = b.sdl;
+        e.button.x = 40;  // where the pointer is, as SDL tells
+        e.button.y = 30;
         Push(e);
         platform::MouseState state;
         ASSERT_EQ(mouse->GetState(&state), platform::DI_OK);
