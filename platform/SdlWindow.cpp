@@ -268,6 +268,11 @@ std::unique_ptr<CWindow> CreateSdlWindow(const std::string& title, int width, in
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    // A click on a window in the background brings it to the front and is a
+    // click as well. Without this SDL drops a press read within a few
+    // milliseconds of the focus coming: a client held up a moment (a loaded
+    // machine) reads both together and would lose the player's click.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     int screenW = 0, screenH = 0;
     GetScreenSize(&screenW, &screenH);
     // Windowed: centred on the screen; full screen covers the desktop.

@@ -269,10 +269,14 @@ TEST_F(TwoClients, MeetInOneRoomAndPlayOneMatchAtThirtyAndSixtyFramesASecond) {
     ASSERT_TRUE(a.walk->ToLobby("light01", "secret12", "lightside")) << a.walk->Failure() << ReadFileText(a.Output());
     ASSERT_TRUE(b.walk->ToLobby("dark01", "secret12", "darkside")) << b.walk->Failure() << ReadFileText(b.Output());
     const LayoutFileSpec lobby = LobbyLayout(), room = WaitRoomLayout();
+    // The first clicks the room and Join while its client is held up, as a
+    // loaded machine holds it: the client reads both clicks only once the
+    // pointer rests on Join, and each must land where it was made.
     for (Client* c : {&a, &b}) {
-        ASSERT_TRUE(c->walk->Click(lobby, "ID_CHECKBUTTON_BAR_1") && c->walk->Click(lobby, "ID_BUTTON_JOIN") &&
-                    c->walk->WaitForScreen("room", kPracticeRoomProbes))
-            << c->name << ": " << c->walk->Failure();
+        const bool held = c == &a && kill(c->pid, SIGSTOP) == 0;
+        const bool clicked = c->walk->Click(lobby, "ID_CHECKBUTTON_BAR_1") && c->walk->Click(lobby, "ID_BUTTON_JOIN");
+        if (held) kill(c->pid, SIGCONT);
+        ASSERT_TRUE(clicked && c->walk->WaitForScreen("room", kPracticeRoomProbes)) << c->name << ": " << c->walk->Failure();
     }
     // The second is ready; the host starts once the ready shows.
     ASSERT_TRUE(b.walk->Click(room, "ID_CHECKBUTTON_START")) << b.walk->Failure();
