@@ -276,7 +276,8 @@ TEST_F(TwoClients, MeetInOneRoomAndPlayOneMatchAtThirtyAndSixtyFramesASecond) {
         const bool held = c == &a && kill(c->pid, SIGSTOP) == 0;
         const bool clicked = c->walk->Click(lobby, "ID_CHECKBUTTON_BAR_1") && c->walk->Click(lobby, "ID_BUTTON_JOIN");
         if (held) kill(c->pid, SIGCONT);
-        ASSERT_TRUE(clicked && c->walk->WaitForScreen("room", kPracticeRoomProbes)) << c->name << ": " << c->walk->Failure();
+        ASSERT_TRUE(clicked && c->walk->WaitForScreen("room", kPracticeRoomProbes))
+            << c->name << ": " << c->walk->Failure();
     }
     // The second is ready; the host starts once the ready shows.
     ASSERT_TRUE(b.walk->Click(room, "ID_CHECKBUTTON_START")) << b.walk->Failure();
