@@ -21,6 +21,8 @@ protected:
         m_id = SDL_GetWindowID(m_window);
     }
     void TearDown() override {
+        m_mouse.reset();
+        m_system.reset();
         if (m_window) SDL_DestroyWindow(m_window);
         SDL_Quit();
     }
@@ -41,8 +43,19 @@ protected:
         Push(e);
     }
 
+    // The window's input system and its mouse, acquired with the window in front.
+    void OpenMouse() {
+        m_system = platform::CreateSdlInputSystem(m_id);
+        ASSERT_TRUE(m_system);
+        ASSERT_EQ(m_system->CreateMouse(&m_mouse), platform::DI_OK);
+        Focus(true);
+        ASSERT_EQ(m_mouse->Acquire(), platform::DI_OK);
+    }
+
     SDL_Window* m_window = nullptr;
     uint32_t m_id = 0;
+    std::unique_ptr<platform::InputSystem> m_system;
+    std::unique_ptr<platform::MouseDevice> m_mouse;
 };
 
 }  // namespace
@@ -154,12 +167,7 @@ TEST_F(SdlWindowTest, TapsBetweenTwoReadsAreKeptInOrder) {
 // after the pointer has gone on: each press and release reads with the point
 // it was made at, and the live point comes back once the clicks are read.
 TEST_F(SdlWindowTest, ClicksReadLateAreReadWhereTheyWereMade) {
-    auto system = platform::CreateSdlInputSystem(m_id);
-    ASSERT_TRUE(system);
-    std::unique_ptr<platform::MouseDevice> mouse;
-    ASSERT_EQ(system->CreateMouse(&mouse), platform::DI_OK);
-    Focus(true);
-    ASSERT_EQ(mouse->Acquire(), platform::DI_OK);
+    ASSERT_NO_FATAL_FAILURE(OpenMouse());
     auto motion = [&](int x, int y) {
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
@@ -190,22 +198,17 @@ TEST_F(SdlWindowTest, ClicksReadLateAreReadWhereTheyWereMade) {
     for (const auto& r : reads) {
         SCOPED_TRACE(testing::Message() << "read at " << r.x << "," << r.y);
         platform::MouseState state;
-        ASSERT_EQ(mouse->GetState(&state), platform::DI_OK);
+        ASSERT_EQ(m_mouse->GetState(&state), platform::DI_OK);
         EXPECT_EQ(state.buttons[0], r.left);
         platform::CursorPoint p;
-        ASSERT_TRUE(system->GetCursorPos(&p));
+        ASSERT_TRUE(m_system->GetCursorPos(&p));
         EXPECT_EQ(p.x, r.x);
         EXPECT_EQ(p.y, r.y);
     }
 }
 
 TEST_F(SdlWindowTest, MouseMotionWheelAndButtonsInDirectInputOrder) {
-    auto system = platform::CreateSdlInputSystem(m_id);
-    ASSERT_TRUE(system);
-    std::unique_ptr<platform::MouseDevice> mouse;
-    ASSERT_EQ(system->CreateMouse(&mouse), platform::DI_OK);
-    Focus(true);
-    ASSERT_EQ(mouse->Acquire(), platform::DI_OK);
+    ASSERT_NO_FATAL_FAILURE(OpenMouse());
 
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
@@ -234,7 +237,7 @@ TEST_F(SdlWindowTest, MouseMotionWheelAndButtonsInDirectInputOrder) {
         e.button.y = 30;
         Push(e);
         platform::MouseState state;
-        ASSERT_EQ(mouse->GetState(&state), platform::DI_OK);
+        ASSERT_EQ(m_mouse->GetState(&state), platform::DI_OK);
         for (int i = 0; i < platform::kMouseButtonCount; ++i) EXPECT_EQ(state.buttons[i], i == b.index ? 0x80 : 0);
         if (b.index == 0) {
             EXPECT_EQ(state.x, 8);
@@ -247,13 +250,13 @@ TEST_F(SdlWindowTest, MouseMotionWheelAndButtonsInDirectInputOrder) {
         Push(e);
     }
     platform::CursorPoint p;
-    ASSERT_TRUE(system->GetCursorPos(&p));
+    ASSERT_TRUE(m_system->GetCursorPos(&p));
     EXPECT_EQ(p.x, 40);
     EXPECT_EQ(p.y, 30);
     // The 64 x 64 window shows a stretched 1024 x 768 back buffer: the cursor
     // is read in the back buffer's pixels.
-    system->SetCursorSpace(1024, 768);
-    ASSERT_TRUE(system->GetCursorPos(&p));
+    m_system->SetCursorSpace(1024, 768);
+    ASSERT_TRUE(m_system->GetCursorPos(&p));
     EXPECT_EQ(p.x, 640);
     EXPECT_EQ(p.y, 360);
 }
