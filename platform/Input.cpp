@@ -182,8 +182,9 @@ struct WindowInput {
     MouseState mouse{};
     ChangeQueue keyChanges, buttonChanges;
     CursorPoint cursor{};
-    // Where the button changes of the last read were made: the cursor a frame
-    // reads with them, wherever the pointer has gone since.
+    // Where the button changes of the last read were made: the cursor the
+    // frame that read them looks at next, wherever the pointer has gone since.
+    // Any later look finds the pointer itself.
     bool cursorHeld = false;
     CursorPoint heldCursor{};
 
@@ -367,6 +368,7 @@ public:
         {
             std::lock_guard lock(m_input->mutex);
             cursor = m_input->cursorHeld ? m_input->heldCursor : m_input->cursor;
+            m_input->cursorHeld = false;
         }
         int width = 0, height = 0;
         SDL_GetWindowSize(m_window, &width, &height);

@@ -205,6 +205,16 @@ TEST_F(SdlWindowTest, ClicksReadLateAreReadWhereTheyWereMade) {
         EXPECT_EQ(p.x, r.x);
         EXPECT_EQ(p.y, r.y);
     }
+    // The point serves the look of the frame that read the click; a busy
+    // screen that reads no buttons follows the pointer.
+    click(20, 22);
+    motion(30, 33);
+    platform::MouseState state;
+    ASSERT_EQ(m_mouse->GetState(&state), platform::DI_OK);
+    platform::CursorPoint first, second;
+    ASSERT_TRUE(m_system->GetCursorPos(&first) && m_system->GetCursorPos(&second));
+    EXPECT_EQ(first.x * 100 + first.y, 2022);
+    EXPECT_EQ(second.x * 100 + second.y, 3033);
 }
 
 TEST_F(SdlWindowTest, MouseMotionWheelAndButtonsInDirectInputOrder) {
