@@ -34,6 +34,34 @@ bool WritePpm(const std::string& path, const std::vector<uint32_t>& pixels, int 
     return static_cast<bool>(out);
 }
 
+// The client's main thread by the names of its calls, innermost first, from
+// gdb's backtraces: in the failure message itself, it tells a client waiting
+// for input from one stuck in a call, even where the evidence folder is gone
+// with the run (a clean clone's CI).
+std::string MainThreadCalls(const std::string& backtraces) {
+    std::ifstream in(backtraces);
+    std::string line, calls;
+    bool mainThread = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("Thread ", 0) == 0) {
+            mainThread = line.rfind("Thread 1 ", 0) == 0;
+            continue;
+        }
+        if (!mainThread || line.empty() || line[0] != '#') continue;
+        // "#1  0x... in name (arguments) at file" or "#0  name (arguments) ...".
+        size_t start = line.find_first_not_of(' ', line.find(' '));
+        if (start == std::string::npos) continue;
+        if (line.compare(start, 2, "0x") == 0) {
+            start = line.find(" in ", start);
+            if (start == std::string::npos) continue;
+            start += 4;
+        }
+        const size_t end = line.find(" (", start);
+        calls += (calls.empty() ? "" : " < ") + line.substr(start, end == std::string::npos ? end : end - start);
+    }
+    return calls;
+}
+
 }  // namespace
 
 std::string KeepFailureEvidence(XProbe& x, unsigned long window, const std::string& stage) {
@@ -62,5 +90,6 @@ std::string KeepFailureEvidence(XProbe& x, unsigned long window, const std::stri
     const int status = gdb > 0 ? WaitForProgram(gdb, std::chrono::minutes(2)) : -1;
     if (status != 0) return told + " gdb on client " + std::to_string(pid) + " ended " + std::to_string(status) +
                             ", what it wrote in " + threads;
-    return told + " every thread's backtrace of client " + std::to_string(pid) + " in " + threads;
+    return told + " every thread's backtrace of client " + std::to_string(pid) + " in " + threads +
+           "\nits main thread: " + MainThreadCalls(threads);
 }
