@@ -9,6 +9,6 @@
 
 class XProbe;
 
-// Writes both for the stage; the text names what was written (or why not),
-// for the failure message.
+// Writes both for the stage; the text names what was written (or why not)
+// and the calls the client's main thread was in, for the failure message.
 std::string KeepFailureEvidence(XProbe& x, unsigned long window, const std::string& stage);
