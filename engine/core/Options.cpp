@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 #include "engine/core/TextFormat.h"
@@ -41,6 +42,8 @@ constexpr OptionRow kRows[] = {
     {"Animation_Skip", &COptions::animationSkip, nullptr, true, 0, 2, 0, 1, true},
 };
 
+static_assert(std::size(kRows) <= 32, "one bit of storedRows per row");
+
 bool InRange(const OptionRow& row, double value) {
     return !row.ranged || (value >= row.minValue && value <= row.maxValue);
 }
@@ -57,7 +60,9 @@ void Store(COptions& options, const OptionRow& row, double value) {
 void COptions::LoadOptions(const char* path, platform::Registry& registry) {
     keyPath = path ? path : "";
     workingFolder = platform::WorkingFolder();
-    for (const OptionRow& row : kRows) {
+    storedRows = 0;
+    for (size_t i = 0; i < std::size(kRows); ++i) {
+        const OptionRow& row = kRows[i];
         std::optional<double> stored;
         if (row.intField) {
             if (std::optional<uint32_t> v = registry.GetDword(keyPath, row.name))
@@ -73,6 +78,7 @@ void COptions::LoadOptions(const char* path, platform::Registry& registry) {
         // "nan" and "inf" read as numbers; neither is a setting.
         bool valid = std::isfinite(*stored) && InRange(row, *stored);
         Store(*this, row, valid ? *stored : row.outOfRange);
+        if (valid) storedRows |= 1u << i;
     }
     loaded = 1;
 }
@@ -116,6 +122,19 @@ void COptions::SetDefaults() {
     sightGrade = g.sightGrade;
     textureGrade = g.textureGrade;
     animationSkip = g.animationSkip;
+}
+
+void COptions::SetMissingToDefaults() {
+    const COptions stored = *this;
+    SetDefaults();
+    for (size_t i = 0; i < std::size(kRows); ++i) {
+        if (!(storedRows & (1u << i))) continue;
+        const OptionRow& row = kRows[i];
+        if (row.intField)
+            this->*row.intField = stored.*row.intField;
+        else
+            this->*row.floatField = stored.*row.floatField;
+    }
 }
 
 void COptions::Apply(IOptionsTarget& target) {

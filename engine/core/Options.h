@@ -3,7 +3,8 @@
 //
 // Values by name: integers as DWORD values, floats as text values written
 // with "%.3f" and read back as numbers. A value that is missing takes its
-// default and asks for the machine's grade defaults; one that is out of range
+// default and asks for the machine's grade defaults, which the start gives to
+// the values the store did not hold; one that is out of range
 // (or not a finite number) takes its default alone. Ranges include both ends:
 //
 //   ShowUnitHP, Color32Bit, VoiceEnable  DWORD  any       1
@@ -62,6 +63,7 @@ public:
     int sightGrade = 0;
     float blurValue = 1.8f;
     int defaultsNeeded = 0;  // a stored value was missing
+    unsigned storedRows = 0;  // bit per table row: read from the store and in range; not stored
     int textureGrade = 1;
     int animationSkip = 0;
     int machineGrade = 0;  // 0 (best) .. 3, from the system check
@@ -78,6 +80,9 @@ public:
 
     // Replaces every setting by the defaults of the machine grade.
     void SetDefaults();
+    // The grade defaults for what the store did not hold: a player who wrote
+    // only WindowMode 1 keeps it, and the rest takes the grade's values.
+    void SetMissingToDefaults();
     void Apply(IOptionsTarget& target);
     void SetBlur(float value, IOptionsTarget* target);
 };

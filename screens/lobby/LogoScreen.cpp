@@ -72,7 +72,7 @@ int CLogoScreen::SetUp() {
     if (index == 0) {
         COptions& options = host->Options();
         options.machineGrade = host->SystemGrade();
-        if (options.defaultsNeeded) options.SetDefaults();
+        if (options.defaultsNeeded) options.SetMissingToDefaults();
         host->ApplyOptions();
         if (!g_pResourceManager->StartLoaderThread(this, 1)) return SCREEN_FATAL;
         SetPhase(PHASE_LOADING);

@@ -148,6 +148,28 @@ TEST_F(LogoScreen, TwoLogosTheStartUpJobThenTheLoginScreen) {
     EXPECT_EQ(app->Resources().Cache(RES_LAYOUT)->Count(), 0u);
 }
 
+// A store that holds only some values (a player who wrote WindowMode 1 to
+// start in a window): the first logo gives the machine's grade defaults to
+// what is missing, and what the player wrote is still there after the run.
+TEST_F(LogoScreen, GradeDefaultsFillOnlyTheValuesTheStoreLacks) {
+    TheRegistry().SetDword(kOptionsKeyPath, "ShadowType", 0);
+    TheRegistry().SetString(kOptionsKeyPath, "GammaValue", "2.000");
+    CWatchedLogo* logo = Start();  // the fixture's store also holds WindowMode 1 and Color32Bit 1
+    ASSERT_NE(logo, nullptr);
+    logo->after = [](CWatchedLogo& s) { WaitForTheJob(s); };
+    ASSERT_EQ(app->GetSystemGrade(), 0);
+    EXPECT_EQ(app->RunMessageLoop(), 1);
+    app.reset();
+    const struct {
+        const char* name;
+        uint32_t value;
+    } dwords[] = {{"WindowMode", 1}, {"ShadowType", 0}, {"Color32Bit", 1},
+                  {"Sight_Grade", 2}, {"ShowUnitHP", 1}, {"Animation_Skip", 0}};
+    for (const auto& d : dwords) EXPECT_EQ(TheRegistry().GetDword(kOptionsKeyPath, d.name), d.value) << d.name;
+    EXPECT_EQ(TheRegistry().GetString(kOptionsKeyPath, "GammaValue"), "2.000");
+    EXPECT_EQ(TheRegistry().GetString(kOptionsKeyPath, "StreamVolume"), "0.400");
+}
+
 // Between its fade-in and the end of its showing time each logo holds still
 // and nothing else comes to wake the loop: its sleep at rest ends when the
 // showing time does, so the login screen follows the logos in their own time.
