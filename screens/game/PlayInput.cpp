@@ -356,9 +356,10 @@ void CPlayScreen::UpdateControlGroups() {
         }
         const bool twice = m_recalledGroup == g && (in->GetKeyFlags(key) & INPUT_DOUBLE) != 0;
         if (!in->KeyPressed(key) && !twice) continue;
+        // The object's own shown state, not the camera's view: a group stays whole while it is off screen.
         std::erase_if(group, [](int32_t id) {
             CWorldObject* o = World().GetObjectById(id);
-            return !o || !o->alive || !o->IsVisible();
+            return !o || !o->alive || (o->flags & SO_HIDDEN);
         });
         if (group.empty()) continue;
         if (twice) {

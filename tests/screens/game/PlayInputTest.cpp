@@ -122,6 +122,16 @@ TEST_F(PlayInputTest, ControlGroupsStoreRecallAndJumpOnADoublePress) {
     EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
     EXPECT_EQ(play.RecalledGroup(), 0);
 
+    // Out of the camera's view the hero is still the group's.
+    Hero().flags &= ~SO_VISIBLE;
+    play.Selection().selected.clear();
+    Keys({});
+    Keys({DIK_F3}, 0.3f);
+    play.InputModeNormal();
+    EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
+    EXPECT_EQ(play.UnitGroup(0), std::vector<int32_t>{hero});
+    Hero().flags |= SO_VISIBLE;
+
     // Away from the hero, a second press within 0.2 s brings the camera back.
     camera.SetTarget({300, 0, 300}, 1);
     Keys({});
@@ -135,6 +145,16 @@ TEST_F(PlayInputTest, ControlGroupsStoreRecallAndJumpOnADoublePress) {
     Keys({DIK_F4});
     play.InputModeNormal();
     EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
+
+    // A hidden unit is no longer the group's.
+    Hero().flags |= SO_HIDDEN;
+    play.Selection().selected.clear();
+    Keys({});
+    Keys({DIK_F3}, 0.3f);
+    play.InputModeNormal();
+    EXPECT_TRUE(play.UnitGroup(0).empty());
+    EXPECT_TRUE(play.Selection().selected.empty());
+    Hero().flags &= ~SO_HIDDEN;
 }
 
 TEST_F(PlayInputTest, StopSkipsStunnedUnitsAndClearsQueuedOrders) {
