@@ -5,6 +5,7 @@
 
 #include "tools/PackageWriter.h"
 #include "tools/UiLayouts.h"
+#include "ui/UiTypes.h"
 
 namespace {
 std::string Numbered(const char* format, int n) {
@@ -25,6 +26,8 @@ LayoutRecordSpec Tinted(LayoutRecordSpec record, float r, float g, float b, floa
 LayoutFileSpec TopBarLayout() {
     // A clear window over the top of the screen: only its controls draw.
     LayoutFileSpec spec = WindowLayout("WND_PLAY_UPPER", 0, 0, 1024, 60);
+    // Like the main panel, a HUD strip that Esc leaves alone and a press does not raise.
+    spec.window.flags = UI_STAY_BEHIND;
     spec.window.colour[3] = 0.0f;
     auto& c = spec.children;
     c.push_back(Tinted(StaticRecord("ID_STATIC_UP_PLAYUI", 262, 0, 500, 36), 0.15f, 0.12f, 0.1f, 0.85f));

@@ -9,6 +9,7 @@
 #include "tools/PackageWriter.h"
 #include "tools/SampleMap.h"
 #include "tools/UiLayouts.h"
+#include "ui/UiTypes.h"
 #include "world/ZEMMap.h"
 
 namespace {
@@ -21,6 +22,8 @@ std::string Numbered(const char* format, int i) {
 
 LayoutFileSpec MainPanelLayout() {
     LayoutFileSpec spec = WindowLayout("WND_PLAY_MAIN", 0, 564, 1024, 204);
+    // The HUD stays behind the windows it opens and outlives Esc: nothing would bring it back.
+    spec.window.flags = UI_STAY_BEHIND;
     auto& c = spec.children;
     // Left: the minimap with the sight overlay on top of it.
     c.push_back(StaticRecord("ID_STATIC_MINIMAP", 6, 8, 188, 188));

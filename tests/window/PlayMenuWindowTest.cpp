@@ -9,6 +9,8 @@
 #include "engine/sound/ZEMSound.h"
 #include "screens/game/GameMenuWindow.h"
 #include "screens/game/PlayHelpWindow.h"
+#include "screens/game/PlayMainPanel.h"
+#include "screens/game/TopBarPanel.h"
 #include "ui/UiButton.h"
 #include "ui/UiMessageBox.h"
 
@@ -141,4 +143,23 @@ TEST_F(PlayMenuWindow, KeysShowsItsPageBesideTheMenuAndEscClosesItFirst) {
     Tap(DIK_ESCAPE);
     Frames(2);
     EXPECT_TRUE(play->GameMenu()->HasFlags(UI_HIDDEN));
+}
+
+// Esc closes what the player opened, one window a press, and never the HUD:
+// the main panel and the top bar have no button that would bring them back.
+TEST_F(PlayMenuWindow, EscNeverHidesTheHud) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(play->MainPanel(), nullptr);
+    ASSERT_NE(play->TopBar(), nullptr);
+    Tap(DIK_F10);
+    Frames(2);
+    ASSERT_FALSE(play->GameMenu()->HasFlags(UI_HIDDEN));
+    for (int i = 0; i < 6; ++i) {
+        Tap(DIK_ESCAPE);
+        Frames(2);
+    }
+    EXPECT_TRUE(play->GameMenu()->HasFlags(UI_HIDDEN));
+    EXPECT_FALSE(play->MainPanel()->HasFlags(UI_HIDDEN));
+    EXPECT_FALSE(play->TopBar()->HasFlags(UI_HIDDEN));
 }
