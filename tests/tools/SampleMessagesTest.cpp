@@ -152,9 +152,12 @@ TEST(SampleMessages, EveryTextTakesWhatItsCallersGive) {
     for (int key : kShownAsTheyStand)
         EXPECT_EQ(Text(key).find('%'), std::string::npos) << MessageKeyName(key) << ": " << Text(key);
     // A refused server request shows the message of its result code as it stands.
-    for (int code = 0; code < 256; ++code)
-        if (const int key = ServerResultMessage(code); key > 0)
+    for (int code = 0; code < 256; ++code) {
+        const int key = ServerResultMessage(code);
+        if (key > 0) {
             EXPECT_EQ(Text(key).find('%'), std::string::npos) << "result " << code << ": " << MessageKeyName(key);
+        }
+    }
     for (const Filled& f : kFilledIn) {
         const std::string shown = FilledIn(Text(f.key), f.kinds);
         // Only a written-out percent sign is left.
