@@ -418,8 +418,8 @@ TEST_F(LoadingFixture, AMapWithUnknownTriggerKindsLoadsAndItsKnownElementsRun) {
     SinglePlay(1);
     app->Session().mapFile = "LATER.DRM";
     Start();
-    ASSERT_TRUE(RunUntil([&] { return Phase() == CLoadingScreen::PHASE_LOADED; }))
-        << ErrorReport().Text() << (messages.empty() ? "" : messages.back());
+    RunUntil([&] { return Phase() == CLoadingScreen::PHASE_LOADED || Ending(); });
+    ASSERT_EQ(Phase(), CLoadingScreen::PHASE_LOADED) << ErrorReport().Text() << (messages.empty() ? "" : messages.back());
     ASSERT_NE(g_pMapScenario, nullptr);
     const auto& triggers = g_pMapScenario->Triggers();
     ASSERT_FALSE(triggers.empty());
