@@ -127,16 +127,23 @@ int CGameCommandManager::UnpackFrame(const uint8_t* frame, size_t length) {
     size_t offset = CommandFrame::kHeaderSize;
     int queued = 0;
     for (size_t i = 0; i < count; ++i) {
-        // A record of unknown type or a wrong size ends the frame: where the
-        // next record begins cannot be trusted.
+        // A head whose size runs past the used bytes, or a known type with
+        // another size, ends the frame: where the next record begins cannot
+        // be trusted.
         const uint8_t type = offset + 2 <= used ? frame[offset] : 0xFF;
         const uint8_t size = offset + 2 <= used ? frame[offset + 1] : 0;
-        if (offset + 2 > used || type >= kGameCommandTypes || size != kGameCommandTable[type].size ||
-            offset + size > used) {
+        const bool known = type < kGameCommandTypes;
+        if (offset + 2 > used || size < 2 || offset + size > used || (known && size != kGameCommandTable[type].size)) {
             std::fprintf(stderr, "command frame cut at record %zu of %zu (offset %zu, type %u, size %u)\n", i, count,
                          offset, unsigned{type}, unsigned{size});
             m_rejected += static_cast<uint32_t>(count - i);
             break;
+        }
+        // A type this client does not know (a newer sender's) is passed over
+        // by its own size; the records after it keep their order.
+        if (!known) {
+            offset += size;
+            continue;
         }
         // A record whose fields fail their checks is dropped alone: its size
         // was right, so the next one still begins where it says.

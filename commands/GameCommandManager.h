@@ -69,7 +69,9 @@ public:
 
     // Re-creates the records of a received frame (length bytes) in the local
     // queue, in the frame's order, as copies of the records that pass their
-    // view's checks. A damaged frame or record head ends the frame: the
+    // view's checks. A record of a type above the known ones is passed over
+    // by its size byte. A damaged frame or record head (a size that runs past
+    // the used bytes, or a known type's wrong size) ends the frame: the
     // records before it are kept and one line is logged; a record whose
     // fields fail their checks is dropped alone. Returns the number of records queued.
     int UnpackFrame(const uint8_t* frame, size_t length);

@@ -5,6 +5,7 @@
 #include "engine/core/FileStream.h"
 #include "platform/Md5.h"
 #include "world/GameDataRecord.h"
+#include "world/TriggerElements.h"
 #include "world/ZEMMap.h"
 
 using platform::Vec3;
@@ -15,6 +16,28 @@ class CKindOnlyEntry : public CSceneObject {
 public:
     explicit CKindOnlyEntry(uint32_t kind) : m_kind(kind) {}
     int LoadFromMap(CFileStream& stream, int) override { return stream.WriteU32(m_kind) ? 1 : 0; }
+
+private:
+    uint32_t m_kind;
+};
+
+class CForeignCondition : public CTriggerElementOf<CForeignCondition, CTriggerCondition> {
+public:
+    explicit CForeignCondition(uint32_t kind) : m_kind(kind) {}
+    uint32_t Test(float) override { return 1; }
+    uint32_t Kind() const override { return m_kind; }
+    uint32_t Serialize(CFileStream&, CTrigger*) override { return 1; }
+
+private:
+    uint32_t m_kind;
+};
+
+class CForeignAction : public CTriggerElementOf<CForeignAction, CTriggerAction> {
+public:
+    explicit CForeignAction(uint32_t kind) : m_kind(kind) {}
+    uint32_t Execute() override { return 1; }
+    uint32_t Serialize(CFileStream&, CTrigger*) override { return 1; }
+    uint32_t Kind() const override { return m_kind; }
 
 private:
     uint32_t m_kind;
@@ -108,6 +131,12 @@ std::vector<uint8_t> WriteMapFile(const MapDescription& d) {
     bytes.insert(bytes.end(), digest, digest + 16);
     return bytes;
 }
+
+std::unique_ptr<CTriggerCondition> ForeignTriggerCondition(uint32_t kind) {
+    return std::make_unique<CForeignCondition>(kind);
+}
+
+std::unique_ptr<CTriggerAction> ForeignTriggerAction(uint32_t kind) { return std::make_unique<CForeignAction>(kind); }
 
 std::vector<uint8_t> WriteMapSideFile(const MapDescription& d) {
     CTerrainEngine terrain;

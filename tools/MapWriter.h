@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 
 class CMapScenario;
 class CSceneObject;
+class CTriggerAction;
+class CTriggerCondition;
 
 struct MapDescription {
     std::string names[3] = {"Map", "", ""};
@@ -69,3 +72,9 @@ struct MapDescription {
 std::vector<uint8_t> WriteMapFile(const MapDescription& description);
 // The ".DRT" side file: the layer count and one record per patch.
 std::vector<uint8_t> WriteMapSideFile(const MapDescription& description);
+
+// Trigger elements of a kind this client does not know, as a map made by a
+// later editor holds them: the kind word and no body. They hold, and do
+// nothing, if ever run.
+std::unique_ptr<CTriggerCondition> ForeignTriggerCondition(uint32_t kind);
+std::unique_ptr<CTriggerAction> ForeignTriggerAction(uint32_t kind);

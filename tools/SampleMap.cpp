@@ -263,8 +263,7 @@ constexpr PlacedObject kPlaced[] = {
 };
 }  // namespace
 
-bool AddSampleMap(CPackageWriter& package) {
-    MapDescription d = SampleMapDescription();
+std::vector<uint8_t> WriteSampleMap(MapDescription d) {
     // The objects write themselves; they need a manager's pools while they exist.
     CWorldObjectManager manager;
     std::vector<CWorldObject*> objects;
@@ -282,8 +281,14 @@ bool AddSampleMap(CPackageWriter& package) {
         d.objects.push_back({o, 0});
     }
     const bool allMade = objects.size() == std::size(kPlaced);
-    const std::vector<uint8_t> map = allMade ? WriteMapFile(d) : std::vector<uint8_t>(), side = WriteMapSideFile(d);
+    const std::vector<uint8_t> map = allMade ? WriteMapFile(d) : std::vector<uint8_t>();
     for (CWorldObject* o : objects) manager.DestroyObject(o);
+    return map;
+}
+
+bool AddSampleMap(CPackageWriter& package) {
+    const MapDescription d = SampleMapDescription();
+    const std::vector<uint8_t> map = WriteSampleMap(d), side = WriteMapSideFile(d);
     if (map.empty() || side.empty()) return false;
     // The map carries its own digest; the list's check reads it.
     bool ok = package.Add(kSampleMap, map, false) != 0 && package.Add(kSampleMapSide, side) != 0;

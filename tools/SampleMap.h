@@ -28,5 +28,9 @@ constexpr float kSampleLordTime = 720.0f;
 constexpr int32_t kLordAltarIds[2] = {60, 61};
 
 MapDescription SampleMapDescription();
+// The map file of a description with the sample map's placed objects (the
+// towers, trees, creeps, potion and altars) in its object list; empty when
+// it could not be written.
+std::vector<uint8_t> WriteSampleMap(MapDescription description);
 // The map, its side file, the ground texture, the 45 "WATER%02d.DDS" frames and the minimap hero icon.
 bool AddSampleMap(CPackageWriter& package);

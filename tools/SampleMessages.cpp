@@ -205,7 +205,7 @@ const std::map<int, std::string>& SampleTexts() {
         {MSG_GAMEPLAY_ID_PLAYER, "</>Lv%d %s%s\n%s%s"},
         {MSG_GAMEPLAY_ID_OTHER, "</>Lv%d %s%s"},
         {MSG_GAMEPLAY_OUT_ENEMY_PLAYER, "An enemy left the game."},
-        {MSG_GAMEPLAY_RANDOM_SELECT, "Random hero"},
+        {MSG_GAMEPLAY_RANDOM_SELECT, "Random hero: +%d gold."},
         {MSG_GAMEPLAY_GIVE_MONEY_DARK_TEAM, "Darkness shares a leaver's gold: %d each."},
         {MSG_GAMEPLAY_GIVE_MONEY_LIGHT_TEAM, "Light shares a leaver's gold: %d each."},
         {MSG_GAMEPLAY_PING_INFO_BAD, "</C=ff0000>x</>"},

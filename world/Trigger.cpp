@@ -81,9 +81,10 @@ int CTrigger::Serialize(CFileStream& stream) {
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t kind = 0;
         if (!stream.ReadU32(kind)) return Damaged(*this, "condition kind");
-        // An unknown kind has a body of unknown size: nothing after it can be read.
+        // A kind this client does not know (a later map editor's) is a kind
+        // word alone: it makes nothing and the next word is the next kind.
         std::unique_ptr<CTriggerCondition> condition = CTriggerCondition::Create(kind);
-        if (!condition) return Damaged(*this, "unknown condition kind");
+        if (!condition) continue;
         conditions.push_back(std::move(condition));
         if (!conditions.back()->Serialize(stream, this) || stream.Failed()) return Damaged(*this, "condition");
     }
@@ -92,7 +93,7 @@ int CTrigger::Serialize(CFileStream& stream) {
         uint32_t kind = 0;
         if (!stream.ReadU32(kind)) return Damaged(*this, "action kind");
         std::unique_ptr<CTriggerAction> action = CTriggerAction::Create(kind);
-        if (!action) return Damaged(*this, "unknown action kind");
+        if (!action) continue;  // as an unknown condition kind
         action->trigger = this;
         actions.push_back(std::move(action));
         if (!actions.back()->Serialize(stream, this) || stream.Failed()) return Damaged(*this, "action");

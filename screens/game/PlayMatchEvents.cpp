@@ -57,7 +57,8 @@ void CPlayScreen::Present(const MatchEvent& e) {
             PresentPlayerLeft(e.value);
             return;
         case MatchEventKind::EnemyGone:
-            if (IMessageBoxHost* box = MessageBox()) ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_ID_OTHER), 0, 0);
+            if (IMessageBoxHost* box = MessageBox())
+                ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_OUT_ENEMY_PLAYER), 0, 0);
             return;
         case MatchEventKind::DayNight:
             TurnDay(e.value != 0);

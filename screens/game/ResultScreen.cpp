@@ -188,7 +188,8 @@ int CResultScreen::Load() {
         if (!unit || unit->icon.empty()) continue;
         CResource* picture = g_pResourceManager->GetResource(unit->icon.c_str(), RES_TEXTURE, nullptr, 1);
         if (!picture) {
-            ErrorReport().SetError(kErrorLoad, "%s %s", GetMessageText(MSG_ERROR_FILE_NOT_FOUND), unit->icon.c_str());
+            // The message names the file itself: its format takes the name.
+            ErrorReport().SetError(kErrorLoad, FileNotFoundFormat(), unit->icon.c_str());
             return 0;
         }
         m_heroPictures.push_back(picture);

@@ -95,6 +95,8 @@ TEST_F(FrameTest, SealStampsSenderAndClock) {
     EXPECT_EQ(m.Frame(0).Data()[7], 0x41);  // 12.5f = 0x41480000
 }
 
+// A damaged head ends the frame and keeps the good records before it; a
+// record of a type this client does not know is passed over by its size.
 TEST(FrameUnpack, DamagedFramesKeepOnlyTheGoodRecordsBeforeTheDamage) {
     // A good frame: a unit order (24 bytes), a chat line (136) and a player event (4).
     std::vector<uint8_t> good;
@@ -118,23 +120,30 @@ TEST(FrameUnpack, DamagedFramesKeepOnlyTheGoodRecordsBeforeTheDamage) {
     struct Case {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> damage;
-        int kept;
+        std::vector<int> kept;  // which of the good frame's three records
     };
     const Case cases[] = {
-        {"intact", [](std::vector<uint8_t>&) {}, 3},
-        {"count past the bytes", [](std::vector<uint8_t>& f) { f[0] = 9; }, 3},
-        {"count 255 past the bytes", [](std::vector<uint8_t>& f) { f[0] = 255; }, 3},
-        {"wrong size byte", [&](std::vector<uint8_t>& f) { f[second + 1] = 128; }, 1},
-        {"size byte zero", [&](std::vector<uint8_t>& f) { f[second + 1] = 0; }, 1},
-        {"type 34", [&](std::vector<uint8_t>& f) { f[second] = 34; }, 1},
-        {"type 255", [&](std::vector<uint8_t>& f) { f[0 + 8] = 255; }, 0},
-        {"used past the received length", [&](std::vector<uint8_t>& f) { setUsed(f, f.size() + 4); }, 0},
-        {"used below 8", [&](std::vector<uint8_t>& f) { setUsed(f, 4); }, 0},
-        {"used cuts the last record", [&](std::vector<uint8_t>& f) { setUsed(f, third + 2); }, 2},
-        {"used cuts a record head", [&](std::vector<uint8_t>& f) { setUsed(f, third + 1); }, 2},
-        {"received length cut", [&](std::vector<uint8_t>& f) { f.resize(third + 2); }, 0},
-        {"shorter than the header", [](std::vector<uint8_t>& f) { f.resize(7); }, 0},
-        {"longer than a frame", [](std::vector<uint8_t>& f) { f.resize(2037); }, 3},
+        {"intact", [](std::vector<uint8_t>&) {}, {0, 1, 2}},
+        {"count past the bytes", [](std::vector<uint8_t>& f) { f[0] = 9; }, {0, 1, 2}},
+        {"count 255 past the bytes", [](std::vector<uint8_t>& f) { f[0] = 255; }, {0, 1, 2}},
+        {"wrong size byte", [&](std::vector<uint8_t>& f) { f[second + 1] = 128; }, {0}},
+        {"size byte zero", [&](std::vector<uint8_t>& f) { f[second + 1] = 0; }, {0}},
+        {"type 34 between two known ones", [&](std::vector<uint8_t>& f) { f[second] = 34; }, {0, 2}},
+        {"type 255 first", [&](std::vector<uint8_t>& f) { f[0 + 8] = 255; }, {1, 2}},
+        {"unknown types one after another", [&](std::vector<uint8_t>& f) { f[8] = 40, f[second] = 200; }, {2}},
+        {"an unknown type's size past the used bytes",
+         [&](std::vector<uint8_t>& f) { f[second] = 34, f[second + 1] = 141; }, {0}},
+        {"an unknown type's size to the end of the used bytes takes the last record along",
+         [&](std::vector<uint8_t>& f) { f[second] = 34, f[second + 1] = 140; }, {0}},
+        {"an unknown type's size byte zero", [&](std::vector<uint8_t>& f) { f[second] = 34, f[second + 1] = 0; }, {0}},
+        {"an unknown type's size byte one", [&](std::vector<uint8_t>& f) { f[second] = 34, f[second + 1] = 1; }, {0}},
+        {"used past the received length", [&](std::vector<uint8_t>& f) { setUsed(f, f.size() + 4); }, {}},
+        {"used below 8", [&](std::vector<uint8_t>& f) { setUsed(f, 4); }, {}},
+        {"used cuts the last record", [&](std::vector<uint8_t>& f) { setUsed(f, third + 2); }, {0, 1}},
+        {"used cuts a record head", [&](std::vector<uint8_t>& f) { setUsed(f, third + 1); }, {0, 1}},
+        {"received length cut", [&](std::vector<uint8_t>& f) { f.resize(third + 2); }, {}},
+        {"shorter than the header", [](std::vector<uint8_t>& f) { f.resize(7); }, {}},
+        {"longer than a frame", [](std::vector<uint8_t>& f) { f.resize(2037); }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,15 +152,14 @@ TEST(FrameUnpack, DamagedFramesKeepOnlyTheGoodRecordsBeforeTheDamage) {
         // An exact-size copy, so a read past the end is caught by ASan.
         std::vector<uint8_t> exact(frame.begin(), frame.end());
         CGameCommandManager m;
-        const int expected = std::string(c.what) == "longer than a frame" ? 0 : c.kept;
-        EXPECT_EQ(m.UnpackFrame(exact.data(), exact.size()), expected);
-        ASSERT_EQ(m.QueueSize(), size_t(expected));
+        EXPECT_EQ(m.UnpackFrame(exact.data(), exact.size()), static_cast<int>(c.kept.size()));
+        ASSERT_EQ(m.QueueSize(), c.kept.size());
         const uint8_t types[] = {CMD_UNIT_ORDER, CMD_CHAT, CMD_PLAYER_EVENT};
-        for (int i = 0; i < expected; ++i) {
-            EXPECT_EQ(m.Queue()[size_t(i)]->Type(), types[i]);
-            EXPECT_EQ(std::memcmp(m.Queue()[size_t(i)]->Bytes(), good.data() + (i == 0 ? 8 : i == 1 ? second : third),
-                                  m.Queue()[size_t(i)]->Size()),
-                      0);
+        const size_t starts[] = {8, second, third};
+        for (size_t i = 0; i < c.kept.size(); ++i) {
+            const size_t k = static_cast<size_t>(c.kept[i]);
+            EXPECT_EQ(m.Queue()[i]->Type(), types[k]);
+            EXPECT_EQ(std::memcmp(m.Queue()[i]->Bytes(), good.data() + starts[k], m.Queue()[i]->Size()), 0);
         }
     }
 }

@@ -300,6 +300,14 @@ void SeedScenario() {
     timer.SetName("lord timer");
     timer.AddCondition(CTriggerCondition::Create(4));
     timer.AddAction(CTriggerAction::Create(0));
+    // A later editor's kinds between the known ones.
+    CTrigger& later = *scenario.Triggers().emplace_back(std::make_unique<CTrigger>());
+    later.SetName("later kinds");
+    later.AddCondition(ForeignTriggerCondition(9));
+    later.AddCondition(CTriggerCondition::Create(5));
+    later.AddAction(ForeignTriggerAction(17));
+    later.AddAction(CTriggerAction::Create(9));
+    later.AddAction(ForeignTriggerAction(0xFFFFFFFFu));
     CFileStream out;
     out.OpenMemoryWrite("seed");
     scenario.LoadTriggers(out);
@@ -442,6 +450,22 @@ void SeedPlayMessages() {
     Bytes packet{0};
     packet.insert(packet.end(), frame.Data(), frame.Data() + frame.Used());
     Seed("PlayMessage", packet);
+    Seed("CommandFrame", Bytes(frame.Data(), frame.Data() + frame.Used()));
+    {
+        // A newer sender's record type between two known records.
+        CGameCommandManager newer;
+        newer.BeginSession(1, &clock, 0, 0, teams);
+        newer.BuildChat(200, 1, "before", 0xFFFFFF, 1);
+        newer.BuildPlayerEvent(1, 6, 1);
+        newer.Frame(0).Seal(1, clock);
+        Bytes f(newer.Frame(0).Data(), newer.Frame(0).Data() + newer.Frame(0).Used());
+        const size_t at = CommandFrame::kHeaderSize + GameCommandSize(CMD_CHAT);
+        f.insert(f.begin() + static_cast<long>(at), {34, 6, 1, 2, 3, 4});
+        f[0] = static_cast<uint8_t>(f[0] + 1);
+        f[2] = static_cast<uint8_t>(f.size());
+        f[3] = static_cast<uint8_t>(f.size() >> 8);
+        Seed("CommandFrame", f);
+    }
     Seed("PlayMessage", Bytes{1, 3, 0});   // a player leaves
     Seed("PlayMessage", Bytes{2, 1, 0});   // the host slot
     Seed("PlayMessage", Bytes{3, 11, 0});  // the new host slot

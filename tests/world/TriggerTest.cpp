@@ -6,6 +6,7 @@
 
 #include "platform/CrtRandom.h"
 #include "tests/world/TriggerFixture.h"
+#include "tools/MapWriter.h"
 
 namespace {
 
@@ -87,26 +88,50 @@ TEST_F(TriggerFixture, DamagedRecordsFailWithoutReadingPastTheirEnd) {
         CTrigger t;
         EXPECT_EQ(Read(t, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut))), 0) << cut;
     }
-    // An unknown kind: its body's size is unknown, so the record fails.
-    for (uint32_t kind : {9u, 17u}) {
-        CTrigger t;
-        t.SetName("bad");
-        std::vector<uint8_t> b = Write(t);
-        if (kind == 9) {
-            b[10] = 1;  // one condition of kind 9
-            b.insert(b.begin() + 14, {9, 0, 0, 0});
-        } else {
-            b[14] = 1;  // one action of kind 17
-            b.insert(b.end(), {17, 0, 0, 0});
-        }
-        errors.Set(0, "");
-        EXPECT_EQ(Read(t, b), 0);
-        EXPECT_EQ(errors.GetCode(), 10000u);
-    }
     // Counts beyond reason fail before anything is allocated.
     CTrigger t;
     std::vector<uint8_t> b = {2, 0, 0, 0, 'x', 0, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(Read(t, b), 0);
+}
+
+// A later editor's kinds are a kind word alone: the known elements around
+// them, and the record after, read as written.
+TEST_F(TriggerFixture, UnknownKindsAreSkippedAndTheKnownOnesAroundThemRead) {
+    CTrigger written;
+    written.SetName("later editor");
+    for (uint32_t kind : {9u, 0u, 0xFFFFFFFFu, 4u, 200u}) {
+        std::unique_ptr<CTriggerCondition> c = kind < CTriggerCondition::kKinds ? CTriggerCondition::Create(kind)
+                                                                                : ForeignTriggerCondition(kind);
+        if (auto* time = dynamic_cast<CGameTimeCondition*>(c.get())) time->gameTime = 7.5f;
+        written.AddCondition(std::move(c));
+    }
+    for (uint32_t kind : {17u, 9u, 1000u, 16u}) {
+        std::unique_ptr<CTriggerAction> a =
+            kind < CTriggerAction::kKinds ? CTriggerAction::Create(kind) : ForeignTriggerAction(kind);
+        if (auto* line = dynamic_cast<CSystemMessageAction*>(a.get())) line->text = "hello";
+        if (auto* control = dynamic_cast<CTriggerControlAction*>(a.get())) control->targetHash = 0xABCDEF;
+        written.AddAction(std::move(a));
+    }
+    CTrigger after;
+    after.SetName("after");
+    after.AddCondition(CTriggerCondition::Create(5));
+    const std::vector<uint8_t> bytes =
+        WriteWith([&](CFileStream& s) { return written.Serialize(s) && after.Serialize(s) ? 1 : 0; });
+    errors.Set(0, "");
+    CTrigger read, readAfter;
+    ASSERT_EQ(ReadWith(bytes, [&](CFileStream& s) { return read.Serialize(s) && readAfter.Serialize(s) ? 1 : 0; }), 1)
+        << errors.Text();
+    EXPECT_EQ(errors.GetCode(), 0u);
+    ASSERT_EQ(read.conditions.size(), 2u);
+    EXPECT_EQ(read.conditions[0]->Kind(), 0u);
+    EXPECT_EQ(read.conditions[1]->Time(), 7.5f);
+    ASSERT_EQ(read.actions.size(), 2u);
+    EXPECT_EQ(static_cast<CSystemMessageAction&>(*read.actions[0]).text, "hello");
+    EXPECT_EQ(static_cast<CTriggerControlAction&>(*read.actions[1]).targetHash, 0xABCDEFu);
+    EXPECT_EQ(read.actions[1]->trigger, &read);
+    EXPECT_EQ(readAfter.name, "after");
+    ASSERT_EQ(readAfter.conditions.size(), 1u);
+    EXPECT_EQ(readAfter.conditions[0]->Kind(), 5u);
 }
 
 namespace {

@@ -39,8 +39,11 @@
 #include "ui/FatalErrorScreen.h"
 #include "ui/NextDue.h"
 #include "world/MapScenario.h"
+#include "world/Trigger.h"
+#include "world/TriggerElements.h"
 #include "world/WorldObjectManager.h"
 #include "tools/SampleGameData.h"
+#include "tools/MapWriter.h"
 #include "tools/SampleMap.h"
 #include "ui/UiGauge.h"
 #include "ui/UiListBox.h"
@@ -382,6 +385,59 @@ TEST_F(LoadingFixture, ProgressFollowsTheNumberOfHeroes) {
         MakeApp();
         app->Session().mapFile = kSampleMap;
     }
+}
+
+// A map made by a later editor: its triggers hold condition and action
+// kinds this client does not know. It loads without them, and the known
+// elements beside them run in the match.
+TEST_F(LoadingFixture, AMapWithUnknownTriggerKindsLoadsAndItsKnownElementsRun) {
+    MapDescription d = SampleMapDescription();
+    d.triggers = [sample = d.triggers](CMapScenario& scenario) {
+        sample(scenario);
+        for (auto& t : scenario.Triggers()) {
+            t->conditions.insert(t->conditions.begin(), ForeignTriggerCondition(9));
+            t->actions.insert(t->actions.begin(), ForeignTriggerAction(17));
+        }
+        auto news = std::make_unique<CTrigger>();
+        news->SetName("LaterNews");
+        news->AddCondition(ForeignTriggerCondition(0xFFFFFFFFu));
+        news->AddCondition(CTriggerCondition::Create(4));  // from game time 0
+        news->AddAction(ForeignTriggerAction(40));
+        auto line = std::make_unique<CSystemMessageAction>();
+        line->text = "A later map speaks.";
+        line->onceFlag = 1;
+        news->AddAction(std::move(line));
+        news->AddAction(ForeignTriggerAction(41));
+        scenario.Triggers().push_back(std::move(news));
+    };
+    const std::vector<uint8_t> map = WriteSampleMap(d), side = WriteMapSideFile(d);
+    ASSERT_FALSE(map.empty());
+    tmp.Write("LATER.DRM", map);
+    tmp.Write("LATER.DRT", side);
+    SetPlayScreenMaker(&NewPlayScreen);
+    SinglePlay(1);
+    app->Session().mapFile = "LATER.DRM";
+    Start();
+    RunUntil([&] { return Phase() == CLoadingScreen::PHASE_LOADED || Ending(); });
+    ASSERT_EQ(Phase(), CLoadingScreen::PHASE_LOADED) << ErrorReport().Text() << (messages.empty() ? "" : messages.back());
+    ASSERT_NE(g_pMapScenario, nullptr);
+    const auto& triggers = g_pMapScenario->Triggers();
+    ASSERT_FALSE(triggers.empty());
+    EXPECT_EQ(triggers.front()->name, "CreepWave");
+    ASSERT_EQ(triggers.front()->conditions.size(), 1u);
+    EXPECT_EQ(triggers.front()->conditions[0]->Kind(), 0u);
+    ASSERT_EQ(triggers.front()->actions.size(), 1u);
+    EXPECT_EQ(triggers.front()->actions[0]->Kind(), 0u);
+
+    Tap(platform::DIK_SPACE);
+    auto play = [&] { return dynamic_cast<CPlayScreen*>(app->Screens().Current()); };
+    ASSERT_TRUE(RunUntil([&] { return play() != nullptr; })) << ErrorReport().Text();
+    auto spoke = [&] {
+        const std::vector<std::string>& lines = play()->PlayChatLines();
+        return std::find(lines.begin(), lines.end(), "A later map speaks.") != lines.end();
+    };
+    ASSERT_TRUE(RunUntil([&] { return !play() || spoke(); }));
+    EXPECT_TRUE(play() && spoke());
 }
 
 TEST_F(LoadingFixture, AMapThatFailsItsDigestEndsTheProgramWithMessage24) {

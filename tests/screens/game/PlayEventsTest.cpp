@@ -19,7 +19,9 @@ protected:
         messages().SetMsg(MSG_GAMEPLAY_OUT_PLAYER, "%s left");
         messages().SetMsg(MSG_GAMEPLAY_GIVE_MONEY_DARK_TEAM, "Light gets %d");
         messages().SetMsg(MSG_GAMEPLAY_GIVE_MONEY_LIGHT_TEAM, "Darkness gets %d");
-        messages().SetMsg(MSG_GAMEPLAY_ID_OTHER, "The other side has gone");
+        // The unit label's format and the enemy-left text as the sample folder has them.
+        for (int key : {MSG_GAMEPLAY_ID_OTHER, MSG_GAMEPLAY_OUT_ENEMY_PLAYER})
+            messages().SetMsg(key, SampleMessages()[static_cast<size_t>(key)].second);
         // The question's text as the sample folder has it: the formatter must fit its arguments.
         messages().SetMsg(MSG_GAMEPLAY_CANCEL_START_OTHER, SampleMessages()[MSG_GAMEPLAY_CANCEL_START_OTHER].second);
         messages().SetMsg(MSG_GAMEPLAY_CANCEL_START_THIS, "You asked to stop");
@@ -120,7 +122,7 @@ TEST_F(PlayEventsTest, ASideWithoutPlayersLosesAndMatchEndsAreTakenOnce) {
     if (otherBase) {
         EXPECT_EQ(otherBase->stateFlags & 0x80000u, 0u);
     }
-    EXPECT_EQ(host.box.text, "The other side has gone");
+    EXPECT_EQ(host.box.text, "An enemy left the game.");
     EXPECT_EQ(host.box.mode, 0);
     // A match end after the end, or of a team byte out of range, changes nothing.
     PlayerEvent(0, 1);

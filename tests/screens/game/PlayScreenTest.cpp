@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -544,6 +545,36 @@ TEST_F(PlayNetworkTest, SlotStateRidesWithAFrameOnceASecond) {
     EXPECT_EQ(states(true), 0);
     EXPECT_EQ(states(false), 1);
     EXPECT_LE(play.SlotState(0), 2);
+}
+
+// A frame from a newer client holds a record of a type this one does not
+// know: the records before and after it still run, in the frame's order. A
+// size byte that runs past the frame's used bytes ends the frame there.
+TEST_F(PlayNetworkTest, AnUnknownRecordTypeIsPassedOverByItsSize) {
+    CPlayScreen& play = Make(0);
+    Step();
+    auto frameOf = [](const std::vector<std::string>& lines, uint8_t unknownSize) {
+        CGameCommandManager sender;
+        float clock = 0;
+        sender.BeginSession(1, &clock, 0, 0, std::array<int32_t, CGameCommandManager::kSlots>{});
+        for (const std::string& line : lines) sender.BuildChat(200, 1, line.c_str(), 0xFFFFFF, 1);
+        sender.Frame(0).Seal(1, 0.0f);
+        std::vector<uint8_t> f(sender.Frame(0).Data(), sender.Frame(0).Data() + sender.Frame(0).Used());
+        // Between the first two lines: a record of type 34 with its size byte and six bytes of its own.
+        const size_t at = CommandFrame::kHeaderSize + GameCommandSize(CMD_CHAT);
+        f.insert(f.begin() + static_cast<long>(at), {34, unknownSize, 1, 2, 3, 4, 5, 6});
+        f[0] = static_cast<uint8_t>(f[0] + 1);
+        f[2] = static_cast<uint8_t>(f.size()), f[3] = static_cast<uint8_t>(f.size() >> 8);
+        return f;
+    };
+    server.Send(PK_GAME_COMMANDS, frameOf({"before", "after", "last"}, 8));
+    server.Send(PK_GAME_COMMANDS, frameOf({"kept", "lost"}, 255));
+    server.Send(PK_GAME_COMMANDS, frameOf({"next frame", "goes on"}, 8));
+    server.Send(PK_GAME_COMMANDS, frameOf({"end"}, 8));
+    ASSERT_TRUE(server.WaitIdle());
+    auto& lines = play.PlayChatLines();
+    ASSERT_TRUE(PollUntil([&] { return std::find(lines.begin(), lines.end(), "end") != lines.end(); }));
+    EXPECT_EQ(lines, (std::vector<std::string>{"before", "after", "last", "kept", "next frame", "goes on", "end"}));
 }
 
 TEST_F(PlayNetworkTest, MatchReportCarriesScoreOfPresentPlayersAndTheOwnStatistics) {

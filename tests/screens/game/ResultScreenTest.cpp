@@ -28,6 +28,8 @@
 #include "ui/LayoutResource.h"
 #include "ui/UiControls.h"
 #include "ui/UiStatic.h"
+#include "world/GameDataRegistry.h"
+#include "world/UnitData.h"
 
 namespace {
 
@@ -229,6 +231,22 @@ TEST_F(ResultScreenTest, InvalidResultsFailThePoll) {
     shortResult.resize(636);
     EXPECT_EQ(screen.HandleResultMessage(Packet(PK_GAME_RESULT, shortResult)), 0);
     EXPECT_EQ(screen.ResultReceived(), 0);
+}
+
+// A hero picture that is missing stops the screen with the message's own
+// words around the file's name, not its format with the name after it.
+TEST_F(ResultScreenTest, AMissingHeroPictureIsNamedInTheMessagesWords) {
+    messages().SetMsg(MSG_ERROR_FILE_NOT_FOUND, "Cannot find the file %s.");
+    auto* hero = dynamic_cast<CUnitData*>(FindGameRecord(CAT_UNIT, NameHash("Knight")));
+    ASSERT_NE(hero, nullptr);
+    const std::string icon = hero->icon;
+    hero->icon = "NOSUCHHERO.DDS";
+    session.slots[0].heroId = hero->id;
+    result = std::make_unique<CResultScreen>(0);
+    Step();
+    hero->icon = icon;
+    EXPECT_EQ(result->Window(), nullptr);
+    EXPECT_EQ(ErrorReport().Text(), "Cannot find the file NOSUCHHERO.DDS.");
 }
 
 TEST_F(ResultScreenTest, RewardAnswerStoresOnlyPlacesInsideTheCardRows) {
