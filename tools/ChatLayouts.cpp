@@ -8,6 +8,8 @@ LayoutRecordSpec ChatLogRecord(float x, float y, float w, float h, uint32_t rows
     LayoutRecordSpec list = ListBoxRecord("ID_LIST_CHAT", x, y, w, h, 1, rows, scrollBarWidth);
     // A lit row under the pointer offers a pick that a chat log does not have.
     list.flags |= CUiListBox::kStyleNoHighlight;
+    // New lines come in at the bottom: the view follows them once the log is full.
+    list.flags |= CUiListBox::kStyleFollowLast;
     return list;
 }
 

@@ -104,6 +104,16 @@ TEST_F(PlayChatTest, TheClosedListFadesFromEightSecondsAndIsGoneAtEleven) {
     EXPECT_FLOAT_EQ(chat.ListTextAlpha(), 0.0f);
 }
 
+// Once the log is full the view follows the new lines: the last one is in view.
+TEST_F(PlayChatTest, AFullLogShowsItsNewestLines) {
+    CPlayChatWindow& chat = Start();
+    CUiListBox& list = *chat.List();
+    const uint32_t lines = list.Rows() + 5;
+    for (uint32_t i = 0; i < lines; ++i) chat.AddLine(0, "line " + std::to_string(i));
+    ASSERT_EQ(list.ItemCount(), lines);
+    EXPECT_EQ(list.FirstVisibleRow() + list.Rows(), lines);
+}
+
 TEST_F(PlayChatTest, EnterOpensTheLineSendsItAndLeavesChatMode) {
     CPlayChatWindow& chat = Start();
     ASSERT_FALSE(chat.IsOpen());

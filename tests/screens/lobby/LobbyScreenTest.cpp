@@ -280,6 +280,8 @@ TEST_F(LobbyScreenFlow, AnIdleLobbySleepsUntilItsNextTimerAndEachTimerStillFires
     for (int i = 0; i < 30; ++i) game.Send(PK_LOBBY_CHAT, LobbyChatPayload("Other", "line " + std::to_string(i)));
     ASSERT_TRUE(game.WaitIdle());
     ASSERT_TRUE(RunUntil([&] { return w.ChatList()->ItemCount() >= 30; }));
+    // The log keeps the newest lines in view.
+    EXPECT_EQ(w.ChatList()->FirstVisibleRow() + w.ChatList()->Rows(), 30u);
     ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
     LetWaitsTakeTheirTime();
 
@@ -332,12 +334,12 @@ TEST_F(LobbyScreenFlow, AnIdleLobbySleepsUntilItsNextTimerAndEachTimerStillFires
         {"a held scroll arrow repeats",
          [&] {
              scrolledFrom = scroll.Position();
-             pointAt(scroll.DownArrow());
+             pointAt(scroll.UpArrow());
              app->RenderStep();
              input->SetButton(0, true);
              app->RenderStep();
          },
-         [&] { return scroll.Position() >= scrolledFrom + 2; },
+         [&] { return scroll.Position() + 2 <= scrolledFrom; },
          static_cast<uint32_t>(CUiScrollBar::kRepeatDelay * 1000)},
         {"the page buttons come back after their cool-down",
          [&] {
