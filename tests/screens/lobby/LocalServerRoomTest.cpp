@@ -328,8 +328,10 @@ TEST_P(LeaverBeforeTheMatch, HisRowIsGreyAndTheMatchIsCancelled) {
     ASSERT_TRUE(RunUntil([&] { return (play = CurrentAs<CPlayScreen>()) != nullptr; }, 20000)) << ErrorReport().Text();
     EXPECT_TRUE(g_pWorldObjectManager->slotGone[kDarkSlot]);
     EXPECT_EQ(play->LeaveTarget(), CPlayScreen::LEAVE_AUTO_CANCEL);
-    ASSERT_TRUE(RunUntil([&] { return CurrentAs<CPlayScreen>() != play || app->MessageBox().Visible(); }));
-    EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_GAMEPLAY_AUTO_GAME_CANCEL));
+    // The player reads why, instead of waiting for the others.
+    EXPECT_TRUE(RunUntil([&] {
+        return app->MessageBox().Visible() && app->MessageBox().Text() == GetMessageText(MSG_GAMEPLAY_AUTO_GAME_CANCEL);
+    }));
     ASSERT_TRUE(RunUntil([&] { return CurrentAs<CWaitRoomScreen>() != nullptr; }, 5000)) << ErrorReport().Text();
 }
 
