@@ -209,10 +209,13 @@ bool CMatch::BeginSession() {
         if (world.slotOccupied[s] && slot.randomHero) randomHeroes.push_back(s);
     }
     if (world.IsNetworkGame()) {
-        if (!randomHeroes.empty()) m_commands.EmitRewardCommands(randomHeroes, 1, kRandomHeroGold, 1);
+        // Every machine runs what one sends: the match-wide records (the
+        // draw's gold, the starting day) come from the machine that may act
+        // for the match alone, or each player's would count.
+        const bool mayAct = !world.online || world.host;
+        if (mayAct && !randomHeroes.empty()) m_commands.EmitRewardCommands(randomHeroes, 1, kRandomHeroGold, 1);
         if (!someoneLeft) m_commands.BuildGameEvent(10, 0, LocalSlot(), 1);
-        if (!world.online || world.host)
-            m_commands.BuildPlayerEvent(11, platform::CrtRand() % 2 == 0 ? 1 : 0, 1);
+        if (mayAct) m_commands.BuildPlayerEvent(11, platform::CrtRand() % 2 == 0 ? 1 : 0, 1);
     }
     return someoneLeft;
 }

@@ -120,9 +120,9 @@ public:
     // The match's first words, once its screen has loaded: the command
     // manager's session (packing in a room's match, the match clock as its
     // clock, recording as the player asked; a replay records nothing),
-    // single play's starting gold and, in a room's match, the drawn heroes'
-    // gold, this machine's "loaded" and, with authority, the first day or
-    // night. True when a player left before the match began (nobody is told
+    // single play's starting gold and, in a room's match, this machine's
+    // "loaded" and, with authority, the drawn heroes' gold and the first day
+    // or night. True when a player left before the match began (nobody is told
     // "loaded" then: the match is cancelled).
     bool BeginSession();
 

@@ -223,11 +223,16 @@ void CLoadingScreen::MarkPresentPositions() {
     for (int p = 0; p < kPositions; ++p) {
         const size_t i = static_cast<size_t>(p);
         world.slotOccupied[i] = false;
-        world.slotGone[i] = false;
         if (!m_network) {
+            // Nobody leaves before an offline match: a mark is an earlier match's.
+            world.slotGone[i] = false;
             world.slotOccupied[i] = session.slots[i].heroId != 0 || session.slots[i].observer != 0;
             continue;
         }
+        // A player who left hero select stays gone: his row is grey, nobody
+        // waits for his header, and the match that begins without him is
+        // cancelled.
+        m_gone[i].store(world.slotGone[i], std::memory_order_release);
         if (session.room.SlotState(p) != RoomRecord::kOccupied) continue;
         world.slotOccupied[i] = true;
         const int row = nextRow[p < 6 ? 0 : 1]++;

@@ -309,7 +309,9 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     // The match clock stops with the pause; a replay's carries its speed.
     const float matchDt = m_paused ? 0.0f : (replay ? gameDt : realDt);
 
-    if (m_leaveTarget == LEAVE_AUTO_CANCEL && Phase() != PHASE_LEAVING) {
+    // A cancelled match is left at once, but the covered screen stands with
+    // the reason for a while before it fades to the room.
+    if (m_leaveTarget == LEAVE_AUTO_CANCEL) {
         m_autoCancelTimer += gameDt;
         if (m_autoCancelTimer < kAutoCancelDelay) {
             m_fade.Start(UiColor(0, 0, 0, 1), 0, 0.0f);

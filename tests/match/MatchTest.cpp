@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <memory>
 #include <string>
@@ -156,6 +157,29 @@ TEST(Match, TheSampleCreepsPayTheirKillersPlayerGoldAndAKillOnEveryMachine) {
             EXPECT_EQ(killer.unitKills, 1) << "machine " << m;
         }
     }
+}
+
+// Every machine begins the session; the draw's gold reaches each player's
+// slot once, whoever hosts (the harness's host is machine 0).
+TEST(Match, ARandomHerosGoldIsPaidOnceOnEveryMachine) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    std::array<std::array<int32_t, 2>, 2> before{};
+    for (size_t m = 0; m < 2; ++m)
+        for (size_t s = 0; s < 2; ++s) {
+            h.machine(static_cast<int>(m)).session->slots[s].randomHero = 1;
+            before[m][s] = h.machine(static_cast<int>(m)).session->slots[s].gold;
+        }
+    for (int m = 0; m < 2; ++m) {
+        h.MakeCurrent(m);
+        EXPECT_FALSE(h.machine(m).match->BeginSession()) << "nobody left, machine " << m;
+    }
+    h.MakeCurrent(0);
+    for (int i = 0; i < 4; ++i) h.Step(0.05f);
+    for (size_t m = 0; m < 2; ++m)
+        for (size_t s = 0; s < 2; ++s)
+            EXPECT_EQ(h.machine(static_cast<int>(m)).session->slots[s].gold - before[m][s], CMatch::kRandomHeroGold)
+                << "machine " << m << ", slot " << s;
 }
 
 TEST(Match, EachMatchRunsItsOwnShopRestockClocksOnThePlayersTime) {

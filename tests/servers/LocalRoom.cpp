@@ -219,6 +219,7 @@ CLocalRoom::Deliveries CLocalRoom::Enter(int client, uint16_t answerId, uint16_t
     self.slot = 0;
     self.where = Where::Room;
     m_open = true;
+    m_selecting = false;
     m_choices = {};
     m_assigned = {};
     FakePacket answer = answerId == PK_JOIN_ROOM_RESULT ? ResultPacket(answerId, 1, 0) : ValueAnswer(answerId, number);
@@ -267,7 +268,9 @@ void CLocalRoom::PassHost() {
 
 CLocalRoom::Deliveries CLocalRoom::Leave(int client) {
     Member& self = m_members[client];
-    const bool inMatch = self.where == Where::Match;
+    // From the start on, the match keeps its seats: a player who leaves hero
+    // select is out of it, as one who leaves the match is.
+    const bool inMatch = self.where == Where::Match || (m_selecting && self.where == Where::Room);
     const int slot = self.slot;
     self.where = Where::Lobby;
     self.slot = -1;
@@ -278,6 +281,7 @@ CLocalRoom::Deliveries CLocalRoom::Leave(int client) {
         m_room.members[static_cast<size_t>(slot)] = RoomMemberSpec();
     }
     m_open = !Seated().empty();
+    if (!m_open) m_selecting = false;
     if (m_open) {
         const uint8_t host = m_room.hostSlot;
         if (slot == host) PassHost();
@@ -370,6 +374,7 @@ CLocalRoom::Deliveries CLocalRoom::Start(int client) {
     if (!map) return {{client, ResultPacket(PK_GAME_START_RESULT, 0, kCodeNoRoom)}};
     m_choices = {};
     m_assigned = {};
+    m_selecting = true;
     Deliveries out;
     ToRoom(out, ValueAnswer(PK_GAME_START_RESULT, map));
     return out;
@@ -400,6 +405,7 @@ CLocalRoom::Deliveries CLocalRoom::Pick(int client, const FakePacket& request) {
     });
     if (!all) return out;
     ToRoom(out, {PK_HERO_FINAL, HeroChoicesPayload(m_assigned)});
+    m_selecting = false;
     for (int c : seated) {
         m_members[c].where = Where::Match;
         m_members[c].loaded = false;

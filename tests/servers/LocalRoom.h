@@ -3,9 +3,9 @@
 // others sit down beside them, and what follows it: map and guardian time,
 // teams, slots and settings, the start, hero select and the loading and
 // play of the match, whose command frames go to every player of the match as
-// a match server relays them, and the ways out of it: a leave in the match
-// goes to the lobby (the others learn that the player is out), a match
-// report back to the room.
+// a match server relays them, and the ways out of it: a leave in hero
+// select or in the match goes to the lobby (the others learn that the player
+// is out), a match report back to the room.
 //
 // The answers follow the messages the clients send and read; each answer is
 // addressed to the client it is for (the requester, the others, everyone in
@@ -119,6 +119,8 @@ private:
     std::map<int, Member> m_members;
     RoomSpec m_room;
     bool m_open = false;
+    // Between the start and the heroes' final assignment.
+    bool m_selecting = false;
     uint32_t m_draws = 0;
     std::array<uint32_t, 12> m_choices{};
     std::array<uint32_t, 12> m_assigned{};

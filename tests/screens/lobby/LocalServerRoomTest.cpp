@@ -18,6 +18,8 @@
 #include "net/RoomRecord.h"
 #include "platform/Input.h"
 #include "app/PlayScreenMaker.h"
+#include "screens/game/LoadingScreen.h"
+#include "screens/game/LoadingWindow.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/ResultScreen.h"
@@ -31,6 +33,7 @@
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/screens/lobby/MatchOnSpace.h"
 #include "tests/screens/lobby/PracticeSeries.h"
+#include "tests/servers/ChannelPeer.h"
 #include "tests/servers/LocalTestServer.h"
 #include "tools/SampleGameData.h"
 #include "tools/SampleGameFolder.h"
@@ -280,6 +283,62 @@ TEST_F(LocalServerMatchEnd, QuittingARoomsMatchIsAnsweredAndLeadsToTheLobby) {
     EXPECT_FALSE(server.InMatch());
     EXPECT_FALSE(server.InRoom());
 }
+
+// A second player sits down in the client's room and goes away before the
+// match begins, in hero select or while the match loads: his loading row is
+// grey, nobody waits for him, and the match that begins without him is
+// cancelled back to the room.
+class LeaverBeforeTheMatch : public LocalServerMatchEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LeaverBeforeTheMatch, HisRowIsGreyAndTheMatchIsCancelled) {
+    const bool whileLoading = GetParam();
+    constexpr int kDarkSlot = 6;
+    CWaitRoomScreen* room = JoinListedRoom();
+    ASSERT_NE(room, nullptr);
+    CChannelPeer dark;
+    ASSERT_TRUE(dark.Enter("127.0.0.1", server.ChannelPort(), "Dark"));
+    ASSERT_TRUE(dark.Send(PK_QUICK_JOIN, {}));
+    ASSERT_TRUE(dark.Send(PK_ROOM_READY_TOGGLE, {0, 0, 0, 0}));
+    ASSERT_TRUE(RunUntil([&] { return Session().room.SlotReady(kDarkSlot); })) << ErrorReport().Text();
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+    CHeroSelectScreen* hero = UntilHeroPicking();
+    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+    if (whileLoading) {
+        ASSERT_TRUE(dark.Send(PK_HERO_PICK, {0, 0, 1, 0, 0, 0}));
+    } else {
+        dark.Leave();
+        ASSERT_TRUE(RunUntil([&] { return g_pWorldObjectManager->slotGone[kDarkSlot]; })) << ErrorReport().Text();
+    }
+    hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+    CLoadingScreen* loading = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        loading = CurrentAs<CLoadingScreen>();
+        return loading && loading->Phase() == CLoadingScreen::PHASE_LOADING;
+    })) << ErrorReport().Text();
+    if (whileLoading) dark.Leave();
+    const int row = loading->RowOf(kDarkSlot);
+    ASSERT_EQ(row, 6) << "the Darkness's rows begin at 6";
+    const CLoadingWindow::Row& shown = loading->Window()->rows[static_cast<size_t>(row)];
+    ASSERT_TRUE(RunUntil([&] { return CurrentAs<CLoadingScreen>() && shown.name->GetText() == "</C=888888>Dark"; }))
+        << "row: " << (CurrentAs<CLoadingScreen>() ? shown.name->GetText() : "the loading screen went") << "; "
+        << ErrorReport().Text();
+    EXPECT_EQ(shown.text->GetText().rfind("</C=888888>", 0), 0u);
+
+    CPlayScreen* play = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (play = CurrentAs<CPlayScreen>()) != nullptr; }, 20000)) << ErrorReport().Text();
+    EXPECT_TRUE(g_pWorldObjectManager->slotGone[kDarkSlot]);
+    EXPECT_EQ(play->LeaveTarget(), CPlayScreen::LEAVE_AUTO_CANCEL);
+    // The player reads why, instead of waiting for the others.
+    EXPECT_TRUE(RunUntil([&] {
+        return app->MessageBox().Visible() && app->MessageBox().Text() == GetMessageText(MSG_GAMEPLAY_AUTO_GAME_CANCEL);
+    }));
+    ASSERT_TRUE(RunUntil([&] { return CurrentAs<CWaitRoomScreen>() != nullptr; }, 5000)) << ErrorReport().Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaves, LeaverBeforeTheMatch, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WhileLoading" : "InHeroSelect";
+                         });
 
 // The room's answers, straight from the server's side.
 class LocalRoomAnswers : public ::testing::Test {
