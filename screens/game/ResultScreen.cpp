@@ -313,6 +313,10 @@ void CResultScreen::Leave() {
         next = MakeLobbyScreen();
         BoundSession().returnedToLobby = true;
     } else {
+        // The room shows the record the server sent after the match at once;
+        // without one it is drawn when the server's comes, as on a join: the
+        // record of before the match holds ready marks and players now gone.
+        BoundSession().roomRefresh = m_roomRecordTaken;
         next = MakeWaitRoomScreen();
     }
     BoundSession().returningFromMatch = true;
@@ -356,7 +360,7 @@ int CResultScreen::HandleResultMessage(const NetPacket& packet) {
         case PK_GAME_RESULT:
             return OnGameResult(packet);
         case PK_ROOM_INFO:
-            session.room.Assign(p, packet.length);
+            if (session.room.Assign(p, packet.length)) m_roomRecordTaken = true;
             return kPollNext;
         case PK_ROOM_SLOT_STATES:
             if (packet.length >= RoomRecord::kSlots * RoomRecord::kSlotBytes)

@@ -114,4 +114,6 @@ private:
     // Written by the job before it raises the done flag.
     std::string m_replayFailure;
     bool m_replayFailureTold = false;
+    // The server sent the room as it stands after the match.
+    bool m_roomRecordTaken = false;
 };

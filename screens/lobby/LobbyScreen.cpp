@@ -661,6 +661,10 @@ int CLobbyScreen::Leave() {
             break;
         default:
             session.leaveToLobby = false;
+            // The room's record comes from the server behind its answer (a
+            // practice room builds its own): the record an earlier room left
+            // is not this room's, and neither is the map list of its mode.
+            session.roomRefresh = false;
             nextScreen = MakeWaitRoomScreen();
             break;
     }

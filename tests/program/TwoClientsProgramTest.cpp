@@ -2,11 +2,12 @@
 // two QOR.run of the build under test, each in a game folder, user folders
 // and lock folder of its own, their windows side by side on one X server.
 // Both log in and meet in the server's room, the second on the Darkness's
-// side; the second is ready, the host starts, each picks a hero, and both
-// play the match for two minutes of match clock, each sending its hero to
-// fight at the creep camp, the first client held at 30 frames a second and
-// the second at 60. Each client logs its checksums
-// (QOR_MATCH_CHECKSUM_LOG); the test holds the two logs side by side.
+// side after a visit to a practice room of its own; the second is ready, the
+// host starts, each picks a hero, and both play the match for two minutes of
+// match clock, each sending its hero to fight at the creep camp, the first
+// client held at 30 frames a second and the second at 60. Each client logs
+// its checksums (QOR_MATCH_CHECKSUM_LOG); the test holds the two logs side
+// by side.
 //
 // The clients step their worlds by their own frame times, and a record is
 // run where it arrives, so two clients at different rates never stand at
@@ -269,6 +270,11 @@ TEST_F(TwoClients, MeetInOneRoomAndPlayOneMatchAtThirtyAndSixtyFramesASecond) {
     ASSERT_TRUE(a.walk->ToLobby("light01", "secret12", "lightside")) << a.walk->Failure() << ReadFileText(a.Output());
     ASSERT_TRUE(b.walk->ToLobby("dark01", "secret12", "darkside")) << b.walk->Failure() << ReadFileText(b.Output());
     const LayoutFileSpec lobby = LobbyLayout(), room = WaitRoomLayout();
+    // The second has been in a practice room before: the server's room it
+    // then joins is the server's all the same, and its start is followed.
+    ASSERT_TRUE(b.walk->Click(lobby, "ID_BUTTON_PRACTICE") && b.walk->WaitForScreen("practice room", kPracticeRoomProbes) &&
+                b.walk->Click(room, "ID_BUTTON_QUIT") && b.walk->WaitForScreen("lobby", kLobbyProbes))
+        << b.walk->Failure();
     // The first clicks the room and Join while its client is held up, as a
     // loaded machine holds it: the client reads both clicks only once the
     // pointer rests on Join, and each must land where it was made.

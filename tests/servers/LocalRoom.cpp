@@ -320,7 +320,12 @@ CLocalRoom::Deliveries CLocalRoom::EndMatch(int client, int64_t cra) {
     self.loaded = false;
     // Back in the room, the player is not ready for the next start.
     m_room.slots[static_cast<size_t>(self.slot)].ready = 0;
-    return {{client, {PK_GAME_RESULT, GameResultPayload(ProfileHead(self), cra)}}};
+    Deliveries out{{client, {PK_GAME_RESULT, GameResultPayload(ProfileHead(self), cra)}}};
+    // The room as the match left it (who went, who hosts, who is ready), for
+    // the players back in it; those still in the match get it when they are.
+    for (const auto& [other, member] : m_members)
+        if (member.where == Where::Room) out.push_back({other, RoomInfo()});
+    return out;
 }
 
 CLocalRoom::Deliveries CLocalRoom::ChangeTeam(int client, uint16_t team) {

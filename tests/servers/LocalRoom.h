@@ -72,7 +72,8 @@ public:
     // last of its players has reported or left.
     bool InMatch() const;
     // 1013, a player's report at the match's end: the player is back in the
-    // room, and the answer (1014) carries the profile head and this Cra.
+    // room, and the answer (1014) carries the profile head and this Cra; the
+    // room's record (1007) follows for every player back in the room.
     Deliveries EndMatch(int client, int64_t cra);
     std::vector<FakePacket> EndMatch(int64_t cra);
     const RoomSpec& Room() const { return m_room; }

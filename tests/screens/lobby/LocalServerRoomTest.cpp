@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <ostream>
+#include <thread>
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
@@ -14,17 +15,22 @@
 #include "engine/resource/ResourceCache.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/ZEMSoundManager.h"
+#include "net/LobbyMessages.h"
 #include "net/MessageIds.h"
+#include "net/NetClient.h"
+#include "net/RoomSenders.h"
 #include "net/RoomRecord.h"
 #include "platform/Input.h"
 #include "app/PlayScreenMaker.h"
 #include "screens/game/LoadingScreen.h"
 #include "screens/game/LoadingWindow.h"
+#include "screens/game/LoadingMessages.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/ResultScreen.h"
 #include "screens/lobby/HeroSelectScreen.h"
 #include "screens/lobby/HeroSelectWindow.h"
+#include "screens/lobby/LobbyRequests.h"
 #include "screens/lobby/LobbyScreen.h"
 #include "screens/lobby/LobbyWindow.h"
 #include "screens/lobby/MakeRoomWindow.h"
@@ -39,6 +45,7 @@
 #include "tools/SampleGameFolder.h"
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
+#include "ui/UiComboBox.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiListBox.h"
 #include "ui/UiMessageBox.h"
@@ -56,6 +63,46 @@ LocalRoomContent SampleContent() {
     content.heroes = {SampleHeroIds(0), SampleHeroIds(1)};
     return content;
 }
+
+// The other player on the channel: a second connection that speaks as a
+// client does, through the client's own senders, for the tests to play the
+// rival's side of a room step by step.
+class Rival {
+public:
+    explicit Rival(uint16_t port) { m_net.Connect("127.0.0.1", port); }
+    ~Rival() { m_net.Disconnect(); }
+    // In the lobby as "Rival", then in the server's listed room: the first
+    // there hosts it.
+    bool HostListedRoom() {
+        uint8_t join[kJoinRoomSize];
+        const size_t length = WriteJoinRoom(join, sizeof join, CLocalRoom::kListedRoom, "", 0);
+        return SendLobbyEnter(m_net, "rival", "Rival") && Await(PK_LOBBY_ENTER_RESULT) && length &&
+               m_net.SendPacket(PK_JOIN_ROOM, join, static_cast<int>(length)) && Await(PK_JOIN_ROOM_RESULT);
+    }
+    // Loaded at this position, as a client says it: the loading header the
+    // others wait for, then the loading's end to the server.
+    bool Loaded(uint32_t position) {
+        uint8_t header[LoadingMessage::kMaxPayload];
+        const size_t length = WriteLoadingHeader(header, position, 0, 0, {});
+        const uint8_t done[2] = {0, 0};
+        return length && m_net.SendPacket(PK_GAME_COMMANDS, header, static_cast<int>(length)) &&
+               m_net.SendPacket(PK_LOADING_DONE, done, sizeof done);
+    }
+    CNetClient& Net() { return m_net; }
+
+private:
+    // Reads (and drops) what comes until a packet of this id.
+    bool Await(uint16_t id) {
+        const auto end = test_time::Deadline(std::chrono::seconds(60));
+        NetPacket packet;
+        while (test_time::Clock::now() < end && m_net.RecvPacket(packet)) {
+            if (packet.id == id) return true;
+            if (packet.id == 0) std::this_thread::yield();
+        }
+        return false;
+    }
+    CNetClient m_net;
+};
 
 class LocalServerRoomFlow : public LobbyFixture {
 protected:
@@ -213,6 +260,42 @@ TEST_F(LocalServerRoomFlow, TheListedRoomIsJoinedTeamsChangeAndLeavingReturnsToT
     EXPECT_FALSE(server.InRoom());
 }
 
+// A practice room leaves nothing behind for the next room: the room the
+// player then joins is the server's, of its own mode, and its start takes
+// the player to hero select on the map the server names.
+TEST_F(LocalServerRoomFlow, ARoomJoinedAfterAPracticeRoomIsTheServersAndItsStartIsFollowed) {
+    CLobbyScreen* lobby = Lobby();
+    ASSERT_NE(lobby, nullptr);
+    lobby->Window()->PressCommand(CLobbyWindow::CMD_PRACTICE);
+    CWaitRoomScreen* practice = Room(0);
+    ASSERT_NE(practice, nullptr);
+    practice->Window()->PressCommand(CWaitRoomWindow::CMD_QUIT);
+
+    Rival rival(server.ChannelPort());
+    ASSERT_TRUE(rival.HostListedRoom()) << ErrorReport().Text();
+    lobby = Lobby();
+    ASSERT_NE(lobby, nullptr);
+    lobby->Window()->SelectRow(CLocalRoom::kListedRoom);
+    lobby->Window()->PressCommand(CLobbyWindow::CMD_JOIN);
+    CWaitRoomScreen* room = Room(6);
+    ASSERT_NE(room, nullptr);
+    CWaitRoomWindow& w = *room->Window();
+    ASSERT_TRUE(RunUntil([&] { return w.Row(0).nick->GetText().find("Rival") != std::string::npos; }));
+    EXPECT_NE(w.RoomTitle()->GetText().find("Open room"), std::string::npos);
+    // A room of mode 1 has no guardian time, and the replay box's words are
+    // its own caption alone.
+    EXPECT_TRUE(w.GuardianCombo()->HasFlags(UI_HIDDEN));
+    EXPECT_TRUE(w.SaveReplayLabel()->HasFlags(UI_HIDDEN));
+
+    w.PressCommand(CWaitRoomWindow::CMD_START);
+    ASSERT_TRUE(RunUntil([&] { return server.Room().slots[6].ready == 1; })) << ErrorReport().Text();
+    ASSERT_TRUE(SendRoomNotice(rival.Net(), PK_GAME_START));
+    CHeroSelectScreen* hero = UntilHeroPicking();
+    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+    EXPECT_EQ(Session().mapId, kSampleRoomMapKeys[1]);
+    EXPECT_TRUE(app->Net().IsConnected());
+}
+
 // The matches the client plays from the local server's lobby: the real
 // loading, play and result screens. The tutorial's missions are all done as
 // it starts, so that its end follows at once.
@@ -339,6 +422,57 @@ INSTANTIATE_TEST_SUITE_P(Leaves, LeaverBeforeTheMatch, ::testing::Values(false, 
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "WhileLoading" : "InHeroSelect";
                          });
+
+// The rival hosts and leaves the match at once: the player wins, and back
+// in the room from the result, the room is the one the match left: the
+// player alone and its host, free to go.
+TEST_F(LocalServerMatchEnd, TheWinnerOfAMatchTheOtherLeftIsBackInTheRoomAsItNowStands) {
+    Rival rival(server.ChannelPort());
+    ASSERT_TRUE(rival.HostListedRoom()) << ErrorReport().Text();
+    CLobbyScreen* lobby = Lobby();
+    ASSERT_NE(lobby, nullptr);
+    lobby->Window()->SelectRow(CLocalRoom::kListedRoom);
+    lobby->Window()->PressCommand(CLobbyWindow::CMD_JOIN);
+    CWaitRoomScreen* room = Room(6);
+    ASSERT_NE(room, nullptr);
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+    ASSERT_TRUE(RunUntil([&] { return server.Room().slots[6].ready == 1; })) << ErrorReport().Text();
+    ASSERT_TRUE(SendRoomNotice(rival.Net(), PK_GAME_START));
+    CHeroSelectScreen* hero = UntilHeroPicking();
+    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+    hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+    const std::vector<uint32_t> light = SampleHeroIds(0);
+    ASSERT_FALSE(light.empty());
+    ASSERT_TRUE(SendHeroChoice(rival.Net(), PK_HERO_PICK, 0, light.front()));
+    ASSERT_TRUE(RunUntil([&] { return CurrentAs<CLoadingScreen>() != nullptr; })) << ErrorReport().Text();
+    ASSERT_TRUE(rival.Loaded(0));
+    // The match has begun; the player's frames wait for the rival's.
+    ASSERT_TRUE(RunUntil([&] {
+        auto* play = CurrentAs<CPlayScreen>();
+        return play && (play->Phase() == CPlayScreen::PHASE_PLAY || play->Phase() == CPlayScreen::PHASE_WAITING);
+    }, 20000)) << ErrorReport().Text();
+    ASSERT_TRUE(SendRoomValue(rival.Net(), PK_LEAVE_ROOM, CLocalRoom::kListedRoom));
+
+    CResultScreen* result = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        result = CurrentAs<CResultScreen>();
+        return result && result->Phase() == CResultScreen::PHASE_COUNTDOWN;
+    }, 5000)) << ErrorReport().Text();
+    input->SetKey(DIK_RETURN, true);
+    app->RenderStep();
+    input->SetKey(DIK_RETURN, false);
+    room = Room(6);
+    ASSERT_NE(room, nullptr) << ErrorReport().Text();
+    CWaitRoomWindow& w = *room->Window();
+    EXPECT_NE(w.RoomTitle()->GetText().find("Open room"), std::string::npos);
+    EXPECT_TRUE(w.Row(0).nick->HasFlags(UI_HIDDEN) || w.Row(0).nick->GetText().find("Rival") == std::string::npos);
+    // The player hosts what is left of the room: Start, not Ready.
+    EXPECT_FALSE(w.StartButton()->HasFlags(UI_HIDDEN));
+    EXPECT_TRUE(w.StartCheck()->HasFlags(UI_HIDDEN));
+    w.PressCommand(CWaitRoomWindow::CMD_QUIT);
+    ASSERT_TRUE(BackInTheLobby()) << "box: " << app->MessageBox().Text() << "; " << ErrorReport().Text();
+    EXPECT_FALSE(server.InRoom());
+}
 
 // The room's answers, straight from the server's side.
 class LocalRoomAnswers : public ::testing::Test {
@@ -516,13 +650,18 @@ TEST_F(LocalRoomAnswers, TheMatchsReportTakesThePlayerBackToTheRoom) {
     ASSERT_EQ(room.Answer(Request(PK_HERO_PICK, {0, 0, 0x44, 0x33, 0x22, 0x11})).size(), 3u);
     ASSERT_TRUE(room.InMatch());
     const std::vector<FakePacket> result = room.EndMatch(500);
-    ASSERT_EQ(Ids(result), std::vector<uint16_t>{PK_GAME_RESULT});
+    ASSERT_EQ(Ids(result), (std::vector<uint16_t>{PK_GAME_RESULT, PK_ROOM_INFO}));
     ASSERT_EQ(result[0].payload.size(), CResultScreen::kResultBytes);
     const uint8_t* p = result[0].payload.data();
     EXPECT_EQ(p[0] | p[1] << 8, 0) << "an accepted result";
     EXPECT_STREQ(reinterpret_cast<const char*>(p + 2 + 19), "Hero") << "the profile's nickname";
     EXPECT_EQ(RoomRecord::I32(p + 73), 500) << "the Cra the lobby shows";
     EXPECT_EQ(RoomRecord::I32(p + 273), 1) << "no reward";
+    // The room follows, the player in it and not ready for the next start.
+    RoomRecord back;
+    ASSERT_TRUE(back.Assign(result[1].payload.data(), result[1].payload.size()));
+    EXPECT_EQ(back.MemberNickname(0), "Hero");
+    EXPECT_FALSE(back.SlotReady(0));
     EXPECT_TRUE(room.InRoom());
     EXPECT_FALSE(room.InMatch());
     // The report comes once; back in the room, the waiting room's leave is answered.
