@@ -1,5 +1,7 @@
 #include "net/ClientSession.h"
 
+#include <cstring>
+
 CClientSession* g_pClientSession = nullptr;
 
 std::string CClientSession::GameServerAddress() const {
@@ -7,4 +9,10 @@ std::string CClientSession::GameServerAddress() const {
     size_t length = 0;
     while (length < kServerInfoSize - kServerInfoAddressOffset && text[length]) ++length;
     return std::string(text, length);
+}
+
+void CClientSession::TakeOwnEntry(const uint8_t* data, size_t size) {
+    if (!data || size < MemberEntry::kBytes) return;
+    std::memcpy(ownEntry.bytes.data(), data, MemberEntry::kBytes);
+    rankNumber = static_cast<uint16_t>(ownEntry.Rank());
 }

@@ -68,12 +68,18 @@ public:
     bool returningFromMatch = false;
     // The lobby's entry answer: the player's record (its Cra is `money`), a
     // notice code for a later screen (0: none), the ban notice still to show
-    // once back in the lobby, the player's rank number and the room joined.
+    // once back in the lobby.
     PlayerRecord player;
     uint8_t pendingNotice = 0;
     bool banNotice = false;
     bool lobbyReady = false;
+    // The player's own rank (1..100): the chosen nickname's, then the own
+    // entry's whenever the server sends that again.
     uint16_t rankNumber = 1;
+    // The own member entry as the server sends it after a room or a match
+    // (at least MemberEntry::kBytes at data; fewer change nothing); the rank
+    // number follows its rank.
+    void TakeOwnEntry(const uint8_t* data, size_t size);
     // Hand-over flags of the room screens: the server took the player out of
     // the room while another screen ran; the room is to be redrawn from new
     // data; the player went to the market from the room; hero select was

@@ -21,6 +21,10 @@ void MemberEntry::SetNickname(std::string_view nickname) {
     std::memcpy(field, nickname.data(), nickname.size() < kNicknameMax ? nickname.size() : kNicknameMax);
 }
 
+int MemberEntry::Rank() const { return BoundedRank(RoomRecord::I32(&bytes[kRankOffset])); }
+
+int BoundedRank(int64_t rank) { return rank < 1 ? 1 : rank > 100 ? 100 : static_cast<int>(rank); }
+
 int RoomRecord::Assign(const uint8_t* data, size_t size) {
     if (!data || size < kBytes) return 0;
     std::memcpy(bytes.data(), data, kBytes);
@@ -53,10 +57,7 @@ int32_t RoomRecord::I32(const uint8_t* at) {
                                 (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24));
 }
 
-int RoomRecord::MemberRank(int slot) const {
-    const int32_t rank = I32(Member(slot) + MemberEntry::kRankOffset);
-    return rank < 1 ? 1 : rank > 100 ? 100 : rank;
-}
+int RoomRecord::MemberRank(int slot) const { return BoundedRank(I32(Member(slot) + MemberEntry::kRankOffset)); }
 
 uint16_t RoomRecord::MemberDisconnectPoints(int slot) const {
     const uint8_t* at = Member(slot) + MemberEntry::kDisconnectOffset;

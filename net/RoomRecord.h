@@ -26,7 +26,12 @@ struct MemberEntry {
     // The nickname up to its NUL, never past its field.
     std::string_view Nickname() const;
     void SetNickname(std::string_view nickname);
+    // The rank, clamped to 1..100.
+    int Rank() const;
 };
+
+// Ranks run from 1 to 100; a server's value outside them counts as the nearest.
+int BoundedRank(int64_t rank);
 
 struct RoomRecord {
     static constexpr size_t kBytes = 973;

@@ -93,8 +93,7 @@ int CPlayScreen::OnLeaveRoomResult(const NetPacket& packet) {
         if (packet.length >= 2) return ReportServerResult(packet.payload[1]);
         return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
     }
-    if (packet.length >= 2 + MemberEntry::kBytes)
-        std::memcpy(BoundSession().ownEntry.bytes.data(), packet.payload.data() + 2, MemberEntry::kBytes);
+    if (packet.length > 2) BoundSession().TakeOwnEntry(packet.payload.data() + 2, packet.length - 2u);
     BeginLeave(LEAVE_LOBBY);
     return 1;
 }

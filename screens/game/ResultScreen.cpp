@@ -395,7 +395,7 @@ int CResultScreen::OnGameResult(const NetPacket& packet) {
         if (IScreenHost* host = ScreenHost()) host->CloseConnection();
         return 0;
     }
-    std::memcpy(session.ownEntry.bytes.data(), p + kOwnEntryAt, MemberEntry::kBytes);
+    session.TakeOwnEntry(p + kOwnEntryAt, packet.length - kOwnEntryAt);
     session.money = LoadU32(p + kMoneyAt);
     session.secondMoney = LoadU32(p + kSecondMoneyAt);
     for (size_t i = 0; i < m_money.size(); ++i) {

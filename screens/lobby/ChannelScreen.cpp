@@ -192,7 +192,7 @@ int CChannelScreen::HandlePackets() {
                 break;
             }
             default:
-                if (!lobby::HandleOtherMessage(*this, BoundSession(), m_received)) return 0;
+                if (!lobby::HandleOtherMessage(*this, BoundSession(), m_received, nullptr)) return 0;
                 break;
         }
     }

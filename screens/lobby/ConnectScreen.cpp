@@ -95,7 +95,7 @@ int CConnectScreen::HandlePackets() {
                 return ReportServerResult(code);
             }
             default:
-                if (!lobby::HandleOtherMessage(*this, BoundSession(), m_received)) return 0;
+                if (!lobby::HandleOtherMessage(*this, BoundSession(), m_received, nullptr)) return 0;
                 break;
         }
     }

@@ -749,7 +749,7 @@ bool CLobbyScreen::Reading() const {
 int CLobbyScreen::OnOtherPacket(const NetPacket& packet) {
     const int community = m_community.HandleAnswer(packet);
     if (community >= 0) return community;
-    const int result = lobby::HandleOtherMessage(*this, BoundSession(), packet);
+    const int result = lobby::HandleOtherMessage(*this, BoundSession(), packet, m_window->ChatList());
     m_community.AfterSharedMessage(packet.id);
     return result;
 }

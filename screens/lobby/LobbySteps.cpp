@@ -71,8 +71,8 @@ int AnswerAuthKey(CNetClient& net, const NetPacket& packet, bool reentry) {
     return SendEnterServer(net, BoundSession(), key, reentry);
 }
 
-int HandleOtherMessage(CScreen& screen, CClientSession& session, const NetPacket& packet) {
-    if (HandleCommonMessage(screen, session, packet, nullptr)) return 1;
+int HandleOtherMessage(CScreen& screen, CClientSession& session, const NetPacket& packet, CUiListBox* chatList) {
+    if (HandleCommonMessage(screen, session, packet, chatList)) return 1;
     // A handler that opened the popup itself leaves nothing to show.
     return screen.Phase() >= CScreen::kPhaseErrorPopup ? 1 : 0;
 }

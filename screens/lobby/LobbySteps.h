@@ -14,6 +14,7 @@ class CNetClient;
 class CClientSession;
 class CScreenFade;
 class CScreen;
+class CUiListBox;
 class CUiObject;
 class CUiStatic;
 class CUiWindow;
@@ -44,9 +45,10 @@ int AnswerAuthKey(CNetClient& net, const NetPacket& packet, bool reentry);
 // The account id as the servers take it: NUL-padded to 51 bytes at out.
 void WriteAccountId(const CClientSession& session, uint8_t* out);
 
-// Messages of no screen in particular: the shared handlers. 0 when the
-// error popup is still to be shown.
-int HandleOtherMessage(CScreen& screen, CClientSession& session, const NetPacket& packet);
+// Messages of no screen in particular: the shared handlers, whose lines
+// (whispers, notices, chat off) go to the screen's chat list (null: a screen
+// without one). 0 when the error popup is still to be shown.
+int HandleOtherMessage(CScreen& screen, CClientSession& session, const NetPacket& packet, CUiListBox* chatList);
 
 // Puts the window in the middle of the back buffer, on whole pixels.
 void CentreWindow(CUiWindow* window, IScreenHost& host);

@@ -18,6 +18,7 @@
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
+#include "net/RoomRecord.h"
 #include "net/Nickname.h"
 #include "platform/GfxDevice.h"
 #include "platform/Input.h"
@@ -173,6 +174,7 @@ void CNicknameScreen::UpdateChoosing() {
     const bool join = m_select->TakeRequest(CSelectNicknameWindow::REQUEST_JOIN) || lobby::EnterPressed();
     if (join && !nickname.empty()) {
         BoundSession().nickname = nickname;
+        BoundSession().rankNumber = static_cast<uint16_t>(BoundedRank(m_select->SelectedRank()));
         lobby::SelectCursor(lobby::kWaitCursor);
         m_waitCursor = true;
         // The setting file is named after the nickname: only a valid one is read.
@@ -280,7 +282,7 @@ int CNicknameScreen::HandlePackets() {
                 break;
             }
             default:
-                if (!lobby::HandleOtherMessage(*this, BoundSession(), m_received)) return 0;
+                if (!lobby::HandleOtherMessage(*this, BoundSession(), m_received, nullptr)) return 0;
                 break;
         }
         if (Phase() >= kPhaseErrorPopup) return 1;

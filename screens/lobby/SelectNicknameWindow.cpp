@@ -72,6 +72,7 @@ void CSelectNicknameWindow::Fill(const NicknameList& list) {
     for (int i = 0; i < kSlots; ++i) {
         const NicknameSlot& slot = list.slots[static_cast<size_t>(i)];
         m_names[i] = slot.nickname;
+        m_ranks[i] = slot.rank;
         m_nick[i]->SetText("");
         m_win[i]->SetText("");
         m_lose[i]->SetText("");
@@ -159,4 +160,8 @@ void CSelectNicknameWindow::SetSlotTextAlpha(float alpha) {
         m_win[i]->SetTextAlpha(alpha);
         m_lose[i]->SetTextAlpha(alpha);
     }
+}
+
+uint32_t CSelectNicknameWindow::SelectedRank() const {
+    return m_selected >= 0 && m_selected < kSlots ? m_ranks[m_selected] : 0;
 }

@@ -54,6 +54,8 @@ public:
     void SelectSlot(int slot);
     int Selected() const { return m_selected; }
     const std::string& SelectedNickname() const;
+    // The selected slot's rank as the list gave it (0: none selected).
+    uint32_t SelectedRank() const;
     bool HasNickname(int slot) const { return slot >= 0 && slot < kSlots && !m_names[slot].empty(); }
     // 1 when the request was raised; it is then cleared.
     int TakeRequest(int index);
@@ -84,5 +86,6 @@ private:
     CUiStatic* m_disHelp = nullptr;
     CUiCheckButton* m_bar[kSlots] = {};
     std::string m_names[kSlots];
+    uint32_t m_ranks[kSlots] = {};
     int m_selected = -1;
 };

@@ -6,6 +6,7 @@
 #include "net/ByteWriter.h"
 #include "net/CommunityLists.h"
 #include "net/CommunityMessages.h"
+#include "net/RoomRecord.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ std::vector<uint8_t> LobbyEnterAnswer(uint8_t result, uint8_t reason, const Lobb
     PlayerRecord record;
     CByteWriter(record.bytes.data() + PlayerRecord::kGuildNameAt, 17).WriteText(player.guildName.c_str(), 17);
     CByteWriter(record.bytes.data() + PlayerRecord::kNicknameAt, 17).WriteText(player.nickname.c_str(), 17);
+    CByteWriter(record.bytes.data() + MemberEntry::kRankOffset, 4).WriteI32(player.rank);
     record.bytes[PlayerRecord::kTutorialAt] = player.tutorialDone;
     record.SetCra(player.cra);
     CByteWriter(record.bytes.data() + PlayerRecord::kGuildNumberAt, 4).WriteU32(player.guildNumber);
@@ -75,6 +77,23 @@ std::vector<uint8_t> LobbyChatPayload(const std::string& sender, const std::stri
     CByteWriter(payload.data(), 17).WriteText(sender.c_str(), 17);
     payload.insert(payload.end(), text.begin(), text.end());
     payload.push_back(0);
+    return payload;
+}
+
+std::vector<uint8_t> WhisperAnswerPayload(uint8_t result, uint8_t kind, const std::string& nickname,
+                                          const std::string& text) {
+    std::vector<uint8_t> payload(2 + 17, 0);
+    payload[0] = result;
+    payload[1] = kind;
+    CByteWriter(payload.data() + 2, 17).WriteText(nickname.c_str(), 17);
+    payload.insert(payload.end(), text.begin(), text.end());
+    payload.push_back(0);
+    return payload;
+}
+
+std::vector<uint8_t> NoticePayload(const std::string& text) {
+    std::vector<uint8_t> payload(4 + 129, 0);
+    CByteWriter(payload.data() + 4, 129).WriteText(text.c_str(), 129);
     return payload;
 }
 

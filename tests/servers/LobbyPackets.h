@@ -17,9 +17,11 @@ struct LobbyPlayerSpec {
     uint32_t guildNumber = 0;
     uint8_t guildMaster = 0;
     uint8_t guildState = 0;
+    int32_t rank = 1;
 };
 
-// 3005: result, reason (a notice code when accepted), the player record.
+// 3005: result, reason (a notice code when accepted), the player record,
+// which begins with the player's 71-byte member entry (the rank at 48).
 std::vector<uint8_t> LobbyEnterAnswer(uint8_t result, uint8_t reason, const LobbyPlayerSpec& player = {});
 // 1006: up to ten rooms; the rest of the page is empty slots.
 std::vector<uint8_t> RoomListPayload(const std::vector<RoomListRecord>& rooms);
@@ -29,6 +31,12 @@ void WriteRoomListRecord(uint8_t* at, const RoomListRecord& room);
 std::vector<uint8_t> LobbyUserListPayload(uint16_t count, const std::vector<std::string>& names);
 // 1017 as the server relays it.
 std::vector<uint8_t> LobbyChatPayload(const std::string& sender, const std::string& text);
+// 3026: result (1 delivered), kind ('e' the echo of the player's own), the
+// other party's nickname (17 bytes), the text with its NUL.
+std::vector<uint8_t> WhisperAnswerPayload(uint8_t result, uint8_t kind, const std::string& nickname,
+                                          const std::string& text);
+// 1027: four bytes, then the notice's 129-byte text field.
+std::vector<uint8_t> NoticePayload(const std::string& text);
 
 // The community tables as the server sends them: the friend list (15 x 22:
 // name, state), the blocked list (15 x 17) and the guild roster (36 x 22:

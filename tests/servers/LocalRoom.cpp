@@ -103,6 +103,12 @@ std::vector<std::string> CLocalRoom::Nicknames() const {
     return names;
 }
 
+int CLocalRoom::ClientOf(const std::string& nickname) const {
+    for (const auto& [client, member] : m_members)
+        if (!nickname.empty() && member.nickname == nickname) return client;
+    return -1;
+}
+
 std::vector<int> CLocalRoom::Seated() const {
     std::vector<int> seated;
     for (const auto& [client, member] : m_members)

@@ -81,6 +81,8 @@ public:
     int OwnSlot(int client = kSoleClient) const;
     // The nicknames of the clients on the channel, in the order they came.
     std::vector<std::string> Nicknames() const;
+    // The client on the channel that plays the nickname, -1 when none does.
+    int ClientOf(const std::string& nickname) const;
 
 private:
     enum class Where { Lobby, Room, Match };

@@ -144,6 +144,7 @@ void CLocalTestServer::ServeLobby() {
     });
     // A lobby chat line comes back to its sender as everyone reads it.
     m_channel.On(PK_LOBBY_CHAT, [](const FakePacket& p) { return std::vector<FakePacket>{p}; });
+    m_channel.OnFrom(PK_WHISPER, [this](int client, const FakePacket& p) { return Whisper(client, p); });
     m_channel.On(PK_LOBBY_QUIT,
                  [](const FakePacket&) { return std::vector<FakePacket>{ResultPacket(PK_LOBBY_QUIT_RESULT, 1, 0)}; });
     m_channel.On(PK_FRIEND_LIST_REQUEST, [](const FakePacket&) {
@@ -186,6 +187,24 @@ CFakeGameServer::Deliveries CLocalTestServer::ListRooms(int client) {
         for (int n = 0; n < m_floodLines; ++n)
             answer.push_back({client, {PK_LOBBY_CHAT, LobbyChatPayload("Flood", "line " + std::to_string(n))}});
     return answer;
+}
+
+// 2026: the sender's nickname, the addressee's (17 bytes each), the text.
+// The sender reads its echo and the addressee the whisper; a nickname
+// nobody plays on the channel is answered as not connected.
+CFakeGameServer::Deliveries CLocalTestServer::Whisper(int client, const FakePacket& request) {
+    constexpr size_t kTextAt = 2 * kNicknameField;
+    constexpr uint8_t kEcho = 'e', kNotConnected = 0x26;
+    const std::string sender = PacketText(request, 0, kNicknameField);
+    const std::string to = PacketText(request, kNicknameField, kNicknameField);
+    std::string text;
+    for (size_t i = kTextAt; i < request.payload.size() && request.payload[i] != 0; ++i)
+        text.push_back(static_cast<char>(request.payload[i]));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int addressee = m_room.ClientOf(to);
+    if (addressee < 0) return {{client, {PK_WHISPER_RECV, WhisperAnswerPayload(0, kNotConnected, to, "")}}};
+    return {{client, {PK_WHISPER_RECV, WhisperAnswerPayload(1, kEcho, to, text)}},
+            {addressee, {PK_WHISPER_RECV, WhisperAnswerPayload(1, 0, sender, text)}}};
 }
 
 void CLocalTestServer::FloodLobby(int lines) {

@@ -3,8 +3,8 @@
 // id and password log in; an account starts without nicknames and keeps the
 // ones it creates (three at most, each unique) while the server runs; the game
 // server lists two channels on its own host and refreshes the list every
-// second; the channel is a lobby where players meet in one room and play its
-// match together (tests/servers/LocalRoom.h). Every port serves its clients
+// second; the channel is a lobby where players whisper to each other and
+// meet in one room and play its match together (tests/servers/LocalRoom.h). Every port serves its clients
 // at once, so that several clients of one machine play each other.
 #pragma once
 
@@ -64,6 +64,7 @@ private:
     void ServeLobby();
     CFakeGameServer::Deliveries EnterLobby(int client, const FakePacket& request);
     CFakeGameServer::Deliveries ListRooms(int client);
+    CFakeGameServer::Deliveries Whisper(int client, const FakePacket& request);
 
     const std::string m_host;
     mutable std::mutex m_mutex;

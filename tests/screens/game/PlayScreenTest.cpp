@@ -772,10 +772,12 @@ TEST_F(PlayNetworkTest, PollHandlesTheMatchMessagesAndRefusesDamagedOnes) {
     // An accepted leave goes to the lobby.
     std::vector<uint8_t> leave(73, 0);
     leave[0] = 1;
+    leave[2 + MemberEntry::kRankOffset] = 45;
     server.Send(PK_LEAVE_ROOM_RESULT, leave);
     ASSERT_TRUE(server.WaitIdle());
     ASSERT_TRUE(PollUntil([&] { return play.Phase() == CPlayScreen::PHASE_LEAVING; }));
     EXPECT_EQ(play.LeaveTarget(), CPlayScreen::LEAVE_LOBBY);
+    EXPECT_EQ(session.rankNumber, 45) << "the rank of the profile that came with the answer";
 }
 
 TEST_F(PlayNetworkTest, ServerNoticesAndChatLinesShowInTheMatchsChatBox) {

@@ -163,6 +163,7 @@ protected:
         std::vector<uint8_t> b(CResultScreen::kResultBytes, 0);
         StoreU16(b.data(), code);
         b[2 + MemberEntry::kNicknameOffset] = 'Z';
+        b[2 + MemberEntry::kRankOffset] = 61;
         StoreU32(b.data() + 73, 12345);
         StoreU32(b.data() + 77, 6);
         auto money = [&](int p, int32_t base, int32_t gain, int32_t loss, int32_t bonus) {
@@ -201,6 +202,7 @@ TEST_F(ResultScreenTest, GameResultFillsTheRowsMoneyAndWinPoints) {
     EXPECT_EQ(screen.RewardStateValue(), CResultScreen::REWARD_NO);
     EXPECT_EQ(session.money, 12345);
     EXPECT_EQ(session.ownEntry.bytes[MemberEntry::kNicknameOffset], 'Z');
+    EXPECT_EQ(session.rankNumber, 61) << "the rank of the refreshed own entry";
 
     CResultWindow::Row* own = RowOf("p0");
     ASSERT_NE(own, nullptr);

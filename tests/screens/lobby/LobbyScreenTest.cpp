@@ -213,6 +213,53 @@ TEST_F(LobbyScreenFlow, KoreanChatGoesOutAndRelayedLinesShow) {
     NoFailures();
 }
 
+// What the shared handler writes for any screen reaches the lobby's chat
+// as it reaches a room's: the echo of a typed whisper, the answer, a
+// whisper that found nobody, the server's notice and the operators'
+// switching the player's chat off.
+TEST_F(LobbyScreenFlow, WhispersNoticesAndChatOffShowInTheLobbysChat) {
+    Enter();
+    CLobbyWindow& w = *Lobby()->Window();
+    const CUiListBox& chat = *w.ChatList();
+    std::vector<uint8_t> whisper;
+    game.Expect(PK_WHISPER, [&](const FakePacket& p) { whisper = p.payload; })
+        .Send(PK_WHISPER_RECV, WhisperAnswerPayload(1, 'e', "Friendly", "hi there"))
+        .Send(PK_WHISPER_RECV, WhisperAnswerPayload(1, 0, "Friendly", "hello back"))
+        .Send(PK_WHISPER_RECV, WhisperAnswerPayload(0, 0x26, "Nobody", ""))
+        .Send(PK_NOTICE, NoticePayload("The server restarts at noon"))
+        .Send(PK_CHAT_OFF_NOTICE, std::vector<uint8_t>(4));
+    const uint32_t before = chat.ItemCount();
+    app->Ui().SetFocus(w.ChatEdit());
+    w.ChatEdit()->SetText("/w Friendly hi there");
+    Tap(DIK_RETURN);
+    ASSERT_TRUE(game.WaitIdle());
+    ASSERT_GE(whisper.size(), 35u);
+    EXPECT_EQ(Text(whisper, 17), "Friendly");
+    EXPECT_EQ(Text(whisper, 34), "hi there");
+    const std::vector<std::string> expected = {
+        "</C=ff5093>>>Friendly : hi there",
+        "</C=ff5093>Friendly : hello back",
+        "</C=ff0000>" + FormatText(GetMessageText(MSG_CHAT_NOT_CONNECTED_NICK), "Nobody"),
+        "</C=31f1ff>The server restarts at noon",
+        std::string("</C=ff0000>") + GetMessageText(MSG_CHAT_MGR_CHAT_OFF),
+    };
+    ASSERT_TRUE(RunUntil([&] { return chat.ItemCount() >= before + expected.size() || Session().chat.chatOff; }));
+    Frames(2);
+    std::vector<std::string> shown;
+    for (uint32_t i = before; i < chat.ItemCount(); ++i) shown.push_back(chat.ItemAt(i).text);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(Session().chat.lastWhisperer, "Friendly");
+    // Chat switched off: a plain line is refused in the list and not sent.
+    app->Ui().SetFocus(w.ChatEdit());
+    w.ChatEdit()->SetText("anyone?");
+    Tap(DIK_RETURN);
+    EXPECT_EQ(chat.ItemAt(chat.ItemCount() - 1).text,
+              std::string("</C=ff0000>") + GetMessageText(MSG_CHAT_MGR_CHAT_OFF_ING));
+    EXPECT_EQ(Count(PK_LOBBY_CHAT), 0);
+    EXPECT_EQ(Lobby()->Phase(), CLobbyScreen::PHASE_LOBBY);
+    NoFailures();
+}
+
 // The lobby, once its fade is over and nothing arrives, presents no frame
 // (the keep-alive's answer lists the same players) and sleeps; a chat line
 // that arrives ends the sleep and is presented, and so are the chat caret's

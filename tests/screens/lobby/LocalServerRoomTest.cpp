@@ -11,13 +11,16 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "engine/core/TextFormat.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/resource/ResourceCache.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/ZEMSoundManager.h"
+#include "net/ChatSenders.h"
 #include "net/LobbyMessages.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
+#include "net/NetPacket.h"
 #include "net/RoomSenders.h"
 #include "net/RoomRecord.h"
 #include "platform/Input.h"
@@ -180,6 +183,59 @@ TEST_F(LocalServerRoomFlow, TheLobbyShowsTheShopsMoneyAndAPageOfRoomsEachUnderIt
         EXPECT_EQ(lobby->Window()->Row(row).number->GetText(), std::string(number)) << row;
     }
     EXPECT_NE(lobby->Window()->Row(CLocalRoom::kListedRoom).title->GetText().find("Open room"), std::string::npos);
+}
+
+// Whispers between two players through the server, each a line of the
+// lobby's chat: what the other player (a bare connection here) whispers, the
+// echo of the player's answer, and a nickname nobody plays told as not
+// connected; the other player reads the echo of his and the answer.
+TEST_F(LocalServerRoomFlow, WhispersInTheLobbyShowWhatArrivesAndTheirEcho) {
+    CLobbyScreen* lobby = Lobby();
+    ASSERT_NE(lobby, nullptr);
+    CNetClient other;
+    ASSERT_EQ(other.Connect("127.0.0.1", server.ChannelPort()), 1);
+    ASSERT_EQ(SendLobbyEnter(other, "friend", "Friendly"), 1);
+    // The packet of an id, once the other player's connection has it.
+    auto otherGets = [&](uint16_t id, NetPacket& packet) {
+        return RunUntil([&] { return other.RecvPacket(packet) == 1 && packet.id == id; });
+    };
+    NetPacket packet;
+    ASSERT_TRUE(otherGets(PK_LOBBY_ENTER_RESULT, packet));
+
+    CLobbyWindow& w = *lobby->Window();
+    const CUiListBox& chat = *w.ChatList();
+    const uint32_t before = chat.ItemCount();
+    ASSERT_EQ(SendWhisper(other, "are you there?", "Friendly", "Hero"), 1);
+    ASSERT_TRUE(RunUntil([&] { return chat.ItemCount() > before; })) << ErrorReport().Text();
+    for (const char* line : {"/r here I am", "/w Nobody hello"}) {
+        app->Ui().SetFocus(w.ChatEdit());
+        w.ChatEdit()->SetText(line);
+        Tap(DIK_RETURN);
+    }
+    const std::vector<std::string> expected = {
+        "</C=ff5093>Friendly : are you there?",
+        "</C=ff5093>>>Friendly : here I am",
+        "</C=ff0000>" + FormatText(GetMessageText(MSG_CHAT_NOT_CONNECTED_NICK), "Nobody"),
+    };
+    ASSERT_TRUE(RunUntil([&] { return chat.ItemCount() >= before + expected.size(); })) << ErrorReport().Text();
+    std::vector<std::string> shown;
+    for (uint32_t i = before; i < chat.ItemCount(); ++i) shown.push_back(chat.ItemAt(i).text);
+    EXPECT_EQ(shown, expected);
+
+    // The other player read the echo of his whisper, then the answer.
+    struct Read {
+        const char* text;
+        bool echo;
+    };
+    for (const Read& read : {Read{"are you there?", true}, Read{"here I am", false}}) {
+        ASSERT_TRUE(otherGets(PK_WHISPER_RECV, packet));
+        ASSERT_GT(packet.length, 19);
+        EXPECT_EQ(packet.payload[0], 1);
+        EXPECT_EQ(packet.payload[1] == 'e', read.echo) << read.text;
+        EXPECT_STREQ(reinterpret_cast<const char*>(packet.payload.data() + 2), "Hero");
+        EXPECT_STREQ(reinterpret_cast<const char*>(packet.payload.data() + 19), read.text);
+    }
+    other.Disconnect();
 }
 
 TEST_F(LocalServerRoomFlow, AMadeRoomOfModeOneStartsAndARandomPickReachesTheLoadingScreen) {
@@ -348,6 +404,8 @@ TEST_F(LocalServerMatchEnd, TheTutorialsResultLeadsBackToTheLobby) {
 }
 
 TEST_F(LocalServerMatchEnd, QuittingARoomsMatchIsAnsweredAndLeadsToTheLobby) {
+    // A nickname of rank 72 was chosen: too high to make rooms.
+    Session().rankNumber = 72;
     CWaitRoomScreen* room = JoinListedRoom();
     ASSERT_NE(room, nullptr);
     room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
@@ -365,6 +423,17 @@ TEST_F(LocalServerMatchEnd, QuittingARoomsMatchIsAnsweredAndLeadsToTheLobby) {
     ASSERT_TRUE(BackInTheLobby()) << ErrorReport().Text();
     EXPECT_FALSE(server.InMatch());
     EXPECT_FALSE(server.InRoom());
+
+    // The profile that answered the leave ranks the player 1 now: the lobby
+    // lets him make a room, its level limit counted from rank 1.
+    CLobbyScreen* lobby = Lobby();
+    ASSERT_NE(lobby, nullptr);
+    lobby->Window()->PressCommand(CLobbyWindow::CMD_MAKEROOM);
+    Frames(2);
+    CMakeRoomWindow& make = *lobby->MakeRoom();
+    ASSERT_FALSE(make.HasFlags(UI_HIDDEN)) << app->MessageBox().Text();
+    Click(&make, "ID_BUTTON_NEXT");
+    EXPECT_EQ(make.LevelText()->GetText(), "Rk.1 ~ Rk.2");
 }
 
 // A second player sits down in the client's room and goes away before the

@@ -440,6 +440,18 @@ protected:
     }
 };
 
+// The chosen nickname's rank, not the first one's, is the player's from then on.
+TEST_F(NicknameFlow, TheChosenNicknamesRankIsThePlayersRank) {
+    CNicknameScreen* nick = Reach({{"hero1", 3}, {"hero2", 72}});
+    ASSERT_NE(nick, nullptr);
+    Tap(DIK_DOWN);
+    ASSERT_EQ(nick->SelectWindow()->Selected(), 1);
+    Tap(DIK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return CurrentAs<CChannelScreen>() != nullptr; })) << ErrorReport().Text();
+    EXPECT_EQ(Session().nickname, "hero2");
+    EXPECT_EQ(Session().rankNumber, 72);
+}
+
 TEST_F(NicknameFlow, CreateRefusesBadNamesLocallyAndRelistsAfterTheServerAnswers) {
     CNicknameScreen* nick = Reach({{"hero1"}});
     ASSERT_NE(nick, nullptr);
