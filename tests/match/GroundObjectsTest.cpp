@@ -68,6 +68,19 @@ std::vector<std::string> Storage(CWorldHarness& h, int machine, int32_t slot) {
     return out;
 }
 
+// The map's scenario runs until the camp's two creeps have come; they fall
+// to the killer (the host decides their deaths) and the potions they
+// dropped are returned once both machines have them.
+std::vector<int32_t> CampPotions(CWorldHarness& h, int32_t killer) {
+    h.PlayScenario();
+    h.RunUntil(70.0f, 0.5f, [&] { return LiveCampCreeps(h, 0).size() == 2 && LiveCampCreeps(h, 1).size() == 2; });
+    const std::vector<int32_t> creeps = LiveCampCreeps(h, 0);
+    if (creeps.size() != 2) return {};
+    for (int32_t creep : creeps) h.machine(0).commands->BuildUnitKilled(creep, killer, 1);
+    h.RunUntil(5.0f, 0.1f, [&] { return GroundItems(h, 0).size() == 2 && GroundItems(h, 1).size() == 2; });
+    return GroundItems(h, 1) == GroundItems(h, 0) ? GroundItems(h, 0) : std::vector<int32_t>{};
+}
+
 int FullNotices(CWorldHarness& h, int machine) {
     const std::string full = GetMessageText(MSG_ITEM_BUY_FULL_INVENTORY);
     return static_cast<int>(std::count_if(h.machine(machine).scenario.events.begin(),
@@ -96,16 +109,8 @@ TEST(GroundObjects, AUnitSentOntoADroppedPotionTakesItIntoThePlayersStorageOnBot
         h.CheckLockstep();
         const int32_t hero = h.SpawnUnit("Knight", {150, 0, 60}, side.slot, side.team, 5000, 0);
         ASSERT_GE(hero, 0);
-        h.PlayScenario();
-        h.RunUntil(70.0f, 0.5f, [&] { return LiveCampCreeps(h, 0).size() == 2 && LiveCampCreeps(h, 1).size() == 2; });
-        const std::vector<int32_t> creeps = LiveCampCreeps(h, 0);
-        ASSERT_EQ(creeps.size(), 2u) << "the camp's creeps came";
-        // The host decides the creeps' deaths; the hero is the killer.
-        for (int32_t creep : creeps) h.machine(0).commands->BuildUnitKilled(creep, hero, 1);
-        h.RunUntil(5.0f, 0.1f, [&] { return GroundItems(h, 0).size() == 2 && GroundItems(h, 1).size() == 2; });
-        const std::vector<int32_t> potions = GroundItems(h, 0);
-        ASSERT_EQ(potions.size(), 2u) << "each creep dropped its potion";
-        ASSERT_EQ(GroundItems(h, 1), potions);
+        const std::vector<int32_t> potions = CampPotions(h, hero);
+        ASSERT_EQ(potions.size(), 2u) << "each of the camp's two creeps dropped its potion";
 
         const int32_t first = potions[0];
         ASSERT_EQ(h.Order(hero, 1, h.Object(0, first)->position, first, 0), 1) << "the hero is sent onto the potion";
@@ -145,6 +150,33 @@ TEST(GroundObjects, AUnitSentOntoADroppedPotionTakesItIntoThePlayersStorageOnBot
         }
         EXPECT_EQ(h.Divergence(), "");
     }
+}
+
+// Two players' units reach the same potion in the same turn: each one's
+// machine tells of it, and the host reads both tellings in one turn. It
+// gives the potion to the first whose record it runs, and both machines
+// agree on who holds it.
+TEST(GroundObjects, OfTwoUnitsReachingOnePotionInOneTurnOnlyOneTakesIt) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    SeatDarkness(h);
+    h.CheckLockstep();
+    const int32_t hero = h.SpawnUnit("Knight", {150, 0, 60}, kLightSlot, 0, 5000, 0);
+    ASSERT_GE(hero, 0);
+    const std::vector<int32_t> potions = CampPotions(h, hero);
+    ASSERT_EQ(potions.size(), 2u);
+    const int32_t potion = potions[0];
+    // What each machine's arriving unit sends.
+    h.machine(0).commands->BuildGameEvent(4, potion, kLightSlot, 1);
+    h.machine(1).commands->BuildGameEvent(4, potion, kDarkSlot, 1);
+    h.RunUntil(2.0f, 0.1f, [&] { return !OnGround(h, 0, potion) && !OnGround(h, 1, potion); });
+    for (int i = 0; i < 5; ++i) h.Step(0.1f);
+    for (int m = 0; m < 2; ++m) {
+        EXPECT_FALSE(OnGround(h, m, potion)) << "machine " << m;
+        EXPECT_EQ(Storage(h, m, kLightSlot), std::vector<std::string>{"Potion x1"}) << "machine " << m;
+        EXPECT_TRUE(Storage(h, m, kDarkSlot).empty()) << "machine " << m;
+    }
+    EXPECT_EQ(h.Divergence(), "");
 }
 
 namespace {
