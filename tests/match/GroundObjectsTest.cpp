@@ -192,9 +192,10 @@ std::vector<size_t> SightMarks(CWorldHarness& h, int machine) {
 
 }  // namespace
 
-// The sample map's trees, made to stand in the way of sight, raise the sight
-// grid where they stand. One that falls, felled by either side, raises it no
-// more on either machine; the trees still standing keep their marks.
+// The sample map's trees, made to stand in the way of sight, give the sight
+// grid their heights where they stand. One that falls, felled by either
+// side, takes its heights away on both machines; the trees still standing
+// keep theirs.
 TEST(GroundObjects, AFallenDecorationThatBlockedSightNoLongerBlocksIt) {
     CWorldHarness data;
     ASSERT_TRUE(data.ok()) << data.Error();
