@@ -9,15 +9,13 @@
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
+#include "world/ItemObject.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
 
 namespace match_rules {
 
 namespace {
-// Destinations of a purchase.
-constexpr uint32_t kBuyCombination = 1, kBuyToStorage = 2, kBuyFromField = 3, kBuyForUnit = 4;
-
 void PanelRefresh(MatchEvents& events, int32_t object, int storage) {
     MatchEvent e{MatchEventKind::PanelRefresh};
     e.object = object;
@@ -41,6 +39,9 @@ int BuyItem(CMatch& match, const BuyItemView& r, MatchEvents& events) {
     auto& record = static_cast<CItemData&>(*found);
     CPlayerSlot& player = match.Session().slots[static_cast<size_t>(slot)];
     const bool watching = match.Watching();
+    // Whatever comes of it, an item on the ground may be taken again.
+    if (kind == kBuyFromField)
+        if (auto* item = dynamic_cast<CItemObject*>(world.GetObjectById(r.objectId))) item->claimed = false;
     const int32_t price = ItemPrice(record);
     const int32_t goldBefore = player.gold;
     // The buyer's own machine paid when the order was given.

@@ -12,8 +12,10 @@
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
 #include "world/CombatObject.h"
+#include "world/TerrainEngine.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
 
 namespace match_rules {
 
@@ -25,6 +27,8 @@ constexpr uint32_t kClassLord = 0x20000020;
 // Flag-word bits of a victim that pays nothing and counts for nobody.
 constexpr uint32_t kNoBounty = 1u << 24;
 constexpr uint32_t kNoPlayer = 1u << 25;
+// A decoration's flag-word bit: it stands in the way of sight.
+constexpr uint32_t kBlocksSight = 1u << 27;
 constexpr int32_t kFirstKillBonus = 300;
 constexpr int32_t kMinimumHeroBounty = 100;
 constexpr int32_t kDeathGoldLoss = 100;
@@ -216,6 +220,10 @@ void ApplyKill(CMatch& match, CWorldObject& victim, int32_t killerId, MatchEvent
         // A player's hero waits by its level; every other object stays dead.
         combat.revivalTime = combat.RespawnTime();
     }
+
+    // A fallen decoration that hid what lay behind it hides it no more.
+    if ((victim.flags & WO_DECORATION) && (victim.stateFlags & kBlocksSight))
+        match.Map().terrain.ClearSightHeights(&victim);
 
     // The victim dies everywhere at once.
     KillObject(victim);

@@ -69,6 +69,8 @@ CUnit* UnitOf(CMatch& match, int32_t id);
 // The players' slots, 0 to 11; owners from 12 on are the computer's.
 constexpr int32_t kPlayerSlots = 12;
 bool ValidSlot(int32_t slot);
+// Destinations of a purchase (the kind of a purchase record).
+constexpr uint32_t kBuyCombination = 1, kBuyToStorage = 2, kBuyFromField = 3, kBuyForUnit = 4;
 // The bookkeeping of a death (bounty, statistics, notice, first kill, team
 // score, revival time), then the victim dies: a combat object enters its
 // death order, anything else ends. killerId -1: no killer.

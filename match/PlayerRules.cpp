@@ -18,6 +18,7 @@
 #include "platform/CodePage.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
+#include "world/ItemObject.h"
 #include "world/MapScenario.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
@@ -155,15 +156,28 @@ int GameEvent(CMatch& match, const GameEventView& r, MatchEvents& events) {
                 hero->ResetEffects();
             return 1;
         case 4: {
+            // A unit reached an item lying in the world: it goes into the
+            // player's storage.
             if (world.gameMode == 3 || !ValidSlot(b)) return 1;
-            if (match.Session().slots[static_cast<size_t>(b)].FirstFreeItemSlot() < 0 && b == world.localSlot) {
-                MatchEvent notice{MatchEventKind::EventNotice};
-                notice.text = GetMessageText(MSG_ITEM_BUY_FULL_INVENTORY);
-                notice.argb = 0xFFFF0000u;
-                events.push_back(std::move(notice));
+            if (match.Session().slots[static_cast<size_t>(b)].FirstFreeItemSlot() < 0) {
+                if (b == world.localSlot) {
+                    MatchEvent notice{MatchEventKind::EventNotice};
+                    notice.text = GetMessageText(MSG_ITEM_BUY_FULL_INVENTORY);
+                    notice.argb = 0xFFFF0000u;
+                    events.push_back(std::move(notice));
+                }
+                return 1;
             }
-            // Units of the field do not yet keep the army entry they came
-            // from, so there is nothing to give back: the unit stays.
+            // One machine decides, so that of two units arriving at once
+            // only the first takes it. The item leaves the ground when the
+            // purchase record runs, on every machine in the same turn, not
+            // here on the deciding machine alone: worlds stay equal, and an
+            // item the record then finds no room for stays on every ground.
+            auto* item = dynamic_cast<CItemObject*>(Object(match, a));
+            if (!mayAct || !item || item->unregistered || !item->alive || item->claimed) return 1;
+            if (match.Commands().BuildBuyItem(static_cast<uint32_t>(b), static_cast<uint32_t>(item->itemCount),
+                                              item->id, kBuyFromField, item->recordKey, 1))
+                item->claimed = true;
             return 1;
         }
         case 5:

@@ -31,6 +31,9 @@ CItemObject* PlaceDroppedItem(int32_t count, uint32_t recordId, const platform::
     }
     item->itemCount = count;
     item->recordName = record->name;
+    // It belongs to no side, as the map's own items: every player's unit
+    // walks up to it to take it.
+    item->SetOwner(kOwnerFriendlyNeutral);
     if (!om.RegisterObject(item, static_cast<int32_t>(id), 1, 1)) {
         om.DestroyObject(item);
         return nullptr;

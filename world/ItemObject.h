@@ -17,6 +17,9 @@ public:
     float GetStat(int32_t index) override { return index == 5 ? 1.0f : 0.0f; }
 
     int32_t itemCount = 1;
+    // Only on the machine that decides pickups: a unit has taken it and the
+    // record that hands it over is on its way, so no second unit takes it.
+    bool claimed = false;
 };
 
 // An item a dying unit drops: the ITEM record's object with the count, at the

@@ -90,6 +90,9 @@ public:
     void PlaceOnGround(CSceneObject* object);
     void FillSightHeights(const CWorldObjectList& objects);
     void ClearSightHeights(CWorldObject* object);
+    // The obstacle heights over the sight grid: four 5-unit quarters a cell
+    // ([z parity][x parity]), cell by cell, row by row; 0 where nothing stands.
+    const std::vector<float>& SightQuarters() const { return m_sightQuarters; }
     // Sets the sight grid up for a team and opens the layers of the teams in play.
     int SetupSight(int32_t team, uint32_t gradeFlag, const bool teamInPlay[12]);
 
