@@ -121,7 +121,8 @@ TEST_F(FramingTest, ThreePiecesArriveWhileWaiting) {
 TEST_F(FramingTest, DroppedPacketKeepsTheStreamInStep) {
     WriteAll(peer, Concat(CFakeGameServer::PacketBytes(1999, Payload(8)), CFakeGameServer::PacketBytes(3001, {1, 0})));
     NetPacket packet;
-    EXPECT_EQ(RecvFrame(near, packet, 200), 0);
+    EXPECT_EQ(RecvFrame(near, packet, 200), 4 + 8) << "the bytes it took";
+    EXPECT_EQ(packet.id, 0);
     EXPECT_EQ(RecvFrame(near, packet, 200), 2);
     EXPECT_EQ(packet.id, 3001);
 }
