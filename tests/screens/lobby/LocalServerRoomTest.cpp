@@ -232,6 +232,22 @@ protected:
             "\t\tMESSAGE \"Well done!\"\r\n\t\tNEXT_MISSION\r\n\t}\r\n}\r\n[END]\r\n";
         return MakeSampleGameFolder(folder, SampleGameInfoText(), script);
     }
+    // The listed room joined, its match started with the hero picked, and
+    // the play screen once it reaches the phase (else null, with a failure).
+    CPlayScreen* PlayListedRoomsMatchUntil(int phase) {
+        CWaitRoomScreen* room = JoinListedRoom();
+        if (!room) return nullptr;
+        room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+        CHeroSelectScreen* hero = UntilHeroPicking();
+        EXPECT_NE(hero, nullptr) << ErrorReport().Text();
+        if (!hero) return nullptr;
+        hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+        CPlayScreen* play = nullptr;
+        const bool reached =
+            RunUntil([&] { return (play = CurrentAs<CPlayScreen>()) && play->Phase() == phase; }, 20000);
+        EXPECT_TRUE(reached) << ErrorReport().Text();
+        return reached ? play : nullptr;
+    }
     // The lobby again, taking input, after the way back from a match.
     bool BackInTheLobby() {
         return RunUntil([&] {
@@ -264,16 +280,7 @@ TEST_F(LocalServerMatchEnd, TheTutorialsResultLeadsBackToTheLobby) {
 }
 
 TEST_F(LocalServerMatchEnd, QuittingARoomsMatchIsAnsweredAndLeadsToTheLobby) {
-    CWaitRoomScreen* room = JoinListedRoom();
-    ASSERT_NE(room, nullptr);
-    room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
-    CHeroSelectScreen* hero = UntilHeroPicking();
-    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
-    hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
-    CPlayScreen* play = nullptr;
-    ASSERT_TRUE(RunUntil(
-        [&] { return (play = CurrentAs<CPlayScreen>()) && play->Phase() == CPlayScreen::PHASE_PLAY; }, 20000))
-        << ErrorReport().Text();
+    ASSERT_NE(PlayListedRoomsMatchUntil(CPlayScreen::PHASE_PLAY), nullptr);
     ASSERT_TRUE(server.InMatch());
 
     // Leaving the match leaves the room through the server.
@@ -298,17 +305,9 @@ class LocalServerDamagedFrame : public LocalServerMatchEnd, public ::testing::Wi
 
 TEST_P(LocalServerDamagedFrame, EndsTheMatchInOneBoxThatLeadsToTheLogin) {
     const DamagedFrameCase& c = GetParam();
-    CWaitRoomScreen* room = JoinListedRoom();
-    ASSERT_NE(room, nullptr);
     server.DamageNextMatchFrame(c.damage);
-    room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
-    CHeroSelectScreen* hero = UntilHeroPicking();
-    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
-    hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
-    CPlayScreen* play = nullptr;
-    ASSERT_TRUE(RunUntil(
-        [&] { return (play = CurrentAs<CPlayScreen>()) && play->Phase() == CScreen::kPhaseErrorPopup; }, 20000))
-        << ErrorReport().Text();
+    CPlayScreen* play = PlayListedRoomsMatchUntil(CScreen::kPhaseErrorPopup);
+    ASSERT_NE(play, nullptr);
     EXPECT_TRUE(server.FrameDamaged());
     auto* box = dynamic_cast<CUiMessageBox*>(&app->MessageBox());
     ASSERT_NE(box, nullptr);
