@@ -156,7 +156,7 @@ int RecvFrame(platform::SocketHandle socket, NetPacket& packet, uint32_t timeout
     // A packet no handler knows is dropped whole; the stream stays in step.
     if (!IsAcceptedPacket(id, length)) {
         NetLog("dropped message " + std::to_string(id) + " (" + std::to_string(length) + " bytes)");
-        return 0;
+        return kPacketHeaderSize + length;
     }
     packet.id = id;
     packet.length = length;

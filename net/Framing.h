@@ -31,8 +31,9 @@ int SendFrame(int length, const void* data, platform::SocketHandle socket, uint1
 int RecvBytes(platform::SocketHandle socket, uint8_t* buffer, int size, uint32_t timeoutMs);
 int RecvExact(platform::SocketHandle socket, uint8_t* buffer, int size, uint32_t timeoutMs);
 // Receives one packet into packet (id 0 when nothing came): 4 for an empty
-// payload, else the payload length, 0 when nothing was waiting or the packet
-// was dropped (an id the protocol does not define, or a payload shorter than
-// its fixed size), or a negative code. A header announcing more than 2,044
-// payload bytes means the stream is broken: -5.
+// payload, else the payload length, 0 when nothing was waiting, or a negative
+// code. A packet that is dropped (an id the protocol does not define, or a
+// payload shorter than its fixed size) leaves id 0 and gives the bytes it
+// took, header included (more than 0): what follows it may already wait. A
+// header announcing more than 2,044 payload bytes means the stream is broken: -5.
 int RecvFrame(platform::SocketHandle socket, NetPacket& packet, uint32_t timeoutMs);

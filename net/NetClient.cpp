@@ -97,10 +97,12 @@ int CNetClient::SendPacket(uint16_t id, const void* data, int length) {
 int CNetClient::RecvPacket(NetPacket& packet) {
     packet.id = 0;
     packet.length = 0;
+    m_dropped = false;
     // Nothing arrives before the server has taken the connection.
     const int settled = SettleConnect(0);
     if (settled <= 0) return settled < 0 ? 1 : 0;
     int r = RecvFrame(m_socket, packet, kTimeoutMs);
+    m_dropped = r > 0 && packet.id == 0;
     if (r >= 0) return 1;
     m_connected = 0;
     return ReportFrameFailure(r);

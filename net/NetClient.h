@@ -31,8 +31,12 @@ public:
     void Disconnect();
     // 1 sent, 0 failed (connected flag cleared, error report set).
     int SendPacket(uint16_t id, const void* data, int length);
-    // 1 with a packet, or 1 with id 0 when nothing is waiting; 0 on failure.
+    // 1 with a packet, or 1 with id 0 when nothing is waiting or the packet
+    // read was dropped (Dropped()); 0 on failure.
     int RecvPacket(NetPacket& packet);
+    // The last receive took a packet no handler knows and dropped it: more
+    // may wait behind it.
+    bool Dropped() const { return m_dropped; }
 
     // A handler found the packet ending before a field it needs: logs the id
     // and length, closes the connection and reports the disconnection. 0.
@@ -50,6 +54,7 @@ private:
 
     platform::SocketHandle m_socket = platform::kInvalidSocket;
     bool m_connectPending = false;
+    bool m_dropped = false;
     uint32_t m_connectStart = 0;
     uint32_t m_connected = 0;
     uint16_t m_port = 0;

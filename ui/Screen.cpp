@@ -84,6 +84,12 @@ void CScreen::ShowErrorPopup(int closeConnection) {
     IScreenHost* host = ScreenHost();
     if (!host) return;
     if (closeConnection) host->CloseConnection();
+    // The first failure is the one the player reads: a later one, most often
+    // of the connection the box closed, neither replaces the box that waits
+    // nor opens a second after the player has answered (or while the
+    // program ends).
+    if (m_phase == kPhaseErrorReturn || m_phase == kPhaseErrorQuit) return;
+    if (m_phase == kPhaseErrorPopup && host->HasMessageBox() && host->MessageBox().Visible()) return;
     if (!host->HasMessageBox()) {
         // Before the start-up job has made the box there is nothing to show
         // the error in: the program ends and shows it in a system message.

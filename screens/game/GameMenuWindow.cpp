@@ -109,7 +109,7 @@ void CGameMenuWindow::OnLButtonClick(CUiObject* control) {
 
 void CGameMenuWindow::Pause() {
     const CWorldObjectManager& world = BoundWorld();
-    if (m_play->Phase() == CScreen::kPhaseErrorPopup || world.gameMode == 3 || m_pauseClock <= kPauseRest) return;
+    if (m_play->Phase() >= CScreen::kPhaseErrorPopup || world.gameMode == 3 || m_pauseClock <= kPauseRest) return;
     CGameCommandManager& commands = BoundCommands();
     const bool resume = m_play->Paused();
     commands.BuildGameEvent(7, world.localSlot, resume ? 1 : 0, 1);
@@ -122,7 +122,7 @@ void CGameMenuWindow::Pause() {
 
 void CGameMenuWindow::NoContest() {
     const CWorldObjectManager& world = BoundWorld();
-    if (m_play->Phase() == CScreen::kPhaseErrorPopup || !NoContestAllowed(world)) return;
+    if (m_play->Phase() >= CScreen::kPhaseErrorPopup || !NoContestAllowed(world)) return;
     // Asks this player first; the vote starts when the player confirms.
     BoundCommands().BuildGameEvent(9, 0, world.localSlot, 0);
 }

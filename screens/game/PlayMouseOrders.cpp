@@ -80,7 +80,7 @@ void CPlayScreen::InputModeNormal() {
         RightClickOrder();
         UpdateControlGroups();
     }
-    if (Phase() != PHASE_LEAVING && Phase() != kPhaseErrorPopup) HandleTabAndEsc();
+    if (Phase() != PHASE_LEAVING && !ErrorBoxPhase()) HandleTabAndEsc();
 }
 
 void CPlayScreen::RightClickOrder() {

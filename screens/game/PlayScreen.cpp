@@ -130,6 +130,7 @@ int CPlayScreen::Update() {
             break;
         case PHASE_LEAVING:
             if (m_fade.Done() && JobDone()) {
+                TellReplayFailure();
                 Leave();
                 StopStreams();
                 StopGuardianMusic();
@@ -291,7 +292,12 @@ void CPlayScreen::StopGuardianMusic() {
     if (m_guardianMusic) m_guardianMusic->Stop();
 }
 
+bool CPlayScreen::ErrorBoxPhase() const { return Phase() >= kPhaseErrorPopup; }
+
 void CPlayScreen::OpenErrorPopup() {
+    // The first failure is the one the player reads; what fails after it
+    // (the connection the box closed) has nothing to add.
+    if (ErrorBoxPhase()) return;
     ShowErrorPopup(1);
     if (Phase() == PHASE_LOAD) SetPhase(kPhaseErrorPopup);
 }
@@ -324,7 +330,10 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_AUTO_GAME_CANCEL), 0, 1);
         }
     }
-    if (!HandleServerMessages()) {
+    // Under the error box the match is over: its connection is closed and
+    // nothing of it runs on, so nothing can fail again behind the box.
+    const bool errorBox = ErrorBoxPhase();
+    if (!errorBox && !HandleServerMessages()) {
         OpenErrorPopup();
         return;
     }
@@ -333,7 +342,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
         // Devices are read while the match runs or waits, and for the error box.
         const bool active = phase == PHASE_PLAY || phase == PHASE_WAITING || phase == kPhaseErrorPopup;
         host->Input().UpdateInput(gameDt, host->HasWindowFocus() && active ? 1 : 0);
-        if (!host->TickShutdownCountdown(nullptr, realDt)) {
+        if (!errorBox && !host->TickShutdownCountdown(nullptr, realDt)) {
             ErrorReport().SetError(kErrorTimeout, "%s", GetMessageText(MSG_ERROR_NETWORK_DISCONNECT));
             OpenErrorPopup();
             return;
@@ -347,7 +356,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     // The weather's effect stands where the player looks.
     if (m_weather.Active() && m_camera) m_weather.Start(realDt, m_camera->target);
     UpdateLordWarning();
-    if (Phase() != kPhaseErrorPopup) {
+    if (!ErrorBoxPhase()) {
         if (!PlayTurn(matchDt, realDt)) {
             OpenErrorPopup();
             return;
@@ -361,7 +370,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     } else {
         m_fade.Advance(realDt);
     }
-    if (world->IsNetworkGame() && world->gameMode == 0) {
+    if (world->IsNetworkGame() && world->gameMode == 0 && !ErrorBoxPhase()) {
         IMessageBoxHost* box = MessageBox();
         if (!box || !box->Visible()) m_idleTimer += realDt;
         if (m_idleTimer > kIdleLimit) {
@@ -479,12 +488,12 @@ void CPlayScreen::UpdateCamera(float gameDt) {
 
 void CPlayScreen::UpdateMatchState(float gameDt) {
     IMessageBoxHost* box = MessageBox();
+    if (ErrorBoxPhase()) return;  // the screen base answers the error box
     if (m_voteState != -1) {
         UpdateNoContestVote(gameDt);
         return;
     }
     const int phase = Phase();
-    if (phase == kPhaseErrorPopup) return;  // the screen base answers the error box
     if (!GameOver() || phase == PHASE_LEAVING) {
         if (!box) return;
         const int result = box->Result();
@@ -603,12 +612,22 @@ void CPlayScreen::EndMatch(int target) {
 }
 
 int CPlayScreen::Job() {
-    if (m_replaySave.Pending())
-        m_replaySave.Write();
-    else
+    if (m_replaySave.Pending()) {
+        m_replayFailure.clear();
+        if (!m_replaySave.Write()) m_replayFailure = ErrorReport().Text();
+    } else {
         Commands().ClearRecording();
+    }
     m_jobDone.store(1, std::memory_order_release);
     return 1;
+}
+
+void CPlayScreen::TellReplayFailure() {
+    // Told over the next screen, which confirms the box like one of its own.
+    IScreenHost* host = ScreenHost();
+    if (m_replayFailure.empty() || !host || !host->HasMessageBox()) return;
+    ShowMessageBox(host->MessageBox(), m_replayFailure.c_str(), 1, 0);
+    m_replayFailure.clear();
 }
 
 void CPlayScreen::Leave() {

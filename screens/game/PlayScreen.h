@@ -290,6 +290,10 @@ private:
     void RunFrame(float realDt, float gameDt);
     void Leave();
     void OpenErrorPopup();
+    // The player learns that the replay asked for could not be kept.
+    void TellReplayFailure();
+    // The error box is up, or answered and fading to the login screen.
+    bool ErrorBoxPhase() const;
     void PlayRaceMusic();
     // Each hero onto the first free spot around where the map put it.
     void SpreadHeroes();
@@ -349,6 +353,9 @@ private:
     std::atomic<int> m_jobDone{1};
     size_t m_replayRecordCount = 0;
     CReplaySave m_replaySave;
+    // Why the replay kept on the way out could not be written (loader
+    // thread, read once the job is done); empty when it was, or none was.
+    std::string m_replayFailure;
 
     int m_lordWarningState = 0;
     float m_darkening = 0;

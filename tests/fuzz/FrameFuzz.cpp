@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 4096; ++i) {
         int got = RecvFrame(fds[0], packet, 100);
         if (got < 0) break;
-        if (got == 0) continue;  // a dropped packet; the stream goes on
+        if (packet.id == 0) continue;  // nothing yet, or a dropped packet; the stream goes on
         CByteReader r = packet.Reader();
         r.ReadU16();
         r.ReadU32();

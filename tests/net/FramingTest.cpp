@@ -69,7 +69,7 @@ TEST_F(FramingTest, ReceiveTable) {
         {"close inside the payload", {Bytes(whole.begin(), whole.begin() + 104)}, true, FRAME_CLOSED, 0, 0},
         {"stalled payload", {Bytes(whole.begin(), whole.begin() + 104)}, false, FRAME_TIMEOUT, 0, 0},
         {"header over 2,044 bytes", {CFakeGameServer::HeaderBytes(1015, 2045)}, false, FRAME_CLOSED, 0, 0},
-        {"undefined id dropped", {CFakeGameServer::PacketBytes(1999, Payload(8))}, false, 0, 0, 0},
+        {"undefined id dropped: the bytes it took", {CFakeGameServer::PacketBytes(1999, Payload(8))}, false, 4 + 8, 0, 0},
         {"fixed size short kept: a bare result code", {CFakeGameServer::PacketBytes(3000, Payload(2))}, false, 2, 3000, 2},
         {"fixed size exact", {CFakeGameServer::PacketBytes(3000, Payload(8))}, false, 8, 3000, 8},
     };
@@ -121,7 +121,8 @@ TEST_F(FramingTest, ThreePiecesArriveWhileWaiting) {
 TEST_F(FramingTest, DroppedPacketKeepsTheStreamInStep) {
     WriteAll(peer, Concat(CFakeGameServer::PacketBytes(1999, Payload(8)), CFakeGameServer::PacketBytes(3001, {1, 0})));
     NetPacket packet;
-    EXPECT_EQ(RecvFrame(near, packet, 200), 0);
+    EXPECT_EQ(RecvFrame(near, packet, 200), 4 + 8) << "the bytes it took";
+    EXPECT_EQ(packet.id, 0);
     EXPECT_EQ(RecvFrame(near, packet, 200), 2);
     EXPECT_EQ(packet.id, 3001);
 }

@@ -163,10 +163,43 @@ void CLocalTestServer::ServeLobby() {
         return m_room.EndMatch(client, cra);
     });
     for (uint16_t id : CLocalRoom::Ids())
-        m_channel.OnFrom(id, [this](int client, const FakePacket& p) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            return m_room.Answer(client, p);
-        });
+        m_channel.OnFrom(id, [this](int client, const FakePacket& p) { return RoomAnswer(client, p); });
+}
+
+CFakeGameServer::Deliveries CLocalTestServer::RoomAnswer(int client, const FakePacket& request) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (request.id == PK_LOADING_DONE) m_loaded.insert(client);
+    CFakeGameServer::Deliveries out = m_room.Answer(client, request);
+    if (request.id != PK_GAME_COMMANDS || m_damage == FrameDamage::None || !m_loaded.count(client)) return out;
+    CFakeGameServer::Deliveries damaged;
+    for (CFakeGameServer::Delivery& d : out) {
+        std::vector<uint8_t>& frame = d.packet.payload;
+        switch (m_damage) {
+            case FrameDamage::FlippedBit:
+                if (frame.size() > 1) frame[1] ^= 0x80;
+                break;
+            case FrameDamage::CutHeader:
+                frame.resize(std::min<size_t>(frame.size(), 3));
+                break;
+            default:
+                break;
+        }
+        damaged.push_back(d);
+    }
+    m_damage = FrameDamage::None;
+    m_damaged = true;
+    return damaged;
+}
+
+void CLocalTestServer::DamageNextMatchFrame(FrameDamage damage) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_damage = damage;
+    m_damaged = false;
+}
+
+bool CLocalTestServer::FrameDamaged() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_damaged;
 }
 
 CFakeGameServer::Deliveries CLocalTestServer::EnterLobby(int client, const FakePacket& request) {

@@ -41,6 +41,16 @@ public:
     static constexpr int kMaxFloodLines = 1000000;
     void FloodLobby(int lines);
 
+    // A server made to damage the match: the next command frame it relays
+    // from a player on the play screen (one who has reported loading done)
+    // goes out damaged to everyone it is for, once; the frames after it go
+    // out whole. FlippedBit flips the top bit of the sender's slot, CutHeader
+    // cuts the frame inside its head.
+    enum class FrameDamage { None, FlippedBit, CutHeader };
+    void DamageNextMatchFrame(FrameDamage damage);
+    // A damaged frame has gone out.
+    bool FrameDamaged() const;
+
     // False when a port could not be taken; Error() then says which and why.
     bool Listening() const;
     std::string Error() const;
@@ -62,6 +72,8 @@ private:
     std::vector<FakePacket> DeleteNickname(const FakePacket& request);
     std::vector<FakePacket> ChannelList() const;
     void ServeLobby();
+    // The room's answer to a player's message, with the frame damage applied.
+    CFakeGameServer::Deliveries RoomAnswer(int client, const FakePacket& request);
     CFakeGameServer::Deliveries EnterLobby(int client, const FakePacket& request);
     CFakeGameServer::Deliveries ListRooms(int client);
     CFakeGameServer::Deliveries Whisper(int client, const FakePacket& request);
@@ -71,6 +83,10 @@ private:
     std::map<std::string, std::array<std::string, kSlots>> m_accounts;
     uint32_t m_nextKey = 0x5EED0001u;
     int m_floodLines = 0;
+    FrameDamage m_damage = FrameDamage::None;
+    bool m_damaged = false;
+    // Players who reported loading done: their frames are the play screen's.
+    std::set<int> m_loaded;
     // Players who entered the lobby and have not been flooded yet.
     std::set<int> m_floodDue;
     const LocalRoomContent m_content;

@@ -314,6 +314,64 @@ TEST_F(LobbyScreenFlow, AnIdleLobbyPresentsOnlyWhatArrivesAndItsCaretBlinks) {
     NoFailures();
 }
 
+// What the lobby at rest is sent behind messages it has no use for (one of
+// an id it does not know, or more than a frame's share of them) is read in
+// the next frames without a rest between: a chat line behind them shows
+// though nothing more arrives.
+TEST_F(LobbyScreenFlow, ALineBehindUnknownMessagesShowsWithoutAnotherArriving) {
+    Enter();
+    CLobbyWindow& w = *Lobby()->Window();
+    const struct {
+        const char* what;
+        int unknown;
+    } cases[] = {
+        {"one unknown message", 1},
+        {"a share and more of unknown messages", CFramePackets::kPerFrame + 10},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
+        const std::string text = "after " + std::to_string(n++);
+        auto shown = [&] {
+            const size_t count = w.ChatList()->ItemCount();
+            return count > 0 && w.ChatList()->ItemAt(count - 1).text.find(text) != std::string::npos;
+        };
+        // Sent whole into the lobby's rest, so that they arrive together.
+        std::vector<uint8_t> bytes;
+        for (int i = 0; i < c.unknown; ++i) {
+            const std::vector<uint8_t> unknown = CFakeGameServer::PacketBytes(1999, {1, 2, 3, 4});
+            bytes.insert(bytes.end(), unknown.begin(), unknown.end());
+        }
+        const std::vector<uint8_t> line = CFakeGameServer::PacketBytes(PK_LOBBY_CHAT, LobbyChatPayload("Other", text));
+        bytes.insert(bytes.end(), line.begin(), line.end());
+        bool sent = false;
+        app->onWait = [&] {
+            if (sent) return;
+            sent = true;
+            game.SendRaw(bytes);
+            EXPECT_TRUE(game.WaitIdle());
+            EXPECT_EQ(SocketWaitFor(app->Net().GetSocket(), SOCKET_READABLE, test_time::BoundMs(10000)), 1);
+        };
+        ASSERT_TRUE(RunUntil([&] { return sent; }));
+        app->onWait = nullptr;
+        ASSERT_TRUE(app->waitsEndedAtOnce.back()) << "the arrival did not end the rest";
+        // From the wake-up on, the loop reads until the line shows and never rests before.
+        const size_t waits = app->inputWaits.size();
+        int frames = 0;
+        while (!shown() && frames < 10 && app->inputWaits.size() == waits) {
+            app->RenderStep();
+            ++frames;
+        }
+        EXPECT_TRUE(shown()) << "the line waits unread in the connection after " << frames << " frames";
+        EXPECT_EQ(app->inputWaits.size(), waits) << "the lobby rested with the line unread";
+        EXPECT_LE(frames, 3);
+        app->inputWaits.clear();
+        app->waitsEndedAtOnce.clear();
+    }
+    NoFailures();
+}
+
 // The lobby at rest sleeps until its next timer is due, not a tenth of a
 // second at a time: over a minute of the clock it wakes about once a second
 // at most, and the keep-alive still goes out every ten seconds. Each timer

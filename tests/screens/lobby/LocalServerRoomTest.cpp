@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdio>
 #include <ostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
@@ -372,6 +374,22 @@ protected:
             "\t\tMESSAGE \"Well done!\"\r\n\t\tNEXT_MISSION\r\n\t}\r\n}\r\n[END]\r\n";
         return MakeSampleGameFolder(folder, SampleGameInfoText(), script);
     }
+    // The listed room joined, its match started with the hero picked, and
+    // the play screen once it reaches the phase (else null, with a failure).
+    CPlayScreen* PlayListedRoomsMatchUntil(int phase) {
+        CWaitRoomScreen* room = JoinListedRoom();
+        if (!room) return nullptr;
+        room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+        CHeroSelectScreen* hero = UntilHeroPicking();
+        EXPECT_NE(hero, nullptr) << ErrorReport().Text();
+        if (!hero) return nullptr;
+        hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+        CPlayScreen* play = nullptr;
+        const bool reached =
+            RunUntil([&] { return (play = CurrentAs<CPlayScreen>()) && play->Phase() == phase; }, 20000);
+        EXPECT_TRUE(reached) << ErrorReport().Text();
+        return reached ? play : nullptr;
+    }
     // The lobby again, taking input, after the way back from a match.
     bool BackInTheLobby() {
         return RunUntil([&] {
@@ -406,16 +424,7 @@ TEST_F(LocalServerMatchEnd, TheTutorialsResultLeadsBackToTheLobby) {
 TEST_F(LocalServerMatchEnd, QuittingARoomsMatchIsAnsweredAndLeadsToTheLobby) {
     // A nickname of rank 72 was chosen: too high to make rooms.
     Session().rankNumber = 72;
-    CWaitRoomScreen* room = JoinListedRoom();
-    ASSERT_NE(room, nullptr);
-    room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
-    CHeroSelectScreen* hero = UntilHeroPicking();
-    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
-    hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
-    CPlayScreen* play = nullptr;
-    ASSERT_TRUE(RunUntil(
-        [&] { return (play = CurrentAs<CPlayScreen>()) && play->Phase() == CPlayScreen::PHASE_PLAY; }, 20000))
-        << ErrorReport().Text();
+    ASSERT_NE(PlayListedRoomsMatchUntil(CPlayScreen::PHASE_PLAY), nullptr);
     ASSERT_TRUE(server.InMatch());
 
     // Leaving the match leaves the room through the server.
@@ -542,6 +551,70 @@ TEST_F(LocalServerMatchEnd, TheWinnerOfAMatchTheOtherLeftIsBackInTheRoomAsItNowS
     ASSERT_TRUE(BackInTheLobby()) << "box: " << app->MessageBox().Text() << "; " << ErrorReport().Text();
     EXPECT_FALSE(server.InRoom());
 }
+
+// A match frame that comes damaged ends the match in the error box, whose
+// answer (a click on OK, Return, Escape) leads to the login screen; no second
+// box holds the player on the dimmed match.
+enum class BoxAnswer { Click, Return, Escape };
+struct DamagedFrameCase {
+    const char* what;
+    CLocalTestServer::FrameDamage damage;
+    BoxAnswer answer;
+};
+std::ostream& operator<<(std::ostream& out, const DamagedFrameCase& c) { return out << c.what; }
+
+class LocalServerDamagedFrame : public LocalServerMatchEnd, public ::testing::WithParamInterface<DamagedFrameCase> {};
+
+TEST_P(LocalServerDamagedFrame, EndsTheMatchInOneBoxThatLeadsToTheLogin) {
+    const DamagedFrameCase& c = GetParam();
+    server.DamageNextMatchFrame(c.damage);
+    CPlayScreen* play = PlayListedRoomsMatchUntil(CScreen::kPhaseErrorPopup);
+    ASSERT_NE(play, nullptr);
+    EXPECT_TRUE(server.FrameDamaged());
+    auto* box = dynamic_cast<CUiMessageBox*>(&app->MessageBox());
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->Visible());
+    EXPECT_EQ(box->Text(), GetMessageText(MSG_GAMEPLAY_WRONG_HEADER_DATA));
+    // The box waits for the player.
+    Frames(30);
+    ASSERT_EQ(CurrentAs<CPlayScreen>(), play);
+    ASSERT_TRUE(box->Visible());
+    EXPECT_EQ(box->Text(), GetMessageText(MSG_GAMEPLAY_WRONG_HEADER_DATA));
+
+    switch (c.answer) {
+        case BoxAnswer::Click:
+            ClickControl(box->OkButton());
+            break;
+        case BoxAnswer::Return:
+            Tap(DIK_RETURN);
+            break;
+        case BoxAnswer::Escape:
+            Tap(DIK_ESCAPE);
+            break;
+    }
+    // The way to the login screen shows no other box.
+    std::vector<std::string> boxes;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (box->Visible() && (boxes.empty() || boxes.back() != box->Text())) boxes.push_back(box->Text());
+            return CurrentAs<CLoginScreen>() != nullptr;
+        },
+        2000))
+        << "still on the match; boxes shown after the answer: " << ::testing::PrintToString(boxes);
+    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+    EXPECT_FALSE(box->Visible());
+    EXPECT_TRUE(RunUntil([&] { return !server.InMatch(); })) << "the server still sees the player in the match";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, LocalServerDamagedFrame,
+    ::testing::Values(
+        DamagedFrameCase{"a flipped bit, answered with a click", CLocalTestServer::FrameDamage::FlippedBit,
+                         BoxAnswer::Click},
+        DamagedFrameCase{"a cut head, answered with Return", CLocalTestServer::FrameDamage::CutHeader,
+                         BoxAnswer::Return},
+        DamagedFrameCase{"a flipped bit, answered with Escape", CLocalTestServer::FrameDamage::FlippedBit,
+                         BoxAnswer::Escape}));
 
 // The room's answers, straight from the server's side.
 class LocalRoomAnswers : public ::testing::Test {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/PlayScreenMaker.h"
@@ -188,6 +190,25 @@ TEST_P(PracticeLeft, LeavingKeepsTheReplayOfTheMatch) {
     EXPECT_EQ(state.localSlot, static_cast<uint32_t>(GetParam()));
     EXPECT_GE(state.matchLength, played);
     EXPECT_FALSE(g_pGameCommandManager->Recorded().empty()) << "the practice's starting gold at least";
+}
+
+// A replay that cannot be kept (a file stands where the replay folder goes)
+// leaves nothing, and the player is told why over the next screen.
+TEST_P(PracticeLeft, AReplayThatCannotBeWrittenOnLeavingIsTold) {
+    ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
+    CPlayScreen* play = PlayOnSpace();
+    ASSERT_NE(play, nullptr);
+    Frames(10);
+    const std::string folder = platform::HostPath(app->ReplayFolder());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    ASSERT_TRUE(platform::WriteWholeFile(app->ReplayFolder(), "in the way", 10));
+    ASSERT_NO_FATAL_FAILURE(ConfirmWindowClose());
+    ASSERT_TRUE(RunUntil([&] { return s_waitRooms > 0; }, 2000)) << ErrorReport().Text();
+    EXPECT_FALSE(platform::FolderExists(app->ReplayFolder()));
+    ASSERT_TRUE(app->MessageBox().Visible()) << "the player is not told";
+    EXPECT_EQ(app->MessageBox().Mode(), 1);
+    EXPECT_NE(app->MessageBox().Text().find("REPLAY_"), std::string::npos) << app->MessageBox().Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, PracticeLeft, ::testing::Values(0, 6));
