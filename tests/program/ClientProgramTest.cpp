@@ -100,9 +100,8 @@ TEST_P(ClientProgram, ShowsTheFirstScreenAndEndsCleanly) {
         x.SendCloseRequest(window);
     EXPECT_EQ(WaitFor(client, std::chrono::seconds(180)), 0);
     // One line says why it ended.
-    EXPECT_EQ(EndLines(errors), std::vector<std::string>{bySignal ? "QOR: the game ends: a stop signal (SIGTERM)."
-                                                                   : "QOR: the game ends: the window was closed at the login screen."})
-        << ReadFileText(errors);
+    const std::string why = bySignal ? "a stop signal (SIGTERM)" : "the window was closed at the login screen";
+    EXPECT_EQ(EndLines(errors), std::vector<std::string>{"QOR: the game ends: " + why + "."}) << ReadFileText(errors);
     // A normal end saves the options.
     EXPECT_TRUE(platform::FileExists(config + "/qor/registry.txt"));
     std::ifstream in(errors);
