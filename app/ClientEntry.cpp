@@ -1,43 +1,84 @@
 // The client's start.
 #include "app/ClientEntry.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include "app/GameApp.h"
+#include "engine/core/ErrorReport.h"
 #include "platform/Crash.h"
+#include "platform/EndReason.h"
 #include "platform/File.h"
 #include "platform/MessageSink.h"
 #include "platform/Process.h"
 #include "platform/StopSignals.h"
+
+namespace {
+
+// The one line on standard error that tells why this run ends; status is the
+// process's exit status.
+int EndWith(int status, const std::string& fallback) {
+    std::string why = platform::TakeEndReason();
+    if (why.empty() && platform::StopRequested())
+        why = platform::StopSignalNumber() == SIGINT ? "a stop signal (SIGINT)" : "a stop signal (SIGTERM)";
+    if (why.empty()) why = fallback;
+    std::fprintf(stderr, "QOR: the game ends: %s.\n", why.c_str());
+    std::fflush(stderr);
+    return status;
+}
+
+// An error text in one line, for the end line.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+}  // namespace
 
 int ClientMain(const std::string& argument, const std::string& wholeCommandLine, const ClientEntryHooks& hooks) {
     // SIGTERM and SIGINT end the loop as a window close does, and close a box
     // shown before or after it; the clean-up below (options saved, device
     // released) runs either way.
     platform::StopSignalsInstalled stopSignals;
+    platform::TakeEndReason();  // a reason of an earlier run in this process is not this one's
     // The lock is held for the whole run; a second copy ends before any window.
     platform::InstanceLock lock("-Morvane-");
     if (lock.HeldElsewhere()) {
         std::fprintf(stderr, "QOR: the game is already running for this user (lock %s); this copy ends.\n",
                      platform::InstanceLock::LockPath("-Morvane-").c_str());
-        return 0;
+        return 1;
     }
 
     const std::string& word = argument.empty() ? wholeCommandLine : argument;
     if (word != "go") {
-        if (!platform::Spawn("QOR.exe", {"Morvane"})) platform::ShowMessage("Morvane", "Cannot execute the file.!");
-        return 0;
+        if (!platform::Spawn("QOR.exe", {"Morvane"})) {
+            platform::ShowMessage("Morvane", "Cannot execute the file.!");
+            return EndWith(1, "the launcher QOR.exe could not be started");
+        }
+        return EndWith(0, "not started by the patcher (\"go\"); the launcher QOR.exe was started instead");
     }
 
     std::unique_ptr<CGameApp> app = hooks.makeApp ? hooks.makeApp(word) : nullptr;
-    if (!app) return 0;
+    if (!app) return EndWith(1, "the application could not be made");
     if (hooks.installCrashHandler) {
         // The folder the options recorded at start-up; the current one when they never loaded.
         const std::string& folder = app->Options().workingFolder;
         const std::string patcher = (folder.empty() ? platform::WorkingFolder() : folder) + "\\QORPatch.run";
         platform::InstallCrashHandler(platform::HostPath(patcher), CGameApp::kVersionValue);
     }
-    if (!app->CreateApp() || !app->RunMessageLoop()) app->ShowError();
+    // A start that fails, or a run that ends on an error, ends with a status
+    // other than 0: a script or the patcher's launcher can tell it from a quit.
+    int status = 0;
+    if (!app->CreateApp()) {
+        status = 1;
+        platform::NoteEndReason("the start failed: " + OneLine(ErrorReport().Text()));
+        app->ShowError();
+    } else if (!app->RunMessageLoop()) {
+        status = 1;
+        platform::NoteEndReason("an error: " + OneLine(ErrorReport().Text()));
+        app->ShowError();
+    }
     app.reset();
-    return 0;
+    return EndWith(status, "the main loop ended");
 }

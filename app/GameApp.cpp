@@ -32,6 +32,7 @@
 #include "platform/CrtRandom.h"
 #include "ui/NextDue.h"
 #include "ui/UiControls.h"
+#include "platform/EndReason.h"
 #include "platform/File.h"
 #include "platform/GfxSystem.h"
 #include "platform/JpegWriter.h"
@@ -483,9 +484,14 @@ void CGameApp::FrameMove() {
             SaveScreenshot(m_screenshotFolder);
         }
     } else if (result == SCREEN_NO_SUCCESSOR) {
+        platform::NoteEndReason("a screen ended with no screen after it");
         m_closeIgnored = false;
         if (m_window) m_window->PostQuitMessage(0);
     } else if (result == SCREEN_FATAL) {
+        std::string why = "a fatal error: " + ErrorReport().Text();
+        for (char& c : why)
+            if (c == '\n' || c == '\r') c = ' ';
+        platform::NoteEndReason(why);
         m_closeIgnored = false;
         m_screens.ClearScreens();
         if (m_window && GetDevice() && HasMessageBox()) {
@@ -537,6 +543,7 @@ intptr_t CGameApp::MsgProc(const WindowMessage& message) {
         if (screen->MsgProc(message) == 0) return 1;
     if (message.message == WM_CLOSE && m_closeIgnored && CloseEndsTheProgram(m_screens.Current())) {
         // The close button ends the program as the login screen's exit does.
+        platform::NoteEndReason("the window was closed");
         CloseConnection();
         m_closeIgnored = false;
         if (m_window) m_window->PostQuitMessage(0);

@@ -247,7 +247,7 @@ public:
         // Folders of their own: the registry's "qor" under the config folder
         // must not meet the documents' "QOR" under home.
         env = {"DISPLAY=:" + std::to_string(number), "XDG_CONFIG_HOME=" + BenchFolder("client-config"),
-               "XDG_RUNTIME_DIR=" + BenchFolder("client-runtime"), "HOME=" + BenchFolder("client-home")};
+               "HOME=" + BenchFolder("client-home")};
     }
     ~ClientStage() {
         if (display) XCloseDisplay(display);

@@ -99,7 +99,7 @@ void CMatchChecksumLog::Append(const std::string& line) { AppendTo(m_path, line)
 
 void CMatchChecksumLog::AppendTo(const std::string& path, const std::string& line) {
     // Opened for each line, so that a client killed at any point leaves whole lines.
-    std::FILE* f = std::fopen(path.c_str(), "a");
+    std::FILE* f = std::fopen(path.c_str(), "ae");
     const bool written = f && std::fwrite(line.data(), 1, line.size(), f) == line.size();
     if (f && std::fclose(f) != 0) return Unwritable();
     if (!written) Unwritable();

@@ -209,7 +209,7 @@ bool ReplaceWholeFile(std::string_view gamePath, const void* data, size_t size) 
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string temp = folder + std::string(kTemporaryPrefix) + path.substr(folder.size()) + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = ::fchmod(fd, 0644) == 0;
     size_t put = 0;

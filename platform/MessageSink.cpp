@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -60,6 +62,39 @@ std::set<int> ForkedChildren() {
     return children;
 }
 
+// SDL shows its box from a forked copy of this process that runs no other
+// program. That copy must not outlive this one (a kill -9 of the game would
+// leave the box up for good) nor ignore a stop signal sent to it (it would
+// inherit this process's handlers, which only take note): while a box is being
+// shown, a forked child asks to be ended with its parent and takes the stop
+// signals' default action.
+std::atomic<pid_t> g_boxParent{0};
+
+void EndBoxWithParent() {
+    const pid_t parent = g_boxParent.load();
+    if (parent == 0) return;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);  // the parent went before the request was made
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(SIGTERM, &plain, nullptr);
+    ::sigaction(SIGINT, &plain, nullptr);
+}
+
+// While it lives, children forked by this process end with it.
+class BoxChildrenEndWithParent {
+public:
+    BoxChildrenEndWithParent() {
+        static std::once_flag installed;
+        std::call_once(installed, [] { ::pthread_atfork(nullptr, nullptr, &EndBoxWithParent); });
+        g_boxParent.store(::getpid());
+    }
+    ~BoxChildrenEndWithParent() { g_boxParent.store(0); }
+    BoxChildrenEndWithParent(const BoxChildrenEndWithParent&) = delete;
+    BoxChildrenEndWithParent& operator=(const BoxChildrenEndWithParent&) = delete;
+};
+
 // SDL's message box needs its video subsystem; it is started for the box
 // when the program has not started it yet. SDL shows the box from a child
 // process of its own and waits for it: the box is shown from a thread here
@@ -73,6 +108,7 @@ bool ShowBox(const std::string& title, const std::string& text) {
         started = true;
     }
     const std::set<int> before = ForkedChildren();
+    BoxChildrenEndWithParent endWithParent;
     std::atomic<bool> done{false};
     bool shown = false;
     std::thread box([&] {

@@ -2,6 +2,7 @@
 #include "platform/Process.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -42,27 +44,54 @@ void MakeFolders(const std::string& path) {
     ::mkdir(path.c_str(), 0700);
 }
 
-// A folder only this user writes to: the session's runtime folder, else the
-// user's cache folder. A shared folder such as /tmp would let anyone take
-// the lock's name first.
+// The user's own cache folder under the home folder, whatever else the
+// session's variables say: a copy started from a desktop (with a runtime
+// folder) and one from a plain shell, su or ssh (without one) meet at the same
+// lock. Never a shared folder such as /tmp, where anyone could take the lock's
+// name first.
 std::string LockFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (IsAbsoluteFolder(runtime)) return runtime;
-    std::string folder;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    if (IsAbsoluteFolder(cache)) {
-        folder = cache;
-    } else if (IsAbsoluteFolder(home)) {
-        folder = std::string(home) + "/.cache";
+    std::string home;
+    if (const char* variable = std::getenv("HOME"); IsAbsoluteFolder(variable)) {
+        home = variable;
     } else if (const passwd* account = Account(); account && IsAbsoluteFolder(account->pw_dir)) {
-        folder = std::string(account->pw_dir) + "/.cache";
+        home = account->pw_dir;
     } else {
         return {};
     }
-    folder += "/qor";
+    const std::string folder = home + "/.cache/qor";
     MakeFolders(folder);
     return folder;
+}
+
+// The descriptors of the locks this process holds. Close-on-exec keeps them
+// from a program it starts, but a child made by a plain fork (a library's
+// message box) runs on without exec: it closes its copies at once, so the
+// lock goes when this process goes, whatever the child does.
+constexpr size_t kLockSlots = 8;
+std::atomic<int> g_lockFds[kLockSlots] = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+void CloseLocksInChild() {
+    for (std::atomic<int>& slot : g_lockFds) {
+        const int fd = slot.load();
+        if (fd >= 0) ::close(fd);
+        slot.store(-1);
+    }
+}
+
+void RememberLock(int fd) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { ::pthread_atfork(nullptr, nullptr, &CloseLocksInChild); });
+    for (std::atomic<int>& slot : g_lockFds) {
+        int free = -1;
+        if (slot.compare_exchange_strong(free, fd)) return;
+    }
+}
+
+void ForgetLock(int fd) {
+    for (std::atomic<int>& slot : g_lockFds) {
+        int held = fd;
+        if (slot.compare_exchange_strong(held, -1)) return;
+    }
 }
 
 }  // namespace
@@ -86,19 +115,23 @@ InstanceLock::InstanceLock(std::string_view name) {
     if (path.empty()) return;
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (m_fd < 0) return;
+    RememberLock(m_fd);
     int r;
     do {
         r = ::flock(m_fd, LOCK_EX | LOCK_NB);
     } while (r != 0 && errno == EINTR);
     if (r != 0) {
         m_heldElsewhere = errno == EWOULDBLOCK;
+        ForgetLock(m_fd);
         ::close(m_fd);
         m_fd = -1;
     }
 }
 
 InstanceLock::~InstanceLock() {
-    if (m_fd >= 0) ::close(m_fd);  // the lock goes with the descriptor; the file may stay
+    if (m_fd < 0) return;
+    ForgetLock(m_fd);
+    ::close(m_fd);  // the lock goes with the descriptor; the file may stay
 }
 
 bool Spawn(std::string_view program, const std::vector<std::string>& args, int* pid) {

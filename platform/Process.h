@@ -11,12 +11,13 @@
 namespace platform {
 
 // A lock named like the original's named mutex, held for the object's life.
-// It is an flock on "qor-<uid>-<name>.lock" in $XDG_RUNTIME_DIR, or without
-// one in the user's own cache folder ($XDG_CACHE_HOME/qor or ~/.cache/qor),
-// so it is per user and vanishes with the process that held it, however it
-// ended.
+// It is an flock on "qor-<uid>-<name>.lock" in the user's ~/.cache/qor (by
+// $HOME, else the account's home folder), so it is per user, the same for
+// every copy the user starts from any session, and vanishes with the process
+// that held it, however it ended. No child process keeps it: not a program
+// this one starts, nor a forked helper (a message box).
 // When the lock file cannot be opened at all the lock counts as free: a broken
-// runtime folder must not keep the player from starting the game.
+// home folder must not keep the player from starting the game.
 class InstanceLock {
 public:
     explicit InstanceLock(std::string_view name);

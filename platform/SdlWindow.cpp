@@ -7,10 +7,14 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/ArrivalWatch.h"
+#include "platform/StopSignals.h"
 #include "platform/WakeEvent.h"
 #include "platform/Window.h"
 
@@ -250,12 +254,46 @@ void GetScreenSize(int* width, int* height) {
     }
 }
 
+namespace {
+
+// How long a start waits for an X display that refuses it. A server that
+// starts over when its last client leaves refuses new clients meanwhile (a
+// second or two on a busy machine), as does one at its client limit.
+constexpr auto kDisplayWait = std::chrono::seconds(10);
+
+// Starts SDL's video. Left to choose, SDL takes the first driver that starts:
+// when the X display refuses the connection for a moment it quietly takes the
+// offscreen driver, and the start fails as if there were no display. The X
+// driver is asked for by name instead, and a refusal waited out.
+bool StartVideo(std::string* error) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const char* x = SDL_getenv("DISPLAY");
+    if ((asked && *asked) || !x || !*x) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    const auto end = std::chrono::steady_clock::now() + kDisplayWait;
+    bool told = false;
+    for (auto pause = std::chrono::milliseconds(20);; pause = std::min(pause * 2, std::chrono::milliseconds(500))) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        if (std::chrono::steady_clock::now() >= end || StopRequested()) break;
+        if (!told) {
+            std::fprintf(stderr, "QOR: the X display \"%s\" refuses the connection; trying again.\n", x);
+            told = true;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+    if (error) *error = std::string("no display (the X display \"") + x + "\" cannot be opened)";
+    return false;
+}
+
+}  // namespace
+
 std::unique_ptr<CWindow> CreateSdlWindow(const std::string& title, int width, int height, bool windowed, bool openGl,
                                          std::string* error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = SDL_GetError();
-        return nullptr;
-    }
+    if (!StartVideo(error)) return nullptr;
     // With no display SDL falls back to drivers that show nothing; a player
     // would be left with an invisible game that cannot be closed. Those
     // drivers serve only when asked for by name (tests do).

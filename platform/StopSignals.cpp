@@ -59,6 +59,8 @@ void RemoveStopSignals() {
 
 bool StopRequested() { return g_stopRequested != 0; }
 
+int StopSignalNumber() { return g_stopRequested ? static_cast<int>(g_stopSignal) : 0; }
+
 void EndByStopSignal() {
     const int signal = g_stopSignal ? static_cast<int>(g_stopSignal) : SIGTERM;
     struct sigaction plain {};

@@ -11,6 +11,8 @@ void InstallStopSignals();
 void RemoveStopSignals();
 // Whether a stop signal came since the handlers were installed.
 bool StopRequested();
+// The stop signal that came (SIGTERM, SIGINT), or 0.
+int StopSignalNumber();
 
 // Ends the process at once by the default action of the stop signal that
 // came (SIGTERM when none did): for a wait outside the main loop that cannot

@@ -312,7 +312,7 @@ int CZEMMap::CreateDeviceObjects() {
                                                    POOL_MANAGED, &m_markBuffer);
         if (GfxFailed(r)) {
             m_markBuffer = nullptr;
-            ErrorReport().SetDxError(ERR_DEVICE_CALL, ".\\ZEMMap", __LINE__, r);
+            ErrorReport().SetDxError(ERR_DEVICE_CALL, "ZEMMap", __LINE__, r);
             return 0;
         }
         void* data = nullptr;
@@ -326,7 +326,7 @@ int CZEMMap::CreateDeviceObjects() {
         GfxResult r = m_device->CreateIndexBuffer(kMarkQuads * 6 * 2, 0, FMT_INDEX16, POOL_MANAGED, &m_markIndices);
         if (GfxFailed(r)) {
             m_markIndices = nullptr;
-            ErrorReport().SetDxError(ERR_DEVICE_CALL, ".\\ZEMMap", __LINE__, r);
+            ErrorReport().SetDxError(ERR_DEVICE_CALL, "ZEMMap", __LINE__, r);
             return 0;
         }
         void* data = nullptr;

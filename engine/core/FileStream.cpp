@@ -23,11 +23,13 @@ void ReportOpenFailure(const std::string& path) {
 }
 
 void ReportWriteFailure(const std::string& path, int why) {
-    const std::string text = FormatText(FileNotFoundFormat(), FileNamePart(path));
+    // The message table has no text for a file that cannot be written, and
+    // its "cannot find" text would send the player looking for a file that
+    // was never there: the file and the system's cause say it.
     if (why == 0)
-        ErrorReport().SetError(ERR_FILE_NOT_FOUND, "%s", text);
+        ErrorReport().SetError(ERR_FILE_NOT_FOUND, "%s cannot be saved.", FileNamePart(path));
     else
-        ErrorReport().SetError(ERR_FILE_NOT_FOUND, "%s (%s)", text, std::strerror(why));
+        ErrorReport().SetError(ERR_FILE_NOT_FOUND, "%s cannot be saved (%s).", FileNamePart(path), std::strerror(why));
 }
 
 CFileStream::~CFileStream() = default;

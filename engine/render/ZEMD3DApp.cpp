@@ -8,6 +8,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "platform/Clock.h"
+#include "platform/EndReason.h"
 #include "platform/GfxDevice.h"
 #include "platform/GfxFormatInfo.h"
 #include "platform/GfxSystem.h"
@@ -18,7 +19,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kSourceFile = ".\\ZEMD3DApp.cpp";
+constexpr const char* kSourceFile = "ZEMD3DApp";
 constexpr uint32_t kRequestedVersion = 32;
 // The resource kind of a plain surface, which depth buffers are.
 constexpr uint32_t kSurfaceResource = 1;
@@ -352,6 +353,7 @@ intptr_t CZEMD3DApp::HandleWindowMessage(const WindowMessage& m) {
             break;
         case WM_CLOSE:
             if (m_closeIgnored) return 1;
+            NoteEndReason("the window was closed");
             if (m_window) m_window->PostQuitMessage(0);
             return 0;
         case WM_ACTIVATEAPP:

@@ -25,6 +25,7 @@
 #include "screens/lobby/MakeRoomWindow.h"
 #include "screens/lobby/QuickJoinWindow.h"
 #include "screens/lobby/RoomPasswordWindow.h"
+#include "platform/EndReason.h"
 #include "platform/Input.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
@@ -497,6 +498,7 @@ void CLobbyScreen::UpdateExitQuestion() {
             ShowErrorPopup(1);
             return;
         }
+        m_quitAsked = true;
         SetBusy(true);
         SetPhase(PHASE_LOBBY);
     } else if (answer == 0 || host->Input().KeyReleased(platform::DIK_ESCAPE)) {
@@ -649,6 +651,9 @@ int CLobbyScreen::Leave() {
             nextScreen = new CChannelScreen();
             break;
         case NEXT_QUIT:
+            // The server's answer to a quit ends the program, asked for or not.
+            platform::NoteEndReason(m_quitAsked ? "the player quit in the lobby"
+                                                : "the server sent the lobby's quit answer (message 3001) unasked");
             host->CloseConnection();
             return SCREEN_FINISHED;
         case NEXT_MARKET:

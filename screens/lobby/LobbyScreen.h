@@ -134,6 +134,7 @@ private:
     PopupSource m_popupSource = POPUP_LOBBY;
     int m_next = NEXT_CHANNEL;
     bool m_entered = false;
+    bool m_quitAsked = false;  // the player said yes to the quit question
 };
 
 CScreen* NewLobbyScreen();

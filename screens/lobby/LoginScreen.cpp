@@ -20,6 +20,7 @@
 #include "net/NetErrors.h"
 #include "net/ServerAddress.h"
 #include "platform/Crash.h"
+#include "platform/EndReason.h"
 #include "platform/GfxDevice.h"
 #include "platform/Input.h"
 #include "screens/lobby/ConnectScreen.h"
@@ -103,6 +104,7 @@ int CLoginScreen::Update() {
     m_sinceAttempt += Dt();
     IScreenHost* host = ScreenHost();
     if (m_closeAsked && host) {
+        platform::NoteEndReason("the window was closed at the login screen");
         host->CloseConnection();
         return SCREEN_NO_SUCCESSOR;
     }
@@ -172,11 +174,13 @@ int CLoginScreen::UpdateInteractive() {
         ui.BringToFront(m_replayWindow);
         SetPhase(PHASE_REPLAYS);
     } else if (m_window->TakeRequest(CLoginWindow::REQUEST_EXIT)) {
+        platform::NoteEndReason("the player quit at the login screen");
         host->CloseConnection();
         return SCREEN_NO_SUCCESSOR;
     } else if (m_window->TakeRequest(CLoginWindow::REQUEST_LOGIN)) {
         if (!Connect()) ShowErrorPopup(1);
     } else if (input.KeyReleased(platform::DIK_ESCAPE)) {
+        platform::NoteEndReason("the player quit at the login screen (Escape)");
         host->CloseConnection();
         return SCREEN_NO_SUCCESSOR;
     }

@@ -277,7 +277,7 @@ protected:
     // running client or a second test run changes no result.
     TempFolder runtime;
     TempFolder config;
-    ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path().c_str()};
+    ScopedEnv runtimeEnv{"HOME", runtime.path().c_str()};
     ScopedEnv configEnv{"XDG_CONFIG_HOME", config.path().c_str()};
     // Sound plays into OpenAL Soft's silent output: no sound card is needed.
     ScopedEnv soundEnv{"ALSOFT_DRIVERS", "null"};

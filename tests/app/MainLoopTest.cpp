@@ -375,9 +375,12 @@ TEST_F(MainLoop, PrintScreenSavesTheLastPresentedFrame) {
     EXPECT_EQ(image.height, 768u);
     for (uint32_t y : {0u, 384u, 767u}) ExpectColourAt(image, 512, y, 0xFF3366CCu);
 
-    // A folder that cannot be written makes the step report it, with the cause.
+    // A folder that cannot be written makes the step report it, with the
+    // cause, as a file that cannot be saved (not one that cannot be found).
     EXPECT_EQ(app->SaveScreenshot(tmp.path() + "\\NO_SUCH_FOLDER"), 0);
-    EXPECT_NE(ErrorReport().Text().find("No such file or directory"), std::string::npos) << ErrorReport().Text();
+    EXPECT_EQ(ErrorReport().Text().rfind("QOR_", 0), 0u) << ErrorReport().Text();
+    EXPECT_NE(ErrorReport().Text().find(".JPG cannot be saved (No such file or directory)."), std::string::npos)
+        << ErrorReport().Text();
 }
 
 TEST_F(MainLoop, AFailedScreenshotsBoxOnceAnsweredLeavesNoAnswerForTheScreen) {

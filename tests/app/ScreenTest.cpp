@@ -175,13 +175,14 @@ TEST_F(ClientStart, OnlyGoStartsTheGameOtherWordsStartTheLauncher) {
         SCOPED_TRACE(std::string(row.argument) + "|" + row.whole);
         spawned.clear();
         made.clear();
-        EXPECT_EQ(ClientMain(row.argument, row.whole, hooks), 0);
+        // The test's maker makes no application: that start fails.
+        EXPECT_EQ(ClientMain(row.argument, row.whole, hooks), row.game ? 1 : 0);
         EXPECT_EQ(made.size(), row.game ? 1u : 0u);
         EXPECT_EQ(spawned, row.game ? std::vector<std::string>{} : std::vector<std::string>{"QOR.exe Morvane"});
     }
     EXPECT_TRUE(messages.empty());
     spawnWorks = false;
-    EXPECT_EQ(ClientMain("", "", hooks), 0);
+    EXPECT_EQ(ClientMain("", "", hooks), 1);
     EXPECT_EQ(messages, std::vector<std::string>{"Morvane|Cannot execute the file.!"});
 }
 
@@ -190,7 +191,7 @@ TEST_F(ClientStart, ASecondCopyEndsBeforeAnything) {
     ASSERT_FALSE(first.HeldElsewhere());
     for (const char* word : {"go", "x"}) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(ClientMain(word, "", hooks), 0);
+        EXPECT_EQ(ClientMain(word, "", hooks), 1);
         // The player learns why nothing opened.
         EXPECT_NE(testing::internal::GetCapturedStderr().find("already running"), std::string::npos);
     }
@@ -204,12 +205,12 @@ TEST_F(ClientStart, AClientRunningOutsideTheTestChangesNothing) {
     TempFolder machine;
     std::unique_ptr<InstanceLock> running;
     {
-        ScopedEnv elsewhere{"XDG_RUNTIME_DIR", machine.path().c_str()};
+        ScopedEnv elsewhere{"HOME", machine.path().c_str()};
         running = std::make_unique<InstanceLock>("-Morvane-");
     }
     ASSERT_FALSE(running->HeldElsewhere());
     EXPECT_EQ(InstanceLock::LockPath("-Morvane-").rfind(runtime.path() + "/", 0), 0u);
-    EXPECT_EQ(ClientMain("go", "", hooks), 0);
+    EXPECT_EQ(ClientMain("go", "", hooks), 1);  // the test's maker makes no application
     EXPECT_EQ(made.size(), 1u);
 }
 
@@ -288,8 +289,12 @@ TEST_F(ClientStart, AFailedStartShowsTheErrorTitledWithTheWindowTitle) {
         MakeApp();
         return std::unique_ptr<CGameApp>(std::move(app));
     };
-    EXPECT_EQ(ClientMain("go", "", hooks), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClientMain("go", "", hooks), 1);
     EXPECT_EQ(messages, std::vector<std::string>{"-Morvane-|not found file!!! (MSG.DAT)"});
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("QOR: the game ends: the start failed: not found file!!! "
+                                                          "(MSG.DAT).\n"),
+              std::string::npos);
 }
 
 class SystemCheck : public AppFixture {};

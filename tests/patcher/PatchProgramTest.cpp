@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 TEST(PatchProgramTest, KilledMidTransferLeavesWholeFilesAndTheNextRunCompletes) {
     TempFolder tmp;
     ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv runtime("HOME", tmp.path().c_str());
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);
     http.AddLocation("location = /patch/BIG.DAT { limit_rate 2m; }");
@@ -57,7 +57,7 @@ TEST(PatchProgramTest, KilledMidTransferLeavesWholeFilesAndTheNextRunCompletes) 
 TEST(PatchProgramTest, AKilledPackageDownloadIsClearedByTheNextRunEvenWhenThePackageIsNoLongerDue) {
     TempFolder tmp;
     ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv runtime("HOME", tmp.path().c_str());
     ScopedEnv noDisplay("DISPLAY", nullptr);
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);
@@ -96,7 +96,7 @@ TEST(PatchProgramTest, AKilledPackageDownloadIsClearedByTheNextRunEvenWhenThePac
 TEST(PatchProgramTest, AStopSignalEndsTheRunWithoutAStrayPart) {
     TempFolder tmp;
     ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv runtime("HOME", tmp.path().c_str());
     ScopedEnv noDisplay("DISPLAY", nullptr);
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);
@@ -131,7 +131,7 @@ TEST(PatchProgramTest, AStopSignalEndsTheRunWithoutAStrayPart) {
 TEST(PatchProgramTest, AHeadlessRunWaitsForItsRelaunchAndEndsWithItsStatus) {
     TempFolder tmp;
     ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv runtime("HOME", tmp.path().c_str());
     ScopedEnv noDisplay("DISPLAY", nullptr);
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);
@@ -167,7 +167,7 @@ TEST(PatchProgramTest, AHeadlessRunWaitsForItsRelaunchAndEndsWithItsStatus) {
 
 TEST(PatchProgramTest, LauncherSwapsInTheNewPatcherAndStartsIt) {
     TempFolder tmp;
-    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv runtime("HOME", tmp.path().c_str());
     fs::copy_file(QOR_LAUNCHER_PROGRAM, tmp.Path("QOR.exe"));
     const std::string stub = "#!/bin/sh\necho \"$@\" > ran.txt\n";
     tmp.Write("QORPatch.run", "old patcher");
@@ -198,7 +198,7 @@ TEST(PatchProgramTest, LauncherSwapsInTheNewPatcherAndStartsIt) {
 
 TEST(PatchProgramTest, ASecondRunSaysWhyItEndsAndFails) {
     TempFolder tmp;
-    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv runtime("HOME", tmp.path().c_str());
     ScopedEnv noDisplay("DISPLAY", nullptr);
     tmp.Write("VAZE.INI", "[INFO]\r\nLANGUAGE=ENG\r\n");
     tmp.Write("MSG.DAT", "x");
@@ -215,7 +215,7 @@ TEST(PatchProgramTest, ASecondRunSaysWhyItEndsAndFails) {
 TEST(PatchProgramTest, TheSampleFolderPatchesOnceItCarriesTheKeyFiles) {
     TempFolder tmp;
     ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv runtime("HOME", tmp.path().c_str());
     ScopedEnv noDisplay("DISPLAY", nullptr);
     CPatchSite site(tmp.path());
     ASSERT_TRUE(MakeSampleGameFolder(site.a));

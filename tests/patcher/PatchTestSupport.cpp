@@ -13,7 +13,7 @@
 #include "platform/Registry.h"
 #include "tests/fixtures/ProgramOutput.h"
 
-PatchTestEnvironment::PatchTestEnvironment() : m_runtimeEnv("XDG_RUNTIME_DIR", m_runtime.path().c_str()) {
+PatchTestEnvironment::PatchTestEnvironment() : m_runtimeEnv("HOME", m_runtime.path().c_str()) {
     platform::SetRegistry(platform::CreateMemoryRegistry());
     platform::SetSpawnHook([this](const std::string& program, const std::vector<std::string>& args) {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -78,7 +78,7 @@ TEST(WriteFailureTest, AFileThatCannotBeWrittenSaysWhyAndLeavesNothing) {
 
     TempFolder tmp;
     ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv runtime("HOME", tmp.path().c_str());
     ScopedEnv noDisplay("DISPLAY", nullptr);
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);

@@ -36,7 +36,6 @@ std::string Xdo(const std::vector<std::string>& args, const std::string& logPath
 TEST(PatchProgramWindowTest, PatchesInItsWindowAndStartStartsTheClient) {
     TempFolder tmp;
     ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
     ScopedEnv home("HOME", tmp.Path("home").c_str());
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);
@@ -96,7 +95,6 @@ TEST(PatchProgramWindowTest, PatchesInItsWindowAndStartStartsTheClient) {
 TEST(PatchProgramWindowTest, AStopSignalCancelsTheWindowsRunWithoutAStrayPart) {
     TempFolder tmp;
     ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
     ScopedEnv home("HOME", tmp.Path("home").c_str());
     CPatchSite site(tmp.path());
     CLocalHttpServer http(site.www, site.work);

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "platform/File.h"
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/TempFolder.h"
 
@@ -29,9 +31,9 @@ bool WaitOk(int pid) {
 
 TEST(Process, InstanceLockIsHeldUntilReleased) {
     TempFolder tmp;
-    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.path().c_str());
+    ScopedEnv runtime("HOME", tmp.path().c_str());
     const char* name = "-Morvane-";
-    EXPECT_EQ(platform::InstanceLock::LockPath(name).rfind(tmp.path() + "/qor-", 0), 0u);
+    EXPECT_EQ(platform::InstanceLock::LockPath(name).rfind(tmp.path() + "/.cache/qor/qor-", 0), 0u);
     {
         platform::InstanceLock first(name);
         EXPECT_FALSE(first.HeldElsewhere());
@@ -70,16 +72,41 @@ TEST(Process, InstanceLockIsHeldUntilReleased) {
     EXPECT_FALSE(platform::InstanceLock(name).HeldElsewhere());
 }
 
-TEST(Process, WithoutARuntimeFolderTheLockIsInTheUsersOwnCacheFolder) {
+TEST(Process, EveryCopyOfAUserMeetsAtOneLockWhateverItsSessionVariables) {
+    // A copy started from a desktop session has a runtime folder (and maybe a
+    // cache folder of its own); one started from su, ssh or cron has neither.
+    struct Session {
+        const char* name;
+        const char* runtime;  // XDG_RUNTIME_DIR, or null
+        const char* cache;    // XDG_CACHE_HOME, or null
+    };
     TempFolder home;
-    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
-    ScopedEnv cache("XDG_CACHE_HOME", nullptr);
+    TempFolder elsewhere;
+    const std::string runtime = elsewhere.Path("runtime");
+    const std::string cache = elsewhere.Path("cache");
+    ASSERT_TRUE(platform::CreateFolders(runtime));
+    ASSERT_TRUE(platform::CreateFolders(cache));
+    const Session sessions[] = {
+        {"no session variables", nullptr, nullptr},
+        {"a runtime folder", runtime.c_str(), nullptr},
+        {"a runtime and a cache folder", runtime.c_str(), cache.c_str()},
+        {"a cache folder", nullptr, cache.c_str()},
+    };
     ScopedEnv homeEnv("HOME", home.path().c_str());
-    const std::string path = platform::InstanceLock::LockPath("-Morvane-");
-    EXPECT_EQ(path.rfind(home.path() + "/.cache/qor/qor-", 0), 0u) << path;
-    platform::InstanceLock first("-Morvane-");
-    EXPECT_FALSE(first.HeldElsewhere());
-    EXPECT_TRUE(platform::InstanceLock("-Morvane-").HeldElsewhere());
+    std::unique_ptr<platform::InstanceLock> first;
+    {
+        ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.c_str());
+        first = std::make_unique<platform::InstanceLock>("-Morvane-");
+    }
+    ASSERT_FALSE(first->HeldElsewhere());
+    for (const Session& s : sessions) {
+        SCOPED_TRACE(s.name);
+        ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", s.runtime);
+        ScopedEnv cacheEnv("XDG_CACHE_HOME", s.cache);
+        const std::string path = platform::InstanceLock::LockPath("-Morvane-");
+        EXPECT_EQ(path.rfind(home.path() + "/.cache/qor/qor-", 0), 0u) << path;
+        EXPECT_TRUE(platform::InstanceLock("-Morvane-").HeldElsewhere());
+    }
     struct stat folder{};
     ASSERT_EQ(::stat((home.path() + "/.cache/qor").c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 077, 0u) << "others may write the lock's folder";

@@ -38,7 +38,7 @@ pid_t Start(const std::string& program, const std::vector<std::string>& args, co
 
 int WaitFor(pid_t child, std::chrono::seconds bound) { return WaitForProgram(child, bound); }
 
-class ClientProgram : public ::testing::TestWithParam<bool> {
+class ClientProgramBase : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(WaitFor(Start(MAKE_GAME_FOLDER, {game}, folder.path(), {}), std::chrono::seconds(180)), 0);
@@ -56,13 +56,25 @@ protected:
     XProbe x;
 };
 
+class ClientProgram : public ClientProgramBase, public ::testing::WithParamInterface<bool> {};
+
+// The lines of the client's standard error that tell why it ended.
+std::vector<std::string> EndLines(const std::string& errors) {
+    std::vector<std::string> lines;
+    std::ifstream in(errors);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("QOR: the game ends: ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
 TEST_P(ClientProgram, ShowsTheFirstScreenAndEndsCleanly) {
     const bool bySignal = GetParam();
     // The machine's own sound output (none in CI): nothing of the sound
     // libraries may show on standard error, and nothing may leak.
     const std::string errors = folder.Path("stderr.txt");
     const pid_t client = Start(QOR_PROGRAM, {"go"}, game,
-                               {"XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME=" + config,
+                               {"HOME=" + runtime, "XDG_CONFIG_HOME=" + config,
                                 "XDG_DOCUMENTS_DIR=" + folder.Path("documents"),
                                 "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
                                errors);
@@ -87,6 +99,9 @@ TEST_P(ClientProgram, ShowsTheFirstScreenAndEndsCleanly) {
     else
         x.SendCloseRequest(window);
     EXPECT_EQ(WaitFor(client, std::chrono::seconds(180)), 0);
+    // One line says why it ended.
+    const std::string why = bySignal ? "a stop signal (SIGTERM)" : "the window was closed at the login screen";
+    EXPECT_EQ(EndLines(errors), std::vector<std::string>{"QOR: the game ends: " + why + "."}) << ReadFileText(errors);
     // A normal end saves the options.
     EXPECT_TRUE(platform::FileExists(config + "/qor/registry.txt"));
     std::ifstream in(errors);
@@ -101,5 +116,59 @@ INSTANTIATE_TEST_SUITE_P(ClosedOrTerminated, ClientProgram, ::testing::Values(fa
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Sigterm" : "WindowClose";
                          });
+
+// A start on a display that has no room for it yet (a server starting over
+// after its last client left refuses new clients for a moment, and so does one
+// at its client limit) waits for the display; a start with no display at all
+// says so and fails, naming no source path.
+TEST_F(ClientProgramBase, AStartWaitsForARefusingDisplayAndFailsWithoutOne) {
+    const std::vector<std::string> env = {"HOME=" + runtime, "XDG_CONFIG_HOME=" + config,
+                                          "XDG_DOCUMENTS_DIR=" + folder.Path("documents"), "SDL_VIDEODRIVER=",
+                                          "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS};
+    {
+        SCOPED_TRACE("the display refuses the client at first");
+        const std::string errors = folder.Path("refused.txt");
+        ASSERT_TRUE(x.SetAccessControl(true));
+        const pid_t client = Start(QOR_PROGRAM, {"go"}, game, env, errors);
+        ASSERT_GT(client, 0);
+        // Refused at least once, or ended by it.
+        const auto end = test_time::Deadline(std::chrono::minutes(2));
+        auto waiting = [&] {
+            const std::string text = ReadFileText(errors);
+            return text.find("refuses") == std::string::npos && text.find("the game ends") == std::string::npos;
+        };
+        while (Clock::now() < end && waiting())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        x.SetAccessControl(false);
+        unsigned long window = 0;
+        uint32_t pixel = ~0u;
+        const auto shown = test_time::Deadline(std::chrono::minutes(3));
+        while (Clock::now() < shown && pixel != kFirstScreenRgb &&
+               ReadFileText(errors).find("the game ends") == std::string::npos) {
+            if (!window) window = x.FindWindow("-Morvane-");
+            if (window) pixel = x.CentrePixel(window);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(pixel, kFirstScreenRgb) << "the client's errors:\n" << ReadFileText(errors);
+        kill(client, SIGTERM);
+        EXPECT_EQ(WaitFor(client, std::chrono::seconds(180)), 0) << ReadFileText(errors);
+    }
+    for (const char* display : {"", ":4095"}) {
+        SCOPED_TRACE(std::string("no display: DISPLAY=") + display);
+        const std::string errors = folder.Path("nodisplay.txt");
+        std::vector<std::string> without = env;
+        without.push_back(std::string("DISPLAY=") + display);
+        without.push_back("WAYLAND_DISPLAY=");
+        const pid_t client = Start(QOR_PROGRAM, {"go"}, game, without, errors);
+        ASSERT_GT(client, 0);
+        const int status = WaitFor(client, std::chrono::seconds(180));
+        const std::string text = ReadFileText(errors);
+        EXPECT_NE(status, 0) << text;
+        EXPECT_NE(status, -1) << text;
+        EXPECT_NE(text.find("no display"), std::string::npos) << text;
+        EXPECT_EQ(text.find('\\'), std::string::npos) << "a Windows path: " << text;
+        EXPECT_EQ(EndLines(errors).size(), 1u) << text;
+    }
+}
 
 }  // namespace

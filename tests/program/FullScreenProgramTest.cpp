@@ -52,7 +52,7 @@ TEST(FullScreenProgram, FillsALargerDesktopAndAClickHitsTheButtonUnderThePointer
         {QOR_PROGRAM,
          {"go"},
          game,
-         {"XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME=" + folder.Path("config"),
+         {"HOME=" + runtime, "XDG_CONFIG_HOME=" + folder.Path("config"),
           "XDG_DOCUMENTS_DIR=" + folder.Path("documents"), "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
          folder.Path("client.log")});
     ASSERT_GT(client, 0);

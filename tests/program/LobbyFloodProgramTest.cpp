@@ -50,7 +50,7 @@ TEST(LobbyFloodProgram, AStopSignalDuringALobbyFloodEndsTheClient) {
     pid_t client = StartProgram({QOR_PROGRAM,
                                  {"go"},
                                  folder.Path("game"),
-                                 {"XDG_RUNTIME_DIR=" + folder.Path("runtime"), "XDG_CONFIG_HOME=" + folder.Path("config"),
+                                 {"HOME=" + folder.Path("runtime"), "XDG_CONFIG_HOME=" + folder.Path("config"),
                                   "XDG_DOCUMENTS_DIR=" + folder.Path("documents"),
                                   "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
                                  output});

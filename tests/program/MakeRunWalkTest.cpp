@@ -268,7 +268,7 @@ protected:
 
 TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
     ProgramStart start{"/bin/bash", {RUN_CLIENT, BUILD_FOLDER, folder.Path("game")}, folder.path(),
-                       {"XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME=" + folder.Path("config"),
+                       {"HOME=" + runtime, "XDG_CONFIG_HOME=" + folder.Path("config"),
                         "XDG_DOCUMENTS_DIR=" + documents,
                         "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
                        folder.Path("run.log"), true};

@@ -79,7 +79,7 @@ TEST(StartUpStop, AStopDuringTheDataJobEndsTheProgramBeforeTheJobIsDone) {
         const pid_t client = StartProgram({QOR_PROGRAM,
                                            {"go"},
                                            game,
-                                           {"XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME=" + folder.Path("config"),
+                                           {"HOME=" + runtime, "XDG_CONFIG_HOME=" + folder.Path("config"),
                                             "XDG_DOCUMENTS_DIR=" + folder.Path("documents"),
                                             "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
                                            output});

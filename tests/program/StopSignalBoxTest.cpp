@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,14 +58,14 @@ TEST(StopSignalBox, EveryBoxBeforeTheWindowEndsOnOneStopSignal) {
             const std::string runtime = folder.Path("runtime");
             ASSERT_TRUE(platform::CreateFolders(runtime));
             ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
-            ScopedEnv lockFolder("XDG_RUNTIME_DIR", runtime.c_str());
+            ScopedEnv lockFolder("HOME", runtime.c_str());
             std::unique_ptr<platform::InstanceLock> held;
             if (c.holdPatcherLock) {
                 held = std::make_unique<platform::InstanceLock>("Morvane");
                 ASSERT_FALSE(held->HeldElsewhere());
             }
             const pid_t child = StartProgram({c.program, c.args, folder.path(),
-                                              {"XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME=" + folder.Path("config"),
+                                              {"HOME=" + runtime, "XDG_CONFIG_HOME=" + folder.Path("config"),
                                                "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
                                               folder.Path("output.txt"), true});
             ASSERT_GT(child, 0);
@@ -75,6 +78,71 @@ TEST(StopSignalBox, EveryBoxBeforeTheWindowEndsOnOneStopSignal) {
             EXPECT_NE(status, -1) << "the program did not end";
             EXPECT_TRUE(boxGone) << "the box stayed";
         }
+    }
+}
+
+// The processes whose parent is pid.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+    std::vector<pid_t> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+        std::istringstream rest(line.substr(line.rfind(')') + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent && parent == pid) children.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return children;
+}
+
+bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
+
+// The box before the window runs in a process of its own, forked from the
+// client. Neither a kill -9 of the client nor a SIGTERM of that process may
+// leave the box up, nor the single-copy lock held after the client is gone.
+TEST(StopSignalBox, TheBoxEndsWithTheClientAndKeepsNoLock) {
+    struct KillCase {
+        const char* name;
+        bool killClient;  // else the box's own process gets SIGTERM
+    };
+    const KillCase cases[] = {{"kill -9 of the client", true}, {"SIGTERM of the box's process", false}};
+    XProbe x;
+    ASSERT_TRUE(x.Connected()) << "no X display";
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;  // an empty game folder: the client shows its error box
+        const std::string home = folder.Path("home");
+        ASSERT_TRUE(platform::CreateFolders(home));
+        const pid_t client =
+            StartProgram({QOR_PROGRAM,
+                          {"go"},
+                          folder.path(),
+                          {"HOME=" + home, "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=" + folder.Path("config"),
+                           "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
+                          folder.Path("output.txt"),
+                          true});
+        ASSERT_GT(client, 0);
+        ASSERT_TRUE(WaitUntil(std::chrono::seconds(30), [&] { return x.FindWindow("-Morvane-") != 0; }))
+            << "no box";
+        const std::vector<pid_t> box = ChildrenOf(client);
+        ASSERT_EQ(box.size(), 1u) << "the box's process";
+        kill(c.killClient ? client : box[0], c.killClient ? SIGKILL : SIGTERM);
+        const bool boxEnded = WaitUntil(std::chrono::seconds(20), [&] { return !Alive(box[0]); });
+        const bool boxGone = WaitUntil(std::chrono::seconds(10), [&] { return x.FindWindow("-Morvane-") == 0; });
+        const int status = WaitForProgram(client, std::chrono::seconds(20), true);
+        EXPECT_TRUE(boxEnded) << "the box's process lives on";
+        EXPECT_TRUE(boxGone) << "the box stayed";
+        if (!c.killClient) {
+            EXPECT_NE(status, -1) << "the client did not end after its box";
+        }
+        ScopedEnv lockHome("HOME", home.c_str());
+        EXPECT_FALSE(platform::InstanceLock("-Morvane-").HeldElsewhere()) << "a later start finds the game running";
+        kill(-client, SIGKILL);  // whatever is left in its group
+        for (pid_t p : box) kill(p, SIGKILL);
     }
 }
 

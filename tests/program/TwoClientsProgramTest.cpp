@@ -210,7 +210,7 @@ protected:
         c.pid = StartProgram({QOR_PROGRAM,
                               {"go"},
                               c.folder + "/game",
-                              {"XDG_RUNTIME_DIR=" + c.folder + "/runtime", "XDG_CONFIG_HOME=" + c.folder + "/config",
+                              {"HOME=" + c.folder + "/runtime", "XDG_CONFIG_HOME=" + c.folder + "/config",
                                "XDG_DOCUMENTS_DIR=" + c.folder + "/documents", "QOR_MATCH_CHECKSUM_LOG=" + c.Log(),
                                "QOR_TEST_FRAME_RATE=" + std::to_string(c.rate),
                                "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},

@@ -182,3 +182,14 @@ void XProbe::SendCloseRequest(unsigned long window) {
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
 }
+
+bool XProbe::SetAccessControl(bool on) {
+    Display* display = D(m_display);
+    if (!display) return false;
+    if (on)
+        XEnableAccessControl(display);
+    else
+        XDisableAccessControl(display);
+    XSync(display, False);
+    return true;
+}

@@ -41,6 +41,10 @@ public:
     std::string DescribeWindows();
     // The close request (WM_DELETE_WINDOW) a window manager sends for the close button.
     void SendCloseRequest(unsigned long window);
+    // Turns the server's access control on (no new client is let in: the test
+    // server lists no host and asks for no key) or off; connections made
+    // already stay. A server that is starting over refuses new clients so too.
+    bool SetAccessControl(bool on);
 
 private:
     void* m_display = nullptr;
