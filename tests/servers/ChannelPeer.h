@@ -22,6 +22,8 @@ public:
     bool WaitFor(uint16_t id, std::chrono::milliseconds bound = std::chrono::seconds(10));
     // Closes the connection: the server takes the player out of the room or the match.
     void Leave() { m_net.Disconnect(); }
+    // For the client's own senders, and for a test that reads what comes itself.
+    CNetClient& Net() { return m_net; }
 
 private:
     CNetClient m_net;

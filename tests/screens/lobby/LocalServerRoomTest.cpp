@@ -69,44 +69,30 @@ LocalRoomContent SampleContent() {
     return content;
 }
 
-// The other player on the channel: a second connection that speaks as a
-// client does, through the client's own senders, for the tests to play the
-// rival's side of a room step by step.
-class Rival {
+// The other player on the channel, for the tests to play the rival's side of
+// a room step by step through the client's own senders.
+class Rival : public CChannelPeer {
 public:
-    explicit Rival(uint16_t port) { m_net.Connect("127.0.0.1", port); }
-    ~Rival() { m_net.Disconnect(); }
+    explicit Rival(uint16_t port) : m_port(port) {}
     // In the lobby as "Rival", then in the server's listed room: the first
     // there hosts it.
     bool HostListedRoom() {
         uint8_t join[kJoinRoomSize];
         const size_t length = WriteJoinRoom(join, sizeof join, CLocalRoom::kListedRoom, "", 0);
-        return SendLobbyEnter(m_net, "rival", "Rival") && Await(PK_LOBBY_ENTER_RESULT) && length &&
-               m_net.SendPacket(PK_JOIN_ROOM, join, static_cast<int>(length)) && Await(PK_JOIN_ROOM_RESULT);
+        return Enter("127.0.0.1", m_port, "Rival") && length &&
+               Send(PK_JOIN_ROOM, std::vector<uint8_t>(join, join + length)) && WaitFor(PK_JOIN_ROOM_RESULT);
     }
     // Loaded at this position, as a client says it: the loading header the
     // others wait for, then the loading's end to the server.
     bool Loaded(uint32_t position) {
         uint8_t header[LoadingMessage::kMaxPayload];
         const size_t length = WriteLoadingHeader(header, position, 0, 0, {});
-        const uint8_t done[2] = {0, 0};
-        return length && m_net.SendPacket(PK_GAME_COMMANDS, header, static_cast<int>(length)) &&
-               m_net.SendPacket(PK_LOADING_DONE, done, sizeof done);
+        return length && Send(PK_GAME_COMMANDS, std::vector<uint8_t>(header, header + length)) &&
+               Send(PK_LOADING_DONE, {0, 0});
     }
-    CNetClient& Net() { return m_net; }
 
 private:
-    // Reads (and drops) what comes until a packet of this id.
-    bool Await(uint16_t id) {
-        const auto end = test_time::Deadline(std::chrono::seconds(60));
-        NetPacket packet;
-        while (test_time::Clock::now() < end && m_net.RecvPacket(packet)) {
-            if (packet.id == id) return true;
-            if (packet.id == 0) std::this_thread::yield();
-        }
-        return false;
-    }
-    CNetClient m_net;
+    uint16_t m_port;
 };
 
 class LocalServerRoomFlow : public LobbyFixture {
@@ -194,15 +180,14 @@ TEST_F(LocalServerRoomFlow, TheLobbyShowsTheShopsMoneyAndAPageOfRoomsEachUnderIt
 TEST_F(LocalServerRoomFlow, WhispersInTheLobbyShowWhatArrivesAndTheirEcho) {
     CLobbyScreen* lobby = Lobby();
     ASSERT_NE(lobby, nullptr);
-    CNetClient other;
-    ASSERT_EQ(other.Connect("127.0.0.1", server.ChannelPort()), 1);
-    ASSERT_EQ(SendLobbyEnter(other, "friend", "Friendly"), 1);
+    CChannelPeer friendly;
+    ASSERT_TRUE(friendly.Enter("127.0.0.1", server.ChannelPort(), "Friendly"));
+    CNetClient& other = friendly.Net();
     // The packet of an id, once the other player's connection has it.
     auto otherGets = [&](uint16_t id, NetPacket& packet) {
         return RunUntil([&] { return other.RecvPacket(packet) == 1 && packet.id == id; });
     };
     NetPacket packet;
-    ASSERT_TRUE(otherGets(PK_LOBBY_ENTER_RESULT, packet));
 
     CLobbyWindow& w = *lobby->Window();
     const CUiListBox& chat = *w.ChatList();
@@ -237,7 +222,7 @@ TEST_F(LocalServerRoomFlow, WhispersInTheLobbyShowWhatArrivesAndTheirEcho) {
         EXPECT_STREQ(reinterpret_cast<const char*>(packet.payload.data() + 2), "Hero");
         EXPECT_STREQ(reinterpret_cast<const char*>(packet.payload.data() + 19), read.text);
     }
-    other.Disconnect();
+    friendly.Leave();
 }
 
 TEST_F(LocalServerRoomFlow, AMadeRoomOfModeOneStartsAndARandomPickReachesTheLoadingScreen) {
