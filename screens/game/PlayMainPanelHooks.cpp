@@ -1,9 +1,15 @@
 // The play screen's side of the main panel: loading it with the match's
-// windows and answering the mission script's questions through it.
+// windows, and answering the mission script's questions about the items the
+// panel shows.
 #include "engine/resource/ResourceManager.h"
+#include "net/ClientSession.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
 #include "ui/UiManager.h"
+#include "world/BoundServices.h"
+#include "world/InventoryItem.h"
+#include "world/ScriptManager.h"
+#include "world/Unit.h"
 
 int CPlayScreen::LoadMainPanel() {
     if (m_mainLayout) return 1;
@@ -36,4 +42,20 @@ bool CPlayScreen::HasStorageItem(uint32_t recordId) {
 
 bool CPlayScreen::HasInventoryItem(uint32_t recordId) {
     return m_mainPanel && m_mainPanel->GetInventoryButton(recordId) != nullptr;
+}
+
+int32_t CPlayScreen::CountItems(uint32_t recordId) {
+    int32_t count = 0;
+    auto count1 = [&](const CInventoryItem* item) { count += item && item->recordId == recordId ? 1 : 0; };
+    // The mission's hero, wherever the panel's selection stands.
+    CWorldObject* hero = m_context.scripts ? m_context.scripts->Hero() : nullptr;
+    if (hero && hero->IsUnit())
+        for (const CInventoryItem* item : static_cast<const CUnit*>(hero)->Inventory()) count1(item);
+    // Of the stash, the first eight entries count: as many as the hero carries.
+    const int32_t slot = LocalSlot();
+    if (slot >= 0 && slot < CClientSession::kPlayerSlots) {
+        const CPlayerSlot& player = BoundSession().slots[static_cast<size_t>(slot)];
+        for (size_t i = 0; i < static_cast<size_t>(CUnit::kInventorySlots); ++i) count1(player.items[i]);
+    }
+    return count;
 }

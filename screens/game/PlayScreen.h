@@ -162,11 +162,10 @@ public:
     void SetScriptedMove(bool moving) override { m_scriptedMove = moving; }
     void SetInputLocked(bool locked) override { m_inputLocked = locked; }
     void SetPaused(bool paused) override;
-    // The panels and the shop come later; until then nothing answers.
     void SetControlsEnabled(bool enable) override;
     bool HasStorageItem(uint32_t recordId) override;
     bool HasInventoryItem(uint32_t recordId) override;
-    int32_t CountItems(uint32_t) override { return 0; }
+    int32_t CountItems(uint32_t recordId) override;
     void RestockShopItem(uint32_t itemId) override;
     bool MouseClicked(int32_t button) override;
     CCamera* Camera() override { return m_camera; }

@@ -549,6 +549,9 @@ int CLobbyScreen::StartTutorial() {
     world.online = 1;
     // No other machine plays along: this one decides the match's outcomes.
     world.host = 1;
+    // The tutorial's hero stands in the first slot, and so does the player,
+    // whichever slot and side the last room gave him.
+    world.SetLocalSlot(0);
     host->Ui().SetFocus(nullptr);
     CClientSession& session = BoundSession();
     for (CPlayerSlot& slot : session.slots) slot.Reset();

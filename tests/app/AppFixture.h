@@ -238,17 +238,18 @@ protected:
         return false;
     }
 
-    // A left click on the middle of a control through the input, as the
-    // player makes it: pressed for a frame, then released.
-    void ClickControl(CUiObject* control) {
+    // A click on the middle of a control through the input, as the player
+    // makes it: pressed for a frame, then released. Button 0 is the left one,
+    // 1 the right one.
+    void ClickControl(CUiObject* control, int button = 0) {
         ASSERT_NE(control, nullptr);
         const UiPoint at = control->GetAbsolutePos();
         input->SetCursor(static_cast<int32_t>(at.x + control->Size().x / 2),
                          static_cast<int32_t>(at.y + control->Size().y / 2));
         app->RenderStep();
-        input->SetButton(0, true);
+        input->SetButton(button, true);
         app->RenderStep();
-        input->SetButton(0, false);
+        input->SetButton(button, false);
         app->RenderStep();
         app->RenderStep();
     }

@@ -21,6 +21,7 @@
 #include "screens/game/LoadingScreen.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/HeadlessGl.h"
+#include "tests/fixtures/OnScreen.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/window/RealWindowFixture.h"
 #include "tools/SampleGameData.h"
@@ -141,16 +142,6 @@ protected:
         }
     }
 
-    // Where a world point shows on the screen.
-    static bool OnScreen(const CCamera& camera, const platform::Vec3& point, int32_t* x, int32_t* y) {
-        platform::Viewport viewport;
-        viewport.width = camera.viewportWidth;
-        viewport.height = camera.viewportHeight;
-        const platform::Vec3 s = platform::Vec3Project(point, viewport, camera.projection, camera.view, platform::Matrix::Identity());
-        *x = static_cast<int32_t>(s.x);
-        *y = static_cast<int32_t>(s.y);
-        return viewport.width > 0 && s.z > 0 && s.z < 1;
-    }
     CLoadingScreen* loading = nullptr;  // owned by the screen manager
     // The sample hero the local player plays and the slot it plays from
     // (0-5 the Light, 6-11 the Darkness); set before the match starts.

@@ -4,6 +4,7 @@
 // answers to what no screen here sends on its own.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -27,9 +28,10 @@
 #include "net/RoomRecord.h"
 #include "platform/Input.h"
 #include "app/PlayScreenMaker.h"
+#include "screens/game/ItemShopWindow.h"
+#include "screens/game/LoadingMessages.h"
 #include "screens/game/LoadingScreen.h"
 #include "screens/game/LoadingWindow.h"
-#include "screens/game/LoadingMessages.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/ResultScreen.h"
@@ -41,6 +43,7 @@
 #include "screens/lobby/MakeRoomWindow.h"
 #include "screens/lobby/WaitRoomScreen.h"
 #include "screens/lobby/WaitRoomWindow.h"
+#include "tests/fixtures/OnScreen.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/screens/lobby/MatchOnSpace.h"
 #include "tests/screens/lobby/PracticeSeries.h"
@@ -56,6 +59,9 @@
 #include "ui/UiMessageBox.h"
 #include "ui/UiStatic.h"
 #include "world/GameDataRegistry.h"
+#include "world/InventoryItem.h"
+#include "world/ItemData.h"
+#include "world/Unit.h"
 #include "world/WorldObjectManager.h"
 
 using namespace platform;
@@ -363,8 +369,12 @@ protected:
     // the play screen once it reaches the phase (else null, with a failure).
     CPlayScreen* PlayListedRoomsMatchUntil(int phase) {
         CWaitRoomScreen* room = JoinListedRoom();
-        if (!room) return nullptr;
-        room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+        return room ? PlayRoomsMatchUntil(*room, phase) : nullptr;
+    }
+    // The room's match started with the hero picked, and the play screen
+    // once it reaches the phase (else null, with a failure).
+    CPlayScreen* PlayRoomsMatchUntil(CWaitRoomScreen& room, int phase) {
+        room.Window()->PressCommand(CWaitRoomWindow::CMD_START);
         CHeroSelectScreen* hero = UntilHeroPicking();
         EXPECT_NE(hero, nullptr) << ErrorReport().Text();
         if (!hero) return nullptr;
@@ -600,6 +610,104 @@ INSTANTIATE_TEST_SUITE_P(
                          BoxAnswer::Return},
         DamagedFrameCase{"a flipped bit, answered with Escape", CLocalTestServer::FrameDamage::FlippedBit,
                          BoxAnswer::Escape}));
+
+// The tutorial from the local server's lobby. Its one mission goes on once
+// two potions are at hand, the hero's and the stash's together; then it ends.
+class LocalServerTutorial : public LocalServerMatchEnd {
+protected:
+    int MakeGameFolder(const std::string& folder) override {
+        const std::string script =
+            "MAPFILE VALLEY.DRM\r\nHERO Knight\r\nMISSION\r\n{\r\n\tSTART\r\n\t{\r\n"
+            "\t\tMESSAGE \"Buy two potions.\"\r\n\t}\r\n\tEVENT\r\n\t{\r\n\t\tCONDITION\r\n\t\t{\r\n"
+            "\t\t\tCHECK_ITEM_COUNT Potion 2\r\n\t\t}\r\n\t\tEXECUTE\r\n\t\t{\r\n\t\t\tNEXT_MISSION\r\n"
+            "\t\t}\r\n\t}\r\n}\r\n[END]\r\n";
+        return MakeSampleGameFolder(folder, SampleGameInfoText(), script);
+    }
+    CPlayScreen* StartTutorial() {
+        CLobbyScreen* lobby = Lobby();
+        if (!lobby) return nullptr;
+        lobby->Window()->PressCommand(CLobbyWindow::CMD_TUTORIAL);
+        return PlayOnSpace();
+    }
+    // The tutorial's hero, in the first slot.
+    static CUnit* Knight() { return dynamic_cast<CUnit*>(g_pWorldObjectManager->GetObjectById(0)); }
+    static int Potions(const CUnit& unit) {
+        int n = 0;
+        for (const CInventoryItem* item : unit.Inventory()) n += item && item->recordId == NameHash("Potion");
+        return n;
+    }
+};
+
+TEST_F(LocalServerTutorial, AfterAMatchOnTheDarknessSideTheTutorialsHeroIsThePlayers) {
+    // A match of the listed room, played from the Darkness side and left.
+    CWaitRoomScreen* room = JoinListedRoom();
+    ASSERT_NE(room, nullptr);
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_CHANGETEAM);
+    ASSERT_TRUE(RunUntil([&] { return FindOwnRoomSlot() == 6 && app->Ui().CursorIndex() == 0; }))
+        << ErrorReport().Text();
+    CPlayScreen* play = PlayRoomsMatchUntil(*room, CPlayScreen::PHASE_PLAY);
+    ASSERT_NE(play, nullptr);
+    ASSERT_EQ(g_pWorldObjectManager->localTeam, 1) << "the room's match is the Darkness side's";
+    ASSERT_NO_FATAL_FAILURE(ConfirmWindowClose());
+    ASSERT_TRUE(BackInTheLobby()) << ErrorReport().Text();
+
+    play = StartTutorial();
+    ASSERT_NE(play, nullptr);
+    CUnit* knight = Knight();
+    ASSERT_NE(knight, nullptr);
+    EXPECT_EQ(play->Selection().selected, std::vector<int32_t>{knight->id}) << "the player's hero is selected";
+    Frames(2);
+    // The fog is drawn for the Light side: the hero stands in its sight.
+    EXPECT_EQ(knight->flags & 0x40000040u, 0u) << "the hero is out of the drawn side's sight";
+    // A right click on the ground beside the hero, away from the map's edge, walks it there.
+    const Vec3 start = knight->position;
+    int32_t x = 0, y = 0;
+    ASSERT_NE(play->Camera(), nullptr);
+    ASSERT_TRUE(OnScreen(*play->Camera(), start + Vec3(start.x < 160 ? 60.0f : -60.0f, 0, 0), &x, &y));
+    input->SetCursor(x, y);
+    Frames(2);
+    input->SetButton(1, true);
+    Frames(1);
+    input->SetButton(1, false);
+    EXPECT_TRUE(RunUntil([&] { return std::fabs(knight->position.x - start.x) > 30.0f; }, 600))
+        << "the hero stays at " << knight->position.x;
+    EXPECT_EQ(play->GameOver(), 0) << "the mission waits for its potions";
+}
+
+TEST_F(LocalServerTutorial, ItsMissionGoesOnOnceTheHeroAndTheStashHoldTwoPotions) {
+    CPlayScreen* play = StartTutorial();
+    ASSERT_NE(play, nullptr);
+    CUnit* knight = Knight();
+    ASSERT_NE(knight, nullptr);
+    CPlayerSlot& player = Session().slots[0];
+    ASSERT_EQ(Potions(*knight), 0);
+    ASSERT_EQ(player.itemCount, 0u);
+    // The tutorial gives no gold of its own; the shop wants some.
+    player.gold = 100;
+    input->SetCursor(512, 300);
+    Tap(DIK_V);
+    CItemShopWindow* shop = play->ShopWindow();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_FALSE(shop->HasFlags(UI_HIDDEN));
+    ASSERT_NE(shop->EntryAt(0), nullptr);
+    ASSERT_EQ(shop->EntryAt(0)->id, NameHash("Potion"));
+
+    // Left Shift and a right click buy a potion for the hero the panel shows.
+    input->SetKey(DIK_LSHIFT, true);
+    ClickControl(shop->items[0], 1);
+    input->SetKey(DIK_LSHIFT, false);
+    ASSERT_TRUE(RunUntil([&] { return Potions(*knight) == 1; }, 600)) << ErrorReport().Text();
+    Frames(60);
+    EXPECT_EQ(play->GameOver(), 0) << "one potion is not two";
+    EXPECT_EQ(CurrentAs<CPlayScreen>(), play);
+
+    // A right click alone buys the second into the stash: the mission goes on
+    // and, the last one done, the tutorial ends.
+    ClickControl(shop->items[0], 1);
+    ASSERT_TRUE(RunUntil([&] { return player.itemCount == 1; }, 600)) << ErrorReport().Text();
+    EXPECT_TRUE(RunUntil([&] { return CurrentAs<CResultScreen>() || play->GameOver() != 0; }, 600))
+        << "the mission still waits with a potion in the hero's hands and one in the stash";
+}
 
 // The room's answers, straight from the server's side.
 class LocalRoomAnswers : public ::testing::Test {
