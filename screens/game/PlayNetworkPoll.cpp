@@ -78,6 +78,8 @@ int CPlayScreen::HandlePlayMessage(const NetPacket& packet) {
         default:
             if (!HandleCommonMessage(*this, BoundSession(), packet, m_chatWindow ? m_chatWindow->List() : nullptr)) return 0;
             if (m_chatWindow && CarriesChat(packet.id)) m_chatWindow->Wake();
+            // The framing already drops ids it has no size for, and none of
+            // 2..999 has one: this answer stays for a size table that grows.
             if (packet.id >= 2 && packet.id <= 999) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
             return kPollNext;
     }
