@@ -170,7 +170,7 @@ CFakeGameServer::Deliveries CLocalTestServer::RoomAnswer(int client, const FakeP
     std::lock_guard<std::mutex> lock(m_mutex);
     if (request.id == PK_LOADING_DONE) m_loaded.insert(client);
     CFakeGameServer::Deliveries out = m_room.Answer(client, request);
-    if (request.id != PK_GAME_COMMANDS || m_damage == FrameDamage::None || !m_loaded.count(client)) return out;
+    if (request.id != PK_GAME_COMMANDS || m_damage == FrameDamage::Whole || !m_loaded.count(client)) return out;
     CFakeGameServer::Deliveries damaged;
     for (CFakeGameServer::Delivery& d : out) {
         std::vector<uint8_t>& frame = d.packet.payload;
@@ -186,7 +186,7 @@ CFakeGameServer::Deliveries CLocalTestServer::RoomAnswer(int client, const FakeP
         }
         damaged.push_back(d);
     }
-    m_damage = FrameDamage::None;
+    m_damage = FrameDamage::Whole;
     m_damaged = true;
     return damaged;
 }

@@ -46,7 +46,7 @@ public:
     // goes out damaged to everyone it is for, once; the frames after it go
     // out whole. FlippedBit flips the top bit of the sender's slot, CutHeader
     // cuts the frame inside its head.
-    enum class FrameDamage { None, FlippedBit, CutHeader };
+    enum class FrameDamage { Whole, FlippedBit, CutHeader };  // not "None": X11 defines it
     void DamageNextMatchFrame(FrameDamage damage);
     // A damaged frame has gone out.
     bool FrameDamaged() const;
@@ -83,7 +83,7 @@ private:
     std::map<std::string, std::array<std::string, kSlots>> m_accounts;
     uint32_t m_nextKey = 0x5EED0001u;
     int m_floodLines = 0;
-    FrameDamage m_damage = FrameDamage::None;
+    FrameDamage m_damage = FrameDamage::Whole;
     bool m_damaged = false;
     // Players who reported loading done: their frames are the play screen's.
     std::set<int> m_loaded;
