@@ -4,14 +4,20 @@
 // take turns with frames with it off (the player's blur option, as the
 // options set it), in rounds (MeasurePaired) on the process's CPU, the
 // driver's rasteriser threads included. Figure: the glow's share of a frame
-// with it, 1 - off / on, median of the rounds; target at most 0.2 on the
-// two-core run (taskset -c 0,1, LP_NUM_THREADS=2). Each turn's first frame,
+// with it, 1 - off / on, median of the rounds; target at most 0.2 on two
+// cores. The program keeps itself to two of the cores it may use, with as many
+// rasteriser threads, whatever the machine: on all of a big machine's cores
+// the driver's threads wait and wake at random, and the share wandered from
+// 0.14 to 0.26 between runs at rest. Each turn's first frame,
 // which makes or lets go the glow's targets, is not timed, and each turn ends
 // when the driver has finished its drawing.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -126,7 +132,7 @@ void BM_MatchGlowShare(benchmark::State& state) {
         };
     };
     for (auto _ : state) {
-        const PairedSpeed paired = MeasurePaired(static_cast<int>(BenchIterations(15)), turn(true), turn(false));
+        const PairedSpeed paired = MeasurePaired(static_cast<int>(BenchIterations(41)), turn(true), turn(false));
         // speed is off's time over on's: the glow's share of a frame with it is what is left.
         state.counters["glow_share"] = 1 - paired.speed;
         state.counters["glow_on_cpu_ms"] = 1e3 * paired.oursSeconds / frames;
@@ -137,6 +143,30 @@ void BM_MatchGlowShare(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchGlowShare)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Two cores of those this process may use, and the software renderer's
+// threads as many, before the driver is loaded.
+void KeepToTwoCores() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    if (taken > 0) sched_setaffinity(0, sizeof two, &two);
+    setenv("LP_NUM_THREADS", "2", 0);
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    KeepToTwoCores();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

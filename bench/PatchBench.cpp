@@ -1,9 +1,9 @@
 // The patcher's hot paths beside the system's own tools on the same bytes in
-// the same run:
-//   CMd5File over a 1 GiB folder of 200 files   >= 0.9 x md5sum
-//   InflateDrz of 200 MB                        >= 0.8 x python3 zlib.decompressobj
-//   DownloadFile of 200 MB from nginx           >= 0.8 x curl -s -o
-//   a run at equal levels over 10,000 files     < 1 s
+// the same run, taking turns (their targets are bench/Targets.tsv's rows):
+//   CMd5File over a 1 GiB folder of 200 files   against md5sum
+//   InflateDrz of 200 MB                        against python3 zlib.decompressobj
+//   DownloadFile of 200 MB from nginx           against curl -s -o
+//   a run at equal levels over 10,000 files
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -56,26 +56,11 @@ double Seconds(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-double BestOf(int n, const std::function<void()>& f) {
-    double best = 1e9;
-    for (int i = 0; i < n; ++i) best = std::min(best, Seconds(f));
-    return best;
-}
-
+// A command's seconds, or -1 when it failed.
 double CommandSeconds(const std::string& cmd) {
-    double t = 0;
     int rc = 0;
-    t = Seconds([&] { rc = std::system(cmd.c_str()); });
+    const double t = Seconds([&] { rc = std::system(cmd.c_str()); });
     return rc == 0 ? t : -1;
-}
-
-double BestCommand(int n, const std::string& cmd) {
-    double best = 1e9;
-    for (int i = 0; i < n; ++i) {
-        double t = CommandSeconds(cmd);
-        if (t > 0 && t < best) best = t;
-    }
-    return best;
 }
 
 // Everything the benchmarks share: the folders, nginx and a configured engine.
@@ -145,12 +130,26 @@ void DigestFolder() {
     }
 }
 
-void BM_Md5File_1GiB_200Files(benchmark::State& state) {
-    DigestFolder();  // into the page cache, as md5sum will find it
-    for (auto _ : state) DigestFolder();
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFolderFiles * kFolderFileSize));
+// Each comparison takes turns: a turn of ours and a turn of the tool in every
+// round, the order swapped from round to round, on the wall clock (the tools
+// are other processes, and nginx serves from one of its own). Figures: the
+// tool's time over ours (1 is as fast), median of the rounds, and each one's time.
+void Compare(benchmark::State& state, const std::function<void()>& ours, const std::string& tool) {
+    const int rounds = static_cast<int>(BenchIterations(5));
+    for (auto _ : state) {
+        const PairedSpeed p = MeasurePaired(rounds, [&] { return Seconds(ours); }, [&] { return CommandSeconds(tool); });
+        if (p.speed <= 0) return state.SkipWithError(("the tool did not run: " + tool).c_str());
+        state.counters["ratio"] = p.speed;
+        state.counters["ours_s"] = p.oursSeconds;
+        state.counters["tool_s"] = p.baselineSeconds;
+    }
 }
-BENCHMARK(BM_Md5File_1GiB_200Files)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_Md5FileAgainstMd5sum_1GiB_200Files(benchmark::State& state) {
+    DigestFolder();  // into the page cache, as md5sum will find it
+    Compare(state, DigestFolder, "md5sum " + TheBench().folder + "/* > /dev/null");
+}
+BENCHMARK(BM_Md5FileAgainstMd5sum_1GiB_200Files)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void InflateBig() {
     CNullPatchView view;
@@ -162,12 +161,17 @@ void InflateBig() {
     if (!engine.InflateDrz(TheBench().root + "/BIG.DRP.DRZ", e)) std::fprintf(stderr, "%s\n", engine.ErrorText().c_str());
 }
 
-void BM_InflateDrz_200MB(benchmark::State& state) {
-    TheBench().WriteIni(TheBench().root);
-    for (auto _ : state) InflateBig();
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBigSize));
+void BM_InflateDrzAgainstPythonZlib_200MB(benchmark::State& state) {
+    Bench& b = TheBench();
+    b.WriteIni(b.root);
+    const std::string python =
+        "/usr/bin/python3 -c \"import zlib,sys\nd=zlib.decompressobj()\nf=open(sys.argv[1],'rb')\n"
+        "o=open(sys.argv[2],'wb')\nwhile True:\n b=f.read(262144)\n if not b: break\n"
+        " o.write(d.decompress(b))\no.write(d.flush())\" " +
+        b.root + "/BIG.DRP.DRZ " + b.root + "/py.out";
+    Compare(state, InflateBig, python);
 }
-BENCHMARK(BM_InflateDrz_200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_InflateDrzAgainstPythonZlib_200MB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void DownloadBig() {
     CNullPatchView view;
@@ -178,11 +182,12 @@ void DownloadBig() {
     if (!engine.DownloadFile(e, CPatchEngine::kListedFile)) std::fprintf(stderr, "%s\n", engine.ErrorText().c_str());
 }
 
-void BM_DownloadFile_200MB(benchmark::State& state) {
-    for (auto _ : state) DownloadBig();
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBigSize));
+void BM_DownloadFileAgainstCurl_200MB(benchmark::State& state) {
+    Bench& b = TheBench();
+    Compare(state, DownloadBig,
+            "curl -s -o " + b.root + "/curl.out http://127.0.0.1:" + std::to_string(b.http->Port()) + "/patch/BIG.DAT");
 }
-BENCHMARK(BM_DownloadFile_200MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DownloadFileAgainstCurl_200MB)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // 10,000 listed files, all present, levels equal: only the key files are digested.
 struct ManyFiles {
@@ -230,29 +235,6 @@ void BM_EqualLevelRun_10000Files(benchmark::State& state) {
 }
 BENCHMARK(BM_EqualLevelRun_10000Files)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void Report() {
-    Bench& b = TheBench();
-    double ours = BestOf(3, DigestFolder);
-    double md5sum = BestCommand(3, "md5sum " + b.folder + "/* > /dev/null");
-    std::printf("CMd5File 1 GiB / 200 files: %.3f s, md5sum %.3f s, ratio %.2f (target >= 0.90)\n", ours, md5sum,
-                md5sum / ours);
-
-    double inflate = BestOf(3, InflateBig);
-    std::string py = "/usr/bin/python3 -c \"import zlib,sys\nd=zlib.decompressobj()\nf=open(sys.argv[1],'rb')\n"
-                     "o=open(sys.argv[2],'wb')\nwhile True:\n b=f.read(262144)\n if not b: break\n"
-                     " o.write(d.decompress(b))\no.write(d.flush())\" " +
-                     b.root + "/BIG.DRP.DRZ " + b.root + "/py.out";
-    double python = BestCommand(3, py);
-    std::printf("InflateDrz 200 MB: %.3f s, python3 zlib.decompressobj %.3f s, ratio %.2f (target >= 0.80)\n",
-                inflate, python, python / inflate);
-
-    double download = BestOf(3, DownloadBig);
-    double curl = BestCommand(3, "curl -s -o " + b.root + "/curl.out http://127.0.0.1:" +
-                                     std::to_string(b.http->Port()) + "/patch/BIG.DAT");
-    std::printf("DownloadFile 200 MB: %.3f s, curl -s -o %.3f s, ratio %.2f (target >= 0.80)\n", download, curl,
-                curl / download);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -260,7 +242,6 @@ int main(int argc, char** argv) {
     TheBench();  // the folders and the server are made before any clock runs
     TheBench().BigEntry();
     benchmark::RunSpecifiedBenchmarks();
-    Report();
     benchmark::Shutdown();
     return 0;
 }
