@@ -27,8 +27,11 @@ LayoutFileSpec LobbyLayout() {
                               "My info", "Practice", "Exit", "Back", "Option", "Tutorial"};
     for (int i = 0; i < 13; ++i)
         spec.children.push_back(ButtonRecord(buttons[i], 20.0f + 76.0f * static_cast<float>(i), 700, 72, 30, captions[i]));
-    spec.children.push_back(CheckButtonRecord("ID_CHECK_TOTALROOM", 20, 20, 20, 20, "All", false, kCheckedBox));
-    spec.children.push_back(CheckButtonRecord("ID_CHECK_WAITROOM", 120, 20, 20, 20, "Waiting", false, kCheckedBox));
+    // Each filter box with its word a little way beside it.
+    spec.children.push_back(CheckButtonRecord("ID_CHECK_TOTALROOM", 20, 20, 20, 20, {}, false, kCheckedBox));
+    spec.children.push_back(StaticRecord("ID_STATIC_LABEL_TOTALROOM", 46, 22, 60, 16, "All"));
+    spec.children.push_back(CheckButtonRecord("ID_CHECK_WAITROOM", 120, 20, 20, 20, {}, false, kCheckedBox));
+    spec.children.push_back(StaticRecord("ID_STATIC_LABEL_WAITROOM", 146, 22, 80, 16, "Waiting"));
     for (int i = 0; i < 10; ++i) {
         const float y = 60.0f + 32.0f * static_cast<float>(i);
         // The bar first, so the texts are drawn over it; they let a click

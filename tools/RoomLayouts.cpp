@@ -65,7 +65,9 @@ LayoutFileSpec WaitRoomLayout() {
     c.push_back(ChatLogRecord(20, 340, 640, 300, 18));
     c.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 660, 640, 24));
     c.push_back(StaticRecord("ID_STATIC_MESSAGE", 20, 690, 200, 16));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20, "Save a replay", false, kCheckedBox));
+    // The box with its words a little way beside it, in every room.
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20, {}, false, kCheckedBox));
+    c.push_back(StaticRecord("ID_STATIC_LABEL_REPLAY", 726, 502, 180, 16, "Save a replay"));
     for (const char* label : {"ID_STATIC_D_ALLY1", "ID_STATIC_D_ALLY2", "ID_STATIC_L_ALLY1", "ID_STATIC_L_ALLY2",
                               "ID_STATIC_NAME_ALLY1", "ID_STATIC_NAME_ALLY2"})
         c.push_back(StaticRecord(label, 20, 40, 120, 16));
@@ -74,7 +76,13 @@ LayoutFileSpec WaitRoomLayout() {
     c.push_back(StaticRecord("ID_STATIC_GAME_MODE", 700, 20, 200, 16));
     c.push_back(StaticRecord("ID_STATIC_LEVEL_RESTRICTION", 700, 460, 200, 16));
     c.push_back(StaticRecord("ID_STATIC_PASSWORD", 700, 480, 200, 16));
-    c.push_back(StaticRecord("ID_STATIC_SAVEREPLAY", 724, 502, 180, 16));
+    // The client writes the same words here and shows them in a server's
+    // rooms only: clear letters, or they would stand twice beside the box.
+    LayoutRecordSpec saveReplay = StaticRecord("ID_STATIC_SAVEREPLAY", 726, 502, 180, 16);
+    saveReplay.colour[3] = 0.0f;
+    const float clear[4] = {0, 0, 0, 0};
+    saveReplay.part = StaticPart("", clear, 0, 0, 0, 0);
+    c.push_back(saveReplay);
     c.push_back(StaticRecord("ID_STATIC_RANDOMTEAM", 700, 540, 200, 16));
     return spec;
 }

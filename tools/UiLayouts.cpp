@@ -46,6 +46,9 @@ LayoutRecordSpec StaticRecord(const std::string& name, float x, float y, float w
     LayoutRecordSpec r = Record(kStatic, name, x, y, w, h);
     const float black[4] = {0, 0, 0, 1};
     r.part = StaticPart(text, black, 0, 0, 0, 0);
+    // A label stands on its window: the small font leaves no margin, so on
+    // a box of its own its text would start on the box's left edge.
+    if (!text.empty()) r.colour[3] = 0.0f;
     return r;
 }
 

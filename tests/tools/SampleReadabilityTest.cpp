@@ -13,14 +13,21 @@
 #include <vector>
 
 #include "engine/core/NameHash.h"
+#include "tools/ChatLayouts.h"
+#include "tools/CommunityLayouts.h"
 #include "tools/HudLayouts.h"
+#include "tools/LobbyLayouts.h"
+#include "tools/LoginLayouts.h"
 #include "tools/MainPanelLayouts.h"
 #include "tools/MarketLayouts.h"
 #include "tools/MenuLayouts.h"
 #include "tools/PlayInputLayouts.h"
+#include "tools/PlayLayouts.h"
+#include "tools/ResultLayouts.h"
 #include "tools/RoomLayouts.h"
 #include "tools/SampleGameData.h"
 #include "tools/ShopLayouts.h"
+#include "tools/StatusPanelLayouts.h"
 #include "tools/UiLayouts.h"
 #include "world/GameDataRegistry.h"
 #include "world/UnitData.h"
@@ -118,6 +125,56 @@ TEST(SampleReadability, TextsReadOnTheirGround) {
         EXPECT_GE(Contrast(Rgb{ink[0], ink[1], ink[2]}, back), kReadable) << "its own letters";
         for (uint32_t colour : c.markedUp)
             EXPECT_GE(Contrast(FromHex(colour), back), kReadable) << std::hex << colour;
+    }
+}
+
+// The layouts of the screens and windows the client shows (the result
+// screen's looks are another change's).
+std::vector<std::function<LayoutFileSpec()>> ScreenLayouts() {
+    return {AddFriendLayout,      CombineLayout,       CombineListLayout,   CommunityLayout,     CreateGuildLayout,
+            CreateNicknameLayout, GameMenuLayout,      GuildDataLayout,     GuildWaitListLayout, HeroSelectLayout,
+            ImageBoxLayout,       IsolationLayout,     ItemShopLayout,      JoinGuildLayout,     LoadingLayout,
+            LobbyLayout,          LobbyOptionBackLayout, LoginLayout,       MainPanelLayout,     MakeRoomLayout,
+            MarketLayout,         MessageBoxLayout,    MyInfoLayout,        OptionsLayout,       PlayChatBoxLayout,
+            PlayHelpLayout,       PlayerRankLayout,    QuickJoinLayout,     ReplayControlLayout, ReplayListLayout,
+            RoomPasswordLayout,  SearchLayout,        SelectChannelLayout, SelectNicknameLayout,
+            ShopLayout,           StatusPanelLayout,   TooltipLayout,       TopBarLayout,        UnitInfoLayout,
+            UnitTooltipLayout,    WaitRoomLayout};
+}
+
+constexpr uint32_t kCheckButton = 0x10000009, kStaticType = 0x10000008;
+constexpr uint32_t kCaptionCentred = 0x40000000, kTextCentred = 0x100, kTextRight = 0x200;
+
+// The small font of the sample leaves no margin beside a text: a caption
+// drawn beside its check box starts on the box's edge, and a label drawn from
+// the left of a ground of its own starts on the ground's edge. So check
+// boxes carry no caption beside them (a label of their own stands clear of
+// them), and a label drawn from the left has no ground that stands out from
+// its window's.
+TEST(SampleReadability, LabelsStandClearOfTheEdgesOfTheirBoxes) {
+    for (const auto& make : ScreenLayouts()) {
+        const LayoutFileSpec layout = make();
+        const float* window = layout.window.colour;
+        for (const LayoutRecordSpec& c : layout.children) {
+            SCOPED_TRACE(layout.window.name + " " + c.name);
+            if (c.type == kCheckButton && !(c.flags & kCaptionCentred)) {
+                EXPECT_EQ(ButtonCaption(c), "") << "a caption on the check box's edge";
+            }
+            if (c.type != kStaticType || c.part.empty() || (c.flags & (kTextCentred | kTextRight))) continue;
+            const std::string* text = std::get_if<std::string>(&c.part.front().value);
+            if (!text || text->empty()) continue;
+            if (!(c.colour[3] > 0.0f)) {
+                // On the window's ground, or on a control under it that the table above names.
+                float ink[4];
+                if (window[3] > 0.5f && StaticTextColour(c, ink)) {
+                    EXPECT_GE(Contrast(Rgb{ink[0], ink[1], ink[2]}, Rgb{window[0], window[1], window[2]}), kReadable)
+                        << "\"" << *text << "\" on its window";
+                }
+                continue;
+            }
+            const bool windowGround = window[3] > 0.0f && std::equal(c.colour, c.colour + 3, window);
+            EXPECT_TRUE(windowGround) << "\"" << *text << "\" on the left edge of a ground of its own";
+        }
     }
 }
 
