@@ -51,7 +51,9 @@ LayoutFileSpec LobbyLayout() {
     spec.children.push_back(StaticRecord("ID_STATIC_PAGE", 300, 390, 60, 16));
     spec.children.push_back(ChatLogRecord(20, 420, 640, 230, 14));
     spec.children.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 656, 640, 24));
-    spec.children.push_back(StaticRecord("ID_STATIC_MESSAGE", 20, 684, 200, 16));
+    // The chat's addressees: the team's in yellow, a whisper's in pink, the
+    // guild's in orange, all on a dark plate of their own.
+    spec.children.push_back(LightLabel(StaticRecord("ID_STATIC_MESSAGE", 20, 684, 200, 16), true));
     spec.children.push_back(ListBoxRecord("ID_LIST_CONNECTER", 680, 60, 320, 560, 1, 30, 16));
     spec.children.push_back(StaticRecord("ID_STATIC_TOTAL", 680, 30, 200, 16));
     spec.children.push_back(StaticRecord("ID_STATIC_HELP", 680, 630, 320, 40));

@@ -78,6 +78,8 @@ constexpr uint32_t kDefaultInk = 0x000000;
 // players list's own name, and the colours of the other names there.
 constexpr uint32_t kLevelYellow = 0xFFFF00, kOwnName = 0xFFCC00, kStaffName = 0xFF00FF, kAllyName = 0x00FF00,
                    kFoeName = 0xFF0000, kGoneName = 0x888888;
+// The chat's addressee label in team, whisper and guild chat.
+constexpr uint32_t kTeam = 0xFFFF00, kWhisper = 0xFF5093, kGuild = 0xFF8800;
 
 TEST(SampleReadability, TextsReadOnTheirGround) {
     const struct Case {
@@ -104,6 +106,16 @@ TEST(SampleReadability, TextsReadOnTheirGround) {
         // room's win points, the own in yellow and red.
         {HeroSelectLayout, "ID_STATIC_NICK_0", "ID_STATIC_PLAYERS_GROUND", {kOwnName, kStaffName}},
         {WaitRoomLayout, "ID_STATIC_WINPOINT_1", nullptr, {kLevelYellow, 0xFF5555, kGoneName}},
+        // The chat's addressees: the team's in yellow, a whisper's, the guild's.
+        {LobbyLayout, "ID_STATIC_MESSAGE", nullptr, {kTeam, kWhisper, kGuild}},
+        {WaitRoomLayout, "ID_STATIC_MESSAGE", nullptr, {kTeam, kWhisper, kGuild}},
+        {HeroSelectLayout, "ID_STATIC_MESSAGE", nullptr, {kTeam, kWhisper, kGuild}},
+        {ShopLayout, "ID_STATIC_MESSAGE_TO", nullptr, {kTeam, kWhisper, kGuild}},
+        {MyInfoLayout, "ID_STATIC_MESSAGE_TO", nullptr, {kTeam, kWhisper, kGuild}},
+        {LoadingLayout, "ID_STATIC_MESSAGETO", nullptr, {kTeam, kWhisper, kGuild}},
+        {PlayChatBoxLayout, "ID_STATIC_TO", "ID_STATIC_MAIN", {kTeam}},
+        // The room's nicknames: the own (the host's too) in yellow, an operator's.
+        {WaitRoomLayout, "ID_STATIC_NICK_1", nullptr, {kOwnName, kStaffName}},
         // A tooltip's title in yellow, a price the player cannot pay in red.
         {TooltipLayout, "ID_STT_STRING", nullptr, {kLevelYellow, kFoeName}},
     };
