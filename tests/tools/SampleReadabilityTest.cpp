@@ -24,6 +24,7 @@
 #include "tools/PlayInputLayouts.h"
 #include "tools/PlayLayouts.h"
 #include "tools/ResultLayouts.h"
+#include "tools/SamplePlayResources.h"
 #include "tools/RoomLayouts.h"
 #include "tools/SampleGameData.h"
 #include "tools/ShopLayouts.h"
@@ -228,6 +229,41 @@ TEST(SampleReadability, StatisticValuesReadOnTheirPicture) {
         ASSERT_TRUE(StaticTextColour(*record, own));
         EXPECT_GE(Contrast(Rgb{own[0], own[1], own[2]}, under), kReadable) << "its own letters";
     }
+}
+
+// What the match lays over a slot leaves the slot's icon to be seen: the
+// key tags on the corners of the skill and item slots name their keys on a
+// small tag and are clear elsewhere, and the shop's hover picture is a rim.
+TEST(SampleReadability, SlotOverlaysLeaveTheIconsToBeSeen) {
+    for (bool items : {false, true}) {
+        SCOPED_TRACE(items ? "item keys" : "skill keys");
+        const std::vector<uint32_t> strip = KeyStripTexels(items);
+        const uint32_t cells = items ? 8 : 5, width = kKeyCell * cells;
+        ASSERT_EQ(strip.size(), static_cast<size_t>(width) * kKeyCell);
+        for (uint32_t cell = 0; cell < cells; ++cell) {
+            int clear = 0, letters = 0, tag = 0;
+            for (uint32_t y = 0; y < kKeyCell; ++y)
+                for (uint32_t x = cell * kKeyCell; x < (cell + 1) * kKeyCell; ++x) {
+                    const uint32_t t = strip[static_cast<size_t>(y) * width + x];
+                    if (t >> 24 == 0) {
+                        ++clear;
+                        continue;
+                    }
+                    (Contrast(FromHex(t & 0xFFFFFF), FromHex(0x182030)) >= kReadable ? letters : tag) += 1;
+                }
+            EXPECT_GE(clear * 2, static_cast<int>(kKeyCell * kKeyCell)) << "cell " << cell << " covers its slot";
+            EXPECT_GT(letters, 4) << "cell " << cell << " names no key";
+            EXPECT_GT(tag, letters) << "cell " << cell << ": its letters stand on no tag";
+        }
+    }
+    const std::vector<uint32_t> hover = HoverFramePicture();
+    ASSERT_EQ(hover.size(), static_cast<size_t>(kHoverFrameSide) * kHoverFrameSide);
+    int clearMiddle = 0, middle = 0;
+    for (uint32_t y = kHoverFrameSide / 4; y < kHoverFrameSide * 3 / 4; ++y)
+        for (uint32_t x = kHoverFrameSide / 4; x < kHoverFrameSide * 3 / 4; ++x, ++middle)
+            clearMiddle += hover[static_cast<size_t>(y) * kHoverFrameSide + x] >> 24 == 0;
+    EXPECT_EQ(clearMiddle, middle) << "the hover picture hides the item's icon";
+    EXPECT_EQ(hover.front() >> 24, 0xFFu) << "no rim";
 }
 
 // Tabs name what they show in words, and the stroke between hero select's
