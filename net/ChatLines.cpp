@@ -43,7 +43,11 @@ int32_t CharWidth(IUiFont* font, std::string_view ch) {
 void AddChatLine(CUiListBox* list, std::string_view text, uint32_t colour) {
     if (!list) return;
     text = text.substr(0, text.find('\0'));
-    const float room = static_cast<float>(static_cast<int32_t>(list->Size().x - CUiListBox::kTextRoom)) - kWrapMargin;
+    // The width the list gives a line's text is its row's, beside the scroll
+    // bar: measured on the whole list, every piece of a wrapped line came out
+    // wider than its row and was drawn cut with "...".
+    const float room =
+        static_cast<float>(static_cast<int32_t>(list->RowWidth() - CUiListBox::kTextRoom)) - kWrapMargin;
     IUiFont* font = list->Font();
 
     std::vector<std::string> pieces(1);

@@ -30,7 +30,7 @@ LayoutFileSpec TopBarLayout() {
     spec.window.flags = UI_STAY_BEHIND;
     spec.window.colour[3] = 0.0f;
     auto& c = spec.children;
-    c.push_back(Tinted(StaticRecord("ID_STATIC_UP_PLAYUI", 262, 0, 500, 36), 0.15f, 0.12f, 0.1f, 0.85f));
+    c.push_back(Tinted(StaticRecord("ID_STATIC_UP_PLAYUI", 262, 0, 500, 42), 0.15f, 0.12f, 0.1f, 0.85f));
     // The Light on the left, the Darkness on the right.
     c.push_back(StaticRecord("ID_STATIC_GODGAUGESHELL1", 270, 4, 120, 14));
     c.push_back(StaticRecord("ID_STATIC_GODGAUGESHELL2", 634, 4, 120, 14));
@@ -41,8 +41,10 @@ LayoutFileSpec TopBarLayout() {
     c.push_back(ButtonRecord("ID_BUTTON_DARK_GODFACE", 758, 0, 36, 36));
     c.push_back(GaugeRecord("ID_PROGRESS_HP_LIGHT", 272, 20, 116, 6, 0));
     c.push_back(GaugeRecord("ID_PROGRESS_HP_DARKNESS", 636, 20, 116, 6, 0));
-    c.push_back(LightLabel(StaticRecord("ID_STATIC_NAME_1", 270, 26, 120, 10), false));
-    c.push_back(LightLabel(StaticRecord("ID_STATIC_NAME_2", 634, 26, 120, 10), false));
+    // A text's box is as high as the font's line (15 rows for the small
+    // font), else its letters run below the box and off the strip.
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_NAME_1", 270, 26, 120, 15), false));
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_NAME_2", 634, 26, 120, 15), false));
     // The menu, shop, combination list, options, keys and players' list, named.
     const char* menus[] = {"Menu", "Shop", "Mix", "Opts", "Keys", "List"};
     for (int i = 1; i <= 6; ++i)
@@ -53,7 +55,7 @@ LayoutFileSpec TopBarLayout() {
     for (int i = 1; i <= 5; ++i)
         c.push_back(Tinted(StaticRecord(Numbered("ID_STATIC_BURBLE%d", i), 468.0f + 10.0f * (i - 1), 10, 8, 8), 1.0f,
                            1.0f, 0.6f));
-    for (int i = 1; i <= 3; ++i) c.push_back(StaticRecord(Numbered("ID_STATIC_WARNING%d", i), 362, 40, 300, 16));
+    for (int i = 1; i <= 3; ++i) c.push_back(StaticRecord(Numbered("ID_STATIC_WARNING%d", i), 362, 46, 300, 16));
     // Five digits of a ten-cell strip, behind their decoration.
     c.push_back(StaticRecord("ID_STATIC_TIMER_DECO", 540, 2, 70, 24));
     for (int i = 1; i <= 5; ++i) {
@@ -61,7 +63,7 @@ LayoutFileSpec TopBarLayout() {
         digit.uv[2] = digit.uv[6] = 0.1f;
         c.push_back(digit);
     }
-    c.push_back(LightLabel(StaticRecord("ID_STATIC_CLOCK", 520, 24, 90, 12), false));
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_CLOCK", 520, 24, 90, 15), false));
     return spec;
 }
 

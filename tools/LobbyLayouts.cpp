@@ -27,8 +27,11 @@ LayoutFileSpec LobbyLayout() {
                               "My info", "Practice", "Exit", "Back", "Option", "Tutorial"};
     for (int i = 0; i < 13; ++i)
         spec.children.push_back(ButtonRecord(buttons[i], 20.0f + 76.0f * static_cast<float>(i), 700, 72, 30, captions[i]));
-    spec.children.push_back(CheckButtonRecord("ID_CHECK_TOTALROOM", 20, 20, 20, 20, "All", false, kCheckedBox));
-    spec.children.push_back(CheckButtonRecord("ID_CHECK_WAITROOM", 120, 20, 20, 20, "Waiting", false, kCheckedBox));
+    // Each filter box with its word a little way beside it.
+    spec.children.push_back(CheckButtonRecord("ID_CHECK_TOTALROOM", 20, 20, 20, 20, {}, false, kCheckedBox));
+    spec.children.push_back(StaticRecord("ID_STATIC_LABEL_TOTALROOM", 46, 22, 60, 16, "All"));
+    spec.children.push_back(CheckButtonRecord("ID_CHECK_WAITROOM", 120, 20, 20, 20, {}, false, kCheckedBox));
+    spec.children.push_back(StaticRecord("ID_STATIC_LABEL_WAITROOM", 146, 22, 80, 16, "Waiting"));
     for (int i = 0; i < 10; ++i) {
         const float y = 60.0f + 32.0f * static_cast<float>(i);
         // The bar first, so the texts are drawn over it; they let a click
@@ -48,7 +51,9 @@ LayoutFileSpec LobbyLayout() {
     spec.children.push_back(StaticRecord("ID_STATIC_PAGE", 300, 390, 60, 16));
     spec.children.push_back(ChatLogRecord(20, 420, 640, 230, 14));
     spec.children.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 656, 640, 24));
-    spec.children.push_back(StaticRecord("ID_STATIC_MESSAGE", 20, 684, 200, 16));
+    // The chat's addressees: the team's in yellow, a whisper's in pink, the
+    // guild's in orange, all on a dark plate of their own.
+    spec.children.push_back(LightLabel(StaticRecord("ID_STATIC_MESSAGE", 20, 684, 200, 16), true));
     spec.children.push_back(ListBoxRecord("ID_LIST_CONNECTER", 680, 60, 320, 560, 1, 30, 16));
     spec.children.push_back(StaticRecord("ID_STATIC_TOTAL", 680, 30, 200, 16));
     spec.children.push_back(StaticRecord("ID_STATIC_HELP", 680, 630, 320, 40));

@@ -99,6 +99,22 @@ std::vector<uint32_t> StatisticsPictureTexels() {
     return argb;
 }
 
+std::vector<uint32_t> KeyStripTexels(bool items) {
+    static const char* const kSkillKeys[] = {"Q", "W", "E", "R", "Z"};
+    static const char* const kItemKeys[] = {"1", "2", "3", "4", "5", "6", "F1", "F2"};
+    const char* const* keys = items ? kItemKeys : kSkillKeys;
+    const uint32_t cells = items ? 8 : 5, width = kKeyCell * cells;
+    std::vector<uint32_t> argb(static_cast<size_t>(width) * kKeyCell, 0);
+    for (uint32_t cell = 0; cell < cells; ++cell) {
+        // The tag: the 5 x 7 letters with a pixel of dark ground around them.
+        const int x0 = static_cast<int>(cell * kKeyCell) + 1, w = PaintedWidth(keys[cell]) + 2, h = 9;
+        for (int y = 1; y < 1 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) argb[static_cast<size_t>(y) * width + static_cast<size_t>(x)] = 0xE0182030u;
+        PaintText(argb, width, kKeyCell, x0 + 1, 2, keys[cell], 0xFFFFFFFFu);
+    }
+    return argb;
+}
+
 namespace {
 std::vector<uint8_t> StatisticsPicture() {
     return CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kStatisticsWidth, kStatisticsHeight,
@@ -108,9 +124,10 @@ std::vector<uint8_t> StatisticsPicture() {
 
 int AddMainPanelTextures(CPackageWriter& textures) {
     if (!textures.Add(kStatisticsPicture, StatisticsPicture())) return 0;
-    // Strips of numbered cells: 5 for the skills, 8 for the items.
-    const bool ok = textures.Add("KEYNUM1.DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 80, 16, 0xFFFFFFFF)) != 0 &&
-                    textures.Add("KEYNUM2.DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 128, 16, 0xFFFFFFFF)) != 0 &&
+    const bool ok = textures.Add("KEYNUM1.DDS", CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kKeyCell * 5, kKeyCell,
+                                                                     KeyStripTexels(false))) != 0 &&
+                    textures.Add("KEYNUM2.DDS", CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kKeyCell * 8, kKeyCell,
+                                                                     KeyStripTexels(true))) != 0 &&
                     // The sample map's minimap picture: grass green.
                     textures.Add(CZEMMap::MinimapPictureName(kSampleMap), CDdsWriter::Solid(platform::FMT_A8R8G8B8, 128, 128,
                                                                                     0xFF3C7A2E)) != 0;

@@ -18,5 +18,11 @@ constexpr const char* kStatisticsPicture = "PANEL_STATISTICS.DDS";
 // ground under the values the panel writes in white or in its colours.
 constexpr uint32_t kStatisticsWidth = 166, kStatisticsHeight = 110;
 std::vector<uint32_t> StatisticsPictureTexels();
-// "KEYNUM1.DDS" (5 cells), "KEYNUM2.DDS" (8 cells) and the statistics' ground.
+// The key strips the panel draws over the slots' top-left corners, a 16 x 16
+// cell a slot: "KEYNUM1.DDS" for the five skills (Q, W, E, R, Z), "KEYNUM2.DDS"
+// for the eight items (1 to 6, F1, F2). Each cell is clear but for a small
+// dark tag with the key in white, so that the slot's icon shows around it.
+constexpr uint32_t kKeyCell = 16;
+std::vector<uint32_t> KeyStripTexels(bool items);
+// "KEYNUM1.DDS", "KEYNUM2.DDS" and the statistics' ground.
 int AddMainPanelTextures(CPackageWriter& textures);

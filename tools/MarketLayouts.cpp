@@ -69,7 +69,9 @@ LayoutFileSpec ShopLayout() {
     c.push_back(StaticRecord("ID_STATIC_CASH", 860, 550, 140, 16));
     c.push_back(ChatLogRecord(14, 580, 600, 110, 6));
     c.push_back(EditBoxRecord("ID_EDIT_CHAT", 14, 700, 600, 24));
-    c.push_back(StaticRecord("ID_STATIC_MESSAGE_TO", 14, 730, 200, 16));
+    // The chat's addressees: the team's in yellow, a whisper's in pink, the
+    // guild's in orange, all on a dark plate of their own.
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_MESSAGE_TO", 14, 730, 200, 16), true));
     c.push_back(StaticRecord("ID_STATIC_HELP", 240, 730, 370, 16));
     return spec;
 }
@@ -168,7 +170,9 @@ LayoutFileSpec MyInfoLayout() {
     c.push_back(ButtonRecord("ID_BUTTON_BACK", 910, 700, 90, 30, "Back"));
     c.push_back(ChatLogRecord(20, 400, 580, 280, 16));
     c.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 700, 580, 24));
-    c.push_back(StaticRecord("ID_STATIC_MESSAGE_TO", 20, 682, 200, 16));
+    // The chat's addressees: the team's in yellow, a whisper's in pink, the
+    // guild's in orange, all on a dark plate of their own.
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_MESSAGE_TO", 20, 682, 200, 16), true));
     c.push_back(StaticRecord("ID_STATIC_HELP", 20, 730, 580, 16));
     return spec;
 }

@@ -41,9 +41,13 @@ LayoutFileSpec OptionsLayout() {
     } checks[] = {{"ID_CHECKBUTTON_LIFE_ON", "On", 150, 250},   {"ID_CHECKBUTTON_LIFE_OFF", "Off", 260, 250},
                   {"ID_CHECKBUTTON_SOUND_ON", "On", 150, 280},  {"ID_CHECKBUTTON_SOUND_OFF", "Off", 260, 280},
                   {"ID_CHECKBUTTON_16BIT", "16 bit", 150, 310}, {"ID_CHECKBUTTON_32BIT", "32 bit", 260, 310}};
-    for (const auto& check : checks)
-        spec.children.push_back(
-            CheckButtonRecord(check.name, check.x, check.y, 20, 20, check.caption, true, kCheckedBox));
+    // Each box with its word a little way beside it, in white on the dark window.
+    for (const auto& check : checks) {
+        spec.children.push_back(CheckButtonRecord(check.name, check.x, check.y, 20, 20, {}, true, kCheckedBox));
+        spec.children.push_back(LightLabel(StaticRecord(std::string("ID_STATIC_LABEL_") + (check.name + 15),
+                                                        check.x + 26, check.y + 2, 70, 16, check.caption),
+                                           false));
+    }
     spec.children.push_back(ButtonRecord("ID_BUTTON_DEFAULT", 60, 350, 120, 32, "Default"));
     spec.children.push_back(ButtonRecord("ID_BUTTON_CLOSE", 220, 350, 120, 32, "Close"));
     return spec;
@@ -83,7 +87,7 @@ LayoutFileSpec PlayerRankLayout() {
 LayoutFileSpec ReplayControlLayout() {
     LayoutFileSpec spec = WindowLayout("WND_PLAY_REPLAY", 212, 40, 600, 96);
     Tint(spec.window, 0.2f, 0.2f, 0.25f);
-    spec.children.push_back(StaticRecord("ID_STATIC_MAIN", 0, 0, 600, 20, "Replay"));
+    spec.children.push_back(LightLabel(StaticRecord("ID_STATIC_MAIN", 0, 0, 600, 20, "Replay"), false));
     spec.children.push_back(StaticRecord("ID_STATIC_TIME", 10, 24, 180, 20));
     spec.children.push_back(StaticRecord("ID_STATIC_SPEED", 200, 24, 120, 20));
     spec.children.push_back(GaugeRecord("ID_PROGRESS_PLAYGAUGE", 10, 48, 310, 12, 4));

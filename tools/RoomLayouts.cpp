@@ -46,7 +46,8 @@ LayoutFileSpec WaitRoomLayout() {
         // rank and disconnect texts beside their icons and the win points on
         // the second, each wide enough for its text.
         c.push_back(StaticRecord(Numbered("ID_STATIC_READY_", n), x, y, 60, 16));
-        c.push_back(StaticRecord(Numbered("ID_STATIC_NICK_", n), x + 64, y, 130, 16));
+        // The nicknames on a dark plate: the own shows in yellow, an operator's in magenta.
+        c.push_back(LightLabel(StaticRecord(Numbered("ID_STATIC_NICK_", n), x + 64, y, 130, 16), true));
         c.push_back(StaticRecord(Numbered("ID_STATIC_GUILD_", n), x + 198, y, 68, 16));
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_SLOTSLIDE_", n), x + 270, y, 40, 20));
         c.push_back(StaticRecord(Numbered("ID_STATIC_CLASS_", n), x, y + 20, 150, 18));
@@ -64,8 +65,12 @@ LayoutFileSpec WaitRoomLayout() {
     c.push_back(StaticRecord("ID_STATIC_MAPNAME", 700, 242, 200, 16));
     c.push_back(ChatLogRecord(20, 340, 640, 300, 18));
     c.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 660, 640, 24));
-    c.push_back(StaticRecord("ID_STATIC_MESSAGE", 20, 690, 200, 16));
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20, "Save a replay", false, kCheckedBox));
+    // The chat's addressees: the team's in yellow, a whisper's in pink, the
+    // guild's in orange, all on a dark plate of their own.
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_MESSAGE", 20, 690, 200, 16), true));
+    // The box with its words a little way beside it, in every room.
+    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20, {}, false, kCheckedBox));
+    c.push_back(StaticRecord("ID_STATIC_LABEL_REPLAY", 726, 502, 180, 16, "Save a replay"));
     for (const char* label : {"ID_STATIC_D_ALLY1", "ID_STATIC_D_ALLY2", "ID_STATIC_L_ALLY1", "ID_STATIC_L_ALLY2",
                               "ID_STATIC_NAME_ALLY1", "ID_STATIC_NAME_ALLY2"})
         c.push_back(StaticRecord(label, 20, 40, 120, 16));
@@ -74,7 +79,13 @@ LayoutFileSpec WaitRoomLayout() {
     c.push_back(StaticRecord("ID_STATIC_GAME_MODE", 700, 20, 200, 16));
     c.push_back(StaticRecord("ID_STATIC_LEVEL_RESTRICTION", 700, 460, 200, 16));
     c.push_back(StaticRecord("ID_STATIC_PASSWORD", 700, 480, 200, 16));
-    c.push_back(StaticRecord("ID_STATIC_SAVEREPLAY", 724, 502, 180, 16));
+    // The client writes the same words here and shows them in a server's
+    // rooms only: clear letters, or they would stand twice beside the box.
+    LayoutRecordSpec saveReplay = StaticRecord("ID_STATIC_SAVEREPLAY", 726, 502, 180, 16);
+    saveReplay.colour[3] = 0.0f;
+    const float clear[4] = {0, 0, 0, 0};
+    saveReplay.part = StaticPart("", clear, 0, 0, 0, 0);
+    c.push_back(saveReplay);
     c.push_back(StaticRecord("ID_STATIC_RANDOMTEAM", 700, 540, 200, 16));
     return spec;
 }
@@ -137,7 +148,9 @@ LayoutFileSpec HeroSelectLayout() {
     c.push_back(ButtonRecord("ID_BUTTON_CANCEL", 540, 326, 70, 24, "Cancel"));
     c.push_back(ChatLogRecord(20, 570, 580, 130, 8));
     c.push_back(EditBoxRecord("ID_EDIT_CHAT", 20, 720, 580, 24));
-    c.push_back(StaticRecord("ID_STATIC_MESSAGE", 20, 702, 200, 16));
+    // The chat's addressees: the team's in yellow, a whisper's in pink, the
+    // guild's in orange, all on a dark plate of their own.
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_MESSAGE", 20, 702, 200, 16), true));
     c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TEAM1", 20, 350, 80, 24, "Team 1", false, kCheckedFrame));
     c.push_back(CheckButtonRecord("ID_CHECKBUTTON_TEAM2", 110, 350, 80, 24, "Team 2", false, kCheckedFrame));
     return spec;

@@ -179,7 +179,9 @@ const std::map<int, std::string>& SampleTexts() {
         // Hero select and loading.
         {MSG_HEROSEL_SLELECTED_HERO, "Another player took this hero."},
         {MSG_HEROSEL_NOT_SELECT_HERO, "Choose your hero."},
-        {MSG_HEROSEL_SELECT_WAIT, "Waiting for the others to choose..."},
+        // Shown once the time to choose is up, and from the start of a practice,
+        // which has no time limit: true of a room of one as of a full one.
+        {MSG_HEROSEL_SELECT_WAIT, "The match starts once every player has chosen."},
         {MSG_HEROSEL_SELECT_HIDDEN_HERO, "A hidden hero needs its card."},
         {MSG_HEROSEL_NOT_USE_CARD, "You have no card for this hero."},
         {MSG_LOAD_UI_PLAYER_WAIT, "Waiting for the other players..."},

@@ -1,5 +1,6 @@
 #include "tools/SamplePlayResources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,7 @@ constexpr float kSelectionRingInner = 0.62f;
 constexpr const char* kMapAlertRings[] = {"MAPNOTIFY.DDS", "MAPNOTIFY_CIRCLE.DDS"};
 constexpr uint32_t kRingSide = 64;
 constexpr uint32_t kRingColour = 0xFF60D0FFu;
+constexpr const char* kHoverFrame = "SELECT_OVER.DDS";
 
 const char* const kEffects[] = {"EFF_COM_LEVELUP.DRE", "EFF_COM_HERO-ORA-LIGHT.DRE", "EFF_COM_HERO-ORA-DARKNESS.DRE",
                                 "EFF_COM_HERO-ORA-PLAYER.DRE", "EFF_COM_FOOTMARK-WATER.DRE"};
@@ -145,6 +147,15 @@ std::vector<uint32_t> RingPicture(uint32_t side, uint32_t argb, float inner) {
     return texels;
 }
 
+std::vector<uint32_t> HoverFramePicture() {
+    std::vector<uint32_t> texels(static_cast<size_t>(kHoverFrameSide) * kHoverFrameSide, 0);
+    for (uint32_t y = 0; y < kHoverFrameSide; ++y)
+        for (uint32_t x = 0; x < kHoverFrameSide; ++x)
+            if (std::min({x, y, kHoverFrameSide - 1 - x, kHoverFrameSide - 1 - y}) < 2)
+                texels[static_cast<size_t>(y) * kHoverFrameSide + x] = 0xFFFFF0A0u;
+    return texels;
+}
+
 std::vector<SampleTextList> SamplePlayTextLists() {
     return {{"TRIBENAME.DAT", {"Vampires", "Mages", "Hunters", "Wolves"}},
             {"STATNAME.DAT", {"Strength", "Dexterity", "Intelligence", "Guardian"}},
@@ -168,6 +179,9 @@ int AddSamplePlayResources(CPackageWriter& package, CPackageWriter& textLists) {
         else if (std::string_view(name) == kMapAlertRings[0] || std::string_view(name) == kMapAlertRings[1])
             ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kRingSide, kRingSide,
                                                               RingPicture(kRingSide, 0xFFFFFFFFu)));
+        else if (std::string_view(name) == kHoverFrame)
+            ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kHoverFrameSide,
+                                                              kHoverFrameSide, HoverFramePicture()));
         else if (const EndBanner* banner = FindEndBanner(name))
             ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kEndBannerWidth, kEndBannerHeight,
                                                               EndBannerPicture(*banner)));

@@ -33,3 +33,8 @@ int AddSamplePlayResources(CPackageWriter& package, CPackageWriter& textLists);
 // leaves no dark fringe: the ground marker's picture. The band runs from
 // inner to 0.94 of the half side.
 std::vector<uint32_t> RingPicture(uint32_t side, uint32_t argb, float inner = 0.78f);
+
+// "SELECT_OVER.DDS", stretched over a shop item under the pointer: a light
+// rim two texels wide around a clear middle, where the item's icon shows.
+constexpr uint32_t kHoverFrameSide = 32;
+std::vector<uint32_t> HoverFramePicture();

@@ -46,6 +46,9 @@ LayoutRecordSpec StaticRecord(const std::string& name, float x, float y, float w
     LayoutRecordSpec r = Record(kStatic, name, x, y, w, h);
     const float black[4] = {0, 0, 0, 1};
     r.part = StaticPart(text, black, 0, 0, 0, 0);
+    // A label stands on its window: the small font leaves no margin, so on
+    // a box of its own its text would start on the box's left edge.
+    if (!text.empty()) r.colour[3] = 0.0f;
     return r;
 }
 
@@ -276,7 +279,8 @@ LayoutFileSpec LoadingLayout() {
         StaticRecord("ID_STATIC_TOOLTIP", 112, 700, 800, 20),
         GaugeRecord("ID_PROGRESS_LOAD", 112, 730, 800, 16, 8),
         StaticRecord("ID_STATIC_HELP", 620, 450, 380, 20),
-        StaticRecord("ID_STATIC_MESSAGETO", 620, 610, 80, 20),
+        // The chat's addressees, the team's in yellow: on a dark plate.
+        LightLabel(StaticRecord("ID_STATIC_MESSAGETO", 620, 610, 80, 20), true),
         StaticRecord("ID_STATIC_CHAT", 620, 470, 380, 20),
         ChatLogRecord(620, 490, 380, 110, 8),
         EditBoxRecord("ID_EDIT_CHAT", 700, 610, 300, 20),

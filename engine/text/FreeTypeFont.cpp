@@ -538,8 +538,13 @@ int32_t CFreeTypeFont::DrawRun(int32_t x, int32_t y, uint32_t colour, std::strin
     const float right = left + static_cast<float>(cached->usedWidth);
     const float bottom = top + static_cast<float>(cached->usedHeight);
     constexpr float kPageW = CTextRunCache::kPageWidth, kPageH = CTextRunCache::kPageHeight;
-    const float u0 = static_cast<float>(cached->x) / kPageW;
-    const float v0 = static_cast<float>(cached->y) / kPageH;
+    // Pixel centres lie on whole coordinates, so a quad on whole coordinates
+    // meets its texels at their edges, where the rounding of the sampler
+    // picked the texel above or to the left now and then: a run lost its last
+    // row (a dot, a comma's tail, the foot of a letter) and showed another
+    // twice. Half a texel on, each pixel samples its own texel's centre.
+    const float u0 = (static_cast<float>(cached->x) + 0.5f) / kPageW;
+    const float v0 = (static_cast<float>(cached->y) + 0.5f) / kPageH;
     const float u1 = u0 + static_cast<float>(cached->usedWidth) / kPageW;
     const float v1 = v0 + static_cast<float>(cached->usedHeight) / kPageH;
     const QuadVertex quad[4] = {{left, top, 0, 1, colour, u0, v0},

@@ -210,8 +210,9 @@ TEST_F(FreeTypeFontTest, RedRunThenPlainRun) {
     EXPECT_EQ(red.At<float>(0, 4), 21.0f);
     EXPECT_EQ(plain.At<float>(0, 0), 11.0f + static_cast<float>(Width(f, "red")));
     EXPECT_EQ(plain.At<float>(0, 4), 21.0f);
-    // Both runs on one page; each quad's corner lies on its slot's corner, one
-    // texel a pixel, with a clear column and row beyond the run on the page.
+    // Both runs on one page; each quad's corner samples the centre of its
+    // slot's corner texel, one texel a pixel, with a clear column and row
+    // beyond the run on the page.
     EXPECT_EQ(red.textureWidth, static_cast<uint32_t>(CTextRunCache::kPageWidth));
     EXPECT_EQ(red.textureHeight, static_cast<uint32_t>(CTextRunCache::kPageHeight));
     EXPECT_EQ(device.drawTextures[0], device.drawTextures[1]);
@@ -223,8 +224,8 @@ TEST_F(FreeTypeFontTest, RedRunThenPlainRun) {
         EXPECT_EQ((d->At<float>(2, 24) - d->At<float>(0, 24)) * static_cast<float>(d->textureHeight), h);
         const float tx = d->At<float>(0, 20) * static_cast<float>(d->textureWidth);
         const float ty = d->At<float>(0, 24) * static_cast<float>(d->textureHeight);
-        EXPECT_EQ(tx, std::floor(tx));
-        EXPECT_EQ(ty, std::floor(ty));
+        EXPECT_EQ(tx - 0.5f, std::floor(tx));
+        EXPECT_EQ(ty - 0.5f, std::floor(ty));
         const auto x0 = static_cast<uint32_t>(tx), y0 = static_cast<uint32_t>(ty);
         const auto x1 = x0 + static_cast<uint32_t>(w), y1 = y0 + static_cast<uint32_t>(h);
         for (uint32_t y = y0; y <= y1; ++y) EXPECT_EQ(d->Texel(x1, y), 0u) << y;

@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 #include "platform/CrtRandom.h"
 #include "tests/net/ChatFixture.h"
+#include "ui/UiTextFit.h"
 
 namespace {
 
@@ -28,6 +29,19 @@ TEST_F(ChatTest, AddChatLineWrapsAndCarriesColour) {
     EXPECT_EQ(lines[1], "</C=00ff00>" + std::string(26, 'y'));
     EXPECT_EQ(lines[2], "</C=00ff00></>" + std::string(26, 'z'));
     EXPECT_EQ(lines[3], "</>" + std::string(4, 'z'));
+}
+
+// A log with a scroll bar: each piece of a wrapped line is drawn whole in its
+// row, none cut with "...".
+TEST_F(ChatTest, WrappedPiecesFitTheRowsBesideTheScrollBar) {
+    list.SetScrollBarWidth(16);
+    list.SetRows(1, 5);
+    AddChatLine(&list, "Night Blade killed the Darkness Silver Hunter at the river crossing", 0xff0000);
+    ASSERT_GT(list.ItemCount(), 1u);
+    for (uint32_t i = 0; i < list.ItemCount(); ++i) {
+        const std::string& line = list.ItemAt(i).text;
+        EXPECT_EQ(FitTextToWidth(*list.Font(), line, list.RowWidth() - CUiListBox::kTextRoom), line);
+    }
 }
 
 TEST_F(ChatTest, AddChatLineWalksDoubleByteCharactersSafely) {

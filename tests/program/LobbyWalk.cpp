@@ -104,9 +104,9 @@ bool CLobbyWalk::ToLobby(const std::string& id, const std::string& password, con
 
     // Login: after the logos, the grey login screen.
     const LayoutFileSpec login = LoginLayout();
-    WindowPoint idLabel;
-    if (!ControlPoint(login, "ID_STATIC_ID", 0.5f, &idLabel)) return Fail("no id label in the login layout");
-    if (!WaitForScreen("login", {{idLabel, 0xFFFFFF}, {{512, 384}, 0xCCCCCC}})) return false;
+    WindowPoint passwordBox;
+    if (!ControlPoint(login, "ID_EDIT_PASS", 0.5f, &passwordBox)) return Fail("no password box in the login layout");
+    if (!WaitForScreen("login", {{passwordBox, 0xFFFFFF}, {{512, 384}, 0xCCCCCC}})) return false;
     if (!Click(login, "ID_EDIT_ID") || !Type(id) || !Key("Tab") || !Type(password)) return false;
     LookAt("1-login");
     if (!Key("Return")) return false;

@@ -13,14 +13,22 @@
 #include <vector>
 
 #include "engine/core/NameHash.h"
+#include "tools/ChatLayouts.h"
+#include "tools/CommunityLayouts.h"
 #include "tools/HudLayouts.h"
+#include "tools/LobbyLayouts.h"
+#include "tools/LoginLayouts.h"
 #include "tools/MainPanelLayouts.h"
 #include "tools/MarketLayouts.h"
 #include "tools/MenuLayouts.h"
 #include "tools/PlayInputLayouts.h"
+#include "tools/PlayLayouts.h"
+#include "tools/ResultLayouts.h"
+#include "tools/SamplePlayResources.h"
 #include "tools/RoomLayouts.h"
 #include "tools/SampleGameData.h"
 #include "tools/ShopLayouts.h"
+#include "tools/StatusPanelLayouts.h"
 #include "tools/UiLayouts.h"
 #include "world/GameDataRegistry.h"
 #include "world/UnitData.h"
@@ -71,6 +79,8 @@ constexpr uint32_t kDefaultInk = 0x000000;
 // players list's own name, and the colours of the other names there.
 constexpr uint32_t kLevelYellow = 0xFFFF00, kOwnName = 0xFFCC00, kStaffName = 0xFF00FF, kAllyName = 0x00FF00,
                    kFoeName = 0xFF0000, kGoneName = 0x888888;
+// The chat's addressee label in team, whisper and guild chat.
+constexpr uint32_t kTeam = 0xFFFF00, kWhisper = 0xFF5093, kGuild = 0xFF8800;
 
 TEST(SampleReadability, TextsReadOnTheirGround) {
     const struct Case {
@@ -97,6 +107,16 @@ TEST(SampleReadability, TextsReadOnTheirGround) {
         // room's win points, the own in yellow and red.
         {HeroSelectLayout, "ID_STATIC_NICK_0", "ID_STATIC_PLAYERS_GROUND", {kOwnName, kStaffName}},
         {WaitRoomLayout, "ID_STATIC_WINPOINT_1", nullptr, {kLevelYellow, 0xFF5555, kGoneName}},
+        // The chat's addressees: the team's in yellow, a whisper's, the guild's.
+        {LobbyLayout, "ID_STATIC_MESSAGE", nullptr, {kTeam, kWhisper, kGuild}},
+        {WaitRoomLayout, "ID_STATIC_MESSAGE", nullptr, {kTeam, kWhisper, kGuild}},
+        {HeroSelectLayout, "ID_STATIC_MESSAGE", nullptr, {kTeam, kWhisper, kGuild}},
+        {ShopLayout, "ID_STATIC_MESSAGE_TO", nullptr, {kTeam, kWhisper, kGuild}},
+        {MyInfoLayout, "ID_STATIC_MESSAGE_TO", nullptr, {kTeam, kWhisper, kGuild}},
+        {LoadingLayout, "ID_STATIC_MESSAGETO", nullptr, {kTeam, kWhisper, kGuild}},
+        {PlayChatBoxLayout, "ID_STATIC_TO", "ID_STATIC_MAIN", {kTeam}},
+        // The room's nicknames: the own (the host's too) in yellow, an operator's.
+        {WaitRoomLayout, "ID_STATIC_NICK_1", nullptr, {kOwnName, kStaffName}},
         // A tooltip's title in yellow, a price the player cannot pay in red.
         {TooltipLayout, "ID_STT_STRING", nullptr, {kLevelYellow, kFoeName}},
     };
@@ -118,6 +138,56 @@ TEST(SampleReadability, TextsReadOnTheirGround) {
         EXPECT_GE(Contrast(Rgb{ink[0], ink[1], ink[2]}, back), kReadable) << "its own letters";
         for (uint32_t colour : c.markedUp)
             EXPECT_GE(Contrast(FromHex(colour), back), kReadable) << std::hex << colour;
+    }
+}
+
+// The layouts of the screens and windows the client shows (the result
+// screen's looks are another change's).
+std::vector<std::function<LayoutFileSpec()>> ScreenLayouts() {
+    return {AddFriendLayout,      CombineLayout,       CombineListLayout,   CommunityLayout,     CreateGuildLayout,
+            CreateNicknameLayout, GameMenuLayout,      GuildDataLayout,     GuildWaitListLayout, HeroSelectLayout,
+            ImageBoxLayout,       IsolationLayout,     ItemShopLayout,      JoinGuildLayout,     LoadingLayout,
+            LobbyLayout,          LobbyOptionBackLayout, LoginLayout,       MainPanelLayout,     MakeRoomLayout,
+            MarketLayout,         MessageBoxLayout,    MyInfoLayout,        OptionsLayout,       PlayChatBoxLayout,
+            PlayHelpLayout,       PlayerRankLayout,    QuickJoinLayout,     ReplayControlLayout, ReplayListLayout,
+            RoomPasswordLayout,  SearchLayout,        SelectChannelLayout, SelectNicknameLayout,
+            ShopLayout,           StatusPanelLayout,   TooltipLayout,       TopBarLayout,        UnitInfoLayout,
+            UnitTooltipLayout,    WaitRoomLayout};
+}
+
+constexpr uint32_t kCheckButton = 0x10000009, kStaticType = 0x10000008;
+constexpr uint32_t kCaptionCentred = 0x40000000, kTextCentred = 0x100, kTextRight = 0x200;
+
+// The small font of the sample leaves no margin beside a text: a caption
+// drawn beside its check box starts on the box's edge, and a label drawn from
+// the left of a ground of its own starts on the ground's edge. So check
+// boxes carry no caption beside them (a label of their own stands clear of
+// them), and a label drawn from the left has no ground that stands out from
+// its window's.
+TEST(SampleReadability, LabelsStandClearOfTheEdgesOfTheirBoxes) {
+    for (const auto& make : ScreenLayouts()) {
+        const LayoutFileSpec layout = make();
+        const float* window = layout.window.colour;
+        for (const LayoutRecordSpec& c : layout.children) {
+            SCOPED_TRACE(layout.window.name + " " + c.name);
+            if (c.type == kCheckButton && !(c.flags & kCaptionCentred)) {
+                EXPECT_EQ(ButtonCaption(c), "") << "a caption on the check box's edge";
+            }
+            if (c.type != kStaticType || c.part.empty() || (c.flags & (kTextCentred | kTextRight))) continue;
+            const std::string* text = std::get_if<std::string>(&c.part.front().value);
+            if (!text || text->empty()) continue;
+            if (!(c.colour[3] > 0.0f)) {
+                // On the window's ground, or on a control under it that the table above names.
+                float ink[4];
+                if (window[3] > 0.5f && StaticTextColour(c, ink)) {
+                    EXPECT_GE(Contrast(Rgb{ink[0], ink[1], ink[2]}, Rgb{window[0], window[1], window[2]}), kReadable)
+                        << "\"" << *text << "\" on its window";
+                }
+                continue;
+            }
+            const bool windowGround = window[3] > 0.0f && std::equal(c.colour, c.colour + 3, window);
+            EXPECT_TRUE(windowGround) << "\"" << *text << "\" on the left edge of a ground of its own";
+        }
     }
 }
 
@@ -159,6 +229,41 @@ TEST(SampleReadability, StatisticValuesReadOnTheirPicture) {
         ASSERT_TRUE(StaticTextColour(*record, own));
         EXPECT_GE(Contrast(Rgb{own[0], own[1], own[2]}, under), kReadable) << "its own letters";
     }
+}
+
+// What the match lays over a slot leaves the slot's icon to be seen: the
+// key tags on the corners of the skill and item slots name their keys on a
+// small tag and are clear elsewhere, and the shop's hover picture is a rim.
+TEST(SampleReadability, SlotOverlaysLeaveTheIconsToBeSeen) {
+    for (bool items : {false, true}) {
+        SCOPED_TRACE(items ? "item keys" : "skill keys");
+        const std::vector<uint32_t> strip = KeyStripTexels(items);
+        const uint32_t cells = items ? 8 : 5, width = kKeyCell * cells;
+        ASSERT_EQ(strip.size(), static_cast<size_t>(width) * kKeyCell);
+        for (uint32_t cell = 0; cell < cells; ++cell) {
+            int clear = 0, letters = 0, tag = 0;
+            for (uint32_t y = 0; y < kKeyCell; ++y)
+                for (uint32_t x = cell * kKeyCell; x < (cell + 1) * kKeyCell; ++x) {
+                    const uint32_t t = strip[static_cast<size_t>(y) * width + x];
+                    if (t >> 24 == 0) {
+                        ++clear;
+                        continue;
+                    }
+                    (Contrast(FromHex(t & 0xFFFFFF), FromHex(0x182030)) >= kReadable ? letters : tag) += 1;
+                }
+            EXPECT_GE(clear * 2, static_cast<int>(kKeyCell * kKeyCell)) << "cell " << cell << " covers its slot";
+            EXPECT_GT(letters, 4) << "cell " << cell << " names no key";
+            EXPECT_GT(tag, letters) << "cell " << cell << ": its letters stand on no tag";
+        }
+    }
+    const std::vector<uint32_t> hover = HoverFramePicture();
+    ASSERT_EQ(hover.size(), static_cast<size_t>(kHoverFrameSide) * kHoverFrameSide);
+    int clearMiddle = 0, middle = 0;
+    for (uint32_t y = kHoverFrameSide / 4; y < kHoverFrameSide * 3 / 4; ++y)
+        for (uint32_t x = kHoverFrameSide / 4; x < kHoverFrameSide * 3 / 4; ++x, ++middle)
+            clearMiddle += hover[static_cast<size_t>(y) * kHoverFrameSide + x] >> 24 == 0;
+    EXPECT_EQ(clearMiddle, middle) << "the hover picture hides the item's icon";
+    EXPECT_EQ(hover.front() >> 24, 0xFFu) << "no rim";
 }
 
 // Tabs name what they show in words, and the stroke between hero select's

@@ -107,10 +107,13 @@ TEST_F(CommunityWindowShown, KoreanFriendIsAddedAndDrawnGreen) {
         const std::vector<uint32_t> px = DrawWindows(ui);
         ASSERT_EQ(px.size(), static_cast<size_t>(kWidth * kHeight));
 
-        // The green glyphs lie in the list's first row (a descender may reach
-        // a pixel below it), none elsewhere: the second row's friend is offline.
+        // The green glyphs lie in the list's first row (the test font's line
+        // is higher than the row: a syllable's top or a descender may reach a
+        // little above or below it), none elsewhere: the second row's friend
+        // is offline.
         const UiPoint at = list.GetAbsolutePos();
-        const int top = static_cast<int>(at.y), rowBottom = top + static_cast<int>(list.RowHeight() * 1.5f);
+        const int top = static_cast<int>(at.y - list.RowHeight() * 0.5f),
+                  rowBottom = static_cast<int>(at.y + list.RowHeight() * 1.5f);
         int inRow = 0, outside = 0, firstOutside = -1;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
