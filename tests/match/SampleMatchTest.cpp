@@ -18,7 +18,11 @@
 #include "tools/WorldHarness.h"
 #include "world/GameDataRegistry.h"
 #include "world/MapAreaSet.h"
+#include "commands/GameCommandManager.h"
 #include "world/NamedArea.h"
+#include "world/SkillInstance.h"
+#include "world/SkillLearning.h"
+#include "world/SkillLevelRecord.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
@@ -112,6 +116,48 @@ TEST_F(SampleMatch, EveryPracticeHeroKillsACreepInSecondsAndFeelsTheCreepsBlows)
                 // The kill pays the hero's player the creep's bounty.
                 EXPECT_GE(h->machine(0).session->slots[static_cast<size_t>(position)].gold - goldBefore, 30);
             }
+        }
+}
+
+TEST_F(SampleMatch, EveryPracticeHeroLearnsItsFirstSkillWithItsPointAndItsUseCostsManaAndHeals) {
+    for (int side = 0; side < 2; ++side)
+        for (uint32_t heroRecord : SampleHeroIds(side)) {
+            const int32_t position = kFirstPosition[side];
+            std::unique_ptr<CWorldHarness> h = Match(position);
+            ASSERT_TRUE(h->ok()) << h->Error();
+            const CGameDataRecord* record = FindGameRecord(CAT_UNIT, heroRecord);
+            ASSERT_NE(record, nullptr);
+            SCOPED_TRACE(record->name);
+            const int32_t heroId = h->SpawnHero(record->name, position);
+            ASSERT_GE(heroId, 0) << h->Error();
+            CUnit* hero = h->Unit(0, heroId);
+            ASSERT_FALSE(hero->skills.empty());
+            CSkillInstance* first = hero->skills[0];
+            ASSERT_NE(first, nullptr);
+            // Nothing learned yet, and a point to learn with.
+            EXPECT_EQ(first->level, 0);
+            EXPECT_FALSE(first->IsReady());
+            ASSERT_GE(hero->levelUps, 1);
+            ASSERT_EQ(LearnSkill(*hero, 0), 1);
+            ASSERT_EQ(first->level, 1);
+            ASSERT_TRUE(first->IsReady());
+
+            // Used as the panel uses it, the hero hurt and its mana full.
+            const CSkillLevelRecord* level = first->LevelRecord();
+            ASSERT_NE(level, nullptr);
+            ASSERT_GT(level->manaCost, 0.0f);
+            hero->hitPoints = hero->GetStat(5) / 2;
+            const float mana = hero->mana, hitPoints = hero->hitPoints;
+            ASSERT_NE(h->machine(0).commands->BuildCastSkill(static_cast<uint32_t>(first->id), heroId, -1,
+                                                             hero->position, static_cast<uint32_t>(position), 1, 1),
+                      nullptr);
+            h->RunUntil(0.5f, kStep, [] { return false; });
+            EXPECT_FALSE(first->IsReady()) << "the use's cool-down runs";
+            // Its mana paid, less the little that grew back since.
+            EXPECT_NEAR(hero->mana, mana - level->manaCost, 2.0f);
+            h->RunUntil(7.0f, kStep, [] { return false; });
+            // Healed well beyond what grows back by itself in that time.
+            EXPECT_GT(hero->hitPoints, hitPoints + 100.0f);
         }
 }
 
