@@ -203,8 +203,10 @@ int AddOwnIcons(CPackageWriter& package) {
 // level 1 each hero kills a creep in a few blows and outlives a creep's:
 // about 40 attack, about 500 hit points and 10 armour, 1.75 s between
 // blows, and a hit value of 100 against a creep's evasion of 0; the
-// guardian class (3) strikes twice as hard every 4.4 s and has three times
-// the hit points. The class turns the attributes into the rest: attack from
+// guardian class (3) strikes twice as hard every 4.4 s and has 700 hit
+// points, so that every hero leaves the camp's first two creeps with half
+// to three quarters of its hit points. The class turns the attributes into
+// the rest: attack from
 // the class's own attribute (0, 1, 2, 0, 0), hit points and armour from
 // attribute 0, the attack interval shortened a little by attribute 1.
 constexpr float kPracticeHeroStats[5][13] = {
@@ -212,7 +214,7 @@ constexpr float kPracticeHeroStats[5][13] = {
     {18, 14, 10, 12, 2, 150, 50, 0.5f, 0.5f, 1.0f, 30, 100, 5},
     {15, 20, 10, 10, 3, 150, 50, 0.5f, 0.5f, 1.0f, 30, 100, 5},
     {15, 12, 18, 6, 2, 150, 50, 0.5f, 0.5f, 1.0f, 30, 100, 5},
-    {10, 10, 8, 30, 2, 100, 50, 0, 0, 0, 30, 100, 5},
+    {4, 10, 8, 60, 6, 100, 50, 0, 0, 0, 30, 100, 5},
     {16, 14, 10, 8, 2, 100, 50, 0.3f, 0.3f, 1.0f, 30, 100, 5},
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NameHash.h"
 #include "match/Match.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/TempFolder.h"
@@ -116,6 +117,40 @@ TEST_F(SampleMatch, EveryPracticeHeroKillsACreepInSecondsAndFeelsTheCreepsBlows)
                 // The kill pays the hero's player the creep's bounty.
                 EXPECT_GE(h->machine(0).session->slots[static_cast<size_t>(position)].gold - goldBefore, 30);
             }
+        }
+}
+
+TEST_F(SampleMatch, EveryPracticeHeroOfBothSidesWinsTheCampsFirstFightWithAboutAsMuchLeft) {
+    // The camp's first pack as a hero meets it from either base: both
+    // creeps fall, and each hero ends the fight with half to three quarters
+    // of its hit points: none falls to it, none walks through it unhurt.
+    for (int side = 0; side < 2; ++side)
+        for (uint32_t heroRecord : SampleHeroIds(side)) {
+            const int32_t position = kFirstPosition[side];
+            std::unique_ptr<CWorldHarness> h = Match(position);
+            ASSERT_TRUE(h->ok()) << h->Error();
+            const CGameDataRecord* record = FindGameRecord(CAT_UNIT, heroRecord);
+            ASSERT_NE(record, nullptr);
+            SCOPED_TRACE(record->name);
+            const int32_t heroId = h->SpawnHero(record->name, position);
+            ASSERT_GE(heroId, 0) << h->Error();
+            CUnit* hero = h->Unit(0, heroId);
+            const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
+            ASSERT_NE(camp, nullptr);
+            auto packLeft = [&] {
+                int n = 0;
+                for (CWorldObject* o : h->machine(0).map->objects.Objects())
+                    n += o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral;
+                return n;
+            };
+            ASSERT_EQ(packLeft(), 2);
+            ASSERT_EQ(h->Order(heroId, 3, camp->centre, -1, 2), 1);
+            h->RunUntil(60.0f, kStep, [&] { return !hero->alive || packLeft() == 0; });
+            ASSERT_TRUE(hero->alive) << "the hero fell to the camp's first pack";
+            EXPECT_EQ(packLeft(), 0) << "the pack outlived a minute of the hero's blows";
+            const float left = hero->hitPoints / hero->GetStat(5);
+            EXPECT_GE(left, 0.45f) << hero->hitPoints << " of " << hero->GetStat(5);
+            EXPECT_LE(left, 0.75f) << hero->hitPoints << " of " << hero->GetStat(5);
         }
 }
 
