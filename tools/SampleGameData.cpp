@@ -545,7 +545,8 @@ uint32_t SampleHeroPortraitGround(uint32_t unitFlags) {
     return 0xFF000000u | keep(16) | keep(8) | keep(0);
 }
 
-std::vector<uint32_t> SampleHeroIds(int side) {
+namespace {
+std::vector<uint32_t> ListedHeroIds(int side, uint32_t mustHave) {
     // Heroes of the four open race tabs only: the hidden tab is not for everyone.
     constexpr uint32_t kHero = 0x10, kOpenRaces = 0xF00u, kNotListed = 0x40000000u, kSide = 1u << 28;
     CGameDataRegistry registry;
@@ -553,10 +554,15 @@ std::vector<uint32_t> SampleHeroIds(int side) {
     std::vector<uint32_t> ids;
     for (const CGameDataRecord* record : registry.Records(CAT_UNIT).Records())
         if ((record->flags & kHero) && (record->flags & kOpenRaces) && !(record->flags & kNotListed) &&
-            ((record->flags & kSide) ? 1 : 0) == side)
+            (record->flags & mustHave) == mustHave && ((record->flags & kSide) ? 1 : 0) == side)
             ids.push_back(record->id);
     return ids;
 }
+}  // namespace
+
+std::vector<uint32_t> SampleHeroIds(int side) { return ListedHeroIds(side, 0); }
+
+std::vector<uint32_t> SampleFreeHeroIds(int side) { return ListedHeroIds(side, 0x80000000u); }
 
 std::vector<uint8_t> SampleGameDataBlock() {
     CGameDataRegistry registry;
