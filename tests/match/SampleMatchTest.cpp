@@ -11,6 +11,7 @@
 
 #include "engine/core/NameHash.h"
 #include "match/Match.h"
+#include "platform/CrtRandom.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tools/SampleGameData.h"
@@ -50,9 +51,22 @@ protected:
     // A match as the loading screen leaves it (the map's creeps, towers and
     // fog as they are) for a player in the given position.
     static std::unique_ptr<CWorldHarness> Match(int32_t position = 0) {
+        // The percent rolls as a client started afresh draws them, whatever ran before.
+        platform::CrtSrand(1);
         auto h = std::make_unique<CWorldHarness>(1, 0, s_folder->path(), CWorldHarness::World::AsLoaded);
         if (h->ok()) h->machine(0).map->objects.SetLocalSlot(position);
         return h;
+    }
+
+    // A match with the record's hero made in its side's first position, as
+    // the loading screen makes it: the hero's id, or -1 with a test failure.
+    static int32_t WithHero(int side, uint32_t heroRecord, std::unique_ptr<CWorldHarness>& h) {
+        const int32_t position = kFirstPosition[side];
+        h = Match(position);
+        const CGameDataRecord* record = FindGameRecord(CAT_UNIT, heroRecord);
+        const int32_t id = h->ok() && record ? h->SpawnHero(record->name, position) : -1;
+        if (id < 0) ADD_FAILURE() << "no hero " << heroRecord << ": " << h->Error();
+        return id;
     }
 
     static inline TempFolder* s_folder = nullptr;
@@ -126,15 +140,11 @@ TEST_F(SampleMatch, EveryPracticeHeroOfBothSidesWinsTheCampsFirstFightWithAboutA
     // of its hit points: none falls to it, none walks through it unhurt.
     for (int side = 0; side < 2; ++side)
         for (uint32_t heroRecord : SampleHeroIds(side)) {
-            const int32_t position = kFirstPosition[side];
-            std::unique_ptr<CWorldHarness> h = Match(position);
-            ASSERT_TRUE(h->ok()) << h->Error();
-            const CGameDataRecord* record = FindGameRecord(CAT_UNIT, heroRecord);
-            ASSERT_NE(record, nullptr);
-            SCOPED_TRACE(record->name);
-            const int32_t heroId = h->SpawnHero(record->name, position);
-            ASSERT_GE(heroId, 0) << h->Error();
+            std::unique_ptr<CWorldHarness> h;
+            const int32_t heroId = WithHero(side, heroRecord, h);
+            ASSERT_GE(heroId, 0);
             CUnit* hero = h->Unit(0, heroId);
+            SCOPED_TRACE(hero->record->name);
             const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
             ASSERT_NE(camp, nullptr);
             auto packLeft = [&] {
@@ -157,15 +167,11 @@ TEST_F(SampleMatch, EveryPracticeHeroOfBothSidesWinsTheCampsFirstFightWithAboutA
 TEST_F(SampleMatch, EveryPracticeHeroLearnsItsFirstSkillWithItsPointAndItsUseCostsManaAndHeals) {
     for (int side = 0; side < 2; ++side)
         for (uint32_t heroRecord : SampleHeroIds(side)) {
-            const int32_t position = kFirstPosition[side];
-            std::unique_ptr<CWorldHarness> h = Match(position);
-            ASSERT_TRUE(h->ok()) << h->Error();
-            const CGameDataRecord* record = FindGameRecord(CAT_UNIT, heroRecord);
-            ASSERT_NE(record, nullptr);
-            SCOPED_TRACE(record->name);
-            const int32_t heroId = h->SpawnHero(record->name, position);
-            ASSERT_GE(heroId, 0) << h->Error();
+            std::unique_ptr<CWorldHarness> h;
+            const int32_t heroId = WithHero(side, heroRecord, h);
+            ASSERT_GE(heroId, 0);
             CUnit* hero = h->Unit(0, heroId);
+            SCOPED_TRACE(hero->record->name);
             ASSERT_FALSE(hero->skills.empty());
             CSkillInstance* first = hero->skills[0];
             ASSERT_NE(first, nullptr);
@@ -184,7 +190,7 @@ TEST_F(SampleMatch, EveryPracticeHeroLearnsItsFirstSkillWithItsPointAndItsUseCos
             hero->hitPoints = hero->GetStat(5) / 2;
             const float mana = hero->mana, hitPoints = hero->hitPoints;
             ASSERT_NE(h->machine(0).commands->BuildCastSkill(static_cast<uint32_t>(first->id), heroId, -1,
-                                                             hero->position, static_cast<uint32_t>(position), 1, 1),
+                                                             hero->position, static_cast<uint32_t>(hero->owner), 1, 1),
                       nullptr);
             h->RunUntil(0.5f, kStep, [] { return false; });
             EXPECT_FALSE(first->IsReady()) << "the use's cool-down runs";
