@@ -468,7 +468,7 @@ public:
     explicit ServedStage(benchmark::State& state) {
         LocalRoomContent content;
         content.mapKeys = {kSampleRoomMapKeys[0], kSampleRoomMapKeys[1]};
-        content.heroes = {SampleHeroIds(0), SampleHeroIds(1)};
+        content.heroes = {SampleFreeHeroIds(0), SampleFreeHeroIds(1)};
         m_server = std::make_unique<CLocalTestServer>(CLocalTestServer::kLoginPort, CLocalTestServer::kGamePort,
                                                       CLocalTestServer::kChannelPort, "127.0.0.1", std::move(content));
         if (!m_server->Listening())

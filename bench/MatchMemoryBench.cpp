@@ -253,7 +253,7 @@ enum class SeriesDevice { Recording, Gl };
 struct PracticeSeries {
     CLocalTestServer server{0, 0, 0, "127.0.0.1",
                             LocalRoomContent{{kSampleRoomMapKeys[0], kSampleRoomMapKeys[1]},
-                                             {SampleHeroIds(0), SampleHeroIds(1)}}};
+                                             {SampleFreeHeroIds(0), SampleFreeHeroIds(1)}}};
     std::unique_ptr<CSeriesApp> app;
     platform::ScriptedInput* input = nullptr;
     std::string error;

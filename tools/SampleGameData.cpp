@@ -203,8 +203,10 @@ int AddOwnIcons(CPackageWriter& package) {
 // level 1 each hero kills a creep in a few blows and outlives a creep's:
 // about 40 attack, about 500 hit points and 10 armour, 1.75 s between
 // blows, and a hit value of 100 against a creep's evasion of 0; the
-// guardian class (3) strikes twice as hard every 4.4 s and has three times
-// the hit points. The class turns the attributes into the rest: attack from
+// guardian class (3) strikes twice as hard every 4.4 s and has 700 hit
+// points, so that every hero leaves the camp's first two creeps with half
+// to three quarters of its hit points. The class turns the attributes into
+// the rest: attack from
 // the class's own attribute (0, 1, 2, 0, 0), hit points and armour from
 // attribute 0, the attack interval shortened a little by attribute 1.
 constexpr float kPracticeHeroStats[5][13] = {
@@ -212,7 +214,7 @@ constexpr float kPracticeHeroStats[5][13] = {
     {18, 14, 10, 12, 2, 150, 50, 0.5f, 0.5f, 1.0f, 30, 100, 5},
     {15, 20, 10, 10, 3, 150, 50, 0.5f, 0.5f, 1.0f, 30, 100, 5},
     {15, 12, 18, 6, 2, 150, 50, 0.5f, 0.5f, 1.0f, 30, 100, 5},
-    {10, 10, 8, 30, 2, 100, 50, 0, 0, 0, 30, 100, 5},
+    {4, 10, 8, 60, 6, 100, 50, 0, 0, 0, 30, 100, 5},
     {16, 14, 10, 8, 2, 100, 50, 0.3f, 0.3f, 1.0f, 30, 100, 5},
 };
 
@@ -242,6 +244,18 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         recall.p[5] = FloatBits(0.5f);
     }
     AddEffect(registry, 2, "Blessing", 0.0f);  // an aura's effect lasts while in range
+    // Mend's heal: 20 hit points a second for 6 s, 10 more a level, that the
+    // foes' blows do not cut short, with a spark on the hero as it begins.
+    auto& renewal = AddEffect(registry, 5, "Renewal", 6.0f);
+    renewal.startEffect = "SPARK.DRE";
+    renewal.params.push_back(CreateEffectParam(5));
+    renewal.params.back()->duration = 6.0f;
+    for (size_t level = 0; level < renewal.params.size(); ++level) {
+        CEffectParam& p = *renewal.params[level];
+        p.p[2] = FloatBits(20.0f + 10.0f * static_cast<float>(level));
+        p.p[4] = FloatBits(1.0f);
+        p.p[8] = 0;
+    }
     // A ward that takes half of every hit its bearer takes.
     for (auto& p : AddEffect(registry, 20, "Shield", 10.0f).params) p->p[1] = FloatBits(0.5f);
 
@@ -297,6 +311,23 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     mirror.reflectionWord = kOnTheUnit;
     mirror.auraEffect = "MESHFX.DRE";  // and when it answers
     mirror.auraWord = kOnTheUnit;
+    // The hero-select heroes' first skill, cast at once with Q: a shape and a
+    // glow on the hero, and its hit points growing back for 6 s at the cost
+    // of its mana. Level 1 takes 30 mana (then 40 and 50) and comes back
+    // after 12 s.
+    auto& mend = AddSkill<CEffectOtherSelfSkillRecord>(registry, "Mend", 3);
+    mend.flags = 0x10;
+    mend.otherEffect = "MESHFX.DRE";
+    mend.otherWord = kOnTheUnit;
+    mend.selfEffect = "SPARK.DRE";
+    mend.kindWord = kOnTheUnit;
+    mend.effects.push_back({nullptr, "Renewal"});
+    for (size_t i = 0; i < mend.levels.size(); ++i) {
+        mend.levels[i]->cooldown = 12.0f;
+        mend.levels[i]->manaCost = 30.0f + 10.0f * static_cast<float>(i);
+        // The hero level each level wants: a point at once, the others later.
+        mend.levels[i]->levelWord3 = static_cast<uint32_t>(1 + 2 * i);
+    }
     // Cast at once when its potion is used from the panel.
     auto& drink = AddSkill<CEffectOtherSelfSkillRecord>(registry, "Drink", 1);
     drink.flags = 0x10;
@@ -364,7 +395,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         {"Dawn Hunter", 0x400u | (1u << 28), 0},
     };
     for (const auto& h : heroes) {
-        CUnitData& hero = AddUnit(registry, h.name, {});
+        CUnitData& hero = AddUnit(registry, h.name, {"Mend"});
         hero.flags = (hero.flags & ~CUnitData::kClassFlagMask) | 0x10u | h.flags |
                      (h.heroClass < 3 ? 0x2000u << h.heroClass : 0u);
         hero.unitClass = h.heroClass;
@@ -393,11 +424,8 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     thrower.word[7] = 40;
     thrower.word[8] = 30;
     // The Dawn Hunter shows every kind of slot on the main panel: a skill cast
-    // at once, one aimed at a target, one switched on and off, a passive one
-    // and one aimed at a ground area.
-    auto& smite = AddSkill<CEffectOtherSelfSkillRecord>(registry, "Smite", 3);
-    smite.flags = 0x10;
-    smite.effects.push_back({nullptr, "Haste"});
+    // at once (Mend, every hero-select hero's first), one aimed at a target,
+    // one switched on and off, a passive one and one aimed at a ground area.
     auto& lance = AddSkill<CDirectAttackSkillRecord>(registry, "Lance", 3);
     lance.flags = 0x10;
     lance.skillWord2 = 1;  // aimed at an object or a point
@@ -419,7 +447,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         quake.levels[i]->amount[3] = FloatBits(30.0f + 10.0f * static_cast<float>(i));
     }
     if (auto* dawn = static_cast<CUnitData*>(registry.FindRecord(CAT_UNIT, NameHash("Dawn Hunter"))))
-        for (const char* skill : {"Smite", "Lance", "Guard", "Valor", "Quake"})
+        for (const char* skill : {"Lance", "Guard", "Valor", "Quake"})
             dawn->skills.push_back({nullptr, skill});
     // A hero of the first side carries it too, so that a practice match on
     // the local test server shows the marker without changing sides.
@@ -517,7 +545,8 @@ uint32_t SampleHeroPortraitGround(uint32_t unitFlags) {
     return 0xFF000000u | keep(16) | keep(8) | keep(0);
 }
 
-std::vector<uint32_t> SampleHeroIds(int side) {
+namespace {
+std::vector<uint32_t> ListedHeroIds(int side, uint32_t mustHave) {
     // Heroes of the four open race tabs only: the hidden tab is not for everyone.
     constexpr uint32_t kHero = 0x10, kOpenRaces = 0xF00u, kNotListed = 0x40000000u, kSide = 1u << 28;
     CGameDataRegistry registry;
@@ -525,10 +554,15 @@ std::vector<uint32_t> SampleHeroIds(int side) {
     std::vector<uint32_t> ids;
     for (const CGameDataRecord* record : registry.Records(CAT_UNIT).Records())
         if ((record->flags & kHero) && (record->flags & kOpenRaces) && !(record->flags & kNotListed) &&
-            ((record->flags & kSide) ? 1 : 0) == side)
+            (record->flags & mustHave) == mustHave && ((record->flags & kSide) ? 1 : 0) == side)
             ids.push_back(record->id);
     return ids;
 }
+}  // namespace
+
+std::vector<uint32_t> SampleHeroIds(int side) { return ListedHeroIds(side, 0); }
+
+std::vector<uint32_t> SampleFreeHeroIds(int side) { return ListedHeroIds(side, 0x80000000u); }
 
 std::vector<uint8_t> SampleGameDataBlock() {
     CGameDataRegistry registry;

@@ -28,9 +28,13 @@ void BuildSampleGameData(CGameDataRegistry& registry);
 std::vector<uint8_t> SampleGameDataBlock();
 
 // The heroes of a side (0 or 1; the side bit 1 << 28 of a hero's flags) that
-// hero select lists on its open race tabs, in registry order: a server draws
-// a random pick from them.
+// hero select lists on its open race tabs, in registry order.
 std::vector<uint32_t> SampleHeroIds(int side);
+
+// Those of them that every player may pick, card or no card (bit 31): a
+// server draws a random pick from them, so that it never gives a player a
+// hero that hero select refuses him.
+std::vector<uint32_t> SampleFreeHeroIds(int side);
 
 // The ground of a sample hero's portrait (ARGB), by its unit flags: its
 // race's colour darkened under the white letters of its name.

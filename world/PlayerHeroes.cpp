@@ -45,6 +45,13 @@ int CreatePlayerHero(CZEMMap& map, const PlayerHeroSpec& spec, CUnit** hero) {
         world.DestroyObject(unit);
         return 0;
     }
+    // A hero of a match learns its skills in play, a point for each level it
+    // reaches, its first level's too; the tutorial's hero keeps its skills
+    // learned for its mission.
+    if (unit->matchHero) {
+        unit->RebuildSkills(0);
+        unit->levelUps = unit->level;
+    }
     if (spec.bonusLevel > 0) {
         const int32_t bonus = std::min(spec.bonusLevel, kMaxBonusLevel);
         for (int a = 0; a < 3; ++a) {

@@ -23,6 +23,7 @@ struct PlayerHeroSpec {
 // The position's hero at its team start area, facing pi at scale 1, owned by
 // the position with the position's team, its resources linked and registered
 // under the position as its id (every reader finds a position's hero there).
+// A hero of a match starts with its skills unlearned and a point to spend.
 // 1 with *hero the unit, or null when the map has no start area for the
 // position (the match plays without it); 0 with the error report set.
 int CreatePlayerHero(CZEMMap& map, const PlayerHeroSpec& spec, CUnit** hero);

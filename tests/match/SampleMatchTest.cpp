@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/NameHash.h"
 #include "match/Match.h"
+#include "platform/CrtRandom.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tools/SampleGameData.h"
@@ -18,7 +20,11 @@
 #include "tools/WorldHarness.h"
 #include "world/GameDataRegistry.h"
 #include "world/MapAreaSet.h"
+#include "commands/GameCommandManager.h"
 #include "world/NamedArea.h"
+#include "world/SkillInstance.h"
+#include "world/SkillLearning.h"
+#include "world/SkillLevelRecord.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
@@ -45,9 +51,22 @@ protected:
     // A match as the loading screen leaves it (the map's creeps, towers and
     // fog as they are) for a player in the given position.
     static std::unique_ptr<CWorldHarness> Match(int32_t position = 0) {
+        // The percent rolls as a client started afresh draws them, whatever ran before.
+        platform::CrtSrand(1);
         auto h = std::make_unique<CWorldHarness>(1, 0, s_folder->path(), CWorldHarness::World::AsLoaded);
         if (h->ok()) h->machine(0).map->objects.SetLocalSlot(position);
         return h;
+    }
+
+    // A match with the record's hero made in its side's first position, as
+    // the loading screen makes it: the hero's id, or -1 with a test failure.
+    static int32_t WithHero(int side, uint32_t heroRecord, std::unique_ptr<CWorldHarness>& h) {
+        const int32_t position = kFirstPosition[side];
+        h = Match(position);
+        const CGameDataRecord* record = FindGameRecord(CAT_UNIT, heroRecord);
+        const int32_t id = h->ok() && record ? h->SpawnHero(record->name, position) : -1;
+        if (id < 0) ADD_FAILURE() << "no hero " << heroRecord << ": " << h->Error();
+        return id;
     }
 
     static inline TempFolder* s_folder = nullptr;
@@ -112,6 +131,74 @@ TEST_F(SampleMatch, EveryPracticeHeroKillsACreepInSecondsAndFeelsTheCreepsBlows)
                 // The kill pays the hero's player the creep's bounty.
                 EXPECT_GE(h->machine(0).session->slots[static_cast<size_t>(position)].gold - goldBefore, 30);
             }
+        }
+}
+
+TEST_F(SampleMatch, EveryPracticeHeroOfBothSidesWinsTheCampsFirstFightWithAboutAsMuchLeft) {
+    // The camp's first pack as a hero meets it from either base: both
+    // creeps fall, and each hero ends the fight with half to three quarters
+    // of its hit points: none falls to it, none walks through it unhurt.
+    for (int side = 0; side < 2; ++side)
+        for (uint32_t heroRecord : SampleHeroIds(side)) {
+            std::unique_ptr<CWorldHarness> h;
+            const int32_t heroId = WithHero(side, heroRecord, h);
+            ASSERT_GE(heroId, 0);
+            CUnit* hero = h->Unit(0, heroId);
+            SCOPED_TRACE(hero->record->name);
+            const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
+            ASSERT_NE(camp, nullptr);
+            auto packLeft = [&] {
+                int n = 0;
+                for (CWorldObject* o : h->machine(0).map->objects.Objects())
+                    n += o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral;
+                return n;
+            };
+            ASSERT_EQ(packLeft(), 2);
+            ASSERT_EQ(h->Order(heroId, 3, camp->centre, -1, 2), 1);
+            h->RunUntil(60.0f, kStep, [&] { return !hero->alive || packLeft() == 0; });
+            ASSERT_TRUE(hero->alive) << "the hero fell to the camp's first pack";
+            EXPECT_EQ(packLeft(), 0) << "the pack outlived a minute of the hero's blows";
+            const float left = hero->hitPoints / hero->GetStat(5);
+            EXPECT_GE(left, 0.45f) << hero->hitPoints << " of " << hero->GetStat(5);
+            EXPECT_LE(left, 0.75f) << hero->hitPoints << " of " << hero->GetStat(5);
+        }
+}
+
+TEST_F(SampleMatch, EveryPracticeHeroLearnsItsFirstSkillWithItsPointAndItsUseCostsManaAndHeals) {
+    for (int side = 0; side < 2; ++side)
+        for (uint32_t heroRecord : SampleHeroIds(side)) {
+            std::unique_ptr<CWorldHarness> h;
+            const int32_t heroId = WithHero(side, heroRecord, h);
+            ASSERT_GE(heroId, 0);
+            CUnit* hero = h->Unit(0, heroId);
+            SCOPED_TRACE(hero->record->name);
+            ASSERT_FALSE(hero->skills.empty());
+            CSkillInstance* first = hero->skills[0];
+            ASSERT_NE(first, nullptr);
+            // Nothing learned yet, and a point to learn with.
+            EXPECT_EQ(first->level, 0);
+            EXPECT_FALSE(first->IsReady());
+            ASSERT_GE(hero->levelUps, 1);
+            ASSERT_EQ(LearnSkill(*hero, 0), 1);
+            ASSERT_EQ(first->level, 1);
+            ASSERT_TRUE(first->IsReady());
+
+            // Used as the panel uses it, the hero hurt and its mana full.
+            const CSkillLevelRecord* level = first->LevelRecord();
+            ASSERT_NE(level, nullptr);
+            ASSERT_GT(level->manaCost, 0.0f);
+            hero->hitPoints = hero->GetStat(5) / 2;
+            const float mana = hero->mana, hitPoints = hero->hitPoints;
+            ASSERT_NE(h->machine(0).commands->BuildCastSkill(static_cast<uint32_t>(first->id), heroId, -1,
+                                                             hero->position, static_cast<uint32_t>(hero->owner), 1, 1),
+                      nullptr);
+            h->RunUntil(0.5f, kStep, [] { return false; });
+            EXPECT_FALSE(first->IsReady()) << "the use's cool-down runs";
+            // Its mana paid, less the little that grew back since.
+            EXPECT_NEAR(hero->mana, mana - level->manaCost, 2.0f);
+            h->RunUntil(7.0f, kStep, [] { return false; });
+            // Healed well beyond what grows back by itself in that time.
+            EXPECT_GT(hero->hitPoints, hitPoints + 100.0f);
         }
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "platform/CrtRandom.h"
 #include "platform/Math.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
@@ -123,6 +124,9 @@ TEST(UnitOrders, AnAttackedUnitAnswersOnlyAnAttackerItMayStrikeAndNotWhileItCast
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Two blows in the time: rolls that miss both, as the tests before may
+        // leave them, would tell nothing of the answer.
+        platform::CrtSrand(1);
         CWorldHarness h;
         ASSERT_TRUE(h.ok()) << h.Error();
         const int32_t attacker = h.SpawnUnit("Knight", {150, 0, 100}, 0, 0, 1000, 20);

@@ -394,3 +394,61 @@ INSTANTIATE_TEST_SUITE_P(Sides, PlaySkillOnMinimapWindow, ::testing::Values(0, 6
                          [](const ::testing::TestParamInfo<int32_t>& info) {
                              return info.param < 6 ? std::string("Light") : std::string("Darkness");
                          });
+
+namespace {
+
+// The sample's practice hero of a side, as the loading screen makes it.
+class PlayFirstSkillWindow : public PlayOrderWindow, public ::testing::WithParamInterface<int32_t> {
+protected:
+    PlayFirstSkillWindow() {
+        localSlot = GetParam();
+        heroName = localSlot < 6 ? "Night Blade" : "Silver Hunter";
+    }
+};
+
+}  // namespace
+
+// A match's hero starts with a point and its first skill unlearned: Alt+Q
+// learns it (its point button goes), and Q uses it at once: its glow shows
+// on the hero, its mana drops by the level's cost and its hit points grow.
+TEST_P(PlayFirstSkillWindow, AltQLearnsTheFirstSkillAndQUsesIt) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr) << ErrorReport().Text();
+    CUnit* hero = PlaceHeroInView(*play, Vec3(160, 0, 160));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_FALSE(hero->skills.empty());
+    CSkillInstance& skill = *hero->skills[0];
+    ASSERT_EQ(skill.level, 0) << "learned before its point was spent";
+    CUiButton* learn = play->MainPanel()->skillPoint[0];
+    ASSERT_NE(learn, nullptr);
+    Frames(3);
+    EXPECT_FALSE(learn->HasFlags(UI_HIDDEN)) << "no point to spend shows";
+
+    input->SetKey(DIK_LMENU, true);
+    Tap(DIK_Q);
+    input->SetKey(DIK_LMENU, false);
+    Frames(2);
+    ASSERT_EQ(skill.level, 1) << "Alt+Q learned nothing";
+    EXPECT_TRUE(learn->HasFlags(UI_HIDDEN)) << "the spent point's button stays";
+
+    const CSkillLevelRecord* level = skill.LevelRecord();
+    ASSERT_NE(level, nullptr);
+    const float mana = hero->mana, hitPoints = hero->hitPoints;
+    const size_t shown = hero->ExtraEffects().size();
+    size_t most = shown;
+    float lowest = mana;
+    Tap(DIK_Q);
+    RunUntil([&] {
+        most = std::max(most, hero->ExtraEffects().size());
+        lowest = std::min(lowest, hero->mana);
+        return hero->hitPoints > hitPoints + 50.0f && most > shown;
+    }, 600);
+    EXPECT_GT(most, shown) << "the use shows nothing on the hero";
+    EXPECT_GT(hero->hitPoints, hitPoints + 50.0f) << "the use healed nothing";
+    EXPECT_NEAR(lowest, mana - level->manaCost, 1.0f) << "the use cost no mana";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PlayFirstSkillWindow, ::testing::Values(0, 6),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return info.param < 6 ? std::string("Light") : std::string("Darkness");
+                         });

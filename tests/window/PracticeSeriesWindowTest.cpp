@@ -67,7 +67,7 @@ protected:
 
     CLocalTestServer server{0, 0, 0, "127.0.0.1",
                             LocalRoomContent{{kSampleRoomMapKeys[0], kSampleRoomMapKeys[1]},
-                                             {SampleHeroIds(0), SampleHeroIds(1)}}};
+                                             {SampleFreeHeroIds(0), SampleFreeHeroIds(1)}}};
 };
 
 class GlPracticeSeries : public PracticeMatches<MatchOnSpace<LocalServerWindowLobby>> {};

@@ -414,7 +414,7 @@ TEST_F(PlayMainPanelTest, TheSampleHeroUsesEveryKindOfSlot) {
     unit->mana = 500;
     screen->Selection().selected = {dawn};
     panel->Refresh(dawn);
-    EXPECT_EQ(panel->UseSlot(0, 0), 1);  // Smite, at once
+    EXPECT_EQ(panel->UseSlot(0, 0), 1);  // Mend, at once
     EXPECT_EQ(OfType(Drain(), CMD_CAST_SKILL).size(), 1u);
     EXPECT_EQ(panel->UseSlot(2, 0), 1);  // Guard, switched on
     EXPECT_EQ(OfType(Drain(), CMD_CAST_SKILL).size(), 1u);

@@ -62,6 +62,7 @@
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
 #include "world/Unit.h"
+#include "world/UnitData.h"
 #include "world/WorldObjectManager.h"
 
 using namespace platform;
@@ -71,7 +72,7 @@ namespace {
 LocalRoomContent SampleContent() {
     LocalRoomContent content;
     content.mapKeys = {kSampleRoomMapKeys[0], kSampleRoomMapKeys[1]};
-    content.heroes = {SampleHeroIds(0), SampleHeroIds(1)};
+    content.heroes = {SampleFreeHeroIds(0), SampleFreeHeroIds(1)};
     return content;
 }
 
@@ -266,9 +267,21 @@ TEST_F(LocalServerRoomFlow, AMadeRoomOfModeOneStartsAndARandomPickReachesTheLoad
     ASSERT_NE(hero, nullptr) << ErrorReport().Text();
     EXPECT_EQ(Session().mapId, kSampleRoomMapKeys[1]);
     EXPECT_EQ(hero->SelectedIndex(), CHeroSelectScreen::kRandom);
+    // What a random pick may give, hero select lets the player pick too: no
+    // "no card" for a hero that the match then gives.
+    const std::vector<uint32_t> side = SampleFreeHeroIds(0);
+    for (uint32_t id : side) {
+        bool listed = false;
+        for (int tab = 0; tab < 5; ++tab)
+            for (const auto& entry : hero->HeroList(tab))
+                if (entry.record->id == id) {
+                    listed = true;
+                    EXPECT_TRUE(entry.owned) << entry.record->name;
+                }
+        EXPECT_TRUE(listed) << id;
+    }
     hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
     ASSERT_TRUE(RunUntil([&] { return s_loadings == 1; })) << ErrorReport().Text();
-    const std::vector<uint32_t> side = SampleHeroIds(0);
     ASSERT_FALSE(side.empty());
     EXPECT_EQ(Session().slots[0].heroId, side.front());
     EXPECT_FALSE(server.InRoom());
@@ -514,7 +527,7 @@ TEST_F(LocalServerMatchEnd, TheWinnerOfAMatchTheOtherLeftIsBackInTheRoomAsItNowS
     CHeroSelectScreen* hero = UntilHeroPicking();
     ASSERT_NE(hero, nullptr) << ErrorReport().Text();
     hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
-    const std::vector<uint32_t> light = SampleHeroIds(0);
+    const std::vector<uint32_t> light = SampleFreeHeroIds(0);
     ASSERT_FALSE(light.empty());
     ASSERT_TRUE(SendHeroChoice(rival.Net(), PK_HERO_PICK, 0, light.front()));
     ASSERT_TRUE(RunUntil([&] { return CurrentAs<CLoadingScreen>() != nullptr; })) << ErrorReport().Text();

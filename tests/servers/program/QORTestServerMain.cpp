@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
 
     LocalRoomContent content;
     content.mapKeys = {kSampleRoomMapKeys[0], kSampleRoomMapKeys[1]};
-    content.heroes = {SampleHeroIds(0), SampleHeroIds(1)};
+    content.heroes = {SampleFreeHeroIds(0), SampleFreeHeroIds(1)};
     CLocalTestServer server(ports[0], ports[1], ports[2], host, std::move(content));
     server.FloodLobby(static_cast<int>(floodLines));
     if (!server.Listening()) {
