@@ -1,0 +1,188 @@
+// The sample replay watched in the real window (under the test program's own
+// Xvfb) by a client that has played two practice matches first, as a player
+// plays them (the shop, the chat line, the combination pick, Escape, Alt+Enter
+// twice, F9 and its box), then lost its server and come back to the login
+// screen: the replay takes its controls' clicks and its keys, and at its
+// recorded end the match holds where the recording left it and asks whether
+// to leave, whose OK leads back to the login screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "commands/GameCommandManager.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/NameHash.h"
+#include "platform/File.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+#include "screens/game/PlayScreen.h"
+#include "screens/game/ReplayControlWindow.h"
+#include "screens/lobby/LobbyWindow.h"
+#include "screens/lobby/LoginScreen.h"
+#include "screens/lobby/LoginWindow.h"
+#include "screens/lobby/ReplayListWindow.h"
+#include "tests/fixtures/TempFolder.h"
+#include "tests/screens/lobby/MatchOnSpace.h"
+#include "tests/screens/lobby/PracticeSeries.h"
+#include "tests/window/LocalServerWindowLobby.h"
+#include "tools/SampleGameFolder.h"
+#include "tools/SampleReplay.h"
+#include "ui/UiButton.h"
+#include "ui/UiListBox.h"
+#include "ui/UiMessageBox.h"
+#include "world/WorldObject.h"
+#include "world/WorldObjectManager.h"
+
+using namespace platform;
+
+namespace {
+
+class ReplayAfterPractice : public PracticeMatches<MatchOnSpace<LocalServerWindowLobby>> {
+protected:
+    // Recorded once, before any client exists: the headless match points the
+    // process-wide services at its own world while it runs.
+    static void SetUpTestSuite() {
+        TempFolder folder;
+        if (MakeSampleGameFolder(folder.path()) && WriteSampleReplay(folder.path()))
+            ReadWholeFile(folder.Path(kSampleReplay), s_replay);
+    }
+    // The messages the window has been sent (F9's and the quit button's
+    // close), handed to the client as its message loop hands them.
+    void DeliverPosted() {
+        WindowMessage m;
+        while (app->Window() && app->Window()->PeekMessage(&m, true))
+            if (m.message != WM_QUIT) app->MsgProc(m);
+    }
+    void TapAndDeliver(uint8_t key) {
+        Tap(key);
+        DeliverPosted();
+    }
+    void AltEnter() {
+        const bool windowed = app->IsWindowed();
+        input->SetKey(DIK_LMENU, true);
+        app->RenderStep();
+        Tap(DIK_RETURN);
+        input->SetKey(DIK_LMENU, false);
+        Frames(3);
+        EXPECT_NE(app->IsWindowed(), windowed) << "Alt+Enter did not switch the window mode";
+    }
+    CUiMessageBox& Box() { return *dynamic_cast<CUiMessageBox*>(&app->MessageBox()); }
+    // One practice match played with the windows and keys a player tries,
+    // and left with F9 and its box.
+    void PlayAndLeaveWithF9() {
+        CWaitRoomScreen* room = PracticeRoom();
+        ASSERT_NE(room, nullptr) << ErrorReport().Text();
+        room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+        CHeroSelectScreen* hero = UntilHeroPicking();
+        ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+        hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+        CPlayScreen* play = PlayOnSpace();
+        ASSERT_NE(play, nullptr);
+        Frames(20);
+        TapAndDeliver(DIK_V);  // the shop, open
+        TapAndDeliver(DIK_RETURN);  // the chat line, open and typed into
+        ime->Commit("hello");
+        Frames(2);
+        TapAndDeliver(DIK_RETURN);
+        TapAndDeliver(DIK_D);  // the combination pick
+        TapAndDeliver(DIK_ESCAPE);
+        TapAndDeliver(DIK_ESCAPE);
+        AltEnter();
+        AltEnter();
+        TapAndDeliver(DIK_C);
+        TapAndDeliver(DIK_F9);
+        ASSERT_TRUE(Box().Visible()) << "F9 asks before it leaves";
+        ClickControl(Box().OkButton());
+        ASSERT_NE(PracticeRoom(), nullptr) << "F9's OK leads back to the practice room: " << ErrorReport().Text();
+    }
+
+    static inline std::vector<uint8_t> s_replay;
+    static constexpr int kMatches = 2;
+};
+
+}  // namespace
+
+TEST_F(ReplayAfterPractice, TheReplayTakesItsClicksAndKeysAndHoldsAtItsEnd) {
+    ASSERT_FALSE(s_replay.empty()) << "the sample replay was not recorded";
+    CLobbyScreen* lobby = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        lobby = CurrentAs<CLobbyScreen>();
+        return lobby && lobby->Phase() == CLobbyScreen::PHASE_LOBBY && !lobby->Busy();
+    })) << ErrorReport().Text();
+    lobby->Window()->PressCommand(CLobbyWindow::CMD_PRACTICE);
+    for (int match = 0; match < kMatches; ++match) ASSERT_NO_FATAL_FAILURE(PlayAndLeaveWithF9()) << "match " << match;
+
+    // The connection goes; leaving the room finds it gone, and the box's OK
+    // leads to the login screen.
+    CWaitRoomScreen* room = PracticeRoom();
+    ASSERT_NE(room, nullptr);
+    app->CloseConnection();
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_QUIT);
+    ASSERT_TRUE(RunUntil([&] { return Box().Visible(); }, 600)) << "no box for the lost connection";
+    ClickControl(Box().OkButton());
+    CLoginScreen* login = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (login = CurrentAs<CLoginScreen>()) && login->Shown(); }, 3000));
+
+    // The replay, copied into the replay folder, chosen in the list.
+    ASSERT_TRUE(WriteWholeFile(app->ReplayFolder() + "\\" + kSampleReplayCopy, s_replay.data(), s_replay.size()));
+    ClickControl(login->Window()->FindChild(NameHash("ID_BUTTON_REPLAY")));
+    ASSERT_TRUE(RunUntil([&] { return login->Phase() == CLoginScreen::PHASE_REPLAYS; }, 60));
+    CReplayListWindow& list = *login->ReplayWindow();
+    ASSERT_EQ(list.List()->ItemCount(), 1u);
+    list.List()->SetSelected(0);
+    ClickControl(list.FindChild(NameHash("ID_BUTTON_START")));
+    CPlayScreen* play = nullptr;
+    ASSERT_TRUE(RunUntil(
+        [&] { return (play = CurrentAs<CPlayScreen>()) && play->Phase() == CPlayScreen::PHASE_PLAY && play->Fade().Done(); },
+        20000))
+        << ErrorReport().Text();
+    CReplayControlWindow* control = play->ReplayControl();
+    ASSERT_NE(control, nullptr);
+
+    // Its buttons: pause and play on, faster.
+    ClickControl(control->FindChild(NameHash("ID_BUTTON_TYPE_1")));
+    EXPECT_TRUE(play->Paused()) << "the pause button took no click";
+    ClickControl(control->FindChild(NameHash("ID_BUTTON_TYPE_1")));
+    EXPECT_FALSE(play->Paused());
+    ClickControl(control->FindChild(NameHash("ID_BUTTON_TYPE_2")));
+    EXPECT_FLOAT_EQ(play->ReplaySpeed(), 1.5f) << "the faster button took no click";
+    // Its keys: F11's figures, F10's control window.
+    const bool statistics = play->ShowStatistics();
+    TapAndDeliver(DIK_F11);
+    EXPECT_NE(play->ShowStatistics(), statistics) << "F11 did nothing";
+    TapAndDeliver(DIK_F10);
+    EXPECT_TRUE(control->HasFlags(UI_HIDDEN)) << "F10 did not put the control window away";
+    TapAndDeliver(DIK_F10);
+    EXPECT_FALSE(control->HasFlags(UI_HIDDEN));
+    // F9 asks; Cancel stays.
+    TapAndDeliver(DIK_F9);
+    ASSERT_TRUE(Box().Visible()) << "F9 did not ask";
+    ClickControl(Box().CancelButton());
+    EXPECT_FALSE(Box().Visible());
+    EXPECT_EQ(CurrentAs<CPlayScreen>(), play);
+
+    // At its recorded end the match holds there and asks whether to leave.
+    const float length = app->Session().replayMatchLength;
+    ASSERT_GT(length, 0.0f);
+    ASSERT_TRUE(RunUntil([&] { return play->PlaybackOver(); }, 20000)) << "the replay never reached its end";
+    CWorldObjectManager& world = *g_pWorldObjectManager;
+    Frames(2);
+    std::vector<Vec3> at;
+    for (int slot = 0; slot < 2; ++slot)
+        if (CWorldObject* hero = world.GetObjectById(slot)) at.push_back(hero->position);
+    ASSERT_EQ(at.size(), 2u);
+    Frames(120);
+    EXPECT_LE(world.gameClock, length) << "the clock runs on past the recorded match";
+    for (int slot = 0; slot < 2; ++slot) {
+        const Vec3 now = world.GetObjectById(slot)->position;
+        EXPECT_LT(std::hypot(now.x - at[static_cast<size_t>(slot)].x, now.z - at[static_cast<size_t>(slot)].z), 0.01f)
+            << "slot " << slot << " moves on after the replay's end";
+    }
+    ASSERT_TRUE(Box().Visible()) << "no word at the replay's end";
+    EXPECT_EQ(Box().Text(), GetMessageText(MSG_GAMEPLAY_OUT_PLAY));
+    ClickControl(Box().OkButton());
+    ASSERT_TRUE(RunUntil([&] { return (login = CurrentAs<CLoginScreen>()) && login->Shown(); }, 3000))
+        << "the replay's end does not lead back to the login screen";
+    EXPECT_FALSE(g_pGameCommandManager->IsPlayback()) << "the recording was not freed";
+}
