@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "commands/GameCommandManager.h"
@@ -29,6 +30,7 @@
 #include "tools/SampleGameFolder.h"
 #include "tools/SampleReplay.h"
 #include "ui/UiButton.h"
+#include "ui/UiCheckButton.h"
 #include "ui/UiListBox.h"
 #include "ui/UiMessageBox.h"
 #include "world/WorldObject.h"
@@ -73,6 +75,11 @@ protected:
     void PlayAndLeaveWithF9() {
         CWaitRoomScreen* room = PracticeRoom();
         ASSERT_NE(room, nullptr) << ErrorReport().Text();
+        // The match is kept as a replay, as the player asked in the room.
+        CUiCheckButton* keep = room->Window()->ReplayCheck();
+        ASSERT_NE(keep, nullptr);
+        if (!keep->Checked()) ClickControl(keep);
+        ASSERT_TRUE(keep->Checked());
         room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
         CHeroSelectScreen* hero = UntilHeroPicking();
         ASSERT_NE(hero, nullptr) << ErrorReport().Text();
@@ -95,6 +102,64 @@ protected:
         ASSERT_TRUE(Box().Visible()) << "F9 asks before it leaves";
         ClickControl(Box().OkButton());
         ASSERT_NE(PracticeRoom(), nullptr) << "F9's OK leads back to the practice room: " << ErrorReport().Text();
+    }
+
+    // Starts the replay of that name from the login screen's list; the play
+    // screen once it plays, or null (with a test failure).
+    CPlayScreen* StartReplay(CLoginScreen& login, const std::string& name) {
+        if (login.Phase() != CLoginScreen::PHASE_REPLAYS) {
+            ClickControl(login.Window()->FindChild(NameHash("ID_BUTTON_REPLAY")));
+            EXPECT_TRUE(RunUntil([&] { return login.Phase() == CLoginScreen::PHASE_REPLAYS; }, 60));
+        }
+        CUiListBox& list = *login.ReplayWindow()->List();
+        int32_t row = -1;
+        for (uint32_t i = 0; i < list.ItemCount(); ++i)
+            if (list.ItemAt(i).text == name) row = static_cast<int32_t>(i);
+        EXPECT_GE(row, 0) << name << " is not in the list";
+        if (row < 0) return nullptr;
+        list.SetSelected(row);
+        ClickControl(login.ReplayWindow()->FindChild(NameHash("ID_BUTTON_START")));
+        CPlayScreen* play = nullptr;
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                return (play = CurrentAs<CPlayScreen>()) && play->Phase() == CPlayScreen::PHASE_PLAY &&
+                       play->Fade().Done();
+            },
+            20000))
+            << ErrorReport().Text();
+        EXPECT_FALSE(Box().Visible()) << Box().Text();
+        return play;
+    }
+    // The replay's buttons (pause, play on, faster) and keys (F11's figures,
+    // F10's control window, F9's question, whose Cancel stays) all answer.
+    void TryTheControls(CPlayScreen& play) {
+        CReplayControlWindow* control = play.ReplayControl();
+        ASSERT_NE(control, nullptr);
+        const float speed = play.ReplaySpeed();
+        ClickControl(control->FindChild(NameHash("ID_BUTTON_TYPE_1")));
+        EXPECT_TRUE(play.Paused()) << "the pause button took no click";
+        ClickControl(control->FindChild(NameHash("ID_BUTTON_TYPE_1")));
+        EXPECT_FALSE(play.Paused());
+        ClickControl(control->FindChild(NameHash("ID_BUTTON_TYPE_2")));
+        EXPECT_FLOAT_EQ(play.ReplaySpeed(), speed + 0.5f) << "the faster button took no click";
+        const bool statistics = play.ShowStatistics();
+        TapAndDeliver(DIK_F11);
+        EXPECT_NE(play.ShowStatistics(), statistics) << "F11 did nothing";
+        TapAndDeliver(DIK_F10);
+        EXPECT_TRUE(control->HasFlags(UI_HIDDEN)) << "F10 did not put the control window away";
+        TapAndDeliver(DIK_F10);
+        EXPECT_FALSE(control->HasFlags(UI_HIDDEN));
+        TapAndDeliver(DIK_F9);
+        ASSERT_TRUE(Box().Visible()) << "F9 did not ask";
+        ClickControl(Box().CancelButton());
+        EXPECT_FALSE(Box().Visible());
+        EXPECT_EQ(CurrentAs<CPlayScreen>(), &play);
+    }
+    // The login screen once it takes input, or null.
+    CLoginScreen* BackAtLogin() {
+        CLoginScreen* login = nullptr;
+        RunUntil([&] { return (login = CurrentAs<CLoginScreen>()) && login->Shown(); }, 3000);
+        return login && login->Shown() ? login : nullptr;
     }
 
     static inline std::vector<uint8_t> s_replay;
@@ -121,46 +186,28 @@ TEST_F(ReplayAfterPractice, TheReplayTakesItsClicksAndKeysAndHoldsAtItsEnd) {
     room->Window()->PressCommand(CWaitRoomWindow::CMD_QUIT);
     ASSERT_TRUE(RunUntil([&] { return Box().Visible(); }, 600)) << "no box for the lost connection";
     ClickControl(Box().OkButton());
-    CLoginScreen* login = nullptr;
-    ASSERT_TRUE(RunUntil([&] { return (login = CurrentAs<CLoginScreen>()) && login->Shown(); }, 3000));
+    CLoginScreen* login = BackAtLogin();
 
-    // The replay, copied into the replay folder, chosen in the list.
-    ASSERT_TRUE(WriteWholeFile(app->ReplayFolder() + "\\" + kSampleReplayCopy, s_replay.data(), s_replay.size()));
-    ClickControl(login->Window()->FindChild(NameHash("ID_BUTTON_REPLAY")));
-    ASSERT_TRUE(RunUntil([&] { return login->Phase() == CLoginScreen::PHASE_REPLAYS; }, 60));
-    CReplayListWindow& list = *login->ReplayWindow();
-    ASSERT_EQ(list.List()->ItemCount(), 1u);
-    list.List()->SetSelected(0);
-    ClickControl(list.FindChild(NameHash("ID_BUTTON_START")));
-    CPlayScreen* play = nullptr;
-    ASSERT_TRUE(RunUntil(
-        [&] { return (play = CurrentAs<CPlayScreen>()) && play->Phase() == CPlayScreen::PHASE_PLAY && play->Fade().Done(); },
-        20000))
-        << ErrorReport().Text();
-    CReplayControlWindow* control = play->ReplayControl();
-    ASSERT_NE(control, nullptr);
-
-    // Its buttons: pause and play on, faster.
-    ClickControl(control->FindChild(NameHash("ID_BUTTON_TYPE_1")));
-    EXPECT_TRUE(play->Paused()) << "the pause button took no click";
-    ClickControl(control->FindChild(NameHash("ID_BUTTON_TYPE_1")));
-    EXPECT_FALSE(play->Paused());
-    ClickControl(control->FindChild(NameHash("ID_BUTTON_TYPE_2")));
-    EXPECT_FLOAT_EQ(play->ReplaySpeed(), 1.5f) << "the faster button took no click";
-    // Its keys: F11's figures, F10's control window.
-    const bool statistics = play->ShowStatistics();
-    TapAndDeliver(DIK_F11);
-    EXPECT_NE(play->ShowStatistics(), statistics) << "F11 did nothing";
-    TapAndDeliver(DIK_F10);
-    EXPECT_TRUE(control->HasFlags(UI_HIDDEN)) << "F10 did not put the control window away";
-    TapAndDeliver(DIK_F10);
-    EXPECT_FALSE(control->HasFlags(UI_HIDDEN));
-    // F9 asks; Cancel stays.
+    // The replays the practice matches wrote are listed; the last one plays
+    // and takes its clicks and keys, and its question's OK leads back.
+    ASSERT_NE(login, nullptr);
+    std::string practice;
+    for (const FolderEntry& entry : ListFolder(app->ReplayFolder()))
+        if (entry.name.rfind("REPLAY_", 0) == 0 && entry.name > practice) practice = entry.name;
+    ASSERT_FALSE(practice.empty()) << "the practice matches wrote no replay";
+    CPlayScreen* play = StartReplay(*login, practice);
+    ASSERT_NE(play, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TryTheControls(*play));
     TapAndDeliver(DIK_F9);
     ASSERT_TRUE(Box().Visible()) << "F9 did not ask";
-    ClickControl(Box().CancelButton());
-    EXPECT_FALSE(Box().Visible());
-    EXPECT_EQ(CurrentAs<CPlayScreen>(), play);
+    ClickControl(Box().OkButton());
+    ASSERT_NE(login = BackAtLogin(), nullptr) << "the practice replay's OK does not lead back to the login screen";
+
+    // The sample replay, copied into the replay folder, plays the same way.
+    ASSERT_TRUE(WriteWholeFile(app->ReplayFolder() + "\\" + kSampleReplayCopy, s_replay.data(), s_replay.size()));
+    play = StartReplay(*login, kSampleReplayCopy);
+    ASSERT_NE(play, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TryTheControls(*play));
 
     // At its recorded end the match holds there and asks whether to leave.
     const float length = app->Session().replayMatchLength;
@@ -182,7 +229,6 @@ TEST_F(ReplayAfterPractice, TheReplayTakesItsClicksAndKeysAndHoldsAtItsEnd) {
     ASSERT_TRUE(Box().Visible()) << "no word at the replay's end";
     EXPECT_EQ(Box().Text(), GetMessageText(MSG_GAMEPLAY_OUT_PLAY));
     ClickControl(Box().OkButton());
-    ASSERT_TRUE(RunUntil([&] { return (login = CurrentAs<CLoginScreen>()) && login->Shown(); }, 3000))
-        << "the replay's end does not lead back to the login screen";
+    ASSERT_NE(BackAtLogin(), nullptr) << "the replay's end does not lead back to the login screen";
     EXPECT_FALSE(g_pGameCommandManager->IsPlayback()) << "the recording was not freed";
 }
