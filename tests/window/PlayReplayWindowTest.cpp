@@ -175,6 +175,10 @@ TEST_F(ReplayAfterPractice, TheReplayTakesItsClicksAndKeysAndHoldsAtItsEnd) {
         lobby = CurrentAs<CLobbyScreen>();
         return lobby && lobby->Phase() == CLobbyScreen::PHASE_LOBBY && !lobby->Busy();
     })) << ErrorReport().Text();
+    // As a new player plays: in full screen, which each match's Alt+Enter
+    // leaves and takes up again.
+    AltEnter();
+    ASSERT_FALSE(app->IsWindowed());
     lobby->Window()->PressCommand(CLobbyWindow::CMD_PRACTICE);
     for (int match = 0; match < kMatches; ++match) ASSERT_NO_FATAL_FAILURE(PlayAndLeaveWithF9()) << "match " << match;
 
