@@ -44,15 +44,22 @@ protected:
             }
         return n;
     }
+    // The match started, drawn at the UI's own size: its top bar, or null
+    // (with a test failure).
+    CTopBarPanel* StartBar(CPlayScreen** play) {
+        *play = StartMatch();
+        if (!*play) return nullptr;
+        EXPECT_EQ(app->BackBufferWidth(), 1024u);
+        EXPECT_NE((*play)->TopBar(), nullptr);
+        return (*play)->TopBar();
+    }
 };
 
 }  // namespace
 
 TEST_F(PlayTopBarWindow, TheSunOrTheMoonShowsByTheHour) {
-    CPlayScreen* play = StartMatch();
-    ASSERT_NE(play, nullptr);
-    ASSERT_EQ(app->BackBufferWidth(), 1024u);
-    CTopBarPanel* bar = play->TopBar();
+    CPlayScreen* play = nullptr;
+    CTopBarPanel* bar = StartBar(&play);
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(play->IsDay());
     const uint32_t day = kDayInk & 0xFFFFFF, night = kNightInk & 0xFFFFFF;
@@ -67,10 +74,8 @@ TEST_F(PlayTopBarWindow, TheSunOrTheMoonShowsByTheHour) {
 }
 
 TEST_F(PlayTopBarWindow, TheWarningAndTheCountDownBeforeTheGuardiansRead) {
-    CPlayScreen* play = StartMatch();
-    ASSERT_NE(play, nullptr);
-    ASSERT_EQ(app->BackBufferWidth(), 1024u);
-    CTopBarPanel* bar = play->TopBar();
+    CPlayScreen* play = nullptr;
+    CTopBarPanel* bar = StartBar(&play);
     ASSERT_NE(bar, nullptr);
     // Three minutes before the guardians the warning comes, and once it has
     // faded the count-down stands in its place.
