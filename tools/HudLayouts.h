@@ -19,7 +19,7 @@ constexpr const char* kTopBarNightPicture = "PLAY_UPPER_NIGHT.DDS";
 constexpr uint32_t kDigitWidth = 12, kDigitHeight = 20;
 constexpr uint32_t kWarningWidth = 300, kWarningHeight = 16;
 constexpr uint32_t kTimerGround = 0xFF181410u, kTimerInk = 0xFFF0D070u, kWarningInk = 0xFFFF6040u;
-constexpr uint32_t kDayInk = 0xFFFFD040u, kNightInk = 0xFF8090F0u;
+constexpr uint32_t kDayInk = 0xFFFF9830u, kNightInk = 0xFF8090F0u;
 
 LayoutFileSpec TopBarLayout();
 int AddHudLayouts(CPackageWriter& layouts);
