@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/GfxTypes.h"
+#include "tools/DdsWriter.h"
+#include "tools/GlyphPainter.h"
 #include "tools/PackageWriter.h"
 #include "tools/UiLayouts.h"
 #include "ui/UiTypes.h"
@@ -12,6 +15,36 @@ std::string Numbered(const char* format, int n) {
     char name[48];
     std::snprintf(name, sizeof name, format, n);
     return name;
+}
+
+LayoutRecordSpec Pictured(LayoutRecordSpec record, const char* picture) {
+    record.hasImage = 1;
+    record.image = picture;
+    return record;
+}
+
+std::vector<uint32_t> Plate(uint32_t width, uint32_t height, uint32_t ground, uint32_t rim) {
+    std::vector<uint32_t> argb(static_cast<size_t>(width) * height, ground);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            if (x == 0 || y == 0 || x + 1 == width || y + 1 == height) argb[static_cast<size_t>(y) * width + x] = rim;
+    return argb;
+}
+
+// A round sign on a clear square: a full disc for the day, a crescent (the
+// disc with a second one cut out of it) for the night.
+std::vector<uint32_t> Sign(uint32_t side, uint32_t colour, bool crescent) {
+    std::vector<uint32_t> argb(static_cast<size_t>(side) * side, 0);
+    const float r = side * 0.42f, c = side * 0.5f;
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) {
+            const float dx = x + 0.5f - c, dy = y + 0.5f - c;
+            bool in = dx * dx + dy * dy <= r * r;
+            const float cx = dx - r * 0.55f, cy = dy + r * 0.3f;
+            if (crescent && cx * cx + cy * cy <= r * r * 0.8f) in = false;
+            if (in) argb[static_cast<size_t>(y) * side + x] = colour;
+        }
+    return argb;
 }
 
 LayoutRecordSpec Tinted(LayoutRecordSpec record, float r, float g, float b, float a = 1.0f) {
@@ -50,21 +83,57 @@ LayoutFileSpec TopBarLayout() {
     for (int i = 1; i <= 6; ++i)
         c.push_back(
             ButtonRecord(Numbered("ID_BUTTON_UP_PLAYUI_MENU%d", i), 796.0f + 37.0f * (i - 1), 2, 35, 20, menus[i - 1]));
-    c.push_back(Tinted(StaticRecord("ID_STATIC_DAY", 440, 2, 24, 24), 1.0f, 0.85f, 0.3f));
-    c.push_back(Tinted(StaticRecord("ID_STATIC_NIGHT", 440, 2, 24, 24), 0.3f, 0.35f, 0.8f));
+    // One place for the sun and the moon: the panel shows the one of the hour.
+    c.push_back(Pictured(StaticRecord("ID_STATIC_DAY", 440, 2, 24, 24), kTopBarDayPicture));
+    c.push_back(Pictured(StaticRecord("ID_STATIC_NIGHT", 440, 2, 24, 24), kTopBarNightPicture));
     for (int i = 1; i <= 5; ++i)
         c.push_back(Tinted(StaticRecord(Numbered("ID_STATIC_BURBLE%d", i), 468.0f + 10.0f * (i - 1), 10, 8, 8), 1.0f,
                            1.0f, 0.6f));
-    for (int i = 1; i <= 3; ++i) c.push_back(StaticRecord(Numbered("ID_STATIC_WARNING%d", i), 362, 46, 300, 16));
-    // Five digits of a ten-cell strip, behind their decoration.
-    c.push_back(StaticRecord("ID_STATIC_TIMER_DECO", 540, 2, 70, 24));
+    // The warnings are pictures of their words.
+    for (int i = 1; i <= 3; ++i)
+        c.push_back(Pictured(StaticRecord(Numbered("ID_STATIC_WARNING%d", i), 362, 46, kWarningWidth, kWarningHeight),
+                             kTopBarWarningPictures[i - 1]));
+    // Five digits of a ten-cell strip, on their dark plate.
+    c.push_back(Pictured(StaticRecord("ID_STATIC_TIMER_DECO", 540, 2, 70, 24), kTopBarTimerPicture));
     for (int i = 1; i <= 5; ++i) {
-        LayoutRecordSpec digit = StaticRecord(Numbered("ID_STATIC_TIME_%d", i), 544.0f + 12.0f * (i - 1), 4, 12, 20);
+        LayoutRecordSpec digit = Pictured(
+            StaticRecord(Numbered("ID_STATIC_TIME_%d", i), 545.0f + 12.0f * (i - 1), 4, kDigitWidth, kDigitHeight),
+            kTopBarDigitsPicture);
         digit.uv[2] = digit.uv[6] = 0.1f;
         c.push_back(digit);
     }
     c.push_back(LightLabel(StaticRecord("ID_STATIC_CLOCK", 520, 24, 90, 15), false));
     return spec;
+}
+
+int AddHudTextures(CPackageWriter& textures) {
+    using platform::FMT_A8R8G8B8;
+    // Ten cells of light digits on the count-down's dark ground.
+    std::vector<uint32_t> digits(static_cast<size_t>(kDigitWidth) * 10 * kDigitHeight, kTimerGround);
+    for (int d = 0; d < 10; ++d) {
+        const char digit[2] = {static_cast<char>('0' + d), 0};
+        PaintText(digits, kDigitWidth * 10, kDigitHeight, d * kDigitWidth + 1, 3, digit, kTimerInk, 2);
+    }
+    if (!textures.Add(kTopBarDigitsPicture, CDdsWriter::FromArgb(FMT_A8R8G8B8, kDigitWidth * 10, kDigitHeight, digits)))
+        return 0;
+    if (!textures.Add(kTopBarTimerPicture,
+                      CDdsWriter::FromArgb(FMT_A8R8G8B8, 70, 24, Plate(70, 24, kTimerGround, kTimerInk))))
+        return 0;
+    const char* const words[3] = {"THE GUARDIANS COME IN 3 MINUTES", "THE GUARDIANS COME SOON",
+                                  "THE GUARDIANS HAVE COME"};
+    for (int i = 0; i < 3; ++i) {
+        std::vector<uint32_t> warning = Plate(kWarningWidth, kWarningHeight, kTimerGround, kWarningInk);
+        PaintText(warning, kWarningWidth, kWarningHeight, (static_cast<int>(kWarningWidth) - PaintedWidth(words[i])) / 2,
+                  (static_cast<int>(kWarningHeight) - 7) / 2, words[i], kWarningInk);
+        if (!textures.Add(kTopBarWarningPictures[i],
+                          CDdsWriter::FromArgb(FMT_A8R8G8B8, kWarningWidth, kWarningHeight, warning)))
+            return 0;
+    }
+    return textures.Add(kTopBarDayPicture, CDdsWriter::FromArgb(FMT_A8R8G8B8, 24, 24, Sign(24, kDayInk, false))) &&
+                   textures.Add(kTopBarNightPicture,
+                                CDdsWriter::FromArgb(FMT_A8R8G8B8, 24, 24, Sign(24, kNightInk, true)))
+               ? 1
+               : 0;
 }
 
 int AddHudLayouts(CPackageWriter& layouts) {

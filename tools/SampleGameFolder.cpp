@@ -173,6 +173,7 @@ int MakeSampleGameFolder(const std::string& folder, const std::string& gameInfoT
         return 0;
     if (!AddResultMedia(textures)) return 0;
     if (!AddStatusPanelTextures(textures)) return 0;
+    if (!AddHudTextures(textures)) return 0;
     if (!AddCheckedPictures(textures)) return 0;
     if (!textures.WritePackage(folder + "\\DATA")) return 0;
     CPackageWriter shaders("SHADER.DRP");

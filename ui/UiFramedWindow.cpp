@@ -1,5 +1,6 @@
 #include "ui/UiFramedWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/ErrorReport.h"
@@ -78,13 +79,23 @@ void CUiFramedWindow::LayOutTooltip(CZEMDXInput& input) {
     const UiPoint c = CornerSize();
     m_text->SetPosition(c.x, c.y);
     m_text->SetSize(width, text.y);
+    // Below the pointer (or the element); where that runs off the screen's
+    // foot, above it; and never past an edge, so the whole text reads.
+    float x = m_shownPosition.x, below = m_shownPosition.y + m_anchorSize.y, above = m_shownPosition.y;
     if (g_pUiManager->TooltipShowFlag()) {
         platform::CursorPoint cursor{};
         input.GetCursor(&cursor);
-        SetPosition(static_cast<float>(cursor.x), static_cast<float>(cursor.y) + 20);
-    } else {
-        SetPosition(m_shownPosition.x, m_shownPosition.y + m_anchorSize.y);
+        x = static_cast<float>(cursor.x);
+        below = static_cast<float>(cursor.y) + 20;
+        above = static_cast<float>(cursor.y);
     }
+    const UiPoint size = Size();
+    const float screenWidth = static_cast<float>(CUiManager::kScreenWidth);
+    const float screenHeight = static_cast<float>(CUiManager::kScreenHeight);
+    float y = below + size.y > screenHeight ? above - size.y : below;
+    x = std::max(0.0f, std::min(x, screenWidth - size.x));
+    y = std::max(0.0f, std::min(y, screenHeight - size.y));
+    SetPosition(std::trunc(x), std::trunc(y));
 }
 
 CUiObject* CUiFramedWindow::ProcessInput(float dt, CZEMDXInput& input) {

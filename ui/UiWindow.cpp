@@ -282,7 +282,11 @@ CUiObject* CUiWindow::ProcessInput(float dt, CZEMDXInput& input) {
         if (!HasFlags(UI_HIT_DRAG_AREA)) return nullptr;
     }
     const uint32_t code = ReadInputEvent(input);
-    if (input.MouseReleased(kLeft)) SetCapture(nullptr);
+    // A capture lasts while the press that made it is held (a new press
+    // captures anew). A window hidden under the held button (a box answered
+    // or closed meanwhile) never sees the release: what it captured then must
+    // not keep the next click from its other controls when it shows again.
+    if (!input.MouseDown(kLeft) || input.MousePressed(kLeft)) SetCapture(nullptr);
     const bool blocked = HasFlags(UI_BLOCKED);
 
     bool taken = false;

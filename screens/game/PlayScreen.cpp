@@ -312,8 +312,15 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     CWorldObjectManager* world = &Match().World();
     IScreenHost* host = ScreenHost();
     const bool replay = world->gameMode == 3;
+    // At its recorded end a playback holds the match where the recording
+    // left it (the clock at the match's length, the units where they stood)
+    // and asks once, as the window's close does, whether to leave.
+    // Held from then on, also while the leaving fades and the job frees the recording.
+    if (replay && !m_playbackHeld && PlaybackOver()) m_playbackHeld = true;
+    const bool playbackOver = m_playbackHeld;
+    if (playbackOver) HoldAtPlaybackEnd();
     // The match clock stops with the pause; a replay's carries its speed.
-    const float matchDt = m_paused ? 0.0f : (replay ? gameDt : realDt);
+    const float matchDt = m_paused || playbackOver ? 0.0f : (replay ? gameDt : realDt);
 
     // A cancelled match is left at once, but the covered screen stands with
     // the reason for a while before it fades to the room.
@@ -379,6 +386,26 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             OpenErrorPopup();
         }
     }
+}
+
+bool CPlayScreen::PlaybackOver() const {
+    if (!m_context.match || !Match().Bound() || World().gameMode != 3 || !JobDone()) return false;
+    const CGameCommandManager& commands = Commands();
+    if (!commands.IsPlayback() || static_cast<size_t>(std::max(commands.PlaybackIndex(), 0)) < commands.Recorded().size())
+        return false;
+    return World().gameClock >= BoundSession().replayMatchLength;
+}
+
+void CPlayScreen::HoldAtPlaybackEnd() {
+    CWorldObjectManager& world = World();
+    const float length = BoundSession().replayMatchLength;
+    if (world.gameClock > length) world.gameClock = length;
+    // A recorded match that ended in a victory leaves by itself.
+    if (m_playbackEndAsked || GameOver() || Phase() != PHASE_PLAY) return;
+    m_playbackEndAsked = true;
+    IMessageBoxHost* box = MessageBox();
+    if (!box || box->Visible()) return;
+    ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_OUT_PLAY), 2, 1);
 }
 
 void CPlayScreen::ChooseLink() {

@@ -192,6 +192,9 @@ public:
     uint8_t SlotState(int slot) const { return m_slotStates[static_cast<size_t>(slot)]; }
     int JobDone() const { return m_jobDone.load(std::memory_order_acquire); }
     bool Paused() const { return m_paused; }
+    // A playback whose every record has run and whose clock has reached the
+    // recorded match's length: the recorded match is over.
+    bool PlaybackOver() const;
     float IdleTimer() const { return m_idleTimer; }
     void ResetIdleTimer() { m_idleTimer = 0; }
     int LordWarningState() const { return m_lordWarningState; }
@@ -310,6 +313,8 @@ private:
     int SendOrFail(uint16_t id, const void* data, int length);
     // The link of the match's turn: the network, the playback or none.
     void ChooseLink();
+    // Keeps the ended playback at its last moment and asks once whether to leave.
+    void HoldAtPlaybackEnd();
     void CleanSelection();
     int32_t LocalSlot() const;
 
@@ -342,6 +347,8 @@ private:
     bool m_errorAcknowledged = false;
     bool m_waiting = false;
     bool m_paused = false;
+    bool m_playbackHeld = false;
+    bool m_playbackEndAsked = false;
     bool m_scriptedMove = false;
     bool m_inputLocked = false;
     bool m_followSelected = false;

@@ -198,6 +198,17 @@ void CTopBarPanel::ShowGuardianFace(Guardian& g, CWorldObject* lord) {
 }
 
 void CTopBarPanel::UpdateDayNight(float dt) {
+    // The sun and the moon share one place: the one of the hour shows,
+    // unless the whole strip has slid away.
+    if (!(m_hiding && !m_sliding && m_moved >= kSlideDistance)) {
+        if (night) {
+            day->AddFlags(UI_HIDDEN);
+            nightLabel->ClearFlags(UI_HIDDEN);
+        } else {
+            nightLabel->AddFlags(UI_HIDDEN);
+            day->ClearFlags(UI_HIDDEN);
+        }
+    }
     if (night) {
         for (CUiStatic* b : bubbles) b->SetAlpha(std::max(0.0f, b->Colour().a - dt * kNightFade), false);
         return;

@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Draw2D.h"
 #include "net/ClientSession.h"
+#include "ui/UiManager.h"
 #include "ui/UiStatic.h"
 #include "world/BoundServices.h"
 #include "world/CombatObject.h"
@@ -49,7 +50,10 @@ void CUnitTooltipWindow::PlaceFrame() {
     if (!m_text) return;
     const UiPoint c = CornerSize();
     m_text->SetPosition(std::trunc(c.x), std::trunc(c.y));
-    SetPosition(m_labelX, m_labelY);
+    // A unit at the view's edge keeps its whole label on the screen.
+    const float right = static_cast<float>(CUiManager::kScreenWidth) - Size().x;
+    const float bottom = static_cast<float>(CUiManager::kScreenHeight) - Size().y;
+    SetPosition(std::max(0.0f, std::min(m_labelX, right)), std::max(0.0f, std::min(m_labelY, bottom)));
 }
 
 bool CUnitTooltipWindow::UpdateLabel() {

@@ -173,6 +173,35 @@ TEST(UiMessageBox, ModesButtonsAndEnter) {
     }
 }
 
+// A box hidden under a held button (a screen answers it, a match leaves)
+// never sees that button's release: the next question it asks still takes
+// a click on either of its buttons.
+TEST(UiMessageBox, ABoxHiddenUnderAHeldButtonTakesBothButtonsWhenItAsksAgain) {
+    MessageBench b;
+    ASSERT_EQ(b.loaded, 1) << ErrorReport().Text();
+    auto press = [&](CUiObject* button, bool down) {
+        const UiPoint at = button->GetAbsolutePos();
+        b.in.Cursor(static_cast<int>(at.x) + 5, static_cast<int>(at.y) + 5);
+        b.box->AddFlags(UI_POINTER_OVER);
+        b.in.Button(0, down);
+        b.Frame();
+    };
+    for (const bool cancelHeld : {true, false}) {
+        SCOPED_TRACE(cancelHeld ? "Cancel held" : "OK held");
+        ShowMessageBox(*b.box, "Leave the game?", CUiMessageBox::MODE_OK_CANCEL, 1);
+        press(cancelHeld ? b.box->CancelButton() : b.box->OkButton(), true);
+        press(cancelHeld ? b.box->CancelButton() : b.box->OkButton(), true);
+        b.box->HideBox();
+        b.in.Button(0, false);
+        b.in.Frame();  // released while the box is away
+        ShowMessageBox(*b.box, "Leave the game?", CUiMessageBox::MODE_OK_CANCEL, 1);
+        CUiObject* other = cancelHeld ? b.box->OkButton() : b.box->CancelButton();
+        press(other, true);
+        press(other, false);
+        EXPECT_EQ(PollMessageBoxResult(*b.box), cancelHeld ? 1 : 0) << "the other button took no click";
+    }
+}
+
 TEST(UiMessageBox, ShortTextGetsTwoAndAHalfButtonsWithButtonsAtTheEdges) {
     MessageBench b;
     ASSERT_EQ(b.loaded, 1) << ErrorReport().Text();

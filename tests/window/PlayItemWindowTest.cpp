@@ -156,5 +156,61 @@ TEST_P(PlayItemWindow, APotionsTipGoesWhenThePotionUnderThePointerIsDrunk) {
     EXPECT_FALSE(tip->Drawn()) << "the tip still reads: " << tip->TextStatic()->GetText();
 }
 
+// The tip of an item at the screen's right edge (the shop's last column)
+// or at its foot (the panel's storage) shows whole on the screen, wherever
+// on the item the pointer rests.
+TEST_P(PlayItemWindow, AnItemsTipStaysWholeOnTheScreenAtItsEdges) {
+    CPlayScreen* play = nullptr;
+    CUnit* hero = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheHeroSelected(&play, &hero));
+    CPlayMainPanel& panel = *play->MainPanel();
+    for (size_t i = 0; i < panel.storage.size(); ++i) {
+        CInventoryItem* potion =
+            g_pWorldObjectManager->CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
+        ASSERT_NE(potion, nullptr);
+        play->SetArmyItem(localSlot, 1, static_cast<int32_t>(i), potion);
+    }
+    panel.RefreshStorage();
+    Tap(DIK_V);
+    CItemShopWindow* shop = play->ShopWindow();
+    ASSERT_TRUE(shop && !shop->HasFlags(UI_HIDDEN));
+    auto* tip = dynamic_cast<CUiFramedWindow*>(app->Ui().Tooltip());
+    ASSERT_NE(tip, nullptr);
+    // The right-most, and then the lowest, of a row of places with a tip.
+    auto rightMost = [](auto& places) {
+        CUiObject* found = nullptr;
+        for (CUiObject* p : places)
+            if (p && !p->Text().empty() && (!found || p->GetAbsolutePos().x > found->GetAbsolutePos().x)) found = p;
+        return found;
+    };
+    struct Place {
+        const char* what;
+        CUiObject* control;
+    } places[] = {{"the shop's right-most item", rightMost(shop->items)},
+                  {"the panel's right-most storage place", rightMost(panel.storage)}};
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        ASSERT_NE(place.control, nullptr);
+        const UiPoint at = place.control->GetAbsolutePos(), size = place.control->Size();
+        const int32_t corners[][2] = {{static_cast<int32_t>(at.x + size.x) - 2, static_cast<int32_t>(at.y + size.y) - 2},
+                                      {static_cast<int32_t>(at.x) + 2, static_cast<int32_t>(at.y) + 2}};
+        for (const auto& corner : corners) {
+            input->SetCursor(0, 0);
+            Frames(2);
+            input->SetCursor(corner[0], corner[1]);
+            ASSERT_TRUE(RunUntil([&] { return tip->Drawn() && tip->ShownElement() == place.control; }, 60))
+                << "no tip at " << corner[0] << "," << corner[1];
+            Frames(1);
+            const UiPoint tipAt = tip->GetAbsolutePos(), tipSize = tip->Size();
+            EXPECT_GE(tipAt.x, 0.0f);
+            EXPECT_GE(tipAt.y, 0.0f);
+            EXPECT_LE(tipAt.x + tipSize.x, static_cast<float>(app->Ui().kScreenWidth))
+                << "the tip runs off the right edge from " << corner[0] << "," << corner[1];
+            EXPECT_LE(tipAt.y + tipSize.y, static_cast<float>(app->Ui().kScreenHeight))
+                << "the tip runs off the foot from " << corner[0] << "," << corner[1];
+        }
+    }
+}
+
 // The Light's first place and the Darkness's first place.
 INSTANTIATE_TEST_SUITE_P(BothSides, PlayItemWindow, ::testing::Values(0, 6));

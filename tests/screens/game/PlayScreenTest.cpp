@@ -978,6 +978,8 @@ TEST(PlayReplayTest, ARecordedMatchPlaysBackToTheSameEndAtSpeedOneAndInHalfTheFr
         ReplayWorldState state;
         const uint8_t block[16] = {};
         ASSERT_TRUE(m.Commands().LoadReplay(0, path.c_str(), 0, block, &state)) << ErrorReport().GetText();
+        // As the login screen keeps it for the playback.
+        m.session.replayMatchLength = state.matchLength;
         const size_t records = m.Commands().Recorded().size();
         ASSERT_GT(records, 2u);
         m.Start();
