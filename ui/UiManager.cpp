@@ -411,6 +411,8 @@ void CUiManager::DrawCandidates() {
 }
 
 void CUiBlinkImage::Pulse(float dt) {
+    // Given no time (a window that holds still), the pulse stands.
+    if (!(dt > 0.0f)) return;
     NoteDueEveryFrame();
     if (!falling) {
         colour.a += dt;
