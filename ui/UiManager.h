@@ -89,7 +89,7 @@ public:
     // candidate lists, language changes) to the input-method state, which
     // writes the text into the focused edit box's buffer, within that box's
     // byte limit. Once a frame, before the dispatch.
-    void HandleImeEvents();
+    void HandleImeEvents(const CZEMDXInput& input);
 
     // The font table: an element's font index selects an entry (not owned).
     void AddFont(IUiFont* font) { m_fonts.push_back(font); }
