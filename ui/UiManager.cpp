@@ -143,10 +143,7 @@ void CUiManager::ClearTooltipTarget(const CUiObject* element) {
     }
 }
 
-void CUiManager::HandleImeEvents(const CZEMDXInput& input) {
-    // Typed text takes its place among the keys: what came after a Tab or an
-    // Enter the screens have not acted on waits for the frame that has.
-    const uint64_t cut = input.TextCut();
+void CUiManager::HandleImeEvents(uint64_t cut) {
     // The message box takes all the input: what is typed while it is up
     // reaches no box behind it.
     if (m_messageBox && !m_messageBox->HasFlags(UI_HIDDEN)) return m_ime.DropTypedEvents(cut);
@@ -254,7 +251,9 @@ CUiObject* CUiManager::DispatchLayer(std::vector<CUiWindow*>& layer, bool lower,
 
 CUiObject* CUiManager::DispatchInput(float dt, CZEMDXInput& input) {
     // Typed text arrives through the input method, into the focused box.
-    HandleImeEvents(input);
+    // Typed text takes its place among the keys: what came after a Tab or an
+    // Enter the screens have not acted on waits for the frame that has.
+    HandleImeEvents(input.TextCut());
     ++m_dispatching;
     CUiObject* r1 = DispatchLayer(m_upper, false, false, dt, input);
     CUiObject* r2 = DispatchLayer(m_lower, true, r1 != nullptr, dt, input);
