@@ -7,6 +7,7 @@
 #include "platform/GfxDevice.h"
 #include "ui/LayoutResource.h"
 #include "ui/NextDue.h"
+#include "ui/UiMessageBox.h"
 #include "ui/UiObject.h"
 #include "ui/UiWindow.h"
 
@@ -144,9 +145,9 @@ void CUiManager::ClearTooltipTarget(const CUiObject* element) {
 }
 
 void CUiManager::HandleImeEvents(uint64_t cut) {
-    // The message box takes all the input: what is typed while it is up
-    // reaches no box behind it.
-    if (m_messageBox && !m_messageBox->HasFlags(UI_HIDDEN)) return m_ime.DropTypedEvents(cut);
+    // A message box that waits for its answer takes all the input: what is
+    // typed while it is up reaches no box behind it.
+    if (CUiMessageBox::AwaitsAnswer(m_messageBox)) return m_ime.DropTypedEvents(cut);
     m_ime.ProcessEvents(m_focus ? m_focus->TextByteLimit() : CImeInput::kMaxTextBytes, cut);
 }
 

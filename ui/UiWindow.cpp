@@ -15,6 +15,7 @@
 #include "ui/NextDue.h"
 #include "ui/UiControlFactory.h"
 #include "ui/UiManager.h"
+#include "ui/UiMessageBox.h"
 
 namespace {
 
@@ -282,10 +283,11 @@ CUiObject* CUiWindow::ProcessInput(float dt, CZEMDXInput& input) {
         }
         if (!HasFlags(UI_HIT_DRAG_AREA)) return nullptr;
     }
-    // Under a shown message box the keys are the box's: its Enter does not
-    // also reach a window below it (a login that would replace the box).
+    // Under a message box that waits for its answer the keys are the box's:
+    // its Enter does not also reach a window below it (a login that would
+    // replace the box).
     const CUiWindow* box = g_pUiManager.IsBound() ? g_pUiManager->MessageBox() : nullptr;
-    const bool keys = !box || box == this || box->HasFlags(UI_HIDDEN);
+    const bool keys = box == this || !CUiMessageBox::AwaitsAnswer(box);
     const uint32_t code = ReadInputEvent(input, keys);
     if (input.MouseReleased(kLeft)) SetCapture(nullptr);
     const bool blocked = HasFlags(UI_BLOCKED);

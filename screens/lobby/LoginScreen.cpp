@@ -167,7 +167,7 @@ int CLoginScreen::UpdateInteractive() {
     // A box over the screen (a screenshot that could not be saved) takes the
     // keys: its Return or OK is its answer, and Escape closes it instead of
     // ending the program.
-    if (IMessageBoxHost& box = host->MessageBox(); box.Visible()) {
+    if (IMessageBoxHost& box = host->MessageBox(); box.Visible() && box.Mode() != 0) {
         if (input.KeyReleased(platform::DIK_ESCAPE)) box.HideBox();
         return SCREEN_RUNNING;
     }
