@@ -5,6 +5,7 @@
 // SDL keeps the candidate list with the system's input method, which draws it
 // at the text-input rectangle; the context therefore has no list of its own.
 #include "platform/Ime.h"
+#include "platform/Input.h"
 
 #include <SDL.h>
 
@@ -75,6 +76,7 @@ struct ContextQueue {
             default:
                 return;
         }
+        event.stamp = NextInputStamp();
         std::lock_guard lock(mutex);
         if (events.size() >= kMaxQueuedEvents) events.pop_front();
         events.push_back(std::move(event));

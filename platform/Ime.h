@@ -48,6 +48,8 @@ struct ImeEvent {
     int32_t cursor = 0;
     int32_t selection = 0;
     uint32_t code = 0;
+    // Its place among the key changes (NextInputStamp); 0: none known.
+    uint64_t stamp = 0;
 };
 
 class ImeContext {

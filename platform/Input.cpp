@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/InputChangeQueue.h"
@@ -383,6 +384,10 @@ public:
         std::lock_guard lock(m_input->mutex);
         return !m_input->keyChanges.Empty() || !m_input->buttonChanges.Empty();
     }
+    uint64_t TextCut() override {
+        std::lock_guard lock(m_input->mutex);
+        return m_input->keyChanges.TextCut();
+    }
     void SetCursorSpace(int width, int height) override {
         m_spaceWidth = width;
         m_spaceHeight = height;
@@ -395,6 +400,11 @@ private:
 };
 
 }  // namespace
+
+uint64_t NextInputStamp() {
+    static std::atomic<uint64_t> s_stamp{0};
+    return s_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 std::unique_ptr<InputSystem> CreateSdlInputSystem(uint32_t windowId) {
     SDL_Window* window = SDL_GetWindowFromID(windowId);

@@ -143,6 +143,18 @@ enum DirectInputKey : uint8_t {
     DIK_APPS = 0xDD,
 };
 
+// Every key change and every typed text is stamped in the order it came,
+// from one count shared by the keyboard and the input method, so that text is
+// applied in its place among the keys.
+uint64_t NextInputStamp();
+// No cut: all the text that came may be applied.
+constexpr uint64_t kNoTextCut = UINT64_MAX;
+// The keys whose changes typed text must not overtake: screens read them
+// once a frame and act on them in the frame after the read (Tab moves the
+// focus, Enter takes the line), so text typed after one goes where the key
+// sends it only if it waits for that frame.
+inline bool IsTextBoundaryKey(uint8_t key) { return key == DIK_TAB || key == DIK_RETURN || key == DIK_NUMPADENTER; }
+
 constexpr int kKeyCount = 256;
 constexpr int kMouseButtonCount = 8;
 // One wheel notch, in the units the mouse's z axis reports.
@@ -200,6 +212,10 @@ public:
     // handed out yet (a press and its release that came together are read
     // one per frame): a loop at rest must not sleep on them.
     virtual bool ChangesWaiting() = 0;
+    // The stamp from which typed text waits (kNoTextCut: none waits): that of
+    // the first change of a text boundary key that the keyboard's last read
+    // handed out or that waits to be read. Text before it is applied now.
+    virtual uint64_t TextCut() { return kNoTextCut; }
     // The picture drawn in the window is a back buffer of width x height
     // stretched over the client area, whatever its size (full screen on a
     // larger desktop): cursor positions are then reported in the back

@@ -2,6 +2,7 @@
 // between reads, shared by the SDL system and the scripted one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -17,11 +18,27 @@ namespace platform {
 // an earlier one (a quick Tab still moves the focus before the next letter).
 // A button's change keeps the point where it was made: a program that reads
 // late, after the pointer has moved on, still finds each click where it was.
+//
+// Each change carries its stamp (NextInputStamp), and a keyboard's queue
+// tells where typed text must wait (TextCut, InputSystem::TextCut).
 class ChangeQueue {
 public:
-    void Add(uint8_t index, bool down) { m_changes.push_back({index, down, false, {}}); }
-    void AddAt(uint8_t index, bool down, const CursorPoint& at) { m_changes.push_back({index, down, true, at}); }
-    void Clear() { m_changes.clear(); }
+    void Add(uint8_t index, bool down) { m_changes.push_back({index, down, false, {}, NextInputStamp()}); }
+    void AddAt(uint8_t index, bool down, const CursorPoint& at) {
+        m_changes.push_back({index, down, true, at, NextInputStamp()});
+    }
+    void Clear() {
+        m_changes.clear();
+        m_boundaryRead = kNoTextCut;
+    }
+    // The first stamp of a text boundary key's change the last read handed
+    // out or that waits for a later read; kNoTextCut when there is none.
+    uint64_t TextCut() const {
+        uint64_t cut = m_boundaryRead;
+        for (const Change& c : m_changes)
+            if (IsTextBoundaryKey(c.index)) return std::min(cut, c.stamp);
+        return cut;
+    }
     // Whether changes wait for a later read (a read leaves only those that change a key).
     bool Empty() const { return m_changes.empty(); }
     // Applies the changes due for one read to bytes (bit 7 = down). True when
@@ -29,8 +46,10 @@ public:
     bool Apply(uint8_t* bytes, size_t count, CursorPoint* at = nullptr) {
         bool changed[kKeyCount] = {};
         bool placed = false;
+        m_boundaryRead = kNoTextCut;
         auto put = [&](const Change& c) {
             Put(bytes, count, c);
+            if (IsTextBoundaryKey(c.index)) m_boundaryRead = std::min(m_boundaryRead, c.stamp);
             if (!c.placed) return;
             placed = true;
             if (at) *at = c.at;
@@ -64,12 +83,14 @@ private:
         bool down;
         bool placed;  // made at a known point (a button's change)
         CursorPoint at;
+        uint64_t stamp;
     };
     static constexpr size_t kBound = 1024;
     static void Put(uint8_t* bytes, size_t count, const Change& c) {
         if (c.index < count) bytes[c.index] = c.down ? 0x80 : 0;
     }
     std::deque<Change> m_changes;
+    uint64_t m_boundaryRead = kNoTextCut;
 };
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/ScriptedIme.h"
 
+#include "platform/Input.h"
+
 namespace platform {
 namespace {
 
@@ -17,6 +19,7 @@ void ScriptedIme::Queue(ImeEvent::Type type, std::string text, uint32_t code) {
     event.type = type;
     event.text = std::move(text);
     event.code = code;
+    event.stamp = NextInputStamp();
     m_events.push_back(std::move(event));
 }
 

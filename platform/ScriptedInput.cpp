@@ -44,18 +44,22 @@ namespace {
 
 class ScriptedKeyboard : public KeyboardDevice {
 public:
-    explicit ScriptedKeyboard(ScriptedInput* owner, const KeyboardState* keys) : m_device(owner), m_keys(keys) {}
+    ScriptedKeyboard(ScriptedInput* owner, KeyboardState* keys, ChangeQueue* changes)
+        : m_device(owner), m_keys(keys), m_changes(changes) {}
     InputResult Acquire() override { return m_device.Acquire(); }
     void Unacquire() override { m_device.Unacquire(); }
     InputResult GetState(KeyboardState* state) override {
         InputResult result = m_device.Check();
-        if (InputSucceeded(result)) *state = *m_keys;
+        if (!InputSucceeded(result)) return result;
+        m_changes->Apply(m_keys->keys, kKeyCount);
+        *state = *m_keys;
         return result;
     }
 
 private:
     ScriptedDevice m_device;
-    const KeyboardState* m_keys;
+    KeyboardState* m_keys;
+    ChangeQueue* m_changes;
 };
 
 class ScriptedMouse : public MouseDevice {
@@ -117,7 +121,7 @@ InputResult ScriptedInput::CreateKeyboard(bool exclusive, std::unique_ptr<Keyboa
     device->reset();
     if (m_failKeyboard) return DIERR_GENERIC;
     m_keyboardExclusive = exclusive;
-    *device = std::make_unique<ScriptedKeyboard>(this, &m_keyboard);
+    *device = std::make_unique<ScriptedKeyboard>(this, &m_keyboard, &m_keyChanges);
     return DI_OK;
 }
 

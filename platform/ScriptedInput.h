@@ -14,6 +14,9 @@ public:
     ScriptedInput();
 
     void SetKey(uint8_t key, bool down);
+    // A key's press or release that came as an event: queued and handed out
+    // as the SDL system does, in its order among the typed text.
+    void QueueKey(uint8_t key, bool down) { m_keyChanges.Add(key, down); }
     void SetButton(int button, bool down);
     // A press or release that came as an event: queued, and handed out as the
     // SDL system does (a press and its release that came together, one per read).
@@ -40,7 +43,8 @@ public:
     InputResult CreateKeyboard(bool exclusive, std::unique_ptr<KeyboardDevice>* device) override;
     InputResult CreateMouse(std::unique_ptr<MouseDevice>* device) override;
     bool GetCursorPos(CursorPoint* point) override;
-    bool ChangesWaiting() override { return !m_buttonChanges.Empty(); }
+    bool ChangesWaiting() override { return !m_buttonChanges.Empty() || !m_keyChanges.Empty(); }
+    uint64_t TextCut() override { return m_keyChanges.TextCut(); }
 
 private:
     friend class ScriptedDevice;
@@ -48,6 +52,7 @@ private:
     KeyboardState m_keyboard{};
     MouseState m_mouse{};
     ChangeQueue m_buttonChanges;
+    ChangeQueue m_keyChanges;
     CursorPoint m_cursor{};
     bool m_foreground = true;
     // Bumped whenever the devices are taken away; an acquired device remembers

@@ -7,6 +7,7 @@
 #include "platform/GfxDevice.h"
 #include "ui/LayoutResource.h"
 #include "ui/NextDue.h"
+#include "ui/UiMessageBox.h"
 #include "ui/UiObject.h"
 #include "ui/UiWindow.h"
 
@@ -143,8 +144,11 @@ void CUiManager::ClearTooltipTarget(const CUiObject* element) {
     }
 }
 
-void CUiManager::HandleImeEvents() {
-    m_ime.ProcessEvents(m_focus ? m_focus->TextByteLimit() : CImeInput::kMaxTextBytes);
+void CUiManager::HandleImeEvents(uint64_t cut) {
+    // A message box that waits for its answer takes all the input: what is
+    // typed while it is up reaches no box behind it.
+    if (CUiMessageBox::AwaitsAnswer(m_messageBox)) return m_ime.DropTypedEvents(cut);
+    m_ime.ProcessEvents(m_focus ? m_focus->TextByteLimit() : CImeInput::kMaxTextBytes, cut);
 }
 
 void CUiManager::SetFocus(CUiObject* control) {
@@ -248,7 +252,9 @@ CUiObject* CUiManager::DispatchLayer(std::vector<CUiWindow*>& layer, bool lower,
 
 CUiObject* CUiManager::DispatchInput(float dt, CZEMDXInput& input) {
     // Typed text arrives through the input method, into the focused box.
-    HandleImeEvents();
+    // Typed text takes its place among the keys: what came after a Tab or an
+    // Enter the screens have not acted on waits for the frame that has.
+    HandleImeEvents(input.TextCut());
     ++m_dispatching;
     CUiObject* r1 = DispatchLayer(m_upper, false, false, dt, input);
     CUiObject* r2 = DispatchLayer(m_lower, true, r1 != nullptr, dt, input);
@@ -411,6 +417,8 @@ void CUiManager::DrawCandidates() {
 }
 
 void CUiBlinkImage::Pulse(float dt) {
+    // Given no time (a window that holds still), the pulse stands.
+    if (!(dt > 0.0f)) return;
     NoteDueEveryFrame();
     if (!falling) {
         colour.a += dt;

@@ -88,8 +88,10 @@ public:
     // Hands the input method's pending events (typed characters, compositions,
     // candidate lists, language changes) to the input-method state, which
     // writes the text into the focused edit box's buffer, within that box's
-    // byte limit. Once a frame, before the dispatch.
-    void HandleImeEvents();
+    // byte limit. Once a frame, before the dispatch; the events from the cut
+    // on (CZEMDXInput::TextCut) wait for a later frame. While the message box
+    // is shown the typed text is dropped.
+    void HandleImeEvents(uint64_t cut = platform::kNoTextCut);
 
     // The font table: an element's font index selects an entry (not owned).
     void AddFont(IUiFont* font) { m_fonts.push_back(font); }

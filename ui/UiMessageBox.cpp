@@ -89,6 +89,11 @@ void CUiMessageBox::OnLButtonClick(CUiObject* control) {
         m_clicked = RESULT_CANCEL;
 }
 
+bool CUiMessageBox::AwaitsAnswer(const CUiWindow* window) {
+    const auto* box = dynamic_cast<const CUiMessageBox*>(window);
+    return box && box->Visible() && box->Mode() != MODE_NONE;
+}
+
 void CUiMessageBox::OnEnter(CUiObject*) {
     if (m_mode == MODE_OK) m_enterMark = 1;
 }

@@ -43,6 +43,10 @@ public:
     bool Visible() const override { return !HasFlags(UI_HIDDEN); }
     int Mode() const override { return m_mode; }
     std::string Text() const override;
+    // Whether the window is a shown box that waits for an answer (it has a
+    // button): such a box takes the keys and the typed text from the
+    // windows below it.
+    static bool AwaitsAnswer(const CUiWindow* window);
     CUiButton* OkButton() const { return m_ok; }
     CUiButton* CancelButton() const { return m_cancel; }
     CUiStatic* Background() const { return m_background; }

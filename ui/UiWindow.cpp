@@ -15,6 +15,7 @@
 #include "ui/NextDue.h"
 #include "ui/UiControlFactory.h"
 #include "ui/UiManager.h"
+#include "ui/UiMessageBox.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ void CUiWindow::RouteEvent(uint32_t code, CUiObject* control) {
     }
 }
 
-uint32_t CUiWindow::ReadInputEvent(CZEMDXInput& input) {
+uint32_t CUiWindow::ReadInputEvent(CZEMDXInput& input, bool keys) {
     uint32_t a = 0, b = 0, c = 0;
     platform::CursorPoint cursor{};
     input.GetCursor(&cursor);
@@ -212,6 +213,7 @@ uint32_t CUiWindow::ReadInputEvent(CZEMDXInput& input) {
         (std::abs(cursor.x - m_pressPosition.x) > 5 || std::abs(cursor.y - m_pressPosition.y) > 5))
         a = UI_EVENT_DRAG;
 
+    if (!keys) return a | b | c;
     const bool alt = input.KeyDown(platform::DIK_RMENU) || input.KeyDown(platform::DIK_LMENU);
     if ((!alt && input.KeyPressed(platform::DIK_RETURN)) || input.KeyPressed(platform::DIK_NUMPADENTER))
         c = UI_EVENT_ENTER;
@@ -281,7 +283,12 @@ CUiObject* CUiWindow::ProcessInput(float dt, CZEMDXInput& input) {
         }
         if (!HasFlags(UI_HIT_DRAG_AREA)) return nullptr;
     }
-    const uint32_t code = ReadInputEvent(input);
+    // Under a message box that waits for its answer the keys are the box's:
+    // its Enter does not also reach a window below it (a login that would
+    // replace the box).
+    const CUiWindow* box = g_pUiManager.IsBound() ? g_pUiManager->MessageBox() : nullptr;
+    const bool keys = box == this || !CUiMessageBox::AwaitsAnswer(box);
+    const uint32_t code = ReadInputEvent(input, keys);
     // A capture lasts while the press that made it is held (a new press
     // captures anew). A window hidden under the held button (a box answered
     // or closed meanwhile) never sees the release: what it captured then must

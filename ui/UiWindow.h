@@ -86,7 +86,8 @@ public:
     void SetCapture(CUiObject* control);
     void SetChildrenAlpha(float alpha);
     void RouteEvent(uint32_t code, CUiObject* control);
-    uint32_t ReadInputEvent(CZEMDXInput& input);
+    // keys: Enter and Tab count (not for a window under a shown message box).
+    uint32_t ReadInputEvent(CZEMDXInput& input, bool keys = true);
     // 1 while the window is being dragged.
     int DragWindow(CZEMDXInput& input);
 

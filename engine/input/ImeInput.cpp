@@ -116,13 +116,34 @@ int CImeInput::CodePageFromCharset(int charset) {
 
 void CImeInput::Create(platform::ImeContext* context) {
     m_context = context;
+    m_hasWaiting = false;
     OnInputLanguageChange(context ? context->GetLanguage() : platform::kLanguageEnglishUs);
 }
 
-void CImeInput::ProcessEvents(int limit) {
-    if (!m_context) return;
+void CImeInput::ProcessEvents(int limit, uint64_t cut) {
     platform::ImeEvent event;
-    while (m_context->PollEvent(&event)) HandleEvent(event, limit);
+    while (NextEvent(&event, cut)) HandleEvent(event, limit);
+}
+
+void CImeInput::DropTypedEvents(uint64_t cut) {
+    platform::ImeEvent event;
+    while (NextEvent(&event, cut)) {
+        const bool typed = event.type == platform::ImeEvent::Composition ||
+                           event.type == platform::ImeEvent::Result || event.type == platform::ImeEvent::Char;
+        if (!typed) HandleEvent(event, kMaxTextBytes);
+    }
+}
+
+bool CImeInput::NextEvent(platform::ImeEvent* event, uint64_t cut) {
+    if (!m_hasWaiting) {
+        if (!m_context || !m_context->PollEvent(&m_waiting)) return false;
+        m_hasWaiting = true;
+    }
+    // The events keep their order: one that must wait holds back the rest.
+    if (m_waiting.stamp != 0 && m_waiting.stamp >= cut) return false;
+    *event = std::move(m_waiting);
+    m_hasWaiting = false;
+    return true;
 }
 
 void CImeInput::HandleEvent(const platform::ImeEvent& event, int limit) {

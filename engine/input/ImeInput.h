@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/Ime.h"
+#include "platform/Input.h"
 
 class CImeInput {
 public:
@@ -36,9 +37,16 @@ public:
 
     // Takes the window's input context (not owned) and reads its language.
     void Create(platform::ImeContext* context);
-    // Handles every pending event of the context; limit is the focused edit
-    // box's byte limit.
-    void ProcessEvents(int limit);
+    // Handles the pending events of the context in order; limit is the
+    // focused edit box's byte limit. An event stamped at or after cut (one
+    // typed after a Tab or Enter the frame has not acted on yet) and those
+    // after it wait for a later call.
+    void ProcessEvents(int limit, uint64_t cut = platform::kNoTextCut);
+    // As ProcessEvents, but the text typed (compositions, results and
+    // characters) is dropped: nothing may take it (a message box is up).
+    void DropTypedEvents(uint64_t cut = platform::kNoTextCut);
+    // The next event due before cut, in order; false when none is.
+    bool NextEvent(platform::ImeEvent* event, uint64_t cut);
     void HandleEvent(const platform::ImeEvent& event, int limit);
 
     void OnInputLanguageChange(uint16_t language);
@@ -100,6 +108,9 @@ private:
     int EffectiveLimit(int limit) const;
 
     platform::ImeContext* m_context = nullptr;
+    // An event taken from the context that waits for a later call.
+    platform::ImeEvent m_waiting;
+    bool m_hasWaiting = false;
     std::string m_text;
     std::string m_composition;
     platform::ImeCandidateList m_candidates;

@@ -65,6 +65,9 @@ public:
     // Presses or releases came that a later frame's update reads (see
     // platform::InputSystem::ChangesWaiting); none before the devices exist.
     bool ChangesWaiting() const { return m_system && m_system->ChangesWaiting(); }
+    // The stamp from which typed text waits for a later frame (see
+    // platform::InputSystem::TextCut); none before the devices exist.
+    uint64_t TextCut() const { return m_system ? m_system->TextCut() : platform::kNoTextCut; }
     int GetTrackCursor() const { return m_trackCursor; }
     void SetTrackCursor(int track) { m_trackCursor = track; }
 

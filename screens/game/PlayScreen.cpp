@@ -309,6 +309,10 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
         if (IScreenHost* host = ScreenHost()) host->Input().UpdateInput(gameDt, host->HasWindowFocus() ? 1 : 0);
         return;
     }
+    // Under the error box the match is over: its connection is closed and
+    // nothing of it runs on, so nothing can fail again behind the box, and
+    // the picture holds still while the box waits for its answer.
+    if (ErrorBoxPhase()) return RunErrorBoxFrame(realDt, gameDt);
     CWorldObjectManager* world = &Match().World();
     IScreenHost* host = ScreenHost();
     const bool replay = world->gameMode == 3;
@@ -337,19 +341,16 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_AUTO_GAME_CANCEL), 0, 1);
         }
     }
-    // Under the error box the match is over: its connection is closed and
-    // nothing of it runs on, so nothing can fail again behind the box.
-    const bool errorBox = ErrorBoxPhase();
-    if (!errorBox && !HandleServerMessages()) {
+    if (!HandleServerMessages()) {
         OpenErrorPopup();
         return;
     }
     if (host) {
         const int phase = Phase();
-        // Devices are read while the match runs or waits, and for the error box.
-        const bool active = phase == PHASE_PLAY || phase == PHASE_WAITING || phase == kPhaseErrorPopup;
+        // Devices are read while the match runs or waits.
+        const bool active = phase == PHASE_PLAY || phase == PHASE_WAITING;
         host->Input().UpdateInput(gameDt, host->HasWindowFocus() && active ? 1 : 0);
-        if (!errorBox && !host->TickShutdownCountdown(nullptr, realDt)) {
+        if (!host->TickShutdownCountdown(nullptr, realDt)) {
             ErrorReport().SetError(kErrorTimeout, "%s", GetMessageText(MSG_ERROR_NETWORK_DISCONNECT));
             OpenErrorPopup();
             return;
@@ -407,6 +408,20 @@ void CPlayScreen::HoldAtPlaybackEnd() {
     if (!box || box->Visible()) return;
     ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_OUT_PLAY), 2, 1);
 }
+
+void CPlayScreen::RunErrorBoxFrame(float realDt, float gameDt) {
+    // Only the box takes input: the camera, the orders and the hotkeys rest
+    // with the match, and its windows are given no time (their pulses hold),
+    // so nothing moves behind the box but the box itself.
+    IScreenHost* host = ScreenHost();
+    if (host) {
+        host->Input().UpdateInput(gameDt, host->HasWindowFocus() && Phase() == kPhaseErrorPopup ? 1 : 0);
+        m_uiHit = host->Ui().DispatchInput(0.0f, host->Input());
+    }
+    m_fade.Advance(realDt);
+}
+
+float CPlayScreen::HudDt() const { return ErrorBoxPhase() ? 0.0f : Dt(); }
 
 void CPlayScreen::ChooseLink() {
     // The turn's frames: through the game server in a room's match, from the

@@ -290,12 +290,16 @@ public:
 private:
     int Load();
     void RunFrame(float realDt, float gameDt);
+    // A frame under the error box: the box's input and the fade, nothing of the match.
+    void RunErrorBoxFrame(float realDt, float gameDt);
     void Leave();
     void OpenErrorPopup();
     // The player learns that the replay asked for could not be kept.
     void TellReplayFailure();
     // The error box is up, or answered and fading to the login screen.
     bool ErrorBoxPhase() const;
+    // What a frame behind the error box shows, for keeping the last one.
+    uint64_t ErrorBoxFrameDigest() const;
     void PlayRaceMusic();
     // Each hero onto the first free spot around where the map put it.
     void SpreadHeroes();
@@ -411,6 +415,9 @@ public:
     int32_t HoveredObject() const { return m_hoveredObject; }
     void SetHoveredObject(int32_t id) { m_hoveredObject = id; }
     bool Dimmed() const { return m_dimmed; }
+    // The time the HUD's own animations take this frame: none behind the
+    // error box, where the match stands still.
+    float HudDt() const;
     float ReplaySpeed() const { return m_replaySpeed; }
     CZEMShadow* Shadow() const;
     CDayNightAmbient& DayNight() { return m_dayNight; }

@@ -325,7 +325,7 @@ void CStatusPanel::Render() {
         row.face->SetColor(FaceBlinks(hero->hitPoints, hero->GetStat(5), m_runningTime) ? kWarningColour : kWhite);
     }
     CUiWindow::Render();
-    m_pulse = std::fmod(m_pulse + kPulseRate * (m_owner ? m_owner->Dt() : 0.0f), 6.2831853f);
+    m_pulse = std::fmod(m_pulse + kPulseRate * (m_owner ? m_owner->HudDt() : 0.0f), 6.2831853f);
     for (const AllyRow& row : allies)
         if (row.hero != -1 && !row.face->HasFlags(UI_HIDDEN)) DrawRowMarks(row, Pulse(m_pulse));
 }

@@ -6,6 +6,7 @@
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
+#include "engine/core/MessageBoxHost.h"
 #include "engine/core/MessageTable.h"
 #include "engine/input/ZEMDXInput.h"
 #include "engine/render/RenderStateCache.h"
@@ -163,6 +164,13 @@ int CLoginScreen::UpdateInteractive() {
     }
     lobby::SelectCursor(lobby::kNormalCursor);
     m_waitCursor = false;
+    // A box over the screen (a screenshot that could not be saved) takes the
+    // keys: its Return or OK is its answer, and Escape closes it instead of
+    // ending the program.
+    if (IMessageBoxHost& box = host->MessageBox(); box.Visible() && box.Mode() != 0) {
+        if (input.KeyReleased(platform::DIK_ESCAPE)) box.HideBox();
+        return SCREEN_RUNNING;
+    }
     if (input.KeyReleased(platform::DIK_TAB) && m_window->EditHasFocus())
         ui.SetFocus(ui.Focus() == m_window->IdEdit() ? static_cast<CUiObject*>(m_window->PasswordEdit())
                                                       : m_window->IdEdit());

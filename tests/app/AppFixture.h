@@ -202,6 +202,12 @@ protected:
             if (configureSystem) configureSystem(*made);
             return made;
         });
+        // Typed text comes through a scripted input method (the real window's too).
+        app->SetImeMaker([this](platform::CWindow*) {
+            auto made = std::make_unique<platform::ScriptedIme>();
+            ime = made.get();
+            return made;
+        });
         if (realWindow) UseRealWindow();
         app->SetInputMaker([this](platform::CWindow*) {
             auto made = std::make_unique<platform::ScriptedInput>();
@@ -212,7 +218,7 @@ protected:
         return *app;
     }
 
-    // The SDL window, the GL device system and the scripted input method.
+    // The SDL window and the GL device system.
     void UseRealWindow() {
         window = nullptr;
         m_pendingWindow.reset();
@@ -220,11 +226,6 @@ protected:
             return platform::CreateSdlWindow(title, width, height, windowed, true, error);
         });
         app->SetSystemMaker([] { return std::make_unique<platform::CGfxGlSystem>(); });
-        app->SetImeMaker([this](platform::CWindow*) {
-            auto made = std::make_unique<platform::ScriptedIme>();
-            ime = made.get();
-            return made;
-        });
     }
 
     // A pointer the player can see on the test window: the cursor is shown and
@@ -287,7 +288,7 @@ protected:
     platform::CGfxRecordingSystem* system = nullptr;
     platform::ScriptedInput* input = nullptr;
     bool realWindow = false;
-    platform::ScriptedIme* ime = nullptr;  // owned by the application, with realWindow
+    platform::ScriptedIme* ime = nullptr;  // owned by the application
     std::function<void(platform::CGfxRecordingSystem&)> configureSystem;
     std::vector<std::string> messages;
     int inputsMade = 0;

@@ -371,9 +371,26 @@ bool CFakeGameServer::DoServeTogether(const Service& service, const Gone& gone) 
     auto deliver = [&](const Deliveries& out) {
         for (const Delivery& d : out)
             for (Client& c : clients)
-                if (c.number == d.client && c.fd >= 0) SendTo(c.fd, PacketBytes(d.packet.id, d.packet.payload), true);
+                if (c.number == d.client && c.fd >= 0) {
+                    std::vector<uint8_t> bytes = PacketBytes(d.packet.id, d.packet.payload);
+                    if (d.wireBytes < bytes.size()) bytes.resize(d.wireBytes);
+                    SendTo(c.fd, bytes, true);
+                }
     };
     while (!m_stop) {
+        Deliveries outside;
+        uint64_t queued = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            outside.swap(m_outside);
+            queued = m_outsideQueued;
+        }
+        if (queued != m_outsideSent) {
+            deliver(outside);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_outsideSent = queued;
+            m_changed.notify_all();
+        }
         std::vector<pollfd> polls{{m_listen, POLLIN, 0}};
         for (const Client& c : clients) polls.push_back({c.fd, POLLIN, 0});
         if (::poll(polls.data(), polls.size(), kSlice) < 0 && errno != EINTR) break;
@@ -422,6 +439,14 @@ bool CFakeGameServer::DoServeTogether(const Service& service, const Gone& gone) 
     }
     for (const Client& c : clients) ::close(c.fd);
     return true;
+}
+
+bool CFakeGameServer::DeliverNow(Deliveries out, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (Delivery& d : out) m_outside.push_back(std::move(d));
+    const uint64_t mine = ++m_outsideQueued;
+    return m_changed.wait_for(lock, std::chrono::milliseconds(test_time::BoundMs(timeoutMs)),
+                              [&] { return m_outsideSent >= mine; });
 }
 
 CFakeGameServer& CFakeGameServer::Relay(int clients) {

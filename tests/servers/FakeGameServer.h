@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -89,6 +90,9 @@ public:
     struct Delivery {
         int client = 0;
         FakePacket packet;
+        // Only this many bytes of the packet's wire form go out: a packet cut
+        // short, the rest held back for good (the default sends it whole).
+        size_t wireBytes = SIZE_MAX;
     };
     using Deliveries = std::vector<Delivery>;
     // A routed rule of a shared service: told which client sent the packet,
@@ -103,6 +107,11 @@ public:
     // others. Nothing is kept in Received(); runs until the server is destroyed.
     using Gone = std::function<Deliveries(int client)>;
     CFakeGameServer& ServeTogether(Service service, Gone gone = {});
+    // Packets for clients of the shared service from outside its rules (an
+    // answer a test held back and lets go): the service's thread sends them
+    // at its next turn. True once they are written to the clients'
+    // connections, false when the service did not take them in time.
+    bool DeliverNow(Deliveries out, int timeoutMs = 20000);
 
     // PK_AUTH_KEY with the key.
     CFakeGameServer& SendAuthKey(uint32_t key);
@@ -167,6 +176,10 @@ private:
     std::map<uint16_t, Responder> m_rules;
     std::map<uint16_t, Router> m_routes;
     std::deque<FakePacket> m_pending;  // read by ServeRules, for the next step
+    // DeliverNow's packets, and how many of its calls were queued and sent.
+    Deliveries m_outside;
+    uint64_t m_outsideQueued = 0;
+    uint64_t m_outsideSent = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -170,25 +170,61 @@ CFakeGameServer::Deliveries CLocalTestServer::RoomAnswer(int client, const FakeP
     std::lock_guard<std::mutex> lock(m_mutex);
     if (request.id == PK_LOADING_DONE) m_loaded.insert(client);
     CFakeGameServer::Deliveries out = m_room.Answer(client, request);
-    if (request.id != PK_GAME_COMMANDS || m_damage == FrameDamage::Whole || !m_loaded.count(client)) return out;
-    CFakeGameServer::Deliveries damaged;
-    for (CFakeGameServer::Delivery& d : out) {
-        std::vector<uint8_t>& frame = d.packet.payload;
-        switch (m_damage) {
-            case FrameDamage::FlippedBit:
-                if (frame.size() > 1) frame[1] ^= 0x80;
-                break;
-            case FrameDamage::CutHeader:
-                frame.resize(std::min<size_t>(frame.size(), 3));
-                break;
-            default:
-                break;
+    if (request.id != PK_GAME_COMMANDS || !m_loaded.count(client)) return out;
+    if (m_damage != FrameDamage::Whole) {
+        for (CFakeGameServer::Delivery& d : out) {
+            std::vector<uint8_t>& frame = d.packet.payload;
+            switch (m_damage) {
+                case FrameDamage::FlippedBit:
+                    if (frame.size() > 1) frame[1] ^= 0x80;
+                    break;
+                case FrameDamage::CutHeader:
+                    frame.resize(std::min<size_t>(frame.size(), 3));
+                    break;
+                case FrameDamage::HeldBack:
+                    d.wireBytes = CFakeGameServer::HeaderBytes(d.packet.id, 0).size();
+                    break;
+                default:
+                    break;
+            }
         }
-        damaged.push_back(d);
+        m_damage = FrameDamage::Whole;
+        m_damaged = true;
     }
-    m_damage = FrameDamage::Whole;
-    m_damaged = true;
-    return damaged;
+    if (!m_holding) return out;
+    m_held.insert(m_held.end(), out.begin(), out.end());
+    m_heldChanged.notify_all();
+    return {};
+}
+
+void CLocalTestServer::HoldMatchFrames() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holding = true;
+}
+
+bool CLocalTestServer::ReleaseMatchFrames() {
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_heldChanged.wait_for(lock, test_time::Bound(std::chrono::seconds(20)), [&] { return !m_held.empty(); })) {
+            m_holding = false;
+            return false;
+        }
+    }
+    // Held until the last held frame is out, so that none overtakes them.
+    bool written = true;
+    for (;;) {
+        CFakeGameServer::Deliveries held;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            held.swap(m_held);
+            if (held.empty()) {
+                m_holding = false;
+                return written;
+            }
+        }
+        // Sent by the channel's own thread, which takes the lock for its answers.
+        written = m_channel.DeliverNow(std::move(held)) && written;
+    }
 }
 
 void CLocalTestServer::DamageNextMatchFrame(FrameDamage damage) {

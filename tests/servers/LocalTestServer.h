@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -45,11 +46,19 @@ public:
     // from a player on the play screen (one who has reported loading done)
     // goes out damaged to everyone it is for, once; the frames after it go
     // out whole. FlippedBit flips the top bit of the sender's slot, CutHeader
-    // cuts the frame inside its head.
-    enum class FrameDamage { Whole, FlippedBit, CutHeader };  // not "None": X11 defines it
+    // cuts the frame inside its head, HeldBack sends the packet's head and
+    // holds its payload back for good (the client waits for it in vain).
+    enum class FrameDamage { Whole, FlippedBit, CutHeader, HeldBack };  // not "None": X11 defines it
     void DamageNextMatchFrame(FrameDamage damage);
     // A damaged frame has gone out.
     bool FrameDamaged() const;
+    // From now on the frames the server relays from players on the play
+    // screen wait in the server, in order, instead of going out.
+    void HoldMatchFrames();
+    // Once a frame is held (a bounded wait), the held frames go out, and
+    // the frames after them as they come; true once they are written to the
+    // players' connections.
+    bool ReleaseMatchFrames();
 
     // False when a port could not be taken; Error() then says which and why.
     bool Listening() const;
@@ -85,6 +94,9 @@ private:
     int m_floodLines = 0;
     FrameDamage m_damage = FrameDamage::Whole;
     bool m_damaged = false;
+    bool m_holding = false;
+    CFakeGameServer::Deliveries m_held;
+    std::condition_variable m_heldChanged;
     // Players who reported loading done: their frames are the play screen's.
     std::set<int> m_loaded;
     // Players who entered the lobby and have not been flooded yet.

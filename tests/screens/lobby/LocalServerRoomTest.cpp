@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
@@ -58,6 +59,7 @@
 #include "ui/UiListBox.h"
 #include "ui/UiMessageBox.h"
 #include "ui/UiStatic.h"
+#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
@@ -560,69 +562,135 @@ TEST_F(LocalServerMatchEnd, TheWinnerOfAMatchTheOtherLeftIsBackInTheRoomAsItNowS
     EXPECT_FALSE(server.InRoom());
 }
 
-// A match frame that comes damaged ends the match in the error box, whose
-// answer (a click on OK, Return, Escape) leads to the login screen; no second
-// box holds the player on the dimmed match.
+// A match that fails ends in the error box, whose answer (a click on OK,
+// Return, Escape) leads to the login screen; no second box holds the player
+// on the dimmed match, and the box waits at rest.
 enum class BoxAnswer { Click, Return, Escape };
+
+class LocalServerMatchError : public LocalServerMatchEnd {
+protected:
+    CUiMessageBox* ErrorBox(CPlayScreen* play, int message) {
+        auto* box = dynamic_cast<CUiMessageBox*>(&app->MessageBox());
+        EXPECT_NE(box, nullptr);
+        if (!box || !play) return nullptr;
+        EXPECT_EQ(play->Phase(), CScreen::kPhaseErrorPopup);
+        EXPECT_TRUE(box->Visible());
+        EXPECT_EQ(box->Text(), GetMessageText(message));
+        return box;
+    }
+    void Answer(CUiMessageBox& box, BoxAnswer answer) {
+        switch (answer) {
+            case BoxAnswer::Click:
+                ClickControl(box.OkButton());
+                break;
+            case BoxAnswer::Return:
+                Tap(DIK_RETURN);
+                break;
+            case BoxAnswer::Escape:
+                Tap(DIK_ESCAPE);
+                break;
+        }
+    }
+    // After the answer: the login screen, with no other box on the way, and
+    // the server no longer sees the player in the match.
+    void LeadsToTheLoginAlone(CUiMessageBox& box) {
+        std::vector<std::string> boxes;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                if (box.Visible() && (boxes.empty() || boxes.back() != box.Text())) boxes.push_back(box.Text());
+                return CurrentAs<CLoginScreen>() != nullptr;
+            },
+            2000))
+            << "still on the match; boxes shown after the answer: " << ::testing::PrintToString(boxes);
+        EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+        EXPECT_FALSE(box.Visible());
+        EXPECT_TRUE(RunUntil([&] { return !server.InMatch(); })) << "the server still sees the player in the match";
+    }
+};
+
 struct DamagedFrameCase {
     const char* what;
     CLocalTestServer::FrameDamage damage;
     BoxAnswer answer;
+    int message;  // what the box says
 };
 std::ostream& operator<<(std::ostream& out, const DamagedFrameCase& c) { return out << c.what; }
 
-class LocalServerDamagedFrame : public LocalServerMatchEnd, public ::testing::WithParamInterface<DamagedFrameCase> {};
+class LocalServerDamagedFrame : public LocalServerMatchError, public ::testing::WithParamInterface<DamagedFrameCase> {};
 
-TEST_P(LocalServerDamagedFrame, EndsTheMatchInOneBoxThatLeadsToTheLogin) {
+TEST_P(LocalServerDamagedFrame, EndsTheMatchInOneBoxThatRestsAndLeadsToTheLogin) {
     const DamagedFrameCase& c = GetParam();
     server.DamageNextMatchFrame(c.damage);
     CPlayScreen* play = PlayListedRoomsMatchUntil(CScreen::kPhaseErrorPopup);
     ASSERT_NE(play, nullptr);
     EXPECT_TRUE(server.FrameDamaged());
-    auto* box = dynamic_cast<CUiMessageBox*>(&app->MessageBox());
+    CUiMessageBox* box = ErrorBox(play, c.message);
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(box->Visible());
-    EXPECT_EQ(box->Text(), GetMessageText(MSG_GAMEPLAY_WRONG_HEADER_DATA));
-    // The box waits for the player.
+
+    // The box waits for the player at rest: once its frame is shown, the
+    // loop draws nothing more and sleeps until input comes.
+    bool still = false;
+    for (int i = 0; i < 60 && !still; ++i) still = StepWithoutPresent();
+    ASSERT_TRUE(still) << "a frame is drawn at every step under the box";
+    const uint64_t presents = app->PresentCount();
+    const size_t waits = app->inputWaits.size();
     Frames(30);
+    EXPECT_EQ(app->PresentCount(), presents) << "frames drawn while nothing changed";
+    EXPECT_EQ(app->inputWaits.size(), waits + 30) << "the loop did not rest at every step";
     ASSERT_EQ(CurrentAs<CPlayScreen>(), play);
     ASSERT_TRUE(box->Visible());
-    EXPECT_EQ(box->Text(), GetMessageText(MSG_GAMEPLAY_WRONG_HEADER_DATA));
+    EXPECT_EQ(box->Text(), GetMessageText(c.message));
 
-    switch (c.answer) {
-        case BoxAnswer::Click:
-            ClickControl(box->OkButton());
-            break;
-        case BoxAnswer::Return:
-            Tap(DIK_RETURN);
-            break;
-        case BoxAnswer::Escape:
-            Tap(DIK_ESCAPE);
-            break;
-    }
-    // The way to the login screen shows no other box.
-    std::vector<std::string> boxes;
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            if (box->Visible() && (boxes.empty() || boxes.back() != box->Text())) boxes.push_back(box->Text());
-            return CurrentAs<CLoginScreen>() != nullptr;
-        },
-        2000))
-        << "still on the match; boxes shown after the answer: " << ::testing::PrintToString(boxes);
-    EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
-    EXPECT_FALSE(box->Visible());
-    EXPECT_TRUE(RunUntil([&] { return !server.InMatch(); })) << "the server still sees the player in the match";
+    Answer(*box, c.answer);
+    LeadsToTheLoginAlone(*box);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, LocalServerDamagedFrame,
     ::testing::Values(
         DamagedFrameCase{"a flipped bit, answered with a click", CLocalTestServer::FrameDamage::FlippedBit,
-                         BoxAnswer::Click},
+                         BoxAnswer::Click, MSG_GAMEPLAY_WRONG_HEADER_DATA},
         DamagedFrameCase{"a cut head, answered with Return", CLocalTestServer::FrameDamage::CutHeader,
-                         BoxAnswer::Return},
+                         BoxAnswer::Return, MSG_GAMEPLAY_WRONG_HEADER_DATA},
         DamagedFrameCase{"a flipped bit, answered with Escape", CLocalTestServer::FrameDamage::FlippedBit,
-                         BoxAnswer::Escape}));
+                         BoxAnswer::Escape, MSG_GAMEPLAY_WRONG_HEADER_DATA},
+        DamagedFrameCase{"a payload held back, answered with Return", CLocalTestServer::FrameDamage::HeldBack,
+                         BoxAnswer::Return, MSG_ERROR_NETWORK_CONNECT_TIMEOUT}));
+
+// The player's order waits for its turn to go out when a damaged frame ends
+// the match. The match sends nothing after the box: the order does not go
+// out on the closed connection after the answer, whose failure showed a box
+// of its own that came back at every answer.
+TEST_F(LocalServerMatchError, AnOrderOnItsWayIsNotSentAfterTheBoxIsAnswered) {
+    CPlayScreen* play = PlayListedRoomsMatchUntil(CPlayScreen::PHASE_PLAY);
+    ASSERT_NE(play, nullptr);
+    ASSERT_FALSE(play->Selection().selected.empty()) << "the hero is selected";
+    CGameCommandManager& commands = BoundCommands();
+    // The next frame the match sends (the player's order to hold, or one
+    // sent before it) comes back damaged, and waits in the server until the
+    // player has ordered the hero to hold once more.
+    server.HoldMatchFrames();
+    server.DamageNextMatchFrame(CLocalTestServer::FrameDamage::FlippedBit);
+    Tap(DIK_H);
+    ASSERT_TRUE(RunUntil([&] { return server.FrameDamaged(); }, 600)) << "the match sent no frame";
+    // The order waits for the next send, which comes every fifth of a
+    // second; an order that went out with one is given again.
+    for (int i = 0; i < 10 && commands.Frame(0).Empty(); ++i) {
+        input->SetKey(DIK_H, true);
+        app->RenderStep();
+        input->SetKey(DIK_H, false);
+        app->RenderStep();
+    }
+    ASSERT_FALSE(commands.Frame(0).Empty()) << "no order waits to go out";
+    ASSERT_TRUE(server.ReleaseMatchFrames());
+    app->RenderStep();
+    CUiMessageBox* box = ErrorBox(play, MSG_GAMEPLAY_WRONG_HEADER_DATA);
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(commands.Frame(0).Empty()) << "the order is no longer on its way";
+
+    Answer(*box, BoxAnswer::Click);
+    LeadsToTheLoginAlone(*box);
+}
 
 // The tutorial from the local server's lobby. Its one mission goes on once
 // two potions are at hand, the hero's and the stash's together; then it ends.

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
@@ -12,6 +14,7 @@
 #include "engine/sound/SoundEffect.h"
 #include "net/MessageIds.h"
 #include "platform/Input.h"
+#include "platform/ScriptedIme.h"
 #include "screens/lobby/ChannelScreen.h"
 #include "screens/lobby/ConnectScreen.h"
 #include "screens/lobby/CreateNicknameWindow.h"
@@ -235,6 +238,68 @@ TEST_F(LoginFlow, RefusedPasswordIsNotRetriedWithinTwoMinutes) {
     Tap(DIK_ESCAPE);
     // After any other error the id box has the focus.
     EXPECT_EQ(app->Ui().Focus(), screen->Window()->IdEdit());
+}
+
+// A screenshot that cannot be saved is told in a box over the login screen.
+// The box takes the keyboard: what is typed while it is up reaches no field
+// behind it, and the first Return answers it.
+TEST_F(LoginFlow, TheFailedScreenshotsBoxTakesTheKeysAndTheFirstReturn) {
+    CLoginScreen* screen = ShowLogin("", "");
+    ASSERT_NE(screen, nullptr);
+    CUiEditBox* id = screen->Window()->IdEdit();
+    ASSERT_TRUE(RunUntil([&] { return app->Ui().Focus() == id; }));
+    ASSERT_NE(ime, nullptr);
+    const std::string folder = HostPath(app->ScreenshotFolder());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    ASSERT_TRUE(WriteWholeFile(app->ScreenshotFolder(), "in the way", 10));
+    Tap(DIK_SYSRQ);
+    ASSERT_TRUE(app->MessageBox().Visible()) << "the failed screenshot is not told";
+    EXPECT_NE(app->MessageBox().Text().find(".JPG"), std::string::npos) << app->MessageBox().Text();
+
+    ime->Commit("typed");
+    Frames(2);
+    EXPECT_STREQ(id->GetText(), "") << "typed behind the box";
+    EXPECT_STREQ(screen->Window()->PasswordEdit()->GetText(), "");
+    Tap(DIK_RETURN);
+    EXPECT_FALSE(app->MessageBox().Visible()) << "the first Return did not answer the box";
+    EXPECT_EQ(CurrentAs<CLoginScreen>(), screen);
+    EXPECT_EQ(screen->Phase(), CLoginScreen::PHASE_INTERACTIVE) << "the Return went on to the login";
+    // The login screen takes the keys again.
+    ime->Commit("hero");
+    Frames(2);
+    EXPECT_EQ(app->Ui().Focus(), id);
+    EXPECT_STREQ(id->GetText(), "hero");
+    // Escape closes the box; the program goes on.
+    Tap(DIK_SYSRQ);
+    ASSERT_TRUE(app->MessageBox().Visible());
+    Tap(DIK_ESCAPE);
+    EXPECT_FALSE(app->MessageBox().Visible());
+    EXPECT_EQ(CurrentAs<CLoginScreen>(), screen);
+    EXPECT_FALSE(QuitPosted()) << "Escape on the box ended the program";
+}
+
+// A password manager, or a fast typist on a slow frame, types the id, a Tab
+// and the password between two frames: each character lands in the field it
+// was typed for. The focus moves on the Tab's release as a frame reads it,
+// and what was typed after it waits for that frame.
+TEST_F(LoginFlow, TextTypedAroundATabWithinAFrameLandsInTheFieldsInItsOrder) {
+    CLoginScreen* screen = ShowLogin("", "");
+    ASSERT_NE(screen, nullptr);
+    CLoginWindow& w = *screen->Window();
+    ASSERT_TRUE(RunUntil([&] { return app->Ui().Focus() == w.IdEdit(); }));
+    ASSERT_NE(ime, nullptr);
+    ime->Commit("hero");
+    input->QueueKey(DIK_TAB, true);
+    input->QueueKey(DIK_TAB, false);
+    ime->Commit("secret");
+    input->QueueKey(DIK_TAB, true);
+    input->QueueKey(DIK_TAB, false);
+    ime->Commit("!");
+    Frames(8);
+    EXPECT_EQ(w.IdText(), "hero!");
+    EXPECT_EQ(w.PasswordText(), "secret");
+    EXPECT_EQ(app->Ui().Focus(), w.IdEdit());
 }
 
 // The login screen at rest wakes for its caret's blinks and nothing else:
