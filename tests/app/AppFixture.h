@@ -135,6 +135,7 @@ protected:
     // a millisecond goes by on each of their readings, so that their waits
     // still end without running a frame's time away between two frames.
     static inline std::atomic<uint32_t> s_now{0};
+    static inline std::atomic<uint32_t> s_waited{0};
     static inline std::thread::id s_testThread;
     static uint32_t Now() {
         const uint32_t step = std::this_thread::get_id() == s_testThread ? 16 : 1;
@@ -164,10 +165,19 @@ protected:
     // that clock and sees what its timers do while it sleeps.
     // A wait with nothing due (until the next input) takes an hour.
     void LetWaitsTakeTheirTime() {
-        app->passTime = [](uint32_t ms) { s_now.fetch_add(std::min(ms, kHourMs)); };
+        app->passTime = [](uint32_t ms) {
+            const uint32_t passed = std::min(ms, kHourMs);
+            s_waited.fetch_add(passed);
+            s_now.fetch_add(passed);
+        };
     }
     static constexpr uint32_t kHourMs = 3600000;
     static uint32_t ClockNow() { return s_now.load(); }
+    // The clock's time that went by in the loop's sleeps and waits alone.
+    // How often a frame reads the clock depends on the machine (a worker
+    // thread's pace), so a test that bounds whether the loop slept past a
+    // timer's moment measures here: the waits never add up past it.
+    static uint32_t WaitedMs() { return s_waited.load(); }
     // Runs the loop over `ms` of the stepped clock (at most maxSteps steps):
     // the steps it took, each one wake-up of the loop.
     int StepsOver(uint32_t ms, int maxSteps = 100000) {

@@ -397,10 +397,14 @@ TEST_F(LobbyScreenFlow, AnIdleLobbySleepsUntilItsNextTimerAndEachTimerStillFires
     const uint32_t start = ClockNow();
     int steps = 0;
     while (ClockNow() - start < 60000 && steps < 10000) {
+        // A step is a frame, then the wait after it: the frame that sent is
+        // timed by its start, as the wait that follows may end at once (the
+        // server's answer there already) or take the clock to the next one.
+        const uint32_t frameStart = ClockNow();
         app->RenderStep();
         ++steps;
         const float now = Lobby()->PacketLoop().KeepAliveTimer();
-        if (now > timer) keptAliveAt.push_back(ClockNow());
+        if (now > timer) keptAliveAt.push_back(frameStart);
         timer = now;
     }
     const double seconds = (ClockNow() - start) / 1000.0;
@@ -460,16 +464,16 @@ TEST_F(LobbyScreenFlow, AnIdleLobbySleepsUntilItsNextTimerAndEachTimerStillFires
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.arrange();
-        const uint32_t arranged = ClockNow();
+        const uint32_t arranged = WaitedMs();
         int wakes = 0;
         while (!c.fired() && wakes < 100) {
             app->RenderStep();
             ++wakes;
         }
         EXPECT_TRUE(c.fired());
-        // A frame that presents reads the stepped clock several times: about
-        // a tenth of a second of it.
-        EXPECT_LE(ClockNow() - arranged, c.dueMs + 150) << "it waited for a later wake-up";
+        // A tooltip shows in the frame after its delay ran out: one frame at
+        // the display's pace.
+        EXPECT_LE(WaitedMs() - arranged, c.dueMs + 20) << "it slept past the moment";
         EXPECT_LE(wakes, 8) << "it woke at a pace of its own";
     }
     NoFailures();

@@ -625,7 +625,7 @@ TEST_F(WaitRoomFlow, AnIdleRoomSleepsUntilItsCoolDownEndsAndThenForItsCaret) {
     CWaitRoomWindow& w = *room->Window();
     ASSERT_TRUE(RunUntil([&] { return StepWithoutPresent(); }));
     LetWaitsTakeTheirTime();
-    const uint32_t pressed = ClockNow();
+    const uint32_t pressed = WaitedMs();
     w.PressCommand(CWaitRoomWindow::CMD_START);
     app->RenderStep();
     ASSERT_TRUE(w.StartCheck()->HasFlags(UI_DISABLED));
@@ -635,7 +635,7 @@ TEST_F(WaitRoomFlow, AnIdleRoomSleepsUntilItsCoolDownEndsAndThenForItsCaret) {
         ++wakes;
     }
     EXPECT_FALSE(w.StartCheck()->HasFlags(UI_DISABLED));
-    EXPECT_LE(ClockNow() - pressed, static_cast<uint32_t>(CWaitRoomScreen::kStartCoolDown * 1000) + 150);
+    EXPECT_LE(WaitedMs() - pressed, static_cast<uint32_t>(CWaitRoomScreen::kStartCoolDown * 1000) + 2);
     EXPECT_LE(wakes, 8);
     ASSERT_TRUE(game.WaitIdle());
 
