@@ -37,6 +37,16 @@ int64_t PlayerRecord::Cra() const {
     return static_cast<int64_t>(reader.ReadU64());
 }
 
+uint16_t PlayerRecord::Wins() const {
+    CByteReader reader(bytes.data() + kWinsAt, 2);
+    return reader.ReadU16();
+}
+
+uint16_t PlayerRecord::Losses() const {
+    CByteReader reader(bytes.data() + kLossesAt, 2);
+    return reader.ReadU16();
+}
+
 void PlayerRecord::SetCra(int64_t cra) {
     CByteWriter writer(bytes.data() + kCraAt, 8);
     writer.WriteU64(static_cast<uint64_t>(cra));

@@ -53,6 +53,11 @@ struct PlayerRecord {
     static constexpr size_t kGuildNumberAt = 85;
     static constexpr size_t kGuildMasterAt = 89;
     static constexpr size_t kGuildStateAt = 90;
+    // The rank (i32), its points (i32), then wins, losses, disconnections
+    // and disconnect points (u16 each).
+    static constexpr size_t kRankAt = 48;
+    static constexpr size_t kWinsAt = 56;
+    static constexpr size_t kLossesAt = 58;
 
     std::array<uint8_t, kPlayerRecordSize> bytes{};
 
@@ -62,6 +67,8 @@ struct PlayerRecord {
     int64_t Cra() const;
     void SetCra(int64_t cra);
     uint32_t GuildNumber() const;
+    uint16_t Wins() const;
+    uint16_t Losses() const;
     uint8_t GuildMaster() const { return bytes[kGuildMasterAt]; }
     uint8_t GuildState() const { return bytes[kGuildStateAt]; }
 };

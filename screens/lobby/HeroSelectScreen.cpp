@@ -21,6 +21,7 @@
 #include "platform/Input.h"
 #include "screens/game/PlayResources.h"
 #include "screens/lobby/LobbySteps.h"
+#include "screens/lobby/RankNames.h"
 #include "screens/lobby/RoomChat.h"
 #include "screens/lobby/WaitRoomScreen.h"
 #include "ui/NextDue.h"
@@ -512,6 +513,8 @@ void CHeroSelectScreen::RefreshPlayerRows() {
             lobby::SetLabel(r.nick, FormatText("</C=%06x>%s", chat_colour::kOperator, nickname));
         else
             lobby::SetLabel(r.nick, nickname);
+        ShowRank(r.grade, room.MemberRank(slot), room.MemberRankPoints(slot),
+                 nickname == Session().nickname ? RecordText(Session().player) : "");
         const uint32_t choice = m_choices[static_cast<size_t>(slot)];
         const HeroEntry* hero = choice > kChoiceRandom ? FindHero(choice) : nullptr;
         SetShown(r.raceName, hero != nullptr);

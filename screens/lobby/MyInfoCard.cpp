@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr size_t kRankAt = 48;
 constexpr uint32_t kHeroBit = 0x10;
 constexpr uint32_t kNotListedBit = 0x40000000u;
 constexpr uint32_t kSideBit = 1u << 28;
@@ -25,11 +24,10 @@ constexpr uint32_t kHiddenBit = 0x8000000u;
 MyInfoCard BuildMyInfoCard(const PlayerRecord& record, const std::string& nickname, int ownedHeroes,
                            int ownedHidden) {
     CByteReader in(record.bytes.data(), record.bytes.size());
-    in.Seek(kRankAt);
+    in.Seek(PlayerRecord::kRankAt);
     const int32_t rank = in.ReadI32();
     const int32_t points = in.ReadI32();
-    const uint16_t wins = in.ReadU16();
-    const uint16_t losses = in.ReadU16();
+    in.Skip(4);  // wins and losses, which RecordText reads
     const uint16_t disconnects = in.ReadU16();
     const uint16_t disconnectPoints = in.ReadU16();
     MyInfoCard card;
@@ -37,7 +35,7 @@ MyInfoCard BuildMyInfoCard(const PlayerRecord& record, const std::string& nickna
     // The grade names run 1..100; a rank outside them shows the nearest.
     const uint32_t grade = static_cast<uint32_t>(std::clamp<int32_t>(rank, 1, static_cast<int32_t>(kMaxRank)));
     card.level = FormatText(GetMessageText(MSG_MYINFO_UI_LEVEL), RankName(grade));
-    card.battle = FormatText(GetMessageText(MSG_NICKNAME_RECORD), wins + losses, wins, losses);
+    card.battle = RecordText(record);
     card.disconnection = FormatText(GetMessageText(MSG_NICKNAME_DISCONN_POINT), disconnects, disconnectPoints);
     card.heroes = FormatText(GetMessageText(MSG_MYINFO_UI_HEROCHA), ownedHeroes);
     card.hidden = FormatText(GetMessageText(MSG_MYINFO_UI_HIDDENCHR), ownedHidden);

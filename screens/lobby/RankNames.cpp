@@ -1,6 +1,10 @@
 #include "screens/lobby/RankNames.h"
 
+#include "engine/core/MessageTable.h"
+#include "engine/core/TextFormat.h"
+#include "net/LobbyMessages.h"
 #include "screens/game/PlayResources.h"
+#include "ui/UiStatic.h"
 
 namespace {
 
@@ -38,4 +42,21 @@ const char* DisconnectLevelText(int level) {
 CResource* DisconnectLevelImage(int level) {
     if (!IsLevel(level)) return nullptr;
     return NewReference(g_pPlayResources->disabledIcons[static_cast<size_t>(level)]);
+}
+
+void ShowRank(CUiStatic* control, int32_t rank, int32_t points, const std::string& ownRecord) {
+    if (!control) return;
+    const uint32_t grade = static_cast<uint32_t>(rank);
+    control->SetImage(RankIcon(grade), "");
+    std::string text = FormatText(GetMessageText(MSG_NICKNAME_RANK_INFO), rank, std::string(RankName(grade)), points);
+    if (!ownRecord.empty()) text += "\n" + ownRecord;
+    // Told when the pointer rests on the icon, not written over it.
+    control->SetText("");
+    control->CUiObject::SetText(text);
+}
+
+std::string RecordText(const PlayerRecord& record) {
+    const int wins = record.Wins();
+    const int losses = record.Losses();
+    return FormatText(GetMessageText(MSG_NICKNAME_RECORD), wins + losses, wins, losses);
 }

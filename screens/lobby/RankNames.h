@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CResource;
+class CUiStatic;
+struct PlayerRecord;
 
 constexpr uint32_t kMaxRank = 100;
 constexpr int kMaxDisconnectLevel = 6;
@@ -17,3 +20,10 @@ const char* RankName(uint32_t rank);
 CResource* RankIcon(uint32_t rank);
 const char* DisconnectLevelText(int level);
 CResource* DisconnectLevelImage(int level);
+
+// A room member's grade beside the nickname: the rank's icon, with the rank,
+// its name and points as its tooltip, and `ownRecord` (the own row's record,
+// or "") on a line under them.
+void ShowRank(CUiStatic* control, int32_t rank, int32_t points, const std::string& ownRecord);
+// The player's record as the lobby screens show it: games, wins, losses.
+std::string RecordText(const PlayerRecord& record);

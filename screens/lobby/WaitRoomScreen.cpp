@@ -22,6 +22,7 @@
 #include "screens/lobby/HeroSelectScreen.h"
 #include "screens/lobby/LobbySteps.h"
 #include "screens/lobby/MakeRoomWindow.h"
+#include "screens/lobby/RankNames.h"
 #include "screens/lobby/RoomChat.h"
 #include "screens/lobby/RoomSlotView.h"
 #include "screens/lobby/WaitRoomPopup.h"
@@ -478,6 +479,7 @@ CWaitRoomWindow::SlotContext CWaitRoomScreen::Context() const {
     CWaitRoomWindow::SlotContext context;
     context.ownNickname = Session().nickname;
     context.ownSlot = FindOwnRoomSlot();
+    context.ownRecord = RecordText(Session().player);
     context.mode = m_mode;
     return context;
 }

@@ -195,19 +195,14 @@ void CWaitRoomWindow::ShowPlayerSlots(const RoomRecord& room, const SlotContext&
         SetShown(row.nick, true);
         const int rank = room.MemberRank(slot);
         if (row.rank) {
-            row.rank->SetImage(RankIcon(static_cast<uint32_t>(rank)), "");
-            row.rank->SetText(FormatText(GetMessageText(MSG_NICKNAME_RANK_INFO), rank,
-                                         std::string(RankName(static_cast<uint32_t>(rank))),
-                                         room.MemberRankPoints(slot)));
-            if (slot == context.ownSlot && !context.ownRecord.empty())
-                row.rank->SetText(row.rank->GetText() + "\n" + context.ownRecord);
+            ShowRank(row.rank, rank, room.MemberRankPoints(slot), slot == context.ownSlot ? context.ownRecord : "");
             SetShown(row.rank, true);
         }
         if (row.disgrace) {
             const uint16_t points = room.MemberNoPenalty(slot) ? 0 : room.MemberDisconnectPoints(slot);
             const int grade = room_view::DisgraceGrade(points, false);
             row.disgrace->SetImage(DisconnectLevelImage(grade), "");
-            row.disgrace->SetText(
+            row.disgrace->CUiObject::SetText(
                 FormatText(GetMessageText(MSG_NICKNAME_BADRANK_INFO), std::string(DisconnectLevelText(grade)), points));
             SetShown(row.disgrace, true);
         }

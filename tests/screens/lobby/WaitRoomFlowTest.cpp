@@ -7,13 +7,16 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "engine/core/TextFormat.h"
 #include "net/ByteReader.h"
+#include "net/ByteWriter.h"
 #include "net/MessageIds.h"
 #include "net/NetErrors.h"
 #include "platform/CodePage.h"
 #include "platform/Input.h"
 #include "screens/game/PlayResources.h"
 #include "screens/lobby/HeroSelectScreen.h"
+#include "screens/lobby/RankNames.h"
 #include "screens/lobby/WaitRoomPopup.h"
 #include "screens/lobby/WaitRoomScreen.h"
 #include "tests/screens/lobby/LobbyFixture.h"
@@ -114,7 +117,25 @@ TEST_F(WaitRoomFlow, HostStartsPicksAHeroAndTheLoadingScreenFollows) {
     RoomSpec spec;
     spec.number = 7;
     spec.mapId = 1;  // the sample map of list 0
-    spec.Seat(0, "me").Seat(6, "mate", true);
+    spec.Seat(0, "me", false, 4).Seat(6, "mate", true, 5);
+    spec.members[0].rankPoints = 340;
+    // The player's own record: 3 wins and 2 losses.
+    CByteWriter record(Session().player.bytes.data() + PlayerRecord::kWinsAt, 4);
+    record.WriteU16(3);
+    record.WriteU16(2);
+    // Beside each nickname its grade: the rank's icon and, as its tooltip,
+    // the rank with its name and points; the own row adds the record.
+    auto showsGrade = [](CUiStatic* grade, int32_t rank, int32_t points, bool own) {
+        ASSERT_NE(grade, nullptr);
+        EXPECT_FALSE(grade->HasFlags(UI_HIDDEN));
+        EXPECT_EQ(grade->Image(), g_pPlayResources->levelIcons[static_cast<size_t>(rank - 1)]);
+        std::string text =
+            FormatText(GetMessageText(MSG_NICKNAME_RANK_INFO), rank, std::string(RankName(rank)), points);
+        ASSERT_NE(std::string(RankName(rank)), "");
+        if (own) text += "\n" + FormatText(GetMessageText(MSG_NICKNAME_RECORD), 5, 3, 2);
+        EXPECT_EQ(grade->Text(), text);
+        EXPECT_EQ(grade->GetText(), "") << "the grade's text is its tooltip, not written over its icon";
+    };
     const std::string korean = Utf8ToCp949("준비 완료");
     std::vector<uint8_t> chat, pick;
     const uint32_t nightBlade = NameHash("Night Blade");
@@ -142,6 +163,8 @@ TEST_F(WaitRoomFlow, HostStartsPicksAHeroAndTheLoadingScreenFollows) {
     EXPECT_FALSE(w.StartButton()->HasFlags(UI_HIDDEN));
     EXPECT_EQ(g_pWorldObjectManager->host, 1u);
     EXPECT_EQ(room->GuardianChoices().size(), 5u);
+    showsGrade(w.Row(0).rank, 4, 340, true);
+    showsGrade(w.Row(6).rank, 5, 0, false);
 
     w.ChatEdit()->SetText(korean.c_str());
     input->SetKey(DIK_RETURN, true);
@@ -159,6 +182,7 @@ TEST_F(WaitRoomFlow, HostStartsPicksAHeroAndTheLoadingScreenFollows) {
     CHeroSelectScreen* hero = UntilHeroPicking();
     ASSERT_NE(hero, nullptr) << ErrorReport().Text();
     EXPECT_EQ(hero->Side(), 0);
+    showsGrade(hero->Window()->Row(0).grade, 4, 340, true);
     ASSERT_FALSE(hero->HeroList(1).empty());  // the vampires of side 0
     hero->Window()->PressHero(0);
     Frames(2);
@@ -353,7 +377,7 @@ TEST_F(WaitRoomFlow, HostileRoomRecordIsShownSafely) {
     EXPECT_TRUE(w.StartButton()->HasFlags(UI_HIDDEN));
     EXPECT_EQ(w.Row(2).ready->GetText(), GetMessageText(MSG_WAITROOM_OPEN_SLOT));
     EXPECT_EQ(w.GuardianCombo()->Selected(), -1);
-    EXPECT_NE(w.Row(1).rank->GetText().find("100"), std::string::npos);
+    EXPECT_NE(w.Row(1).rank->Text().find("100"), std::string::npos);
 }
 
 TEST_F(WaitRoomFlow, PracticeRoomRunsLocallyAndLeavesWithOneNotice) {
