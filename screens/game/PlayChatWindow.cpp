@@ -43,7 +43,6 @@ int CPlayChatWindow::BindControls() {
     SetTarget(TARGET_TEAM);
     Close();
     SetListAlphas(0.0f, kBackgroundAlpha);
-    m_scroll->SetAlpha(kBackgroundAlpha, false);
     g_pUiManager->SetFocus(nullptr);
     m_edit->SetByteLimit(kEditLimit);
     return 1;
@@ -56,9 +55,12 @@ void CPlayChatWindow::SetListAlphas(float text, float background) {
     m_list->SetTextAlpha(text);
     m_list->SetAlpha(background, false);
     // The scroll part's arrows and thumb come and go with the lines they
-    // scroll; the part's own background keeps its alpha.
-    if (m_scroll)
+    // scroll, its track with the list's background: a faded log leaves no
+    // stray bar over the map.
+    if (m_scroll) {
+        m_scroll->SetAlpha(background, false);
         for (CUiObject* part : m_scroll->Children()) part->SetAlpha(text, true);
+    }
 }
 
 void CPlayChatWindow::SetTarget(uint32_t target) {

@@ -81,11 +81,12 @@ TEST_F(PlayChatTest, TheClosedListFadesFromEightSecondsAndIsGoneAtEleven) {
         SCOPED_TRACE(at);
         EXPECT_NEAR(chat.ListTextAlpha(), p.text, 1e-4f);
         EXPECT_NEAR(chat.ListBackgroundAlpha(), p.background, 1e-4f);
-        // The scroll bar's arrows and thumb fade with the lines.
+        // The scroll bar's arrows and thumb fade with the lines, its track
+        // with the list's background.
         CUiScrollBar& scroll = chat.List()->ScrollBar();
         ASSERT_FALSE(scroll.Children().empty());
         for (const CUiObject* part : scroll.Children()) EXPECT_NEAR(part->Colour().a, p.text, 1e-4f) << part->Name();
-        EXPECT_NEAR(scroll.Colour().a, 0.2f, 1e-4f);
+        EXPECT_NEAR(scroll.Colour().a, p.background, 1e-4f);
     }
     EXPECT_FLOAT_EQ(chat.IdleTime(), 0.0f);
 
