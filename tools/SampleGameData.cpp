@@ -369,6 +369,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     // blows, every 1.8 s, takes about 12 of a level-1 hero's 500 hit points
     // through its 10 armour: more than the hero's 1.4 a second grows back.
     CUnitData& creep = AddUnit(registry, "Creep", {});
+    creep.model = kCreepModel;
     SetStats(creep.baseStats, {{3, 22}, {4, 1}, {5, 240}, {9, 1.0f}});
     creep.hitColumn = 2;
     // The creep's ranged attack: the sample model flies at 40 units a second,
@@ -468,7 +469,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     tower.flags |= 0x1;  // it fights
     SetStats(tower.baseStats, {{3, 25}, {4, 15}, {5, 2500}, {14, 80}, {15, 80}});
     tower.word[5] = FloatBits(60.0f);  // its reach
-    tower.model = kModel;
+    tower.model = kTowerModel;
     tower.skills.push_back({nullptr, "Bolt"});
     tower.shootInfo.modelName = kModel;
     tower.shootInfo.effectName = "SPARK.DRE";
@@ -486,6 +487,10 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     potion.icon = "ICON2.DDS";
     potion.useSkill = "Drink";
     potion.itemWord[1] = 3;  // the price
+    // What the tooltips name and tell; every sample item is for any level.
+    potion.text = "Potion";
+    potion.itemText2 = "Heals over a while and quickens the step.";
+    potion.itemWord[2] = 1;
     CItemData& sword = registry.AddNamed(std::make_unique<CItemData>(), "Sword");
     sword.kind = 1;  // equipment: a use takes no charge
     sword.model = kModel;
@@ -496,6 +501,9 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     sword.statsB[4] = 1;
     sword.linkedItems.push_back({nullptr, NameHash("Potion")});
     sword.cooldownItem = NameHash("Potion");
+    sword.text = "Sword";
+    sword.itemText2 = "Harder blows and a little armour.";
+    sword.itemWord[2] = 1;
 
     // A consumable whose copies stack up to five charges.
     CItemData& elixir = registry.AddNamed(std::make_unique<CItemData>(), "Elixir");
@@ -503,6 +511,9 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     elixir.icon = "ICON2.DDS";
     elixir.useSkill = "Drink";
     elixir.itemWord[3] = 5;
+    elixir.text = "Elixir";
+    elixir.itemText2 = "The potion's cure, five draughts of it.";
+    elixir.itemWord[2] = 1;
 
     CPreloadTable& preload = registry.PreloadTable();
     preload.names[0] = "HIT1.WAV";
