@@ -26,7 +26,7 @@ void CFatalErrorScreen::Enter() {
 int CFatalErrorScreen::Update() {
     m_timer.Update();
     IScreenHost* host = ScreenHost();
-    UpdateCommon(host && host->HasWindowFocus() ? 1 : 0, nullptr, 0);
+    UpdateUnderBox(host && host->HasWindowFocus() ? 1 : 0);
     if (m_closeAsked || !host || !host->HasMessageBox()) return SCREEN_NO_SUCCESSOR;
     IMessageBoxHost& box = host->MessageBox();
     const bool key = host->Input().KeyReleased(platform::DIK_ESCAPE) ||
@@ -42,6 +42,8 @@ int CFatalErrorScreen::Update() {
 void CFatalErrorScreen::Render() {
     platform::CGfxDevice* device = GetDevice();
     if (!device) return;
+    // The box waits at rest: a frame is drawn only when it changes.
+    if (KeepFrameUnderBox()) return;
     device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColor, 1.0f, 0);
     if (device->BeginScene() != platform::GFX_OK) return;
     g_pUiManager->RenderWindows();

@@ -80,6 +80,20 @@ void CScreen::UpdateCommon(int inputActive, IChatLines* chat, uint32_t flags) {
     }
 }
 
+void CScreen::UpdateUnderBox(int inputActive) {
+    const float dt = m_timer.Dt();
+    if (IScreenHost* host = ScreenHost()) {
+        host->Input().UpdateInput(dt, inputActive);
+        host->Ui().DispatchInput(0.0f, host->Input());
+    }
+    m_fade.Advance(dt);
+}
+
+bool CScreen::KeepFrameUnderBox() {
+    IScreenHost* host = ScreenHost();
+    return host && host->KeepShownFrame(m_fade.AddToDigest(host->Ui().DigestWindows()));
+}
+
 void CScreen::ShowErrorPopup(int closeConnection) {
     IScreenHost* host = ScreenHost();
     if (!host) return;

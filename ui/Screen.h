@@ -56,6 +56,13 @@ public:
     // The start of every update: input, UI input, fade; with flags bit 0 the
     // server-shutdown count-down too.
     void UpdateCommon(int inputActive, IChatLines* chat, uint32_t flags);
+    // The step of a screen that waits under a box for the player's answer:
+    // the input and the box, and the fade; the windows are given no time, so
+    // nothing moves behind the box and the loop may rest until input comes.
+    void UpdateUnderBox(int inputActive);
+    // For the screen's Render under such a box: true when the frame would
+    // show what the last one showed, which then stays on the screen.
+    bool KeepFrameUnderBox();
     // The error popup's phases; its result is the update's result while the
     // phase is one of them, else 0.
     int UpdateErrorPopup();

@@ -255,7 +255,9 @@ int CResultScreen::Update() {
         return SCREEN_RUNNING;
     }
     if (phase >= kPhaseErrorPopup) {
-        UpdateCommon(1, nullptr, 0);
+        // The connection is closed and the table stands still: only the box
+        // and the fade after its answer move.
+        UpdateUnderBox(1);
         return UpdateErrorPopup();
     }
     IScreenHost* host = ScreenHost();
@@ -329,6 +331,8 @@ void CResultScreen::Leave() {
 void CResultScreen::Render() {
     platform::CGfxDevice* device = GetDevice();
     if (!device) return;
+    // Behind the error box a frame is drawn only when the box or the fade changes.
+    if (Phase() >= kPhaseErrorPopup && KeepFrameUnderBox()) return;
     device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kClearColour, 1.0f, 0);
     if (device->BeginScene() != platform::GFX_OK) return;
     g_pUiManager->RenderWindows();

@@ -265,6 +265,27 @@ protected:
         app->RenderStep();
     }
 
+    // One step of the loop; true when it presented no frame (the screen
+    // shows what it showed).
+    bool StepWithoutPresent() {
+        const uint64_t presents = app->PresentCount();
+        app->RenderStep();
+        return app->PresentCount() == presents;
+    }
+    // A screen that waits for the player at rest: once its frame is shown,
+    // the loop draws nothing more and sleeps until input comes, at each of
+    // `steps` steps.
+    void WaitsAtRest(int steps = 30) {
+        bool still = false;
+        for (int i = 0; i < 60 && !still; ++i) still = StepWithoutPresent();
+        ASSERT_TRUE(still) << "a frame is drawn at every step";
+        const uint64_t presents = app->PresentCount();
+        const size_t waits = app->inputWaits.size();
+        for (int i = 0; i < steps; ++i) app->RenderStep();
+        EXPECT_EQ(app->PresentCount(), presents) << "frames drawn while nothing changed";
+        EXPECT_EQ(app->inputWaits.size(), waits + static_cast<size_t>(steps)) << "the loop did not rest at every step";
+    }
+
     // Whether the program was asked to end (the messages before it are taken).
     bool QuitPosted() {
         platform::WindowMessage m;

@@ -374,7 +374,9 @@ bool CFakeGameServer::DoServeTogether(const Service& service, const Gone& gone) 
                 if (c.number == d.client && c.fd >= 0) {
                     std::vector<uint8_t> bytes = PacketBytes(d.packet.id, d.packet.payload);
                     if (d.wireBytes < bytes.size()) bytes.resize(d.wireBytes);
-                    SendTo(c.fd, bytes, true);
+                    if (!bytes.empty()) SendTo(c.fd, bytes, true);
+                    // The client is let go when the poll sees its end.
+                    if (d.closeAfter) ::shutdown(c.fd, SHUT_RDWR);
                 }
     };
     while (!m_stop) {

@@ -93,6 +93,9 @@ public:
         // Only this many bytes of the packet's wire form go out: a packet cut
         // short, the rest held back for good (the default sends it whole).
         size_t wireBytes = SIZE_MAX;
+        // The server closes the client's connection once the bytes are out
+        // (with wireBytes 0: closes it and sends nothing).
+        bool closeAfter = false;
     };
     using Deliveries = std::vector<Delivery>;
     // A routed rule of a shared service: told which client sent the packet,

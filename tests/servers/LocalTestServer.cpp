@@ -9,6 +9,7 @@
 #include "net/MessageSizeTable.h"
 #include "tests/servers/LobbyPackets.h"
 #include "tests/servers/LoginPackets.h"
+#include "tests/servers/RoomPackets.h"
 
 namespace {
 
@@ -225,6 +226,27 @@ bool CLocalTestServer::ReleaseMatchFrames() {
         // Sent by the channel's own thread, which takes the lock for its answers.
         written = m_channel.DeliverNow(std::move(held)) && written;
     }
+}
+
+bool CLocalTestServer::FailPlayer(const std::string& nickname, PlayerFault fault) {
+    int client = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        client = m_room.ClientOf(nickname);
+    }
+    if (client < 0) return false;
+    CFakeGameServer::Delivery out;
+    out.client = client;
+    if (fault == PlayerFault::RefusedResult) {
+        // A code outside those the result takes (0 and 34).
+        out.packet = {PK_GAME_RESULT, GameResultPayload(std::vector<uint8_t>(71), 0)};
+        CByteWriter(out.packet.payload.data(), 2).WriteU16(5);
+    } else {
+        out.wireBytes = 0;
+        out.closeAfter = true;
+    }
+    // Sent by the channel's own thread, which takes the lock for its answers.
+    return m_channel.DeliverNow({out});
 }
 
 void CLocalTestServer::DamageNextMatchFrame(FrameDamage damage) {

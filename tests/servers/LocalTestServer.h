@@ -60,6 +60,13 @@ public:
     // players' connections.
     bool ReleaseMatchFrames();
 
+    // A server made to fail the screen a player is on, at once: the player
+    // of this nickname is sent a match result whose code the client refuses
+    // (RefusedResult), or the server closes the player's connection
+    // (Closed). True once it is done.
+    enum class PlayerFault { RefusedResult, Closed };
+    bool FailPlayer(const std::string& nickname, PlayerFault fault);
+
     // False when a port could not be taken; Error() then says which and why.
     bool Listening() const;
     std::string Error() const;

@@ -37,6 +37,7 @@
 #include "tests/servers/FakeGameServer.h"
 #include "tests/fixtures/TestTime.h"
 #include "ui/FatalErrorScreen.h"
+#include "ui/UiMessageBox.h"
 #include "ui/NextDue.h"
 #include "world/MapScenario.h"
 #include "world/Trigger.h"
@@ -171,6 +172,17 @@ protected:
                            [&](const std::string& m) { return m.find(text) != std::string::npos; });
     }
     int Phase() const { return loading ? loading->Phase() : -1; }
+    // One byte of the map's name in the package changes: the stored digest no longer fits.
+    void DamageTheMapsDigest() {
+        const std::filesystem::path package = std::filesystem::path(tmp.path()) / "DATA" / "MAP.DRP";
+        std::fstream file(package, std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(file.good());
+        std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const size_t at = bytes.find("A small valley");
+        ASSERT_NE(at, std::string::npos);
+        file.seekp(static_cast<std::streamoff>(at));
+        file.put('B');
+    }
 
     CProbeLoadingScreen* loading = nullptr;  // owned by the screen manager
     std::vector<float> progress;
@@ -443,17 +455,7 @@ TEST_F(LoadingFixture, AMapWithUnknownTriggerKindsLoadsAndItsKnownElementsRun) {
 TEST_F(LoadingFixture, AMapThatFailsItsDigestEndsTheProgramWithMessage24) {
     SinglePlay(1);
     Start();
-    // One byte of the map's name in the package changes: the stored digest no longer fits.
-    const std::filesystem::path package = std::filesystem::path(tmp.path()) / "DATA" / "MAP.DRP";
-    std::fstream file(package, std::ios::in | std::ios::out | std::ios::binary);
-    ASSERT_TRUE(file.good());
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t at = bytes.find("A small valley");
-    ASSERT_NE(at, std::string::npos);
-    file.seekp(static_cast<std::streamoff>(at));
-    file.put('B');
-    file.close();
-
+    ASSERT_NO_FATAL_FAILURE(DamageTheMapsDigest());
     ASSERT_TRUE(RunUntil([&] { return Ending(); }));
     EXPECT_TRUE(Showed(FormatText(GetMessageText(MSG_ERROR_WRONG_DATA_FILE), kSampleMap)));
     EXPECT_EQ(s_playScreens, 0);
@@ -634,3 +636,73 @@ TEST_F(LoadingNetworkFixture, AClosedConnectionEndsTheJobAndTheProgram) {
     EXPECT_EQ(s_playScreens, 0);
     EXPECT_FALSE(g_pResourceManager->IsLoaderRunning());
 }
+
+// A load that fails ends the program as the error box of the game's own
+// window is answered: the box waits at rest over the dark screen (the loop
+// draws nothing more and sleeps until input), and a click on its OK, Return
+// or Escape ends the program.
+enum class LoadFault { MapDigest, ClosedWhileLoading, ClosedAfterLoad };
+enum class FatalAnswer { Click, Return, Escape };
+struct LoadFaultCase {
+    const char* what;
+    LoadFault fault;
+    FatalAnswer answer;
+};
+std::ostream& operator<<(std::ostream& out, const LoadFaultCase& c) { return out << c.what; }
+
+class LoadingErrorBox : public LoadingNetworkFixture, public ::testing::WithParamInterface<LoadFaultCase> {};
+
+TEST_P(LoadingErrorBox, WaitsAtRestAndItsAnswerEndsTheProgram) {
+    const LoadFaultCase& c = GetParam();
+    NetworkMatch();
+    if (c.fault == LoadFault::ClosedAfterLoad) server.Send(PK_GAME_COMMANDS, Words({0, 1, 0, 4, 0}));
+    Start();
+    switch (c.fault) {
+        case LoadFault::MapDigest:
+            ASSERT_NO_FATAL_FAILURE(DamageTheMapsDigest());
+            break;
+        case LoadFault::ClosedWhileLoading:
+            ASSERT_TRUE(RunUntil([&] { return !Sent(PK_GAME_COMMANDS).empty(); }));
+            server.Close();
+            break;
+        case LoadFault::ClosedAfterLoad:
+            ASSERT_TRUE(RunUntil([&] { return Phase() == CLoadingScreen::PHASE_LOADED && !Sent(PK_LOADING_DONE).empty(); }))
+                << ErrorReport().Text();
+            server.Close();
+            break;
+    }
+    ASSERT_TRUE(RunUntil([&] { return FatalScreen() != nullptr; })) << ErrorReport().Text();
+    auto* box = dynamic_cast<CUiMessageBox*>(&app->MessageBox());
+    ASSERT_NE(box, nullptr);
+    const std::string text = FatalScreen()->Text();
+    EXPECT_FALSE(text.empty());
+
+    ASSERT_NO_FATAL_FAILURE(WaitsAtRest());
+    ASSERT_NE(FatalScreen(), nullptr);
+    EXPECT_TRUE(box->Visible());
+    EXPECT_EQ(box->Text(), text);
+    EXPECT_FALSE(QuitPosted());
+
+    switch (c.answer) {
+        case FatalAnswer::Click:
+            ClickControl(box->OkButton());
+            break;
+        case FatalAnswer::Return:
+            Tap(platform::DIK_RETURN);
+            break;
+        case FatalAnswer::Escape:
+            Tap(platform::DIK_ESCAPE);
+            break;
+    }
+    EXPECT_TRUE(QuitPosted());
+    EXPECT_EQ(s_playScreens, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LoadingErrorBox,
+    ::testing::Values(LoadFaultCase{"a map that fails its digest, answered with a click", LoadFault::MapDigest,
+                                    FatalAnswer::Click},
+                      LoadFaultCase{"a connection closed while loading, answered with Return",
+                                    LoadFault::ClosedWhileLoading, FatalAnswer::Return},
+                      LoadFaultCase{"a connection closed while waiting for the start, answered with Escape",
+                                    LoadFault::ClosedAfterLoad, FatalAnswer::Escape}));

@@ -93,13 +93,6 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) app->RenderStep();
     }
-    // One step of the loop; true when it presented no frame (the screen
-    // shows what it showed).
-    bool StepWithoutPresent() {
-        const uint64_t presents = app->PresentCount();
-        app->RenderStep();
-        return app->PresentCount() == presents;
-    }
     // A key pressed for one frame and released the next; the screens see
     // the release in the frame after.
     void Tap(uint8_t key) {

@@ -569,11 +569,11 @@ enum class BoxAnswer { Click, Return, Escape };
 
 class LocalServerMatchError : public LocalServerMatchEnd {
 protected:
-    CUiMessageBox* ErrorBox(CPlayScreen* play, int message) {
+    CUiMessageBox* ErrorBox(CScreen* screen, int message) {
         auto* box = dynamic_cast<CUiMessageBox*>(&app->MessageBox());
         EXPECT_NE(box, nullptr);
-        if (!box || !play) return nullptr;
-        EXPECT_EQ(play->Phase(), CScreen::kPhaseErrorPopup);
+        if (!box || !screen) return nullptr;
+        EXPECT_EQ(screen->Phase(), CScreen::kPhaseErrorPopup);
         EXPECT_TRUE(box->Visible());
         EXPECT_EQ(box->Text(), GetMessageText(message));
         return box;
@@ -627,16 +627,7 @@ TEST_P(LocalServerDamagedFrame, EndsTheMatchInOneBoxThatRestsAndLeadsToTheLogin)
     CUiMessageBox* box = ErrorBox(play, c.message);
     ASSERT_NE(box, nullptr);
 
-    // The box waits for the player at rest: once its frame is shown, the
-    // loop draws nothing more and sleeps until input comes.
-    bool still = false;
-    for (int i = 0; i < 60 && !still; ++i) still = StepWithoutPresent();
-    ASSERT_TRUE(still) << "a frame is drawn at every step under the box";
-    const uint64_t presents = app->PresentCount();
-    const size_t waits = app->inputWaits.size();
-    Frames(30);
-    EXPECT_EQ(app->PresentCount(), presents) << "frames drawn while nothing changed";
-    EXPECT_EQ(app->inputWaits.size(), waits + 30) << "the loop did not rest at every step";
+    ASSERT_NO_FATAL_FAILURE(WaitsAtRest());
     ASSERT_EQ(CurrentAs<CPlayScreen>(), play);
     ASSERT_TRUE(box->Visible());
     EXPECT_EQ(box->Text(), GetMessageText(c.message));
@@ -656,6 +647,54 @@ INSTANTIATE_TEST_SUITE_P(
                          BoxAnswer::Escape, MSG_GAMEPLAY_WRONG_HEADER_DATA},
         DamagedFrameCase{"a payload held back, answered with Return", CLocalTestServer::FrameDamage::HeldBack,
                          BoxAnswer::Return, MSG_ERROR_NETWORK_CONNECT_TIMEOUT}));
+
+// The tutorial's result fails as it counts down: the server sends a result
+// the client refuses, or closes the connection. The one box waits at rest
+// over the still table, and its answer leads to the login screen.
+struct ResultFaultCase {
+    const char* what;
+    CLocalTestServer::PlayerFault fault;
+    BoxAnswer answer;
+    int message;  // what the box says
+};
+std::ostream& operator<<(std::ostream& out, const ResultFaultCase& c) { return out << c.what; }
+
+class LocalServerResultError : public LocalServerMatchError, public ::testing::WithParamInterface<ResultFaultCase> {};
+
+TEST_P(LocalServerResultError, EndsInOneBoxThatRestsAndLeadsToTheLogin) {
+    const ResultFaultCase& c = GetParam();
+    CLobbyScreen* lobby = Lobby();
+    ASSERT_NE(lobby, nullptr);
+    lobby->Window()->PressCommand(CLobbyWindow::CMD_TUTORIAL);
+    ASSERT_NE(PlayOnSpace(), nullptr);
+    CResultScreen* result = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        result = CurrentAs<CResultScreen>();
+        return result && result->Phase() == CResultScreen::PHASE_COUNTDOWN;
+    })) << ErrorReport().Text();
+    ASSERT_TRUE(server.FailPlayer(Session().nickname, c.fault));
+    ASSERT_TRUE(RunUntil([&] { return result->Phase() == CScreen::kPhaseErrorPopup; })) << ErrorReport().Text();
+    CUiMessageBox* box = ErrorBox(result, c.message);
+    ASSERT_NE(box, nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(WaitsAtRest());
+    ASSERT_EQ(CurrentAs<CResultScreen>(), result);
+    ASSERT_TRUE(box->Visible());
+    EXPECT_EQ(box->Text(), GetMessageText(c.message));
+
+    Answer(*box, c.answer);
+    LeadsToTheLoginAlone(*box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LocalServerResultError,
+    ::testing::Values(ResultFaultCase{"a refused result, answered with a click",
+                                      CLocalTestServer::PlayerFault::RefusedResult, BoxAnswer::Click,
+                                      MSG_RESULT_INVALID_RESULT},
+                      ResultFaultCase{"a closed connection, answered with Return", CLocalTestServer::PlayerFault::Closed,
+                                      BoxAnswer::Return, MSG_ERROR_NETWORK_DISCONNECT},
+                      ResultFaultCase{"a closed connection, answered with Escape", CLocalTestServer::PlayerFault::Closed,
+                                      BoxAnswer::Escape, MSG_ERROR_NETWORK_DISCONNECT}));
 
 // The player's order waits for its turn to go out when a damaged frame ends
 // the match. The match sends nothing after the box: the order does not go

@@ -644,15 +644,16 @@ protected:
     void ShowsInTheOwnBoxUntil(const std::function<void()>& close) {
         ASSERT_TRUE(RunUntil([&] { return CurrentAs<CLoginScreen>() && CurrentAs<CLoginScreen>()->Shown(); }));
         ErrorReport().SetError(ERR_DATA, "%s", "the world broke");
+        const uint32_t presents = Device()->PresentCount();
         app->Screens().ClearScreens();
         app->Screens().PushScreen(new CScriptedScreen("F", nullptr, {SCREEN_FATAL}));
         ASSERT_TRUE(RunUntil([&] { return CurrentAs<CFatalErrorScreen>() != nullptr; }));
         EXPECT_TRUE(app->MessageBox().Visible());
         EXPECT_EQ(app->MessageBox().Text(), "the world broke");
         EXPECT_TRUE(messages.empty()) << messages.front();
-        const uint32_t presents = Device()->PresentCount();
-        Frames(5);
         EXPECT_GT(Device()->PresentCount(), presents) << "the window is drawn under the box";
+        // Then it stands while the box waits.
+        ASSERT_NO_FATAL_FAILURE(WaitsAtRest(5));
         EXPECT_NE(CurrentAs<CFatalErrorScreen>(), nullptr);
         EXPECT_FALSE(QuitPosted());
         close();
