@@ -4,9 +4,7 @@
 #include "match/Match.h"
 #include "screens/game/PlayScreen.h"
 
-void CPlayScreen::StartDayNight() {
-    m_dayNight.SetPhase(CMatchDayNight::kPeriod, Match().DayNight().Day() ? 1u : 0u);
-}
+void CPlayScreen::StartDayNight() { m_dayNight.SetPhase(CMatchDayNight::kPeriod, Match().DayNight().Day() ? 1u : 0u); }
 
 void CPlayScreen::PresentDayNight() {
     const uint32_t day = Match().DayNight().Day() ? 1u : 0u;
