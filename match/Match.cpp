@@ -154,7 +154,9 @@ int CMatch::Tick(float dt, float realDt, const TurnSeen& seen) {
     const bool seated = local >= 0 && local < CGameCommandManager::kSlots;
     m_shop.restock.Advance(realDt, m_shop.Entries(seated ? &m_map.objects.PlayerRecords(local) : nullptr));
     if (m_link && !m_link->Receive(*this)) return 0;
+    if (m_paused) dt = 0;
     begin(TurnPhase::Scenario);
+    AdvanceDayNight(realDt);
     RunScenario(dt, realDt, seen);
     begin(TurnPhase::Records);
     if (!m_recordsHeld) {
@@ -170,6 +172,24 @@ int CMatch::Tick(float dt, float realDt, const TurnSeen& seen) {
     // What the turn came to, after the world has moved.
     m_checksumLog.Advance(*this);
     return 1;
+}
+
+void CMatch::AdvanceDayNight(float realDt) {
+    CWorldObjectManager& world = m_map.objects;
+    // Sight notices a turn in the world's step of the turn its record ran.
+    world.dayChanged = 0;
+    // A playback's records carry the turns; otherwise the machine with
+    // authority decides them for everyone.
+    const bool decides = world.gameMode != 3 && (!world.online || world.host);
+    m_dayNight.Advance(realDt, decides, m_commands);
+}
+
+void CMatch::TurnDay(bool day) {
+    CWorldObjectManager& world = m_map.objects;
+    const uint32_t flag = day ? 1u : 0u;
+    world.dayChanged = world.day != flag ? 1u : 0u;
+    world.day = flag;
+    m_dayNight.Turn(day);
 }
 
 void CMatch::RunScenario(float dt, float realDt, const TurnSeen& seen) {
@@ -215,7 +235,7 @@ bool CMatch::BeginSession() {
         const bool mayAct = !world.online || world.host;
         if (mayAct && !randomHeroes.empty()) m_commands.EmitRewardCommands(randomHeroes, 1, kRandomHeroGold, 1);
         if (!someoneLeft) m_commands.BuildGameEvent(10, 0, LocalSlot(), 1);
-        if (mayAct) m_commands.BuildPlayerEvent(11, platform::CrtRand() % 2 == 0 ? 1 : 0, 1);
+        if (mayAct) m_commands.BuildPlayerEvent(CMatchDayNight::kEventKind, platform::CrtRand() % 2 == 0 ? 1 : 0, 1);
     }
     return someoneLeft;
 }
@@ -229,6 +249,10 @@ void CMatch::Reset() {
     m_tally = MatchTally{};
     m_checksumLog.Restart();
     m_shop.restock.Reset();
+    m_dayNight.Reset();
+    m_map.objects.day = 1;
+    m_map.objects.dayChanged = 0;
+    m_paused = false;
     m_gameOver = 0;
     m_winningTeam = -1;
     m_leaving = false;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "match/MatchChecksumLog.h"
+#include "match/MatchDayNight.h"
 #include "match/MatchEvent.h"
 #include "match/MatchShop.h"
 #include "match/MatchWeather.h"
@@ -86,9 +87,10 @@ public:
     // scenario (the tutorial's script, else the map's triggers and lords and,
     // with authority, the weather's draw), the due records (and, with none
     // left waiting, the checksum log's line of the frames run), the link's
-    // send, then the world and the shots in flight, and the checksum log. dt is the match's time (0
-    // while paused), realDt the player's own. 0 with the error report set
-    // when the link failed; the world has not moved then.
+    // send, then the world and the shots in flight, and the checksum log. dt is the match's time (none
+    // while the match is paused), realDt the player's own, by which the day
+    // and night run. 0 with the error report set when the link failed; the
+    // world has not moved then.
     enum class TurnPhase : uint8_t { Receive, Scenario, Records, Send, World };
     struct TurnSeen {
         // Each record the turn ran or left waiting, with what its rule reported.
@@ -126,7 +128,8 @@ public:
     // "loaded" then: the match is cancelled).
     bool BeginSession();
 
-    // A new match on the same services: shots, shakes, tally and the end cleared.
+    // A new match on the same services: shots, shakes, tally, the day and
+    // night, the pause and the end cleared.
     void Reset();
     // A match on the world just built (BuildMatch): the state of the last
     // one cleared, the globals bound.
@@ -151,6 +154,15 @@ public:
     ItemShop& Shop() { return m_shop; }
     CMatchWeather& Weather() { return m_weather; }
     const CMatchWeather& Weather() const { return m_weather; }
+    const CMatchDayNight& DayNight() const { return m_dayNight; }
+    // Day or night as a record says, for the match and its world's sight.
+    void TurnDay(bool day);
+    // A pause stops the match's time, not the player's: the records, the
+    // day and night and the shop's restock go on. Set by the pause record
+    // on every machine alike (a replay's viewer or the tutorial's script on
+    // its own machine).
+    void SetPaused(bool paused) { m_paused = paused; }
+    bool Paused() const { return m_paused; }
     MatchTally& Tally() { return m_tally; }
     const MatchTally& Tally() const { return m_tally; }
 
@@ -167,6 +179,8 @@ private:
     CWorldObjectLookup m_lookup;
     ItemShop m_shop;
     CMatchWeather m_weather;
+    CMatchDayNight m_dayNight;
+    bool m_paused = false;
     MatchTally m_tally;
     // The path finder and the walk grid's view as bound: compared, never
     // read, once the map is gone.
@@ -183,4 +197,5 @@ private:
     CMatchChecksumLog m_checksumLog;
 
     void RunScenario(float dt, float realDt, const TurnSeen& seen);
+    void AdvanceDayNight(float realDt);
 };

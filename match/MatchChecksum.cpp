@@ -241,6 +241,14 @@ void VisitObject(const CWorldObject& o, Sink& s) {
     VisitLists(o, s);
 }
 
+// Day or night and the pause, which only records turn. The hour of the day
+// runs by each player's own clock and is left out.
+template <class Sink>
+void VisitDayAndPause(const CMatch& match, Sink& s) {
+    s.Add("day", -1, match.DayNight().Day() ? 1u : 0u);
+    s.Add("paused", -1, match.Paused() ? 1u : 0u);
+}
+
 template <class Sink>
 void VisitMatch(const CMatch& match, Sink& s) {
     const CWorldObjectManager& world = match.World();
@@ -258,6 +266,7 @@ void VisitMatch(const CMatch& match, Sink& s) {
     s.Add("score", 0, Bits(tally.teamScores[0]));
     s.Add("score", 1, Bits(tally.teamScores[1]));
     s.Add("gameOver", -1, Bits(match.GameOver()));
+    VisitDayAndPause(match, s);
     const CClientSession& session = match.Session();
     for (size_t i = 0; i < session.slots.size(); ++i) {
         const CPlayerSlot& slot = session.slots[i];
@@ -295,6 +304,7 @@ void VisitDecided(const CMatch& match, Sink& s) {
     const MatchTally& tally = match.Tally();
     s.Add("score", 0, Bits(tally.teamScores[0]));
     s.Add("score", 1, Bits(tally.teamScores[1]));
+    VisitDayAndPause(match, s);
     std::vector<const CWorldObject*> alive;
     for (const CWorldObject* o : match.World().Objects())
         if (DecidedAlive(*o)) alive.push_back(o);

@@ -6,7 +6,7 @@
 // record, owner, team, place, hit points, mana, life, order (and a computer
 // unit's queued orders), level, experience, carried items, effects and skills
 // with their cool-downs; the match clock, the next object id, the shots in
-// flight, the score and the players' gold.
+// flight, the score, day or night, the pause and the players' gold.
 //
 // What one machine holds for itself is left out, as it differs between
 // machines by design: a player's waiting orders and the requests in flight
@@ -68,7 +68,7 @@ public:
     static uint64_t NamedObjectDigest(const CWorldObject& object);
     // What the records alone decide, the same on every machine that has run
     // the same records: each player's gold, kills, deaths, level, experience
-    // and stash; the team scores; and of every combat object that dies only
+    // and stash; the team scores; day or night and the pause; and of every combat object that dies only
     // by a record (not by a lifetime's end or with its leader, which each
     // machine times on its own clock) the id, record, owner and level while
     // alive, with a unit's experience and carried items. Objects in the order

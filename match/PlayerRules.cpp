@@ -130,14 +130,11 @@ int PlayerEvent(CMatch& match, const PlayerEventView& r, MatchEvents& events) {
             // The weather the deciding machine drew, for every machine alike.
             if (value <= 2) Event(events, MatchEventKind::Weather, value);
             return 1;
-        case 11: {
+        case CMatchDayNight::kEventKind: {
             // Day or night, decided by the machine with authority; every
             // machine turns on the same record, so sight stays the same everywhere.
-            CWorldObjectManager& world = match.World();
-            const uint32_t day = value != 0 ? 1u : 0u;
-            world.dayChanged = world.day != day ? 1u : 0u;
-            world.day = day;
-            Event(events, MatchEventKind::DayNight, static_cast<int32_t>(day));
+            match.TurnDay(value != 0);
+            Event(events, MatchEventKind::DayNight, value != 0 ? 1 : 0);
             return 1;
         }
         default:
@@ -201,6 +198,7 @@ int GameEvent(CMatch& match, const GameEventView& r, MatchEvents& events) {
             const bool resume = b != 0;
             Line(events, FormatText(GetMessageText(resume ? MSG_GAMEPLAY_PAUSE_PLAY : MSG_GAMEPLAY_PAUSE_STOP),
                                     Nickname(match, a)));
+            match.SetPaused(!resume);
             Event(events, MatchEventKind::Pause, a, resume ? 1 : 0);
             return 1;
         }

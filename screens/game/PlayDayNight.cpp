@@ -1,41 +1,16 @@
-// The day and night of a match. The ambient light holds one set for a phase
-// of six minutes, then fades to the other in a second and a half; the top
-// bar's bubbles count the minutes of the phase.
-#include "commands/GameCommandManager.h"
-#include "screens/game/PlayScreen.h"
+// The day and night as the match keeps it, shown in the light: the ambient
+// holds one set for a phase, then fades to the other in a second and a half.
+// The top bar's bubbles count the minutes of the phase (AdvanceOverlays).
 #include "match/Match.h"
-#include "world/BoundServices.h"
-#include "world/WorldObjectManager.h"
+#include "screens/game/PlayScreen.h"
 
-void CPlayScreen::StartDayNight() {
-    m_dayNight.SetPhase(kDayPeriod, m_day ? 1u : 0u);
-    MirrorDay();
-}
+void CPlayScreen::StartDayNight() { m_dayNight.SetPhase(CMatchDayNight::kPeriod, Match().DayNight().Day() ? 1u : 0u); }
 
-// The world sees by day or by night with the light.
-void CPlayScreen::MirrorDay() {
-    CWorldObjectManager& world = BoundWorld();
-    const uint32_t day = m_day ? 1u : 0u;
-    world.dayChanged = world.day != day ? 1u : 0u;
-    world.day = day;
-}
-
-void CPlayScreen::AdvanceDayNight(float realDt, bool replay) {
-    // Only the record turns the day, so that every machine turns on the same
-    // frame: a machine without authority waits for it at the phase's end.
-    if (m_dayNight.Update(realDt) != 0 && !replay) {
-        const CWorldObjectManager& world = Match().World();
-        if (!world.online || world.host) Match().Commands().BuildPlayerEvent(11, m_day ? 0 : 1, 1);
-    }
-    MirrorDay();
-}
-
-void CPlayScreen::TurnDay(bool day) {
-    if (day == m_day) return;
+void CPlayScreen::PresentDayNight() {
+    const uint32_t day = Match().DayNight().Day() ? 1u : 0u;
+    if (day == m_dayNight.towardsA) return;
     // The new phase starts in the colour of the one that ended and fades from there.
-    const uint32_t endedSet = m_day ? 1u : 0u;
-    m_day = day;
-    m_dayNight.SetPhase(kDayPeriod, endedSet);
-    m_dayNight.towardsA = m_day ? 1u : 0u;
+    m_dayNight.SetPhase(CMatchDayNight::kPeriod, m_dayNight.towardsA);
+    m_dayNight.towardsA = day;
     m_dayNight.fading = 1;
 }

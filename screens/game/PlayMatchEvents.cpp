@@ -61,10 +61,9 @@ void CPlayScreen::Present(const MatchEvent& e) {
                 ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_OUT_ENEMY_PLAYER), 0, 0);
             return;
         case MatchEventKind::DayNight:
-            TurnDay(e.value != 0);
+            PresentDayNight();
             return;
         case MatchEventKind::Pause:
-            SetPaused(e.other == 0);
             // No skill or item is used while the match stands still.
             if (m_mainPanel) m_mainPanel->SetControlsEnabled(e.other != 0 ? 1 : 0);
             SyncMenuPauseButtons();

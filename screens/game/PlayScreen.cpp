@@ -323,8 +323,9 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     if (replay && !m_playbackHeld && PlaybackOver()) m_playbackHeld = true;
     const bool playbackOver = m_playbackHeld;
     if (playbackOver) HoldAtPlaybackEnd();
-    // The match clock stops with the pause; a replay's carries its speed.
-    const float matchDt = m_paused || playbackOver ? 0.0f : (replay ? gameDt : realDt);
+    // The match's clock stands at the playback's end (and while the match
+    // is paused); a replay's carries its speed.
+    const float matchDt = playbackOver ? 0.0f : (replay ? gameDt : realDt);
 
     // A cancelled match is left at once, but the covered screen stands with
     // the reason for a while before it fades to the room.
@@ -356,7 +357,8 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             return;
         }
     }
-    AdvanceDayNight(realDt, replay);
+    // The light fades by the player's own clock.
+    m_dayNight.Update(realDt);
     CleanSelection();
     UpdateCamera(gameDt);
     RunInputStep(gameDt);
@@ -851,8 +853,10 @@ void CPlayScreen::SetPaused(bool paused) {
     // Only the match stops (its turns get no time); the screen's own clock
     // keeps the menu, the camera and the input running, or the menu's
     // resume would never come out of its rest.
-    m_paused = paused;
+    Match().SetPaused(paused);
 }
+
+bool CPlayScreen::Paused() const { return m_context.match && Match().Paused(); }
 
 bool CPlayScreen::MouseClicked(int32_t button) {
     IScreenHost* host = ScreenHost();

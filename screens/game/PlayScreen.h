@@ -116,7 +116,6 @@ public:
     static constexpr float kIdleLimit = 600.0f;
     static constexpr float kLordWarningLead = 180.0f;
     static constexpr float kLordShakeStrength = 0.8f, kLordShakeRange = 200.0f, kLordShakeSeconds = 1.5f;
-    static constexpr float kDayPeriod = 360.0f;
     static constexpr int32_t kStartingGold = CMatch::kStartingGold;
     static constexpr int32_t kRandomHeroGold = CMatch::kRandomHeroGold;
     static constexpr uint32_t kRandomHeroColour = 0xFFFFFF;
@@ -191,7 +190,8 @@ public:
     int32_t LagCounter(int slot) const { return m_networkLink.LagCount(slot); }
     uint8_t SlotState(int slot) const { return m_slotStates[static_cast<size_t>(slot)]; }
     int JobDone() const { return m_jobDone.load(std::memory_order_acquire); }
-    bool Paused() const { return m_paused; }
+    // The match's pause, which its record sets on every machine.
+    bool Paused() const;
     // A playback whose every record has run and whose clock has reached the
     // recorded match's length: the recorded match is over.
     bool PlaybackOver() const;
@@ -350,7 +350,6 @@ private:
     float m_gameOverTimer = 0;
     bool m_errorAcknowledged = false;
     bool m_waiting = false;
-    bool m_paused = false;
     bool m_playbackHeld = false;
     bool m_playbackEndAsked = false;
     bool m_scriptedMove = false;
@@ -370,7 +369,6 @@ private:
     int m_lordWarningState = 0;
     float m_darkening = 0;
     bool m_darkeningRising = false;
-    bool m_day = true;
 
     int32_t m_hostSlot = -1;
     std::array<uint8_t, 12> m_slotStates{};
@@ -653,21 +651,15 @@ private:
     // ---- Status panel and the day and night (StatusPanel.cpp, PlayDayNight.cpp) ----
 public:
     CStatusPanel* StatusPanel() const { return m_statusPanel; }
-    bool IsDay() const { return m_day; }
     // Whether a HUD button has raised the request since the hot keys last ran.
     bool UiRequested(int request) const { return m_uiRequests[static_cast<size_t>(request)] != 0; }
-    // The ambient's first phase, by the day flag.
+    // The ambient's first phase, by the match's day.
     void StartDayNight();
-    // The ambient by real time; at the end of its phase the machine with
-    // authority asks every machine (itself included) to turn.
-    void AdvanceDayNight(float realDt, bool replay);
-    // Day or night as a record says: the light fades to the other set for
-    // the next phase; the same as now changes nothing.
-    void TurnDay(bool day);
+    // The match turned day or night: the light fades to the other set for
+    // the next phase; the same as shown changes nothing.
+    void PresentDayNight();
 
 private:
-    // The world object manager's day flag, and whether it changed this frame.
-    void MirrorDay();
     CStatusPanel* m_statusPanel = nullptr;
     // ---- In-game chat: the chat box, its key and mode, CMD_CHAT (PlayChat.cpp) ----
 public:

@@ -196,8 +196,8 @@ void CPlayScreen::AdvanceOverlays(float realDt) {
     m_floatingTexts.Update(realDt);
     if (m_centreNoticeTime > 0.0f) m_centreNoticeTime = std::max(0.0f, m_centreNoticeTime - realDt);
     if (!m_topBar) return;
-    m_topBar->night = !m_day;
-    m_topBar->dayClock = m_dayNight.elapsed;
+    m_topBar->night = !Match().DayNight().Day();
+    m_topBar->dayClock = Match().DayNight().Elapsed();
     if (m_lordWarningState == 1 && !m_topBar->warningSwitch && !m_topBar->warningDone) {
         m_topBar->warningSwitch = true;
         m_topBar->warningIndex = 0;

@@ -204,7 +204,8 @@ TEST(Match, EachMatchRunsItsOwnShopRestockClocksOnThePlayersTime) {
     CMatch& paused = *h.machine(1).match;
     const float clock = paused.World().gameClock;
     h.MakeCurrent(1);
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(paused.Tick(0.0f, 1.0f, {}), 1);
+    paused.SetPaused(true);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(paused.Tick(1.0f, 1.0f, {}), 1);
     h.MakeCurrent(0);
     EXPECT_EQ(paused.World().gameClock, clock);
     EXPECT_TRUE(second.Ready(*elixir));

@@ -1,8 +1,8 @@
 // The match's turn: one order of its phases for every way a match is played
 // (the client, the harness's machines, a replay), the frames between
 // machines exchanged through the turn's link, the weather the turn draws,
-// and the synced state that every machine holds alike while each keeps its
-// own player's state apart.
+// the day and night it keeps and its pause, and the synced state that every
+// machine holds alike while each keeps its own player's state apart.
 #include "match/Match.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/GameCommandManager.h"
+#include "match/MatchChecksum.h"
 #include "match/MatchWeather.h"
 #include "tests/fixtures/RecordAs.h"
 #include "tests/fixtures/TestMatch.h"
@@ -151,6 +152,64 @@ TEST(MatchWeather, TheHostDrawsAndEveryMachineTurnsWhenTheRecordRuns) {
     // One draw, the host's: the other machine only follows.
     EXPECT_GE(h.Emitted(0)[CMD_PLAYER_EVENT], 1);
     EXPECT_EQ(h.Emitted(1)[CMD_PLAYER_EVENT], 0);
+    EXPECT_EQ(h.Divergence(), "");
+}
+
+TEST(MatchDayNight, TheHostTurnsDayAndNightAndAPauseRecordHoldsEveryMachinesClock) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    h.CheckLockstep();
+    CMatch& host = *h.machine(0).match;
+    CMatch& guest = *h.machine(1).match;
+    auto decided = [&](int i) {
+        h.MakeCurrent(i);
+        std::vector<ChecksumField> fields = CMatchChecksum::DecidedFields(*h.machine(i).match);
+        h.MakeCurrent(0);
+        return fields;
+    };
+    // What the records decide changed in this field first (and, the world
+    // being staged, nowhere before it).
+    auto firstChange = [](const std::vector<ChecksumField>& before, const std::vector<ChecksumField>& after) {
+        const std::string difference = CMatchChecksum::FirstDifference(before, after);
+        return difference.substr(0, difference.find(' '));
+    };
+    ASSERT_TRUE(guest.DayNight().Day());
+    // A whole phase of day, then the host's record turns every machine to
+    // night, and a phase later back to day.
+    constexpr float kStep = 5.0f;
+    for (const bool day : {false, true}) {
+        const std::vector<ChecksumField> before = decided(1);
+        const float start = h.machine(1).clock;
+        h.RunUntil(2 * CMatchDayNight::kPeriod, kStep, [&] { return guest.DayNight().Day() == day; });
+        EXPECT_GE(h.machine(1).clock - start, CMatchDayNight::kPeriod) << day;
+        EXPECT_LE(h.machine(1).clock - start, CMatchDayNight::kPeriod + 2 * kStep) << day;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(h.machine(i).match->DayNight().Day(), day) << i;
+            EXPECT_EQ(h.machine(i).map->objects.day, day ? 1u : 0u) << "units see by the other light " << i;
+            EXPECT_LT(h.machine(i).match->DayNight().Elapsed(), 2 * kStep) << "a new phase " << i;
+        }
+        EXPECT_EQ(firstChange(before, decided(1)), "day");
+    }
+    EXPECT_EQ(h.Emitted(0)[CMD_PLAYER_EVENT], 2);
+    EXPECT_EQ(h.Emitted(1)[CMD_PLAYER_EVENT], 0) << "the guest only follows";
+
+    // The guest's player pauses: every machine's match time stands on the
+    // same turn, while the day goes on by the players' own clocks; then resumes.
+    for (const bool pause : {true, false}) {
+        const std::vector<ChecksumField> before = decided(0);
+        h.MakeCurrent(1);
+        ASSERT_NE(h.machine(1).commands->BuildGameEvent(7, 1, pause ? 0 : 1, 1), nullptr);
+        h.MakeCurrent(0);
+        h.RunUntil(1.0f, kTurn, [&] { return host.Paused() == pause && guest.Paused() == pause; });
+        ASSERT_EQ(host.Paused(), pause);
+        ASSERT_EQ(guest.Paused(), pause);
+        EXPECT_EQ(firstChange(before, decided(0)), "paused");
+        const float clock = guest.World().gameClock;
+        const float hour = guest.DayNight().Elapsed();
+        for (int i = 0; i < 4; ++i) h.Step(1.0f);
+        EXPECT_EQ(guest.World().gameClock == clock, pause);
+        EXPECT_GT(guest.DayNight().Elapsed(), hour);
+    }
     EXPECT_EQ(h.Divergence(), "");
 }
 

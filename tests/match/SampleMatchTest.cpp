@@ -12,7 +12,6 @@
 #include "engine/core/NameHash.h"
 #include "match/Match.h"
 #include "platform/CrtRandom.h"
-#include "screens/game/PlayScreen.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tools/SampleGameData.h"
 #include "tools/SampleGameFolder.h"
@@ -260,7 +259,7 @@ TEST_F(SampleMatch, APracticeMatchGoesOnThroughItsFirstNightAndTheLordsEndIt) {
     h->PlayScenario();
     CMatch& match = *h->machine(0).match;
     // Whichever half of the day the match starts in, two halves hold a whole night.
-    const float firstNightOver = 2.0f * CPlayScreen::kDayPeriod;
+    const float firstNightOver = 2.0f * CMatchDayNight::kPeriod;
     h->RunUntil(firstNightOver, kStep, [&] { return match.GameOver() != 0; });
     EXPECT_EQ(match.GameOver(), 0) << "the match ended at " << h->machine(0).clock << " s";
     EXPECT_GE(h->machine(0).map->objects.gameClock, firstNightOver - kStep);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "match/Match.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/TopBarPanel.h"
 #include "tests/window/SampleMatchWindow.h"
@@ -61,14 +62,16 @@ TEST_F(PlayTopBarWindow, TheSunOrTheMoonShowsByTheHour) {
     CPlayScreen* play = nullptr;
     CTopBarPanel* bar = StartBar(&play);
     ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(play->IsDay());
+    ASSERT_TRUE(play->Match().DayNight().Day());
     const uint32_t day = kDayInk & 0xFFFFFF, night = kNightInk & 0xFFFFFF;
     std::vector<uint32_t> px = Shot("topbar-day.jpg");
     EXPECT_GT(Near(px, *bar->day, day, 40), 100) << "no sun by day";
     EXPECT_LT(Near(px, *bar->day, night, 40), 10) << "the moon shows by day";
 
-    play->TurnDay(false);
+    // The match turns on its record, as the machine with authority sends it.
+    ASSERT_NE(play->Match().Commands().BuildPlayerEvent(CMatchDayNight::kEventKind, 0, 1), nullptr);
     px = Shot("topbar-night.jpg");
+    ASSERT_FALSE(play->Match().DayNight().Day()) << "the record did not run";
     EXPECT_GT(Near(px, *bar->nightLabel, night, 40), 40) << "no moon by night";
     EXPECT_LT(Near(px, *bar->nightLabel, day, 40), 10) << "the sun shows by night";
 }

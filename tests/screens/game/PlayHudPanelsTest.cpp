@@ -68,8 +68,8 @@ TEST_F(PlayHudPanelsTest, TheDayRunsSixMinutesThenTheLightFadesToTheNight) {
     // The guardians stay away: their fight would end the match before the night.
     harness.machine(0).map->scenario.Lords().lordTime = 600.0f;
     CDayNightAmbient& ambient = play.DayNight();
-    EXPECT_TRUE(play.IsDay());
-    EXPECT_FLOAT_EQ(ambient.period, CPlayScreen::kDayPeriod);
+    EXPECT_TRUE(play.Match().DayNight().Day());
+    EXPECT_FLOAT_EQ(ambient.period, CMatchDayNight::kPeriod);
     EXPECT_EQ(ambient.current.x, ambient.setA.x);
 
     RunSeconds(125);
@@ -79,7 +79,7 @@ TEST_F(PlayHudPanelsTest, TheDayRunsSixMinutesThenTheLightFadesToTheNight) {
     EXPECT_FLOAT_EQ(top.bubbles[1]->Colour().a, 0.0f);
 
     RunSeconds(236);
-    EXPECT_FALSE(play.IsDay());
+    EXPECT_FALSE(play.Match().DayNight().Day());
     EXPECT_EQ(ambient.towardsA, 0u);
     // The fade starts from the day's colour and lands on the night's in 1.5 s.
     EXPECT_GT(ambient.current.x, ambient.setB.x);

@@ -857,7 +857,7 @@ TEST_F(PlayNetworkTest, AGuestTurnsDayAndNightOnlyByTheHostsRecord) {
     Step();
     // Its own phase ends: a guest asks nobody and stays in the day.
     for (int i = 0; i < 362; ++i) Step(1000);
-    EXPECT_TRUE(play.IsDay());
+    EXPECT_TRUE(play.Match().DayNight().Day());
     auto dayRecords = [&] {
         int n = 0;
         for (const FakePacket& p : server.Received())
@@ -879,7 +879,7 @@ TEST_F(PlayNetworkTest, AGuestTurnsDayAndNightOnlyByTheHostsRecord) {
         StoreF32(frame.data() + 4, World().gameClock);
         server.Send(PK_GAME_COMMANDS, frame).Send(PK_HOST_SLOT, {1, 0});
         ASSERT_TRUE(server.WaitIdle());
-        ASSERT_TRUE(PollUntil([&] { return play.HostSlot() == 1 && play.IsDay() == c.isDay; }));
+        ASSERT_TRUE(PollUntil([&] { return play.HostSlot() == 1 && play.Match().DayNight().Day() == c.isDay; }));
         EXPECT_EQ(World().day, c.isDay ? 1u : 0u);
         EXPECT_EQ(World().dayChanged, c.changed);
         server.Send(PK_HOST_SLOT, {0, 0});
