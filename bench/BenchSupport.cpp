@@ -57,6 +57,16 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
+// The value a fraction q of the way through the sorted values, between neighbours.
+double Quantile(std::vector<double> values, double q) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const double at = q * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<size_t>(at);
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (at - static_cast<double>(below)) * (values[above] - values[below]);
+}
+
 }  // namespace
 
 double ProcessCpuSeconds() { return ClockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
@@ -79,7 +89,7 @@ PairedSpeed MeasurePaired(int rounds, const std::function<double()>& ours, const
         oursTimes.push_back(a);
         baselineTimes.push_back(b);
     }
-    return {Median(speeds), Median(oursTimes), Median(baselineTimes)};
+    return {Median(speeds), Median(oursTimes), Median(baselineTimes), Quantile(speeds, 0.25), Quantile(speeds, 0.75)};
 }
 
 double GrowthPerStep(const std::vector<double>& samples) {

@@ -37,10 +37,13 @@ double ThreadCpuSeconds();
 // from round to round, so that what the machine does meanwhile falls on both
 // alike. Each turn returns the seconds it took on the clock that suits it.
 // The figures are medians over the rounds: the speed of `ours` against
-// `baseline` (baseline's seconds over ours: 1 is as fast), and each one's time.
+// `baseline` (baseline's seconds over ours: 1 is as fast), and each one's
+// time; the speed's lower and upper quartiles over the rounds show how far
+// the rounds scatter around the median.
 struct PairedSpeed {
     double speed = 0;
     double oursSeconds = 0, baselineSeconds = 0;
+    double speedLowerQuartile = 0, speedUpperQuartile = 0;
 };
 PairedSpeed MeasurePaired(int rounds, const std::function<double()>& ours, const std::function<double()>& baseline);
 

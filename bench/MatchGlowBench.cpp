@@ -2,10 +2,11 @@
 // object, its screens and the GL device, headless on the software renderer)
 // plays the single-play match on the sample map, and frames with the glow on
 // take turns with frames with it off (the player's blur option, as the
-// options set it), in rounds (MeasurePaired) on the process's CPU, the
-// driver's rasteriser threads included. Figure: the glow's share of a frame
-// with it, 1 - off / on, median of the rounds; target at most 0.2 on two
-// cores. The program keeps itself to two of the cores it may use, with as many
+// options set it), in 161 rounds of turns of 5 frames (MeasurePaired) on the
+// process's CPU, the driver's rasteriser threads included. Figure: the glow's
+// share of a frame with it, 1 - off / on, median of the rounds, with the
+// quartiles of the rounds' shares beside; target at most 0.2 on two cores.
+// The program keeps itself to two of the cores it may use, with as many
 // rasteriser threads, whatever the machine: on all of a big machine's cores
 // the driver's threads wait and wake at random, and the share wandered from
 // 0.14 to 0.26 between runs at rest. Each turn's first frame,
@@ -118,7 +119,10 @@ void BM_MatchGlowShare(benchmark::State& state) {
         SetPlayScreenMaker(nullptr);
         return state.SkipWithError("the glow's targets were not made");
     }
-    const int frames = static_cast<int>(BenchIterations(20));
+    // Many short turns rather than a few long ones: a change in what the
+    // rest of the machine does then falls on both sides of more rounds.
+    const int frames = static_cast<int>(BenchIterations(5));
+    const int rounds = static_cast<int>(BenchIterations(161));
     auto turn = [&](bool glowOn) {
         return [&app, frames, glowOn] {
             app->Shaders().SetGlowOn(glowOn);
@@ -132,7 +136,10 @@ void BM_MatchGlowShare(benchmark::State& state) {
         };
     };
     for (auto _ : state) {
-        const PairedSpeed paired = MeasurePaired(static_cast<int>(BenchIterations(41)), turn(true), turn(false));
+        const PairedSpeed paired = MeasurePaired(rounds, turn(true), turn(false));
+        // How far the rounds scatter: the quartiles of their shares.
+        state.counters["glow_share_q1"] = 1 - paired.speedUpperQuartile;
+        state.counters["glow_share_q3"] = 1 - paired.speedLowerQuartile;
         // speed is off's time over on's: the glow's share of a frame with it is what is left.
         state.counters["glow_share"] = 1 - paired.speed;
         state.counters["glow_on_cpu_ms"] = 1e3 * paired.oursSeconds / frames;

@@ -265,6 +265,21 @@ void CZEMGauss::Render() {
         m_blurRects = GlowingRects(m_glowTexels, GlowWidth(), GlowHeight(), GlowWidth(), GlowHeight(), kSpread);
         m_glowRects = GlowingRects(m_glowTexels, GlowWidth(), GlowHeight(), m_width, m_height, kSpread);
     }
+    // The scene goes to the back buffer as a copy, and the glow is added
+    // over it: a drawn pass that read the scene too cost a software renderer
+    // a fifth more than the copy and the add together.
+    auto sceneToBackBuffer = [&] {
+        m_device->StretchRect(m_surfaces[0], nullptr, m_backBuffer, nullptr, TEXF_POINT);
+        m_device->SetRenderTarget(0, m_backBuffer);
+    };
+    if (known && m_blurRects.empty()) {
+        // Nothing glows: the blur would write black and the add add nothing,
+        // and the blur's target switches and clear would cost a software
+        // renderer a scene each for it. The scene alone is the picture.
+        sceneToBackBuffer();
+        RestoreSamplers();
+        return;
+    }
     auto drawPass = [&](const char* technique, const std::vector<GfxRect>& rects, uint32_t w, uint32_t h) {
         if (known)
             DrawPassOver(technique, rects, w, h);
@@ -278,11 +293,7 @@ void CZEMGauss::Render() {
     m_device->SetRenderTarget(0, m_surfaces[1]);
     m_effect->SetTexture("SmallTex", m_targets[2]);
     drawPass("GAUSSY", m_blurRects, GlowWidth(), GlowHeight());
-    // The scene goes to the back buffer as a copy, and the glow is added
-    // over it: a drawn pass that read the scene too cost a software renderer
-    // a fifth more than the copy and the add together.
-    m_device->StretchRect(m_surfaces[0], nullptr, m_backBuffer, nullptr, TEXF_POINT);
-    m_device->SetRenderTarget(0, m_backBuffer);
+    sceneToBackBuffer();
     m_effect->SetTexture("NormalTex", m_targets[0]);
     m_effect->SetTexture("SmallTex", m_targets[1]);
     for (uint32_t stage = 0; stage < 2; ++stage) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "platform/GfxGlDevice.h"
 #include "platform/GfxRecordingDevice.h"
@@ -282,5 +283,49 @@ TEST(GlowWeights, TheAddCoversEveryPixelTheGlowReachesOnce) {
         if (c.glowing.empty()) {
             EXPECT_TRUE(rects.empty());
         }
+    }
+}
+
+// A frame with nothing bright: the picture is the scene as it was drawn, and
+// the glow neither clears nor switches to the blur's targets for it (each
+// switch is a scene of its own to a software renderer).
+TEST(Glow, NothingBrightLeavesTheSceneAsItIsWithoutTheBlur) {
+    auto device = CreateHeadlessGl(kSize, true);
+    ASSERT_NE(device, nullptr);
+    GfxPresentParameters withDepth;
+    withDepth.enableAutoDepthStencil = 1;
+    withDepth.autoDepthStencilFormat = FMT_D24S8;
+    CGfxRecordingDevice recording(withDepth);
+    for (CGfxDevice* d : {static_cast<CGfxDevice*>(device.get()), static_cast<CGfxDevice*>(&recording)}) {
+        CGfxEffect* effect = nullptr;
+        std::vector<uint8_t> bytes = GaussEffectFile();
+        ASSERT_EQ(CreateEffect(d, bytes.data(), bytes.size(), &effect), GFX_OK);
+        CZEMGauss glow(d);
+        glow.SetSize(kSize, kSize, 0.25f);
+        ASSERT_EQ(glow.Create(effect, FMT_A8R8G8B8), 1);
+        // Greys up to just under the bright pass's threshold.
+        d->SetRenderTarget(0, glow.Surface(0));
+        d->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF202020, 1.0f, 0);
+        const GfxRect patches[] = {{24, 24, 40, 40}, {0, 100, 128, 128}};
+        d->Clear(1, &patches[0], CLEAR_TARGET, 0xFF7F7F7F, 1.0f, 0);
+        d->Clear(1, &patches[1], CLEAR_TARGET, 0xFF604020, 1.0f, 0);
+        recording.ClearLog();
+        glow.Render();
+        if (d == &recording) {
+            for (const std::string& line : recording.Log()) {
+                if (line.rfind("Clear ", 0) != 0) continue;
+                EXPECT_EQ(std::stoul(line.substr(6)) & CLEAR_TARGET, 0u) << "no target is cleared: " << line;
+            }
+            EXPECT_EQ(recording.Count("RenderTarget"), 2u) << "the bright pass's target, then the back buffer";
+        } else {
+            const std::vector<uint32_t> px = ReadBackBuffer(*device);
+            ASSERT_EQ(px.size(), static_cast<size_t>(kSize) * kSize);
+            EXPECT_EQ(px[5 * kSize + 5], 0xFF202020u);
+            EXPECT_EQ(px[32 * kSize + 32], 0xFF7F7F7Fu);
+            EXPECT_EQ(px[110 * kSize + 64], 0xFF604020u);
+            EXPECT_EQ(std::count(px.begin(), px.end(), 0xFF7F7F7Fu), 16 * 16);
+        }
+        glow.Release();
+        GfxRelease(effect);
     }
 }
