@@ -256,7 +256,7 @@ void VisitDecided(const CMatch& match, Sink& s) {
         const auto& u = static_cast<const CUnit&>(*o);
         s.Add("object.experience", id, Bits(u.experience));
         s.Add("object.items", id, u.HeldSlots());
-        CUnit::VisitHeldItems(u, s);
+        CUnit::VisitSyncedHeldItems(u, s);
     }
 }
 

@@ -191,21 +191,20 @@ public:
     // orders never leave the owner's machine; a request is set where it was
     // sent until its record comes back).
     static constexpr const char* kOwnerLocal[] = {"currentOrders", "orderRequested", "requestTimer"};
-    // Not compared, each machine's own: bound from the data record with the
-    // level; the walk and the swing, stepped by this machine's frame times
-    // (the places they lead to are compared); and the timers and marks of
-    // the object's own update.
+    // Not compared (see the world object's).
     static constexpr const char* kMachineLocal[] = {
+        // Bound from the data record with the level, or at a summons.
         "stats", "bountyExperience", "bountyGold", "hitTime", "attackRange", "attackActionLength",
         "attackAnimationRate", "walkAnimationRate", "animationFactor", "lifetime", "lifetimeTotal", "leader",
         "leaderId", "summonFlags", "combatFlags", "killRewardFlag",
+        // The walk and the swing, stepped by this machine's frame times (the
+        // places and hits they lead to are compared).
         "homePoint", "homeFlag", "returning", "leashDistance", "arrived", "pathTimer", "pathIndex", "path", "pathGoal",
-        "aroundId", "aroundWalked", "patrolFrom", "movedFlag",
-        "playedAction", "actionClock", "actionLength", "hitDealt", "chargeTimer", "swingTimer", "swingLeft",
-        "targetList", "targetListValue", "hitMismatches",
+        "aroundId", "aroundWalked", "patrolFrom", "movedFlag", "playedAction", "actionClock", "actionLength",
+        "hitDealt", "chargeTimer", "swingTimer", "swingLeft", "targetList", "targetListValue", "hitMismatches",
+        // The timers and marks of the object's own update.
         "orderJustSet", "revivalFlag", "idleTimer", "acquireTimer", "alertTimer", "queryTimer", "revealTeam",
-        "revealTimer",
-    };
+        "revealTimer"};
 
     // The synced fields come first, beside the world object's (see there).
     CurrentOrder order;

@@ -78,7 +78,7 @@ public:
     }
     template <class Self, class Visitor>
     static void VisitSyncedEntries(const Self& o, Visitor& v) {
-        VisitHeldItems(o, v);
+        VisitSyncedHeldItems(o, v);
         int n = 0;
         for (const auto* item : o.itemsInUse) {
             v.Field("inUse.record", n, item ? item->recordId : 0u);
@@ -93,7 +93,7 @@ public:
     // The carried items, each with its slot: also what every machine that
     // has run the same records holds alike.
     template <class Self, class Visitor>
-    static void VisitHeldItems(const Self& o, Visitor& v) {
+    static void VisitSyncedHeldItems(const Self& o, Visitor& v) {
         for (uint32_t held = o.m_heldSlots; held; held &= held - 1) {
             const int i = std::countr_zero(held);
             const auto* item = o.m_inventory[i];
@@ -102,14 +102,15 @@ public:
             v.Field("item.charges", i, item->charges);
         }
     }
-    // (A unit keeps nothing owner-local of its own.) Not compared, each machine's own: bound from the data record with the
-    // level; the footsteps, the trail and the reveal this machine shows; and
-    // the timers of the unit's own update.
+    // A unit keeps nothing owner-local of its own. Not compared (see the
+    // world object's):
     static constexpr const char* kMachineLocal[] = {
+        // Bound from the data record with the level.
         "previousExperience", "nextExperience", "matchHero", "m_heroClass", "m_walkRate", "m_walkReference",
+        // The footsteps, the trail and the reveal this machine shows.
         "trailFlag", "forceTrail", "lastFootprint", "lastFootstep", "footstepDistance", "revealValue",
-        "regenerationTimer",
-    };
+        // The unit's own update.
+        "regenerationTimer"};
 
     // The synced fields lie together.
     float experience = 0;

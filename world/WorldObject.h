@@ -246,17 +246,18 @@ public:
     // Differs between machines by design: what a machine keeps for the
     // hits it decided.
     static constexpr const char* kOwnerLocal[] = {"killSent"};
-    // Not compared, each machine's own: bound from the data record; the
-    // world object manager's bookkeeping; this machine's sight, drawing and
-    // water; and the state that scripts, effects and the object's own
-    // update step on every machine from what is compared.
+    // Not compared: what each machine keeps for itself, or makes again from
+    // what is compared.
     static constexpr const char* kMachineLocal[] = {
+        // Bound from the data record.
         "record", "animationValue", "recordName", "unitFlags", "objectType", "splashFactor", "eventChance",
+        // The world object manager's bookkeeping.
         "poolKind", "unregistered", "terrainHandles",
+        // This machine's sight, drawing and water.
         "seen", "m_unseenOutOfPicks", "sightRadius", "sightTarget", "sightMoving", "sightPosition", "sight", "stamp",
         "healthBarColor", "healthBarTimer", "ring", "inWater", "enteredWater", "waterDepth",
-        "randomEvents", "boundTrigger", "restoreCounter", "controlFlags", "scriptRevive", "transformations",
-    };
+        // Set by scripts, effects and the object's own update.
+        "randomEvents", "boundTrigger", "restoreCounter", "controlFlags", "scriptRevive", "transformations"};
 
     // The synced fields lie together here, at the end, where a combat
     // object's own follow: the checksum then reads few memory lines of an
