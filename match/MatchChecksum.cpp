@@ -8,9 +8,11 @@
 #include "match/Match.h"
 #include "net/ClientSession.h"
 #include "platform/CrtRandom.h"
+#include "world/Building.h"
 #include "world/CombatObject.h"
 #include "world/EffectRecord.h"
 #include "world/InventoryItem.h"
+#include "world/ItemObject.h"
 #include "world/Projectile.h"
 #include "world/SkillInstance.h"
 #include "world/Unit.h"
@@ -162,9 +164,15 @@ uintptr_t Entries(const CWorldObject& o) {
 template <class Sink>
 void VisitFields(const CWorldObject& o, Sink& s) {
     CWorldObject::VisitSynced(o, s);
-    if (!o.IsCombatObject()) return;
+    if (!o.IsCombatObject()) {
+        if (o.flags & WO_ITEM) CItemObject::VisitSynced(static_cast<const CItemObject&>(o), s);
+        return;
+    }
     CCombatObject::VisitSynced(static_cast<const CCombatObject&>(o), s);
-    if (!o.IsUnit()) return;
+    if (!o.IsUnit()) {
+        CBuilding::VisitSynced(static_cast<const CBuilding&>(o), s);
+        return;
+    }
     CUnit::VisitSynced(static_cast<const CUnit&>(o), s);
 }
 

@@ -212,8 +212,9 @@ public:
     // compares after every step (the match's checksum visits it). Every data
     // member of the class is declared in one of three places: read by
     // VisitSynced (or VisitSyncedEntries), named in kOwnerLocal or named in
-    // kMachineLocal; a test holds the class to it. A combat object and a
-    // unit declare their own members the same way.
+    // kMachineLocal; a test holds the class to it. Each kind of world object
+    // declares its own members the same way, and the checksum visits the
+    // declarations of every kind an object is.
     //
     // The fields in the order the checksum reads them, with the lengths of
     // the lists: two that lie side by side in the object go as a pair, which
