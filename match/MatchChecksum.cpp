@@ -8,9 +8,11 @@
 #include "match/Match.h"
 #include "net/ClientSession.h"
 #include "platform/CrtRandom.h"
+#include "world/Building.h"
 #include "world/CombatObject.h"
 #include "world/EffectRecord.h"
 #include "world/InventoryItem.h"
+#include "world/ItemObject.h"
 #include "world/Projectile.h"
 #include "world/SkillInstance.h"
 #include "world/Unit.h"
@@ -19,18 +21,59 @@
 
 namespace {
 
-constexpr uint32_t kKindBits = WO_UNIT | WO_BUILDING | WO_DECORATION | WO_ITEM;
-
 // A float's bits read from its place as an integer, so that the compiler
-// can read two neighbouring fields as one word.
+// can read two neighbouring fields as one word. Only the types the synced
+// state holds: any other would need its own way to bits.
 uint32_t Bits(const float& value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
-uint32_t Bits(int32_t value) { return static_cast<uint32_t>(value); }
-uint32_t Bits(uint32_t value) { return value; }
+uint32_t Bits(const int32_t& value) { return static_cast<uint32_t>(value); }
+uint32_t Bits(const uint32_t& value) { return value; }
+template <class T>
+uint32_t Bits(const T&) = delete;
 uint32_t Count(size_t n) { return static_cast<uint32_t>(n); }
+
+// The length of a list of the synced state.
+template <class T>
+uint32_t ListLength(const std::list<T>& list) {
+    return Count(list.size());
+}
+template <class T>
+uint32_t ListLength(const std::vector<T>& list) {
+    return Count(list.size());
+}
+// Counting walks the list; most objects have none queued.
+uint32_t ListLength(const COrderList& list) { return list.Empty() ? 0u : Bits(list.Count()); }
+uint32_t ListLength(const CWalkBlockers& blockers) { return Count(blockers.Ids().size()); }
+
+// The calls the declarations of the synced state make (VisitSynced), each
+// value as its bits, on a sink that takes them as Add and AddPair.
+template <class Sink>
+struct SyncedVisitor {
+    template <class A>
+    void Field(const char* name, const A& a) {
+        Self().Add(name, -1, Bits(a));
+    }
+    template <class A>
+    void Field(const char* name, int index, const A& a) {
+        Self().Add(name, index, Bits(a));
+    }
+    template <class A, class B>
+    void Pair(const char* nameA, const A& a, const char* nameB, const B& b) {
+        Self().AddPair(nameA, -1, Bits(a), nameB, -1, Bits(b));
+    }
+    template <class A, class B>
+    void Pair(const char* nameA, int indexA, const A& a, const char* nameB, int indexB, const B& b) {
+        Self().AddPair(nameA, indexA, Bits(a), nameB, indexB, Bits(b));
+    }
+    template <class List>
+    uint32_t Length(const List& list) const {
+        return ListLength(list);
+    }
+    Sink& Self() { return static_cast<Sink&>(*this); }
+};
 
 // Folds the fields into one digest: each field times a multiplier of its
 // place in the order, summed, then mixed. A multiplier is odd, so any single
@@ -39,7 +82,7 @@ uint32_t Count(size_t n) { return static_cast<uint32_t>(n); }
 // do not cancel out. Fitting in 32 bits, a multiplier is an immediate of the
 // multiply that reads the field: with the places of an object's fields known
 // to the compiler, a field costs a load, a multiply and an add.
-struct HashSink {
+struct HashSink : SyncedVisitor<HashSink> {
     uint64_t sum = 0;
     uint32_t place = 0;
     static constexpr uint64_t Multiplier(uint32_t place) {
@@ -60,9 +103,18 @@ struct HashSink {
     }
 };
 
+// The same for an object whose lists are all empty: their lengths are 0,
+// without a read.
+struct NoEntriesHashSink : HashSink {
+    template <class List>
+    uint32_t Length(const List&) const {
+        return 0;
+    }
+};
+
 // Keeps the fields by name, for the report of a difference, and folds them
 // as the checksum does.
-struct ListSink {
+struct ListSink : SyncedVisitor<ListSink> {
     std::vector<ChecksumField> fields;
     HashSink hash;
     void Add(const char* name, int index, uint32_t bits) {
@@ -93,92 +145,10 @@ void AddPoint(Sink& s, const char* x, const char* y, const char* z, const platfo
     s.Add(z, index, Bits(p.z));
 }
 
-// The entries of an object's lists, each field named with its entry's place.
-template <class Sink>
-void VisitEffects(const CWorldObject& o, Sink& s) {
-    int n = 0;
-    for (const CUnitEffect* e : o.effects) {
-        s.Add("effect.record", n, e->record ? e->record->id : 0u);
-        s.AddPair("effect.level", n, Bits(e->level), "effect.source", n, Bits(e->sourceId));
-        s.AddPair("effect.elapsed", n, Bits(e->elapsed), "effect.tick", n, Bits(e->tickTimer));
-        ++n;
-    }
-}
-
-template <class Sink>
-void VisitSkills(const CCombatObject& c, Sink& s) {
-    for (size_t i = 0; i < c.skills.size(); ++i) {
-        const CSkillInstance* k = c.skills[i];
-        const int n = static_cast<int>(i);
-        if (!k) {
-            s.Add("skill.id", n, Bits(-1));
-            continue;
-        }
-        s.AddPair("skill.id", n, Bits(k->id), "skill.level", n, Bits(k->level));
-        s.AddPair("skill.pendingLevels", n, Bits(k->pendingLevels), "skill.castTimer", n, Bits(k->castTimer));
-        s.AddPair("skill.cooldown", n, Bits(k->cooldownElapsed), "skill.cooldownRate", n, Bits(k->cooldownRate));
-        s.AddPair("skill.active", n, Bits(k->active), "skill.targets", n, Count(k->targets.size()));
-        s.Add("skill.list", n, Count(k->list.size()));
-    }
-}
-
-// The places that hold an item, each with its place.
-template <class Sink>
-void VisitHeldItems(const CUnit& u, Sink& s) {
-    for (uint32_t held = u.HeldSlots(); held; held &= held - 1) {
-        const int i = std::countr_zero(held);
-        const CInventoryItem* item = u.Item(i);
-        s.Add("item.place", i, Bits(i));
-        s.Add("item.record", i, item->recordId);
-        s.Add("item.charges", i, Bits(item->charges));
-    }
-}
-
-template <class Sink>
-void VisitItems(const CUnit& u, Sink& s) {
-    VisitHeldItems(u, s);
-    int n = 0;
-    for (const CInventoryItem* item : u.itemsInUse) {
-        s.Add("inUse.record", n, item ? item->recordId : 0u);
-        s.Add("inUse.timer", n++, item ? Bits(item->useTimer) : 0u);
-    }
-    n = 0;
-    for (const auto& group : u.cooldownGroups) {
-        s.Add("cooldownGroup.record", n, group.first);
-        s.Add("cooldownGroup.time", n++, Bits(group.second));
-    }
-}
-
-// The lengths of an object's lists, which stand among its fields.
-struct ListLengths {
-    uint32_t effects = 0;
-    uint32_t skills = 0;
-    uint32_t queued = 0;
-    uint32_t blockers = 0;
-    uint32_t itemsInUse = 0;
-    uint32_t cooldownGroups = 0;
-};
-
-ListLengths Lengths(const CWorldObject& o) {
-    ListLengths n;
-    n.effects = Count(o.effects.size());
-    if (!o.IsCombatObject()) return n;
-    const auto& c = static_cast<const CCombatObject&>(o);
-    n.skills = Count(c.skills.size());
-    // Counting walks the list; most objects have none queued. A player's
-    // queued orders are the owner's machine's alone.
-    if (o.owner >= kPlayerSlots) n.queued = c.queuedOrders.Empty() ? 0u : Bits(c.queuedOrders.Count());
-    n.blockers = Count(c.blockers.Ids().size());
-    if (!o.IsUnit()) return n;
-    const auto& u = static_cast<const CUnit&>(o);
-    n.itemsInUse = Count(u.itemsInUse.size());
-    n.cooldownGroups = Count(u.cooldownGroups.size());
-    return n;
-}
-
 // Not 0 when a list of the object holds an entry, carried items included.
 // Most objects' lists are all empty, which one test of this tells: their
-// lengths are then all 0 and there is nothing to walk.
+// lengths are then all 0 and there is nothing to walk. Every list the
+// declarations visit entries of is tested here.
 uintptr_t Entries(const CWorldObject& o) {
     uintptr_t any = o.effects.size();
     if (!o.IsCombatObject()) return any;
@@ -190,54 +160,37 @@ uintptr_t Entries(const CWorldObject& o) {
     return any | u.itemsInUse.size() | u.cooldownGroups.size() | u.HeldSlots();
 }
 
-// An object's fields of each kind it is, with the lengths of its lists. The
-// fields follow their order in the object, and those that lie side by side
-// go in pairs.
+// An object's synced fields of each kind it is, with the lengths of its lists.
 template <class Sink>
-void VisitFields(const CWorldObject& o, Sink& s, const ListLengths& n) {
-    s.AddPair("kind", -1, o.flags & kKindBits, "position.x", -1, Bits(o.position.x));
-    s.AddPair("position.y", -1, Bits(o.position.y), "position.z", -1, Bits(o.position.z));
-    s.AddPair("id", -1, Bits(o.id), "owner", -1, Bits(o.owner));
-    s.AddPair("team", -1, Bits(o.team), "stateFlags", -1, o.stateFlags);
-    s.AddPair("record", -1, o.recordKey, "hp", -1, Bits(o.hitPoints));
-    s.AddPair("mana", -1, Bits(o.mana), "deadFlag", -1, Bits(o.deadFlag));
-    s.AddPair("alive", -1, Bits(o.alive), "effects", -1, n.effects);
-    if (!o.IsCombatObject()) return;
-    const auto& c = static_cast<const CCombatObject&>(o);
-    s.AddPair("order.kind", -1, Bits(c.order.kind), "order.subKind", -1, Bits(c.order.subKind));
-    s.AddPair("order.point.x", -1, Bits(c.order.point.x), "order.point.y", -1, Bits(c.order.point.y));
-    s.AddPair("order.point.z", -1, Bits(c.order.point.z), "order.target", -1, Bits(c.order.targetId));
-    s.AddPair("order.skill", -1, Bits(c.order.skillId), "condition", 0, Bits(c.conditions[0]));
-    static_assert(CCombatObject::kConditions % 2 == 1);
-    for (int i = 1; i + 1 < CCombatObject::kConditions; i += 2)
-        s.AddPair("condition", i, Bits(c.conditions[i]), "condition", i + 1, Bits(c.conditions[i + 1]));
-    s.AddPair("revivalTime", -1, Bits(c.revivalTime), "waitingRevival", -1, c.waitingRevival);
-    s.AddPair("level", -1, Bits(c.level), "skills", -1, n.skills);
-    s.AddPair("order.queued", -1, n.queued, "blockers", -1, n.blockers);
-    if (!o.IsUnit()) return;
-    const auto& u = static_cast<const CUnit&>(o);
-    s.AddPair("experience", -1, Bits(u.experience), "levelUps", -1, Bits(u.levelUps));
-    s.AddPair("items", -1, Bits(u.itemCount), "itemSlots", -1, u.HeldSlots());
-    s.AddPair("itemsInUse", -1, n.itemsInUse, "cooldownGroups", -1, n.cooldownGroups);
+void VisitFields(const CWorldObject& o, Sink& s) {
+    CWorldObject::VisitSynced(o, s);
+    if (!o.IsCombatObject()) {
+        if (o.flags & WO_ITEM) CItemObject::VisitSynced(static_cast<const CItemObject&>(o), s);
+        return;
+    }
+    CCombatObject::VisitSynced(static_cast<const CCombatObject&>(o), s);
+    if (!o.IsUnit()) {
+        CBuilding::VisitSynced(static_cast<const CBuilding&>(o), s);
+        return;
+    }
+    CUnit::VisitSynced(static_cast<const CUnit&>(o), s);
 }
 
 // The entries of an object's lists, after all its other fields.
 template <class Sink>
 void VisitLists(const CWorldObject& o, Sink& s) {
-    VisitEffects(o, s);
+    CWorldObject::VisitSyncedEntries(o, s);
     if (!o.IsCombatObject()) return;
-    const auto& c = static_cast<const CCombatObject&>(o);
-    VisitSkills(c, s);
-    int n = 0;
-    for (int32_t b : c.blockers.Ids()) s.Add("blocker", n++, Bits(b));
-    if (o.IsUnit()) VisitItems(static_cast<const CUnit&>(o), s);
+    CCombatObject::VisitSyncedEntries(static_cast<const CCombatObject&>(o), s);
+    if (!o.IsUnit()) return;
+    CUnit::VisitSyncedEntries(static_cast<const CUnit&>(o), s);
 }
 
 // The fields of all the kinds first, the lists after them, so that the
 // fields stand at places the compiler knows.
 template <class Sink>
 void VisitObject(const CWorldObject& o, Sink& s) {
-    VisitFields(o, s, Lengths(o));
+    VisitFields(o, s);
     VisitLists(o, s);
 }
 
@@ -321,7 +274,7 @@ void VisitDecided(const CMatch& match, Sink& s) {
         const auto& u = static_cast<const CUnit&>(*o);
         s.Add("object.experience", id, Bits(u.experience));
         s.Add("object.items", id, u.HeldSlots());
-        VisitHeldItems(u, s);
+        CUnit::VisitSyncedHeldItems(u, s);
     }
 }
 
@@ -329,12 +282,13 @@ void VisitDecided(const CMatch& match, Sink& s) {
 // inlined into one function, which the compiler does not do for a visit
 // this long on its own.
 [[gnu::flatten]] uint64_t Digest(const CWorldObject& o) {
-    HashSink own;
     // Most objects: laid out to run straight through, without a jump.
     if (!Entries(o)) [[likely]] {
-        VisitFields(o, own, ListLengths{});
+        NoEntriesHashSink own;
+        VisitFields(o, own);
         return own.Digest();
     }
+    HashSink own;
     VisitObject(o, own);
     return own.Digest();
 }

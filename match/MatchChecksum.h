@@ -2,17 +2,18 @@
 // match can tell at every frame whether they still hold the same world, and
 // a replay whether it played back to the world it recorded. Computed field by
 // field in a fixed order (the objects in the world's update order, floats by
-// their bits), the same way on every machine: every object's id, kind,
-// record, owner, team, place, hit points, mana, life, order (and a computer
-// unit's queued orders), level, experience, carried items, effects and skills
-// with their cool-downs; the match clock, the next object id, the shots in
-// flight, the score, day or night, the pause and the players' gold.
+// their bits), the same way on every machine: of every object the synced
+// state its classes declare (VisitSynced: id, kind, record, owner, team,
+// place, hit points, mana, life, order (and a computer unit's queued
+// orders), level, experience, carried items, effects and skills with their
+// cool-downs); the match clock, the next object id, the shots in flight, the
+// score, day or night, the pause and the players' gold.
 //
 // What one machine holds for itself is left out, as it differs between
-// machines by design: a player's waiting orders and the requests in flight
-// (declared apart in the combat object), the sent kill, and the spawn
-// counter of the machine that spawns, which runs ahead of the others until
-// its record reaches them. Where two worlds part is named down to the
+// machines by design: what the object classes declare owner-local (a
+// player's waiting orders, the requests in flight, the sent kill), and the
+// spawn counter of the machine that spawns, which runs ahead of the others
+// until its record reaches them. Where two worlds part is named down to the
 // object and field by reading both again, only once their checksums differ:
 // a step pays for the one number alone.
 //

@@ -24,5 +24,12 @@ public:
     // Record flag bit 0: the building attacks (attack power, interval and hit count).
     bool Fights() const;
 
+    // ---- The synced state, declared as the world object's is (see there): a
+    // building adds none of its own to the combat object's.
+    template <class Visitor>
+    static void VisitSynced(const CBuilding&, Visitor&) {}
+    // Not compared: the building's own update.
+    static constexpr const char* kMachineLocal[] = {"regenerationTimer"};
+
     float regenerationTimer = 0;
 };

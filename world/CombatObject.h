@@ -151,8 +151,62 @@ public:
     void NotifySkills(int32_t value);
     void RestartSkill(int32_t index);
 
-    // The state that the machines of a match compare after every step comes
-    // first, beside the world object's (see there).
+    // ---- The synced state, declared as the world object's is (see there).
+    // A player's queued orders never leave the owner's machine; a computer
+    // unit's come to every machine as records, and are compared.
+    template <class Visitor>
+    static void VisitSynced(const CCombatObject& o, Visitor& v) {
+        v.Pair("order.kind", o.order.kind, "order.subKind", o.order.subKind);
+        v.Pair("order.point.x", o.order.point.x, "order.point.y", o.order.point.y);
+        v.Pair("order.point.z", o.order.point.z, "order.target", o.order.targetId);
+        v.Pair("order.skill", -1, o.order.skillId, "condition", 0, o.conditions[0]);
+        static_assert(kConditions % 2 == 1);
+        for (int i = 1; i + 1 < kConditions; i += 2)
+            v.Pair("condition", i, o.conditions[i], "condition", i + 1, o.conditions[i + 1]);
+        v.Pair("revivalTime", o.revivalTime, "waitingRevival", o.waitingRevival);
+        v.Pair("level", o.level, "skills", v.Length(o.skills));
+        v.Pair("order.queued", o.owner >= kPlayerSlots ? v.Length(o.queuedOrders) : 0u, "blockers",
+               v.Length(o.blockers));
+    }
+    template <class Self, class Visitor>
+    static void VisitSyncedEntries(const Self& o, Visitor& v) {
+        for (size_t i = 0; i < o.skills.size(); ++i) {
+            const auto* k = o.skills[i];
+            const int n = static_cast<int>(i);
+            if (!k) {
+                v.Field("skill.id", n, int32_t{-1});
+                continue;
+            }
+            v.Pair("skill.id", n, k->id, "skill.level", n, k->level);
+            v.Pair("skill.pendingLevels", n, k->pendingLevels, "skill.castTimer", n, k->castTimer);
+            v.Pair("skill.cooldown", n, k->cooldownElapsed, "skill.cooldownRate", n, k->cooldownRate);
+            v.Pair("skill.active", n, k->active, "skill.targets", n, v.Length(k->targets));
+            v.Field("skill.list", n, v.Length(k->list));
+        }
+        int n = 0;
+        for (int32_t b : o.blockers.Ids()) v.Field("blocker", n++, b);
+    }
+    // What the owner's machine keeps for its player and its own requests in
+    // flight: other machines hold other values by design (a player's waiting
+    // orders never leave the owner's machine; a request is set where it was
+    // sent until its record comes back).
+    static constexpr const char* kOwnerLocal[] = {"currentOrders", "orderRequested", "requestTimer"};
+    // Not compared (see the world object's).
+    static constexpr const char* kMachineLocal[] = {
+        // Bound from the data record with the level, or at a summons.
+        "stats", "bountyExperience", "bountyGold", "hitTime", "attackRange", "attackActionLength",
+        "attackAnimationRate", "walkAnimationRate", "animationFactor", "lifetime", "lifetimeTotal", "leader",
+        "leaderId", "summonFlags", "combatFlags", "killRewardFlag",
+        // The walk and the swing, stepped by this machine's frame times (the
+        // places and hits they lead to are compared).
+        "homePoint", "homeFlag", "returning", "leashDistance", "arrived", "pathTimer", "pathIndex", "path", "pathGoal",
+        "aroundId", "aroundWalked", "patrolFrom", "movedFlag", "playedAction", "actionClock", "actionLength",
+        "hitDealt", "chargeTimer", "swingTimer", "swingLeft", "targetList", "targetListValue", "hitMismatches",
+        // The timers and marks of the object's own update.
+        "orderJustSet", "revivalFlag", "idleTimer", "acquireTimer", "alertTimer", "queryTimer", "revealTeam",
+        "revealTimer"};
+
+    // The synced fields come first, beside the world object's (see there).
     CurrentOrder order;
     int32_t conditions[kConditions] = {};
     float revivalTime = 0;
@@ -162,19 +216,13 @@ public:
     // The units standing in the present walk's way.
     CWalkBlockers blockers;
 
-    // ---- Owner-local: what the owner's machine keeps for its player and its
-    // own requests in flight. Other machines hold other values by design (a
-    // player's waiting orders never leave the owner's machine; a request is
-    // set where it was sent until its record comes back), so the match
-    // checksum reads none of them. A computer unit's queued orders are the
-    // exception: they come to every machine as records, and are compared.
-    // Orders to run after the present one.
+    // Orders to run after the present one (synced for a computer unit only).
     COrderList queuedOrders;
-    // Orders waiting until what blocks them ends.
+    // Owner-local: orders waiting until what blocks them ends, and the order
+    // asked of every machine until its record comes back.
     COrderList currentOrders;
     uint32_t orderRequested = 0;
     float requestTimer = 0;
-    // ---- end of the owner-local state ----
 
     uint32_t orderJustSet = 1;
     uint32_t revivalFlag = 0;

@@ -3,6 +3,7 @@
 // regeneration, revival and footstep cues, and its saved state in a map.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <list>
 #include <span>
@@ -68,7 +69,50 @@ public:
     // word whether a unit carries anything (most carry nothing).
     uint32_t HeldSlots() const { return m_heldSlots; }
 
-    // The state that the machines of a match compare after every step lies together.
+    // ---- The synced state, declared as the world object's is (see there).
+    template <class Visitor>
+    static void VisitSynced(const CUnit& o, Visitor& v) {
+        v.Pair("experience", o.experience, "levelUps", o.levelUps);
+        v.Pair("items", o.itemCount, "itemSlots", o.m_heldSlots);
+        v.Pair("itemsInUse", v.Length(o.itemsInUse), "cooldownGroups", v.Length(o.cooldownGroups));
+    }
+    template <class Self, class Visitor>
+    static void VisitSyncedEntries(const Self& o, Visitor& v) {
+        VisitSyncedHeldItems(o, v);
+        int n = 0;
+        for (const auto* item : o.itemsInUse) {
+            v.Field("inUse.record", n, item ? item->recordId : 0u);
+            v.Field("inUse.timer", n++, item ? item->useTimer : 0.0f);
+        }
+        n = 0;
+        for (const auto& group : o.cooldownGroups) {
+            v.Field("cooldownGroup.record", n, group.first);
+            v.Field("cooldownGroup.time", n++, group.second);
+        }
+    }
+    // The carried items, each with its slot: also what every machine that
+    // has run the same records holds alike.
+    template <class Self, class Visitor>
+    static void VisitSyncedHeldItems(const Self& o, Visitor& v) {
+        for (uint32_t held = o.m_heldSlots; held; held &= held - 1) {
+            const int i = std::countr_zero(held);
+            const auto* item = o.m_inventory[i];
+            v.Field("item.place", i, int32_t{i});
+            v.Field("item.record", i, item->recordId);
+            v.Field("item.charges", i, item->charges);
+        }
+    }
+    // A unit keeps nothing owner-local of its own. Not compared (see the
+    // world object's):
+    static constexpr const char* kMachineLocal[] = {
+        // Bound from the data record with the level.
+        "previousExperience", "nextExperience", "matchHero", "m_heroClass", "m_walkRate", "m_walkReference",
+        // The footsteps, the trail and the reveal this machine shows.
+        "trailFlag", "forceTrail", "lastFootprint", "lastFootstep", "footstepDistance", "revealValue",
+        // The unit's own update.
+        "regenerationTimer"};
+
+    // The synced fields lie together.
     float experience = 0;
     int32_t levelUps = 0;
     int32_t itemCount = 0;

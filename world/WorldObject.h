@@ -161,11 +161,11 @@ public:
     std::vector<RandomEvent> randomEvents;
     int32_t eventChance = 100;
     int32_t seen[kPlayerSlots] = {};
-    // Owner-local (set where the hit was decided, not compared between
-    // machines): this machine has sent the lethal outcome of a hit and waits
-    // for the kill record: the object lives on every machine until that
-    // record, so that no unit acts on a death the others have not seen; the
-    // flag keeps a second hit from sending the kill again.
+    // This machine has sent the lethal outcome of a hit and waits for the
+    // kill record: the object lives on every machine until that record, so
+    // that no unit acts on a death the others have not seen; the flag keeps
+    // a second hit from sending the kill again. Owner-local: set only where
+    // the hit was decided.
     int32_t killSent = 0;
     float splashFactor = 0.3f;
     SelectionRing ring;
@@ -208,9 +208,60 @@ private:
     bool m_unseenOutOfPicks = false;
 
 public:
-    // The state that the machines of a match compare after every step lies
-    // together here, at the end, where a combat object's own such state
-    // follows: the world's checksum then reads few memory lines of an
+    // ---- The synced state: what every machine of a match holds alike and
+    // compares after every step (the match's checksum visits it). Every data
+    // member of the class is declared in one of three places: read by
+    // VisitSynced (or VisitSyncedEntries), named in kOwnerLocal or named in
+    // kMachineLocal; a test holds the class to it. Each kind of world object
+    // declares its own members the same way, and the checksum visits the
+    // declarations of every kind an object is.
+    //
+    // The fields in the order the checksum reads them, with the lengths of
+    // the lists: two that lie side by side in the object go as a pair, which
+    // the checksum reads as one word. The kind bits of the scene flags and
+    // the place are the scene object's.
+    static constexpr uint32_t kSyncedKindBits = WO_UNIT | WO_BUILDING | WO_DECORATION | WO_ITEM;
+    template <class Visitor>
+    static void VisitSynced(const CWorldObject& o, Visitor& v) {
+        v.Pair("kind", o.flags & kSyncedKindBits, "position.x", o.position.x);
+        v.Pair("position.y", o.position.y, "position.z", o.position.z);
+        v.Pair("id", o.id, "owner", o.owner);
+        v.Pair("team", o.team, "stateFlags", o.stateFlags);
+        v.Pair("record", o.recordKey, "hp", o.hitPoints);
+        v.Pair("mana", o.mana, "deadFlag", o.deadFlag);
+        v.Pair("alive", o.alive, "effects", v.Length(o.effects));
+    }
+    // The entries of the lists, which the checksum reads after the fields
+    // of every kind the object is (a template, for the entries' classes are
+    // not known here).
+    template <class Self, class Visitor>
+    static void VisitSyncedEntries(const Self& o, Visitor& v) {
+        int n = 0;
+        for (const auto* e : o.effects) {
+            v.Field("effect.record", n, e->record ? e->record->id : 0u);
+            v.Pair("effect.level", n, e->level, "effect.source", n, e->sourceId);
+            v.Pair("effect.elapsed", n, e->elapsed, "effect.tick", n, e->tickTimer);
+            ++n;
+        }
+    }
+    // Differs between machines by design: what a machine keeps for the
+    // hits it decided.
+    static constexpr const char* kOwnerLocal[] = {"killSent"};
+    // Not compared: what each machine keeps for itself, or makes again from
+    // what is compared.
+    static constexpr const char* kMachineLocal[] = {
+        // Bound from the data record.
+        "record", "animationValue", "recordName", "unitFlags", "objectType", "splashFactor", "eventChance",
+        // The world object manager's bookkeeping.
+        "poolKind", "unregistered", "terrainHandles",
+        // This machine's sight, drawing and water.
+        "seen", "m_unseenOutOfPicks", "sightRadius", "sightTarget", "sightMoving", "sightPosition", "sight", "stamp",
+        "healthBarColor", "healthBarTimer", "ring", "inWater", "enteredWater", "waterDepth",
+        // Set by scripts, effects and the object's own update.
+        "randomEvents", "boundTrigger", "restoreCounter", "controlFlags", "scriptRevive", "transformations"};
+
+    // The synced fields lie together here, at the end, where a combat
+    // object's own follow: the checksum then reads few memory lines of an
     // object, and its neighbouring fields two at a time. The id is kept by
     // the world object manager.
     int32_t id = -1;
