@@ -369,7 +369,6 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     // blows, every 1.8 s, takes about 12 of a level-1 hero's 500 hit points
     // through its 10 armour: more than the hero's 1.4 a second grows back.
     CUnitData& creep = AddUnit(registry, "Creep", {});
-    creep.model = kCreepModel;
     SetStats(creep.baseStats, {{3, 22}, {4, 1}, {5, 240}, {9, 1.0f}});
     creep.hitColumn = 2;
     // The creep's ranged attack: the sample model flies at 40 units a second,

@@ -86,6 +86,5 @@ void AddSampleModel(CPackageWriter& package) {
 
     AddColumn(package, "SAMPLE", 0xFF40C040u);
     AddColumn(package, kKnightModelStem, kKnightColour);
-    AddColumn(package, "CREEP", kCreepColour);
     AddColumn(package, "TOWER", kTowerColour);
 }

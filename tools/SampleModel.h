@@ -8,9 +8,9 @@
 //   SAMPLE.DDS  its 64 x 64 texture
 //   KNIGHT.DRC, KNIGHT.DRM, KNIGHT.DDS  the same column in the tutorial
 //               Knight's pale steel, which stands out of the map's greens
-//   CREEP.*, TOWER.*  the same column again in royal blue for the creeps and
-//               in bone white for the towers, so that a player tells them
-//               from the grass (the size, and with it their reach, stays)
+//   TOWER.DRC, TOWER.DRM, TOWER.DDS  the same column in bone white for the
+//               towers, so that a player tells them from the grass (the size,
+//               and with it their reach, stays)
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,6 @@ class CPackageWriter;
 constexpr const char* kKnightModelStem = "KNIGHT";
 constexpr const char* kKnightModel = "KNIGHT.DRC";
 constexpr uint32_t kKnightColour = 0xFFD8DCECu;
-constexpr const char* kCreepModel = "CREEP.DRC";
-constexpr uint32_t kCreepColour = 0xFF4868E8u;
 constexpr const char* kTowerModel = "TOWER.DRC";
 constexpr uint32_t kTowerColour = 0xFFF0ECDCu;
 
