@@ -56,6 +56,9 @@ using Clock = std::chrono::steady_clock;
 // two waves (at one and two minutes) for the heroes to fight over.
 constexpr float kMatchSeconds = 120.0f;
 constexpr int kWindowWidth = 1040;
+// The second sits on the other side, in the room's slot 6 (rows count from 1).
+constexpr const char* kSecondsNick = "ID_STATIC_NICK_7";
+constexpr const char* kSecondsReady = "ID_STATIC_READY_7";
 // Where each player sends the hero: the creep camp near (170, 125) of the
 // 320 by 320 map, whose placed creeps (and the waves that come after the
 // first minute) both sides fight over. The minimap fills 188 by 188 pixels
@@ -249,6 +252,25 @@ protected:
         return false;
     }
 
+    // The pixels of a control of the room as the host's window shows it
+    // (empty while they cannot be read).
+    std::vector<uint32_t> HostShows(const LayoutFileSpec& layout, const char* control) {
+        WindowPoint from, to;
+        if (!ControlPoint(layout, control, 0, &from) || !ControlPoint(layout, control, 1, &to)) return {};
+        return x.Pixels(a.window, from.x, from.y, to.x - from.x, to.y - from.y);
+    }
+
+    // Waits (bounded) until the host's window shows the control otherwise.
+    bool HostShowsOtherThan(const LayoutFileSpec& layout, const char* control, const std::vector<uint32_t>& before) {
+        const auto end = test_time::Deadline(std::chrono::minutes(3));
+        while (Clock::now() < end) {
+            const std::vector<uint32_t> now = HostShows(layout, control);
+            if (!now.empty() && !before.empty() && now != before) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     TempFolder folder;
     XProbe x;
     pid_t server = -1;
@@ -278,16 +300,24 @@ TEST_F(TwoClients, MeetInOneRoomAndPlayOneMatchAtThirtyAndSixtyFramesASecond) {
     // The first clicks the room and Join while its client is held up, as a
     // loaded machine holds it: the client reads both clicks only once the
     // pointer rests on Join, and each must land where it was made.
+    // The second's row as the host shows it before the second joins: what
+    // the test acts on next is what the host has seen, not a guess of how
+    // long a loaded machine takes to show it.
+    std::vector<uint32_t> emptyRow;
     for (Client* c : {&a, &b}) {
+        if (c == &b) emptyRow = HostShows(room, kSecondsNick);
         const bool held = c == &a && kill(c->pid, SIGSTOP) == 0;
         const bool clicked = c->walk->Click(lobby, "ID_CHECKBUTTON_BAR_1") && c->walk->Click(lobby, "ID_BUTTON_JOIN");
         if (held) kill(c->pid, SIGCONT);
         ASSERT_TRUE(clicked && c->walk->WaitForScreen("room", kPracticeRoomProbes))
             << c->name << ": " << c->walk->Failure();
     }
-    // The second is ready; the host starts once the ready shows.
+    // The second is ready; the host starts once its window shows the ready
+    // (a start before it would be refused with "not ready").
+    ASSERT_TRUE(HostShowsOtherThan(room, kSecondsNick, emptyRow)) << "the host never showed the second seated";
+    const std::vector<uint32_t> waiting = HostShows(room, kSecondsReady);
     ASSERT_TRUE(b.walk->Click(room, "ID_CHECKBUTTON_START")) << b.walk->Failure();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(HostShowsOtherThan(room, kSecondsReady, waiting)) << "the host never showed the second ready";
     ASSERT_TRUE(a.walk->Click(room, "ID_BUTTON_START")) << a.walk->Failure();
 
     // Each picks the first hero of its side's tab.
