@@ -80,18 +80,27 @@ void CScreen::UpdateCommon(int inputActive, IChatLines* chat, uint32_t flags) {
     }
 }
 
-void CScreen::UpdateUnderBox(int inputActive) {
-    const float dt = m_timer.Dt();
+CUiObject* CScreen::UpdateUnderBox(int inputActive, float inputDt, float fadeDt) {
+    CUiObject* hit = nullptr;
     if (IScreenHost* host = ScreenHost()) {
-        host->Input().UpdateInput(dt, inputActive);
-        host->Ui().DispatchInput(0.0f, host->Input());
+        host->Input().UpdateInput(inputDt, inputActive);
+        hit = host->Ui().DispatchInput(0.0f, host->Input());
     }
-    m_fade.Advance(dt);
+    m_fade.Advance(fadeDt);
+    return hit;
 }
 
-bool CScreen::KeepFrameUnderBox() {
+CUiObject* CScreen::UpdateUnderBox(int inputActive) {
+    const float dt = m_timer.Dt();
+    return UpdateUnderBox(inputActive, dt, dt);
+}
+
+bool CScreen::KeepFrameUnderBox(const void* more, size_t moreSize) {
     IScreenHost* host = ScreenHost();
-    return host && host->KeepShownFrame(m_fade.AddToDigest(host->Ui().DigestWindows()));
+    if (!host) return false;
+    uint64_t digest = m_fade.AddToDigest(host->Ui().DigestWindows());
+    if (more) digest = CUiManager::MixDigest(digest, more, moreSize);
+    return host->KeepShownFrame(digest);
 }
 
 void CScreen::ShowErrorPopup(int closeConnection) {

@@ -16,6 +16,7 @@
 
 class IChatLines;
 class CUiButton;
+class CUiObject;
 
 // Results of a screen's Update; the manager adds 1 (no screen) and 3 (no successor).
 enum ScreenResult : int {
@@ -59,10 +60,14 @@ public:
     // The step of a screen that waits under a box for the player's answer:
     // the input and the box, and the fade; the windows are given no time, so
     // nothing moves behind the box and the loop may rest until input comes.
-    void UpdateUnderBox(int inputActive);
+    // The input and the fade may run on clocks of their own (a match's input
+    // on the match's time, its fade on the player's); returns the UI's hit.
+    CUiObject* UpdateUnderBox(int inputActive, float inputDt, float fadeDt);
+    CUiObject* UpdateUnderBox(int inputActive);
     // For the screen's Render under such a box: true when the frame would
-    // show what the last one showed, which then stays on the screen.
-    bool KeepFrameUnderBox();
+    // show what the last one showed, which then stays on the screen. A
+    // screen whose look behind the box has more state gives its bytes.
+    bool KeepFrameUnderBox(const void* more = nullptr, size_t moreSize = 0);
     // The error popup's phases; its result is the update's result while the
     // phase is one of them, else 0.
     int UpdateErrorPopup();

@@ -413,14 +413,10 @@ void CPlayScreen::HoldAtPlaybackEnd() {
 
 void CPlayScreen::RunErrorBoxFrame(float realDt, float gameDt) {
     // Only the box takes input: the camera, the orders and the hotkeys rest
-    // with the match, and its windows are given no time (their pulses hold),
-    // so nothing moves behind the box but the box itself.
+    // with the match, so nothing moves behind the box but the box itself.
     IScreenHost* host = ScreenHost();
-    if (host) {
-        host->Input().UpdateInput(gameDt, host->HasWindowFocus() && Phase() == kPhaseErrorPopup ? 1 : 0);
-        m_uiHit = host->Ui().DispatchInput(0.0f, host->Input());
-    }
-    m_fade.Advance(realDt);
+    const int inputActive = host && host->HasWindowFocus() && Phase() == kPhaseErrorPopup ? 1 : 0;
+    m_uiHit = UpdateUnderBox(inputActive, gameDt, realDt);
 }
 
 float CPlayScreen::HudDt() const { return ErrorBoxPhase() ? 0.0f : Dt(); }

@@ -298,8 +298,6 @@ private:
     void TellReplayFailure();
     // The error box is up, or answered and fading to the login screen.
     bool ErrorBoxPhase() const;
-    // What a frame behind the error box shows, for keeping the last one.
-    uint64_t ErrorBoxFrameDigest() const;
     void PlayRaceMusic();
     // Each hero onto the first free spot around where the map put it.
     void SpreadHeroes();

@@ -235,8 +235,7 @@ void CPlayScreen::Render() {
     m_fps.Tick(m_timer.ClockTime());
     // Behind the error box the match stands still: a frame is drawn only when
     // the box, the windows or the fade change, and the loop rests between.
-    if (ErrorBoxPhase())
-        if (IScreenHost* host = ScreenHost(); host && host->KeepShownFrame(ErrorBoxFrameDigest())) return;
+    if (ErrorBoxPhase() && KeepFrameUnderBox(&m_dimmed, sizeof(m_dimmed))) return;
     // The glow's last pass writes every pixel of the back buffer, and its
     // scene target shares the back buffer's depth, cleared with it there: a
     // software renderer then has no frame of clears alone to run.
@@ -249,11 +248,6 @@ void CPlayScreen::Render() {
     m_fade.Render();
     g_pUiManager->EndDraw();
     device->EndScene();
-}
-
-uint64_t CPlayScreen::ErrorBoxFrameDigest() const {
-    uint64_t digest = m_fade.AddToDigest(g_pUiManager->DigestWindows());
-    return CUiManager::MixDigest(digest, &m_dimmed, sizeof(m_dimmed));
 }
 
 CZEMGauss* CPlayScreen::ActiveGlow() const {

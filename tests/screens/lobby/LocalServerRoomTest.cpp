@@ -591,6 +591,17 @@ protected:
                 break;
         }
     }
+    // The box waits at rest over the still screen, saying what it said;
+    // then the answer.
+    template <class Screen>
+    void RestsThenLeadsToTheLoginAlone(Screen* screen, CUiMessageBox& box, int message, BoxAnswer answer) {
+        ASSERT_NO_FATAL_FAILURE(WaitsAtRest());
+        ASSERT_EQ(CurrentAs<Screen>(), screen);
+        ASSERT_TRUE(box.Visible());
+        EXPECT_EQ(box.Text(), GetMessageText(message));
+        Answer(box, answer);
+        LeadsToTheLoginAlone(box);
+    }
     // After the answer: the login screen, with no other box on the way, and
     // the server no longer sees the player in the match.
     void LeadsToTheLoginAlone(CUiMessageBox& box) {
@@ -627,13 +638,7 @@ TEST_P(LocalServerDamagedFrame, EndsTheMatchInOneBoxThatRestsAndLeadsToTheLogin)
     CUiMessageBox* box = ErrorBox(play, c.message);
     ASSERT_NE(box, nullptr);
 
-    ASSERT_NO_FATAL_FAILURE(WaitsAtRest());
-    ASSERT_EQ(CurrentAs<CPlayScreen>(), play);
-    ASSERT_TRUE(box->Visible());
-    EXPECT_EQ(box->Text(), GetMessageText(c.message));
-
-    Answer(*box, c.answer);
-    LeadsToTheLoginAlone(*box);
+    RestsThenLeadsToTheLoginAlone(play, *box, c.message, c.answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -677,13 +682,7 @@ TEST_P(LocalServerResultError, EndsInOneBoxThatRestsAndLeadsToTheLogin) {
     CUiMessageBox* box = ErrorBox(result, c.message);
     ASSERT_NE(box, nullptr);
 
-    ASSERT_NO_FATAL_FAILURE(WaitsAtRest());
-    ASSERT_EQ(CurrentAs<CResultScreen>(), result);
-    ASSERT_TRUE(box->Visible());
-    EXPECT_EQ(box->Text(), GetMessageText(c.message));
-
-    Answer(*box, c.answer);
-    LeadsToTheLoginAlone(*box);
+    RestsThenLeadsToTheLoginAlone(result, *box, c.message, c.answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
