@@ -106,7 +106,8 @@ struct EndBanner {
     const char* word;
     uint32_t ink;
 };
-constexpr EndBanner kEndBanners[] = {{"PLAY_VICTORY.DDS", "VICTORY", kVictoryInk}, {"PLAY_LOST.DDS", "DEFEAT", kDefeatInk}};
+constexpr EndBanner kEndBanners[] = {{"PLAY_VICTORY.DDS", "VICTORY", kVictoryInk},
+                                     {"PLAY_LOST.DDS", "DEFEAT", kDefeatInk}};
 
 std::vector<uint32_t> EndBannerPicture(const EndBanner& banner) {
     std::vector<uint32_t> texels(static_cast<size_t>(kEndBannerWidth) * kEndBannerHeight, 0xC0101018u);
@@ -147,6 +148,11 @@ std::vector<uint32_t> RingPicture(uint32_t side, uint32_t argb, float inner) {
     return texels;
 }
 
+uint32_t LeaveGradeTint(uint32_t grade) {
+    const auto mix = [grade](uint32_t clean, uint32_t worst) { return (clean * (6 - grade) + worst * grade) / 6; };
+    return 0xFF000000u | mix(0xD0, 0xF4) << 16 | mix(0xF0, 0xC0) << 8 | mix(0xD0, 0xB8);
+}
+
 std::vector<uint32_t> HoverFramePicture() {
     std::vector<uint32_t> texels(static_cast<size_t>(kHoverFrameSide) * kHoverFrameSide, 0);
     for (uint32_t y = 0; y < kHoverFrameSide; ++y)
@@ -160,7 +166,7 @@ std::vector<SampleTextList> SamplePlayTextLists() {
     return {{"TRIBENAME.DAT", {"Vampires", "Mages", "Hunters", "Wolves"}},
             {"STATNAME.DAT", {"Strength", "Dexterity", "Intelligence", "Guardian"}},
             {"RANKNAME.DAT", {"Recruit", "Private", "Corporal", "Sergeant", "Captain"}},
-            {"BADRANKNAME.DAT", {"Deserter", "Coward"}},
+            {"BADRANKNAME.DAT", {"Steady", "Restless", "Wavering", "Unreliable", "Quitter", "Deserter", "Coward"}},
             {"SKILLATTACKMSG.DAT", {"Critical!", "Stunned!", "Missed!"}},
             {"GAMEMODENAME.DAT", {"Team Battle", "Single Play", "Tutorial", "Replay", "Observer"}}};
 }
@@ -180,8 +186,8 @@ int AddSamplePlayResources(CPackageWriter& package, CPackageWriter& textLists) {
             ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kRingSide, kRingSide,
                                                               RingPicture(kRingSide, 0xFFFFFFFFu)));
         else if (std::string_view(name) == kHoverFrame)
-            ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kHoverFrameSide,
-                                                              kHoverFrameSide, HoverFramePicture()));
+            ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kHoverFrameSide, kHoverFrameSide,
+                                                              HoverFramePicture()));
         else if (const EndBanner* banner = FindEndBanner(name))
             ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kEndBannerWidth, kEndBannerHeight,
                                                               EndBannerPicture(*banner)));
@@ -193,9 +199,12 @@ int AddSamplePlayResources(CPackageWriter& package, CPackageWriter& textLists) {
         std::snprintf(name, sizeof(name), "LEVEL_%d.DDS", level);
         ok = ok && package.Add(name, CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 8, Colour(n++)));
     }
+    // The leave grades' plates carry their text in the screens' black: pale
+    // tints from a clean record's green to the worst grade's red.
     for (int i = 0; i <= 6; ++i) {
         std::snprintf(name, sizeof(name), "ICN_DIS_%d.DDS", i);
-        ok = ok && package.Add(name, CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 8, Colour(n++)));
+        ok = ok && package.Add(
+                       name, CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 8, LeaveGradeTint(static_cast<uint32_t>(i))));
     }
     ok = ok && package.Add("PLAY_SPARK.DDS", CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 8, 0xFFFFFFC0u));
     for (const char* effect : kEffects)

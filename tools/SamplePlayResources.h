@@ -24,6 +24,9 @@ struct SampleTextList {
 };
 std::vector<SampleTextList> SamplePlayTextLists();
 
+// The plate of a leave grade (0, a clean record, to 6), as 0xAARRGGBB.
+uint32_t LeaveGradeTint(uint32_t grade);
+
 // The textures, effects, models and sounds; the text lists go to textLists
 // (stored without a digest, as every text file).
 int AddSamplePlayResources(CPackageWriter& package, CPackageWriter& textLists);

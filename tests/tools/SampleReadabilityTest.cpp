@@ -231,6 +231,24 @@ TEST(SampleReadability, StatisticValuesReadOnTheirPicture) {
     }
 }
 
+// The nickname screen writes the player's leave grade over the grade's
+// plate: each of the seven grades has a name, and the static's letters
+// read on every plate.
+TEST(SampleReadability, LeaveGradesReadOnTheirPlates) {
+    std::vector<std::string> names;
+    for (const SampleTextList& list : SamplePlayTextLists())
+        if (std::string(list.name) == "BADRANKNAME.DAT") names = list.lines;
+    EXPECT_EQ(names.size(), 7u);
+    const LayoutFileSpec screen = SelectNicknameLayout();
+    const LayoutRecordSpec* record = Find(screen, "ID_STATIC_DISGRACE");
+    ASSERT_NE(record, nullptr);
+    float ink[4];
+    ASSERT_TRUE(StaticTextColour(*record, ink));
+    for (uint32_t grade = 0; grade <= 6; ++grade)
+        EXPECT_GE(Contrast(Rgb{ink[0], ink[1], ink[2]}, FromHex(LeaveGradeTint(grade) & 0xFFFFFF)), kReadable)
+            << "grade " << grade;
+}
+
 // What the match lays over a slot leaves the slot's icon to be seen: the
 // key tags on the corners of the skill and item slots name their keys on a
 // small tag and are clear elsewhere, and the shop's hover picture is a rim.
