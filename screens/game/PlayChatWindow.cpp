@@ -42,7 +42,9 @@ int CPlayChatWindow::BindControls() {
 
     SetTarget(TARGET_TEAM);
     Close();
-    SetListAlphas(0.0f, kBackgroundAlpha);
+    // Nothing of the list shows before its first line wakes it, as nothing
+    // shows once it has faded: no empty box over the map from the start.
+    SetListAlphas(0.0f, 0.0f);
     g_pUiManager->SetFocus(nullptr);
     m_edit->SetByteLimit(kEditLimit);
     return 1;

@@ -63,7 +63,10 @@ protected:
 TEST_F(PlayChatTest, TheClosedListFadesFromEightSecondsAndIsGoneAtEleven) {
     CPlayChatWindow& chat = Start();
     EXPECT_FLOAT_EQ(chat.ListTextAlpha(), 0.0f);
-    // Before any line nothing of the list shows, its scroll arrows included.
+    // Before any line nothing of the list shows: no ground, no scroll track
+    // or arrows.
+    EXPECT_FLOAT_EQ(chat.ListBackgroundAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ(chat.List()->ScrollBar().Colour().a, 0.0f);
     for (const CUiObject* part : chat.List()->ScrollBar().Children()) EXPECT_FLOAT_EQ(part->Colour().a, 0.0f);
     chat.AddLine(0, "first");
     struct Point {
