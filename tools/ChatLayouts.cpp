@@ -17,6 +17,9 @@ LayoutFileSpec PlayChatBoxLayout() {
     LayoutFileSpec spec = WindowLayout("WND_PLAY_CHAT_BOX", 0, 400, 420, 190);
     // The match shows through the box; only the list and the input part have colour.
     for (float& c : spec.window.colour) c = 0.0f;
+    // Part of the HUD from the match's start, which no key brings back: Esc
+    // leaves it (it closes the typed line's part by its own keys).
+    spec.window.flags = UI_STAY_BEHIND;
     auto& c = spec.children;
     // Without the hover highlight, the closed box, which lets the pointer
     // through to the match, lays no row band over the ground where the

@@ -7,6 +7,7 @@
 #include "tools/DdsWriter.h"
 #include "tools/PackageWriter.h"
 #include "tools/UiLayouts.h"
+#include "ui/UiTypes.h"
 
 namespace {
 constexpr float kRowPitch = 34.0f;
@@ -16,6 +17,8 @@ constexpr float kFace = 28.0f;
 LayoutFileSpec StatusPanelLayout() {
     // A clear column down the left edge under the top bar: only the rows draw.
     LayoutFileSpec spec = WindowLayout("WND_PLAY_PLAYER_LIST", 0, 64, 84, 12 * kRowPitch);
+    // Part of the HUD from the match's start, which no key brings back: Esc leaves it.
+    spec.window.flags = UI_STAY_BEHIND;
     spec.window.colour[3] = 0.0f;
     auto& c = spec.children;
     for (int i = 1; i <= 12; ++i) {

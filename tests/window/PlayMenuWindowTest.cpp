@@ -152,6 +152,12 @@ TEST_F(PlayMenuWindow, EscNeverHidesTheHud) {
     ASSERT_NE(play, nullptr);
     ASSERT_NE(play->MainPanel(), nullptr);
     ASSERT_NE(play->TopBar(), nullptr);
+    Frames(2);
+    // What the match shows from its start is the HUD: no key brings a
+    // window of it back, so Escape leaves them all.
+    std::vector<const CUiWindow*> hud;
+    for (const CUiWindow* window : g_pUiManager->LowerLayer())
+        if (!window->HasFlags(UI_HIDDEN)) hud.push_back(window);
     Tap(DIK_F10);
     Frames(2);
     ASSERT_FALSE(play->GameMenu()->HasFlags(UI_HIDDEN));
@@ -162,4 +168,5 @@ TEST_F(PlayMenuWindow, EscNeverHidesTheHud) {
     EXPECT_TRUE(play->GameMenu()->HasFlags(UI_HIDDEN));
     EXPECT_FALSE(play->MainPanel()->HasFlags(UI_HIDDEN));
     EXPECT_FALSE(play->TopBar()->HasFlags(UI_HIDDEN));
+    for (const CUiWindow* window : hud) EXPECT_FALSE(window->HasFlags(UI_HIDDEN)) << window->Name();
 }
