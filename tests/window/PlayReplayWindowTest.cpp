@@ -214,9 +214,6 @@ TEST_F(ReplayAfterPractice, TheReplayTakesItsClicksAndKeysAndHoldsAtItsEnd) {
     ASSERT_FALSE(practice.empty()) << "the practice matches wrote no replay";
     CPlayScreen* play = StartReplay(*login, practice);
     ASSERT_NE(play, nullptr);
-    // The replay's own Alt+Enter, twice, neither loses its input.
-    AltEnter(kAltLetGoAsEnterGoesDown);
-    AltEnter(kEnterLetGoFirst);
     ASSERT_NO_FATAL_FAILURE(TryTheControls(*play));
     TapAndDeliver(DIK_F9);
     ASSERT_TRUE(Box().Visible()) << "F9 did not ask";
@@ -227,6 +224,10 @@ TEST_F(ReplayAfterPractice, TheReplayTakesItsClicksAndKeysAndHoldsAtItsEnd) {
     ASSERT_TRUE(WriteWholeFile(app->ReplayFolder() + "\\" + kSampleReplayCopy, s_replay.data(), s_replay.size()));
     play = StartReplay(*login, kSampleReplayCopy);
     ASSERT_NE(play, nullptr);
+    // The replay's own Alt+Enter, twice, takes none of its input away (the
+    // sample's length leaves time for it; the short practice replay may end).
+    AltEnter(kAltLetGoAsEnterGoesDown);
+    AltEnter(kEnterLetGoFirst);
     ASSERT_NO_FATAL_FAILURE(TryTheControls(*play));
 
     // At its recorded end the match holds there and asks whether to leave.
