@@ -476,9 +476,10 @@ void CGameApp::FrameMove() {
     // while reading packets, a reconnect say): that update is due at once,
     // not at the next input; so is a new screen's next one.
     if (m_screens.Current() != screen || (screen && screen->Phase() != phase)) NoteDueEveryFrame();
+    const bool altDown = m_input.KeyDown(kKeyLeftAlt) || m_input.KeyDown(kKeyRightAlt);
+    if (m_input.KeyPressed(kKeyReturn)) m_altWithEnter = altDown;
     if (result == SCREEN_RUNNING) {
-        if (m_altEnterAllowed && (m_input.KeyDown(kKeyLeftAlt) || m_input.KeyDown(kKeyRightAlt)) &&
-            m_input.KeyReleased(kKeyReturn)) {
+        if (m_altEnterAllowed && (altDown || m_altWithEnter) && m_input.KeyReleased(kKeyReturn)) {
             SendMessage(WM_COMMAND, kToggleFullscreenCommand);
         } else if (!m_switching && m_active && m_input.KeyReleased(kKeyPrintScreen)) {
             SaveScreenshot(m_screenshotFolder);

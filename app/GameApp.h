@@ -290,6 +290,9 @@ private:
     bool m_loaderFailed = false;
     bool m_quitting = false;
     bool m_altEnterAllowed = false;
+    // Whether Alt was down when Enter last went down: Alt let go before Enter
+    // still makes Alt+Enter.
+    bool m_altWithEnter = false;
     bool m_netStarted = false;
     platform::Viewport m_viewport;
     ScreenMaker m_firstScreenMaker;

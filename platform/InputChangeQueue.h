@@ -16,6 +16,9 @@ namespace platform {
 // changed by this read: a key pressed and released between two frames reads
 // as down in one frame and up in the next, and a later key never overtakes
 // an earlier one (a quick Tab still moves the focus before the next letter).
+// Nor does an Alt key's change share a read with a main Enter's change made
+// before it: the frame that sees Enter go down or up sees Alt as it was at
+// that moment (Alt+Enter released Alt first is no plain Enter).
 // A button's change keeps the point where it was made: a program that reads
 // late, after the pointer has moved on, still finds each click where it was.
 //
@@ -45,6 +48,7 @@ public:
     // one of them was made at a known point: *at is the last such point.
     bool Apply(uint8_t* bytes, size_t count, CursorPoint* at = nullptr) {
         bool changed[kKeyCount] = {};
+        bool enterChanged = false;
         bool placed = false;
         m_boundaryRead = kNoTextCut;
         auto put = [&](const Change& c) {
@@ -69,7 +73,9 @@ public:
             const bool down = (bytes[c.index] & 0x80) != 0;
             if (down != c.down) {
                 if (changed[c.index]) break;
+                if (enterChanged && IsAltKey(c.index)) break;
                 changed[c.index] = true;
+                if (c.index == DIK_RETURN) enterChanged = true;
                 put(c);
             }
             m_changes.pop_front();
@@ -86,6 +92,7 @@ private:
         uint64_t stamp;
     };
     static constexpr size_t kBound = 1024;
+    static bool IsAltKey(uint8_t key) { return key == DIK_LMENU || key == DIK_RMENU; }
     static void Put(uint8_t* bytes, size_t count, const Change& c) {
         if (c.index < count) bytes[c.index] = c.down ? 0x80 : 0;
     }

@@ -1,7 +1,8 @@
-// The client in full screen on a desktop larger than its 1024 x 768 picture,
-// as a new player meets it: Alt+Enter on the login screen, then the picture
-// must fill the whole screen and a click must land on the button drawn under
-// the pointer. Run under an X server of 1280 x 1024 without a window manager.
+// The client in full screen on a desktop larger than its 1024 x 768 picture:
+// Alt+Enter on the login screen of a client started in a window, then the
+// picture must fill the whole screen and a click must land on the button
+// drawn under the pointer. Run under an X server of 1280 x 1024 without a
+// window manager.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/fixtures/TempFolder.h"
 #include "tests/program/ProgramRun.h"
@@ -34,7 +36,14 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds bound) {
     return done();
 }
 
-TEST(FullScreenProgram, FillsALargerDesktopAndAClickHitsTheButtonUnderThePointer) {
+// The picture at the window's size and the login window's grey at its centre.
+bool ShowsLogin(XProbe& x, unsigned long window, int width, int height) {
+    int w = 0, h = 0;
+    return x.WindowSize(window, &w, &h) && w == width && h == height &&
+           x.Pixel(window, width / 2, height / 2) == kLoginGrey;
+}
+
+TEST(FullScreenProgram, AltEnterFillsALargerDesktopAndAClickHitsTheButtonUnderThePointer) {
     XProbe x;
     ASSERT_TRUE(x.Connected()) << "no X display";
     int screenW = 0, screenH = 0;
@@ -48,6 +57,8 @@ TEST(FullScreenProgram, FillsALargerDesktopAndAClickHitsTheButtonUnderThePointer
                              std::chrono::seconds(60)),
               0);
     ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    // In a window first: each Alt+Enter must then show in the window's size.
+    ASSERT_TRUE(StartClientWindowed(folder.Path("config")));
     const pid_t client = StartProgram(
         {QOR_PROGRAM,
          {"go"},
@@ -60,22 +71,36 @@ TEST(FullScreenProgram, FillsALargerDesktopAndAClickHitsTheButtonUnderThePointer
     ASSERT_TRUE(WaitUntil(
         [&] {
             if (!window) window = x.FindWindow("-Morvane-");
-            return window && x.Pixel(window, 512, 384) == kLoginGrey;
+            return window && ShowsLogin(x, window, 1024, 768);
         },
         std::chrono::seconds(60)))
-        << "no login screen";
+        << "no login screen in a window";
     XdoInput input(window);
-    // The pointer into the window (the keys go where it is), then Alt+Enter.
+    // The pointer into the window (the keys go where it is).
     ASSERT_TRUE(input.Click(20, 20));
-    ASSERT_TRUE(input.Key("alt+Return"));
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            int w = 0, h = 0;
-            return x.WindowSize(window, &w, &h) && w == kDesktopWidth && h == kDesktopHeight &&
-                   x.Pixel(window, kDesktopWidth / 2, kDesktopHeight / 2) == kLoginGrey;
-        },
-        std::chrono::seconds(30)))
-        << "the picture does not fill the screen";
+
+    // However Alt and Enter's changes fall into frames, Alt+Enter switches
+    // once and is no Enter for the login screen: with its fields empty an
+    // Enter would put up a box over the picture's centre.
+    struct Row {
+        const char* name;
+        std::vector<std::vector<std::string>> bursts;  // each within one frame, a frame or more apart
+    };
+    const Row rows[] = {
+        {"all four in one frame, Alt let go first", {{"+alt", "+Return", "-alt", "-Return"}}},
+        {"all four in one frame, Enter let go first", {{"+alt", "+Return", "-Return", "-alt"}}},
+        {"Alt let go in the frame of Enter's press", {{"+alt"}, {"+Return", "-alt"}, {"-Return"}}},
+    };
+    bool full = false;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::vector<std::string>& burst : row.bursts) ASSERT_TRUE(input.KeyChanges(burst));
+        full = !full;
+        const int w = full ? kDesktopWidth : 1024, h = full ? kDesktopHeight : 768;
+        ASSERT_TRUE(WaitUntil([&] { return ShowsLogin(x, window, w, h); }, std::chrono::seconds(30)))
+            << (full ? "the picture does not fill the screen" : "the window is not back to its size");
+    }
+    ASSERT_TRUE(full);
 
     // The exit button, drawn stretched: the click at its place on the screen ends the program.
     const LayoutFileSpec login = LoginLayout();

@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include "engine/core/Options.h"
 
 pid_t StartProgram(const ProgramStart& start) {
     std::vector<std::string> all;
@@ -57,4 +61,12 @@ int WaitForProgram(pid_t child, std::chrono::milliseconds bound, bool ownGroup) 
     kill(ownGroup ? -child : child, SIGKILL);
     waitpid(child, &status, 0);
     return -1;
+}
+
+bool StartClientWindowed(const std::string& configHome) {
+    std::error_code error;
+    std::filesystem::create_directories(configHome + "/qor", error);
+    std::ofstream file(configHome + "/qor/registry.txt");
+    file << "qor-registry 1\ndword\t" << kOptionsKeyPath << "\tWindowMode\t1\n";
+    return file.flush().good();
 }

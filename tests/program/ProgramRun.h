@@ -23,3 +23,6 @@ pid_t StartProgram(const ProgramStart& start);
 // end within the bound (it and its group, if its own, are killed then).
 // bound is scaled by QOR_TEST_TIME_SCALE (tests/fixtures/TestTime.h).
 int WaitForProgram(pid_t child, std::chrono::milliseconds bound, bool ownGroup = false);
+// Sets the client's options under configHome (its XDG_CONFIG_HOME) so that it
+// starts in a window rather than full screen, its first start's default.
+bool StartClientWindowed(const std::string& configHome);

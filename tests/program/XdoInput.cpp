@@ -39,6 +39,17 @@ bool XdoInput::Key(const std::string& name) {
     return up;
 }
 
+bool XdoInput::KeyChanges(const std::vector<std::string>& changes) {
+    std::vector<std::string> args;
+    for (const std::string& change : changes) {
+        if (change.size() < 2 || (change[0] != '+' && change[0] != '-')) return false;
+        args.insert(args.end(), {change[0] == '+' ? "keydown" : "keyup", "--delay", "0", change.substr(1)});
+    }
+    if (!Focus() || !Run(args)) return false;
+    std::this_thread::sleep_for(kHold);
+    return true;
+}
+
 bool XdoInput::Type(const std::string& text) {
     const bool typed = Focus() && Run({"type", "--delay", "40", text});
     std::this_thread::sleep_for(kHold);

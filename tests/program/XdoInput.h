@@ -18,6 +18,9 @@ public:
     bool Click(int x, int y, int button = 1);
     // One key, by its X name ("Return", "Tab", "F10", "Print", "space").
     bool Key(const std::string& name);
+    // Key changes sent at once, so that they reach the client within one frame:
+    // "+alt" presses Alt, "-alt" lets it go.
+    bool KeyChanges(const std::vector<std::string>& changes);
     // Plain text, as typed on the keyboard.
     bool Type(const std::string& text);
     // Moves the window to x, y of the screen.

@@ -1,14 +1,16 @@
 // The sample replay watched in the real window (under the test program's own
 // Xvfb) by a client that has played two practice matches first, as a player
 // plays them (the shop, the chat line, the combination pick, Escape, Alt+Enter
-// twice, F9 and its box), then lost its server and come back to the login
-// screen: the replay takes its controls' clicks and its keys, and at its
-// recorded end the match holds where the recording left it and asks whether
-// to leave, whose OK leads back to the login screen.
+// twice with Alt let go before Enter, F9 and its box), then lost its server
+// and come back to the login screen: the replay, switched there with Alt+Enter
+// too, takes its controls' clicks and its keys, and at its recorded end the
+// match holds where the recording left it and asks whether to leave, whose OK
+// leads back to the login screen.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/GameCommandManager.h"
@@ -60,12 +62,23 @@ protected:
         Tap(key);
         DeliverPosted();
     }
-    void AltEnter() {
+    // Alt+Enter as its four key changes fall into frames: each group comes
+    // as events before one frame.
+    using KeyFrames = std::vector<std::vector<std::pair<uint8_t, bool>>>;
+    static inline const KeyFrames kEnterLetGoFirst = {
+        {{DIK_LMENU, true}}, {{DIK_RETURN, true}}, {{DIK_RETURN, false}}, {{DIK_LMENU, false}}};
+    // The order a quick hand (and xdotool) gives: Alt let go before Enter,
+    // here in the frame of Enter's press.
+    static inline const KeyFrames kAltLetGoAsEnterGoesDown = {
+        {{DIK_LMENU, true}}, {{DIK_RETURN, true}, {DIK_LMENU, false}}, {{DIK_RETURN, false}}};
+    static inline const KeyFrames kAllInOneFrame = {
+        {{DIK_RMENU, true}, {DIK_RETURN, true}, {DIK_RMENU, false}, {DIK_RETURN, false}}};
+    void AltEnter(const KeyFrames& frames = kEnterLetGoFirst) {
         const bool windowed = app->IsWindowed();
-        input->SetKey(DIK_LMENU, true);
-        app->RenderStep();
-        Tap(DIK_RETURN);
-        input->SetKey(DIK_LMENU, false);
+        for (const auto& frame : frames) {
+            for (const auto& [key, down] : frame) input->QueueKey(key, down);
+            app->RenderStep();
+        }
         Frames(3);
         EXPECT_NE(app->IsWindowed(), windowed) << "Alt+Enter did not switch the window mode";
     }
@@ -95,8 +108,8 @@ protected:
         TapAndDeliver(DIK_D);  // the combination pick
         TapAndDeliver(DIK_ESCAPE);
         TapAndDeliver(DIK_ESCAPE);
-        AltEnter();
-        AltEnter();
+        AltEnter(kAltLetGoAsEnterGoesDown);
+        AltEnter(kAllInOneFrame);
         TapAndDeliver(DIK_C);
         TapAndDeliver(DIK_F9);
         ASSERT_TRUE(Box().Visible()) << "F9 asks before it leaves";
@@ -211,6 +224,10 @@ TEST_F(ReplayAfterPractice, TheReplayTakesItsClicksAndKeysAndHoldsAtItsEnd) {
     ASSERT_TRUE(WriteWholeFile(app->ReplayFolder() + "\\" + kSampleReplayCopy, s_replay.data(), s_replay.size()));
     play = StartReplay(*login, kSampleReplayCopy);
     ASSERT_NE(play, nullptr);
+    // The replay's own Alt+Enter, twice, takes none of its input away (the
+    // sample's length leaves time for it; the short practice replay may end).
+    AltEnter(kAltLetGoAsEnterGoesDown);
+    AltEnter(kEnterLetGoFirst);
     ASSERT_NO_FATAL_FAILURE(TryTheControls(*play));
 
     // At its recorded end the match holds there and asks whether to leave.

@@ -401,6 +401,58 @@ TEST_F(LoginFlow, AltEnterNeitherFocusesNorLogsIn) {
     EXPECT_FALSE(app->Net().IsConnected());
 }
 
+// Alt+Enter switches the window and is no Enter for the screen, however
+// Alt and Enter's changes fall into frames: a read that hands out several
+// changes keeps their order.
+TEST_F(LoginFlow, AltEnterSwitchesWhicheverKeyIsLetGoFirst) {
+    struct Change {
+        uint8_t key;
+        bool down;
+    };
+    struct Row {
+        const char* name;
+        std::vector<std::vector<Change>> frames;  // the changes that come before each frame
+        bool switches;
+    };
+    const Row rows[] = {
+        {"Alt let go with Enter's press in one frame",
+         {{{DIK_LMENU, true}}, {{DIK_RETURN, true}, {DIK_LMENU, false}}, {{DIK_RETURN, false}}},
+         true},
+        {"all four at once, Alt let go first",
+         {{{DIK_RMENU, true}, {DIK_RETURN, true}, {DIK_RMENU, false}, {DIK_RETURN, false}}},
+         true},
+        {"Enter let go first", {{{DIK_LMENU, true}}, {{DIK_RETURN, true}}, {{DIK_RETURN, false}}, {{DIK_LMENU, false}}}, true},
+        {"Enter alone", {{{DIK_RETURN, true}}, {{DIK_RETURN, false}}}, false},
+        {"Alt pressed after Enter went down, in its frame",
+         {{{DIK_RETURN, true}, {DIK_LMENU, true}}, {{DIK_LMENU, false}, {DIK_RETURN, false}}},
+         false},
+    };
+    CLoginScreen* screen = ShowLogin("abc", "secret");
+    ASSERT_NE(screen, nullptr);
+    Frames(1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool wasFull = window->IsFullscreen();
+        for (const std::vector<Change>& frame : row.frames) {
+            for (const Change& c : frame) input->QueueKey(c.key, c.down);
+            app->RenderStep();
+        }
+        Frames(4);
+        EXPECT_EQ(window->IsFullscreen(), row.switches ? !wasFull : wasFull);
+        if (row.switches) {
+            EXPECT_EQ(screen->Phase(), CLoginScreen::PHASE_INTERACTIVE);
+            EXPECT_FALSE(app->MessageBox().Visible());
+        } else {
+            // A plain Enter: the short id is refused.
+            EXPECT_EQ(screen->Phase(), CScreen::kPhaseErrorPopup);
+            EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_LOGIN_MIN_ID_PASSWORD));
+            Tap(DIK_ESCAPE);
+            ASSERT_EQ(screen->Phase(), CLoginScreen::PHASE_INTERACTIVE);
+        }
+        EXPECT_FALSE(app->Net().IsConnected());
+    }
+}
+
 TEST_F(LoginFlow, ServerDownShowsTheConnectionErrorAndReturnsToTheWindow) {
     SetServerPortOverride(ServerKind::Login, 1);
     CLoginScreen* screen = ShowLogin("player", "secret");
