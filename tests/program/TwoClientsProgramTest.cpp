@@ -36,7 +36,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Options.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/TestTime.h"
 #include "tests/program/LobbyWalk.h"
@@ -201,8 +200,7 @@ protected:
         for (const char* sub : {"runtime", "config/qor", "documents"}) fs::create_directories(c.folder + "/" + sub);
         fs::permissions(c.folder + "/runtime", fs::perms::owner_all);
         // In a window, not full screen: the two windows stand side by side.
-        std::ofstream(c.folder + "/config/qor/registry.txt")
-            << "qor-registry 1\ndword\t" << kOptionsKeyPath << "\tWindowMode\t1\n";
+        ASSERT_TRUE(StartClientWindowed(c.folder + "/config"));
     }
 
     pid_t MakeFolder(const Client& c) {
