@@ -21,19 +21,10 @@ std::string Numbered(const char* format, int i) {
 }  // namespace
 
 LayoutFileSpec MainPanelLayout() {
-    // The panel's box begins a clear band above its grey ground: the line the
-    // match writes just over the box (the game tip while the hero waits for
-    // its revival, 13 pixels above it in the large font) stands over the map
-    // whole instead of sinking behind the ground.
-    LayoutFileSpec spec = WindowLayout("WND_PLAY_MAIN", 0, kMainPanelTop - kMainPanelClearBand, 1024,
-                                       768 - kMainPanelTop + kMainPanelClearBand);
+    LayoutFileSpec spec = WindowLayout("WND_PLAY_MAIN", 0, 564, 1024, 204);
     // The HUD stays behind the windows it opens and outlives Esc: nothing would bring it back.
     spec.window.flags = UI_STAY_BEHIND;
-    spec.window.colour[3] = 0.0f;
     auto& c = spec.children;
-    LayoutRecordSpec ground = LabelOnButton("ID_STATIC_GROUND", 0, 0, 1024, 768 - kMainPanelTop);
-    Tint(ground, 0.85f, 0.85f, 0.85f);
-    c.push_back(ground);
     // Left: the minimap with the sight overlay on top of it.
     c.push_back(StaticRecord("ID_STATIC_MINIMAP", 6, 8, 188, 188));
     c.push_back(StaticRecord("ID_STATIC_SIGHT", 6, 8, 188, 188));
@@ -95,8 +86,6 @@ LayoutFileSpec MainPanelLayout() {
     c.push_back(ButtonRecord("ID_BUTTON_COMBINATIONLIST", 740, 150, 80, 22, "Recipes"));
     c.push_back(ButtonRecord("ID_BUTTON_COMBINATION", 824, 150, 80, 22, "Combine"));
     c.push_back(ButtonRecord("ID_BUTTON_AUTO_COMBINATION", 908, 150, 80, 22, "Auto"));
-    // Every control was placed from the ground's top.
-    for (LayoutRecordSpec& control : c) control.rect[1] += kMainPanelClearBand;
     return spec;
 }
 

@@ -9,9 +9,6 @@
 
 class CPackageWriter;
 
-// The panel's grey ground fills the screen's bottom from kMainPanelTop; its
-// box reaches kMainPanelClearBand higher, that band clear over the map.
-constexpr float kMainPanelTop = 564.0f, kMainPanelClearBand = 12.0f;
 LayoutFileSpec MainPanelLayout();
 // "PLAY_MAIN.DUI".
 int AddMainPanelLayouts(CPackageWriter& layouts);

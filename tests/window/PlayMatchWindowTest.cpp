@@ -6,11 +6,8 @@
 // folder to keep it in.
 #include "tests/window/SampleMatchWindow.h"
 
-#include <algorithm>
 #include <cmath>
 
-#include "commands/GameCommandManager.h"
-#include "commands/RecordViews.h"
 #include "engine/effects/EffectInstance.h"
 #include "engine/effects/EffectResource.h"
 #include "screens/game/MiniMap.h"
@@ -128,41 +125,6 @@ TEST_F(PlayMatchWindow, TheSampleMatchShowsTheGroundAndTheHeroWithItsBar) {
     for (const CEffectInstance* fx : hero->ExtraEffects())
         carried |= fx && static_cast<const CResource*>(fx->GetResource()) == aura;
     EXPECT_TRUE(carried);
-}
-
-// While the own hero waits for its revival a game tip stands just above the
-// main panel: all of it shows, none behind the panel's ground.
-TEST_F(PlayMatchWindow, TheTipWhileTheHeroWaitsForItsRevivalStandsWholeAboveThePanel) {
-    CPlayScreen* play = StartMatch();
-    ASSERT_NE(play, nullptr);
-    CPlayMainPanel* panel = play->MainPanel();
-    ASSERT_NE(panel, nullptr);
-    const int32_t heroId = g_pWorldObjectManager->localSlot;
-    ASSERT_NE(app->Match().Commands().Build(UnitKilledView{heroId, -1}, 0), nullptr);
-    ASSERT_TRUE(RunUntil([&] { return !play->RevivalTip().empty(); }, 5000)) << ErrorReport().Text();
-    // The tip's line, in the notice's yellow, from its top over the line's
-    // height (1.7 times the large font's 14), across the screen.
-    const int32_t top = static_cast<int32_t>(768.0f - panel->Size().y - 13.0f);
-    const uint32_t width = app->BackBufferWidth(), height = app->BackBufferHeight();
-    auto tipPixels = [&](const char* shot) {
-        Frames(3);
-        const std::vector<uint32_t> px = Screenshot();
-        Keep(px, width, height, shot);
-        long n = 0;
-        for (int32_t y = std::max(top, 0); y < top + 24 && y < static_cast<int32_t>(height); ++y)
-            for (uint32_t x = 0; x < width && px.size() == static_cast<size_t>(width) * height; ++x) {
-                const uint32_t p = px[static_cast<size_t>(y) * width + x];
-                n += (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) < 90;
-            }
-        return n;
-    };
-    const long shown = tipPixels("revival-tip.jpg");
-    // The same frame without the panel: the whole tip.
-    panel->AddFlags(UI_HIDDEN);
-    const long whole = tipPixels("revival-tip-whole.jpg");
-    panel->ClearFlags(UI_HIDDEN);
-    EXPECT_GT(whole, 100) << "no tip drawn";
-    EXPECT_GE(shown * 100, whole * 97) << shown << " of the tip's " << whole << " pixels show beside the panel";
 }
 
 // The main panel's portrait shows the hero in its own colours from the
