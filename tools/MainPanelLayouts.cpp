@@ -30,7 +30,10 @@ LayoutFileSpec MainPanelLayout() {
     c.push_back(StaticRecord("ID_STATIC_SIGHT", 6, 8, 188, 188));
     c.push_back(ButtonRecord("ID_BUTTON_NOTIFY", 196, 8, 24, 24, "!"));
     // The portrait, name, gauges and statistics of the shown object.
-    c.push_back(ButtonRecord("ID_BUTTON_VIEWER", 226, 36, 128, 128));
+    // A button tints its picture with its colour: the portrait keeps its own.
+    LayoutRecordSpec viewer = ButtonRecord("ID_BUTTON_VIEWER", 226, 36, 128, 128);
+    Tint(viewer, 1.0f, 1.0f, 1.0f);
+    c.push_back(viewer);
     c.push_back(StaticRecord("ID_STATIC_TITLE", 226, 8, 300, 24));
     // The name starts with the level in yellow: a dark plate of its own.
     c.push_back(LightLabel(StaticRecord("ID_STATIC_CHARNAME", 360, 8, 200, 20), true));

@@ -6,11 +6,16 @@
 // folder to keep it in.
 #include "tests/window/SampleMatchWindow.h"
 
+#include <cmath>
+
 #include "engine/effects/EffectInstance.h"
 #include "engine/effects/EffectResource.h"
 #include "screens/game/MiniMap.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayResources.h"
+#include "tools/SampleHeroModels.h"
+#include "ui/UiButton.h"
+#include "world/UnitData.h"
 #include "world/Unit.h"
 #include "world/WorldObject.h"
 
@@ -19,6 +24,11 @@ using namespace platform;
 namespace {
 
 class PlayMatchWindow : public SampleMatchWindow {};
+
+class PlayPortraitWindow : public SampleMatchWindow {
+protected:
+    PlayPortraitWindow() { heroName = "Night Blade"; }
+};
 
 }  // namespace
 
@@ -115,4 +125,41 @@ TEST_F(PlayMatchWindow, TheSampleMatchShowsTheGroundAndTheHeroWithItsBar) {
     for (const CEffectInstance* fx : hero->ExtraEffects())
         carried |= fx && static_cast<const CResource*>(fx->GetResource()) == aura;
     EXPECT_TRUE(carried);
+}
+
+// The main panel's portrait shows the hero in its own colours from the
+// match's first frame: the body's crimson, not a dark box.
+TEST_F(PlayPortraitWindow, TheMainPanelsPortraitShowsTheHeroInItsOwnColours) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr);
+    CPlayMainPanel* panel = play->MainPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->viewer, nullptr);
+    const CWorldObject* hero = g_pWorldObjectManager->GetObjectById(g_pWorldObjectManager->localSlot);
+    ASSERT_TRUE(hero && hero->record);
+    ASSERT_EQ(panel->SelectedIndex(), hero->id);
+    Frames(3);
+    const uint32_t width = app->BackBufferWidth(), height = app->BackBufferHeight();
+    const std::vector<uint32_t> px = Screenshot();
+    ASSERT_EQ(px.size(), static_cast<size_t>(width) * height);
+    Keep(px, width, height, "portrait.jpg");
+    // A pixel of the body is the figure's colour in some shade: each channel
+    // the same share of the colour's.
+    const uint32_t colour = SampleHeroColour(hero->record->flags);
+    const float c[3] = {static_cast<float>(colour >> 16 & 0xFF), static_cast<float>(colour >> 8 & 0xFF),
+                        static_cast<float>(colour & 0xFF)};
+    const UiPoint at = panel->viewer->GetAbsolutePos();
+    const UiPoint size = panel->viewer->Size();
+    long body = 0;
+    for (uint32_t y = static_cast<uint32_t>(at.y); y < static_cast<uint32_t>(at.y + size.y) && y < height; ++y)
+        for (uint32_t x = static_cast<uint32_t>(at.x); x < static_cast<uint32_t>(at.x + size.x) && x < width; ++x) {
+            const uint32_t p = px[static_cast<size_t>(y) * width + x];
+            const float v[3] = {static_cast<float>(p >> 16 & 0xFF), static_cast<float>(p >> 8 & 0xFF),
+                                static_cast<float>(p & 0xFF)};
+            const float shade = (v[0] * c[0] + v[1] * c[1] + v[2] * c[2]) / (c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+            bool same = shade > 0.5f;
+            for (int i = 0; i < 3 && same; ++i) same = std::abs(v[i] - shade * c[i]) < 20.0f;
+            body += same;
+        }
+    EXPECT_GT(body, 1000) << "of the portrait's " << size.x * size.y << " pixels, in the hero's " << std::hex << colour;
 }

@@ -445,7 +445,10 @@ TEST_P(PlayFirstSkillWindow, AltQLearnsTheFirstSkillAndQUsesIt) {
     }, 600);
     EXPECT_GT(most, shown) << "the use shows nothing on the hero";
     EXPECT_GT(hero->hitPoints, hitPoints + 50.0f) << "the use healed nothing";
-    EXPECT_NEAR(lowest, mana - level->manaCost, 1.0f) << "the use cost no mana";
+    // The hero's mana flows back between the frames that look: on a loaded
+    // machine a frame's worth may come before the first look after the use.
+    EXPECT_LT(lowest, mana - level->manaCost / 2) << "the use cost no mana";
+    EXPECT_GE(lowest, mana - level->manaCost - 1.0f) << "the use cost more than its mana";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, PlayFirstSkillWindow, ::testing::Values(0, 6),

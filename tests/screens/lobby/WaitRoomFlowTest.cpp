@@ -414,6 +414,11 @@ TEST_F(WaitRoomFlow, PracticeHeroSelectShowsTheFirstHeroAtOnce) {
     CHeroSelectScreen* hero = UntilHeroPicking();
     ASSERT_NE(hero, nullptr) << ErrorReport().Text();
     EXPECT_EQ(hero->SelectedIndex(), 0);
+    // A practice has no time limit: the text in its place holds for a room
+    // of one, which has no others to wait for.
+    const std::string limit = hero->Window()->LimitText()->GetText();
+    EXPECT_FALSE(limit.empty());
+    EXPECT_EQ(limit.find("others"), std::string::npos) << limit;
     EXPECT_EQ(hero->Preview().ModelName(), FirstHeroModel());
     EXPECT_EQ(hero->Window()->Detail()->Image(), hero->Preview().View().Target());
     EXPECT_FALSE(hero->Window()->Detail()->HasFlags(UI_HIDDEN));
