@@ -2,8 +2,7 @@
 // member, loads the start-up data when constructed and fills in the
 // framework's steps (system check, post-window start-up, device-object
 // events, frame update and render, message chain, final clean-up).
-// Services whose own classes are not in the program yet are stand-ins
-// (app/AppStandIns.h). Screens reach it only as their screen host.
+// Screens reach it only as their screen host.
 #pragma once
 
 #include <array>
@@ -16,7 +15,6 @@
 #include "engine/core/Service.h"
 #include "app/AppCursors.h"
 #include "app/AppOptionsTarget.h"
-#include "app/AppStandIns.h"
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/effects/EffectManager.h"
@@ -179,8 +177,6 @@ public:
     CMatch& Match() { return m_match; }
     CMessageTable& Messages() { return m_messages; }
     CShutdownCountdown& ShutdownCountdown() { return m_shutdown; }
-    // The music that plays now is a resource reference the application holds.
-    void SetBgm(CZEMSound* music) { m_bgm = music; }
 
     bool LoaderFailed() const { return m_loaderFailed; }
     bool IsQuitting() const { return m_quitting; }
@@ -190,11 +186,9 @@ public:
     const std::vector<std::string>& LogoSounds() const { return m_logoSounds; }
     const std::vector<std::string>& GameTips() const { return m_gameTips; }
     const std::vector<std::string>& FilterWords() const { return m_filterWords; }
-    const std::vector<std::string>& ChangeFilterWords() const { return m_changeFilterWords; }
     const std::string& ScreenshotFolder() const { return m_screenshotFolder; }
     const std::string& ReplayFolder() const { return m_replayFolder; }
     const std::string& LoginServer() const { return m_loginServer; }
-    const std::string& HomepageUrl() const { return m_homepageUrl; }
     const std::string& JoinUrl() const { return m_joinUrl; }
     const platform::GfxLight& SceneLight() const { return m_light.light; }
     void SetSceneLight(const platform::GfxLight& light) override;
@@ -268,6 +262,7 @@ private:
     std::array<std::vector<std::unique_ptr<MapListEntry>>, MAP_LIST_COUNT> m_mapLists;
     SceneLightRecord m_light;
     CBound<CPlayResources> m_playResources;
+    // The music that plays now: a resource reference the application holds.
     CZEMSound* m_bgm = nullptr;
     std::string m_screenshotFolder, m_replayFolder;
     // A failure shown in the message box by the application itself, which

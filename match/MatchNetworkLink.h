@@ -34,7 +34,6 @@ public:
     void Stop() { m_stopped = true; }
 
     int32_t OwnLatency() const { return m_ownLatency; }
-    int32_t LagCount(int slot) const { return m_lagCounters[static_cast<size_t>(slot)]; }
     // Connection class of a latency: 0 below 250 ms, 1 below 500 ms, else 2.
     static uint8_t ConnectionClass(int32_t latencyMs);
 

@@ -33,7 +33,6 @@ inline void AddChatLine(CUiListBox* list, CClientSession*, std::string_view text
 class CChatListLines : public IChatLines {
 public:
     explicit CChatListLines(CUiListBox* list = nullptr) : m_list(list) {}
-    void SetList(CUiListBox* list) { m_list = list; }
     void AddChatLine(const std::string& text, unsigned rgb) override { ::AddChatLine(m_list, text, rgb); }
 
 private:

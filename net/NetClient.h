@@ -44,7 +44,6 @@ public:
 
     bool IsConnected() const { return m_connected != 0; }
     platform::SocketHandle GetSocket() const { return m_socket; }
-    uint16_t GetPort() const { return m_port; }
     const char* GetHost() const { return m_host; }
 
 private:

@@ -39,7 +39,6 @@ public:
     bool Open();
     bool Write(const void* data, size_t size);
     uint64_t Written() const { return m_written; }
-    const std::string& PartPath() const { return m_partPath; }
     const std::string& TargetPath() const { return m_target; }
 
     // Closes the part, checks its size and digest (md5 may be null:

@@ -38,7 +38,7 @@ std::unique_ptr<CZEMBitmapButton::Image> CZEMBitmapButton::MakeImage(int id, uin
 int CZEMBitmapButton::SetBitmaps(int inId, uint32_t inTransparent, int outId, uint32_t outTransparent) {
     m_in.reset();
     m_out.reset();
-    m_inId = m_outId = 0;
+    m_outId = 0;
     std::unique_ptr<Image> in = MakeImage(inId, inTransparent);
     std::unique_ptr<Image> out = outId ? MakeImage(outId, outTransparent) : nullptr;
     if (!in || (outId && !out)) {
@@ -47,7 +47,6 @@ int CZEMBitmapButton::SetBitmaps(int inId, uint32_t inTransparent, int outId, ui
     }
     m_in = std::move(in);
     m_out = std::move(out);
-    m_inId = inId;
     m_outId = outId;
     redraw();
     return 0;

@@ -30,7 +30,6 @@ public:
     int ImageWidth() const;
     int ImageHeight() const;
     // The ids shown now, for tests and the dialog's state.
-    int InId() const { return m_inId; }
     int OutId() const { return m_outId; }
 
     // Hover counts only while the dialog is the active window, unless this is on.
@@ -56,7 +55,6 @@ private:
     const CDialogBackground* m_background;
     std::unique_ptr<Image> m_in;
     std::unique_ptr<Image> m_out;
-    int m_inId = 0;
     int m_outId = 0;
     bool m_hover = false;
     bool m_trackInactive = false;

@@ -10,7 +10,6 @@ class CZEMStaticEx : public CSkinnedStatic {
 public:
     CZEMStaticEx(int x, int y, int w, int h, const CDialogBackground* background);
     void SetUrl(const std::string& url);
-    const std::string& Url() const { return m_url; }
     int handle(int event) override;
 
 private:

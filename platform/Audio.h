@@ -194,7 +194,6 @@ public:
     // Releases every buffer's device objects (the buffers stay valid and silent) and the output.
     void Close();
     bool IsOpen() const { return m_device != nullptr; }
-    bool IsLoopback() const { return m_loopback; }
 
     // The mixing format of a real output (a loopback keeps the one it was opened with).
     long SetOutputFormat(uint16_t channels, uint32_t samplesPerSec, uint16_t bitsPerSample);

@@ -30,7 +30,6 @@ public:
         uint32_t offset;
     };
     const std::vector<Record>& Records() const { return m_records; }
-    const std::string& PackageName() const { return m_packageName; }
 
     // Writes the list of the given packages' records, in order, to path. Two
     // different names with one hash across the packages refuse the list (0).

@@ -33,7 +33,6 @@ public:
     void DeleteDeviceObjects();
 
     CScreen* Current() const { return m_current; }
-    size_t QueuedCount() const { return m_queue.size(); }
 
 private:
     template <typename Step>

@@ -13,7 +13,6 @@ public:
     // the program got there, so a tester sees the flow reached it.
     explicit CStandInScreen(const char* standsFor) : m_standsFor(standsFor) {}
     void Enter() override;
-    const char* StandsFor() const { return m_standsFor; }
 
     int Update() override;
     void Render() override;

@@ -58,14 +58,6 @@ void CUiButton::SetImage(int state, CResource* texture, bool resetColour, const 
     m_stateImage[state] = texture;
     m_stateImageName[state] = texture ? name : std::string();
     if (resetColour) m_colour = {1, 1, 1, 1};
-    UpdateFrameSize(texture);
-}
-
-void CUiButton::UpdateFrameSize(CResource* texture) {
-    if (UiImageInfo info = UiImageOf(texture); info.texture) {
-        m_frameSize = {static_cast<float>(info.width) / static_cast<float>(m_animation.SafeColumns()),
-                       static_cast<float>(info.height) / static_cast<float>(m_animation.SafeRows())};
-    }
 }
 
 void CUiButton::SetStateUv(int state, const float uv[8]) {
@@ -211,7 +203,6 @@ int CUiButton::SerializeCommonPart(CLayoutStream& s) {
     if (HasFlags(UI_DISABLED)) m_textColour = DimmedColor(m_textColour);
     SetFont(font);
     m_animation.SetGrid(columns, rows, frameTime);
-    for (CResource* image : m_stateImage) UpdateFrameSize(image);
     m_hoverSoundName = hover;
     m_clickSoundName = click;
     SetSounds(LoadSound(hover), LoadSound(click));

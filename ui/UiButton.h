@@ -48,7 +48,6 @@ public:
     int ShownState() const { return m_shownState; }
     bool ShownAnimated() const { return m_animateState != 0; }
     const UiPoint& CaptionShift() const { return m_textOffset; }
-    UiPoint FrameSize() const { return m_frameSize; }
     void PlayClickSound() { PlaySound(SOUND_CLICK); }
     // The click sound (a sound effect), null for none.
     CResource* ClickSound() const { return m_clickSound; }
@@ -61,8 +60,6 @@ protected:
     // Shows a state's image (the normal one when it has none, not animated).
     void ShowState(int state, bool animate);
     void ShiftCaption(bool pressed);
-    // Frame size from a state image and the grid (an image of no texture changes nothing).
-    void UpdateFrameSize(CResource* texture);
     bool PointerIn(CZEMDXInput& input);
     int SerializeCommonPart(CLayoutStream& stream);
     void DrawCaption(float x, float y);
@@ -78,7 +75,6 @@ protected:
     CResource* m_clickSound = nullptr;
     std::string m_hoverSoundName, m_clickSoundName;
     CUiFrameAnimation m_animation;
-    UiPoint m_frameSize;
     int m_animateState = 0;
     int m_shownState = STATE_NORMAL;
 };

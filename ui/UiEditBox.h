@@ -42,7 +42,6 @@ public:
     // Bytes typing may fill (1 to 127).
     void SetByteLimit(int bytes);
     int ByteLimit() const { return m_byteLimit; }
-    uint32_t EditStyle() const { return m_editStyle; }
     bool IsPassword() const { return HasFlags(kStylePassword); }
     const std::deque<std::string>& History() const { return m_history; }
     void SetTextColour(const UiColor& colour) { m_textColour = colour; }

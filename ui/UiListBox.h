@@ -46,7 +46,6 @@ public:
     void SetRows(uint32_t columns, uint32_t rows);
     void SetScrollBarWidth(float width);
     void SetTextColour(const UiColor& colour);
-    void SetSelectionColour(const UiColor& colour) { m_selectionColour = colour; }
     void AddItem(const std::string& text, const UiColor& colour);
     int RemoveItem(uint32_t n);
     void Clear();

@@ -123,7 +123,6 @@ public:
     int TooltipShowFlag() const { return m_tooltipShowFlag; }
     void ClearTooltipTarget(const CUiObject* element);
     void SetTooltipsOn(int on) { m_tooltipsOn = on; }
-    int TooltipsOn() const { return m_tooltipsOn; }
 
     // One quad with the 2D states already set: corners offset by half a pixel,
     // uv in corner order (null: the defaults), texture null clears stage 0.
@@ -134,7 +133,6 @@ public:
 
     // An element that dies tells the manager, which forgets it as focus and target.
     void OnElementDestroyed(const CUiObject* element);
-    bool IsDispatching() const { return m_dispatching > 0; }
 
 private:
     CUiObject* DispatchLayer(std::vector<CUiWindow*>& layer, bool lower, bool blocked, float dt, CZEMDXInput& input);

@@ -26,7 +26,6 @@ public:
 
     CUiListBox& List() { return m_list; }
     int32_t Selected() const { return m_selected; }
-    float MenuWidth() const { return m_menuWidth; }
     CUiWindow* Owner() const { return m_owner; }
 
 protected:

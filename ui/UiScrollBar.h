@@ -35,7 +35,6 @@ public:
     uint32_t Range() const { return m_range; }
     float Step() const { return m_step; }
     bool Moved() const { return m_moved != 0; }
-    void ClearMoved() { m_moved = 0; }
 
     CUiButton& Thumb() { return m_thumb; }
     CUiButton& UpArrow() { return m_up; }

@@ -366,9 +366,7 @@ int CUiWindow::ReadChildren(CLayoutStream& s) {
         CUiObject* control = preBound ? preBound : CreateUiControl(type);
         if (!control) return s.FailData(FormatText("Layout control %s has the unknown type 0x%08X", name, type));
         control->CreateForLayout(this, name);
-        if (type == UI_TYPE_GAUGE) m_lastGauge = control;
         if (!ReadLayoutRecord(*control, s, true)) {
-            if (m_lastGauge == control) m_lastGauge = nullptr;
             if (!preBound) delete control;
             return 0;
         }

@@ -105,7 +105,6 @@ public:
     int Captured() const { return m_captured; }
     uint32_t CapturedHash() const { return m_capturedHash; }
     float LayoutVersion() const { return m_layoutVersion; }
-    CUiObject* LastGauge() const { return m_lastGauge; }
     void SetLayoutResource(CLayoutResource* layout) { m_layout = layout; }
     CLayoutResource* LayoutResource() const { return m_layout; }
 
@@ -129,7 +128,6 @@ private:
     float m_dragArea[4] = {};
     int m_dragging = 0;
     std::vector<CUiObject*> m_preBound;
-    CUiObject* m_lastGauge = nullptr;
     float m_fadeAlpha = 0.0f;
     float m_fadeRate = 0.0f;
     float m_fadeElapsed = 0.0f;

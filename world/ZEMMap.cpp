@@ -173,10 +173,10 @@ int CZEMMap::SerializeBody(CFileStream& stream, int ownData, std::atomic<float>*
     }
 
     if (!SerializeObjects(stream, ownData, progress, span)) return 0;
-    if (!areas.Serialize(stream)) return DataError(stream, "Area");
+    if (!LoadNamedAreas(stream)) return DataError(stream, "Area");
     AddLoadProgress(progress, span * 0.01f);
     // A water block that cannot be read is a damaged map, not a dry patch.
-    if (!water.Serialize(stream, terrain, m_device)) return DataError(stream, "Water");
+    if (!LoadWater(stream)) return DataError(stream, "Water");
     if (!scenario.LoadTriggers(stream)) return DataError(stream, "Trigger");
     if (reading && !ownData && !scenario.LinkTriggers()) return 0;
     AddLoadProgress(progress, span * 0.04f);

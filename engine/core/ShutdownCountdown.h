@@ -38,7 +38,6 @@ public:
     float UntilNextStep() const;
 
     float SecondsLeft() const { return m_secondsLeft; }
-    float StepTimer() const { return m_stepTimer; }
     bool NoticeShown() const { return m_noticeShown; }
 
 private:

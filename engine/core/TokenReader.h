@@ -45,7 +45,6 @@ public:
     const char* FirstWord() const { return m_firstWord.c_str(); }
     int LineNumber() const { return m_lineNumber; }
     const std::string& FileName() const { return m_fileName; }
-    const std::string& CurrentLine() const { return m_line; }
 
     // Formats a script error into the error report with code 10000.
     template <typename... Args>

@@ -72,7 +72,6 @@ public:
     uint32_t EffectType() const { return m_headerB; }
     // 1 when some layer emits for ever (emission duration exactly 0.0).
     uint32_t InfiniteEmission() const { return m_infinite; }
-    const std::vector<uint32_t>& OptionMask(uint32_t group) const { return m_options[group < kOptionGroups ? group : 0]; }
     // Whether a layer runs at a quality grade; a group with fewer words than
     // layers leaves the rest off.
     bool LayerRuns(uint32_t group, size_t layer) const;

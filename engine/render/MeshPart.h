@@ -44,7 +44,6 @@ public:
 
     using CZEMMesh::CZEMMesh;
     virtual PartClass Class() const = 0;
-    bool IsSkinned() const { return Class() != RIGID; }
 
     // Parts without primitives have nothing to draw and make no buffers.
     int CreateBuffers() override;

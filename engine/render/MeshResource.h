@@ -86,7 +86,6 @@ public:
     const platform::Vec3& BoundsMin() const { return m_boundsMin; }
     const platform::Vec3& BoundsMax() const { return m_boundsMax; }
     bool TwoSided() const { return m_twoSided != 0; }
-    bool AlwaysBlend() const { return m_alwaysBlend != 0; }
     int32_t Alpha() const { return m_alpha; }
     void SetAlpha(int32_t alpha) { m_alpha = alpha; }
 

@@ -65,7 +65,6 @@ public:
     // heard from.
     void SetListener(const float eye[3], const float target[3], const float up[3]);
     int Commit();
-    bool HasListener() const { return m_hasListener; }
     const platform::AudioListener& Listener() const { return m_listener; }
 
     float MinDistance() const { return m_minDistance; }

@@ -525,10 +525,6 @@ int32_t CFreeTypeFont::DrawRun(int32_t x, int32_t y, uint32_t colour, std::strin
     const CTextRunCache::Run* cached = m_textures->Runs().Find(m_serial, run);
     if (!cached) cached = RasteriseRun(run);
     if (!cached) return 0;
-    if (cached->classWidth > 0) {
-        m_texWidth = cached->classWidth;
-        m_texHeight = cached->classHeight;
-    }
     if (!cached->texture || cached->usedWidth <= 0 || cached->usedHeight <= 0) return cached->advance;
 
     // The quad covers the run's pixels only (the rest of its slot is clear),

@@ -101,9 +101,6 @@ public:
     int32_t Size() const { return m_size; }
     int32_t LineHeight() const { return m_lineHeight; }
     int32_t LineAdvance() const { return m_lineAdvance; }
-    int32_t OutlineMode() const { return m_outlineMode; }
-    int32_t TexWidth() const { return m_texWidth; }
-    int32_t TexHeight() const { return m_texHeight; }
     int32_t EmboldenX() const { return m_emboldenX; }
     int32_t EmboldenY() const { return m_emboldenY; }
     int32_t OffsetX() const { return m_offsetX; }
@@ -135,7 +132,6 @@ private:
     int32_t m_gapNarrow = 0, m_gapWide = 0;
     int32_t m_emboldenX = 0, m_emboldenY = 0;
     std::unique_ptr<Face> m_face;
-    int32_t m_texWidth = 0, m_texHeight = 0;
     std::vector<std::unique_ptr<GlyphEntry>> m_glyphs;  // 65,536 slots, one per character code
     CZEMFTFontTexture* m_textures = nullptr;
     uint64_t m_serial = 0;  // this creation's number, the run cache's key

@@ -41,7 +41,6 @@ public:
     // The dump's name from the command line, and the folder it lies in (the
     // working folder when the patcher started).
     void SetDumpName(const std::string& name, const std::string& folder);
-    const std::string& DumpName() const { return m_dumpName; }
     std::string DumpPath() const;
 
     // Report, the 42-slash line, the command line, CRLF and the e-mail text,

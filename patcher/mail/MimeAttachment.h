@@ -18,7 +18,6 @@ public:
     bool WritePart(IMailWriter& out, const std::string& opening) const override;
 
     const std::string& FileName() const { return m_fileName; }
-    const std::string& ContentType() const { return m_contentType; }
     // Replaces the type that the extension gave.
     void SetContentType(std::string type) { m_contentType = std::move(type); }
 

@@ -42,7 +42,6 @@ public:
 
     const std::string& From() const { return m_from; }
     const std::vector<std::string>& To() const { return m_to; }
-    const std::vector<std::string>& Cc() const { return m_cc; }
     // The envelope: the sender's address, and every address of To and CC.
     std::string EnvelopeSender() const;
     std::vector<std::string> EnvelopeRecipients() const;

@@ -17,7 +17,6 @@ public:
     // part's header fields and its content.
     virtual bool WritePart(IMailWriter& out, const std::string& opening) const = 0;
 
-    const std::string& Charset() const { return m_charset; }
     void SetCharset(std::string charset) { m_charset = std::move(charset); }
 
 protected:

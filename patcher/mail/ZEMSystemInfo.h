@@ -14,9 +14,6 @@ public:
     // Uses the given figures.
     void Build(const platform::SystemFigures& figures);
 
-    const std::string& MemoryText() const { return m_memory; }
-    const std::string& ProcessorText() const { return m_processor; }
-    const std::string& OsText() const { return m_os; }
     // The whole report: memory, processor and operating system.
     std::string ReportText() const { return m_memory + m_processor + m_os + m_extra; }
 

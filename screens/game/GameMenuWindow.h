@@ -46,7 +46,6 @@ public:
 
     // A missing control stays null.
     CUiButton* Button(int index) const { return m_buttons[static_cast<size_t>(index)]; }
-    float PauseClock() const { return m_pauseClock; }
     void SetPauseClock(float seconds) { m_pauseClock = seconds; }
 
 private:

@@ -88,7 +88,6 @@ public:
     static std::string LoadingPictureName(const std::string& mapFile);
 
     float JobProgress() const { return m_progress.load(std::memory_order_acquire); }
-    float ShownProgress() const { return m_shown; }
     bool JobDone() const { return m_jobDone.load(std::memory_order_acquire); }
     float PlayerProgress(int position) const;
     bool DataReceived(int position) const;

@@ -79,7 +79,6 @@ void CPlayScreen::PresentLoadingSync(int32_t a, int32_t b) {
 void CPlayScreen::PresentGuardians() {
     // The guardians' faces, gauges and levels fade in at the top as they come.
     if (m_topBar) m_topBar->guardianFadeIn = true;
-    m_musicState = 2;
     StopStreams();
     if (m_guardianMusic) m_guardianMusic->Play(true);
 }

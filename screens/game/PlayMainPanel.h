@@ -162,7 +162,6 @@ public:
     int ControlsEnabled() const { return m_controlsEnabled; }
     const std::vector<int32_t>& PickedItems() const { return m_combinationItems; }
     const std::vector<int32_t>& PickedSlots() const { return m_combinationSlots; }
-    const std::string& TooltipText() const { return m_tooltipText; }
     const CUiBlinkImage& Highlight(int slot) const { return m_highlights[static_cast<size_t>(slot)]; }
     // The highlights pulse at this many times the frame time.
     static constexpr float kHighlightPulse = 2.5f;

@@ -158,8 +158,10 @@ public:
     // IScriptHost.
     void SelectOwnHero() override;
     void StartScreenFade(bool fadeIn) override;
-    void SetScriptedMove(bool moving) override { m_scriptedMove = moving; }
-    void SetInputLocked(bool locked) override { m_inputLocked = locked; }
+    // A control lock acts through the hero's control flags and a scripted move
+    // through the hero's order; the screen keeps nothing of either.
+    void SetScriptedMove(bool) override {}
+    void SetInputLocked(bool) override {}
     void SetPaused(bool paused) override;
     void SetControlsEnabled(bool enable) override;
     bool HasStorageItem(uint32_t recordId) override;
@@ -187,7 +189,6 @@ public:
     float Zoom() const;
     int32_t OwnLatency() const { return m_networkLink.OwnLatency(); }
     int32_t HostSlot() const { return m_hostSlot; }
-    int32_t LagCounter(int slot) const { return m_networkLink.LagCount(slot); }
     uint8_t SlotState(int slot) const { return m_slotStates[static_cast<size_t>(slot)]; }
     int JobDone() const { return m_jobDone.load(std::memory_order_acquire); }
     // The match's pause, which its record sets on every machine.
@@ -195,10 +196,8 @@ public:
     // A playback whose every record has run and whose clock has reached the
     // recorded match's length: the recorded match is over.
     bool PlaybackOver() const;
-    float IdleTimer() const { return m_idleTimer; }
     void ResetIdleTimer() { m_idleTimer = 0; }
     int LordWarningState() const { return m_lordWarningState; }
-    void SetLordWarningState(int state) { m_lordWarningState = state; }
     int VoteState() const { return m_voteState; }
     void SetVoteState(int state, int requester) {
         m_voteState = state;
@@ -209,7 +208,6 @@ public:
     std::vector<int32_t>& UnitGroup(int group) { return m_unitGroups[static_cast<size_t>(group)]; }
     // The replay's record count, kept before the replay-end job frees it.
     size_t ReplayRecordCount() const { return m_replayRecordCount; }
-    CFrameTimer& GameTimer() { return m_gameTimer; }
     CPlayHelpWindow* HelpWindow() const { return m_helpWindow; }
     // The markers that answer the player's orders on the ground.
     CClickMarkers& ClickMarkers() { return m_clickMarkers; }
@@ -266,7 +264,6 @@ public:
     const std::vector<DamageNumber>& DamageNumbers() const { return m_damageNumbers; }
     const std::vector<std::pair<std::string, uint32_t>>& EventNotices() const { return m_eventNotices; }
     bool VoteBoxShown() const { return m_voteBox; }
-    int MusicState() const { return m_musicState; }
 
     // The main panel and the item moves (PlayMainPanel*.cpp, PanelSlots.cpp, PlayItemMoves.cpp).
     CPlayMainPanel* MainPanel() const { return m_mainPanel; }
@@ -346,12 +343,9 @@ private:
     int m_inputMode = 0;
     int m_leaveTarget = LEAVE_LOBBY;
     float m_gameOverTimer = 0;
-    bool m_errorAcknowledged = false;
     bool m_waiting = false;
     bool m_playbackHeld = false;
     bool m_playbackEndAsked = false;
-    bool m_scriptedMove = false;
-    bool m_inputLocked = false;
     bool m_followSelected = false;
     bool m_cameraLocked = false;
     float m_idleTimer = 0;
@@ -563,14 +557,12 @@ public:
     void AddMapAlertMarker(float screenX, float screenY, float r, float g, float b, float a);
 
     // Input state read by the HUD and tests.
-    int32_t MarkedObject() const { return m_markedObject; }
     int32_t RecalledGroup() const { return m_recalledGroup; }
     bool FollowSelected() const { return m_followSelected; }
     bool ShowStatistics() const { return m_showStatistics; }
     int LastRefusal() const { return m_lastRefusal; }
     int ActiveClickMarker() const { return m_activeMarker; }
     const platform::Vec3& ClickMarkerPoint() const { return m_markerPoint; }
-    const PickRect& DragRect() const { return m_dragRect; }
     CUiObject* UiHit() const { return m_uiHit; }
     void SetHotkeysLocked(bool locked) { m_hotkeysLocked = locked; }
     void SetAlertObject(int32_t index) {
@@ -642,7 +634,6 @@ private:
     std::vector<DamageNumber> m_damageNumbers;
     std::vector<std::pair<std::string, uint32_t>> m_eventNotices;
     bool m_voteBox = false;
-    int m_musicState = 0;
     // The main panel.
     CPlayMainPanel* m_mainPanel = nullptr;
     CResource* m_mainLayout = nullptr;

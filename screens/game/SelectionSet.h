@@ -25,7 +25,6 @@ public:
     // 0 when there were no candidates, else 1. gameMode 3 (replay) and 4
     // (observer) select only the lead.
     int Commit(bool additive, int32_t gameMode);
-    void AddCandidate(int32_t index) { candidates.push_back(index); }
     // The candidates become the selectable objects the rectangle overlaps on
     // the camera's screen, or, for a click, those the pick ray through the
     // point hits.

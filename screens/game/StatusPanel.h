@@ -84,7 +84,6 @@ public:
     // The other team's heroes, most revealed first after a refresh.
     std::vector<Enemy> enemies;
     int AllyCount() const { return m_allyCount; }
-    float RunningTime() const { return m_runningTime; }
 
 private:
     // A row's face and name for a hero, or the row hidden and its text cleared.

@@ -38,8 +38,6 @@ public:
     void SetCamera(CCamera* camera) { m_camera = camera; }
     int32_t ObjectId() const { return m_objectId; }
     const std::string& Label() const { return m_label; }
-    float LabelX() const { return m_labelX; }
-    float LabelY() const { return m_labelY; }
     // Builds the label and places the window; false when no object is shown.
     bool UpdateLabel();
 

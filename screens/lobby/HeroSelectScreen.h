@@ -62,8 +62,6 @@ public:
     int Page() const { return m_page; }
     int SelectedIndex() const { return m_selectedIndex; }
     int SelectedRace() const { return m_selectedRace; }
-    bool Confirmed() const { return m_confirmed; }
-    bool TimeUp() const { return m_timeUp; }
     const std::array<uint32_t, 12>& HeroChoices() const { return m_choices; }
     const CHeroPreviewGlide& Glide() const { return m_preview.Glide(); }
     const CHeroPreview& Preview() const { return m_preview; }

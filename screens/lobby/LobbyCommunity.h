@@ -68,7 +68,6 @@ public:
     float FrameTime() const override { return m_dt; }
 
     CCommunityWindow* Window() const { return m_window; }
-    CAddFriendWindow* AddFriend() const { return m_addFriend; }
     CCreateGuildWindow* CreateGuild() const { return m_createGuild; }
     CGuildWaitListWindow* WaitList() const { return m_waitList; }
     CGuildDataWindow* GuildData() const { return m_guildData; }

@@ -44,7 +44,6 @@ public:
     // caller shows the error popup); 1 otherwise.
     int Run(CNetClient& net, CClientSession& session, float dt, ILobbyEvents& events);
     // The keep-alive goes out on the next run.
-    void ResetKeepAlive() { m_keepAlive = 0.0f; }
     float KeepAliveTimer() const { return m_keepAlive; }
 
 private:

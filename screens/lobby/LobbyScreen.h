@@ -78,7 +78,6 @@ public:
     CLobbyOptions& OptionsView() { return m_options; }
     CConnecterPopup* Popup() const { return m_popup; }
     const CRoomListPager& Pager() const { return m_pager; }
-    const RoomPage& Rooms() const { return m_rooms; }
     int NextCode() const { return m_next; }
     bool Busy() const { return m_waitCursor; }
     CResource* ModeIcon(int mode) const { return m_icons[mode]; }

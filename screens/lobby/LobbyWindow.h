@@ -105,7 +105,6 @@ public:
     CUiListBox* ConnecterList() const { return m_connecters; }
     CUiStatic* ChatModeLabel() const { return m_chatMode; }
     CUiStatic* TotalText() const { return m_total; }
-    CUiStatic* HelpText() const { return m_help; }
 
 private:
     int RowOfBar(const CUiObject* control) const;

@@ -43,7 +43,6 @@ public:
 
     float Progress() const { return m_progress.load(std::memory_order_acquire); }
     CResource* Sound() const { return m_sound; }
-    const CScreenFade& Logo() const { return m_logo; }
     const CFadedPicture& Picture() const { return m_picture; }
 
 private:

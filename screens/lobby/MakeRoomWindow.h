@@ -53,7 +53,6 @@ public:
     CUiEditBox* TitleEdit() const { return m_title; }
     CUiEditBox* PasswordEdit() const { return m_password; }
     CUiStatic* LevelText() const { return m_choices.LevelText(); }
-    CUiStatic* LevelInfo() const { return m_levelInfo; }
     CUiStatic* ModeText() const { return m_choices.ModeText(); }
     CUiCheckButton* RandomTeamBox() const { return m_choices.RandomTeamBox(); }
 

@@ -83,7 +83,6 @@ public:
     bool Waiting() const { return m_waitCursor; }
     int InventoryRow() const { return m_row; }
     bool SearchPageValid() const { return m_searchValid; }
-    int OwnListings() const { return m_ownListings; }
     const std::array<uint32_t, kShopPlaces>& ShopCodes() const { return m_shopCodes; }
     // What the image box was last given to show, and whether it shows.
     const ItemResultView& LastResult() const { return m_lastResult; }

@@ -147,7 +147,6 @@ void CShopWindow::PickShop(int n) {
     ClearPicks();
     m_shop[static_cast<size_t>(n)].button->SetChecked(true);
     m_shopPickIndex = n;
-    m_shopPick.Set(n);
 }
 
 void CShopWindow::PickInventory(int n) {

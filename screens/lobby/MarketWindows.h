@@ -90,7 +90,6 @@ public:
 
     CLatch& ButtonLatch(Button b) { return m_buttons[static_cast<size_t>(b)]; }
     CLatch& CategoryLatch() { return m_category; }
-    CLatch& ShopPickLatch() { return m_shopPick; }
     CLatch& InventoryPickLatch() { return m_inventoryPick; }
     CLatch& DragLatch() { return m_drag; }
     CLatch& ShopAreaLatch() { return m_shopArea; }
@@ -135,7 +134,7 @@ private:
     std::array<CUiButton*, BTN_COUNT> m_buttonControls{};
     std::array<CLatch, BTN_COUNT> m_buttons{};
     std::array<bool, kInventoryPlaces> m_combined{};
-    CLatch m_category, m_shopPick, m_inventoryPick, m_drag, m_shopArea, m_inventoryArea;
+    CLatch m_category, m_inventoryPick, m_drag, m_shopArea, m_inventoryArea;
     int m_shopPickIndex = -1, m_inventoryPickIndex = -1, m_categoryIndex = 0;
     bool m_holding = false;
     CUiStatic* m_titleLeft = nullptr;
@@ -177,7 +176,6 @@ public:
     CUiEditBox* PriceEdit() const { return m_price; }
     CUiStatic* LevelIcon() const { return m_levelIcon; }
     CUiStatic* RegisteredName() const { return m_registeredName; }
-    CUiButton* IconButton() const { return m_iconButton; }
     CUiStatic* Title() const { return m_title; }
 
 private:

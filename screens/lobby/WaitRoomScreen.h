@@ -46,11 +46,9 @@ public:
 
     CWaitRoomWindow* Window() const { return m_window; }
     CMakeRoomWindow* SettingsWindow() const { return m_settings; }
-    int RoomMode() const { return m_mode; }
     bool Practice() const { return m_mode == kPracticeMode; }
     const std::vector<std::string>& GuardianChoices() const { return m_guardianChoices; }
     size_t MapCount() const { return m_maps.size(); }
-    int NextScreenCode() const { return m_next; }
     CWaitRoomPopup* Popup() const { return m_popup; }
 
     // The shared room handler's calls.

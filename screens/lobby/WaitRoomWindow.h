@@ -75,11 +75,8 @@ public:
 
     const SlotRow& Row(int i) const { return m_rows[static_cast<size_t>(i)]; }
     CUiButton* ChangeTeamButton() const { return m_changeTeam; }
-    CUiButton* QuitButton() const { return m_quit; }
     CUiButton* StartButton() const { return m_start; }
     CUiCheckButton* StartCheck() const { return m_startCheck; }
-    CUiButton* MarketButton() const { return m_market; }
-    CUiButton* RoomInfoButton() const { return m_roomInfo; }
     CUiComboBox* MapCombo() const { return m_mapCombo; }
     CUiComboBox* GuardianCombo() const { return m_guardianCombo; }
     CUiStatic* RoomTitle() const { return m_title; }
@@ -90,9 +87,6 @@ public:
     CUiStatic* ChatModeLabel() const { return m_chatMode; }
     CUiCheckButton* ReplayCheck() const { return m_replay; }
     CUiStatic* SaveReplayLabel() const { return m_saveReplay; }
-    CUiStatic* ChangeNick() const { return m_changeNick; }
-    CUiStatic* PasswordLabel() const { return m_password; }
-    CUiStatic* LevelLabel() const { return m_level; }
     CUiStatic* LimitText() const { return m_limitText; }
     // Column 0 or 1: its dark and light camp labels and its camp name.
     CUiStatic* CampLabel(int column, bool light) const { return m_campLabels[static_cast<size_t>(column * 2 + light)]; }

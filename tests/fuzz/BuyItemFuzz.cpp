@@ -8,16 +8,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <set>
 
-#include "engine/core/NameHash.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/TestMatch.h"
+#include "tests/fuzz/ItemStorageRig.h"
 #include "tests/fuzz/PlayScreenRig.h"
 #include "world/GameDataRegistry.h"
-#include "world/InventoryItem.h"
 #include "world/ItemData.h"
-#include "world/WorldObjectManager.h"
 #include "ui/UiManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,23 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     TestMatch test;
     if (!test.bound) return 0;
-    CClientSession& session = test.session;
-    CWorldObjectManager& world = test.map.objects;
-    world.gameMode = 1;
-    world.localSlot = 0;
+    fuzz::StartItemSession(test, 2);
+    for (CPlayerSlot& slot : test.session.slots) slot.gold = 20;
     CGameCommandManager& commands = test.commands;
-    std::array<int32_t, CGameCommandManager::kSlots> teams{};
-    commands.BeginSession(0, &world.gameClock, 0, 0, teams);
-    for (int s = 0; s < CClientSession::kPlayerSlots; ++s) {
-        CPlayerSlot& slot = session.slots[static_cast<size_t>(s)];
-        slot.gold = 20;
-        for (int p = 0; p < CPlayerSlot::kItems; p += 2) {
-            CInventoryItem* item = world.CreateInventoryItem(nullptr, 0, 1);
-            if (!item) continue;
-            slot.items[static_cast<size_t>(p)] = item;
-            ++slot.itemCount;
-        }
-    }
     {
         PlayContext context;
         context.match = &test.match;
@@ -59,17 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             commands.QueueCommand(r);
         }
         screen.PlayTurn(0, 0);
-        std::set<const CInventoryItem*> seen;
-        for (const CPlayerSlot& slot : session.slots) {
-            uint32_t count = 0;
-            for (const CInventoryItem* item : slot.items) {
-                if (!item) continue;
-                ++count;
-                if (!seen.insert(item).second) __builtin_trap();
-            }
-            if (count != slot.itemCount || slot.gold < 0) __builtin_trap();
-        }
-        for (CPlayerSlot& slot : session.slots) slot.ReleaseItems();
+        for (const CPlayerSlot& slot : test.session.slots)
+            if (slot.gold < 0) __builtin_trap();
+        if (!fuzz::StoragesSoundThenEmptied(test.session)) __builtin_trap();
     }
     return 0;
 }

@@ -7,32 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <set>
 
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/TestMatch.h"
+#include "tests/fuzz/ItemStorageRig.h"
 #include "tests/fuzz/PlayScreenRig.h"
-#include "world/InventoryItem.h"
-#include "world/WorldObjectManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlayScreenRig::Bind();
     TestMatch test;
     if (!test.bound) return 0;
-    CClientSession& session = test.session;
-    CWorldObjectManager& world = test.map.objects;
-    world.gameMode = 1;
-    world.localSlot = 0;
+    fuzz::StartItemSession(test, 3);
     CGameCommandManager& commands = test.commands;
-    std::array<int32_t, CGameCommandManager::kSlots> teams{};
-    commands.BeginSession(0, &world.gameClock, 0, 0, teams);
-    for (int s = 0; s < CClientSession::kPlayerSlots; ++s)
-        for (int p = 0; p < CPlayerSlot::kItems; p += 3) {
-            CInventoryItem* item = world.CreateInventoryItem(nullptr, 0, 1);
-            if (!item) continue;
-            session.slots[static_cast<size_t>(s)].items[static_cast<size_t>(p)] = item;
-            ++session.slots[static_cast<size_t>(s)].itemCount;
-        }
     {
         PlayContext context;
         context.match = &test.match;
@@ -49,17 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             at += 1 + length;
         }
         screen.PlayTurn(0, 0);
-        std::set<const CInventoryItem*> seen;
-        for (const CPlayerSlot& slot : session.slots) {
-            uint32_t count = 0;
-            for (const CInventoryItem* item : slot.items) {
-                if (!item) continue;
-                ++count;
-                if (!seen.insert(item).second) __builtin_trap();
-            }
-            if (count != slot.itemCount) __builtin_trap();
-        }
-        for (CPlayerSlot& slot : session.slots) slot.ReleaseItems();
+        if (!fuzz::StoragesSoundThenEmptied(test.session)) __builtin_trap();
     }
     return 0;
 }

@@ -24,18 +24,11 @@ namespace fs = std::filesystem;
 
 TEST(PatchProgramTest, KilledMidTransferLeavesWholeFilesAndTheNextRunCompletes) {
     TempFolder tmp;
-    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("HOME", tmp.path().c_str());
-    CPatchSite site(tmp.path());
-    CLocalHttpServer http(site.www, site.work);
-    http.AddLocation("location = /patch/BIG.DAT { limit_rate 2m; }");
-    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
-    ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
-    std::string big(6 << 20, 'b');
-    tmp.Write("A/BIG.DAT", std::string(6 << 20, 'a'));
-    tmp.Write("B/BIG.DAT", big);
-    ASSERT_TRUE(site.Publish(site.b, 2));
-    ASSERT_TRUE(site.Install(site.a));
+    CServedPatchSite site(tmp, tmp.path(), false);
+    site.http.AddLocation("location = /patch/BIG.DAT { limit_rate 2m; }");
+    QOR_NEED_SERVER(site.http.Start(), "nginx", site.http.Log());
+    ASSERT_TRUE(site.MakeServedVersions());
+    ASSERT_TRUE(site.StageBigFileUpdate());
 
     int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch1.log");
     ASSERT_GT(pid, 0);
@@ -56,14 +49,10 @@ TEST(PatchProgramTest, KilledMidTransferLeavesWholeFilesAndTheNextRunCompletes) 
 
 TEST(PatchProgramTest, AKilledPackageDownloadIsClearedByTheNextRunEvenWhenThePackageIsNoLongerDue) {
     TempFolder tmp;
-    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("HOME", tmp.path().c_str());
-    ScopedEnv noDisplay("DISPLAY", nullptr);
-    CPatchSite site(tmp.path());
-    CLocalHttpServer http(site.www, site.work);
-    http.AddLocation("location = /patch/DATA/EXTRA.DRP.DRZ { limit_rate 1m; }");
-    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
-    ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
+    CServedPatchSite site(tmp, tmp.path(), true);
+    site.http.AddLocation("location = /patch/DATA/EXTRA.DRP.DRZ { limit_rate 1m; }");
+    QOR_NEED_SERVER(site.http.Start(), "nginx", site.http.Log());
+    ASSERT_TRUE(site.MakeServedVersions());
     // Bytes that do not pack, so the packed package takes seconds to arrive.
     const std::string extra = UnpackableBytes(6 << 20);
     tmp.Write("A/DATA/EXTRA.DRP", "the installed package");
@@ -95,17 +84,11 @@ TEST(PatchProgramTest, AKilledPackageDownloadIsClearedByTheNextRunEvenWhenThePac
 
 TEST(PatchProgramTest, AStopSignalEndsTheRunWithoutAStrayPart) {
     TempFolder tmp;
-    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("HOME", tmp.path().c_str());
-    ScopedEnv noDisplay("DISPLAY", nullptr);
-    CPatchSite site(tmp.path());
-    CLocalHttpServer http(site.www, site.work);
-    http.AddLocation("location = /patch/BIG.DAT { limit_rate 1m; }");
-    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
-    ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
-    tmp.Write("A/BIG.DAT", std::string(6 << 20, 'a'));
-    tmp.Write("B/BIG.DAT", std::string(6 << 20, 'b'));
-    ASSERT_TRUE(site.Publish(site.b, 2));
+    CServedPatchSite site(tmp, tmp.path(), true);
+    site.http.AddLocation("location = /patch/BIG.DAT { limit_rate 1m; }");
+    QOR_NEED_SERVER(site.http.Start(), "nginx", site.http.Log());
+    ASSERT_TRUE(site.MakeServedVersions());
+    ASSERT_TRUE(site.StageBigFileUpdate());
     for (int signal : {SIGTERM, SIGINT}) {
         ASSERT_TRUE(site.Install(site.a));
         int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch.log");
@@ -130,13 +113,9 @@ TEST(PatchProgramTest, AStopSignalEndsTheRunWithoutAStrayPart) {
 // key-file update must not end it before the relaunched patch has run.
 TEST(PatchProgramTest, AHeadlessRunWaitsForItsRelaunchAndEndsWithItsStatus) {
     TempFolder tmp;
-    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("HOME", tmp.path().c_str());
-    ScopedEnv noDisplay("DISPLAY", nullptr);
-    CPatchSite site(tmp.path());
-    CLocalHttpServer http(site.www, site.work);
-    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
-    ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
+    CServedPatchSite site(tmp, tmp.path(), true);
+    QOR_NEED_SERVER(site.http.Start(), "nginx", site.http.Log());
+    ASSERT_TRUE(site.MakeServedVersions());
     // The real programs in both versions; B's launcher differs by trailing bytes, which its loader ignores.
     for (const std::string& version : {site.a, site.b}) {
         fs::copy_file(QOR_PATCH_PROGRAM, version + "/QORPatch.run", fs::copy_options::overwrite_existing);
@@ -214,18 +193,14 @@ TEST(PatchProgramTest, ASecondRunSaysWhyItEndsAndFails) {
 // files until the build's programs are copied in.
 TEST(PatchProgramTest, TheSampleFolderPatchesOnceItCarriesTheKeyFiles) {
     TempFolder tmp;
-    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("HOME", tmp.path().c_str());
-    ScopedEnv noDisplay("DISPLAY", nullptr);
-    CPatchSite site(tmp.path());
+    CServedPatchSite site(tmp, tmp.path(), true);
     ASSERT_TRUE(MakeSampleGameFolder(site.a));
     EXPECT_EQ(MissingKeyFiles(site.a), (std::vector<std::string>{"QORPatch.run", "QOR.exe"}));
     fs::copy_file(QOR_PATCH_PROGRAM, site.a + "/QORPatch.run");
     fs::copy_file(QOR_LAUNCHER_PROGRAM, site.a + "/QOR.exe");
     EXPECT_TRUE(MissingKeyFiles(site.a).empty());
-    CLocalHttpServer http(site.www, site.work);
-    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
-    platform::WriteProfileString("INFO", "PATCH_SERVER", "127.0.0.1:" + std::to_string(http.Port()),
+    QOR_NEED_SERVER(site.http.Start(), "nginx", site.http.Log());
+    platform::WriteProfileString("INFO", "PATCH_SERVER", "127.0.0.1:" + std::to_string(site.http.Port()),
                                  site.a + "/VAZE.INI");
     platform::WriteProfileString("INFO", "ROOT_PATH", "patch", site.a + "/VAZE.INI");
     ASSERT_TRUE(site.Publish(site.a, 2));

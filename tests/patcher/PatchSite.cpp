@@ -37,6 +37,21 @@ CPatchSite::CPatchSite(const std::string& root)
     fs::create_directories(work);
 }
 
+CServedPatchSite::CServedPatchSite(const TempFolder& tmp, const std::string& home, bool headless)
+    : CPatchSite(tmp.path()),
+      http(www, work),
+      m_config("XDG_CONFIG_HOME", tmp.Path("config").c_str()),
+      m_home("HOME", home.c_str()) {
+    if (headless) m_display.emplace("DISPLAY", nullptr);
+}
+
+bool CServedPatchSite::MakeServedVersions() { return MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false); }
+
+bool CServedPatchSite::StageBigFileUpdate() {
+    return WriteFile(a + "/BIG.DAT", std::string(6 << 20, 'a')) && WriteFile(b + "/BIG.DAT", std::string(6 << 20, 'b')) &&
+           Publish(b, 2) && Install(a);
+}
+
 bool CPatchSite::MakeVersions(const std::string& server, bool ftp) {
     if (!MakeSampleGameFolder(a)) return false;
     WriteFile(a + "/QORPatch.run", "#!/bin/sh\n# patcher A\n");

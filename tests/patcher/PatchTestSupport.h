@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "patcher/PatchView.h"
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/TempFolder.h"
+#include "tests/servers/LocalHttpServer.h"
 
 class PatchTestEnvironment {
 public:
@@ -79,6 +81,27 @@ public:
         std::string error;
     };
     Result Run(bool repatch = false);
+};
+
+// A patch site on a local web server, for the tests that run the real patch
+// program: its configuration folder and HOME in the test folder and, when
+// headless, no display. Add the server's locations, start it (a test skips
+// when it cannot), then MakeServedVersions.
+class CServedPatchSite : public CPatchSite {
+public:
+    CServedPatchSite(const TempFolder& tmp, const std::string& home, bool headless);
+
+    // A and B with a VAZE.INI that points at the started server.
+    bool MakeServedVersions();
+    // A 6 MB BIG.DAT that B changes, B published at level 2 and A installed:
+    // a run takes its time over that one file.
+    bool StageBigFileUpdate();
+
+    CLocalHttpServer http;
+
+private:
+    ScopedEnv m_config, m_home;
+    std::optional<ScopedEnv> m_display;
 };
 
 // Bytes that zlib cannot pack (a xorshift stream), so a packed package of

@@ -77,11 +77,7 @@ TEST(WriteFailureTest, AFileThatCannotBeWrittenSaysWhyAndLeavesNothing) {
     };
 
     TempFolder tmp;
-    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv runtime("HOME", tmp.path().c_str());
-    ScopedEnv noDisplay("DISPLAY", nullptr);
-    CPatchSite site(tmp.path());
-    CLocalHttpServer http(site.www, site.work);
+    CServedPatchSite site(tmp, tmp.path(), true);
     // Each file is served from a short name, so the server needs no long one.
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -97,10 +93,10 @@ TEST(WriteFailureTest, AFileThatCannotBeWrittenSaysWhyAndLeavesNothing) {
         // A pattern, not "location =": nginx matches no exact location longer than 255 bytes.
         std::string pattern;
         for (char ch : c.host + (package ? ".DRZ" : "")) pattern += ch == '.' ? std::string("\\.") : std::string(1, ch);
-        http.AddLocation("location ~ \"^/patch/" + pattern + "$\" { alias " + served + "; }");
+        site.http.AddLocation("location ~ \"^/patch/" + pattern + "$\" { alias " + served + "; }");
     }
-    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
-    ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
+    QOR_NEED_SERVER(site.http.Start(), "nginx", site.http.Log());
+    ASSERT_TRUE(site.MakeServedVersions());
     const bool smallDisks = SmallDisksCanBeMade();
 
     for (const Case& c : cases) {
@@ -150,7 +146,7 @@ TEST(WriteFailureTest, AFileThatCannotBeWrittenSaysWhyAndLeavesNothing) {
         std::string error = c.error.empty() ? "Unable to find the requested file patch/" + c.host
                                             : "Cannot overwrite the file.[" + site.game + c.error;
         EXPECT_NE(ReadFileText(log).find("Patch Message: " + error + "\n"), std::string::npos)
-            << ReadFileText(log) << http.Log();
+            << ReadFileText(log) << site.http.Log();
         if (c.old) {
             EXPECT_EQ(ReadFileText(left + "/" + c.host), *c.old);
         } else {

@@ -35,12 +35,9 @@ std::string Xdo(const std::vector<std::string>& args, const std::string& logPath
 
 TEST(PatchProgramWindowTest, PatchesInItsWindowAndStartStartsTheClient) {
     TempFolder tmp;
-    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv home("HOME", tmp.Path("home").c_str());
-    CPatchSite site(tmp.path());
-    CLocalHttpServer http(site.www, site.work);
-    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
-    ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
+    CServedPatchSite site(tmp, tmp.Path("home"), false);
+    QOR_NEED_SERVER(site.http.Start(), "nginx", site.http.Log());
+    ASSERT_TRUE(site.MakeServedVersions());
     ASSERT_TRUE(site.Publish(site.b, 2));
     ASSERT_TRUE(site.Install(site.a));
     std::string record = tmp.Path("client-args");
@@ -94,17 +91,11 @@ TEST(PatchProgramWindowTest, PatchesInItsWindowAndStartStartsTheClient) {
 
 TEST(PatchProgramWindowTest, AStopSignalCancelsTheWindowsRunWithoutAStrayPart) {
     TempFolder tmp;
-    ScopedEnv config("XDG_CONFIG_HOME", tmp.Path("config").c_str());
-    ScopedEnv home("HOME", tmp.Path("home").c_str());
-    CPatchSite site(tmp.path());
-    CLocalHttpServer http(site.www, site.work);
-    http.AddLocation("location = /patch/BIG.DAT { limit_rate 1m; }");
-    QOR_NEED_SERVER(http.Start(), "nginx", http.Log());
-    ASSERT_TRUE(site.MakeVersions("127.0.0.1:" + std::to_string(http.Port()), false));
-    tmp.Write("A/BIG.DAT", std::string(6 << 20, 'a'));
-    tmp.Write("B/BIG.DAT", std::string(6 << 20, 'b'));
-    ASSERT_TRUE(site.Publish(site.b, 2));
-    ASSERT_TRUE(site.Install(site.a));
+    CServedPatchSite site(tmp, tmp.Path("home"), false);
+    site.http.AddLocation("location = /patch/BIG.DAT { limit_rate 1m; }");
+    QOR_NEED_SERVER(site.http.Start(), "nginx", site.http.Log());
+    ASSERT_TRUE(site.MakeServedVersions());
+    ASSERT_TRUE(site.StageBigFileUpdate());
 
     int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch.log");
     ASSERT_GT(pid, 0);

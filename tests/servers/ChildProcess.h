@@ -21,7 +21,6 @@ public:
     // True while the child has not ended.
     bool Running();
     void Stop();
-    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;

@@ -17,16 +17,7 @@ struct ListBench {
     void Fill(int n) {
         for (int i = 0; i < n; ++i) list.AddItem("item" + std::to_string(i), {1, 1, 1, 1});
     }
-    CUiObject* Click(int x, int y) {
-        CUiObject* took = nullptr;
-        for (bool down : {true, false}) {
-            in.Cursor(x, y);
-            in.Button(0, down);
-            in.Frame();
-            took = list.ProcessInput(0.016f, in.input);
-        }
-        return took;
-    }
+    CUiObject* Click(int x, int y) { return in.ClickOn(list, x, y); }
     UiFixture f;
     ScriptedFrame in;
     CUiListBox list;
@@ -188,16 +179,7 @@ struct ComboBench {
         combo.CreateListPart(60, 3);
         combo.AddFlags(UI_POINTER_OVER);
     }
-    CUiObject* Click(int x, int y) {
-        CUiObject* took = nullptr;
-        for (bool down : {true, false}) {
-            in.Cursor(x, y);
-            in.Button(0, down);
-            in.Frame();
-            took = combo.ProcessInput(0.016f, in.input);
-        }
-        return took;
-    }
+    CUiObject* Click(int x, int y) { return in.ClickOn(combo, x, y); }
     UiFixture f;
     ScriptedFrame in;
     CUiComboBox combo;

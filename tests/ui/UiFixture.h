@@ -83,6 +83,18 @@ public:
         Button(0, false);
         Frame();
     }
+    // The same click offered straight to one control, frame by frame: what
+    // the control took on the release.
+    CUiObject* ClickOn(CUiObject& control, int x, int y) {
+        CUiObject* took = nullptr;
+        for (bool down : {true, false}) {
+            Cursor(x, y);
+            Button(0, down);
+            Frame();
+            took = control.ProcessInput(0.016f, input);
+        }
+        return took;
+    }
 
     CZEMDXInput input;
     platform::ScriptedInput* source = nullptr;

@@ -26,9 +26,8 @@ class RealWindowFixture : public ::testing::Test {
 protected:
     // The window with a client area of width x height and a device in it with
     // the window's size and no wait for the vertical blank; with depth a
-    // D24S8 depth buffer too. Check HasDevice() (ASSERT_NO_FATAL_FAILURE).
+    // D24S8 depth buffer too. A failure is fatal: call it in ASSERT_NO_FATAL_FAILURE.
     void OpenDevice(int width, int height, bool depth);
-    bool HasDevice() const { return m_device != nullptr; }
     platform::CGfxDevice& Device() { return *m_device; }
     const platform::GfxPresentParameters& Params() const { return m_params; }
     platform::CWindow& Window();
