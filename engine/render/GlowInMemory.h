@@ -5,11 +5,12 @@
 //
 // The passes drawn cost a software renderer most of the glow: the bright
 // pass fetches sixteen scene pixels a texel through its texture sampler (2.6
-// of 4.3 ms a frame of the sample match at 1024 x 768), and each blur pass
-// is a target switch, which such a renderer runs as a scene of its own.
-// Here the scene's read-back is a copy (0.5 ms), most of it is found dark
-// by integer arithmetic on whole rows, and only blocks that hold a pixel
-// near or over the threshold and the texels near them are worked out.
+// of 4.0 ms a frame of the sample match at 1024 x 768, two renderer
+// threads), and each blur pass is a target switch, which such a renderer
+// runs as a scene of its own. Here the scene's read-back is a copy (0.3 ms),
+// most of it is found dark by the high bits of whole rows of pixels (0.3 ms),
+// and only blocks that hold a pixel near or over the threshold, and the
+// texels the blur reaches from them, are worked out.
 #pragma once
 
 #include <cstdint>
