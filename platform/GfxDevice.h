@@ -117,6 +117,14 @@ public:
     GfxResult SetDepthStencilSurface(CGfxSurface* surface);
     // Pixels of a colour surface as 0xAARRGGBB words, top row first.
     virtual GfxResult ReadSurface(CGfxSurface* surface, std::vector<uint32_t>* argb) = 0;
+    // The same pixels as the device keeps them, without ReadSurface's
+    // conversion: words whose bytes are R, G, B, A (*rgbaBytes true) or B, G,
+    // R, A (0xAARRGGBB words), alpha as stored. A renderer on the processor
+    // then reads them back as a plain copy.
+    virtual GfxResult ReadSurfaceAsKept(CGfxSurface* surface, std::vector<uint32_t>* words, bool* rgbaBytes) {
+        *rgbaBytes = false;
+        return ReadSurface(surface, words);
+    }
     // True when a read-back every frame is cheap: the pixels are in memory
     // already. False on a GPU, where it would stall the frame.
     virtual bool ReadsBackCheaply() const = 0;

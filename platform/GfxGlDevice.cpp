@@ -1245,21 +1245,43 @@ GfxResult CGfxGlDevice::DoStretchRect(CGfxSurface* source, const GfxRect& from, 
     return glGetError() == GL_NO_ERROR ? GFX_OK : GFXERR_DRIVERINTERNALERROR;
 }
 
-GfxResult CGfxGlDevice::ReadSurface(CGfxSurface* surface, std::vector<uint32_t>* argb) {
-    if (!surface || !argb || surface->GetKind() == CGfxSurface::DEPTH_STENCIL) return GFXERR_INVALIDCALL;
+GfxResult CGfxGlDevice::ReadColour(CGfxSurface* surface, std::vector<uint32_t>* words, uint32_t order,
+                                   bool* rgbaBytes) {
+    if (!surface || !words || surface->GetKind() == CGfxSurface::DEPTH_STENCIL) return GFXERR_INVALIDCALL;
     const GfxResult flushed = FlushBatch();
     if (GfxFailed(flushed)) return flushed;
     if (!m_context->MakeCurrent()) return GFXERR_DRIVERINTERNALERROR;
     CollectGarbage();
     if (!AttachToFramebuffer(m_readFbo, surface, nullptr)) return GFXERR_INVALIDCALL;
-    argb->assign(static_cast<size_t>(surface->GetWidth()) * surface->GetHeight(), 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFbo);
-    glReadPixels(0, 0, static_cast<GLsizei>(surface->GetWidth()), static_cast<GLsizei>(surface->GetHeight()), GL_BGRA,
-                 GL_UNSIGNED_BYTE, argb->data());
+    if (order == 0) {
+        // The order the driver keeps the surface in reads back as a plain copy.
+        GLint format = 0, type = 0;
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+        order = format == GL_RGBA && type == GL_UNSIGNED_BYTE ? GL_RGBA : GL_BGRA;
+    }
+    *rgbaBytes = order == GL_RGBA;
+    // Every word is written by the read: a buffer kept from the last read is not cleared first.
+    words->resize(static_cast<size_t>(surface->GetWidth()) * surface->GetHeight());
+    glReadPixels(0, 0, static_cast<GLsizei>(surface->GetWidth()), static_cast<GLsizei>(surface->GetHeight()), order,
+                 GL_UNSIGNED_BYTE, words->data());
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    return glGetError() == GL_NO_ERROR ? GFX_OK : GFXERR_DRIVERINTERNALERROR;
+}
+
+GfxResult CGfxGlDevice::ReadSurface(CGfxSurface* surface, std::vector<uint32_t>* argb) {
+    bool rgbaBytes = false;
+    const GfxResult r = ReadColour(surface, argb, GL_BGRA, &rgbaBytes);
+    if (GfxFailed(r)) return r;
     if (surface->GetFormat() == FMT_X8R8G8B8)
         for (auto& v : *argb) v |= 0xFF000000u;
-    return glGetError() == GL_NO_ERROR ? GFX_OK : GFXERR_DRIVERINTERNALERROR;
+    return GFX_OK;
+}
+
+GfxResult CGfxGlDevice::ReadSurfaceAsKept(CGfxSurface* surface, std::vector<uint32_t>* words, bool* rgbaBytes) {
+    if (!rgbaBytes) return GFXERR_INVALIDCALL;
+    return ReadColour(surface, words, 0, rgbaBytes);
 }
 
 }  // namespace platform

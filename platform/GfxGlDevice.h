@@ -39,6 +39,7 @@ public:
     ~CGfxGlDevice() override;
 
     GfxResult ReadSurface(CGfxSurface* surface, std::vector<uint32_t>* argb) override;
+    GfxResult ReadSurfaceAsKept(CGfxSurface* surface, std::vector<uint32_t>* words, bool* rgbaBytes) override;
     bool ReadsBackCheaply() const override { return m_context && m_context->RendersOnProcessor(); }
     bool BuildsStatesOnFirstDraw() const override { return true; }
     CGlContext* Context() const { return m_context.get(); }
@@ -79,6 +80,8 @@ protected:
 
 private:
     struct Program;
+    // A colour surface's pixels read in the given GL order (GL_BGRA or GL_RGBA).
+    GfxResult ReadColour(CGfxSurface* surface, std::vector<uint32_t>* words, uint32_t order, bool* rgbaBytes);
     // Triangles of draws held back, with what they are drawn with.
     struct Batch {
         bool open = false;

@@ -143,15 +143,24 @@ int CZEMGauss::Create(CGfxEffect* glowEffect, uint32_t format) {
         r = m_targets[i]->GetSurfaceLevel(0, &m_surfaces[i]);
         if (GfxFailed(r)) return Fail(__LINE__, r);
     }
+    if (m_device->ReadsBackCheaply()) {
+        // The blurred glow, written in memory for the last pass to add.
+        GfxResult r = m_device->CreateTexture(GlowWidth(), GlowHeight(), 1, 0, FMT_A8B8G8R8, POOL_MANAGED,
+                                              &m_glowPicture);
+        if (GfxFailed(r)) return Fail(__LINE__, r);
+        m_pictureKnown = false;
+    }
     if (!CreateQuad()) return 0;
+    float pixelWeights[kTaps];
+    ComputeGaussWeights(7.0f, 1.5f, pixelWeights);
+    GlowTexelWeights(pixelWeights, kReduction, m_texelWeights);
     if (m_effect) {
         m_effect->SetVector("vPixelSize", Vec4(-2.0f / PixelsOf(m_width), 2.0f / PixelsOf(m_height), 1, 1));
         // The blur steps whole glow texels.
         const float w = PixelsOf(GlowWidth()), h = PixelsOf(GlowHeight());
-        float offsetX[2 * kTaps], offsetY[2 * kTaps], pixelWeights[kTaps], weights[kTaps];
+        const float* weights = m_texelWeights;
+        float offsetX[2 * kTaps], offsetY[2 * kTaps];
         Vec4 weightVectors[kTaps];
-        ComputeGaussWeights(7.0f, 1.5f, pixelWeights);
-        GlowTexelWeights(pixelWeights, kReduction, weights);
         for (int i = 0; i < kTaps; ++i) {
             offsetX[2 * i] = static_cast<float>(i) / w;
             offsetX[2 * i + 1] = 0;
@@ -245,63 +254,81 @@ bool CZEMGauss::Ready() const {
            m_quadIndices;
 }
 
+void CZEMGauss::SceneToBackBuffer() {
+    // The scene goes to the back buffer as a copy, and the glow is added
+    // over it: a drawn pass that read the scene too cost a software renderer
+    // a fifth more than the copy and the add together.
+    m_device->StretchRect(m_surfaces[0], nullptr, m_backBuffer, nullptr, TEXF_POINT);
+    m_device->SetRenderTarget(0, m_backBuffer);
+}
+
 void CZEMGauss::Render() {
     if (!Ready()) return;
     SetGlowSamplers();
+    if (!WorksInMemory() || !RenderInMemory()) RenderPasses();
+    RestoreSamplers();
+}
+
+void CZEMGauss::RenderPasses() {
     // The bright pass writes every texel of its target: only the depth is cleared.
     m_device->SetRenderTarget(0, m_surfaces[1]);
     m_device->Clear(0, nullptr, CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     m_effect->SetTexture("NormalTex", m_targets[0]);
     DrawPass("LUMINANCE");
-    // Where a read-back is cheap (a software renderer), the blur and the add
-    // are drawn only near the bright texels, read back here: elsewhere they
-    // would write black and add nothing. The blur's target is cleared black
-    // for the texels it does not draw; the bright target holds black there
-    // already. A GPU draws the whole passes rather than stall on the read.
-    const bool known =
-        m_device->ReadsBackCheaply() && !GfxFailed(m_device->ReadSurface(m_surfaces[1], &m_glowTexels));
-    constexpr auto kSpread = static_cast<uint32_t>(kTexelReach);
-    if (known) {
-        m_blurRects = GlowingRects(m_glowTexels, GlowWidth(), GlowHeight(), GlowWidth(), GlowHeight(), kSpread);
-        m_glowRects = GlowingRects(m_glowTexels, GlowWidth(), GlowHeight(), m_width, m_height, kSpread);
-    }
-    // The scene goes to the back buffer as a copy, and the glow is added
-    // over it: a drawn pass that read the scene too cost a software renderer
-    // a fifth more than the copy and the add together.
-    auto sceneToBackBuffer = [&] {
-        m_device->StretchRect(m_surfaces[0], nullptr, m_backBuffer, nullptr, TEXF_POINT);
-        m_device->SetRenderTarget(0, m_backBuffer);
-    };
-    if (known && m_blurRects.empty()) {
-        // Nothing glows: the blur would write black and the add add nothing,
-        // and the blur's target switches and clear would cost a software
-        // renderer a scene each for it. The scene alone is the picture.
-        sceneToBackBuffer();
-        RestoreSamplers();
-        return;
-    }
-    auto drawPass = [&](const char* technique, const std::vector<GfxRect>& rects, uint32_t w, uint32_t h) {
-        if (known)
-            DrawPassOver(technique, rects, w, h);
-        else
-            DrawPass(technique);
-    };
     m_device->SetRenderTarget(0, m_surfaces[2]);
     m_device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     m_effect->SetTexture("SmallTex", m_targets[1]);
-    drawPass("GAUSSX", m_blurRects, GlowWidth(), GlowHeight());
+    DrawPass("GAUSSX");
     m_device->SetRenderTarget(0, m_surfaces[1]);
     m_effect->SetTexture("SmallTex", m_targets[2]);
-    drawPass("GAUSSY", m_blurRects, GlowWidth(), GlowHeight());
-    sceneToBackBuffer();
+    DrawPass("GAUSSY");
+    SceneToBackBuffer();
     m_effect->SetTexture("NormalTex", m_targets[0]);
     m_effect->SetTexture("SmallTex", m_targets[1]);
     for (uint32_t stage = 0; stage < 2; ++stage) {
         m_device->SetSamplerState(stage, SAMP_MAGFILTER, TEXF_LINEAR);
         m_device->SetSamplerState(stage, SAMP_MINFILTER, TEXF_LINEAR);
     }
-    drawPass("BLIT", m_glowRects, m_width, m_height);
-    RestoreSamplers();
+    DrawPass("BLIT");
+}
+
+bool CZEMGauss::RenderInMemory() {
+    bool rgbaBytes = false;
+    if (GfxFailed(m_device->ReadSurfaceAsKept(m_surfaces[0], &m_sceneWords, &rgbaBytes)) ||
+        m_sceneWords.size() != static_cast<size_t>(m_width) * m_height)
+        return false;
+    m_inMemory.Bright({m_sceneWords.data(), m_width, m_height, rgbaBytes}, kReduction, GlowWidth(), GlowHeight());
+    constexpr auto kSpread = static_cast<uint32_t>(kTexelReach);
+    const std::vector<uint32_t>& bright = m_inMemory.BrightTexels();
+    m_blurRects = GlowingRects(bright, GlowWidth(), GlowHeight(), GlowWidth(), GlowHeight(), kSpread);
+    m_glowRects = GlowingRects(bright, GlowWidth(), GlowHeight(), m_width, m_height, kSpread);
+    // The texels that changed since the last frame go to the picture the
+    // add reads, and from there to the device: a small glow sends little.
+    // A new picture, or one a failed write left unknown, is written whole.
+    m_inMemory.Blur(m_texelWeights, kTexelReach, m_blurRects);
+    const GfxRect whole{0, 0, static_cast<int32_t>(GlowWidth()), static_cast<int32_t>(GlowHeight())};
+    const GfxRect changed = m_pictureKnown ? m_inMemory.Changed() : whole;
+    if (changed.right > changed.left && changed.bottom > changed.top) {
+        GfxLockedRect locked;
+        m_pictureKnown = false;
+        if (GfxFailed(m_glowPicture->LockRect(0, &locked, &changed, 0))) return false;
+        const std::vector<uint32_t>& blurred = m_inMemory.BlurredTexels();
+        const auto rowBytes = static_cast<size_t>(changed.right - changed.left) * sizeof(uint32_t);
+        for (int32_t y = changed.top; y < changed.bottom; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + static_cast<std::ptrdiff_t>(y - changed.top) * locked.pitch,
+                        blurred.data() + static_cast<size_t>(y) * GlowWidth() + changed.left, rowBytes);
+        m_pictureKnown = !GfxFailed(m_glowPicture->UnlockRect(0));
+    }
+    SceneToBackBuffer();
+    // Nothing glows: the add would add nothing. The scene alone is the picture.
+    if (m_blurRects.empty()) return true;
+    m_effect->SetTexture("SmallTex", m_glowPicture);
+    for (uint32_t stage = 0; stage < 2; ++stage) {
+        m_device->SetSamplerState(stage, SAMP_MAGFILTER, TEXF_LINEAR);
+        m_device->SetSamplerState(stage, SAMP_MINFILTER, TEXF_LINEAR);
+    }
+    DrawPassOver("BLIT", m_glowRects, m_width, m_height);
+    return true;
 }
 
 void CZEMGauss::Release() {
@@ -313,4 +340,5 @@ void CZEMGauss::Release() {
         GfxRelease(m_targets[i]);
     }
     GfxRelease(m_backBuffer);
+    GfxRelease(m_glowPicture);
 }

@@ -24,21 +24,22 @@
 // point-sampled texels at fixed offsets rather than fetches by computed
 // index (about 1.0 ms of it in all).
 //
-// The blur and the add are drawn only over the parts of their targets that
-// they change: the bright texels are read back (a sixteenth of the scene's
-// pixels, which the blur has to wait for anyway) and the blur and the add
-// cover the tiles near a bright texel as far as the blur spreads it
-// (GlowingRects). Far from any bright texel the blur writes black and the add
+// Where a read-back is cheap (a software renderer, whose pixels are in
+// memory), the bright pass and the blur are worked out on the processor from
+// the scene read back (CGlowInMemory) rather than drawn, and the add covers
+// only the tiles near a bright texel as far as the blur spreads it
+// (GlowingRects). Far from any bright texel the blur is black and the add
 // adds nothing, so the picture is the same, and a software renderer, which
 // shades every pixel a draw covers, spends the full-size add (about 6 of
-// 10 ms at 1024 x 768 on two renderer threads) and the blur on the glowing
-// part of the screen only.
+// 10 ms at 1024 x 768 on two renderer threads) on the glowing part of the
+// screen only. A GPU draws the four passes whole rather than stall on a read.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/GlowInMemory.h"
 #include "platform/GfxDevice.h"
 #include "platform/GfxEffect.h"
 
@@ -66,6 +67,8 @@ public:
     bool Ready() const;
     // The four passes; the caller has drawn the scene into Target(0).
     void Render();
+    // Whether Render works the bright pass and the blur out on the processor.
+    bool WorksInMemory() const { return m_glowPicture != nullptr; }
     void DrawPass(const char* technique);
     // The pass over the given rectangles of the target (pixels) only.
     void DrawPassOver(const char* technique, const std::vector<platform::GfxRect>& rects, uint32_t targetWidth,
@@ -92,6 +95,12 @@ private:
     // the scene's samplers and blending are put back after.
     void SetGlowSamplers();
     void RestoreSamplers();
+    // The passes drawn whole, each over its whole target.
+    void RenderPasses();
+    // The bright pass and the blur from the scene read back; false when it
+    // cannot be read, before anything was drawn.
+    bool RenderInMemory();
+    void SceneToBackBuffer();
 
     platform::CGfxDevice* m_device;
     platform::CGfxEffect* m_effect = nullptr;
@@ -101,8 +110,14 @@ private:
     std::array<platform::CGfxTexture*, 3> m_targets{};
     std::array<platform::CGfxSurface*, 3> m_surfaces{};
     platform::CGfxSurface* m_backBuffer = nullptr;
-    // The bright texels read back, kept from frame to frame.
-    std::vector<uint32_t> m_glowTexels;
+    // Where the glow works in memory: the blurred glow the last pass adds
+    // (a texture in memory, glow-sized), the scene read back and the passes'
+    // texels, kept from frame to frame.
+    platform::CGfxTexture* m_glowPicture = nullptr;
+    bool m_pictureKnown = false;  // it holds the last blur's texels
+    std::vector<uint32_t> m_sceneWords;
+    CGlowInMemory m_inMemory;
+    float m_texelWeights[kTaps] = {};
     std::vector<platform::GfxRect> m_blurRects, m_glowRects;
     std::array<std::array<uint32_t, 5>, 2> m_savedSamplers{};
     std::array<uint32_t, 4> m_savedBlend{};

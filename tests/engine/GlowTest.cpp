@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "platform/GfxGlDevice.h"
 #include "platform/GfxRecordingDevice.h"
@@ -20,6 +21,27 @@ namespace {
 constexpr uint32_t kSize = 128;
 
 uint32_t Red(uint32_t argb) { return (argb >> 16) & 0xFF; }
+
+// The two ways the glow is made: worked out in memory on a renderer that
+// reads back cheaply (the software renderer here), drawn pass by pass on a GPU.
+enum class Way { InMemory, Drawn };
+
+std::unique_ptr<CGfxGlDevice> GlFor(Way way, uint32_t size) {
+    return way == Way::InMemory ? CreateHeadlessGl(size, true) : CreateHeadlessGlLikeGpu(size, true);
+}
+
+const char* NameOf(Way way) { return way == Way::InMemory ? "in memory" : "drawn"; }
+
+// The largest difference of any channel between two pictures.
+int WorstChannel(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, size_t* at) {
+    int worst = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        for (int shift : {0, 8, 16}) {
+            const int d = std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF));
+            if (d > worst) worst = d, *at = i;
+        }
+    return worst;
+}
 
 }  // namespace
 
@@ -50,10 +72,11 @@ TEST(Glow, ReleaseIsHarmlessAndASizeOfZeroDividesNothing) {
     GfxRelease(effect);
 }
 
-// A read-back every frame is cheap where the pixels are in memory already;
-// a GPU would first finish every draw queued before it, so there the passes
-// are drawn whole and nothing is read back.
-TEST(Glow, ReadsTheBrightTargetBackOnlyWhereThatIsCheap) {
+// A read-back every frame is cheap where the pixels are in memory already:
+// there the scene is read once and the glow worked out from it. A GPU would
+// first finish every draw queued before it, so there the passes are drawn
+// whole and nothing is read back.
+TEST(Glow, ReadsTheSceneBackOnlyWhereThatIsCheap) {
     for (const bool cheap : {true, false}) {
         SCOPED_TRACE(cheap ? "read back cheaply" : "a GPU");
         struct CCountingDevice : CGfxRecordingDevice {
@@ -113,12 +136,13 @@ std::vector<float> FullSizeGlow(const std::vector<float>& scene, float strength)
 // The glow works on reduced targets; what the player sees stays the
 // full-size glow within a few levels, at the normal strength and at the
 // player's strongest (where the sum saturates), and beyond its reach stays
-// the scene. The scene's samplers and blending are left as they were.
-class GlowStrength : public ::testing::TestWithParam<float> {};
+// the scene, either way it is made. The scene's samplers and blending are
+// left as they were.
+class GlowStrength : public ::testing::TestWithParam<std::tuple<float, Way>> {};
 
 TEST_P(GlowStrength, ABrightSquareGlowsAsTheFullSizeGlowWould) {
-    const float blurValue = GetParam();  // 0: unset, the normal strength
-    auto device = CreateHeadlessGl(kSize, true);
+    const float blurValue = std::get<0>(GetParam());  // 0: unset, the normal strength
+    auto device = GlFor(std::get<1>(GetParam()), kSize);
     ASSERT_NE(device, nullptr);
     CGfxEffect* effect = nullptr;
     std::string errors;
@@ -186,38 +210,117 @@ TEST_P(GlowStrength, ABrightSquareGlowsAsTheFullSizeGlowWould) {
     GfxRelease(effect);
 }
 
-INSTANTIATE_TEST_SUITE_P(Glow, GlowStrength, ::testing::Values(0.0f, 3.0f));
+INSTANTIATE_TEST_SUITE_P(Glow, GlowStrength,
+                         ::testing::Combine(::testing::Values(0.0f, 3.0f), ::testing::Values(Way::InMemory, Way::Drawn)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) > 0 ? "Strongest" : "Normal") +
+                                    (std::get<1>(info.param) == Way::InMemory ? "InMemory" : "Drawn");
+                         });
 
-// Every pass writes each texel of its target, so whatever the targets held
-// before (the last frame's glow, or anything) never shows.
-TEST(Glow, WhatItsTargetsHeldBeforeDoesNotShow) {
-    auto device = CreateHeadlessGl(kSize, true);
-    ASSERT_NE(device, nullptr);
-    CGfxEffect* effect = nullptr;
-    std::vector<uint8_t> bytes = GaussEffectFile();
-    ASSERT_EQ(CreateEffect(device.get(), bytes.data(), bytes.size(), &effect), GFX_OK);
-    CZEMGauss glow(device.get());
-    glow.SetSize(kSize, kSize, 0.25f);
-    ASSERT_EQ(glow.Create(effect, FMT_A8R8G8B8), 1);
-    device->SetRenderTarget(0, glow.Surface(0));
-    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    const GfxRect square{20, 20, 36, 36};
-    device->Clear(1, &square, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
-    auto frameOver = [&](uint32_t leftover) {
-        for (int i : {1, 2}) {
-            device->SetRenderTarget(0, glow.Surface(i));
-            device->Clear(0, nullptr, CLEAR_TARGET, leftover, 1.0f, 0);
+// Whatever the targets held before (anything, or the last frame's glow)
+// never shows, either way the glow is made: a frame glows as the same scene
+// glows in a glow that made no frame before, and a frame with nothing bright
+// is the scene.
+TEST(Glow, WhatItsTargetsOrTheLastFrameHeldDoesNotShow) {
+    for (const Way way : {Way::InMemory, Way::Drawn}) {
+        SCOPED_TRACE(NameOf(way));
+        auto device = GlFor(way, kSize);
+        ASSERT_NE(device, nullptr);
+        CGfxEffect* effect = nullptr;
+        std::vector<uint8_t> bytes = GaussEffectFile();
+        ASSERT_EQ(CreateEffect(device.get(), bytes.data(), bytes.size(), &effect), GFX_OK);
+        auto frame = [&](CZEMGauss& glow, const GfxRect& square, uint32_t leftover) {
+            device->SetRenderTarget(0, glow.Surface(0));
+            device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            if (square.right > square.left) device->Clear(1, &square, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+            for (int i : {1, 2}) {
+                device->SetRenderTarget(0, glow.Surface(i));
+                device->Clear(0, nullptr, CLEAR_TARGET, leftover, 1.0f, 0);
+            }
+            glow.Render();
+            return ReadBackBuffer(*device);
+        };
+        auto fresh = [&](const GfxRect& square) {
+            CZEMGauss glow(device.get());
+            glow.SetSize(kSize, kSize, 0.25f);
+            EXPECT_EQ(glow.Create(effect, FMT_A8R8G8B8), 1);
+            return frame(glow, square, 0xFF000000);
+        };
+        // The moved square's add starts one tile to the right of the first
+        // square, just past where that one's glow ends.
+        const GfxRect nearCorner{12, 40, 28, 56}, moved{48, 40, 64, 56}, farCorner{90, 84, 106, 100}, none{};
+        const std::vector<uint32_t> alone[] = {fresh(nearCorner), fresh(moved), fresh(farCorner)};
+        ASSERT_EQ(alone[0].size(), static_cast<size_t>(kSize) * kSize);
+        EXPECT_GT(Red(alone[0][48 * kSize + 30]), 0u) << "the square glows";
+
+        CZEMGauss glow(device.get());
+        glow.SetSize(kSize, kSize, 0.25f);
+        ASSERT_EQ(glow.Create(effect, FMT_A8R8G8B8), 1);
+        EXPECT_EQ(frame(glow, nearCorner, 0xFF000000), alone[0]);
+        EXPECT_EQ(frame(glow, nearCorner, 0xFFFFFFFF), alone[0]);
+        EXPECT_EQ(frame(glow, moved, 0xFF808080), alone[1]) << "the glow moves with the square";
+        EXPECT_EQ(frame(glow, farCorner, 0xFF000000), alone[2]) << "and far";
+        EXPECT_EQ(frame(glow, moved, 0xFF000000), alone[1]) << "and back";
+        const std::vector<uint32_t> dark = frame(glow, none, 0xFFFFFFFF);
+        EXPECT_EQ(std::count(dark.begin(), dark.end(), 0xFF000000u), static_cast<std::ptrdiff_t>(dark.size()))
+            << "nothing bright, nothing glows";
+        EXPECT_EQ(frame(glow, nearCorner, 0xFF000000), alone[0]) << "and it glows again";
+        glow.Release();
+        GfxRelease(effect);
+    }
+}
+
+// Both ways give the same picture, to a level of rounding, for
+// colours about the brightness threshold, whose weights differ by channel,
+// at a size the reduction divides and one it does not; worked out in memory,
+// the glow draws only the add.
+TEST(Glow, InMemoryAsDrawnAndOnlyTheAddDrawn) {
+    for (const uint32_t size : {kSize, kSize - 2}) {
+        SCOPED_TRACE(size);
+        std::vector<uint32_t> pictures[2];
+        uint64_t draws[2] = {};
+        for (const Way way : {Way::InMemory, Way::Drawn}) {
+            auto device = GlFor(way, size);
+            ASSERT_NE(device, nullptr);
+            CGfxEffect* effect = nullptr;
+            std::vector<uint8_t> bytes = GaussEffectFile();
+            ASSERT_EQ(CreateEffect(device.get(), bytes.data(), bytes.size(), &effect), GFX_OK);
+            effect->SetFloat("fColor", 2.4f);
+            CZEMGauss glow(device.get());
+            glow.SetSize(size, size, 0.25f);
+            ASSERT_EQ(glow.Create(effect, FMT_A8R8G8B8), 1);
+            EXPECT_EQ(glow.WorksInMemory(), way == Way::InMemory);
+            device->SetRenderTarget(0, glow.Surface(0));
+            device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+            // Bands of colour: reds, yellows, cyans and blues that the
+            // luminance's weights put on either side of the threshold, greys
+            // about it, one white pixel and a white square near an edge.
+            const uint32_t colours[] = {0xFFFF0000, 0xFFFFFF00, 0xFF00FFFF, 0xFF8080FF, 0xFFFFC800,
+                                        0xFF00C8FF, 0xFF808080, 0xFF7F7F7F, 0xFFC0C0C0, 0xFF40FF40};
+            for (int i = 0; i < 10; ++i) {
+                const GfxRect band{3 + 12 * i, 10 + (i % 3) * 20, 13 + 12 * i, 17 + (i % 3) * 20};
+                device->Clear(1, &band, CLEAR_TARGET, colours[i], 1.0f, 0);
+            }
+            const GfxRect pixel{61, 91, 62, 92};
+            device->Clear(1, &pixel, CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+            const auto edge = static_cast<int32_t>(size);
+            const GfxRect square{edge - 9, edge - 14, edge, edge - 5};
+            device->Clear(1, &square, CLEAR_TARGET, 0xFFF0F0F0, 1.0f, 0);
+            const uint64_t before = device->GlDraws();
+            glow.Render();
+            draws[way == Way::Drawn] = device->GlDraws() - before;
+            pictures[way == Way::Drawn] = ReadBackBuffer(*device);
+            ASSERT_EQ(pictures[way == Way::Drawn].size(), static_cast<size_t>(size) * size);
+            glow.Release();
+            GfxRelease(effect);
         }
-        glow.Render();
-        return ReadBackBuffer(*device);
-    };
-    const std::vector<uint32_t> overBlack = frameOver(0xFF000000);
-    ASSERT_EQ(overBlack.size(), static_cast<size_t>(kSize) * kSize);
-    EXPECT_GT(Red(overBlack[28 * kSize + 38]), 0u) << "the square glows";
-    EXPECT_EQ(frameOver(0xFFFFFFFF), overBlack);
-    EXPECT_EQ(frameOver(0xFF808080), overBlack);
-    glow.Release();
-    GfxRelease(effect);
+        size_t at = 0;
+        EXPECT_LE(WorstChannel(pictures[0], pictures[1], &at), 1) << "at " << at % size << ", " << at / size;
+        EXPECT_NE(pictures[0][39 * size + 20], 0xFF102030u) << "the yellow band glows";
+        EXPECT_EQ(pictures[0][8 * size + 8], 0xFF102030u) << "the red band does not";
+        EXPECT_EQ(draws[0], 1u) << "in memory: the add alone";
+        EXPECT_EQ(draws[1], 4u) << "drawn: the four passes";
+    }
 }
 
 // The blur and the add are drawn over the rectangles GlowingRects gives:
@@ -287,7 +390,7 @@ TEST(GlowWeights, TheAddCoversEveryPixelTheGlowReachesOnce) {
 }
 
 // A frame with nothing bright: the picture is the scene as it was drawn, and
-// the glow neither clears nor switches to the blur's targets for it (each
+// the glow neither clears nor switches to its own targets for it (each
 // switch is a scene of its own to a software renderer).
 TEST(Glow, NothingBrightLeavesTheSceneAsItIsWithoutTheBlur) {
     auto device = CreateHeadlessGl(kSize, true);
@@ -316,7 +419,7 @@ TEST(Glow, NothingBrightLeavesTheSceneAsItIsWithoutTheBlur) {
                 if (line.rfind("Clear ", 0) != 0) continue;
                 EXPECT_EQ(std::stoul(line.substr(6)) & CLEAR_TARGET, 0u) << "no target is cleared: " << line;
             }
-            EXPECT_EQ(recording.Count("RenderTarget"), 2u) << "the bright pass's target, then the back buffer";
+            EXPECT_EQ(recording.Count("RenderTarget"), 1u) << "the back buffer alone";
         } else {
             const std::vector<uint32_t> px = ReadBackBuffer(*device);
             ASSERT_EQ(px.size(), static_cast<size_t>(kSize) * kSize);
