@@ -139,12 +139,6 @@ struct ListSink : SyncedVisitor<ListSink> {
     }
 };
 
-template <class Sink>
-void AddPoint(Sink& s, const char* x, const char* y, const char* z, const platform::Vec3& p, int index = -1) {
-    s.AddPair(x, index, Bits(p.x), y, index, Bits(p.y));
-    s.Add(z, index, Bits(p.z));
-}
-
 // Not 0 when a list of the object holds an entry, carried items included.
 // Most objects' lists are all empty, which one test of this tells: their
 // lengths are then all 0 and there is nothing to walk. Every list the
@@ -211,21 +205,15 @@ void VisitMatch(const CMatch& match, Sink& s) {
     const std::list<CProjectile*>& shots = match.Shots().Live();
     s.Add("shots", -1, Count(shots.size()));
     int n = 0;
-    for (const CProjectile* shot : shots) {
-        AddPoint(s, "shot.x", "shot.y", "shot.z", shot->position, n);
-        s.Add("shot.target", n++, Bits(shot->targetId));
-    }
+    for (const CProjectile* shot : shots) CProjectile::VisitSynced(*shot, s, n++);
     const MatchTally& tally = match.Tally();
     s.Add("score", 0, Bits(tally.teamScores[0]));
     s.Add("score", 1, Bits(tally.teamScores[1]));
     s.Add("gameOver", -1, Bits(match.GameOver()));
     VisitDayAndPause(match, s);
     const CClientSession& session = match.Session();
-    for (size_t i = 0; i < session.slots.size(); ++i) {
-        const CPlayerSlot& slot = session.slots[i];
-        s.Add("player.gold", static_cast<int>(i), Bits(slot.gold));
-        s.Add("player.items", static_cast<int>(i), slot.itemCount);
-    }
+    for (size_t i = 0; i < session.slots.size(); ++i)
+        CPlayerSlot::VisitSynced(session.slots[i], s, static_cast<int>(i));
 }
 
 // A combat object that dies only by a record, and is alive.
@@ -237,23 +225,8 @@ bool DecidedAlive(const CWorldObject& o) {
 template <class Sink>
 void VisitDecided(const CMatch& match, Sink& s) {
     const CClientSession& session = match.Session();
-    for (size_t i = 0; i < session.slots.size(); ++i) {
-        const CPlayerSlot& slot = session.slots[i];
-        const int n = static_cast<int>(i);
-        s.Add("player.gold", n, Bits(slot.gold));
-        s.Add("player.heroKills", n, Bits(slot.heroKills));
-        s.Add("player.unitKills", n, Bits(slot.unitKills));
-        s.Add("player.buildingKills", n, Bits(slot.buildingKills));
-        s.Add("player.deaths", n, Bits(slot.deaths));
-        s.Add("player.level", n, Bits(slot.level));
-        s.Add("player.experience", n, Bits(slot.experience));
-        s.Add("player.items", n, slot.itemCount);
-        for (size_t k = 0; k < slot.items.size(); ++k) {
-            const CInventoryItem* item = slot.items[k];
-            s.Add("player.item", n, item ? item->recordId : 0u);
-            s.Add("player.charges", n, item ? Bits(item->charges) : 0u);
-        }
-    }
+    for (size_t i = 0; i < session.slots.size(); ++i)
+        CPlayerSlot::VisitSyncedDecided(session.slots[i], s, static_cast<int>(i));
     const MatchTally& tally = match.Tally();
     s.Add("score", 0, Bits(tally.teamScores[0]));
     s.Add("score", 1, Bits(tally.teamScores[1]));

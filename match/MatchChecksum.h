@@ -6,7 +6,8 @@
 // state its classes declare (VisitSynced: id, kind, record, owner, team,
 // place, hit points, mana, life, order (and a computer unit's queued
 // orders), level, experience, carried items, effects and skills with their
-// cool-downs); the match clock, the next object id, the shots in flight, the
+// cool-downs, a ground item's count); the entry classes (effect, skill,
+// item, shot, player) declare theirs the same way; the match clock, the next object id, the shots in flight, the
 // score, day or night, the pause and the players' gold.
 //
 // What one machine holds for itself is left out, as it differs between

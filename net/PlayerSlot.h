@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 class CInventoryItem;
 class CGameDataRecord;
@@ -32,6 +33,36 @@ public:
     // Takes gold away, never below 0, and adds what was taken to the lost tally.
     void LoseGold(int32_t amount);
     const char* GetNickname() const { return nickname.c_str(); }
+
+    // ---- The synced state of a match's player, entry n of the twelve: what
+    // every machine's world checksum compares, and what the records alone
+    // set, which machines at different frame rates hold alike too (a
+    // template, for the items' class is not known here).
+    template <class Visitor>
+    static void VisitSynced(const CPlayerSlot& o, Visitor& v, int n) {
+        v.Field("player.gold", n, o.gold);
+        v.Field("player.items", n, o.itemCount);
+    }
+    template <class Self, class Visitor>
+    static void VisitSyncedDecided(const Self& o, Visitor& v, int n) {
+        v.Field("player.gold", n, o.gold);
+        v.Field("player.heroKills", n, o.heroKills);
+        v.Field("player.unitKills", n, o.unitKills);
+        v.Field("player.buildingKills", n, o.buildingKills);
+        v.Field("player.deaths", n, o.deaths);
+        v.Field("player.level", n, o.level);
+        v.Field("player.experience", n, o.experience);
+        v.Field("player.items", n, o.itemCount);
+        for (const auto* item : o.items)
+            std::remove_cvref_t<decltype(*item)>::VisitSyncedCarried(item, v, "player.item", "player.charges", n);
+    }
+    // Not compared: what the room's messages bring in, alike on every machine
+    // (the hero, the bonus level, the place, the loading values, the names),
+    // and the tallies the result screen shows.
+    static constexpr const char* kMachineLocal[] = {"heroId",     "bonusLevel", "position",    "cardLevel", "heroFlag",
+                                                    "observer",   "points",     "extraPoints", "score",     "counter8",
+                                                    "goldEarned", "goldTally",  "goldLost",    "streak",    "excluded",
+                                                    "randomHero", "nickname",   "secondName"};
 
     uint32_t heroId = 0;     // UNIT record of the hero; 0 = no hero here
     int32_t bonusLevel = 0;  // 2 % of the hero's base attributes a point

@@ -177,11 +177,7 @@ public:
                 v.Field("skill.id", n, int32_t{-1});
                 continue;
             }
-            v.Pair("skill.id", n, k->id, "skill.level", n, k->level);
-            v.Pair("skill.pendingLevels", n, k->pendingLevels, "skill.castTimer", n, k->castTimer);
-            v.Pair("skill.cooldown", n, k->cooldownElapsed, "skill.cooldownRate", n, k->cooldownRate);
-            v.Pair("skill.active", n, k->active, "skill.targets", n, v.Length(k->targets));
-            v.Field("skill.list", n, v.Length(k->list));
+            k->VisitSynced(*k, v, n);
         }
         int n = 0;
         for (int32_t b : o.blockers.Ids()) v.Field("blocker", n++, b);

@@ -30,6 +30,33 @@ public:
     // An item in use stays until something ends it.
     bool IsPersistent() const;
 
+    // ---- The synced state, declared as the world object's is (see there).
+    // A carried item (null: an empty stash entry) under the names its holder
+    // gives it, entry n of the holder's.
+    template <class Visitor>
+    static void VisitSyncedCarried(const CInventoryItem* item, Visitor& v, const char* recordName,
+                                   const char* chargesName, int n) {
+        v.Field(recordName, n, item ? item->recordId : 0u);
+        v.Field(chargesName, n, item ? item->charges : 0);
+    }
+    // An item in use, entry n of its unit's.
+    template <class Visitor>
+    static void VisitSyncedInUse(const CInventoryItem* item, Visitor& v, int n) {
+        v.Field("inUse.record", n, item ? item->recordId : 0u);
+        v.Field("inUse.timer", n, item ? item->useTimer : 0.0f);
+    }
+    // The use skill's cool-down, which each machine steps by its own frame
+    // times as it does a learned skill's (a template, for the skill's class
+    // is not known here).
+    template <class Self, class Visitor>
+    static void VisitSyncedUse(const Self& item, Visitor& v, int n) {
+        v.Field("item.cooldown", n, item.useSkill ? item.useSkill->cooldownElapsed : 0.0f);
+    }
+    // Not compared: the holder and the equipping follow from where the item
+    // is held, the record from its id; the places are the manager's and the
+    // unit's bookkeeping.
+    static constexpr const char* kMachineLocal[] = {"ownerId", "record", "index", "poolKind", "equipped", "m_unit"};
+
     int32_t ownerId = 0;
     CItemData* record = nullptr;
     uint32_t recordId = 0;

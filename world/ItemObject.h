@@ -16,14 +16,13 @@ public:
                        float scale) override;
     float GetStat(int32_t index) override { return index == 5 ? 1.0f : 0.0f; }
 
-    // ---- The synced state, declared as the world object's is (see there): an
-    // item on the ground adds none of its own to the world object's.
+    // ---- The synced state, declared as the world object's is (see there):
+    // the count, which the record that places the item sets on every machine.
     template <class Visitor>
-    static void VisitSynced(const CItemObject&, Visitor&) {}
+    static void VisitSynced(const CItemObject& o, Visitor& v) {
+        v.Field("itemCount", o.itemCount);
+    }
     static constexpr const char* kOwnerLocal[] = {"claimed"};
-    // Not compared: the count, set on every machine by the record that
-    // places the item.
-    static constexpr const char* kMachineLocal[] = {"itemCount"};
 
     int32_t itemCount = 1;
     // Only on the machine that decides pickups: a unit has taken it and the

@@ -42,6 +42,22 @@ public:
     bool Finished() const { return (flags & SO_FROZEN) != 0; }
     float Speed() const { return m_speed; }
 
+    // ---- The synced state, declared as the world object's is (see there): a
+    // shot's, entry n of the shots in flight. Its place is the scene
+    // object's.
+    template <class Visitor>
+    static void VisitSynced(const CProjectile& s, Visitor& v, int n) {
+        v.Pair("shot.x", n, s.position.x, "shot.y", n, s.position.y);
+        v.Field("shot.z", n, s.position.z);
+        v.Field("shot.target", n, s.targetId);
+    }
+    // Not compared: the flight's working values, which each machine steps
+    // by its own frame times and whose outcome is the place, compared; the
+    // shooter and the look are bound when the shot is made.
+    static constexpr const char* kMachineLocal[] = {"targetPoint",  "shootInfo",      "shooter",     "giveUpDistance",
+                                                    "flightTime",   "flightEstimate", "casterIndex", "effectSlot",
+                                                    "chainTargets", "m_speed"};
+
     platform::Vec3 targetPoint;
     const VisualRef* shootInfo = nullptr;
     CWorldObject* shooter = nullptr;

@@ -111,8 +111,28 @@ public:
     // it asks for the skill action that every machine then runs at the point.
     int StartSkillAction(const platform::Vec3& point);
 
-    // The state that the machines of a match compare after every step lies
-    // together, in the order they read it.
+    // ---- The synced state, declared as the world object's is (see there): a
+    // skill's, entry n of its owner's list. The fields it reads lie together,
+    // in the order it reads them.
+    template <class Visitor>
+    static void VisitSynced(const CSkillInstance& k, Visitor& v, int n) {
+        v.Pair("skill.id", n, k.id, "skill.level", n, k.level);
+        v.Pair("skill.pendingLevels", n, k.pendingLevels, "skill.castTimer", n, k.castTimer);
+        v.Pair("skill.cooldown", n, k.cooldownElapsed, "skill.cooldownRate", n, k.cooldownRate);
+        v.Pair("skill.active", n, k.active, "skill.targets", n, v.Length(k.targets));
+        v.Field("skill.list", n, v.Length(k.list));
+        v.Field("skill.enabled", n, k.enabled);
+    }
+    // Differs between machines by design: set where the use was sent until
+    // its record comes back.
+    static constexpr const char* kOwnerLocal[] = {"useSent"};
+    // Not compared: the place in the owner's list and the record and owner
+    // bound from the id, the visuals this machine shows, the pool the
+    // manager's; the instance words and the second timer are kept for the
+    // kinds and read by none.
+    static constexpr const char* kMachineLocal[] = {"index",     "instanceWord1", "instanceWord2", "record",  "owner",
+                                                    "kindValue", "visual",        "visual2",       "poolKind"};
+
     int32_t id = -1;
     int32_t level = 0;
     int32_t pendingLevels = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -79,11 +80,12 @@ public:
     template <class Self, class Visitor>
     static void VisitSyncedEntries(const Self& o, Visitor& v) {
         VisitSyncedHeldItems(o, v);
-        int n = 0;
-        for (const auto* item : o.itemsInUse) {
-            v.Field("inUse.record", n, item ? item->recordId : 0u);
-            v.Field("inUse.timer", n++, item ? item->useTimer : 0.0f);
+        for (uint32_t held = o.m_heldSlots; held; held &= held - 1) {
+            const int i = std::countr_zero(held);
+            o.m_inventory[i]->VisitSyncedUse(*o.m_inventory[i], v, i);
         }
+        int n = 0;
+        for (const auto* item : o.itemsInUse) std::remove_cvref_t<decltype(*item)>::VisitSyncedInUse(item, v, n++);
         n = 0;
         for (const auto& group : o.cooldownGroups) {
             v.Field("cooldownGroup.record", n, group.first);
@@ -98,8 +100,7 @@ public:
             const int i = std::countr_zero(held);
             const auto* item = o.m_inventory[i];
             v.Field("item.place", i, int32_t{i});
-            v.Field("item.record", i, item->recordId);
-            v.Field("item.charges", i, item->charges);
+            item->VisitSyncedCarried(item, v, "item.record", "item.charges", i);
         }
     }
     // A unit keeps nothing owner-local of its own. Not compared (see the

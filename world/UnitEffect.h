@@ -61,8 +61,22 @@ public:
     // going, the end visual plays.
     void FinishVisuals(bool playEnd);
 
-    // The state that the machines of a match compare after every step lies
-    // together, in the order they read it.
+    // ---- The synced state, declared as the world object's is (see there):
+    // an effect's, entry n of its target's list. The fields it reads lie
+    // together, in the order it reads them.
+    // A template, for the record's class is not known here.
+    template <class Self, class Visitor>
+    static void VisitSynced(const Self& e, Visitor& v, int n) {
+        v.Field("effect.record", n, e.record ? e.record->id : 0u);
+        v.Pair("effect.level", n, e.level, "effect.source", n, e.sourceId);
+        v.Pair("effect.elapsed", n, e.elapsed, "effect.tick", n, e.tickTimer);
+    }
+    // Not compared: the target is the object whose list holds the effect,
+    // the visuals are this machine's, the pool the manager's; the count of
+    // strikes and the list are the kinds' own working values, which no rule
+    // reads back.
+    static constexpr const char* kMachineLocal[] = {"target", "startVisual", "startVisual2",
+                                                    "list",   "extra",       "poolKind"};
     CEffectRecord* record = nullptr;
     int32_t level = 1;
     int32_t sourceId = -1;

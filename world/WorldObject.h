@@ -237,12 +237,7 @@ public:
     template <class Self, class Visitor>
     static void VisitSyncedEntries(const Self& o, Visitor& v) {
         int n = 0;
-        for (const auto* e : o.effects) {
-            v.Field("effect.record", n, e->record ? e->record->id : 0u);
-            v.Pair("effect.level", n, e->level, "effect.source", n, e->sourceId);
-            v.Pair("effect.elapsed", n, e->elapsed, "effect.tick", n, e->tickTimer);
-            ++n;
-        }
+        for (const auto* e : o.effects) e->VisitSynced(*e, v, n++);
     }
     // Differs between machines by design: what a machine keeps for the
     // hits it decided.

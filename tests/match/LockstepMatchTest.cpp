@@ -16,6 +16,7 @@
 #include "world/CombatObject.h"
 #include "world/EffectRecord.h"
 #include "world/InventoryItem.h"
+#include "world/ItemObject.h"
 #include "world/ItemData.h"
 #include "world/MapAreaSet.h"
 #include "world/NamedArea.h"
@@ -61,6 +62,7 @@ TEST(MatchChecksum, ReadsEveryFieldOfTheWorldAndNamesTheOneThatDiffers) {
         {"skill[0].cooldown", [](CUnit& u) { u.skills[0]->cooldownElapsed = 1.5f; }},
         {"skill[0].level", [](CUnit& u) { u.skills[0]->level += 1; }},
         {"skill[0].active", [](CUnit& u) { u.skills[0]->active = 1; }},
+        {"skill[0].enabled", [](CUnit& u) { u.skills[0]->enabled = 0; }},
         {"experience", [](CUnit& u) { u.experience = 3; }},
         {"skill[0].castTimer", [](CUnit& u) { u.skills[0]->castTimer = 0.5f; }},
         {"cooldownGroups", [](CUnit& u) { u.cooldownGroups.emplace_back(NameHash("Potion"), 1.5f); }},
@@ -151,6 +153,44 @@ TEST(MatchChecksum, AnObjectsDigestFoldsEveryFieldItNames) {
     for (const CWorldObject* o : world.Objects())
         EXPECT_EQ(CMatchChecksum::ObjectDigest(*o), CMatchChecksum::NamedObjectDigest(*o))
             << o->recordName << " " << o->id;
+}
+
+// Beside the objects' own fields, what sits in their lists and on the
+// ground is compared by what its class declares: a carried item's use
+// cool-down and a ground item's count.
+TEST(MatchChecksum, ACarriedItemsCooldownAndAGroundItemsCountAreNamed) {
+    constexpr int32_t kGroundId = 9000;
+    struct Case {
+        const char* named;
+        std::function<void(CUnit&, CItemObject&)> change;
+    };
+    const Case cases[] = {
+        {"item[2].cooldown", [](CUnit& u, CItemObject&) { u.Item(2)->useSkill->cooldownElapsed = 0.5f; }},
+        {"itemCount", [](CUnit&, CItemObject& ground) { ground.itemCount = 2; }},
+    };
+    for (const Case& c : cases) {
+        TwoMachines m;
+        ASSERT_TRUE(m.h.ok()) << m.h.Error();
+        for (int i = 0; i < m.h.Machines(); ++i) {
+            m.h.MakeCurrent(i);
+            CWorldObjectManager& world = m.h.machine(i).map->objects;
+            m.h.Unit(i, m.a)->SetInventoryItem(
+                2, world.CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), NameHash("Potion"), 2));
+            ASSERT_NE(PlaceDroppedItem(1, NameHash("Potion"), {200, 0, 200}, kGroundId), nullptr);
+        }
+        m.h.MakeCurrent(0);
+        m.h.Step(0.05f);
+        ASSERT_EQ(m.h.Divergence(), "") << c.named;
+        ASSERT_NE(m.h.Unit(1, m.a)->Item(2)->useSkill, nullptr);
+        auto* ground = dynamic_cast<CItemObject*>(m.h.Object(1, kGroundId));
+        ASSERT_NE(ground, nullptr);
+        c.change(*m.h.Unit(1, m.a), *ground);
+        CMatchChecksum changed;
+        changed.Compute(*m.h.machine(1).match);
+        const std::string d =
+            CMatchChecksum::Difference(*m.h.machine(0).match, m.h.machine(0).checksum, *m.h.machine(1).match, changed);
+        EXPECT_NE(d.find(std::string("): ") + c.named + " "), std::string::npos) << c.named << ": " << d;
+    }
 }
 
 TEST(MatchChecksum, NamesTheStepTheObjectAndTheFieldWhereTwoMachinesPart) {
