@@ -356,7 +356,12 @@ void CLoadingScreen::UpdateCommonPart() {
     UpdateCommon(host->HasWindowFocus() ? 1 : 0, &notices, 1);
     CUiManager& ui = host->Ui();
     if (m_window->chatEdit) {
-        if (host->Input().KeyReleased(platform::DIK_RETURN) && ui.Focus() != m_window->chatEdit)
+        // Return opens the chat line, Alt+Return switches the window: the
+        // Alt is judged as Return goes down, for it may be let go first.
+        CZEMDXInput& in = host->Input();
+        if (in.KeyPressed(platform::DIK_RETURN))
+            m_returnWithAlt = in.KeyDown(platform::DIK_LMENU) || in.KeyDown(platform::DIK_RMENU);
+        if (in.KeyReleased(platform::DIK_RETURN) && !m_returnWithAlt && ui.Focus() != m_window->chatEdit)
             ui.SetFocus(m_window->chatEdit);
         if (m_window->TakeChatRequest()) HandleChatInput();
         if (m_window->TakeModeRequest()) ToggleChatMode();

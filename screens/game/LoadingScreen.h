@@ -163,6 +163,8 @@ private:
     // Read by the job: fixed before it starts.
     CMatch& m_match;
     bool m_network = false;
+    // Return last went down with Alt held (a window switch, no chat).
+    bool m_returnWithAlt = false;
     int32_t m_gameMode = 0;
     int32_t m_local = 0;
 };

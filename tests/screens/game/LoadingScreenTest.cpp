@@ -37,7 +37,9 @@
 #include "tests/servers/FakeGameServer.h"
 #include "tests/fixtures/TestTime.h"
 #include "ui/FatalErrorScreen.h"
+#include "ui/UiEditBox.h"
 #include "ui/UiMessageBox.h"
+#include "ui/UiManager.h"
 #include "ui/NextDue.h"
 #include "world/MapScenario.h"
 #include "world/Trigger.h"
@@ -221,6 +223,39 @@ TEST_F(LoadingFixture, SinglePlayLoadsTheSampleMapAndGoesOnToThePlayScreen) {
     Tap(platform::DIK_SPACE);
     ASSERT_TRUE(RunUntil([&] { return s_playScreens == 1; }));
     EXPECT_FALSE(app->IsQuitting());
+}
+
+// Return opens the chat line while the match waits to start; Alt+Return is
+// the window's switch, whichever of the two keys is let go first.
+TEST_F(LoadingFixture, ReturnOpensTheChatLineAndAltReturnLeavesItShut) {
+    SinglePlay(1);
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return Phase() == CLoadingScreen::PHASE_LOADED; })) << ErrorReport().Text();
+    CUiEditBox* edit = loading->Window()->chatEdit;
+    ASSERT_NE(edit, nullptr);
+    using platform::DIK_LMENU, platform::DIK_RETURN;
+    struct Case {
+        const char* keys;
+        std::vector<std::pair<uint8_t, bool>> changes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"Return", {{DIK_RETURN, true}, {DIK_RETURN, false}}, true},
+        {"Alt+Return, Alt let go first", {{DIK_LMENU, true}, {DIK_RETURN, true}, {DIK_LMENU, false}, {DIK_RETURN, false}},
+         false},
+        {"Alt+Return, Return let go first",
+         {{DIK_LMENU, true}, {DIK_RETURN, true}, {DIK_RETURN, false}, {DIK_LMENU, false}},
+         false},
+    };
+    for (const Case& c : cases) {
+        app->Ui().SetFocus(nullptr);
+        for (const auto& [key, down] : c.changes) {
+            input->SetKey(key, down);
+            app->RenderStep();
+        }
+        app->RenderStep();
+        EXPECT_EQ(app->Ui().Focus() == edit, c.opens) << c.keys;
+    }
 }
 
 // The hand-over from the lobby: the screen's set-up goes over its first three
