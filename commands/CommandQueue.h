@@ -32,6 +32,11 @@ public:
         --m_count;
         return record;
     }
+    // The queue must not be empty.
+    CGameCommand* pop_back() {
+        --m_count;
+        return (*this)[m_count];
+    }
     CGameCommand* front() const { return m_ring[m_head]; }
     CGameCommand* back() const { return (*this)[m_count - 1]; }
     CGameCommand* operator[](size_t i) const { return m_ring[(m_head + i) & (m_ring.size() - 1)]; }

@@ -48,19 +48,9 @@ void CGameCommandManager::BeginSession(uint32_t packing, const float* clock, uin
     m_recording = recording;
     m_localTeam = localTeam;
     m_slotTeams = slotTeams;
-    m_playbackIndex = 0;
     m_framesUnpacked = 0;
     m_frameChain = kFrameChainStart;
     if (m_packing) ResetFrames();
-}
-
-CGameCommand* CGameCommandManager::NextRecorded() {
-    const size_t index = m_playbackIndex < 0 ? 0 : static_cast<size_t>(m_playbackIndex);
-    if (index < m_recorded.size() && m_recordedTimes[index] <= Clock()) {
-        ++m_playbackIndex;
-        return m_recorded[index];
-    }
-    return nullptr;
 }
 
 bool CGameCommandManager::KeepInRecording(const CGameCommand& record) const {
@@ -82,24 +72,22 @@ void CGameCommandManager::Record(CGameCommand* record) {
 }
 
 void CGameCommandManager::DeferCommand(CGameCommand* record) {
-    if (!record) return;
-    if (m_playback) {
-        if (m_playbackIndex > 0) --m_playbackIndex;
-        return;
-    }
-    m_queue.push_front(record);
+    if (record) m_queue.push_front(record);
 }
 
 void CGameCommandManager::ClearQueue() {
     while (!m_queue.empty()) FreeCommand(m_queue.pop_front());
-    m_playback = 0;
+}
+
+void CGameCommandManager::FreeQueuedAfter(size_t count) {
+    while (m_queue.size() > count) FreeCommand(m_queue.pop_back());
 }
 
 void CGameCommandManager::ClearRecording() {
     for (CGameCommand* record : m_recorded) FreeCommand(record);
     m_recorded.clear();
     m_recordedTimes.clear();
-    m_playback = 0;
+    m_replayLoaded = false;
 }
 
 // ---- Frames from the server ----
@@ -173,6 +161,13 @@ CGameCommand* CGameCommandManager::Rebuild(const CGameCommand& in) {
 // ---- Builders ----
 
 CGameCommand* CGameCommandManager::Begin(uint32_t type, int send) {
+    if (m_dropBuilt) {
+        if (type >= kGameCommandTypes) return nullptr;
+        m_dropped.fill(0);
+        m_dropped[0] = static_cast<uint8_t>(type);
+        m_dropped[1] = kGameCommandTable[type].size;
+        return reinterpret_cast<CGameCommand*>(m_dropped.data());
+    }
     if (m_packing && send) return PackCommand(GameCommandSize(type), type);
     CGameCommand* record = CreateCommand(type);
     QueueCommand(record);

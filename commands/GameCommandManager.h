@@ -1,12 +1,13 @@
 // The one owner of every command record of a match: a pool per record type,
 // the local queue of records waiting to run, the five outgoing frames of a
 // networked match, the unpacking of frames the server relays, and the
-// recording and playback of executed records for replays.
+// recording of executed records for replays (a replay read back fills the
+// recording too; the match's playback link steps through it).
 //
 // Online, a record a client makes with its send flag set goes only into the
 // outgoing frames; it runs when the server sends the frame back to every
 // player, the sender included, so every client runs the same records in the
-// same order. Offline and in playback, records go straight into the queue.
+// same order. Offline, records go straight into the queue.
 //
 // The main thread alone uses the manager. The replay writer and
 // ClearRecording also run on the loader thread, but only while the screen that
@@ -91,26 +92,32 @@ public:
 
     // The dispatcher's loop: NextCommand until null, run the record, then
     // ReleaseDispatched, or DeferCommand when its unit cannot take it now.
-    CGameCommand* NextCommand() {
-        if (!m_playback && m_playbackIndex < 1) return m_queue.empty() ? nullptr : m_queue.pop_front();
-        return NextRecorded();
-    }
+    CGameCommand* NextCommand() { return m_queue.empty() ? nullptr : m_queue.pop_front(); }
     void ReleaseDispatched(CGameCommand* record) {
-        if (!record || m_playback) return;
+        if (!record) return;
         if (m_recording)
             Record(record);
         else
             FreeCommand(record);
     }
-    // A refused record waits: live, it goes back to the front of the queue so
-    // that no later record overtakes it; in playback the index steps back.
+    // A refused record waits: it goes back to the front of the queue so that
+    // no later record overtakes it.
     void DeferCommand(CGameCommand* record);
 
-    // Frees every queued record and clears the playback flag.
+    // Frees every queued record.
     void ClearQueue();
-    // Frees every recorded record and clears the playback flag. Also runs on
-    // the loader thread while the main thread waits for the job.
+    // Frees every queued record after the first count.
+    void FreeQueuedAfter(size_t count);
+    // Frees every recorded record; a loaded replay is gone with them. Also
+    // runs on the loader thread while the main thread waits for the job.
     void ClearRecording();
+
+    // While set, a builder hands out a record to fill that goes nowhere:
+    // nothing of it is queued, packed or run, and the next build reuses it.
+    // A match played back runs only what its recording holds: what its rules,
+    // units and player would make again, the recording made when it ran.
+    void DropBuilt(bool drop) { m_dropBuilt = drop; }
+    bool DropsBuilt() const { return m_dropBuilt; }
 
     // The outgoing frames: the sender stamps and sends every non-empty frame
     // up to the current one, then resets them.
@@ -190,7 +197,7 @@ public:
     // loader thread while the main thread waits. LoadReplay clears the
     // recording, then reads the whole file; only a sound file (version 1.3,
     // and with check set the map's check value and block) fills the
-    // recording and world and switches to playback. 1 loaded, 0 not.
+    // recording and world (and turns packing off). 1 loaded, 0 not.
     int WriteReplay(const char* path, const char* mapName, uint32_t checkValue, const uint8_t checkBlock[16],
                     const ReplayWorldState& world);
     int LoadReplay(int check, const char* path, uint32_t checkValue, const uint8_t checkBlock[16],
@@ -206,8 +213,8 @@ public:
 
     uint32_t IsPacking() const { return m_packing; }
     uint32_t IsRecording() const { return m_recording; }
-    uint32_t IsPlayback() const { return m_playback; }
-    int32_t PlaybackIndex() const { return m_playbackIndex; }
+    // Whether the recording was read from a replay (until it is cleared).
+    bool ReplayLoaded() const { return m_replayLoaded; }
     size_t QueueSize() const { return m_queue.size(); }
     const CCommandQueue& Queue() const { return m_queue; }
     const std::vector<CGameCommand*>& Recorded() const { return m_recorded; }
@@ -221,8 +228,6 @@ private:
     CGameCommand* Begin(uint32_t type, int send);
     float Clock() const { return m_clock ? *m_clock : 0.0f; }
     bool KeepInRecording(const CGameCommand& record) const;
-    // Playback: the next recorded record due by the clock.
-    CGameCommand* NextRecorded();
     // Live play while recording: kept with the clock, or freed by the filter.
     void Record(CGameCommand* record);
     // A copy of one validated record in the local queue.
@@ -235,8 +240,10 @@ private:
     const float* m_clock = nullptr;
     std::vector<CGameCommand*> m_recorded;
     std::vector<float> m_recordedTimes;
-    uint32_t m_playback = 0;
-    int32_t m_playbackIndex = 0;
+    bool m_replayLoaded = false;
+    bool m_dropBuilt = false;
+    // The record a builder fills while built records are dropped.
+    std::array<uint8_t, 256> m_dropped{};
     uint32_t m_recording = 0;
     uint32_t m_scenarioValue = 0;
     int32_t m_localTeam = 0;

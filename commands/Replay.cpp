@@ -166,8 +166,7 @@ int CGameCommandManager::LoadReplay(int check, const char* path, uint32_t checkV
     m_scenarioValue = c.world.scenarioValue;
     if (world) *world = std::move(c.world);
     m_packing = 0;
-    m_playback = 1;
-    m_playbackIndex = 0;
+    m_replayLoaded = true;
     return 1;
 }
 

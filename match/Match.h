@@ -113,6 +113,7 @@ public:
     // While a job on the loader thread reads or frees the recording, the
     // turn runs no record (the world goes on).
     void HoldRecords(bool hold) { m_recordsHeld = hold; }
+    bool RecordsHeld() const { return m_recordsHeld; }
     // Where the turn logs the match's clock and checksum for a test that
     // holds two clients side by side (inactive: nothing is written).
     void SetChecksumLog(CMatchChecksumLog log) { m_checksumLog = std::move(log); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class CGameCommandManager;
 class CMatch;
 
 class IMatchLink {
@@ -63,12 +64,29 @@ private:
     std::vector<std::vector<uint8_t>> m_waiting;
 };
 
-// A recording played back: the command manager reads the recorded records
-// as the match clock reaches their times, so nothing arrives over a link and
-// nothing goes out; the player's own records (a chat line, a camera) run
-// from the local queue.
+// A recording played back (the replay the command manager read): as the
+// match clock reaches the times of the recorded records, the link queues
+// copies of them in recorded order, as the network link queues the records
+// of a frame that came. A record whose unit cannot take it yet goes back to
+// the front of the queue and waits there, so no record recorded after it
+// overtakes it. Nothing goes out, and nothing this machine makes while it
+// plays back runs (its rules' answers to the recorded records, its units'
+// cues, its player's lines): the recording holds what the match made when it
+// ran, and running it again would run it twice. The match records nothing
+// while it plays back (CMatch::BeginSession). One link per playback.
 class CPlaybackLink : public IMatchLink {
 public:
-    int Receive(CMatch&) override { return 1; }
-    int Send(CMatch&, float) override { return 1; }
+    int Receive(CMatch& match) override;
+    int Send(CMatch& match, float realDt) override;
+    // The recorded records that have run: queued, and not waiting.
+    size_t Played() const { return m_queued - m_waiting; }
+    // Whether a loaded replay has run to its last record.
+    bool Finished(const CGameCommandManager& commands) const;
+
+private:
+    // Recorded records queued so far, from the first.
+    size_t m_queued = 0;
+    // Of them, still queued when the last turn ended: they stand at the
+    // front of the queue.
+    size_t m_waiting = 0;
 };

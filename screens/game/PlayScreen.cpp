@@ -93,7 +93,7 @@ CPlayScreen::~CPlayScreen() {
         m_context.match->HoldRecords(false);
     }
     // Records still queued belong to this match only.
-    if (!Commands().IsPlayback()) Commands().ClearQueue();
+    Commands().ClearQueue();
 }
 
 int32_t CPlayScreen::LocalSlot() const { return World().localSlot; }
@@ -393,9 +393,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
 
 bool CPlayScreen::PlaybackOver() const {
     if (!m_context.match || !Match().Bound() || World().gameMode != 3 || !JobDone()) return false;
-    const CGameCommandManager& commands = Commands();
-    if (!commands.IsPlayback() || static_cast<size_t>(std::max(commands.PlaybackIndex(), 0)) < commands.Recorded().size())
-        return false;
+    if (!m_playbackLink.Finished(Commands())) return false;
     return World().gameClock >= BoundSession().replayMatchLength;
 }
 

@@ -196,6 +196,8 @@ public:
     // A playback whose every record has run and whose clock has reached the
     // recorded match's length: the recorded match is over.
     bool PlaybackOver() const;
+    // The replay's link: how far the recording has run.
+    const CPlaybackLink& PlaybackLink() const { return m_playbackLink; }
     void ResetIdleTimer() { m_idleTimer = 0; }
     int LordWarningState() const { return m_lordWarningState; }
     int VoteState() const { return m_voteState; }

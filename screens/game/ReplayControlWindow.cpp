@@ -59,9 +59,7 @@ bool CReplayControlWindow::ReplayEnded() const {
     // Once the match is left, the replay-end job frees the recording on the
     // loader thread: the recording is not read from then on.
     if (m_play && (m_play->Phase() == CPlayScreen::PHASE_LEAVING || !m_play->JobDone())) return true;
-    const CGameCommandManager& commands = BoundCommands();
-    return commands.IsPlayback() &&
-           static_cast<size_t>(std::max(commands.PlaybackIndex(), 0)) >= commands.Recorded().size();
+    return m_play && m_play->PlaybackLink().Finished(BoundCommands());
 }
 
 void CReplayControlWindow::RefreshTexts() {

@@ -85,7 +85,7 @@ TEST_F(ReplayTest, RoundTripRestoresRecordingAndWorld) {
     EXPECT_EQ(m.playerNames[0], "Alice");
     EXPECT_EQ(m.playerNames[5], "\xB0\xA1\xB3\xAA");
     EXPECT_EQ(m.playerNames[1], "");
-    EXPECT_TRUE(m.IsPlayback());
+    EXPECT_TRUE(m.ReplayLoaded());
     EXPECT_FALSE(m.IsPacking());
     ASSERT_EQ(m.Recorded().size(), 30u);
     for (size_t i = 0; i < 30; ++i) {
@@ -101,32 +101,40 @@ TEST_F(ReplayTest, RoundTripRestoresRecordingAndWorld) {
     EXPECT_EQ(order.point.x, -4.0f);
 }
 
-TEST_F(ReplayTest, PlaybackHandsRecordsOutByTheClock) {
+TEST_F(ReplayTest, ALoadedReplayIsReadNotRun) {
+    // The match's playback link steps through the recording; the manager's
+    // queue is the live one, and its records go back to their pools.
     const std::string path = WriteSample(dir, 12);
     CGameCommandManager m;
+    CGameCommand* stale = m.BuildPlayerEvent(1, 2, 0);
     ASSERT_EQ(m.LoadReplay(0, path.c_str(), 0, nullptr, nullptr), 1);
-    float clock = 9.99f;
+    float clock = 100.0f;
     m.BeginSession(0, &clock, 0, 0, kTeams);
-    int due = 0;
-    while (CGameCommand* r = m.NextCommand()) {
-        m.ReleaseDispatched(r);  // in playback the recording keeps it
-        ++due;
-    }
-    EXPECT_EQ(due, 9) << "records of 1.0 to 9.0";
-    clock = 10.0f;
-    CGameCommand* tenth = m.NextCommand();
-    ASSERT_NE(tenth, nullptr);
-    EXPECT_EQ(tenth, m.Recorded()[9]);
-    // A record whose unit refused it is read again.
-    m.DeferCommand(tenth);
-    EXPECT_EQ(m.PlaybackIndex(), 9);
-    EXPECT_EQ(m.NextCommand(), tenth);
-    EXPECT_EQ(m.NextCommand(), nullptr);
-    clock = 100.0f;
-    EXPECT_EQ(m.NextCommand(), m.Recorded()[10]);
-    EXPECT_EQ(m.NextCommand(), m.Recorded()[11]);
+    EXPECT_EQ(m.NextCommand(), stale);
+    m.ReleaseDispatched(stale);
     EXPECT_EQ(m.NextCommand(), nullptr);
     EXPECT_EQ(m.Recorded().size(), 12u);
+    EXPECT_TRUE(m.ReplayLoaded());
+    m.ClearRecording();
+    EXPECT_FALSE(m.ReplayLoaded());
+}
+
+TEST_F(ReplayTest, DroppedBuildsAreFilledButGoNowhere) {
+    CGameCommandManager m;
+    float clock = 0;
+    m.BeginSession(1, &clock, 1, 0, kTeams);
+    m.DropBuilt(true);
+    CGameCommand* chat = m.BuildChat(3, 1, "hello", 0xFFFFFF, 1);
+    ASSERT_NE(chat, nullptr);
+    ChatView line;
+    ASSERT_TRUE(ReadRecord(*chat, line));
+    EXPECT_EQ(line.text, "hello");
+    EXPECT_NE(m.BuildUnitOrder(7, 10, 3, 0, {}, {}, -1, -1, 0), nullptr);
+    EXPECT_EQ(m.QueueSize(), 0u);
+    EXPECT_TRUE(m.Frame(0).Empty());
+    m.DropBuilt(false);
+    EXPECT_NE(m.BuildUnitOrder(7, 10, 3, 0, {}, {}, -1, -1, 0), nullptr);
+    EXPECT_EQ(m.QueueSize(), 1u);
 }
 
 TEST_F(ReplayTest, VersionMustBeExactly1Point3) {
@@ -153,7 +161,7 @@ TEST_F(ReplayTest, ACheckMismatchRefusesOnlyWithTheCheckFlag) {
     CGameCommandManager m;
     EXPECT_EQ(m.LoadReplay(1, path.c_str(), 0x12345679, kBlock, nullptr), 0);
     EXPECT_EQ(m.LoadReplay(1, path.c_str(), 0x12345678, other, nullptr), 0);
-    EXPECT_FALSE(m.IsPlayback());
+    EXPECT_FALSE(m.ReplayLoaded());
     EXPECT_TRUE(m.Recorded().empty());
     EXPECT_EQ(m.LoadReplay(0, path.c_str(), 0x12345679, other, nullptr), 1);
     EXPECT_EQ(m.Recorded().size(), 3u);
@@ -164,7 +172,7 @@ TEST_F(ReplayTest, AnEmptyMatchAndEmptyNamesLoad) {
     CGameCommandManager m;
     ASSERT_EQ(m.LoadReplay(1, path.c_str(), 0x12345678, kBlock, nullptr), 1);
     EXPECT_TRUE(m.Recorded().empty());
-    EXPECT_TRUE(m.IsPlayback());
+    EXPECT_TRUE(m.ReplayLoaded());
     float clock = 1e9f;
     m.BeginSession(0, &clock, 0, 0, kTeams);
     EXPECT_EQ(m.NextCommand(), nullptr);
@@ -196,7 +204,7 @@ TEST_F(ReplayTest, EveryCutOfAFileIsRefusedWithNothingApplied) {
         EXPECT_EQ(world.localSlot, 77u);
         EXPECT_EQ(m.heroIds[0], 55u);
         EXPECT_TRUE(m.Recorded().empty());
-        EXPECT_FALSE(m.IsPlayback());
+        EXPECT_FALSE(m.ReplayLoaded());
     }
     platform::WriteWholeFile(cutPath, whole.data(), whole.size());
     EXPECT_EQ(m.LoadReplay(0, cutPath.c_str(), 0, nullptr, nullptr), 1);

@@ -251,5 +251,5 @@ TEST_F(ReplayAfterPractice, TheReplayTakesItsClicksAndKeysAndHoldsAtItsEnd) {
     EXPECT_EQ(Box().Text(), GetMessageText(MSG_GAMEPLAY_OUT_PLAY));
     ClickControl(Box().OkButton());
     ASSERT_NE(BackAtLogin(), nullptr) << "the replay's end does not lead back to the login screen";
-    EXPECT_FALSE(g_pGameCommandManager->IsPlayback()) << "the recording was not freed";
+    EXPECT_FALSE(g_pGameCommandManager->ReplayLoaded()) << "the recording was not freed";
 }

@@ -148,16 +148,12 @@ TEST_F(LockstepReplay, TheRecordedHeroMatchPlaysBackToTheRecordedWorld) {
     ASSERT_TRUE(RunFrames([&] { return (play = dynamic_cast<CPlayScreen*>(app->Screens().Current())) != nullptr; },
                           20000))
         << ErrorReport().Text() << (messages.empty() ? "" : messages.back());
-    ASSERT_TRUE(RunFrames(
-        [&] {
-            return commands.PlaybackIndex() >= 0 && static_cast<size_t>(commands.PlaybackIndex()) == records &&
-                   world.gameClock >= s_length;
-        },
-        20000))
-        << "played " << commands.PlaybackIndex() << " of " << records << " records, match clock " << world.gameClock
-        << " of " << s_length << ", on " << (app->Screens().Current() == play ? "the play screen" : "another screen")
-        << "; " << ErrorReport().Text() << (messages.empty() ? "" : messages.back())
-        << "; recording / playback: "
+    // The records the play screen's playback ran, while it stands.
+    auto playedRecords = [&] { return app->Screens().Current() == play ? play->PlaybackLink().Played() : 0; };
+    ASSERT_TRUE(RunFrames([&] { return playedRecords() == records && world.gameClock >= s_length; }, 20000))
+        << "played " << playedRecords() << " of " << records << " records, match clock " << world.gameClock << " of "
+        << s_length << ", on " << (app->Screens().Current() == play ? "the play screen" : "another screen") << "; "
+        << ErrorReport().Text() << (messages.empty() ? "" : messages.back()) << "; recording / playback: "
         << CMatchChecksum::FirstDifference(s_fields, CMatchChecksum::AllFields(app->Match()));
     EXPECT_EQ(world.gameClock, s_length) << "the playback stepped the recorded frames";
     CMatchChecksum played;

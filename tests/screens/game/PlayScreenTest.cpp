@@ -989,7 +989,7 @@ TEST(PlayReplayTest, ARecordedMatchPlaysBackToTheSameEndAtSpeedOneAndInHalfTheFr
             m.Step();
             ++frames;
         }
-        EXPECT_EQ(static_cast<size_t>(m.Commands().PlaybackIndex()), records) << speed;
+        EXPECT_EQ(m.screen->PlaybackLink().Played(), records) << speed;
         if (speed == 1.0f) {
             EXPECT_EQ(m.State(), live);
         } else {

@@ -135,8 +135,7 @@ TEST_F(SampleReplay, TheClientPlaysTheRecordedMatchFromTheReplayListToItsEnd) {
     ASSERT_TRUE(RunFrames(
         [&] {
             track();
-            return play->ReplayControl()->Gauge() && commands.PlaybackIndex() >= 0 &&
-                   static_cast<size_t>(commands.PlaybackIndex()) == records &&
+            return play->ReplayControl()->Gauge() && play->PlaybackLink().Played() == records &&
                    g_pWorldObjectManager->gameClock >= kSampleReplayLength;
         },
         20000));
@@ -227,7 +226,7 @@ TEST_F(SampleReplay, AReplayThisClientCannotPlayIsRefusedInTheList) {
         CLoginScreen* login = CurrentAs<CLoginScreen>();
         ASSERT_NE(login, nullptr) << "the client left the login screen";
         EXPECT_EQ(login->Phase(), CLoginScreen::PHASE_REPLAYS);
-        EXPECT_FALSE(g_pGameCommandManager->IsPlayback()) << "nothing of the refused replay is kept";
+        EXPECT_FALSE(g_pGameCommandManager->ReplayLoaded()) << "nothing of the refused replay is kept";
         app->MessageBox().SetResult(0);
         RunFrames([] { return false; }, 2);
         EXPECT_FALSE(app->MessageBox().Visible());
