@@ -21,32 +21,38 @@
 namespace {
 constexpr float kTurn = 0.05f;
 
-int Take(CNetworkLink& link, const CMatch& match, uint16_t id, const std::vector<uint8_t>& payload) {
-    return link.Take(match, id, payload.data(), payload.size());
-}
-}  // namespace
+class MatchNetworkLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.ok()) << h.Error();
+        match.SetLink(&link);
+    }
+    int Take(uint16_t id, const std::vector<uint8_t>& payload) {
+        return link.Take(match, id, payload.data(), payload.size());
+    }
 
-TEST(MatchNetworkLink, ThePlayerOutAndTheHostSlotChangeTheMatchInItsTurnInTheirOrder) {
-    CWorldHarness h(1);
-    ASSERT_TRUE(h.ok()) << h.Error();
+    CWorldHarness h{1};
     CWorldHarness::Machine& m = h.machine(0);
     CMatch& match = *m.match;
     CWorldObjectManager& world = m.map->objects;
+    CNetworkLink link;
+};
+}  // namespace
+
+TEST_F(MatchNetworkLink, ThePlayerOutAndTheHostSlotChangeTheMatchInItsTurnInTheirOrder) {
     ASSERT_EQ(world.localSlot, 0);
     world.host = 0;
-    CNetworkLink link;
-    match.SetLink(&link);
 
     // A frame's head sent now by the local slot, with no record in it.
     std::vector<uint8_t> frame(CommandFrame::kHeaderSize, 0);
     std::memcpy(&frame[4], &world.gameClock, 4);
-    ASSERT_EQ(Take(link, match, PK_GAME_COMMANDS, frame), 1) << ErrorReport().Text();
-    ASSERT_EQ(Take(link, match, PK_PLAYER_OUT, {3, 0}), 1);
-    ASSERT_EQ(Take(link, match, PK_HOST_SLOT_CHANGED, {5, 0}), 1);
-    ASSERT_EQ(Take(link, match, PK_HOST_SLOT, {0, 0}), 1);
+    ASSERT_EQ(Take(PK_GAME_COMMANDS, frame), 1) << ErrorReport().Text();
+    ASSERT_EQ(Take(PK_PLAYER_OUT, {3, 0}), 1);
+    ASSERT_EQ(Take(PK_HOST_SLOT_CHANGED, {5, 0}), 1);
+    ASSERT_EQ(Take(PK_HOST_SLOT, {0, 0}), 1);
     // A slot past the last is passed over.
-    ASSERT_EQ(Take(link, match, PK_PLAYER_OUT, {12, 0}), 1);
-    ASSERT_EQ(Take(link, match, PK_HOST_SLOT, {12, 0}), 1);
+    ASSERT_EQ(Take(PK_PLAYER_OUT, {12, 0}), 1);
+    ASSERT_EQ(Take(PK_HOST_SLOT, {12, 0}), 1);
     // Nothing of them before the turn.
     EXPECT_FALSE(world.slotGone[3]);
     EXPECT_EQ(world.host, 0u);
@@ -76,7 +82,7 @@ TEST(MatchNetworkLink, ThePlayerOutAndTheHostSlotChangeTheMatchInItsTurnInTheirO
 
     // Taken once: the next turn applies nothing again.
     left.clear();
-    ASSERT_EQ(Take(link, match, PK_HOST_SLOT_CHANGED, {7, 0}), 1);
+    ASSERT_EQ(Take(PK_HOST_SLOT_CHANGED, {7, 0}), 1);
     ASSERT_EQ(match.Tick(kTurn, kTurn, seen), 1);
     EXPECT_TRUE(left.empty());
     EXPECT_EQ(m.commands->FramesUnpacked(), 1u);
@@ -84,14 +90,7 @@ TEST(MatchNetworkLink, ThePlayerOutAndTheHostSlotChangeTheMatchInItsTurnInTheirO
     EXPECT_EQ(world.host, 0u);
 }
 
-TEST(MatchNetworkLink, ADamagedMessageFailsAsItComesAndKeepsNothing) {
-    CWorldHarness h(1);
-    ASSERT_TRUE(h.ok()) << h.Error();
-    CWorldHarness::Machine& m = h.machine(0);
-    CMatch& match = *m.match;
-    CWorldObjectManager& world = m.map->objects;
-    CNetworkLink link;
-    match.SetLink(&link);
+TEST_F(MatchNetworkLink, ADamagedMessageFailsAsItComesAndKeepsNothing) {
     struct Case {
         const char* what;
         uint16_t id;
@@ -107,7 +106,7 @@ TEST(MatchNetworkLink, ADamagedMessageFailsAsItComesAndKeepsNothing) {
     const std::string wrongHeader = GetMessageText(MSG_GAMEPLAY_WRONG_HEADER_DATA);
     for (const Case& c : cases) {
         ErrorReport().Set(0, "");
-        EXPECT_EQ(Take(link, match, c.id, c.payload), 0) << c.what;
+        EXPECT_EQ(Take(c.id, c.payload), 0) << c.what;
         EXPECT_EQ(ErrorReport().Text(), wrongHeader) << c.what;
     }
     const uint8_t hostBefore = static_cast<uint8_t>(world.host);
