@@ -28,11 +28,28 @@ uint8_t CNetworkLink::ConnectionClass(int32_t latencyMs) {
     return latencyMs < 500 ? 1 : 2;
 }
 
-void CNetworkLink::ForgetLag(int slot) {
-    if (slot >= 0 && slot < kSlots) m_lagCounters[static_cast<size_t>(slot)] = 0;
+bool CNetworkLink::Carries(uint16_t id) {
+    return id == PK_GAME_COMMANDS || id == PK_PLAYER_OUT || id == PK_HOST_SLOT || id == PK_HOST_SLOT_CHANGED;
 }
 
-int CNetworkLink::Accept(CMatch& match, const uint8_t* frame, size_t length) {
+int CNetworkLink::Take(const CMatch& match, uint16_t id, const uint8_t* payload, size_t length) {
+    if (id == PK_GAME_COMMANDS) {
+        if (!CountLag(match, payload, length)) return 0;
+    } else {
+        if (length < 2) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
+        const uint16_t slot = LoadU16(payload);
+        if (slot >= kSlots) return 1;
+        if (id == PK_PLAYER_OUT) {
+            // A player who left lags no more.
+            m_lagCounters[slot] = 0;
+            m_leaving[slot] = true;
+        }
+    }
+    m_taken.push_back(Message{id, std::vector<uint8_t>(payload, payload + length)});
+    return 1;
+}
+
+int CNetworkLink::CountLag(const CMatch& match, const uint8_t* frame, size_t length) {
     const CWorldObjectManager& world = match.World();
     // A frame shorter than its head, or from no player, is not a frame.
     if (length < CommandFrame::kHeaderSize) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
@@ -46,7 +63,7 @@ int CNetworkLink::Accept(CMatch& match, const uint8_t* frame, size_t length) {
     } else if (sent - world.gameClock < -kLagSeconds) {
         ++m_lagCounters[static_cast<size_t>(slot)];
         int active = 0;
-        for (int s = 0; s < kSlots; ++s) active += world.slotOccupied[s] && !world.slotGone[s];
+        for (int s = 0; s < kSlots; ++s) active += world.slotOccupied[s] && !world.slotGone[s] && !m_leaving[s];
         if (world.gameMode == 4) active = 0;
         if (active > 2) {
             int lagging = 0;
@@ -56,7 +73,27 @@ int CNetworkLink::Accept(CMatch& match, const uint8_t* frame, size_t length) {
     } else if (m_lagCounters[static_cast<size_t>(slot)] > 0) {
         --m_lagCounters[static_cast<size_t>(slot)];
     }
-    match.Commands().UnpackFrame(frame, length);
+    return 1;
+}
+
+int CNetworkLink::Receive(CMatch& match) {
+    CWorldObjectManager& world = match.World();
+    for (const Message& m : m_taken) {
+        if (m.id == PK_GAME_COMMANDS) {
+            match.Commands().UnpackFrame(m.bytes.data(), m.bytes.size());
+            continue;
+        }
+        const uint16_t slot = LoadU16(m.bytes.data());
+        if (m.id == PK_PLAYER_OUT) {
+            world.slotGone[slot] = true;
+            match.Commands().BuildPlayerEvent(1, slot, 0);
+        } else {
+            m_hostSlot = slot;
+            world.host = slot == world.localSlot ? 1 : 0;
+        }
+    }
+    m_taken.clear();
+    m_leaving = {};
     return 1;
 }
 

@@ -17,7 +17,6 @@
 #include "net/ChatInputProcess.h"
 #include "net/ChatLines.h"
 #include "net/ClientSession.h"
-#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetPacket.h"
@@ -351,7 +350,7 @@ void CLoadingScreen::UpdateCommonPart() {
             RefreshRows();
         }
     }
-    if (!HandleServerMessages() && Phase() < kPhaseErrorPopup) ShowErrorPopup(1);
+    if (!PumpPackets(Connection(), *this) && Phase() < kPhaseErrorPopup) ShowErrorPopup(1);
     CChatListLines notices(m_window->chatList);
     UpdateCommon(host->HasWindowFocus() ? 1 : 0, &notices, 1);
     CUiManager& ui = host->Ui();
@@ -467,48 +466,42 @@ int CLoadingScreen::SendProgress(float percent) {
     return 1;
 }
 
-int CLoadingScreen::HandleServerMessages() {
+bool CLoadingScreen::ReadsPackets() {
     const int phase = Phase();
-    if (!Connected() || phase == PHASE_SETUP || phase == PHASE_START || phase == PHASE_FADE_OUT ||
-        phase >= kPhaseErrorPopup)
-        return 1;
-    CNetClient* net = Connection();
-    NetPacket packet;
-    CFramePackets share;
-    for (;;) {
-        if (!share.Recv(*net, packet)) {
-            // The job must not wait for players it will never hear from.
-            m_stop.store(true, std::memory_order_release);
-            return 0;
+    return phase != PHASE_SETUP && phase != PHASE_START && phase != PHASE_FADE_OUT && phase < kPhaseErrorPopup;
+}
+
+CUiListBox* CLoadingScreen::SharedChatList() { return m_window->chatList; }
+
+void CLoadingScreen::OnReceiveFailed() { m_stop.store(true, std::memory_order_release); }
+
+int CLoadingScreen::OnPacket(const NetPacket& packet) {
+    CByteReader reader = packet.Reader();
+    switch (packet.id) {
+        case PK_GAME_COMMANDS:
+            HandleLoadingMessage(packet);
+            return kReadOn;
+        case PK_MATCH_BEGIN:
+            if (reader.ReadU16() == kStartValue && reader.Ok() && Phase() == PHASE_LOADED) SetPhase(PHASE_START);
+            return kReadOn;
+        case PK_PLAYER_OUT: {
+            const uint16_t position = reader.ReadU16();
+            if (!reader.Ok() || position >= kPositions) return kReadOn;
+            // The world learns it from the job, or once the job is done: the map load reads it.
+            m_gone[position].store(true, std::memory_order_release);
+            const std::string nickname(BoundSession().room.MemberNickname(position));
+            AddChatLineFormat(m_window->chatList, GetMessageText(MSG_GAMEPLAY_OUT_PLAYER), nickname.c_str(),
+                              kPlayerOutColour);
+            return kReadOn;
         }
-        if (packet.id == 0) return 1;
-        CByteReader reader = packet.Reader();
-        switch (packet.id) {
-            case PK_GAME_COMMANDS:
-                HandleLoadingMessage(packet);
-                break;
-            case PK_MATCH_BEGIN:
-                if (reader.ReadU16() == kStartValue && reader.Ok() && Phase() == PHASE_LOADED) SetPhase(PHASE_START);
-                break;
-            case PK_PLAYER_OUT: {
-                const uint16_t position = reader.ReadU16();
-                if (!reader.Ok() || position >= kPositions) break;
-                // The world learns it from the job, or once the job is done: the map load reads it.
-                m_gone[position].store(true, std::memory_order_release);
-                const std::string nickname(BoundSession().room.MemberNickname(position));
-                AddChatLineFormat(m_window->chatList, GetMessageText(MSG_GAMEPLAY_OUT_PLAYER), nickname.c_str(),
-                                  kPlayerOutColour);
-                break;
-            }
-            case PK_HOST_SLOT:
-            case PK_HOST_SLOT_CHANGED: {
-                const uint16_t position = reader.ReadU16();
-                if (reader.Ok() && position < kPositions) World().host = position == m_local ? 1 : 0;
-                break;
-            }
-            default:
-                return HandleCommonMessage(*this, BoundSession(), packet, m_window->chatList);
+        case PK_HOST_SLOT:
+        case PK_HOST_SLOT_CHANGED: {
+            const uint16_t position = reader.ReadU16();
+            if (reader.Ok() && position < kPositions) World().host = position == m_local ? 1 : 0;
+            return kReadOn;
         }
+        default:
+            return kShared;
     }
 }
 

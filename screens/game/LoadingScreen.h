@@ -24,6 +24,7 @@
 #include <string>
 
 #include "engine/resource/TextureUploadFeed.h"
+#include "net/PacketPump.h"
 #include "ui/Screen.h"
 #include "ui/ScreenFade.h"
 
@@ -37,7 +38,7 @@ namespace platform {
 class CGfxDevice;
 }
 
-class CLoadingScreen : public CScreen {
+class CLoadingScreen : public CScreen, private IPacketHandler {
 public:
     enum LoadingPhase {
         PHASE_SETUP = 0,
@@ -75,8 +76,6 @@ public:
 
     // The match's loading job; runs on the loader thread. 1 when loaded.
     int RunLoadingJob();
-    // Reads the game connection until nothing is left; 0 when it failed.
-    int HandleServerMessages();
     // The progress report of the local position (1015 kind 2); 0 when the send failed.
     int SendProgress(float percent);
     // Adds an ITEM record to a position's record list unless the record is
@@ -124,6 +123,15 @@ private:
     void HandleChatInput();
     void ToggleChatMode();
     void ShowChatMode();
+    // The players' loading messages, the match's start, a player leaving and
+    // the host slot while the job loads; a shared message ends the frame's reading.
+    bool ReadsPackets() override;
+    int OnPacket(const NetPacket& packet) override;
+    CScreen* SharedScreen() override { return this; }
+    CUiListBox* SharedChatList() override;
+    int AfterShared(const NetPacket&, int handled) override { return handled ? 1 : 0; }
+    // The job must not wait for players it will never hear from.
+    void OnReceiveFailed() override;
     void HandleLoadingMessage(const NetPacket& packet);
     void ShowPlayerChat(uint32_t position, uint32_t mode, const std::string& text);
     int SendLoadingHeader();

@@ -342,7 +342,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_AUTO_GAME_CANCEL), 0, 1);
         }
     }
-    if (!HandleServerMessages()) {
+    if (!PumpPackets(BoundSession().net, *this)) {
         OpenErrorPopup();
         return;
     }
@@ -420,15 +420,15 @@ void CPlayScreen::RunErrorBoxFrame(float realDt, float gameDt) {
 float CPlayScreen::HudDt() const { return ErrorBoxPhase() ? 0.0f : Dt(); }
 
 void CPlayScreen::ChooseLink() {
-    // The turn's frames: through the game server in a room's match, from the
-    // recording in a replay, else the local queue alone.
+    // The turn's frames: from the recording in a replay, else through the
+    // game server's link, which sends only in a room's match (single play
+    // runs its local queue alone) and receives what the server sent to any
+    // match played with a connection (a practice room's too).
     const CWorldObjectManager& world = Match().World();
     if (world.gameMode == 3)
         Match().SetLink(&m_playbackLink);
-    else if (world.IsNetworkGame())
-        Match().SetLink(&m_networkLink);
     else
-        Match().SetLink(nullptr);
+        Match().SetLink(&m_networkLink);
 }
 
 int CPlayScreen::PlayTurn(float matchDt, float realDt) {

@@ -26,6 +26,7 @@
 #include "match/MatchEvent.h"
 #include "match/MatchLink.h"
 #include "match/MatchNetworkLink.h"
+#include "net/PacketPump.h"
 #include "screens/game/ClickMarkers.h"
 #include "screens/game/EffectSoundSlot.h"
 #include "screens/game/FloatingTextManager.h"
@@ -87,7 +88,7 @@ struct PlayContext {
     uint32_t colorBits = 32;
 };
 
-class CPlayScreen : public CScreen, public IScriptHost {
+class CPlayScreen : public CScreen, public IScriptHost, private IPacketHandler {
 public:
     enum PlayPhase : int {
         PHASE_LOAD = 0,
@@ -136,9 +137,9 @@ public:
     intptr_t MsgProc(const platform::WindowMessage& message) override;
 
     // Steps of the frame, open to the match's other halves and to tests.
-    int HandleServerMessages();
-    // One received message: kPollNext to read on, 1 to stop the poll, 0 failed.
-    static constexpr int kPollNext = 2;
+    // One received message: kPollNext to read on, 1 to stop the poll, 0
+    // failed, kShared for the handlers every screen shares.
+    static constexpr int kPollNext = IPacketHandler::kReadOn;
     int HandlePlayMessage(const NetPacket& packet);
     // The match's turn (CMatch::Tick), its events shown; 0 when its link failed.
     int PlayTurn(float matchDt, float realDt);
@@ -188,7 +189,7 @@ public:
     void SetInputMode(int mode) { m_inputMode = mode; }
     float Zoom() const;
     int32_t OwnLatency() const { return m_networkLink.OwnLatency(); }
-    int32_t HostSlot() const { return m_hostSlot; }
+    int32_t HostSlot() const { return m_networkLink.HostSlot(); }
     uint8_t SlotState(int slot) const { return m_slotStates[static_cast<size_t>(slot)]; }
     int JobDone() const { return m_jobDone.load(std::memory_order_acquire); }
     // The match's pause, which its record sets on every machine.
@@ -333,8 +334,14 @@ private:
     void PresentMapAlert(int32_t unitId, const platform::Vec3& point, int32_t kind);
 
     // Poll cases.
-    int OnGameCommands(const NetPacket& packet);
     int OnLeaveRoomResult(const NetPacket& packet);
+    // The frame's packets while the match is not being left.
+    bool ReadsPackets() override { return true; }
+    bool ReadsOn() override;
+    int OnPacket(const NetPacket& packet) override { return HandlePlayMessage(packet); }
+    CScreen* SharedScreen() override { return this; }
+    CUiListBox* SharedChatList() override;
+    int AfterShared(const NetPacket& packet, int handled) override;
 
     PlayContext m_context;
     CCamera* m_camera = nullptr;
@@ -364,10 +371,8 @@ private:
     float m_darkening = 0;
     bool m_darkeningRising = false;
 
-    int32_t m_hostSlot = -1;
     std::array<uint8_t, 12> m_slotStates{};
-    // The match's links: the game server's in a room's match, the
-    // recording's in a replay.
+    // The match's links: the recording's in a replay, else the game server's.
     CNetworkLink m_networkLink;
     CPlaybackLink m_playbackLink;
 

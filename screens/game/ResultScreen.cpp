@@ -14,7 +14,6 @@
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/ZEMSound.h"
 #include "net/ClientSession.h"
-#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -302,7 +301,7 @@ int CResultScreen::Update() {
             return SCREEN_FINISHED;
         }
     }
-    if (!HandleServerMessages()) ShowErrorPopup(1);
+    if (!PumpPackets(BoundSession().net, *this)) ShowErrorPopup(1);
     UpdateCommon(1, nullptr, 0);
     if (Phase() == PHASE_FADE_IN && m_fade.Done()) SetPhase(PHASE_SHOWN);
     return SCREEN_RUNNING;
@@ -342,20 +341,7 @@ void CResultScreen::Render() {
     device->EndScene();
 }
 
-int CResultScreen::HandleServerMessages() {
-    CNetClient* net = BoundSession().net;
-    if (!net || !net->IsConnected()) return 1;
-    const int phase = Phase();
-    if (phase == PHASE_SHOWN || phase == PHASE_LEAVING) return 1;
-    NetPacket packet;
-    CFramePackets share;
-    for (;;) {
-        if (!share.Recv(*net, packet)) return 0;
-        if (packet.id == 0) return 1;
-        const int result = HandleResultMessage(packet);
-        if (result != kPollNext) return result;
-    }
-}
+bool CResultScreen::ReadsPackets() { return Phase() != PHASE_SHOWN && Phase() != PHASE_LEAVING; }
 
 int CResultScreen::HandleResultMessage(const NetPacket& packet) {
     CClientSession& session = BoundSession();
@@ -386,7 +372,7 @@ int CResultScreen::HandleResultMessage(const NetPacket& packet) {
             if (packet.length >= 2) ReportServerResult(p[1]);
             return 1;
         default:
-            return HandleCommonMessage(*this, BoundSession(), packet, nullptr) ? 1 : 0;
+            return kShared;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "net/PacketPump.h"
 #include "screens/game/ReplaySave.h"
 #include "ui/Screen.h"
 
@@ -26,16 +27,15 @@ class CImageBox2Window;
 class CPlayerSlot;
 class CResource;
 class CResultWindow;
-struct NetPacket;
 struct RoomRecord;
 
-class CResultScreen : public CScreen {
+class CResultScreen : public CScreen, private IPacketHandler {
 public:
     enum ResultPhase : int { PHASE_LOAD = 0, PHASE_FADE_IN = 1, PHASE_SHOWN = 2, PHASE_COUNTDOWN = 3, PHASE_LEAVING = 4 };
     enum RewardState : int { REWARD_NONE = 0, REWARD_ROWS_1 = 1, REWARD_ROWS_2 = 2, REWARD_SHOWN = 3, REWARD_NO = 4 };
     static constexpr float kCountdown = 30.0f;
     static constexpr size_t kResultBytes = 637;
-    static constexpr int kPollNext = 2;
+    static constexpr int kPollNext = IPacketHandler::kReadOn;
     // Per position: base money, gain, loss, bonus.
     struct MoneyValues {
         int32_t base = 0, gain = 0, loss = 0, bonus = 0;
@@ -50,8 +50,8 @@ public:
     int Update() override;
     void Render() override;
 
-    int HandleServerMessages();
-    // One message: kPollNext to read on, 1 to end the poll, 0 failed.
+    // One message: kPollNext to read on, 1 to end the poll, 0 failed;
+    // kShared for the shared handlers, after which the poll ends.
     int HandleResultMessage(const NetPacket& packet);
     void FillScores(int final);
 
@@ -83,6 +83,12 @@ public:
     static void SetTimeSource(TimeSource source);
 
 private:
+    // The result, the room's records and the reward's answer until the
+    // table shows; a shared message ends the frame's reading.
+    bool ReadsPackets() override;
+    int OnPacket(const NetPacket& packet) override { return HandleResultMessage(packet); }
+    CScreen* SharedScreen() override { return this; }
+    int AfterShared(const NetPacket&, int handled) override { return handled ? 1 : 0; }
     int Load();
     void Leave();
     int Send(uint16_t id);

@@ -4,7 +4,6 @@
 #include "engine/input/ZEMDXInput.h"
 #include "engine/resource/ResourceManager.h"
 #include "net/ClientSession.h"
-#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -108,7 +107,7 @@ int CChannelScreen::Update() {
         }
     }
     const int phase = Phase();
-    if (phase != PHASE_LOAD && !HandlePackets()) ShowErrorPopup(1);
+    if (phase != PHASE_LOAD && !PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
     // Before the window's fade step, which then sets the rows' text to its
     // alpha: forced after it, the frame that ends a fade-in would leave the
     // names invisible for good.
@@ -141,62 +140,54 @@ void CChannelScreen::UpdateChoosing() {
     }
 }
 
-int CChannelScreen::HandlePackets() {
+int CChannelScreen::OnPacket(const NetPacket& packet) {
     CNetClient* net = lobby::Net();
-    CFramePackets share;
-    while (net && net->IsConnected()) {
-        if (!share.Recv(*net, m_received)) return 0;
-        CByteReader reader = m_received.Reader();
-        switch (m_received.id) {
-            case 0:
-                return 1;
-            case PK_AUTH_KEY:
-                if (!lobby::AnswerAuthKey(*net, m_received, Phase() == PHASE_REENTER)) return 0;
-                break;
-            case PK_CHANNEL_LIST: {
-                ChannelList list;
-                if (!ReadChannelList(m_received.payload.data(), m_received.length, &list))
-                    return net->CloseMalformed(m_received.id, m_received.length);
-                m_channels = list;
-                m_listReceived = true;
-                m_window->Fill(m_channels);
+    CByteReader reader = packet.Reader();
+    switch (packet.id) {
+        case PK_AUTH_KEY:
+            return lobby::AnswerAuthKey(*net, packet, Phase() == PHASE_REENTER) ? kReadOn : 0;
+        case PK_CHANNEL_LIST: {
+            ChannelList list;
+            if (!ReadChannelList(packet.payload.data(), packet.length, &list))
+                return net->CloseMalformed(packet.id, packet.length);
+            m_channels = list;
+            m_listReceived = true;
+            m_window->Fill(m_channels);
+            lobby::SelectCursor(lobby::kNormalCursor);
+            m_waitCursor = false;
+            return kReadOn;
+        }
+        case PK_ENTER_SERVER_RESULT: {
+            const uint8_t ok = reader.ReadU8();
+            const int8_t code = static_cast<int8_t>(reader.ReadU8());
+            if (!reader.Ok() && ok != 1) return net->CloseMalformed(packet.id, packet.length);
+            if (ok != 1) return ReportServerResult(code);
+            if (Phase() == PHASE_REENTER) {
                 lobby::SelectCursor(lobby::kNormalCursor);
                 m_waitCursor = false;
-                break;
+                // The screen's fade hid the rows' texts; no window fade gives them back.
+                m_window->ForceRowTextAlpha(1.0f);
+                SetPhase(PHASE_CHOOSING);
+            } else {
+                m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 0, lobby::kFadeRate);
+                SetPhase(PHASE_ENTERED);
             }
-            case PK_ENTER_SERVER_RESULT: {
-                const uint8_t ok = reader.ReadU8();
-                const int8_t code = static_cast<int8_t>(reader.ReadU8());
-                if (!reader.Ok() && ok != 1) return net->CloseMalformed(m_received.id, m_received.length);
-                if (ok != 1) return ReportServerResult(code);
-                if (Phase() == PHASE_REENTER) {
-                    lobby::SelectCursor(lobby::kNormalCursor);
-                    m_waitCursor = false;
-                    // The screen's fade hid the rows' texts; no window fade gives them back.
-                    m_window->ForceRowTextAlpha(1.0f);
-                    SetPhase(PHASE_CHOOSING);
-                } else {
-                    m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 0, lobby::kFadeRate);
-                    SetPhase(PHASE_ENTERED);
-                }
-                break;
-            }
-            case PK_GUILD_MEMBER_LIST: {
-                const uint8_t ok = reader.ReadU8();
-                const uint8_t code = reader.ReadU8();
-                if (!reader.Ok()) return net->CloseMalformed(m_received.id, m_received.length);
-                if (ok != 1) return ReportServerResult(code);
-                if (m_received.length < 2 + kGuildRosterSize)
-                    return net->CloseMalformed(m_received.id, m_received.length);
-                BoundSession().community.SetGuildRoster(m_received.payload.data() + 2, kGuildRosterSize);
-                break;
-            }
-            default:
-                if (!lobby::HandleOtherMessage(*this, BoundSession(), m_received, nullptr)) return 0;
-                break;
+            return kReadOn;
         }
+        case PK_GUILD_MEMBER_LIST: {
+            const uint8_t ok = reader.ReadU8();
+            const uint8_t code = reader.ReadU8();
+            if (!reader.Ok()) return net->CloseMalformed(packet.id, packet.length);
+            if (ok != 1) return ReportServerResult(code);
+            if (packet.length < 2 + kGuildRosterSize) return net->CloseMalformed(packet.id, packet.length);
+            BoundSession().community.SetGuildRoster(packet.payload.data() + 2, kGuildRosterSize);
+            return kReadOn;
+        }
+        default:
+            return kShared;
     }
-    return 1;
 }
+
+int CChannelScreen::AfterShared(const NetPacket&, int handled) { return lobby::ReadOnAfterShared(*this, handled); }
 
 void CChannelScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }

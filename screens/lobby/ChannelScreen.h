@@ -7,13 +7,13 @@
 // 7 and 8 leaving for the lobby; 10000.. the error popup.
 #pragma once
 
-#include "net/NetPacket.h"
+#include "net/PacketPump.h"
 #include "screens/lobby/ChannelWindow.h"
 #include "ui/Screen.h"
 
 class CResource;
 
-class CChannelScreen : public CScreen {
+class CChannelScreen : public CScreen, private IPacketHandler {
 public:
     enum ScreenPhase {
         PHASE_LOAD,
@@ -33,9 +33,6 @@ public:
 
     int Update() override;
     void Render() override;
-    // 0 when the error popup is to be shown.
-    int HandlePackets();
-
     CChannelWindow* Window() const { return m_window; }
     bool ListReceived() const { return m_listReceived; }
     const ChannelList& Channels() const { return m_channels; }
@@ -43,11 +40,15 @@ public:
 private:
     int Load();
     void UpdateChoosing();
+    // The channel list and the game server's entries.
+    bool ReadsPackets() override { return true; }
+    int OnPacket(const NetPacket& packet) override;
+    CScreen* SharedScreen() override { return this; }
+    int AfterShared(const NetPacket& packet, int handled) override;
 
     CResource* m_layout = nullptr;
     CChannelWindow* m_window = nullptr;
     ChannelList m_channels;
     bool m_listReceived = false;
     bool m_returning = false;
-    NetPacket m_received;
 };

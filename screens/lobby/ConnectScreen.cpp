@@ -6,7 +6,6 @@
 #include "engine/input/ZEMDXInput.h"
 #include "engine/render/RenderStateCache.h"
 #include "net/ClientSession.h"
-#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -61,45 +60,40 @@ int CConnectScreen::Update() {
         default:
             break;
     }
-    if (!HandlePackets()) ShowErrorPopup(1);
+    if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
     UpdateCommon(Phase() == kPhaseErrorPopup ? 1 : 0, nullptr, 0);
     return SCREEN_RUNNING;
 }
 
-int CConnectScreen::HandlePackets() {
+bool CConnectScreen::ReadsOn() { return Phase() == PHASE_LOGIN_SERVER || Phase() == PHASE_GAME_SERVER; }
+
+int CConnectScreen::OnPacket(const NetPacket& packet) {
     CNetClient* net = lobby::Net();
-    CFramePackets share;
-    while (net && net->IsConnected() && (Phase() == PHASE_LOGIN_SERVER || Phase() == PHASE_GAME_SERVER)) {
-        if (!share.Recv(*net, m_received)) return 0;
-        CByteReader reader = m_received.Reader();
-        switch (m_received.id) {
-            case 0:
+    CByteReader reader = packet.Reader();
+    switch (packet.id) {
+        case PK_AUTH_KEY:
+            return lobby::AnswerAuthKey(*net, packet, false) ? kReadOn : 0;
+        case PK_ACCOUNT_INFO:
+            if (!reader.ReadBytes(BoundSession().serverInfo, CClientSession::kServerInfoSize))
+                return net->CloseMalformed(packet.id, packet.length);
+            SetPhase(PHASE_RECONNECT);
+            return kReadOn;
+        case PK_ENTER_SERVER_RESULT: {
+            const uint8_t ok = reader.ReadU8();
+            const int8_t code = static_cast<int8_t>(reader.ReadU8());
+            if (!reader.Ok() && ok != 1) return net->CloseMalformed(packet.id, packet.length);
+            if (ok == 1) {
+                m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 0, lobby::kFadeRate);
+                SetPhase(PHASE_ENTERED);
                 return 1;
-            case PK_AUTH_KEY:
-                if (!lobby::AnswerAuthKey(*net, m_received, false)) return 0;
-                break;
-            case PK_ACCOUNT_INFO:
-                if (!reader.ReadBytes(BoundSession().serverInfo, CClientSession::kServerInfoSize))
-                    return net->CloseMalformed(m_received.id, m_received.length);
-                SetPhase(PHASE_RECONNECT);
-                break;
-            case PK_ENTER_SERVER_RESULT: {
-                const uint8_t ok = reader.ReadU8();
-                const int8_t code = static_cast<int8_t>(reader.ReadU8());
-                if (!reader.Ok() && ok != 1) return net->CloseMalformed(m_received.id, m_received.length);
-                if (ok == 1) {
-                    m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 0, lobby::kFadeRate);
-                    SetPhase(PHASE_ENTERED);
-                    return 1;
-                }
-                return ReportServerResult(code);
             }
-            default:
-                if (!lobby::HandleOtherMessage(*this, BoundSession(), m_received, nullptr)) return 0;
-                break;
+            return ReportServerResult(code);
         }
+        default:
+            return kShared;
     }
-    return 1;
 }
+
+int CConnectScreen::AfterShared(const NetPacket&, int handled) { return lobby::ReadOnAfterShared(*this, handled); }
 
 void CConnectScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }

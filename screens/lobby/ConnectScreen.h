@@ -7,19 +7,22 @@
 // 10000 the error popup.
 #pragma once
 
-#include "net/NetPacket.h"
+#include "net/PacketPump.h"
 #include "ui/Screen.h"
 
-class CConnectScreen : public CScreen {
+class CConnectScreen : public CScreen, private IPacketHandler {
 public:
     enum ScreenPhase { PHASE_START = 0, PHASE_LOGIN_SERVER = 2, PHASE_RECONNECT = 4, PHASE_GAME_SERVER = 5, PHASE_ENTERED = 6 };
     static constexpr uint32_t kClearColor = 0x00000000u;
 
     int Update() override;
     void Render() override;
-    // 0 when the error popup is to be shown.
-    int HandlePackets();
 
 private:
-    NetPacket m_received;
+    // The packets of the two servers' entries, read while they are entered.
+    bool ReadsPackets() override { return true; }
+    bool ReadsOn() override;
+    int OnPacket(const NetPacket& packet) override;
+    CScreen* SharedScreen() override { return this; }
+    int AfterShared(const NetPacket& packet, int handled) override;
 };

@@ -12,7 +12,6 @@
 #include "net/ChatInputProcess.h"
 #include "net/ChatLines.h"
 #include "net/ClientSession.h"
-#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -243,7 +242,7 @@ int CHeroSelectScreen::Update() {
             break;
         }
     }
-    if (!HandlePackets()) ShowErrorPopup(1);
+    if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
     UpdateCommon(!m_waitCursor && host->HasWindowFocus() ? 1 : 0, nullptr, 1);
     if (Phase() == PHASE_PICKING) TickTimers();
     return SCREEN_RUNNING;
@@ -574,104 +573,101 @@ bool CHeroSelectScreen::ApplyChoices(const NetPacket& packet, bool final) {
     return true;
 }
 
-int CHeroSelectScreen::HandlePackets() {
-    CNetClient* net = lobby::Net();
-    CClientSession& session = Session();
+bool CHeroSelectScreen::ReadsPackets() {
     const int phase = Phase();
-    if (phase == PHASE_LOAD || phase == PHASE_FADE_IN || phase == PHASE_TO_MATCH) return 1;
-    CFramePackets share;
-    while (net && net->IsConnected()) {
-        if (!share.Recv(*net, m_received)) return 0;
-        if (m_received.id == 0) return 1;
-        CByteReader in = m_received.Reader();
-        switch (m_received.id) {
-            case PK_ROOM_INFO:
-                if (!SinglePlay() && session.room.Assign(m_received.payload.data(), m_received.length))
-                    RefreshPlayerRows();
-                break;
-            case PK_HERO_CHOICES:
-                if (SinglePlay()) break;
-                if (!ApplyChoices(m_received, false)) {
-                    // Nothing of it is taken; picking goes on with the choices before it.
-                    ReportNetError(MSG_ERROR_NETWORK_WRONG_PARAM);
-                    lobby::ShowBox(ErrorReport().Text().c_str(), 1);
-                    break;
-                }
+    return phase != PHASE_LOAD && phase != PHASE_FADE_IN && phase != PHASE_TO_MATCH;
+}
+
+CUiListBox* CHeroSelectScreen::SharedChatList() { return m_window ? m_window->ChatList() : nullptr; }
+
+int CHeroSelectScreen::OnPacket(const NetPacket& packet) {
+    CClientSession& session = Session();
+    CByteReader in = packet.Reader();
+    switch (packet.id) {
+        case PK_ROOM_INFO:
+            if (!SinglePlay() && session.room.Assign(packet.payload.data(), packet.length))
                 RefreshPlayerRows();
-                ShowPage();
-                lobby::SelectCursor(lobby::kNormalCursor);
-                break;
-            case PK_HERO_FINAL:
-                if (SinglePlay() || m_received.length < 60) break;
-                if (!ApplyChoices(m_received, true)) {
-                    // No match can be made of it: the popup, and back to the login as on a lost connection.
-                    ReportNetError(MSG_ERROR_NETWORK_WRONG_PARAM);
-                    ShowErrorPopup(1);
-                    return 1;
-                }
-                ScreenHost()->Ui().SetFocus(nullptr);
-                StartFadeOut(PHASE_TO_MATCH);
+            break;
+        case PK_HERO_CHOICES:
+            if (SinglePlay()) break;
+            if (!ApplyChoices(packet, false)) {
+                // Nothing of it is taken; picking goes on with the choices before it.
+                ReportNetError(MSG_ERROR_NETWORK_WRONG_PARAM);
+                lobby::ShowBox(ErrorReport().Text().c_str(), 1);
+                return kReadOn;
+            }
+            RefreshPlayerRows();
+            ShowPage();
+            lobby::SelectCursor(lobby::kNormalCursor);
+            break;
+        case PK_HERO_FINAL:
+            if (SinglePlay() || packet.length < 60) break;
+            if (!ApplyChoices(packet, true)) {
+                // No match can be made of it: the popup, and back to the login as on a lost connection.
+                ReportNetError(MSG_ERROR_NETWORK_WRONG_PARAM);
+                ShowErrorPopup(1);
                 return 1;
-            case PK_CHAT_LINE:
-                room_chat::ShowReceivedLine(m_received, m_window->ChatList(), session, m_side);
-                break;
-            case PK_PLAYER_OUT: {
-                const uint16_t slot = in.ReadU16();
-                if (SinglePlay() || !in.Ok() || slot >= RoomRecord::kSlots) break;
-                AddChatLineFormat(m_window->ChatList(), GetMessageText(MSG_GAMEPLAY_OUT_PLAYER),
-                                  FormatArg(std::string(session.room.MemberNickname(slot))), kWhite);
-                BoundWorld().slotGone[slot] = true;
-                break;
             }
-            case PK_HOST_SLOT: {
-                const uint16_t slot = in.ReadU16();
-                if (in.Ok() && slot < RoomRecord::kSlots && static_cast<int>(slot) == OwnSlot()) BoundWorld().host = 1;
-                break;
-            }
-            case PK_HERO_SELECT_CANCELLED:
-                ScreenHost()->Ui().SetFocus(nullptr);
-                StartFadeOut(PHASE_TO_ROOM);
-                ScreenHost()->StopBgm();
-                return 1;
-            case PK_HERO_PICK_RESULT: {
-                const uint8_t ok = in.ReadU8();
-                const uint8_t code = in.ReadU8();
-                if (!in.Ok()) return ReportNetError(28);
-                lobby::SelectCursor(lobby::kNormalCursor);
-                if (ok == 1) {
-                    UnlockPickButtons();
-                    m_confirmed = true;
-                    const int own = OwnSlot();
-                    if (own >= 0)
-                        session.slots[static_cast<size_t>(own)].randomHero = m_selectedIndex == kRandom ? 1 : 0;
-                } else if (code == 2) {
-                    return ReportServerResult(code);
-                } else {
-                    UnlockPickButtons();
-                    ReportServerResult(code);
-                    lobby::ShowBox(ErrorReport().Text().c_str(), 1);
-                }
-                break;
-            }
-            case PK_HERO_SELECT_RESULT: {
-                const uint8_t ok = in.ReadU8();
-                const uint8_t code = in.ReadU8();
-                if (!in.Ok()) return ReportNetError(28);
-                if (ok != 1) return ReportServerResult(code);
-                lobby::SelectCursor(lobby::kNormalCursor);
-                UnlockPickButtons();
-                m_confirmed = false;
-                const int own = OwnSlot();
-                if (own >= 0) session.slots[static_cast<size_t>(own)].randomHero = 0;
-                break;
-            }
-            default:
-                if (!HandleCommonMessage(*this, Session(), m_received, m_window ? m_window->ChatList() : nullptr))
-                    return Phase() >= kPhaseErrorPopup ? 1 : 0;
-                break;
+            ScreenHost()->Ui().SetFocus(nullptr);
+            StartFadeOut(PHASE_TO_MATCH);
+            return 1;
+        case PK_CHAT_LINE:
+            room_chat::ShowReceivedLine(packet, m_window->ChatList(), session, m_side);
+            break;
+        case PK_PLAYER_OUT: {
+            const uint16_t slot = in.ReadU16();
+            if (SinglePlay() || !in.Ok() || slot >= RoomRecord::kSlots) break;
+            AddChatLineFormat(m_window->ChatList(), GetMessageText(MSG_GAMEPLAY_OUT_PLAYER),
+                              FormatArg(std::string(session.room.MemberNickname(slot))), kWhite);
+            BoundWorld().slotGone[slot] = true;
+            break;
         }
+        case PK_HOST_SLOT: {
+            const uint16_t slot = in.ReadU16();
+            if (in.Ok() && slot < RoomRecord::kSlots && static_cast<int>(slot) == OwnSlot()) BoundWorld().host = 1;
+            break;
+        }
+        case PK_HERO_SELECT_CANCELLED:
+            ScreenHost()->Ui().SetFocus(nullptr);
+            StartFadeOut(PHASE_TO_ROOM);
+            ScreenHost()->StopBgm();
+            return 1;
+        case PK_HERO_PICK_RESULT: {
+            const uint8_t ok = in.ReadU8();
+            const uint8_t code = in.ReadU8();
+            if (!in.Ok()) return ReportNetError(28);
+            lobby::SelectCursor(lobby::kNormalCursor);
+            if (ok == 1) {
+                UnlockPickButtons();
+                m_confirmed = true;
+                const int own = OwnSlot();
+                if (own >= 0)
+                    session.slots[static_cast<size_t>(own)].randomHero = m_selectedIndex == kRandom ? 1 : 0;
+            } else if (code == 2) {
+                return ReportServerResult(code);
+            } else {
+                UnlockPickButtons();
+                ReportServerResult(code);
+                lobby::ShowBox(ErrorReport().Text().c_str(), 1);
+            }
+            break;
+        }
+        case PK_HERO_SELECT_RESULT: {
+            const uint8_t ok = in.ReadU8();
+            const uint8_t code = in.ReadU8();
+            if (!in.Ok()) return ReportNetError(28);
+            if (ok != 1) return ReportServerResult(code);
+            lobby::SelectCursor(lobby::kNormalCursor);
+            UnlockPickButtons();
+            m_confirmed = false;
+            const int own = OwnSlot();
+            if (own >= 0) session.slots[static_cast<size_t>(own)].randomHero = 0;
+            break;
+        }
+        default:
+            return kShared;
     }
-    return 1;
+    return kReadOn;
 }
 
 void CHeroSelectScreen::Render() {

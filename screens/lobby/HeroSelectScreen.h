@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "net/NetPacket.h"
+#include "net/PacketPump.h"
 #include "screens/lobby/HeroPreview.h"
 #include "screens/lobby/HeroSelectWindow.h"
 #include "screens/lobby/HeroStats.h"
@@ -31,7 +31,7 @@ struct HeroEntry {
     CResource* portrait = nullptr;
 };
 
-class CHeroSelectScreen : public CScreen {
+class CHeroSelectScreen : public CScreen, private IPacketHandler {
 public:
     enum ScreenPhase { PHASE_LOAD, PHASE_FADE_IN, PHASE_PICKING, PHASE_TO_MATCH, PHASE_TO_ROOM };
     static constexpr int kRaces = 5;
@@ -51,8 +51,6 @@ public:
     void Render() override;
     int RestoreDeviceObjects() override;
     int InvalidateDeviceObjects() override;
-    // 0 when the error popup is to be shown.
-    int HandlePackets();
     // 0 when a portrait or the random portrait cannot be loaded.
     int BuildHeroLists();
     void SendHeroPick();
@@ -85,6 +83,12 @@ private:
     // Takes the room's choices; false (nothing taken) when a choice is neither
     // none, random nor a hero of the game data.
     bool ApplyChoices(const NetPacket& packet, bool final);
+    // The room's choices and answers, read once the page has faded in and
+    // until the match's screen is on its way.
+    bool ReadsPackets() override;
+    int OnPacket(const NetPacket& packet) override;
+    CScreen* SharedScreen() override { return this; }
+    CUiListBox* SharedChatList() override;
     const HeroEntry* Selected() const;
     const HeroEntry* FindHero(uint32_t id) const;
     bool SinglePlay() const;
@@ -108,7 +112,6 @@ private:
     float m_pickWait = 0;
     bool m_pickPending = false;
     bool m_leaveNow = false;
-    NetPacket m_received;
 };
 
 // The hero select screen the waiting room goes on to.

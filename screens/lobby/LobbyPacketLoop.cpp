@@ -1,12 +1,12 @@
 #include "screens/lobby/LobbyPacketLoop.h"
 
 #include "net/ClientSession.h"
-#include "net/FramePackets.h"
 #include "net/ItemResults.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
 #include "net/NetPacket.h"
+#include "net/PacketPump.h"
 #include "ui/NextDue.h"
 
 namespace {
@@ -37,14 +37,29 @@ int CLobbyPacketLoop::Run(CNetClient& net, CClientSession& session, float dt, IL
     m_keepAlive -= dt;
     // Once the timer has run out the next run sends it.
     NoteDueIn(m_keepAlive);
-    NetPacket packet;
-    CFramePackets share;
-    for (;;) {
-        if (!share.Recv(net, packet)) return 0;
-        if (packet.id == 0) return 1;
-        if (!Handle(net, session, packet, events)) return 0;
-        if (!events.Reading()) return 1;
-    }
+    // The lobby's own answers, taken apart for the screen; the rest goes to
+    // its shared handlers with its chat list (OnOtherPacket).
+    class Handler : public IPacketHandler {
+    public:
+        Handler(CLobbyPacketLoop& loop, CNetClient& net, CClientSession& session, ILobbyEvents& events)
+            : m_loop(loop), m_net(net), m_session(session), m_events(events) {}
+        bool ReadsPackets() override { return true; }
+        // Whether the lobby reads at all is its caller's question; a packet
+        // may end the reading (the screen leaves behind an accepted room answer).
+        bool ReadsOn() override { return !m_handledOne || m_events.Reading(); }
+        int OnPacket(const NetPacket& packet) override {
+            m_handledOne = true;
+            return m_loop.Handle(m_net, m_session, packet, m_events) ? kReadOn : 0;
+        }
+
+    private:
+        CLobbyPacketLoop& m_loop;
+        CNetClient& m_net;
+        CClientSession& m_session;
+        ILobbyEvents& m_events;
+        bool m_handledOne = false;
+    } handler(*this, net, session, events);
+    return PumpPackets(&net, handler);
 }
 
 int CLobbyPacketLoop::Handle(CNetClient& net, CClientSession& session, const NetPacket& packet,

@@ -1,7 +1,7 @@
-// The lobby's network loop: keeps the connection alive with the player-list
-// request every ten seconds, reads every waiting message and hands the
-// lobby's own answers, already taken apart, to the screen; every other id goes
-// to the screen's shared handlers.
+// The lobby's network step: keeps the connection alive with the player-list
+// request every ten seconds, reads the frame's share of the waiting messages
+// (PumpPackets) and hands the lobby's own answers, already taken apart, to
+// the screen; every other id goes to the screen's shared handlers.
 #pragma once
 
 #include <cstdint>

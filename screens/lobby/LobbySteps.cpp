@@ -13,6 +13,7 @@
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetPacket.h"
+#include "net/PacketPump.h"
 #include "engine/render/RenderStateCache.h"
 #include "platform/GfxDevice.h"
 #include "platform/Input.h"
@@ -75,6 +76,10 @@ int HandleOtherMessage(CScreen& screen, CClientSession& session, const NetPacket
     if (HandleCommonMessage(screen, session, packet, chatList)) return 1;
     // A handler that opened the popup itself leaves nothing to show.
     return screen.Phase() >= CScreen::kPhaseErrorPopup ? 1 : 0;
+}
+
+int ReadOnAfterShared(const CScreen& screen, int handled) {
+    return handled || screen.Phase() >= CScreen::kPhaseErrorPopup ? IPacketHandler::kReadOn : 0;
 }
 
 void CentreWindow(CUiWindow* window, IScreenHost& host) {

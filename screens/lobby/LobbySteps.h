@@ -49,6 +49,9 @@ void WriteAccountId(const CClientSession& session, uint8_t* out);
 // (whispers, notices, chat off) go to the screen's chat list (null: a screen
 // without one). 0 when the error popup is still to be shown.
 int HandleOtherMessage(CScreen& screen, CClientSession& session, const NetPacket& packet, CUiListBox* chatList);
+// The rule of a screen whose reading goes on after a shared message (see
+// PumpPackets), also after one whose failure the popup already shows.
+int ReadOnAfterShared(const CScreen& screen, int handled);
 
 // Puts the window in the middle of the back buffer, on whole pixels.
 void CentreWindow(CUiWindow* window, IScreenHost& host);

@@ -15,7 +15,6 @@
 #include "engine/sound/ZEMSoundManager.h"
 #include "net/AccountSeal.h"
 #include "net/ClientSession.h"
-#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -143,7 +142,7 @@ int CLoginScreen::Update() {
             break;
     }
     if (result != SCREEN_RUNNING) return result;
-    if (!HandlePackets()) ShowErrorPopup(1);
+    if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
     const int phase = Phase();
     const bool inputPhase = phase == PHASE_INTERACTIVE || phase == PHASE_REPLAYS || phase == kPhaseErrorPopup;
     UpdateCommon(!m_waitCursor && inputPhase && host->HasWindowFocus() ? 1 : 0, nullptr, 0);
@@ -214,32 +213,25 @@ int CLoginScreen::Connect() {
     return 1;
 }
 
-int CLoginScreen::HandlePackets() {
-    CNetClient* net = lobby::Net();
-    CFramePackets share;
-    while (net && net->IsConnected() && Phase() == PHASE_WAITING) {
-        if (!share.Recv(*net, m_received)) return 0;
-        switch (m_received.id) {
-            case 0:
-                return 1;
-            case PK_AUTH_KEY: {
-                CByteReader reader = m_received.Reader();
-                const uint32_t key = reader.ReadU32();
-                if (!reader.Ok()) return net->CloseMalformed(m_received.id, m_received.length);
-                const AccountRecord record =
-                    MakeAccountRecord(m_window->IdText().c_str(), m_window->PasswordText().c_str(), key);
-                std::array<uint8_t, kSealedRecordSize> sealed{};
-                if (!SealAccountRecord(record, sealed)) return 0;
-                if (!net->SendPacket(PK_LOGIN, sealed.data(), kSealedRecordSize)) return 0;
-                break;
-            }
-            case PK_LOGIN_RESULT:
-                return HandleLoginResult(m_received);
-            default:
-                break;
+int CLoginScreen::OnPacket(const NetPacket& packet) {
+    switch (packet.id) {
+        case PK_AUTH_KEY: {
+            CNetClient* net = lobby::Net();
+            CByteReader reader = packet.Reader();
+            const uint32_t key = reader.ReadU32();
+            if (!reader.Ok()) return net->CloseMalformed(packet.id, packet.length);
+            const AccountRecord record =
+                MakeAccountRecord(m_window->IdText().c_str(), m_window->PasswordText().c_str(), key);
+            std::array<uint8_t, kSealedRecordSize> sealed{};
+            if (!SealAccountRecord(record, sealed)) return 0;
+            if (!net->SendPacket(PK_LOGIN, sealed.data(), kSealedRecordSize)) return 0;
+            return kReadOn;
         }
+        case PK_LOGIN_RESULT:
+            return HandleLoginResult(packet);
+        default:
+            return kReadOn;
     }
-    return 1;
 }
 
 int CLoginScreen::HandleLoginResult(const NetPacket& packet) {

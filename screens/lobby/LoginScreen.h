@@ -10,14 +10,14 @@
 
 #include <string>
 
-#include "net/NetPacket.h"
+#include "net/PacketPump.h"
 #include "ui/Screen.h"
 
 class CLoginWindow;
 class CReplayListWindow;
 class CResource;
 
-class CLoginScreen : public CScreen {
+class CLoginScreen : public CScreen, private IPacketHandler {
 public:
     enum ScreenPhase { PHASE_LOAD, PHASE_INTERACTIVE, PHASE_WAITING, PHASE_ACCEPTED, PHASE_REPLAYS, PHASE_LEAVING };
     // A refused id and password are not tried again within this time.
@@ -32,8 +32,6 @@ public:
     // The window's close button ends the program as Escape does.
     intptr_t MsgProc(const platform::WindowMessage& message) override;
 
-    // 0 when the error popup is to be shown, else 1.
-    int HandlePackets();
     // 1 connected, 0 refused or failed (the error report is set).
     int Connect();
     // 1 when the loading screen was pushed.
@@ -49,6 +47,11 @@ private:
     int UpdateReplays();
     int UpdatePopup();
     int HandleLoginResult(const NetPacket& packet);
+    // The login server's key and answer while the screen waits for them;
+    // no other message is read here.
+    bool ReadsPackets() override { return true; }
+    bool ReadsOn() override { return Phase() == PHASE_WAITING; }
+    int OnPacket(const NetPacket& packet) override;
     // Closes the connection, swallows the system keys and ends the screen.
     int LeaveForReplay();
 
@@ -62,7 +65,6 @@ private:
     float m_sinceAttempt = 0.0f;
     int m_shown = 0;
     bool m_closeAsked = false;
-    NetPacket m_received;
 };
 
 // The login screen's maker for SetLoginScreenMaker.

@@ -15,7 +15,6 @@
 #include "net/ByteReader.h"
 #include "net/ChatLines.h"
 #include "net/ClientSession.h"
-#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/RoomRecord.h"
@@ -216,7 +215,7 @@ int CMarketScreen::Update() {
             break;
         }
     }
-    if (!HandlePackets()) ShowErrorPopup(1);
+    if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
     const int phase = Phase();
     const bool inputPhase = phase == PHASE_FADE_IN || phase == PHASE_SHOP || phase == PHASE_HELD ||
                             phase == PHASE_COMBINE || phase == PHASE_MARKET || phase >= kPhaseErrorPopup;
@@ -257,26 +256,27 @@ void CMarketScreen::BeginLeave(int phase) {
 
 void CMarketScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }
 
-int CMarketScreen::HandlePackets() {
-    CNetClient* net = lobby::Net();
+bool CMarketScreen::ReadsPackets() {
     const int phase = Phase();
-    if (!net || !net->IsConnected() || phase == PHASE_LOAD || phase == PHASE_TO_LOBBY || phase == PHASE_TO_MYINFO)
-        return 1;
-    CFramePackets share;
-    while (true) {
-        if (!share.Recv(*net, m_received)) return 0;
-        if (m_received.id == 0) return 1;
-        if (m_received.id == PK_CHAT_LINE) {
-            room_chat::ShowReceivedLine(m_received, m_shop->ChatList(), Session(), -1);
-            continue;
-        }
-        const int item = HandleItemResultPackets(Session(), this, m_received);
-        if (item == 0) return 0;
-        if (item == 1) return 1;
-        if (HandleSharedRoomPackets(*this, Session(), m_received, m_shop->ChatList(), nullptr) == 0) return 1;
-        const int common = HandleCommonMessage(*this, Session(), m_received, m_shop->ChatList());
-        return common || Phase() >= kPhaseErrorPopup ? 1 : 0;
+    return phase != PHASE_LOAD && phase != PHASE_TO_LOBBY && phase != PHASE_TO_MYINFO;
+}
+
+CUiListBox* CMarketScreen::SharedChatList() { return m_shop->ChatList(); }
+
+int CMarketScreen::OnPacket(const NetPacket& packet) {
+    if (packet.id == PK_CHAT_LINE) {
+        room_chat::ShowReceivedLine(packet, m_shop->ChatList(), Session(), -1);
+        return kReadOn;
     }
+    const int item = HandleItemResultPackets(Session(), this, packet);
+    if (item == 0) return 0;
+    if (item == 1) return 1;
+    if (HandleSharedRoomPackets(*this, Session(), packet, m_shop->ChatList(), nullptr) == 0) return 1;
+    return kShared;
+}
+
+int CMarketScreen::AfterShared(const NetPacket&, int handled) {
+    return handled || Phase() >= kPhaseErrorPopup ? 1 : 0;
 }
 
 void CMarketScreen::ClearRequestPending() {

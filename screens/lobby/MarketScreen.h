@@ -15,7 +15,7 @@
 #include <string>
 
 #include "net/ItemResults.h"
-#include "net/NetPacket.h"
+#include "net/PacketPump.h"
 #include "screens/lobby/CardTexts.h"
 #include "screens/lobby/MarketRequests.h"
 #include "ui/Screen.h"
@@ -30,7 +30,7 @@ class CMarketWindow;
 class CResource;
 class CShopWindow;
 
-class CMarketScreen : public CScreen, public IItemResultScreen {
+class CMarketScreen : public CScreen, public IItemResultScreen, private IPacketHandler {
 public:
     enum ScreenPhase {
         PHASE_LOAD,
@@ -92,7 +92,13 @@ public:
 
 private:
     int Load();
-    int HandlePackets();
+    // Room chat lines are read on; any other message ends the frame's
+    // reading (an item result, the room's records, a shared message).
+    bool ReadsPackets() override;
+    int OnPacket(const NetPacket& packet) override;
+    CScreen* SharedScreen() override { return this; }
+    CUiListBox* SharedChatList() override;
+    int AfterShared(const NetPacket& packet, int handled) override;
     void HandleInput();
     int HandleOverlayInput();
     int SendPendingRequest();
@@ -152,7 +158,6 @@ private:
     size_t m_splitLength = 0;
     MarketRequestState m_req;
     ItemResultView m_lastResult;
-    NetPacket m_received;
 };
 
 CScreen* NewMarketScreen();

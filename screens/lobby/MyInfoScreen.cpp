@@ -7,7 +7,6 @@
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/ZEMSound.h"
 #include "net/ClientSession.h"
-#include "net/FramePackets.h"
 #include "net/ItemRequests.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
@@ -243,7 +242,7 @@ int CMyInfoScreen::Update() {
             break;
         }
     }
-    if (!HandlePackets()) ShowErrorPopup(1);
+    if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
     UpdateCommon(host->HasWindowFocus() ? 1 : 0, nullptr, 1);
     return SCREEN_RUNNING;
 }
@@ -282,18 +281,12 @@ void CMyInfoScreen::UpdatePage() {
     }
 }
 
-int CMyInfoScreen::HandlePackets() {
-    CNetClient* net = lobby::Net();
+bool CMyInfoScreen::ReadsPackets() {
     const int phase = Phase();
-    if (!net || !net->IsConnected() || phase == PHASE_LOAD || phase == PHASE_TO_LOBBY || phase == PHASE_TO_MARKET)
-        return 1;
-    CFramePackets share;
-    while (true) {
-        if (!share.Recv(*net, m_received)) return 0;
-        if (m_received.id == 0) return 1;
-        if (!HandleCommonMessage(*this, BoundSession(), m_received, m_window->ChatList())) return Phase() >= kPhaseErrorPopup ? 1 : 0;
-    }
+    return phase != PHASE_LOAD && phase != PHASE_TO_LOBBY && phase != PHASE_TO_MARKET;
 }
+
+CUiListBox* CMyInfoScreen::SharedChatList() { return m_window->ChatList(); }
 
 int CMyInfoScreen::ShownRow() const {
     if (!m_window) return -1;

@@ -9,7 +9,7 @@
 
 #include <array>
 
-#include "net/NetPacket.h"
+#include "net/PacketPump.h"
 #include "screens/lobby/HeroCardMarks.h"
 #include "screens/lobby/HeroPreview.h"
 #include "screens/lobby/MarketWindows.h"
@@ -92,7 +92,7 @@ private:
     CHeroCardMarks m_marks;
 };
 
-class CMyInfoScreen : public CScreen {
+class CMyInfoScreen : public CScreen, private IPacketHandler {
 public:
     enum ScreenPhase { PHASE_LOAD, PHASE_FADE_IN, PHASE_PAGE, PHASE_TO_LOBBY = 4, PHASE_TO_MARKET = 5 };
     static constexpr uint32_t kClearColor = 0xff0000ffu;  // as hero select: both draw the hero preview
@@ -115,7 +115,11 @@ private:
     void FillPlayerCard();
     void FillHeroButtons(int tab);
     void UpdatePage();
-    int HandlePackets();
+    // Only the shared messages, while the page is up.
+    bool ReadsPackets() override;
+    int OnPacket(const NetPacket&) override { return kShared; }
+    CScreen* SharedScreen() override { return this; }
+    CUiListBox* SharedChatList() override;
     void BeginLeave(int phase);
     // The hero of a row's index into the preview, when it has a model; 0 when it cannot be loaded.
     int ShowPreview(int row, int index);
@@ -126,7 +130,6 @@ private:
     std::vector<CResource*> m_portraits;
     // The hero preview.
     CHeroPreview m_preview{platform::Vec3{-3.0f, 25.0f, 30.0f}, platform::Vec3{-3.0f, 20.0f, 0}};
-    NetPacket m_received;
 };
 
 CScreen* NewMyInfoScreen();

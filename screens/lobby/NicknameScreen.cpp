@@ -14,7 +14,6 @@
 #include "engine/sound/ZEMSoundManager.h"
 #include "net/AccountSeal.h"
 #include "net/ClientSession.h"
-#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -138,7 +137,7 @@ int CNicknameScreen::Update() {
         }
     }
     const int phase = Phase();
-    if (phase != PHASE_LOAD && phase != PHASE_LEAVING && !HandlePackets()) ShowErrorPopup(1);
+    if (phase != PHASE_LOAD && phase != PHASE_LEAVING && !PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
     UpdateCommon(!m_waitCursor && host->HasWindowFocus() ? 1 : 0, nullptr, 0);
     if (phase == PHASE_FADE_IN || phase == PHASE_JOINING || phase == PHASE_LEAVING) m_select->SetSlotTextAlpha(0.0f);
     return SCREEN_RUNNING;
@@ -233,61 +232,56 @@ void CNicknameScreen::UpdateDeleteQuestion() {
     }
 }
 
-int CNicknameScreen::HandlePackets() {
+int CNicknameScreen::OnPacket(const NetPacket& packet) {
     CNetClient* net = lobby::Net();
-    CFramePackets share;
-    while (net && net->IsConnected()) {
-        if (!share.Recv(*net, m_received)) return 0;
-        CByteReader reader = m_received.Reader();
-        switch (m_received.id) {
-            case 0:
-                return 1;
-            case PK_NICKNAME_LIST: {
-                NicknameList list;
-                if (!ReadNicknameList(m_received.payload.data(), m_received.length, &list))
-                    return net->CloseMalformed(m_received.id, m_received.length);
-                if (list.ok != 1) return ReportServerResult(list.code);
-                m_select->Fill(list);
+    CByteReader reader = packet.Reader();
+    switch (packet.id) {
+        case PK_NICKNAME_LIST: {
+            NicknameList list;
+            if (!ReadNicknameList(packet.payload.data(), packet.length, &list))
+                return net->CloseMalformed(packet.id, packet.length);
+            if (list.ok != 1) return ReportServerResult(list.code);
+            m_select->Fill(list);
+            lobby::SelectCursor(lobby::kNormalCursor);
+            m_waitCursor = false;
+            return ReadOnUnlessPopup();
+        }
+        case PK_NICKNAME_CREATE_RESULT:
+        case PK_NICKNAME_DELETE_RESULT: {
+            const uint8_t ok = reader.ReadU8();
+            const uint8_t code = reader.ReadU8();
+            if (!reader.Ok()) return net->CloseMalformed(packet.id, packet.length);
+            const bool create = packet.id == PK_NICKNAME_CREATE_RESULT;
+            if (ok == 1) {
+                if (create) m_create->Close();
+                SetPhase(PHASE_CHOOSING);
+                RequestList();
+                return ReadOnUnlessPopup();
+            }
+            ReportServerResult(code);
+            lobby::ShowBox(ErrorReport().GetText(), 1);
+            if (create) {
+                if (IScreenHost* host = ScreenHost()) host->Ui().SetFocus(nullptr);
                 lobby::SelectCursor(lobby::kNormalCursor);
                 m_waitCursor = false;
-                break;
-            }
-            case PK_NICKNAME_CREATE_RESULT:
-            case PK_NICKNAME_DELETE_RESULT: {
-                const uint8_t ok = reader.ReadU8();
-                const uint8_t code = reader.ReadU8();
-                if (!reader.Ok()) return net->CloseMalformed(m_received.id, m_received.length);
-                const bool create = m_received.id == PK_NICKNAME_CREATE_RESULT;
-                if (ok == 1) {
-                    if (create) m_create->Close();
-                    SetPhase(PHASE_CHOOSING);
+            } else {
+                SetPhase(PHASE_CHOOSING);
+                if (code == kDeleteRefusedRelist) {
                     RequestList();
-                    break;
-                }
-                ReportServerResult(code);
-                lobby::ShowBox(ErrorReport().GetText(), 1);
-                if (create) {
-                    if (IScreenHost* host = ScreenHost()) host->Ui().SetFocus(nullptr);
+                } else {
                     lobby::SelectCursor(lobby::kNormalCursor);
                     m_waitCursor = false;
-                } else {
-                    SetPhase(PHASE_CHOOSING);
-                    if (code == kDeleteRefusedRelist) {
-                        RequestList();
-                    } else {
-                        lobby::SelectCursor(lobby::kNormalCursor);
-                        m_waitCursor = false;
-                    }
                 }
-                break;
             }
-            default:
-                if (!lobby::HandleOtherMessage(*this, BoundSession(), m_received, nullptr)) return 0;
-                break;
+            return ReadOnUnlessPopup();
         }
-        if (Phase() >= kPhaseErrorPopup) return 1;
+        default:
+            return kShared;
     }
-    return 1;
+}
+
+int CNicknameScreen::AfterShared(const NetPacket&, int handled) {
+    return lobby::ReadOnAfterShared(*this, handled) ? ReadOnUnlessPopup() : 0;
 }
 
 void CNicknameScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }

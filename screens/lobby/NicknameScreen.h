@@ -6,14 +6,14 @@
 // leaving for the channel screen, 6 delete question; 10000.. the error popup.
 #pragma once
 
-#include "net/NetPacket.h"
+#include "net/PacketPump.h"
 #include "ui/Screen.h"
 
 class CCreateNicknameWindow;
 class CSelectNicknameWindow;
 class CResource;
 
-class CNicknameScreen : public CScreen {
+class CNicknameScreen : public CScreen, private IPacketHandler {
 public:
     enum ScreenPhase {
         PHASE_LOAD,
@@ -32,9 +32,6 @@ public:
 
     int Update() override;
     void Render() override;
-    // 0 when the error popup is to be shown.
-    int HandlePackets();
-
     CSelectNicknameWindow* SelectWindow() const { return m_select; }
     CCreateNicknameWindow* CreateWindow() const { return m_create; }
 
@@ -46,11 +43,17 @@ private:
     // PK_NICKNAME_LIST_REQUEST under the wait cursor; a failed send shows the popup.
     void RequestList();
     int SendNicknamePacket(uint16_t id, const std::string& nickname);
+    // The nickname list and the answers to a creation or a deletion; the
+    // reading ends once the popup shows.
+    bool ReadsPackets() override { return true; }
+    int OnPacket(const NetPacket& packet) override;
+    CScreen* SharedScreen() override { return this; }
+    int AfterShared(const NetPacket& packet, int handled) override;
+    int ReadOnUnlessPopup() const { return Phase() >= kPhaseErrorPopup ? 1 : kReadOn; }
 
     CResource* m_selectLayout = nullptr;
     CSelectNicknameWindow* m_select = nullptr;
     CResource* m_createLayout = nullptr;
     CCreateNicknameWindow* m_create = nullptr;
     bool m_windowFade = false;
-    NetPacket m_received;
 };

@@ -13,7 +13,6 @@
 #include "net/ChatInputProcess.h"
 #include "net/ChatLines.h"
 #include "net/ClientSession.h"
-#include "net/FramePackets.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
 #include "net/NetErrors.h"
@@ -170,7 +169,7 @@ int CWaitRoomScreen::Update() {
         }
     }
     if (Phase() == PHASE_LOAD) return SCREEN_RUNNING;
-    if (!HandlePackets()) ShowErrorPopup(1);
+    if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
     UpdateCommon(!m_waitCursor && host->HasWindowFocus() ? 1 : 0, nullptr, 1);
     TickTimers();
     return SCREEN_RUNNING;
@@ -550,79 +549,83 @@ void CWaitRoomScreen::Line(int entry, uint32_t colour) {
     if (m_window) AddChatLine(m_window->ChatList(), GetMessageText(entry), colour);
 }
 
-int CWaitRoomScreen::HandlePackets() {
-    CNetClient* net = lobby::Net();
+bool CWaitRoomScreen::ReadsOn() { return Phase() != PHASE_LOAD && Phase() != PHASE_LEAVING; }
+
+CUiListBox* CWaitRoomScreen::SharedChatList() { return m_window ? m_window->ChatList() : nullptr; }
+
+int CWaitRoomScreen::OnPacket(const NetPacket& packet) {
     CClientSession& session = Session();
-    CFramePackets share;
-    while (net && net->IsConnected() && Phase() != PHASE_LOAD && Phase() != PHASE_LEAVING) {
-        if (!share.Recv(*net, m_received)) return 0;
-        if (m_received.id == 0) break;
-        CByteReader in = m_received.Reader();
-        const uint8_t ok = in.ReadU8();
-        const uint8_t code = in.ReadU8();
-        const bool cut = !in.Ok();
-        auto normal = [this] {
-            lobby::SelectCursor(lobby::kNormalCursor);
-            m_waitCursor = false;
-        };
-        switch (m_received.id) {
-            case PK_ROOM_READY_TOGGLE:
-                normal();
-                break;
-            case PK_CHAT_LINE:
-                room_chat::ShowReceivedLine(m_received, m_window->ChatList(), session, -1);
-                break;
-            case PK_LEAVE_ROOM_RESULT:
-                normal();
-                if (!cut && ok == 1) {
-                    ScreenHost()->Ui().SetFocus(nullptr);
-                    BeginLeave(NEXT_LOBBY);
-                    return 1;
-                }
-                // Whatever the refusal, the room's connection is given up.
-                if (!cut) ReportServerResult(code);
-                return ReportNetError(28);
-            case PK_GAME_START_RESULT: {
-                normal();
-                const uint16_t mapId = in.ReadU16();
-                if (cut || !in.Ok()) return ReportNetError(28);
-                if (ok != 1) return ReportServerResult(code);
-                session.room.SetMapId(mapId);
-                const int index = mapId ? FindMapIndex(mapId) : -1;
-                if (index < 0) return ReportNetError(28);
+    CByteReader in = packet.Reader();
+    const uint8_t ok = in.ReadU8();
+    const uint8_t code = in.ReadU8();
+    const bool cut = !in.Ok();
+    auto normal = [this] {
+        lobby::SelectCursor(lobby::kNormalCursor);
+        m_waitCursor = false;
+    };
+    switch (packet.id) {
+        case PK_ROOM_READY_TOGGLE:
+            normal();
+            break;
+        case PK_CHAT_LINE:
+            room_chat::ShowReceivedLine(packet, m_window->ChatList(), session, -1);
+            break;
+        case PK_LEAVE_ROOM_RESULT:
+            normal();
+            if (!cut && ok == 1) {
                 ScreenHost()->Ui().SetFocus(nullptr);
-                session.mapFile = m_maps[static_cast<size_t>(index)]->fileName;
-                session.mapId = mapId;
-                BeginLeave(NEXT_HERO_SELECT);
+                BeginLeave(NEXT_LOBBY);
                 return 1;
             }
-            case PK_ROOM_TEAM_CHANGE_RESULT:
-            case PK_ROOM_CHANGE_RESULT:
-                normal();
-                if (m_received.id == PK_ROOM_CHANGE_RESULT && m_settings) m_settings->Close();
-                if (!cut && ok != 1) {
-                    ReportServerResult(code);
-                    lobby::ShowBox(ErrorReport().Text().c_str(), 1);
-                }
-                break;
-            case PK_ROOM_SLOT_TOGGLE_RESULT:
-                normal();
-                if (cut || ok != 1) return cut ? ReportNetError(28) : ReportServerResult(code);
-                break;
-            default: {
-                if (HandleSharedRoomPackets(*this, Session(), m_received, m_window ? m_window->ChatList() : nullptr, this) == 0)
-                    break;
-                if (!HandleCommonMessage(*this, Session(), m_received, m_window ? m_window->ChatList() : nullptr))
-                    return Phase() >= kPhaseErrorPopup ? 1 : 0;
-                break;
+            // Whatever the refusal, the room's connection is given up.
+            if (!cut) ReportServerResult(code);
+            return ReportNetError(28);
+        case PK_GAME_START_RESULT: {
+            normal();
+            const uint16_t mapId = in.ReadU16();
+            if (cut || !in.Ok()) return ReportNetError(28);
+            if (ok != 1) return ReportServerResult(code);
+            session.room.SetMapId(mapId);
+            const int index = mapId ? FindMapIndex(mapId) : -1;
+            if (index < 0) return ReportNetError(28);
+            ScreenHost()->Ui().SetFocus(nullptr);
+            session.mapFile = m_maps[static_cast<size_t>(index)]->fileName;
+            session.mapId = mapId;
+            BeginLeave(NEXT_HERO_SELECT);
+            return 1;
+        }
+        case PK_ROOM_TEAM_CHANGE_RESULT:
+        case PK_ROOM_CHANGE_RESULT:
+            normal();
+            if (packet.id == PK_ROOM_CHANGE_RESULT && m_settings) m_settings->Close();
+            if (!cut && ok != 1) {
+                ReportServerResult(code);
+                lobby::ShowBox(ErrorReport().Text().c_str(), 1);
             }
-        }
-        if (m_refreshPending) {
-            m_refreshPending = false;
-            RefreshAll();
-        }
+            break;
+        case PK_ROOM_SLOT_TOGGLE_RESULT:
+            normal();
+            if (cut || ok != 1) return cut ? ReportNetError(28) : ReportServerResult(code);
+            break;
+        default:
+            if (HandleSharedRoomPackets(*this, Session(), packet, SharedChatList(), this) == 0) break;
+            return kShared;
     }
-    return 1;
+    return RefreshThenReadOn();
+}
+
+int CWaitRoomScreen::AfterShared(const NetPacket& packet, int handled) {
+    const int result = IPacketHandler::AfterShared(packet, handled);
+    return result == kReadOn ? RefreshThenReadOn() : result;
+}
+
+int CWaitRoomScreen::RefreshThenReadOn() {
+    // What the packet changed shows at once, before the next one is read.
+    if (m_refreshPending) {
+        m_refreshPending = false;
+        RefreshAll();
+    }
+    return kReadOn;
 }
 
 void CWaitRoomScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "net/NetPacket.h"
+#include "net/PacketPump.h"
 #include "net/SharedRoomPackets.h"
 #include "screens/lobby/WaitRoomWindow.h"
 #include "ui/Screen.h"
@@ -20,7 +20,7 @@ class CWaitRoomPopup;
 class CResource;
 struct MapListEntry;
 
-class CWaitRoomScreen : public CScreen, public IRoomPacketScreen {
+class CWaitRoomScreen : public CScreen, public IRoomPacketScreen, private IPacketHandler {
 public:
     enum ScreenPhase { PHASE_LOAD, PHASE_FADE_IN, PHASE_ROOM, PHASE_LEAVING = 4 };
     enum NextScreen { NEXT_HERO_SELECT, NEXT_LOBBY, NEXT_MARKET };
@@ -34,9 +34,6 @@ public:
 
     int Update() override;
     void Render() override;
-    // 0 when the error popup is to be shown.
-    int HandlePackets();
-
     // The map-list index of the map id, or -1.
     int FindMapIndex(int mapId) const;
     // The map list of the room's mode and its combo entries; 0 when a map
@@ -87,6 +84,14 @@ private:
     bool Sent(int result);
     void WaitCursor();
     void Line(int entry, uint32_t colour);
+    // The room's answers and records while the room is up.
+    bool ReadsPackets() override { return true; }
+    bool ReadsOn() override;
+    int OnPacket(const NetPacket& packet) override;
+    CScreen* SharedScreen() override { return this; }
+    CUiListBox* SharedChatList() override;
+    int AfterShared(const NetPacket& packet, int handled) override;
+    int RefreshThenReadOn();
 
     CResource* m_layout = nullptr;
     CWaitRoomWindow* m_window = nullptr;
@@ -104,7 +109,6 @@ private:
     float m_slotCoolDown = 0;
     float m_startCoolDown = 0;
     bool m_disableStart = false;
-    NetPacket m_received;
     CMakeRoomWindow* m_settings = nullptr;
     CResource* m_settingsLayout = nullptr;
     CWaitRoomPopup* m_popup = nullptr;

@@ -17,6 +17,7 @@
 #include "screens/lobby/MarketScreen.h"
 #include "screens/lobby/MarketWindows.h"
 #include "tests/screens/lobby/LobbyFixture.h"
+#include "tests/servers/LobbyPackets.h"
 #include "tests/servers/MarketPackets.h"
 #include "tools/SampleCards.h"
 #include "tools/SampleGameData.h"
@@ -263,6 +264,22 @@ TEST_F(MarketFlow, ChatStaysLocalAndExitGoesBackToTheLobby) {
     ASSERT_TRUE(RunUntil([&] { return s_lobbies == 1; }));
     EXPECT_EQ(Count(PK_BACK_TO_LOBBY), 1);
     EXPECT_TRUE(Session().returnedToLobby);
+    NoFailures();
+}
+
+// The market reads on only past the room's chat lines: any other message, a
+// shared one too, ends its frame's reading, so waiting notices show one a
+// frame (the my-info page shows them all at once).
+TEST_F(MarketFlow, EachSharedMessageEndsTheFramesReading) {
+    constexpr int kNotices = 4;
+    const CUiListBox& list = *Shop().ChatList();
+    const uint32_t before = list.ItemCount();
+    for (int i = 0; i < kNotices; ++i) game.Send(PK_NOTICE, NoticePayload("notice " + std::to_string(i)));
+    ASSERT_TRUE(game.WaitIdle());
+    for (int frame = 1; frame <= kNotices; ++frame) {
+        app->RenderStep();
+        EXPECT_EQ(list.ItemCount(), before + static_cast<uint32_t>(frame)) << "frame " << frame;
+    }
     NoFailures();
 }
 

@@ -13,6 +13,7 @@
 #include "screens/lobby/HeroTooltip.h"
 #include "screens/lobby/MyInfoScreen.h"
 #include "tests/screens/lobby/LobbyFixture.h"
+#include "tests/servers/LobbyPackets.h"
 #include "tests/fixtures/CapturingGfxDevice.h"
 #include "tools/SampleGameData.h"
 #include "ui/ScreenFade.h"
@@ -158,6 +159,22 @@ TEST_F(MyInfoFlow, ShowsTheCardAndLeavesOnEscapesRelease) {
     ASSERT_TRUE(RunUntil([&] { return s_lobbies == 1; }));
     EXPECT_EQ(Count(PK_BACK_TO_LOBBY), 1);
     EXPECT_TRUE(Session().returnedToLobby);
+}
+
+// The page reads on past the shared messages: the notices waiting show in
+// one frame, in order (the market's reading ends with each).
+TEST_F(MyInfoFlow, SharedMessagesAreReadOnInOneFrame) {
+    constexpr int kNotices = 4;
+    const CUiListBox& list = *Page()->Window()->ChatList();
+    const uint32_t before = list.ItemCount();
+    for (int i = 0; i < kNotices; ++i) game.Send(PK_NOTICE, NoticePayload("notice " + std::to_string(i)));
+    ASSERT_TRUE(game.WaitIdle());
+    app->RenderStep();
+    ASSERT_EQ(list.ItemCount(), before + kNotices);
+    for (int i = 0; i < kNotices; ++i)
+        EXPECT_NE(list.ItemAt(before + static_cast<uint32_t>(i)).text.find("notice " + std::to_string(i)),
+                  std::string::npos);
+    EXPECT_EQ(Page()->Phase(), CMyInfoScreen::PHASE_PAGE);
 }
 
 TEST_F(MyInfoFlow, ShopButtonLeadsToTheMarket) {
