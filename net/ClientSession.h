@@ -106,8 +106,6 @@ public:
     std::array<CPlayerSlot, kPlayerSlots> slots;
 
     static constexpr uint8_t kGuildMember = 2;
-    // Operators' nicknames begin with "[".
-    bool IsOperator() const { return !nickname.empty() && nickname[0] == '['; }
 };
 
 // The client's session. It lives as long as the application, across its

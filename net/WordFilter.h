@@ -11,7 +11,6 @@ class CWordFilter {
 public:
     // Empty bad words would match every line and are skipped.
     void Load(const std::vector<std::string>& badWords, const std::vector<std::string>& phrases);
-    size_t WordCount() const { return m_words.size(); }
 
     // 1 with the line to show in out; 0 when the line must not be shown. A
     // line with a bad word from another player (sender given and not

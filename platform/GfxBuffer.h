@@ -35,7 +35,6 @@ public:
     CGfxVertexBuffer(std::shared_ptr<CGfxResourceTracker> tracker, uint32_t length, uint32_t usage, uint32_t fvf,
                      uint32_t pool)
         : CGfxBuffer(std::move(tracker), length, usage, pool), m_fvf(fvf) {}
-    uint32_t GetFvf() const { return m_fvf; }
 
 private:
     uint32_t m_fvf;

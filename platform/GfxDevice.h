@@ -242,7 +242,6 @@ protected:
     CGfxSurface* RenderTarget() const { return m_renderTarget; }
     CGfxSurface* DepthSurface() const { return m_depthSurface; }
     CGfxSurface* BackBuffer() const { return m_backBuffer; }
-    const std::shared_ptr<CGfxResourceTracker>& Tracker() const { return m_tracker; }
     bool IsLost() const { return m_coop != GFX_OK; }
 
     GfxCaps m_caps;

@@ -154,7 +154,6 @@ GfxResult CGfxEffect::SetFloats(std::string_view name, uint32_t type, const floa
     if (p->type != type && !scalar) return GFXERR_INVALIDCALL;
     if (count > p->values.size()) return GFXERR_INVALIDCALL;
     std::memcpy(p->values.data(), values, count * sizeof(float));
-    ++m_parameterVersion;
     return GFX_OK;
 }
 
@@ -194,7 +193,6 @@ GfxResult CGfxEffect::SetTexture(std::string_view name, CGfxTexture* texture) {
     if (texture) texture->AddDeviceRef();
     if (p->texture) p->texture->ReleaseDeviceRef();
     p->texture = texture;
-    ++m_parameterVersion;
     return GFX_OK;
 }
 

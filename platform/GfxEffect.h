@@ -83,7 +83,6 @@ public:
     GfxResult SetTechnique(std::string_view name);
     const std::string& GetCurrentTechnique() const;
     uint32_t TechniqueIndex() const { return m_technique; }
-    bool HasParameter(std::string_view name) const { return Find(name) != nullptr; }
 
     GfxResult SetFloat(std::string_view name, float value);
     GfxResult SetBool(std::string_view name, bool value);
@@ -110,8 +109,6 @@ public:
 
     const GfxEffectDescription& Description() const { return m_description; }
     uint32_t CurrentPass() const { return m_pass; }
-    // Raised by every parameter change, so that a device sends them again.
-    uint32_t ParameterVersion() const { return m_parameterVersion; }
 
 private:
     GfxEffectParameter* Find(std::string_view name);
@@ -123,7 +120,6 @@ private:
     uint32_t m_technique = 0;
     uint32_t m_pass = 0;
     bool m_begun = false, m_inPass = false;
-    uint32_t m_parameterVersion = 1;
 };
 
 // From the bytes of an effect file (a package entry) or from a game path.

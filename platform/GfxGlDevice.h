@@ -45,7 +45,6 @@ public:
     CGlContext* Context() const { return m_context.get(); }
     // Number of fixed-function programs generated so far.
     size_t ProgramCount() const { return m_programs.size(); }
-    bool HasS3tc() const { return m_s3tc; }
     // Texture images sent to the GL so far (one a mip level, whole or in part), and their texels.
     uint64_t TextureUploads() const { return m_textureUploads; }
     uint64_t UploadedTexels() const { return m_uploadedTexels; }

@@ -296,10 +296,6 @@ enum GfxFvf : uint32_t {
     FVF_TEX3 = 0x300,
     FVF_LASTBETA_UBYTE4 = 0x1000,
 };
-// Size of texture coordinate set i: two bits at 16 + 2 i (0: 2 floats, 1: 3, 2: 4, 3: 1).
-constexpr uint32_t FvfTexCoordSize3(uint32_t set) { return 1u << (16 + set * 2); }
-constexpr uint32_t FvfTexCoordSize4(uint32_t set) { return 2u << (16 + set * 2); }
-constexpr uint32_t FvfTexCoordSize1(uint32_t set) { return 3u << (16 + set * 2); }
 
 enum GfxDeclType : uint8_t {
     DECLTYPE_FLOAT1 = 0,

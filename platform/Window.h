@@ -157,7 +157,7 @@ public:
     void GetClientSize(int* width, int* height) const override;
     void SetPlacement(int x, int y, int width, int height) override;
     uintptr_t CreateCursor(const uint32_t* argb, int width, int height, int hotX, int hotY) override;
-    void ClipCursor(bool clip) override { m_clipped = clip; }
+    void ClipCursor(bool) override {}
     void* NativeHandle() const override { return nullptr; }
 
     // Test controls: what a user would do to a real window.
@@ -175,7 +175,6 @@ public:
         int width = 0, height = 0, hotX = 0, hotY = 0;
     };
     const CursorPicture* SelectedCursor() const;
-    bool CursorClipped() const { return m_clipped; }
 
 protected:
     void PumpEvents() override;
@@ -192,7 +191,6 @@ private:
     bool m_minimised = false;
     bool m_focus = true;
     bool m_cursorShown = true;
-    bool m_clipped = false;
     std::vector<CursorPicture> m_cursors;
     uintptr_t m_cursor = 0;
     std::deque<WindowMessage> m_events;

@@ -21,7 +21,6 @@ public:
 
     // The elements of each block (the first block and every later one).
     void SetBlockCount(int32_t count) { m_blockCount = count; }
-    int32_t BlockCount() const { return m_blockCount; }
     // The bytes of one element; a change of size starts over with no blocks.
     void SetElementSize(size_t bytes);
     size_t ElementSize() const { return m_elementBytes; }

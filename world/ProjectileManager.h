@@ -29,7 +29,6 @@ public:
     void DestroyPool();
 
     const std::list<CProjectile*>& Live() const { return m_live; }
-    size_t FreeBlocks() const { return m_pool ? m_pool->FreeCount() : 0; }
 
 private:
     void Remove(CProjectile* projectile);

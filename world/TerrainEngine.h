@@ -135,18 +135,14 @@ public:
     int32_t patchCount() const { return m_count; }
     float worldWidth() const { return m_worldWidth; }
     float worldDepth() const { return m_worldDepth; }
-    int32_t cellsAcross() const { return m_cellsAcross; }
-    int32_t cellsDeep() const { return m_cellsDeep; }
     uint32_t gameForm() const { return m_gameForm; }
     CTerrainObject* Patch(int32_t index) const {
         return index >= 0 && index < m_count ? m_patches[static_cast<size_t>(index)].get() : nullptr;
     }
     const std::vector<CTextureResource*>& LayerTextures() const { return m_layers; }
-    std::vector<std::string>& LayerNames() { return m_layerNames; }
     std::vector<std::string>& PatchTextureNames() { return m_patchTextureNames; }
     CPathFinder& PathFinder() { return m_pathFinder; }
     CSightGrid* SightGrid() const { return m_sight.get(); }
-    uint32_t sightReady() const { return m_sightReady; }
     void SetSightReady(uint32_t ready) { m_sightReady = ready; }
     int32_t QuadtreeDepth() const { return m_treeDepth; }
     platform::CGfxTexture* FogTexture() const { return m_fogTexture; }

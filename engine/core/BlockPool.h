@@ -89,7 +89,6 @@ public:
     }
 
     size_t BlocksPerChunk() const { return m_blocksPerChunk; }
-    size_t ObjectBytes() const { return m_objectBytes; }
     size_t ChunkCount() const { return m_chunks.size(); }
     size_t FreeCount() const { return m_free; }
     // The block that the next Take hands out (null when a chunk must be added).

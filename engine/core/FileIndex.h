@@ -83,7 +83,6 @@ public:
     // without the digest.
     std::string GetProfileString(const char* section, const char* key, const char* iniPath) const;
 
-    const std::string& BaseFolder() const { return m_baseFolder; }
     // The folder "." stands for in scans (tests point it at their own folder).
     void SetBaseFolder(std::string folder) { m_baseFolder = std::move(folder); }
 

@@ -19,15 +19,12 @@ public:
     void SetPaused(bool paused) { m_paused = paused; }
     bool Paused() const { return m_paused; }
     void SetSpeedScale(float scale) { m_speedScale = scale; }
-    float SpeedScale() const { return m_speedScale; }
 
     void EnableTotal(bool on) { m_totalEnabled = on; }
     float Total() const { return m_total; }
-    void ResetTotal() { m_total = 0.0f; }
 
     // Counts dt up to limit seconds; done once the sum reaches it.
     void StartCountdown(float limit);
-    void StopCountdown() { m_countdownOn = false; }
     bool CountdownDone() const { return m_countdownDone; }
     float CountdownElapsed() const { return m_countdownElapsed; }
     // Seconds of dt still to count before it is done; 0 once done or when

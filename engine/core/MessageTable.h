@@ -59,7 +59,6 @@ public:
     // The value of an information key, or "" when absent (so atoi gives 0).
     const char* GetInfo(const char* key) const;
 
-    const std::string& MessagePath() const { return m_path; }
 
     // Parses one information line; false when the line holds no pair.
     static bool ParseInfoLine(std::string_view line, std::string* key, std::string* value);

@@ -55,7 +55,6 @@ public:
     // This frame's relative motion and wheel.
     const platform::MouseState& GetMouseState() const { return m_mouse; }
 
-    int GetMouseEnabled() const { return m_mouseEnabled; }
     void SetMouseEnabled(int enabled) { m_mouseEnabled = enabled; }
     // The back buffer's size: the cursor is read in its pixels, however large
     // the window it is stretched over.
@@ -68,7 +67,6 @@ public:
     // The stamp from which typed text waits for a later frame (see
     // platform::InputSystem::TextCut); none before the devices exist.
     uint64_t TextCut() const { return m_system ? m_system->TextCut() : platform::kNoTextCut; }
-    int GetTrackCursor() const { return m_trackCursor; }
     void SetTrackCursor(int track) { m_trackCursor = track; }
 
 private:

@@ -94,11 +94,8 @@ public:
     bool IsDeviceLost() const { return m_deviceLost; }
     bool IsMinimised() const { return m_minimised; }
     bool HasWindowFocus() const { return m_windowFocus; }
-    bool IsSwitching() const { return m_switching; }
     bool DepthFormatAccepted() const { return m_depthFormatAccepted; }
-    bool ShadersUsable() const { return m_shadersUsable; }
     bool IsCloseIgnored() const { return m_closeIgnored; }
-    void SetCloseIgnored(bool ignored) { m_closeIgnored = ignored; }
 
     // Screens set this while Alt combinations must not reach the window.
     bool swallowSystemKeys = false;

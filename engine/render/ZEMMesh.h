@@ -60,7 +60,6 @@ public:
     void SetPrimitiveCount(uint32_t count) { m_primitiveCount = count; }
     uint32_t Stride() const { return m_stride; }
     uint32_t Fvf() const { return m_fvf; }
-    uint32_t PrimitiveType() const { return m_primitiveType; }
     void SetPrimitiveType(uint32_t type) { m_primitiveType = type; }
     std::vector<uint16_t>& Indices() { return m_indices; }
     const std::vector<uint16_t>& Indices() const { return m_indices; }
