@@ -9,11 +9,11 @@
 
 #include "net/NetPacket.h"
 #include "screens/lobby/ChannelWindow.h"
-#include "ui/Screen.h"
+#include "screens/lobby/LobbySideScreen.h"
 
 class CResource;
 
-class CChannelScreen : public CScreen {
+class CChannelScreen : public CLobbySideScreen {
 public:
     enum ScreenPhase {
         PHASE_LOAD,
@@ -29,10 +29,9 @@ public:
     static constexpr uint32_t kClearColor = 0xFFFFFFFFu;
     static constexpr size_t kGuildRosterSize = 792;
 
-    ~CChannelScreen() override;
+    CChannelScreen() : CLobbySideScreen("The channel screen", kClearColor) {}
 
     int Update() override;
-    void Render() override;
     // 0 when the error popup is to be shown.
     int HandlePackets();
 
@@ -44,7 +43,6 @@ private:
     int Load();
     void UpdateChoosing();
 
-    CResource* m_layout = nullptr;
     CChannelWindow* m_window = nullptr;
     ChannelList m_channels;
     bool m_listReceived = false;

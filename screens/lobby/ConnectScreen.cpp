@@ -15,6 +15,7 @@
 #include "screens/lobby/LobbySteps.h"
 #include "screens/lobby/NicknameScreen.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiManager.h"
 
@@ -47,7 +48,7 @@ int CConnectScreen::Update() {
             break;
         }
         case PHASE_ENTERED:
-            host->Screens().PushScreen(new CNicknameScreen());
+            host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Nickname));
             return SCREEN_FINISHED;
         case kPhaseErrorPopup:
         case kPhaseErrorQuit:
@@ -102,4 +103,3 @@ int CConnectScreen::HandlePackets() {
     return 1;
 }
 
-void CConnectScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }

@@ -7,13 +7,13 @@
 #pragma once
 
 #include "net/NetPacket.h"
-#include "ui/Screen.h"
+#include "screens/lobby/LobbySideScreen.h"
 
 class CCreateNicknameWindow;
 class CSelectNicknameWindow;
 class CResource;
 
-class CNicknameScreen : public CScreen {
+class CNicknameScreen : public CLobbySideScreen {
 public:
     enum ScreenPhase {
         PHASE_LOAD,
@@ -27,11 +27,9 @@ public:
     static constexpr uint32_t kClearColor = 0xFFFFFFFFu;
     static constexpr size_t kMinNickname = 4;
 
-    CNicknameScreen() = default;
-    ~CNicknameScreen() override;
+    CNicknameScreen() : CLobbySideScreen("The nickname screen", kClearColor) {}
 
     int Update() override;
-    void Render() override;
     // 0 when the error popup is to be shown.
     int HandlePackets();
 
@@ -47,9 +45,7 @@ private:
     void RequestList();
     int SendNicknamePacket(uint16_t id, const std::string& nickname);
 
-    CResource* m_selectLayout = nullptr;
     CSelectNicknameWindow* m_select = nullptr;
-    CResource* m_createLayout = nullptr;
     CCreateNicknameWindow* m_create = nullptr;
     bool m_windowFade = false;
     NetPacket m_received;

@@ -13,14 +13,14 @@
 #include "net/NetPacket.h"
 #include "net/SharedRoomPackets.h"
 #include "screens/lobby/WaitRoomWindow.h"
-#include "ui/Screen.h"
+#include "screens/lobby/LobbySideScreen.h"
 
 class CMakeRoomWindow;
 class CWaitRoomPopup;
 class CResource;
 struct MapListEntry;
 
-class CWaitRoomScreen : public CScreen, public IRoomPacketScreen {
+class CWaitRoomScreen : public CLobbySideScreen, public IRoomPacketScreen {
 public:
     enum ScreenPhase { PHASE_LOAD, PHASE_FADE_IN, PHASE_ROOM, PHASE_LEAVING = 4 };
     enum NextScreen { NEXT_HERO_SELECT, NEXT_LOBBY, NEXT_MARKET };
@@ -30,10 +30,10 @@ public:
     static constexpr float kSlotCoolDown = 1.0f;
     static constexpr int kPracticeMode = -1;
 
+    CWaitRoomScreen() : CLobbySideScreen("The waiting room", kClearColor) {}
     ~CWaitRoomScreen() override;
 
     int Update() override;
-    void Render() override;
     // 0 when the error popup is to be shown.
     int HandlePackets();
 
@@ -88,7 +88,6 @@ private:
     void WaitCursor();
     void Line(int entry, uint32_t colour);
 
-    CResource* m_layout = nullptr;
     CWaitRoomWindow* m_window = nullptr;
     CResource* m_randomMap = nullptr;
     CResource* m_guildMark = nullptr;
@@ -106,9 +105,8 @@ private:
     bool m_disableStart = false;
     NetPacket m_received;
     CMakeRoomWindow* m_settings = nullptr;
-    CResource* m_settingsLayout = nullptr;
     CWaitRoomPopup* m_popup = nullptr;
 };
 
-// The maker installed with SetWaitRoomScreenMaker.
+// The waiting room's row in the client's screen table.
 CScreen* NewWaitRoomScreen();
