@@ -241,6 +241,8 @@ TEST_F(ClientWindow, AnIdleLoginScreenSleepsUntilInputOrTheCaretAndSetsNoCursor)
 TEST_F(ClientWindow, KoreanFromTheLoginToAMadeRoom) {
     s_realLobbiesMade = 0;
     StandIn(ScreenId::Lobby, &MakeRealLobby);
+    // The made room makes no waiting room: the lobby stays, to be read.
+    StandIn(ScreenId::WaitRoom, [] { return static_cast<CScreen*>(nullptr); });
     AccountRecord loginRecord;
     std::vector<uint8_t> created;
     login.Accept()
