@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/ClientScreens.h"
 #include "engine/core/FileIndex.h"
 #include "engine/core/FileStream.h"
 #include "engine/core/InfoCount.h"
@@ -96,7 +97,8 @@ CGameApp::CGameApp(const std::string& commandLine) {
     m_commandLine = commandLine;
     m_windowTitle = "-Morvane-";
     m_behaviourFlags = CREATE_MULTITHREADED;
-    m_firstScreenMaker = [] { return new CLogoScreen(); };
+    FillClientScreens(m_screenTable);
+    m_firstScreenMaker = [this] { return m_screenTable.Make(ScreenId::Logo); };
     m_loaderFailed = !LoadStartupData();
 }
 
@@ -214,6 +216,9 @@ int CGameApp::GetSystemGrade() const {
 
 int CGameApp::OneTimeInit() {
     if (m_loaderFailed) return 0;
+    // A screen that could not be made when its turn came would leave the
+    // player on the screen before: the table is whole or the client does not start.
+    if (!m_screenTable.Check()) return 0;
     if (!EnsureSystem()) return 0;
     if (!MeasureSystem() || !CheckMinimumSpec(256, 1000, "1 GHz", 32, 0)) return 0;
     CreateUserFolders();

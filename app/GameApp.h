@@ -45,6 +45,7 @@
 #include "world/ZEMMap.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
+#include "ui/ScreenTable.h"
 #include "ui/UiFreeTypeFont.h"
 #include "ui/UiManager.h"
 #include "world/GameDataRegistry.h"
@@ -117,6 +118,7 @@ public:
     IMessageBoxHost& MessageBox() override;
     bool HasMessageBox() const override { return m_playResources.MessageBox() != nullptr; }
     CScreenManager& Screens() override { return m_screens; }
+    CScreenTable& ScreenTable() override { return m_screenTable; }
     platform::CWindow* Window() const override { return CZEMD3DApp::Window(); }
     bool HasWindowFocus() const override { return CZEMD3DApp::HasWindowFocus(); }
     std::string WindowTitle() const override { return CZEMD3DApp::WindowTitle(); }
@@ -290,6 +292,7 @@ private:
     bool m_altWithEnter = false;
     bool m_netStarted = false;
     platform::Viewport m_viewport;
+    CScreenTable m_screenTable;
     ScreenMaker m_firstScreenMaker;
     InputMaker m_inputMaker;
     ImeMaker m_imeMaker;

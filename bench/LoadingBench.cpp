@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "app/PlayScreenMaker.h"
 #include "bench/BenchSupport.h"
 #include "engine/core/NameHash.h"
 #include "engine/render/RenderStateCache.h"
@@ -87,7 +86,6 @@ void LoadTwelveHeroes(benchmark::State& state, bool onGl) {
     std::vector<double> longestFrameMs, longestFrameCpuMs;
     std::vector<double> waitingLongestCpuMs, playFirstFrameCpuMs, playLaterLongestCpuMs, playFirstFrameUploads;
     uint64_t uploads = 0;
-    SetPlayScreenMaker(&NewPlayScreen);
     for (auto _ : state) {
         state.PauseTiming();
         CLoadingScreen* loading = nullptr;
@@ -192,7 +190,6 @@ void LoadTwelveHeroes(benchmark::State& state, bool onGl) {
     state.counters["play_first_frame_cpu_ms"] = Median(playFirstFrameCpuMs);
     state.counters["play_later_longest_frame_cpu_ms"] = Median(playLaterLongestCpuMs);
     if (onGl) state.counters["play_first_frame_uploads"] = Median(playFirstFrameUploads);
-    SetPlayScreenMaker(nullptr);
     if (onGl)
         state.counters["texture_uploads"] = static_cast<double>(uploads) / static_cast<double>(state.iterations());
 }

@@ -23,7 +23,6 @@
 #include <string>
 
 #include "app/GameApp.h"
-#include "app/PlayScreenMaker.h"
 #include "bench/BenchSupport.h"
 #include "engine/core/NameHash.h"
 #include "engine/render/RenderStateCache.h"
@@ -72,7 +71,6 @@ std::unique_ptr<CGameApp> StartMatch(platform::ScriptedInput** input, std::strin
         *input = made.get();
         return made;
     });
-    SetPlayScreenMaker(&NewPlayScreen);
     app->SetFirstScreenMaker([&loading, &app] { return loading = new CLoadingScreen(app->Match()); });
     app->Session().mapFile = kSampleMap;
     app->Session().nickname = "Player";
@@ -110,13 +108,11 @@ void BM_MatchGlowShare(benchmark::State& state) {
     std::string failure;
     std::unique_ptr<CGameApp> app = StartMatch(&input, &failure);
     if (!app) {
-        SetPlayScreenMaker(nullptr);
         return state.SkipWithError(failure.c_str());
     }
     app->Shaders().SetGlowOn(true);
     app->UpdateGlowTargets();
     if (!app->Glow().Ready()) {
-        SetPlayScreenMaker(nullptr);
         return state.SkipWithError("the glow's targets were not made");
     }
     // Many short turns rather than a few long ones: a change in what the
@@ -146,7 +142,6 @@ void BM_MatchGlowShare(benchmark::State& state) {
         state.counters["glow_off_cpu_ms"] = 1e3 * paired.baselineSeconds / frames;
     }
     app.reset();
-    SetPlayScreenMaker(nullptr);
 }
 BENCHMARK(BM_MatchGlowShare)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

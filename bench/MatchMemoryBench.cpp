@@ -35,7 +35,6 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "app/PlayScreenMaker.h"
 #include "bench/BenchSupport.h"
 #include "engine/core/NameHash.h"
 #include "net/ServerAddress.h"
@@ -281,10 +280,6 @@ struct PracticeSeries {
         });
         g_seriesThread = std::this_thread::get_id();
         platform::SetClockSource(&SeriesNow);
-        SetLobbyScreenMaker(&NewLobbyScreen);
-        SetWaitRoomScreenMaker(&NewWaitRoomScreen);
-        SetLoadingScreenMaker(&NewLoadingScreen);
-        SetPlayScreenMaker(&NewPlayScreen);
         SetLoginServerHostOverride("127.0.0.1");
         SetServerPortOverride(ServerKind::Login, server.LoginPort());
         SetServerPortOverride(ServerKind::Game, server.GamePort());

@@ -10,34 +10,9 @@
 #include "platform/Input.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
+#include "ui/ScreenTable.h"
 #include "ui/UiButton.h"
 #include "ui/UiManager.h"
-
-namespace {
-LoginScreenMaker g_loginScreenMaker = nullptr;
-LoginScreenMaker g_lobbyScreenMaker = nullptr;
-LoadingScreenMaker g_loadingScreenMaker = nullptr;
-WaitRoomScreenMaker g_waitRoomScreenMaker = nullptr;
-PlayScreenMaker g_playScreenMaker = nullptr;
-MarketScreenMaker g_marketScreenMaker = nullptr;
-MarketScreenMaker g_myInfoScreenMaker = nullptr;
-}  // namespace
-
-void SetLobbyScreenMaker(LoginScreenMaker maker) { g_lobbyScreenMaker = maker; }
-CScreen* MakeLobbyScreen() { return g_lobbyScreenMaker ? g_lobbyScreenMaker() : nullptr; }
-
-void SetLoginScreenMaker(LoginScreenMaker maker) { g_loginScreenMaker = maker; }
-CScreen* MakeLoginScreen() { return g_loginScreenMaker ? g_loginScreenMaker() : nullptr; }
-void SetLoadingScreenMaker(LoadingScreenMaker maker) { g_loadingScreenMaker = maker; }
-CScreen* MakeLoadingScreen() { return g_loadingScreenMaker ? g_loadingScreenMaker() : nullptr; }
-void SetWaitRoomScreenMaker(WaitRoomScreenMaker maker) { g_waitRoomScreenMaker = maker; }
-CScreen* MakeWaitRoomScreen() { return g_waitRoomScreenMaker ? g_waitRoomScreenMaker() : nullptr; }
-void SetPlayScreenMaker(PlayScreenMaker maker) { g_playScreenMaker = maker; }
-CScreen* MakePlayScreen() { return g_playScreenMaker ? g_playScreenMaker() : nullptr; }
-void SetMarketScreenMaker(MarketScreenMaker maker) { g_marketScreenMaker = maker; }
-CScreen* MakeMarketScreen() { return g_marketScreenMaker ? g_marketScreenMaker() : nullptr; }
-void SetMyInfoScreenMaker(MarketScreenMaker maker) { g_myInfoScreenMaker = maker; }
-CScreen* MakeMyInfoScreen() { return g_myInfoScreenMaker ? g_myInfoScreenMaker() : nullptr; }
 
 CScreen::CScreen() {
     m_timer.SetSpeedScale(1.0f);
@@ -151,7 +126,7 @@ int CScreen::UpdateErrorPopup() {
         case kPhaseErrorReturn:
             if (!m_fade.Done()) return 0;
             host->StopBgm();
-            host->Screens().PushScreen(MakeLoginScreen());
+            host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Login));
             return SCREEN_FINISHED;
         default:
             return 0;

@@ -102,39 +102,3 @@ protected:
     // the player could never answer the popup of a wait the server ended.
     bool m_waitCursor = true;
 };
-
-// The login screen that the error popup returns to. The lobby screens install
-// the maker; until then the popup ends the program instead.
-using LoginScreenMaker = CScreen* (*)();
-void SetLoginScreenMaker(LoginScreenMaker maker);
-CScreen* MakeLoginScreen();
-
-// The lobby screen that the channel screen goes on to; until one is installed
-// the channel screen ends there.
-void SetLobbyScreenMaker(LoginScreenMaker maker);
-CScreen* MakeLobbyScreen();
-
-// The loading screen of a match whose state (game mode, map, slots) the
-// caller has set up. The game screens install the maker; null until then.
-using LoadingScreenMaker = CScreen* (*)();
-void SetLoadingScreenMaker(LoadingScreenMaker maker);
-CScreen* MakeLoadingScreen();
-
-// The waiting room of the room the session has just made or joined.
-using WaitRoomScreenMaker = CScreen* (*)();
-void SetWaitRoomScreenMaker(WaitRoomScreenMaker maker);
-CScreen* MakeWaitRoomScreen();
-
-// The play screen of a match whose world the loading screen has loaded. The
-// application installs the maker; null until then.
-using PlayScreenMaker = CScreen* (*)();
-void SetPlayScreenMaker(PlayScreenMaker maker);
-CScreen* MakePlayScreen();
-
-// The market and the my-info screen, reached from the lobby, a room and each
-// other; null until the lobby screens install them.
-using MarketScreenMaker = CScreen* (*)();
-void SetMarketScreenMaker(MarketScreenMaker maker);
-CScreen* MakeMarketScreen();
-void SetMyInfoScreenMaker(MarketScreenMaker maker);
-CScreen* MakeMyInfoScreen();

@@ -20,6 +20,7 @@ class CZEMSound;
 class IChatLines;
 class COptions;
 class IOptionsTarget;
+class CScreenTable;
 namespace platform {
 class CWindow;
 struct GfxLight;
@@ -33,6 +34,9 @@ public:
     virtual CUiManager& Ui() = 0;
     virtual IMessageBoxHost& MessageBox() = 0;
     virtual CScreenManager& Screens() = 0;
+    // Which screen follows which; a screen that hands over makes its
+    // successor here.
+    virtual CScreenTable& ScreenTable() = 0;
     // Null when the application runs without a window.
     virtual platform::CWindow* Window() const = 0;
     virtual bool HasWindowFocus() const = 0;

@@ -29,6 +29,7 @@
 #include "screens/game/PlayResources.h"
 #include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiGauge.h"
@@ -610,9 +611,9 @@ int CLoadingScreen::PushPlayScreen() {
     IScreenHost* host = ScreenHost();
     host->MessageBox().HideBox();
     host->StopBgm();
-    CScreen* play = MakePlayScreen();
+    CScreen* play = host->ScreenTable().Make(ScreenId::Play);
     if (!play) {
-        ErrorReport().SetError(ERR_DATA, "No play screen is installed");
+        ErrorReport().SetError(ERR_DATA, "The play screen could not be made");
         return SCREEN_FATAL;
     }
     host->Screens().PushScreen(play);

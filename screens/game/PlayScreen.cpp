@@ -33,6 +33,7 @@
 #include "screens/game/UnitInfoWindow.h"
 #include "screens/game/ResultScreen.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiManager.h"
 #include "world/BoundServices.h"
@@ -672,33 +673,35 @@ void CPlayScreen::Leave() {
     IScreenHost* host = ScreenHost();
     if (host && host->Window()) host->Window()->ShowCursor(true);
     CScreen* next = nullptr;
+    // A match played back without an application has nowhere to go.
+    auto make = [host](ScreenId id) { return host ? host->ScreenTable().Make(id) : nullptr; };
     bool returning = false;
     const bool online = World().online;
     switch (m_leaveTarget) {
         case LEAVE_LOBBY:
-            next = MakeLobbyScreen();
+            next = make(ScreenId::Lobby);
             returning = true;
             BoundSession().returnedToLobby = true;
             break;
         case LEAVE_WAIT_ROOM:
         case LEAVE_NO_CONTEST:
         case LEAVE_AUTO_CANCEL:
-            next = MakeWaitRoomScreen();
+            next = make(ScreenId::WaitRoom);
             returning = true;
             break;
         case LEAVE_LOGIN:
-            next = MakeLoginScreen();
+            next = make(ScreenId::Login);
             break;
         case LEAVE_RESULT:
             next = new CResultScreen(WinningTeam());
             break;
         case LEAVE_LOBBY_OR_LOGIN:
             if (online) {
-                next = MakeLobbyScreen();
+                next = make(ScreenId::Lobby);
                 returning = true;
                 BoundSession().returnedToLobby = true;
             } else {
-                next = MakeLoginScreen();
+                next = make(ScreenId::Login);
             }
             break;
         default:

@@ -26,6 +26,7 @@
 #include "screens/game/ResultWindow.h"
 #include "ui/LayoutResource.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
@@ -311,14 +312,14 @@ void CResultScreen::Leave() {
     IScreenHost* host = ScreenHost();
     CScreen* next = nullptr;
     if (BackToLobby()) {
-        next = MakeLobbyScreen();
+        next = host ? host->ScreenTable().Make(ScreenId::Lobby) : nullptr;
         BoundSession().returnedToLobby = true;
     } else {
         // The room shows the record the server sent after the match at once;
         // without one it is drawn when the server's comes, as on a join: the
         // record of before the match holds ready marks and players now gone.
         BoundSession().roomRefresh = m_roomRecordTaken;
-        next = MakeWaitRoomScreen();
+        next = host ? host->ScreenTable().Make(ScreenId::WaitRoom) : nullptr;
     }
     BoundSession().returningFromMatch = true;
     if (host && next)

@@ -12,12 +12,9 @@
 #include "screens/lobby/LobbySteps.h"
 #include "screens/lobby/NicknameScreen.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiManager.h"
-
-CChannelScreen::~CChannelScreen() {
-    g_pResourceManager->ReleaseResource(m_layout);
-}
 
 int CChannelScreen::Load() {
     IScreenHost* host = ScreenHost();
@@ -27,8 +24,7 @@ int CChannelScreen::Load() {
     }
     host->SetAltEnterAllowed(false);
     m_window = new CChannelWindow();
-    m_layout = g_pResourceManager->GetResource("SELECT_CHANNEL.DUI", RES_LAYOUT, m_window, 1);
-    if (!m_layout) return SCREEN_FATAL;
+    if (!HoldLayout("SELECT_CHANNEL.DUI", m_window)) return SCREEN_FATAL;
     m_window->HideRows();
     lobby::SelectCursor(lobby::kWaitCursor);
     m_waitCursor = true;
@@ -72,7 +68,7 @@ int CChannelScreen::Update() {
             if (!m_window->FadeActive()) {
                 host->MessageBox().HideBox();
                 BoundSession().returning = true;
-                host->Screens().PushScreen(new CNicknameScreen());
+                host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Nickname));
                 return SCREEN_FINISHED;
             }
             break;
@@ -95,7 +91,7 @@ int CChannelScreen::Update() {
             if (m_fade.Done()) {
                 lobby::SelectCursor(lobby::kNormalCursor);
                 BoundSession().returning = false;
-                host->Screens().PushScreen(MakeLobbyScreen());
+                host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Lobby));
                 host->Input().Reset();
                 return SCREEN_FINISHED;
             }
@@ -189,5 +185,3 @@ int CChannelScreen::OnPacket(const NetPacket& packet) {
 }
 
 int CChannelScreen::AfterShared(const NetPacket&, int handled) { return lobby::ReadOnAfterShared(*this, handled); }
-
-void CChannelScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }

@@ -9,11 +9,11 @@
 
 #include "net/PacketPump.h"
 #include "screens/lobby/ChannelWindow.h"
-#include "ui/Screen.h"
+#include "screens/lobby/LobbySideScreen.h"
 
 class CResource;
 
-class CChannelScreen : public CScreen, private IPacketHandler {
+class CChannelScreen : public CLobbySideScreen, private IPacketHandler {
 public:
     enum ScreenPhase {
         PHASE_LOAD,
@@ -29,10 +29,9 @@ public:
     static constexpr uint32_t kClearColor = 0xFFFFFFFFu;
     static constexpr size_t kGuildRosterSize = 792;
 
-    ~CChannelScreen() override;
+    CChannelScreen() : CLobbySideScreen("The channel screen", kClearColor) {}
 
     int Update() override;
-    void Render() override;
     CChannelWindow* Window() const { return m_window; }
     bool ListReceived() const { return m_listReceived; }
     const ChannelList& Channels() const { return m_channels; }
@@ -46,7 +45,6 @@ private:
     CScreen* SharedScreen() override { return this; }
     int AfterShared(const NetPacket& packet, int handled) override;
 
-    CResource* m_layout = nullptr;
     CChannelWindow* m_window = nullptr;
     ChannelList m_channels;
     bool m_listReceived = false;

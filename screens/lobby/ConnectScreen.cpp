@@ -14,6 +14,7 @@
 #include "screens/lobby/LobbySteps.h"
 #include "screens/lobby/NicknameScreen.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiManager.h"
 
@@ -46,7 +47,7 @@ int CConnectScreen::Update() {
             break;
         }
         case PHASE_ENTERED:
-            host->Screens().PushScreen(new CNicknameScreen());
+            host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Nickname));
             return SCREEN_FINISHED;
         case kPhaseErrorPopup:
         case kPhaseErrorQuit:
@@ -95,5 +96,3 @@ int CConnectScreen::OnPacket(const NetPacket& packet) {
 }
 
 int CConnectScreen::AfterShared(const NetPacket&, int handled) { return lobby::ReadOnAfterShared(*this, handled); }
-
-void CConnectScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }

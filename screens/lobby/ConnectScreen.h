@@ -8,15 +8,15 @@
 #pragma once
 
 #include "net/PacketPump.h"
-#include "ui/Screen.h"
+#include "screens/lobby/LobbySideScreen.h"
 
-class CConnectScreen : public CScreen, private IPacketHandler {
+class CConnectScreen : public CLobbySideScreen, private IPacketHandler {
 public:
     enum ScreenPhase { PHASE_START = 0, PHASE_LOGIN_SERVER = 2, PHASE_RECONNECT = 4, PHASE_GAME_SERVER = 5, PHASE_ENTERED = 6 };
     static constexpr uint32_t kClearColor = 0x00000000u;
 
+    CConnectScreen() : CLobbySideScreen("The connect screen", kClearColor) {}
     int Update() override;
-    void Render() override;
 
 private:
     // The packets of the two servers' entries, read while they are entered.

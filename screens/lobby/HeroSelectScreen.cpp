@@ -25,6 +25,7 @@
 #include "screens/lobby/WaitRoomScreen.h"
 #include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
@@ -71,10 +72,6 @@ CScreen* NewHeroSelectScreen() { return new CHeroSelectScreen(); }
 CHeroSelectScreen::~CHeroSelectScreen() {
     // The window may outlive the screen in the UI's care; the preview's picture does not.
     if (m_layout && m_window && m_window->Detail()) m_window->Detail()->SetImage(nullptr, std::string());
-    for (auto& list : m_lists)
-        for (HeroEntry& hero : list) g_pResourceManager->ReleaseResource(hero.portrait);
-    g_pResourceManager->ReleaseResource(m_randomPortrait);
-    g_pResourceManager->ReleaseResource(m_layout);
 }
 
 bool CHeroSelectScreen::SinglePlay() const { return BoundWorld().gameMode == 1; }
@@ -82,13 +79,10 @@ bool CHeroSelectScreen::SinglePlay() const { return BoundWorld().gameMode == 1; 
 int CHeroSelectScreen::OwnSlot() const { return FindOwnRoomSlot(); }
 
 int CHeroSelectScreen::Load() {
-    IScreenHost* host = ScreenHost();
-    if (!host) {
-        ErrorReport().SetError(ERR_DATA, "Hero select runs without its application");
-        return 0;
-    }
+    IScreenHost* host = LoadHost();
+    if (!host) return 0;
     m_window = new CHeroSelectWindow();
-    m_layout = g_pResourceManager->GetResource("SELECT_HERO.DUI", RES_LAYOUT, m_window, 1);
+    m_layout = HoldLayout("SELECT_HERO.DUI", m_window);
     if (!m_layout) return 0;
     if (!BuildHeroLists()) return 0;
     const char* randomLook = SinglePlay() ? "BUTTON_SIZE2_BACK.DDS" : "BUTTON_SIZE2_RANDOM.DDS";
@@ -96,12 +90,11 @@ int CHeroSelectScreen::Load() {
     CResource* look = g_pResourceManager->GetResource(randomLook, RES_TEXTURE, nullptr, 1);
     if (!look) return 0;
     m_window->RandomButton()->SetImage(0, look, false, randomLook);
-    if (!host->PlayBgmByName("BGM-HEROSEL.OGG"))
-        ErrorReport().Set(ErrorReport().GetCode(), FormatText("Sound load fail %s\n", "BGM-HEROSEL.OGG"));
+    PlayMusic(*host, "BGM-HEROSEL.OGG");
     const char* backdrop = OwnSlot() >= 6 ? "UI_CHA_SELECT_H_BG.DRC" : "UI_CHA_SELECT_V_BG.DRC";
     if (!m_preview.SetUp({backdrop}, m_window->Detail())) return 0;
-    m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()), static_cast<float>(host->BackBufferHeight()),
-                 nullptr);
+    // The fade starts once the page is prepared.
+    SetUpFade(*host, false);
     return 1;
 }
 
@@ -127,7 +120,7 @@ int CHeroSelectScreen::BuildHeroLists() {
         hero.owned = hero_stats::IsHeroOwned(flags, card);
         hero.cardLevel = card > 0 ? card : 0;
         if (!unit->icon.empty()) {
-            hero.portrait = g_pResourceManager->GetResource(unit->icon.c_str(), RES_TEXTURE, nullptr, 1);
+            hero.portrait = HoldTexture(unit->icon.c_str());
             if (!hero.portrait) {
                 ErrorReport().SetError(10003, GetMessageText(MSG_ERROR_FILE_NOT_READ), unit->icon);
                 return 0;
@@ -136,7 +129,7 @@ int CHeroSelectScreen::BuildHeroLists() {
         m_lists[static_cast<size_t>(race)].push_back(hero);
     }
     for (CUiStatic* s : {m_window->Portrait(), m_window->Title()}) SetShown(s, false);
-    m_randomPortrait = g_pResourceManager->GetResource("ICON_CHA_C_RANDOM.DDS", RES_TEXTURE, nullptr, 1);
+    m_randomPortrait = HoldTexture("ICON_CHA_C_RANDOM.DDS");
     return m_randomPortrait ? 1 : 0;
 }
 
@@ -221,7 +214,7 @@ int CHeroSelectScreen::Update() {
                 host->Input().Reset();
                 BoundWorld().heroSelect = 0;
                 BoundWorld().online = 1;
-                host->Screens().PushScreen(MakeLoadingScreen());
+                host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Loading));
                 return SCREEN_FINISHED;
             }
             break;
@@ -232,7 +225,7 @@ int CHeroSelectScreen::Update() {
                 host->Input().Reset();
                 Session().roomRefresh = true;
                 Session().autoStartCancelled = true;
-                host->Screens().PushScreen(MakeWaitRoomScreen());
+                host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::WaitRoom));
                 return SCREEN_FINISHED;
             }
             break;
@@ -256,7 +249,7 @@ void CHeroSelectScreen::UpdatePicking() {
     auto backToRoom = [&] {
         host->MessageBox().HideBox();
         Session().roomRefresh = true;
-        host->Screens().PushScreen(MakeWaitRoomScreen());
+        host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::WaitRoom));
         m_leaveNow = true;
     };
     if (input.KeyPressed(platform::DIK_ESCAPE) && SinglePlay()) return backToRoom();
@@ -670,13 +663,8 @@ int CHeroSelectScreen::OnPacket(const NetPacket& packet) {
     return kReadOn;
 }
 
-void CHeroSelectScreen::Render() {
-    lobby::RenderScreen(
-        kClearColor, m_fade,
-        [this] {
-            if (m_layout && m_window) m_preview.Render(m_window->Detail());
-        },
-        m_preview.PictureStep());
+void CHeroSelectScreen::RenderScene() {
+    if (m_layout && m_window) m_preview.Render(m_window->Detail());
 }
 
 int CHeroSelectScreen::RestoreDeviceObjects() { return m_preview.Restore(); }

@@ -15,7 +15,7 @@
 #include "screens/lobby/HeroPreview.h"
 #include "screens/lobby/HeroSelectWindow.h"
 #include "screens/lobby/HeroStats.h"
-#include "ui/Screen.h"
+#include "screens/lobby/LobbySideScreen.h"
 
 class CGameDataRecord;
 class CResource;
@@ -31,7 +31,7 @@ struct HeroEntry {
     CResource* portrait = nullptr;
 };
 
-class CHeroSelectScreen : public CScreen, private IPacketHandler {
+class CHeroSelectScreen : public CLobbySideScreen, private IPacketHandler {
 public:
     enum ScreenPhase { PHASE_LOAD, PHASE_FADE_IN, PHASE_PICKING, PHASE_TO_MATCH, PHASE_TO_ROOM };
     static constexpr int kRaces = 5;
@@ -45,10 +45,12 @@ public:
     static constexpr uint32_t kSideBit = 1u << 28;
     static constexpr uint32_t kNotListedBit = 0x40000000u;
 
+    CHeroSelectScreen() : CLobbySideScreen("Hero select", kClearColor) {}
     ~CHeroSelectScreen() override;
 
     int Update() override;
-    void Render() override;
+    void RenderScene() override;
+    uint64_t SceneDigest() const override { return m_preview.PictureStep(); }
     int RestoreDeviceObjects() override;
     int InvalidateDeviceObjects() override;
     // 0 when a portrait or the random portrait cannot be loaded.

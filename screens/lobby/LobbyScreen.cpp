@@ -28,8 +28,8 @@
 #include "platform/EndReason.h"
 #include "platform/Input.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
-#include "ui/StandInScreen.h"
 #include "ui/UiCheckButton.h"
 #include "ui/UiButton.h"
 #include "ui/UiEditBox.h"
@@ -58,40 +58,27 @@ CNetClient* Net() { return lobby::Net(); }
 
 CScreen* NewLobbyScreen() { return new CLobbyScreen(); }
 
-CLobbyScreen::CLobbyScreen() = default;
+CLobbyScreen::CLobbyScreen() : CLobbySideScreen("The lobby screen", kClearColor) {}
 
 CLobbyScreen::~CLobbyScreen() {
     if (m_popup) g_pUiManager->DeleteWindow(m_popup);
     m_popup = nullptr;
-    for (CResource*& layout : m_layouts) {
-        g_pResourceManager->ReleaseResource(layout);
-        layout = nullptr;
-    }
-    for (CResource*& icon : m_icons) {
-        g_pResourceManager->ReleaseResource(icon);
-        icon = nullptr;
-    }
 }
 
 int CLobbyScreen::Load() {
-    IScreenHost* host = ScreenHost();
-    if (!host) {
-        ErrorReport().SetError(ERR_DATA, "The lobby screen runs without its application");
-        return 0;
-    }
+    IScreenHost* host = LoadHost();
+    if (!host) return 0;
     m_window = new CLobbyWindow();
     m_makeRoom = new CMakeRoomWindow(true);
     m_password = new CRoomPasswordWindow();
     m_quickJoin = new CQuickJoinWindow();
     CUiWindow* windows[4] = {m_window, m_makeRoom, m_password, m_quickJoin};
-    for (int i = 0; i < 4; ++i) {
-        m_layouts[i] = g_pResourceManager->GetResource(kLayoutNames[i], RES_LAYOUT, windows[i], 1);
-        if (!m_layouts[i]) return 0;
-    }
+    for (int i = 0; i < 4; ++i)
+        if (!HoldLayout(kLayoutNames[i], windows[i])) return 0;
     if (!m_community.Load(m_window->ChatList())) return 0;
     if (!m_options.Load()) return 0;
-    m_icons[0] = g_pResourceManager->GetResource("SM.DDS", RES_TEXTURE, nullptr, 1);
-    m_icons[1] = g_pResourceManager->GetResource("PVM.DDS", RES_TEXTURE, nullptr, 1);
+    m_icons[0] = HoldTexture("SM.DDS");
+    m_icons[1] = HoldTexture("PVM.DDS");
     if (!m_icons[0] || !m_icons[1]) return 0;
     if (!host->PlayBgmByName("BGM-LOBBY.OGG")) {
         // Without a sound device the lobby goes on silently.
@@ -107,9 +94,7 @@ int CLobbyScreen::Load() {
         lobby::CentreWindow(window, *host);
         ui.ShowWindow(window, false);
     }
-    m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()),
-                 static_cast<float>(host->BackBufferHeight()), nullptr);
-    m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 1.0f), 1, lobby::kFadeRate);
+    SetUpFade(*host, true);
     m_window->ChatModeLabel()->SetText(GetMessageText(MSG_CHAT_SEND_TO_ALL));
     const RoomPage empty{};
     m_window->ShowRoomList(empty, ROOM_LIST_WAITING, 0, 0, m_icons);
@@ -651,7 +636,7 @@ int CLobbyScreen::Leave() {
             host->CloseConnection();
             session.returnedToLobby = true;
             session.returning = true;
-            nextScreen = new CChannelScreen();
+            nextScreen = host->ScreenTable().Make(ScreenId::Channel);
             break;
         case NEXT_QUIT:
             // The server's answer to a quit ends the program, asked for or not.
@@ -661,11 +646,10 @@ int CLobbyScreen::Leave() {
             return SCREEN_FINISHED;
         case NEXT_MARKET:
         case NEXT_MYINFO:
-            nextScreen = m_next == NEXT_MARKET ? MakeMarketScreen() : MakeMyInfoScreen();
-            if (!nextScreen) nextScreen = new CStandInScreen();
+            nextScreen = host->ScreenTable().Make(m_next == NEXT_MARKET ? ScreenId::Market : ScreenId::MyInfo);
             break;
         case NEXT_LOADING:
-            nextScreen = MakeLoadingScreen();
+            nextScreen = host->ScreenTable().Make(ScreenId::Loading);
             break;
         default:
             session.leaveToLobby = false;
@@ -673,7 +657,7 @@ int CLobbyScreen::Leave() {
             // practice room builds its own): the record an earlier room left
             // is not this room's, and neither is the map list of its mode.
             session.roomRefresh = false;
-            nextScreen = MakeWaitRoomScreen();
+            nextScreen = host->ScreenTable().Make(ScreenId::WaitRoom);
             break;
     }
     if (!nextScreen) {
@@ -684,7 +668,6 @@ int CLobbyScreen::Leave() {
     return SCREEN_FINISHED;
 }
 
-void CLobbyScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }
 
 void CLobbyScreen::OnLobbyEntered(const LobbyEnterResult& result) {
     CClientSession& session = BoundSession();

@@ -17,7 +17,7 @@
 #include "screens/lobby/LobbyOptions.h"
 #include "screens/lobby/LobbyPacketLoop.h"
 #include "screens/lobby/RoomListPager.h"
-#include "ui/Screen.h"
+#include "screens/lobby/LobbySideScreen.h"
 
 class CConnecterPopup;
 class CLobbyWindow;
@@ -26,7 +26,7 @@ class CQuickJoinWindow;
 class CResource;
 class CRoomPasswordWindow;
 
-class CLobbyScreen : public CScreen, private ILobbyEvents {
+class CLobbyScreen : public CLobbySideScreen, private ILobbyEvents {
 public:
     enum ScreenPhase {
         PHASE_LOAD,
@@ -57,7 +57,6 @@ public:
     ~CLobbyScreen() override;
 
     int Update() override;
-    void Render() override;
 
     // 1006 or a list-kind or page change: kind and page of the pager.
     int RequestRoomList();
@@ -123,7 +122,6 @@ private:
     CRoomPasswordWindow* m_password = nullptr;
     CQuickJoinWindow* m_quickJoin = nullptr;
     CConnecterPopup* m_popup = nullptr;
-    CResource* m_layouts[4] = {};
     CResource* m_icons[2] = {};
     RoomPage m_rooms{};
     CRoomListPager m_pager;

@@ -29,6 +29,7 @@
 #include "screens/lobby/ReplayListWindow.h"
 #include "ui/LayoutResource.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiManager.h"
@@ -40,30 +41,15 @@ namespace {
 constexpr int kCodeWrongPassword = 34;
 constexpr uint8_t kReasonNoId = 3;
 constexpr uint8_t kReasonWrongPassword = 5;
-
-CResource* LoadLayout(const char* name, CUiWindow* window) {
-    return g_pResourceManager->GetResource(name, RES_LAYOUT, window, 1);
-}
 }  // namespace
 
 CScreen* NewLoginScreen() { return new CLoginScreen(); }
 
-CLoginScreen::CLoginScreen() = default;
-
-CLoginScreen::~CLoginScreen() {
-    g_pResourceManager->ReleaseResource(m_layout);
-    g_pResourceManager->ReleaseResource(m_replayLayout);
-    m_layout = m_replayLayout = nullptr;
-    m_window = nullptr;
-    m_replayWindow = nullptr;
-}
+CLoginScreen::CLoginScreen() : CLobbySideScreen("The login screen", kClearColor) {}
 
 int CLoginScreen::Load() {
-    IScreenHost* host = ScreenHost();
-    if (!host) {
-        ErrorReport().SetError(ERR_DATA, "The login screen runs without its application");
-        return SCREEN_FATAL;
-    }
+    IScreenHost* host = LoadHost();
+    if (!host) return SCREEN_FATAL;
     lobby::SelectCursor(lobby::kWaitCursor);
     host->SetAltEnterAllowed(false);
     host->SetSwallowSystemKeys(false);
@@ -72,11 +58,9 @@ int CLoginScreen::Load() {
     host->Input().Reset();
 
     m_window = new CLoginWindow(this);
-    m_layout = LoadLayout("LOGIN.DUI", m_window);
-    if (!m_layout) return SCREEN_FATAL;
+    if (!HoldLayout("LOGIN.DUI", m_window)) return SCREEN_FATAL;
     m_replayWindow = new CReplayListWindow();
-    m_replayLayout = LoadLayout("REPLAY_LIST.DUI", m_replayWindow);
-    if (!m_replayLayout) return SCREEN_FATAL;
+    if (!HoldLayout("REPLAY_LIST.DUI", m_replayWindow)) return SCREEN_FATAL;
 
     CUiManager& ui = host->Ui();
     ui.ShowWindow(m_replayWindow, false);
@@ -127,7 +111,7 @@ int CLoginScreen::Update() {
                 host->MessageBox().HideBox();
                 host->Input().Reset();
                 host->StopBgm();
-                host->Screens().PushScreen(new CConnectScreen());
+                host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Connect));
                 host->SetSwallowSystemKeys(true);
                 return SCREEN_FINISHED;
             }
@@ -357,7 +341,7 @@ int CLoginScreen::StartReplay(bool check) {
         BoundWorld().SetLocalSlot(
             static_cast<int32_t>(std::min<uint32_t>(world.localSlot, CGameCommandManager::kSlots - 1)));
     }
-    CScreen* loading = MakeLoadingScreen();
+    CScreen* loading = host->ScreenTable().Make(ScreenId::Loading);
     if (!loading) return 0;
     host->Screens().PushScreen(loading);
     // A playback writes no crash dumps.
@@ -371,4 +355,3 @@ intptr_t CLoginScreen::MsgProc(const platform::WindowMessage& message) {
     return 0;
 }
 
-void CLoginScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "net/PacketPump.h"
-#include "ui/Screen.h"
+#include "screens/lobby/LobbySideScreen.h"
 
 class CLoginWindow;
 class CReplayListWindow;
 class CResource;
 
-class CLoginScreen : public CScreen, private IPacketHandler {
+class CLoginScreen : public CLobbySideScreen, private IPacketHandler {
 public:
     enum ScreenPhase { PHASE_LOAD, PHASE_INTERACTIVE, PHASE_WAITING, PHASE_ACCEPTED, PHASE_REPLAYS, PHASE_LEAVING };
     // A refused id and password are not tried again within this time.
@@ -25,10 +25,8 @@ public:
     static constexpr uint32_t kClearColor = 0xFFFFFFFFu;
 
     CLoginScreen();
-    ~CLoginScreen() override;
 
     int Update() override;
-    void Render() override;
     // The window's close button ends the program as Escape does.
     intptr_t MsgProc(const platform::WindowMessage& message) override;
 
@@ -55,9 +53,7 @@ private:
     // Closes the connection, swallows the system keys and ends the screen.
     int LeaveForReplay();
 
-    CResource* m_layout = nullptr;
     CLoginWindow* m_window = nullptr;
-    CResource* m_replayLayout = nullptr;
     CReplayListWindow* m_replayWindow = nullptr;
     std::string m_refusedId;
     std::string m_refusedPassword;
@@ -67,5 +63,5 @@ private:
     bool m_closeAsked = false;
 };
 
-// The login screen's maker for SetLoginScreenMaker.
+// The login screen's row in the client's screen table.
 CScreen* NewLoginScreen();

@@ -16,6 +16,7 @@
 #include "screens/game/PlayResources.h"
 #include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiManager.h"
 #include "ui/UiMessageBox.h"
@@ -113,7 +114,7 @@ int CLogoScreen::Update() {
             if (m_fade.Done() && host) {
                 host->MessageBox().HideBox();
                 host->SetLogoIndex(host->LogoIndex() + 1);
-                host->Screens().PushScreen(host->LogoIndex() >= host->LogoCount() ? MakeLoginScreen()
+                host->Screens().PushScreen(host->LogoIndex() >= host->LogoCount() ? host->ScreenTable().Make(ScreenId::Login)
                                                                                   : new CLogoScreen());
                 return SCREEN_FINISHED;
             }

@@ -33,6 +33,7 @@
 #include "screens/lobby/RoomChat.h"
 #include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
@@ -79,7 +80,7 @@ int64_t NormaliseNumber(CUiEditBox* edit, size_t maxDigits) {
 
 CScreen* NewMarketScreen() { return new CMarketScreen(); }
 
-CMarketScreen::CMarketScreen() {
+CMarketScreen::CMarketScreen() : CLobbySideScreen("The market", kClearColor) {
     // The market waits only for its answers: its fade-in already takes input.
     m_waitCursor = false;
     m_shopCodes.fill(0);
@@ -89,18 +90,11 @@ CMarketScreen::CMarketScreen() {
 CMarketScreen::~CMarketScreen() {
     if (m_popup) g_pUiManager->DeleteWindow(m_popup);
     if (m_heldWindow) g_pUiManager->DeleteWindow(m_heldWindow);
-    for (CResource*& layout : m_layouts) g_pResourceManager->ReleaseResource(layout);
-    g_pResourceManager->ReleaseResource(m_craImage);
-    g_pResourceManager->ReleaseResource(m_crapImage);
-    for (auto& icon : m_icons) g_pResourceManager->ReleaseResource(icon.second);
 }
 
 int CMarketScreen::Load() {
-    IScreenHost* host = ScreenHost();
-    if (!host) {
-        ErrorReport().SetError(ERR_DATA, "The market runs without its application");
-        return 0;
-    }
+    IScreenHost* host = LoadHost();
+    if (!host) return 0;
     m_fromRoom = Session().wentToMarket;
     m_shop = new CShopWindow();
     m_combine = new CCombineWindow();
@@ -109,10 +103,8 @@ int CMarketScreen::Load() {
     m_search = new CMarketSearchWindow();
     m_imageBox = new CImageBoxWindow();
     CUiWindow* windows[6] = {m_shop, m_combine, m_isolation, m_market, m_search, m_imageBox};
-    for (int i = 0; i < 6; ++i) {
-        m_layouts[static_cast<size_t>(i)] = g_pResourceManager->GetResource(kLayoutNames[i], RES_LAYOUT, windows[i], 1);
-        if (!m_layouts[static_cast<size_t>(i)]) return 0;
-    }
+    for (int i = 0; i < 6; ++i)
+        if (!HoldLayout(kLayoutNames[i], windows[i])) return 0;
     CUiManager& ui = host->Ui();
     m_shop->AddFlags(0x1000000u);
     for (CUiWindow* w : {static_cast<CUiWindow*>(m_combine), static_cast<CUiWindow*>(m_isolation),
@@ -135,7 +127,7 @@ int CMarketScreen::Load() {
     const CGameDataRegistry& registry = Registry();
     auto addIcon = [this](const std::string& name) {
         if (name.empty() || m_icons.count(name)) return true;
-        CResource* icon = g_pResourceManager->GetResource(name.c_str(), RES_TEXTURE, nullptr, 1);
+        CResource* icon = HoldTexture(name.c_str());
         if (!icon) return false;
         m_icons[name] = icon;
         return true;
@@ -148,12 +140,10 @@ int CMarketScreen::Load() {
         if (g_pSoundManager->IsEnabled()) return 0;
         ErrorReport().Set(ErrorReport().GetCode(), FormatText("Sound load fail %s\n", kMusic));
     }
-    m_craImage = g_pResourceManager->GetResource(kPrizeCraImage, RES_TEXTURE, nullptr, 1);
-    m_crapImage = g_pResourceManager->GetResource(kPrizeNothingImage, RES_TEXTURE, nullptr, 1);
+    m_craImage = HoldTexture(kPrizeCraImage);
+    m_crapImage = HoldTexture(kPrizeNothingImage);
     if (!m_craImage || !m_crapImage) return 0;
-    m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()), static_cast<float>(host->BackBufferHeight()),
-                 nullptr);
-    m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 1.0f), 1, lobby::kFadeRate);
+    SetUpFade(*host, true);
     SetShown(m_shop->ButtonAt(CShopWindow::BTN_SEARCH), false);
     if (m_fromRoom) {
         SetShown(m_shop->ButtonAt(CShopWindow::BTN_MYMARKET), false);
@@ -230,31 +220,24 @@ int CMarketScreen::UpdateLeaving() {
     CClientSession& session = Session();
     CScreen* next = nullptr;
     if (Phase() == PHASE_TO_MYINFO) {
-        next = MakeMyInfoScreen();
+        next = host->ScreenTable().Make(ScreenId::MyInfo);
     } else if (Phase() == PHASE_TO_ROOM) {
         session.returning = true;
         // The room record stayed current through the shared room handler:
         // the room shows it again at once.
         session.roomRefresh = true;
-        next = MakeWaitRoomScreen();
+        next = host->ScreenTable().Make(ScreenId::WaitRoom);
     }
     if (!next) {
         // The lobby: after a room too when no waiting room can be made.
         session.returning = true;
         session.returnedToLobby = true;
-        next = MakeLobbyScreen();
+        next = host->ScreenTable().Make(ScreenId::Lobby);
     }
     if (!next) return SCREEN_FINISHED;
     host->Screens().PushScreen(next);
     return SCREEN_FINISHED;
 }
-
-void CMarketScreen::BeginLeave(int phase) {
-    if (IScreenHost* host = ScreenHost()) lobby::BeginLeaving(*host, m_fade, true);
-    SetPhase(phase);
-}
-
-void CMarketScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }
 
 bool CMarketScreen::ReadsPackets() {
     const int phase = Phase();
@@ -614,7 +597,7 @@ void CMarketScreen::UpdateShop() {
         --m_shopPage;
         RefreshItemSlots(0);
     }
-    if (taken(CShopWindow::BTN_SHOP_MYINFO)) return BeginLeave(PHASE_TO_MYINFO);
+    if (taken(CShopWindow::BTN_SHOP_MYINFO)) return FadeOutTo(PHASE_TO_MYINFO);
     if (taken(CShopWindow::BTN_MYMARKET)) return EnterMarketMode();
     if (taken(CShopWindow::BTN_COMB)) {
         m_req.combine.SetKind(0);
@@ -654,12 +637,12 @@ void CMarketScreen::UpdateShop() {
         return Ask(pending, FormatText(Text(MSG_OUTSHOP_USE_SELECT_CARD), name));
     }
     if (taken(CShopWindow::BTN_SHOP_EXIT)) {
-        if (m_fromRoom) return BeginLeave(PHASE_TO_ROOM);
+        if (m_fromRoom) return FadeOutTo(PHASE_TO_ROOM);
         uint8_t payload[kBackToLobbySize];
         CNetClient* net = lobby::Net();
         if (!net || !net->SendPacket(PK_BACK_TO_LOBBY, payload, static_cast<int>(WriteBackToLobby(payload, sizeof payload))))
             return ShowErrorPopup(1);
-        return BeginLeave(PHASE_TO_LOBBY);
+        return FadeOutTo(PHASE_TO_LOBBY);
     }
 }
 

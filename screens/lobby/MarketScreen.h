@@ -18,7 +18,7 @@
 #include "net/PacketPump.h"
 #include "screens/lobby/CardTexts.h"
 #include "screens/lobby/MarketRequests.h"
-#include "ui/Screen.h"
+#include "screens/lobby/LobbySideScreen.h"
 
 class CCombineWindow;
 class CImageBoxWindow;
@@ -30,7 +30,7 @@ class CMarketWindow;
 class CResource;
 class CShopWindow;
 
-class CMarketScreen : public CScreen, public IItemResultScreen, private IPacketHandler {
+class CMarketScreen : public CLobbySideScreen, public IItemResultScreen, private IPacketHandler {
 public:
     enum ScreenPhase {
         PHASE_LOAD,
@@ -52,7 +52,6 @@ public:
     ~CMarketScreen() override;
 
     int Update() override;
-    void Render() override;
 
     // The one place a request leaves: builds it from the state, sends it and
     // waits for the reply. Always 1; a failed send opens the error popup.
@@ -109,7 +108,6 @@ private:
     void UpdateMarket();
     int UpdateLeaving();
     void UpdateChat();
-    void BeginLeave(int phase);
 
     void Ask(int pendingId, const std::string& question);
     void Refuse(int entry);
@@ -139,7 +137,6 @@ private:
     CConnecterPopup* m_popup = nullptr;
     CImageBoxWindow* m_imageBox = nullptr;
     CMarketHeldItemWindow* m_heldWindow = nullptr;
-    std::array<CResource*, 6> m_layouts{};
     CResource* m_craImage = nullptr;
     CResource* m_crapImage = nullptr;
     std::map<std::string, CResource*> m_icons;

@@ -17,6 +17,7 @@
 #include "screens/lobby/RoomChat.h"
 #include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
@@ -119,36 +120,26 @@ CScreen* NewMyInfoScreen() { return new CMyInfoScreen(); }
 CMyInfoScreen::~CMyInfoScreen() {
     // The window may outlive the screen in the UI's care; the preview's picture does not.
     if (m_layout && m_window && m_window->Detail()) m_window->Detail()->SetImage(nullptr, std::string());
-    for (CResource* portrait : m_portraits) g_pResourceManager->ReleaseResource(portrait);
-    g_pResourceManager->ReleaseResource(m_layout);
 }
 
 int CMyInfoScreen::Load() {
-    IScreenHost* host = ScreenHost();
-    if (!host) {
-        ErrorReport().SetError(ERR_DATA, "The my-info screen runs without its application");
-        return 0;
-    }
+    IScreenHost* host = LoadHost();
+    if (!host) return 0;
     m_window = new CMyInfoWindow();
-    m_layout = g_pResourceManager->GetResource("MYINFO.DUI", RES_LAYOUT, m_window, 1);
+    m_layout = HoldLayout("MYINFO.DUI", m_window);
     if (!m_layout) return 0;
     m_lists = BuildMyInfoHeroLists(*g_pGameDataRegistry, BoundSession().inventory);
     for (const auto& list : m_lists)
         for (const MyInfoHero& hero : list) {
             if (hero.record->icon.empty()) continue;
-            CResource* portrait = g_pResourceManager->GetResource(hero.record->icon.c_str(), RES_TEXTURE, nullptr, 1);
-            if (!portrait) {
+            if (!HoldTexture(hero.record->icon.c_str())) {
                 ErrorReport().SetError(10003, GetMessageText(MSG_ERROR_FILE_NOT_READ), hero.record->icon);
                 return 0;
             }
-            m_portraits.push_back(portrait);
         }
-    if (!host->PlayBgmByName(kMusic))
-        ErrorReport().Set(ErrorReport().GetCode(), FormatText("Sound load fail %s\n", kMusic));
+    PlayMusic(*host, kMusic);
     if (!m_preview.SetUp({"UI_CHA_SELECT_H_BG.DRC", "UI_CHA_SELECT_V_BG.DRC"}, m_window->Detail())) return 0;
-    m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()), static_cast<float>(host->BackBufferHeight()),
-                 nullptr);
-    m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 1.0f), 1, lobby::kFadeRate);
+    SetUpFade(*host, true);
     return 1;
 }
 
@@ -226,11 +217,11 @@ int CMyInfoScreen::Update() {
                 host->MessageBox().HideBox();
                 host->StopBgm();
                 CClientSession& session = BoundSession();
-                CScreen* next = Phase() == PHASE_TO_MARKET ? MakeMarketScreen() : nullptr;
+                CScreen* next = Phase() == PHASE_TO_MARKET ? host->ScreenTable().Make(ScreenId::Market) : nullptr;
                 if (!next) {
                     session.roomRefresh = true;
                     session.returnedToLobby = true;
-                    next = MakeLobbyScreen();
+                    next = host->ScreenTable().Make(ScreenId::Lobby);
                 }
                 if (next) host->Screens().PushScreen(next);
                 return SCREEN_FINISHED;
@@ -245,11 +236,6 @@ int CMyInfoScreen::Update() {
     if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
     UpdateCommon(host->HasWindowFocus() ? 1 : 0, nullptr, 1);
     return SCREEN_RUNNING;
-}
-
-void CMyInfoScreen::BeginLeave(int phase) {
-    if (IScreenHost* host = ScreenHost()) lobby::BeginLeaving(*host, m_fade, true);
-    SetPhase(phase);
 }
 
 void CMyInfoScreen::UpdatePage() {
@@ -271,12 +257,12 @@ void CMyInfoScreen::UpdatePage() {
     if ((hero >= 0 || hidden >= 0) && !ShowPreview(ShownRow(), ShownIndex())) ShowErrorPopup(1);
     const int tab = w.TabLatch().Take();
     if (tab >= 0) FillHeroButtons(tab);
-    if (w.ShopLatch().Taken()) return BeginLeave(PHASE_TO_MARKET);
+    if (w.ShopLatch().Taken()) return FadeOutTo(PHASE_TO_MARKET);
     if (w.BackLatch().Taken() || host->Input().KeyReleased(platform::DIK_ESCAPE)) {
         uint8_t payload[kBackToLobbySize];
         CNetClient* net = lobby::Net();
         const size_t length = WriteBackToLobby(payload, sizeof payload);
-        BeginLeave(PHASE_TO_LOBBY);
+        FadeOutTo(PHASE_TO_LOBBY);
         if (!net || !net->SendPacket(PK_BACK_TO_LOBBY, payload, static_cast<int>(length))) ShowErrorPopup(1);
     }
 }
@@ -302,13 +288,8 @@ int CMyInfoScreen::ShowPreview(int row, int index) {
     return m_preview.LoadHero(*list[static_cast<size_t>(index)].record);
 }
 
-void CMyInfoScreen::Render() {
-    lobby::RenderScreen(
-        kClearColor, m_fade,
-        [this] {
-            if (m_layout && m_window) m_preview.Render(m_window->Detail());
-        },
-        m_preview.PictureStep());
+void CMyInfoScreen::RenderScene() {
+    if (m_layout && m_window) m_preview.Render(m_window->Detail());
 }
 
 int CMyInfoScreen::RestoreDeviceObjects() { return m_preview.Restore(); }

@@ -14,7 +14,7 @@
 #include "screens/lobby/HeroPreview.h"
 #include "screens/lobby/MarketWindows.h"
 #include "screens/lobby/MyInfoCard.h"
-#include "ui/Screen.h"
+#include "screens/lobby/LobbySideScreen.h"
 
 class CUiButton;
 class CUiCheckButton;
@@ -92,14 +92,14 @@ private:
     CHeroCardMarks m_marks;
 };
 
-class CMyInfoScreen : public CScreen, private IPacketHandler {
+class CMyInfoScreen : public CLobbySideScreen, private IPacketHandler {
 public:
     enum ScreenPhase { PHASE_LOAD, PHASE_FADE_IN, PHASE_PAGE, PHASE_TO_LOBBY = 4, PHASE_TO_MARKET = 5 };
     static constexpr uint32_t kClearColor = 0xff0000ffu;  // as hero select: both draw the hero preview
 
+    CMyInfoScreen() : CLobbySideScreen("The my-info screen", kClearColor) {}
     ~CMyInfoScreen() override;
     int Update() override;
-    void Render() override;
     int RestoreDeviceObjects() override;
     int InvalidateDeviceObjects() override;
 
@@ -120,14 +120,15 @@ private:
     int OnPacket(const NetPacket&) override { return kShared; }
     CScreen* SharedScreen() override { return this; }
     CUiListBox* SharedChatList() override;
-    void BeginLeave(int phase);
     // The hero of a row's index into the preview, when it has a model; 0 when it cannot be loaded.
     int ShowPreview(int row, int index);
 
     CMyInfoWindow* m_window = nullptr;
+    void RenderScene() override;
+    uint64_t SceneDigest() const override { return m_preview.PictureStep(); }
+
     CResource* m_layout = nullptr;
     MyInfoHeroLists m_lists;
-    std::vector<CResource*> m_portraits;
     // The hero preview.
     CHeroPreview m_preview{platform::Vec3{-3.0f, 25.0f, 30.0f}, platform::Vec3{-3.0f, 20.0f, 0}};
 };

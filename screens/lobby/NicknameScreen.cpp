@@ -26,6 +26,7 @@
 #include "screens/lobby/LobbySteps.h"
 #include "screens/lobby/SelectNicknameWindow.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiManager.h"
@@ -35,11 +36,6 @@ constexpr int kListRequestSize = 53;
 constexpr int kNicknamePacketSize = 70;
 constexpr uint8_t kDeleteRefusedRelist = 8;
 }  // namespace
-
-CNicknameScreen::~CNicknameScreen() {
-    g_pResourceManager->ReleaseResource(m_selectLayout);
-    g_pResourceManager->ReleaseResource(m_createLayout);
-}
 
 int CNicknameScreen::Load() {
     IScreenHost* host = ScreenHost();
@@ -52,11 +48,9 @@ int CNicknameScreen::Load() {
     m_waitCursor = true;
     host->Input().Reset();
     m_select = new CSelectNicknameWindow();
-    m_selectLayout = g_pResourceManager->GetResource("SELECT_NICKNAME.DUI", RES_LAYOUT, m_select, 1);
-    if (!m_selectLayout) return SCREEN_FATAL;
+    if (!HoldLayout("SELECT_NICKNAME.DUI", m_select)) return SCREEN_FATAL;
     m_create = new CCreateNicknameWindow(this);
-    m_createLayout = g_pResourceManager->GetResource("CREATE_NICKNAME.DUI", RES_LAYOUT, m_create, 1);
-    if (!m_createLayout) return SCREEN_FATAL;
+    if (!HoldLayout("CREATE_NICKNAME.DUI", m_create)) return SCREEN_FATAL;
     host->Ui().ShowWindow(m_create, false);
     const float width = static_cast<float>(host->BackBufferWidth());
     const float height = static_cast<float>(host->BackBufferHeight());
@@ -123,7 +117,7 @@ int CNicknameScreen::Update() {
             break;
         case PHASE_LEAVING:
             if (!m_select->FadeActive()) {
-                host->Screens().PushScreen(new CChannelScreen());
+                host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Channel));
                 return SCREEN_FINISHED;
             }
             break;
@@ -284,4 +278,3 @@ int CNicknameScreen::AfterShared(const NetPacket&, int handled) {
     return lobby::ReadOnAfterShared(*this, handled) ? ReadOnUnlessPopup() : 0;
 }
 
-void CNicknameScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }

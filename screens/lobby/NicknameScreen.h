@@ -7,13 +7,13 @@
 #pragma once
 
 #include "net/PacketPump.h"
-#include "ui/Screen.h"
+#include "screens/lobby/LobbySideScreen.h"
 
 class CCreateNicknameWindow;
 class CSelectNicknameWindow;
 class CResource;
 
-class CNicknameScreen : public CScreen, private IPacketHandler {
+class CNicknameScreen : public CLobbySideScreen, private IPacketHandler {
 public:
     enum ScreenPhase {
         PHASE_LOAD,
@@ -27,11 +27,9 @@ public:
     static constexpr uint32_t kClearColor = 0xFFFFFFFFu;
     static constexpr size_t kMinNickname = 4;
 
-    CNicknameScreen() = default;
-    ~CNicknameScreen() override;
+    CNicknameScreen() : CLobbySideScreen("The nickname screen", kClearColor) {}
 
     int Update() override;
-    void Render() override;
     CSelectNicknameWindow* SelectWindow() const { return m_select; }
     CCreateNicknameWindow* CreateWindow() const { return m_create; }
 
@@ -51,9 +49,7 @@ private:
     int AfterShared(const NetPacket& packet, int handled) override;
     int ReadOnUnlessPopup() const { return Phase() >= kPhaseErrorPopup ? 1 : kReadOn; }
 
-    CResource* m_selectLayout = nullptr;
     CSelectNicknameWindow* m_select = nullptr;
-    CResource* m_createLayout = nullptr;
     CCreateNicknameWindow* m_create = nullptr;
     bool m_windowFade = false;
 };

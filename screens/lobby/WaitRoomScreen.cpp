@@ -27,6 +27,7 @@
 #include "screens/lobby/WaitRoomPopup.h"
 #include "ui/NextDue.h"
 #include "ui/ScreenHost.h"
+#include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
@@ -66,38 +67,26 @@ CScreen* NewWaitRoomScreen() { return new CWaitRoomScreen(); }
 CWaitRoomScreen::~CWaitRoomScreen() {
     if (m_popup) g_pUiManager->DeleteWindow(m_popup);
     for (CResource* image : m_mapImages) g_pResourceManager->ReleaseResource(image);
-    g_pResourceManager->ReleaseResource(m_randomMap);
-    g_pResourceManager->ReleaseResource(m_guildMark);
-    g_pResourceManager->ReleaseResource(m_layout);
-    g_pResourceManager->ReleaseResource(m_settingsLayout);
 }
 
 int CWaitRoomScreen::Load() {
-    IScreenHost* host = ScreenHost();
-    if (!host) {
-        ErrorReport().SetError(ERR_DATA, "The waiting room runs without its application");
-        return 0;
-    }
+    IScreenHost* host = LoadHost();
+    if (!host) return 0;
     if (!ReadTextList("GUARDIANTIME.DAT", m_guardianChoices)) return 0;
     m_window = new CWaitRoomWindow();
-    m_layout = g_pResourceManager->GetResource("WAITROOM.DUI", RES_LAYOUT, m_window, 1);
-    if (!m_layout) return 0;
+    if (!HoldLayout("WAITROOM.DUI", m_window)) return 0;
     m_settings = new CMakeRoomWindow(false);
-    m_settingsLayout = g_pResourceManager->GetResource("MAKEROOM2.DUI", RES_LAYOUT, m_settings, 1);
-    if (!m_settingsLayout) return 0;
+    if (!HoldLayout("MAKEROOM2.DUI", m_settings)) return 0;
     lobby::CentreWindow(m_settings, *host);
     host->Ui().ShowWindow(m_settings, false);
     m_popup = new CWaitRoomPopup(m_window);
-    m_randomMap = g_pResourceManager->GetResource("WAITROOM_RANDOMMAP.DDS", RES_TEXTURE, nullptr, 1);
-    m_guildMark = g_pResourceManager->GetResource("GUILDMARK.DDS", RES_TEXTURE, nullptr, 1);
+    m_randomMap = HoldTexture("WAITROOM_RANDOMMAP.DDS");
+    m_guildMark = HoldTexture("GUILDMARK.DDS");
     if (!m_randomMap || !m_guildMark) return 0;
     for (const std::string& choice : m_guardianChoices)
         m_window->GuardianCombo()->AddItem(choice, UiColor(1.0f, 1.0f, 1.0f, 1.0f));
-    if (!host->PlayBgmByName("BGM-ROOM.OGG"))
-        ErrorReport().Set(ErrorReport().GetCode(), FormatText("Sound load fail %s\n", "BGM-ROOM.OGG"));
-    m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()), static_cast<float>(host->BackBufferHeight()),
-                 nullptr);
-    m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 1.0f), 1, lobby::kFadeRate);
+    PlayMusic(*host, "BGM-ROOM.OGG");
+    SetUpFade(*host, true);
     return 1;
 }
 
@@ -148,14 +137,14 @@ int CWaitRoomScreen::Update() {
                     BoundWorld().heroSelect = 1;
                     // Hero select of a practice room talks to no server.
                     if (Practice()) BoundWorld().gameMode = 1;
-                    next = NewHeroSelectScreen();
+                    next = host->ScreenTable().Make(ScreenId::HeroSelect);
                 } else if (m_next == NEXT_MARKET) {
-                    next = MakeMarketScreen();
+                    next = host->ScreenTable().Make(ScreenId::Market);
                 }
                 if (!next) {
                     Session().roomRefresh = true;
                     Session().returnedToLobby = true;
-                    next = MakeLobbyScreen();
+                    next = host->ScreenTable().Make(ScreenId::Lobby);
                 }
                 lobby::SelectCursor(lobby::kNormalCursor);
                 host->Screens().PushScreen(next);
@@ -628,4 +617,3 @@ int CWaitRoomScreen::RefreshThenReadOn() {
     return kReadOn;
 }
 
-void CWaitRoomScreen::Render() { lobby::RenderScreen(kClearColor, m_fade); }

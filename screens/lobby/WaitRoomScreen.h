@@ -13,14 +13,14 @@
 #include "net/PacketPump.h"
 #include "net/SharedRoomPackets.h"
 #include "screens/lobby/WaitRoomWindow.h"
-#include "ui/Screen.h"
+#include "screens/lobby/LobbySideScreen.h"
 
 class CMakeRoomWindow;
 class CWaitRoomPopup;
 class CResource;
 struct MapListEntry;
 
-class CWaitRoomScreen : public CScreen, public IRoomPacketScreen, private IPacketHandler {
+class CWaitRoomScreen : public CLobbySideScreen, public IRoomPacketScreen, private IPacketHandler {
 public:
     enum ScreenPhase { PHASE_LOAD, PHASE_FADE_IN, PHASE_ROOM, PHASE_LEAVING = 4 };
     enum NextScreen { NEXT_HERO_SELECT, NEXT_LOBBY, NEXT_MARKET };
@@ -30,10 +30,10 @@ public:
     static constexpr float kSlotCoolDown = 1.0f;
     static constexpr int kPracticeMode = -1;
 
+    CWaitRoomScreen() : CLobbySideScreen("The waiting room", kClearColor) {}
     ~CWaitRoomScreen() override;
 
     int Update() override;
-    void Render() override;
     // The map-list index of the map id, or -1.
     int FindMapIndex(int mapId) const;
     // The map list of the room's mode and its combo entries; 0 when a map
@@ -93,7 +93,6 @@ private:
     int AfterShared(const NetPacket& packet, int handled) override;
     int RefreshThenReadOn();
 
-    CResource* m_layout = nullptr;
     CWaitRoomWindow* m_window = nullptr;
     CResource* m_randomMap = nullptr;
     CResource* m_guildMark = nullptr;
@@ -110,9 +109,8 @@ private:
     float m_startCoolDown = 0;
     bool m_disableStart = false;
     CMakeRoomWindow* m_settings = nullptr;
-    CResource* m_settingsLayout = nullptr;
     CWaitRoomPopup* m_popup = nullptr;
 };
 
-// The maker installed with SetWaitRoomScreenMaker.
+// The waiting room's row in the client's screen table.
 CScreen* NewWaitRoomScreen();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ClientScreens.h"
 #include "app/GameApp.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
@@ -28,6 +30,7 @@
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tools/SampleGameFolder.h"
+#include "ui/ScreenTable.h"
 #include "ui/UiButton.h"
 
 // The application with its waits counted instead of slept.
@@ -219,6 +222,7 @@ protected:
             return made;
         });
         if (realWindow) UseRealWindow();
+        PutStandInsIn();
         app->SetInputMaker([this](platform::CWindow*) {
             auto made = std::make_unique<platform::ScriptedInput>();
             input = made.get();
@@ -226,6 +230,24 @@ protected:
             return made;
         });
         return *app;
+    }
+
+    // A test's screen in place of the client's own, in the application made
+    // now and in those made later in the test.
+    void StandIn(ScreenId id, CScreenTable::Maker maker) {
+        m_standIns[static_cast<size_t>(id)] = std::move(maker);
+        PutStandInsIn();
+    }
+    // The client's own screen again.
+    void UseOwnScreen(ScreenId id) {
+        m_standIns[static_cast<size_t>(id)] = nullptr;
+        PutStandInsIn();
+    }
+    void PutStandInsIn() {
+        if (!app) return;
+        FillClientScreens(app->ScreenTable());
+        for (size_t i = 0; i < CScreenTable::kCount; ++i)
+            if (m_standIns[i]) app->ScreenTable().SetMaker(static_cast<ScreenId>(i), m_standIns[i]);
     }
 
     // The SDL window and the GL device system.
@@ -327,4 +349,5 @@ protected:
 private:
     std::string m_oldFolder;
     std::unique_ptr<platform::CTestWindow> m_pendingWindow;
+    std::array<CScreenTable::Maker, CScreenTable::kCount> m_standIns;
 };

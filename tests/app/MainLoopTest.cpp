@@ -16,7 +16,6 @@
 #include "tools/PackageWriter.h"
 #include "tools/TextFileWriters.h"
 #include "screens/lobby/LogoScreen.h"
-#include "ui/StandInScreen.h"
 #include "ui/UiControlFactory.h"
 #include "ui/UiObject.h"
 
@@ -215,34 +214,6 @@ TEST_F(MainLoop, ClosingTheWindowEndsTheProgramButNotDuringTheLogos) {
     app->RenderStep();
     EXPECT_FALSE(window->PeekMessage(&m, false)) << "a quit was posted";
     EXPECT_NE(app->Screens().Current(), nullptr);
-}
-
-TEST_F(MainLoop, TheStandInScreenEndsOnCloseOrEscapeAndClearsTheScreen) {
-    for (bool byEscape : {false, true}) {
-        SCOPED_TRACE(byEscape);
-        MakeApp();
-        // The login screen's stand-in.
-        app->SetFirstScreenMaker([] { return new CStandInScreen(); });
-        ASSERT_EQ(app->CreateApp(), 1);
-        ASSERT_NE(dynamic_cast<CStandInScreen*>(app->Screens().Current()), nullptr);
-        // Two frames, then the player leaves.
-        for (int frame = 0; frame < 2; ++frame) ASSERT_EQ(app->RenderStep(), 1);
-        if (byEscape) {
-            input->SetKey(DIK_ESCAPE, true);
-            app->RenderStep();
-            input->SetKey(DIK_ESCAPE, false);
-        } else {
-            window->QueueEvent(WM_CLOSE);
-        }
-        EXPECT_EQ(app->RunMessageLoop(), 1);
-        std::vector<uint32_t> pixels;
-        CGfxSurface* back = nullptr;
-        ASSERT_EQ(Device()->GetBackBuffer(0, 0, &back), GFX_OK);
-        ASSERT_EQ(Device()->ReadSurface(back, &pixels), GFX_OK);
-        back->Release();
-        EXPECT_EQ(pixels[0], CStandInScreen::kClearColor);
-        app.reset();
-    }
 }
 
 TEST_F(MainLoop, ALostDeviceWaitsAndIsResetWhenTheDriverAllows) {

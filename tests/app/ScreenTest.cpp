@@ -1,11 +1,28 @@
 // The screen manager's rules, the error popup's way back to the login screen,
-// and the client's start (one copy, the start word).
+// the client's table of screens, and the client's start (one copy, the start
+// word, a table with a successor missing).
 #include <csignal>
+#include <functional>
+#include <map>
+#include <memory>
 
 #include "app/ClientEntry.h"
 #include "engine/core/ErrorReport.h"
 #include "platform/Process.h"
+#include "screens/game/LoadingScreen.h"
+#include "screens/game/PlayScreen.h"
+#include "screens/lobby/ChannelScreen.h"
+#include "screens/lobby/ConnectScreen.h"
+#include "screens/lobby/HeroSelectScreen.h"
+#include "screens/lobby/LobbyScreen.h"
+#include "screens/lobby/LoginScreen.h"
+#include "screens/lobby/LogoScreen.h"
+#include "screens/lobby/MarketScreen.h"
+#include "screens/lobby/MyInfoScreen.h"
+#include "screens/lobby/NicknameScreen.h"
+#include "screens/lobby/WaitRoomScreen.h"
 #include "tests/app/AppFixture.h"
+#include "ui/ScreenTable.h"
 
 using namespace platform;
 
@@ -101,7 +118,7 @@ TEST_F(ErrorPopup, EscapeOrOkLeadsBackToTheLoginScreen) {
         SCOPED_TRACE(byEscape);
         ScreenLog log;
         g_loginLog = &log;
-        SetLoginScreenMaker(&MakeTestLogin);
+        StandIn(ScreenId::Login, &MakeTestLogin);
         MakeApp();
         CScriptedScreen* screen = nullptr;
         app->SetFirstScreenMaker([&] { return screen = new CScriptedScreen("A", &log, {0}); });
@@ -136,7 +153,6 @@ TEST_F(ErrorPopup, EscapeOrOkLeadsBackToTheLoginScreen) {
         EXPECT_EQ(log.lines.back(), "Login delete");
         app.reset();
     }
-    SetLoginScreenMaker(nullptr);
 }
 
 class ClientStart : public AppFixture {
@@ -405,4 +421,74 @@ TEST_F(ErrorPopup, AOneButtonBoxHoldsTheScreenUntilConfirmed) {
     // Update 4 confirms by Enter, update 8 by Escape released; both still hold their frame.
     EXPECT_EQ(held, (std::vector<int>{0, 0, 1, 1, 0, 1, 1, 1, 0}));
     EXPECT_FALSE(box.Visible());
+}
+
+// The client's screen table: every screen a row makes is the screen of that
+// row, and every successor a row names can be made.
+class ClientScreenTable : public AppFixture {};
+
+TEST_F(ClientScreenTable, EveryRowMakesItsScreenAndEverySuccessorCanBeMade) {
+    MakeApp();
+    app->SetFirstScreenMaker([] { return new CScriptedScreen("A", nullptr, {}); });
+    ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
+    const std::map<ScreenId, std::function<bool(CScreen*)>> kinds = {
+        {ScreenId::Logo, [](CScreen* s) { return dynamic_cast<CLogoScreen*>(s) != nullptr; }},
+        {ScreenId::Login, [](CScreen* s) { return dynamic_cast<CLoginScreen*>(s) != nullptr; }},
+        {ScreenId::Connect, [](CScreen* s) { return dynamic_cast<CConnectScreen*>(s) != nullptr; }},
+        {ScreenId::Nickname, [](CScreen* s) { return dynamic_cast<CNicknameScreen*>(s) != nullptr; }},
+        {ScreenId::Channel, [](CScreen* s) { return dynamic_cast<CChannelScreen*>(s) != nullptr; }},
+        {ScreenId::Lobby, [](CScreen* s) { return dynamic_cast<CLobbyScreen*>(s) != nullptr; }},
+        {ScreenId::HeroSelect, [](CScreen* s) { return dynamic_cast<CHeroSelectScreen*>(s) != nullptr; }},
+        {ScreenId::WaitRoom, [](CScreen* s) { return dynamic_cast<CWaitRoomScreen*>(s) != nullptr; }},
+        {ScreenId::Market, [](CScreen* s) { return dynamic_cast<CMarketScreen*>(s) != nullptr; }},
+        {ScreenId::MyInfo, [](CScreen* s) { return dynamic_cast<CMyInfoScreen*>(s) != nullptr; }},
+        {ScreenId::Loading, [](CScreen* s) { return dynamic_cast<CLoadingScreen*>(s) != nullptr; }},
+        {ScreenId::Play, [](CScreen* s) { return dynamic_cast<CPlayScreen*>(s) != nullptr; }},
+    };
+    const CScreenTable& table = app->ScreenTable();
+    for (size_t i = 0; i < CScreenTable::kCount; ++i) {
+        const ScreenId id = static_cast<ScreenId>(i);
+        SCOPED_TRACE(ScreenName(id));
+        const auto kind = kinds.find(id);
+        EXPECT_EQ(table.HasMaker(id), kind != kinds.end());
+        if (kind != kinds.end()) {
+            std::unique_ptr<CScreen> made(table.Make(id));
+            EXPECT_TRUE(kind->second(made.get()));
+        }
+        for (ScreenId next : table.Successors(id)) EXPECT_TRUE(table.HasMaker(next)) << ScreenName(next);
+    }
+    // Every screen's error popup returns to the login.
+    EXPECT_EQ(table.Successors(ScreenId::Base), std::vector<ScreenId>{ScreenId::Login});
+}
+
+// A screen that could not be made when its turn came: the client does not
+// start, and the player reads which screen lacks which.
+TEST_F(ClientStart, ASuccessorWithoutAMakerFailsTheStartNamingTheScreen) {
+    struct Row {
+        ScreenId missing;
+        const char* text;
+    } rows[] = {
+        {ScreenId::Login, "the screen base hands over to the login screen, which the screen table cannot make"},
+        {ScreenId::Market, "the lobby screen hands over to the market screen, which the screen table cannot make"},
+        {ScreenId::Play, "the loading screen hands over to the play screen, which the screen table cannot make"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(ScreenName(row.missing));
+        messages.clear();
+        bool firstScreenMade = false;
+        hooks.makeApp = [&](const std::string&) {
+            MakeApp();
+            app->ScreenTable().SetMaker(row.missing, nullptr);
+            app->SetFirstScreenMaker([&] {
+                firstScreenMade = true;
+                return new CScriptedScreen("A", nullptr, {});
+            });
+            return std::unique_ptr<CGameApp>(std::move(app));
+        };
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ClientMain("go", "", hooks), 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(messages, std::vector<std::string>{std::string("-Morvane-|") + row.text});
+        EXPECT_FALSE(firstScreenMade);
+    }
 }

@@ -74,10 +74,9 @@ protected:
         AppFixture::SetUp();
         login.app = nullptr;
         g_login = &login;
-        SetLoginScreenMaker(&MakeWatchedLogin);
+        StandIn(ScreenId::Login, &MakeWatchedLogin);
     }
     void TearDown() override {
-        SetLoginScreenMaker(nullptr);
         g_login = nullptr;
         AppFixture::TearDown();
     }

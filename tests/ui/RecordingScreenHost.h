@@ -16,6 +16,7 @@
 #include "ui/MapListEntry.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenManager.h"
+#include "ui/ScreenTable.h"
 #include "ui/UiManager.h"
 
 class CRecordingScreenHost : public IScreenHost {
@@ -27,6 +28,7 @@ public:
     CUiManager& Ui() override { return ui; }
     IMessageBoxHost& MessageBox() override { return box; }
     CScreenManager& Screens() override { return screens; }
+    CScreenTable& ScreenTable() override { return screenTable; }
     platform::CWindow* Window() const override { return window; }
     bool HasWindowFocus() const override { return true; }
     std::string WindowTitle() const override { return "QOR"; }
@@ -72,6 +74,8 @@ public:
     CRecordingMessageBox box;
     std::string replayFolder;
     CBound<CScreenManager> screens;
+    // Empty: a test of a single screen puts in the successors it watches for.
+    CScreenTable screenTable;
     COptions options;
     CRecordingOptionsTarget optionsTarget;
     int closes = 0;

@@ -240,7 +240,9 @@ TEST_F(ClientWindow, AnIdleLoginScreenSleepsUntilInputOrTheCaretAndSetsNoCursor)
 // Korean chat line and a room with a Korean title.
 TEST_F(ClientWindow, KoreanFromTheLoginToAMadeRoom) {
     s_realLobbiesMade = 0;
-    SetLobbyScreenMaker(&MakeRealLobby);
+    StandIn(ScreenId::Lobby, &MakeRealLobby);
+    // The made room makes no waiting room: the lobby stays, to be read.
+    StandIn(ScreenId::WaitRoom, [] { return static_cast<CScreen*>(nullptr); });
     AccountRecord loginRecord;
     std::vector<uint8_t> created;
     login.Accept()
@@ -379,7 +381,6 @@ TEST_F(ClientWindow, KoreanFromTheLoginToAMadeRoom) {
     ASSERT_EQ(made.size(), kMakeRoomSize);
     EXPECT_EQ(0, std::memcmp(made.data(), title, sizeof(title)));
     EXPECT_EQ(lobby->NextCode(), CLobbyScreen::NEXT_ROOM_MADE);
-    SetLobbyScreenMaker(nullptr);
 }
 
 // A single-play match of the sample map with one hero, the loading screen first.

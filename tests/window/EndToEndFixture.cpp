@@ -21,13 +21,8 @@
 #include "screens/lobby/NicknameScreen.h"
 #include "screens/lobby/SelectNicknameWindow.h"
 #include "platform/JpegWriter.h"
-#include "app/PlayScreenMaker.h"
-#include "screens/game/LoadingScreen.h"
 #include "screens/lobby/LobbyScreen.h"
 #include "screens/lobby/LogoScreen.h"
-#include "screens/lobby/MarketScreen.h"
-#include "screens/lobby/MyInfoScreen.h"
-#include "screens/lobby/WaitRoomScreen.h"
 #include "tests/fixtures/HeadlessGl.h"
 #include "tests/screens/lobby/LobbyFlow.h"
 #include "tests/window/RealWindowFixture.h"
@@ -97,12 +92,6 @@ void EndToEndFixture::SetUp() {
     const SampleProtocolTables t = MakeSampleProtocolTables();
     ASSERT_EQ(tables.Set(t.permutation, t.experience), 1);
     for (CFakeGameServer* server : {&login, &game, &channel}) server->SetExpectTimeout(10000);
-    SetLoginScreenMaker(&NewLoginScreen);
-    SetLobbyScreenMaker(&NewLobbyScreen);
-    SetWaitRoomScreenMaker(&NewWaitRoomScreen);
-    SetLoadingScreenMaker(&NewLoadingScreen);
-    SetMarketScreenMaker(&NewMarketScreen);
-    SetMyInfoScreenMaker(&NewMyInfoScreen);
     SetLoginServerHostOverride("127.0.0.1");
     PointClientAt(login.Port(), game.Port(), channel.Port());
     // The servers' threads read the clock too: its steps are atomic.
@@ -127,11 +116,6 @@ void EndToEndFixture::TearDown() {
         std::printf("failure artefacts in %s\n", folder.c_str());
     }
     app.reset();
-    SetWaitRoomScreenMaker(nullptr);
-    SetLoadingScreenMaker(nullptr);
-    SetMarketScreenMaker(nullptr);
-    SetMyInfoScreenMaker(nullptr);
-    SetLoginScreenMaker(nullptr);
     LobbyFixture::TearDown();
 }
 

@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/PlayScreenMaker.h"
 #include "engine/core/ErrorReport.h"
 #include "platform/GfxGlDevice.h"
-#include "screens/game/LoadingScreen.h"
 #include "screens/lobby/LobbyScreen.h"
-#include "screens/lobby/WaitRoomScreen.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/servers/LocalTestServer.h"
 #include "tests/window/RealWindowFixture.h"
@@ -26,17 +23,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.Listening()) << server.Error();
         LobbyFixture::SetUp();
-        SetLobbyScreenMaker(&NewLobbyScreen);
-        SetWaitRoomScreenMaker(&NewWaitRoomScreen);
-        SetLoadingScreenMaker(&NewLoadingScreen);
-        SetPlayScreenMaker(&NewPlayScreen);
+        UseOwnScreen(ScreenId::Lobby);
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
-    }
-    void TearDown() override {
-        LobbyFixture::TearDown();
-        SetPlayScreenMaker(nullptr);
-        SetLoadingScreenMaker(nullptr);
-        SetWaitRoomScreenMaker(nullptr);
     }
     CScreen* MakeFirstScreen() override {
         Session().accountId = "player";

@@ -31,11 +31,10 @@ protected:
     }
     void SetUp() override {
         AppFixture::SetUp();
-        SetLoginScreenMaker(&MakeLoginStandIn);
+        StandIn(ScreenId::Login, &MakeLoginStandIn);
     }
     void TearDown() override {
         app.reset();
-        SetLoginScreenMaker(nullptr);
         AppFixture::TearDown();
     }
 };

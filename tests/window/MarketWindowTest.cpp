@@ -209,14 +209,12 @@ TEST_F(MarketWindow, KoreanSearchReachesTheServerAndAPrizeShowsInTheImageBox) {
 }
 
 TEST_F(MarketWindow, MyInfoFromTheMarketShowsThePlayerAndTheHeroes) {
-    SetMyInfoScreenMaker(&NewMyInfoScreen);
     Click(&Shop(), "ID_BUTTON_SHOP_MYINFO");
     CMyInfoScreen* info = nullptr;
     const bool reached = RunUntil([&] {
         info = CurrentAs<CMyInfoScreen>();
         return info && info->Phase() == CMyInfoScreen::PHASE_PAGE && info->Fade().Done();
     });
-    SetMyInfoScreenMaker(nullptr);
     ASSERT_TRUE(reached) << ErrorReport().Text();
     const std::vector<uint32_t> px = Screenshot();
     ASSERT_FALSE(px.empty());

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "app/PlayScreenMaker.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/NameHash.h"
 #include "engine/render/Camera.h"
@@ -44,12 +43,7 @@ protected:
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
         Session().slots[localSlot].heroId = NameHash(heroName);
-        SetPlayScreenMaker(&NewPlayScreen);
         return loading = new CLoadingScreen(app->Match());
-    }
-    void TearDown() override {
-        LobbyFixture::TearDown();
-        SetPlayScreenMaker(nullptr);
     }
     // The play screen once it plays with its fade-in done, or null (with a test failure).
     CPlayScreen* StartMatch() {

@@ -30,7 +30,6 @@
 #include "screens/game/LoadingMessages.h"
 #include "screens/game/LoadingScreen.h"
 #include "screens/game/LoadingWindow.h"
-#include "app/PlayScreenMaker.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/app/AppFixture.h"
@@ -112,7 +111,7 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         s_playScreens = 0;
-        SetPlayScreenMaker(&MakePlayStandIn);
+        StandIn(ScreenId::Play, &MakePlayStandIn);
         MakeApp();
         ASSERT_NE(g_pWorldObjectManager, nullptr);
         app->Session().mapFile = kSampleMap;
@@ -120,7 +119,6 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        SetPlayScreenMaker(nullptr);
         AppFixture::TearDown();
     }
 
@@ -300,7 +298,7 @@ protected:
     // Space goes down on the loaded screen's frame spaceFrame and comes up
     // on the next; from then on each frame takes extraMsAFrame more.
     void FeedTheTexturesAhead(int spaceFrame, uint32_t extraMsAFrame) {
-        SetPlayScreenMaker(&NewPlayScreen);
+        UseOwnScreen(ScreenId::Play);
         SinglePlay(1);
         app->Session().slots[6].heroId = NameHash("Knight");
         Start();
@@ -461,7 +459,7 @@ TEST_F(LoadingFixture, AMapWithUnknownTriggerKindsLoadsAndItsKnownElementsRun) {
     ASSERT_FALSE(map.empty());
     tmp.Write("LATER.DRM", map);
     tmp.Write("LATER.DRT", side);
-    SetPlayScreenMaker(&NewPlayScreen);
+    UseOwnScreen(ScreenId::Play);
     SinglePlay(1);
     app->Session().mapFile = "LATER.DRM";
     Start();

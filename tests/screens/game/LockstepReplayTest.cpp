@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/PlayScreenMaker.h"
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/NameHash.h"
@@ -81,12 +80,10 @@ protected:
         // Frames as long as the recorded match's: the clock moves only between frames.
         s_clock = 0;
         platform::SetClockSource(&FrameClock);
-        SetPlayScreenMaker(&NewPlayScreen);
         MakeApp();
     }
     void TearDown() override {
         app.reset();
-        SetPlayScreenMaker(nullptr);
         AppFixture::TearDown();
     }
     static uint32_t FrameClock() { return s_clock.load(); }

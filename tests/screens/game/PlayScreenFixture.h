@@ -54,9 +54,9 @@ protected:
         LoadWindowsFromLayouts();
         platform::SetClockSource(&Now);
         Successors::Reset();
-        SetLobbyScreenMaker([]() -> CScreen* { return ++Successors::lobby, nullptr; });
-        SetWaitRoomScreenMaker([]() -> CScreen* { return ++Successors::waitRoom, nullptr; });
-        SetLoginScreenMaker([]() -> CScreen* { return ++Successors::login, nullptr; });
+        host.screenTable.SetMaker(ScreenId::Lobby, []() -> CScreen* { return ++Successors::lobby, nullptr; });
+        host.screenTable.SetMaker(ScreenId::WaitRoom, []() -> CScreen* { return ++Successors::waitRoom, nullptr; });
+        host.screenTable.SetMaker(ScreenId::Login, []() -> CScreen* { return ++Successors::login, nullptr; });
         auto scripted = std::make_unique<platform::ScriptedInput>();
         input = scripted.get();
         host.input.CreateInput(std::move(scripted), 0);
@@ -67,9 +67,6 @@ protected:
     }
     void TearDown() override {
         screen.reset();
-        SetLobbyScreenMaker(nullptr);
-        SetWaitRoomScreenMaker(nullptr);
-        SetLoginScreenMaker(nullptr);
         platform::SetClockSource(nullptr);
     }
 

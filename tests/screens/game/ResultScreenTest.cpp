@@ -124,8 +124,8 @@ protected:
         messages().SetMsg(MSG_RESULT_PLAY_TIME, "%d:%02d");
         messages().SetMsg(MSG_RESULT_INVALID_RESULT, "invalid result");
         Successors::waitRoom = Successors::lobby = 0;
-        SetWaitRoomScreenMaker([]() -> CScreen* { return ++Successors::waitRoom, nullptr; });
-        SetLobbyScreenMaker([]() -> CScreen* { return ++Successors::lobby, nullptr; });
+        host.screenTable.SetMaker(ScreenId::WaitRoom, []() -> CScreen* { return ++Successors::waitRoom, nullptr; });
+        host.screenTable.SetMaker(ScreenId::Lobby, []() -> CScreen* { return ++Successors::lobby, nullptr; });
         for (int p : {0, 1, 6}) {
             session.slots[static_cast<size_t>(p)].heroId = 1;
             session.slots[static_cast<size_t>(p)].nickname = "p" + std::to_string(p);
@@ -135,8 +135,6 @@ protected:
     }
     void TearDown() override {
         result.reset();
-        SetWaitRoomScreenMaker(nullptr);
-        SetLobbyScreenMaker(nullptr);
         CResultScreen::SetTimeSource(nullptr);
         platform::SetClockSource(nullptr);
         PlayMatchTest::TearDown();

@@ -33,8 +33,7 @@ protected:
         const SampleProtocolTables t = MakeSampleProtocolTables();
         ASSERT_EQ(tables.Set(t.permutation, t.experience), 1);
         s_lobbiesMade = 0;
-        SetLoginScreenMaker(&NewLoginScreen);
-        SetLobbyScreenMaker(&MakeLobbyStandIn);
+        StandIn(ScreenId::Lobby, &MakeLobbyStandIn);
         SetLoginServerHostOverride("127.0.0.1");
         PointClientAt(login.Port(), game.Port(), channel.Port());
         MakeApp();
@@ -45,7 +44,6 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        SetLobbyScreenMaker(nullptr);
         SetLoginServerHostOverride("");
         for (ServerKind kind : {ServerKind::Login, ServerKind::Game, ServerKind::Channel})
             SetServerPortOverride(kind, 0);

@@ -12,7 +12,6 @@
 #include "net/MessageIds.h"
 #include "screens/lobby/LobbyScreen.h"
 #include "screens/lobby/LobbyWindow.h"
-#include "screens/lobby/WaitRoomScreen.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/servers/LobbyPackets.h"
 #include "tools/SampleGameData.h"
@@ -45,6 +44,12 @@ inline uint16_t U16(const std::vector<uint8_t>& bytes, size_t at) {
 
 class LobbyScreenFlow : public LobbyFixture {
 protected:
+    // A room made or joined, or a match started, makes no screen to follow:
+    // the lobby stays, and the test reads where it was going.
+    LobbyScreenFlow() {
+        for (ScreenId next : {ScreenId::WaitRoom, ScreenId::Loading})
+            StandIn(next, [] { return static_cast<CScreen*>(nullptr); });
+    }
     void SetUp() override {
         // Frames run slowly under the sanitizers on a loaded machine.
         game.SetExpectTimeout(10000);
@@ -116,17 +121,12 @@ protected:
     static inline int s_loadings = 0;
     void SetUp() override {
         s_loadings = 0;
-        SetWaitRoomScreenMaker(&NewWaitRoomScreen);
-        SetLoadingScreenMaker([]() -> CScreen* {
+        UseOwnScreen(ScreenId::WaitRoom);
+        StandIn(ScreenId::Loading, []() -> CScreen* {
             ++s_loadings;
             return new CScriptedScreen("Loading", nullptr, {});
         });
         LobbyScreenFlow::SetUp();
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
-    }
-    void TearDown() override {
-        SetLoadingScreenMaker(nullptr);
-        SetWaitRoomScreenMaker(nullptr);
-        LobbyScreenFlow::TearDown();
     }
 };

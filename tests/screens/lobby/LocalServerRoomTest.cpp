@@ -28,7 +28,6 @@
 #include "net/RoomSenders.h"
 #include "net/RoomRecord.h"
 #include "platform/Input.h"
-#include "app/PlayScreenMaker.h"
 #include "screens/game/ItemShopWindow.h"
 #include "screens/game/LoadingMessages.h"
 #include "screens/game/LoadingScreen.h"
@@ -111,19 +110,13 @@ protected:
         ASSERT_TRUE(server.Listening()) << server.Error();
         s_loadings = 0;
         LobbyFixture::SetUp();
-        SetLobbyScreenMaker([]() -> CScreen* { return new CLobbyScreen(); });
-        SetWaitRoomScreenMaker(&NewWaitRoomScreen);
-        SetLoadingScreenMaker([]() -> CScreen* {
+        UseOwnScreen(ScreenId::Lobby);
+        StandIn(ScreenId::Loading, []() -> CScreen* {
             ++s_loadings;
             return new CScriptedScreen("Loading", nullptr, {});
         });
         // The start-up screens load the game data; this test begins after them.
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
-    }
-    void TearDown() override {
-        SetLoadingScreenMaker(nullptr);
-        SetWaitRoomScreenMaker(nullptr);
-        LobbyFixture::TearDown();
     }
     // The lobby on the channel's connection, as the channel screen leaves it.
     CScreen* MakeFirstScreen() override {
@@ -367,12 +360,7 @@ class LocalServerMatchEnd : public MatchOnSpace<LocalServerRoomFlow> {
 protected:
     void SetUp() override {
         LocalServerRoomFlow::SetUp();
-        SetLoadingScreenMaker(&NewLoadingScreen);
-        SetPlayScreenMaker(&NewPlayScreen);
-    }
-    void TearDown() override {
-        SetPlayScreenMaker(nullptr);
-        LocalServerRoomFlow::TearDown();
+        UseOwnScreen(ScreenId::Loading);
     }
     int MakeGameFolder(const std::string& folder) override {
         const std::string script =

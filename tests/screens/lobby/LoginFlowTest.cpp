@@ -738,7 +738,7 @@ TEST_F(ReplayList, RefusedDataAsksAndOKPlaysWithoutTheCheck) {
     CLoginScreen* screen = nullptr;
     ASSERT_TRUE(RunUntil([&] { return (screen = CurrentAs<CLoginScreen>()) && screen->Shown(); }));
     s_loadingScreensMade = 0;
-    SetLoadingScreenMaker(&MakeLoadingStandIn);
+    StandIn(ScreenId::Loading, &MakeLoadingStandIn);
     const std::string folder = app->ReplayFolder();
     ASSERT_NE(g_pGameCommandManager, nullptr);
     CGameCommandManager& recorder = *g_pGameCommandManager;
@@ -781,7 +781,6 @@ TEST_F(ReplayList, RefusedDataAsksAndOKPlaysWithoutTheCheck) {
     EXPECT_EQ(Session().replayScenarioValue, 1800u);
     EXPECT_EQ(Session().replayRecordIds[3], (std::vector<uint32_t>{NameHash("Potion"), NameHash("Sword")}));
     EXPECT_TRUE(Session().replayRecordIds[0].empty());
-    SetLoadingScreenMaker(nullptr);
 }
 
 }  // namespace

@@ -42,15 +42,15 @@ protected:
         AppFixture::SetUp();
         game.SetExpectTimeout(10000);
         s_lobbies = s_rooms = s_logins = 0;
-        SetLoginScreenMaker([]() -> CScreen* {
+        StandIn(ScreenId::Login, []() -> CScreen* {
             ++s_logins;
             return new CScriptedScreen("Login", nullptr, {});
         });
-        SetLobbyScreenMaker([]() -> CScreen* {
+        StandIn(ScreenId::Lobby, []() -> CScreen* {
             ++s_lobbies;
             return new CScriptedScreen("Lobby", nullptr, {});
         });
-        SetWaitRoomScreenMaker([]() -> CScreen* {
+        StandIn(ScreenId::WaitRoom, []() -> CScreen* {
             ++s_rooms;
             return new CScriptedScreen("Room", nullptr, {});
         });
@@ -70,11 +70,6 @@ protected:
         ASSERT_EQ(app->Net().Connect(game.Host(), game.Port()), 1) << ErrorReport().Text();
         ASSERT_TRUE(RunUntil([&] { return Market() && Market()->Phase() == CMarketScreen::PHASE_SHOP; }))
             << ErrorReport().Text();
-    }
-    void TearDown() override {
-        SetWaitRoomScreenMaker(nullptr);
-        SetLoginScreenMaker(nullptr);
-        LobbyFixture::TearDown();
     }
     CMarketScreen* Market() { return CurrentAs<CMarketScreen>(); }
     CShopWindow& Shop() { return *Market()->Shop(); }

@@ -6,7 +6,6 @@
 #include <sstream>
 #include <string>
 
-#include "app/PlayScreenMaker.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/NameHash.h"
 #include "platform/File.h"
@@ -30,12 +29,7 @@ protected:
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
         Session().slots[0].heroId = NameHash("Knight");
-        SetPlayScreenMaker(&NewPlayScreen);
         return new CLoadingScreen(app->Match());
-    }
-    void TearDown() override {
-        LobbyFixture::TearDown();
-        SetPlayScreenMaker(nullptr);
     }
 };
 

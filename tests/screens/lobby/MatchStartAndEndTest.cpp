@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/PlayScreenMaker.h"
 #include "commands/GameCommandManager.h"
 #include "engine/render/Camera.h"
 #include "platform/File.h"
@@ -30,15 +29,9 @@ namespace {
 class TutorialFromTheLobby : public MatchOnSpace<LobbyScreenFlow> {
 protected:
     void SetUp() override {
-        SetLoadingScreenMaker(&NewLoadingScreen);
-        SetPlayScreenMaker(&NewPlayScreen);
+        UseOwnScreen(ScreenId::Loading);
         LobbyScreenFlow::SetUp();
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
-    }
-    void TearDown() override {
-        SetLoadingScreenMaker(nullptr);
-        SetPlayScreenMaker(nullptr);
-        LobbyScreenFlow::TearDown();
     }
     CPlayScreen* StartTutorial() {
         LobbyPlayerSpec done;
@@ -87,12 +80,7 @@ protected:
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
         Session().slots[static_cast<size_t>(GetParam())].heroId = NameHash("Dawn Hunter");
-        SetPlayScreenMaker(&NewPlayScreen);
         return new CLoadingScreen(app->Match());
-    }
-    void TearDown() override {
-        LobbyFixture::TearDown();
-        SetPlayScreenMaker(nullptr);
     }
 };
 
@@ -151,16 +139,12 @@ protected:
     static inline int s_waitRooms = 0;
     CScreen* MakeFirstScreen() override {
         s_waitRooms = 0;
-        SetWaitRoomScreenMaker([]() -> CScreen* {
+        StandIn(ScreenId::WaitRoom, []() -> CScreen* {
             ++s_waitRooms;
             return new CScriptedScreen("WaitRoom", nullptr, {});
         });
         Session().saveReplay = 1;
         return MatchStartCamera::MakeFirstScreen();
-    }
-    void TearDown() override {
-        MatchStartCamera::TearDown();
-        SetWaitRoomScreenMaker(nullptr);
     }
 };
 

@@ -39,12 +39,12 @@ protected:
         const SampleProtocolTables t = MakeSampleProtocolTables();
         ASSERT_EQ(tables.Set(t.permutation, t.experience), 1);
         s_lobbies = s_markets = 0;
-        SetLoginScreenMaker([]() -> CScreen* { return new CScriptedScreen("Login", nullptr, {}); });
-        SetLobbyScreenMaker([]() -> CScreen* {
+        StandIn(ScreenId::Login, []() -> CScreen* { return new CScriptedScreen("Login", nullptr, {}); });
+        StandIn(ScreenId::Lobby, []() -> CScreen* {
             ++s_lobbies;
             return new CScriptedScreen("Lobby", nullptr, {});
         });
-        SetMarketScreenMaker([]() -> CScreen* {
+        StandIn(ScreenId::Market, []() -> CScreen* {
             ++s_markets;
             return new CScriptedScreen("Market", nullptr, {});
         });
@@ -66,11 +66,6 @@ protected:
         ASSERT_EQ(app->Net().Connect(game.Host(), game.Port()), 1) << ErrorReport().Text();
         ASSERT_TRUE(RunUntil([&] { return Page() && Page()->Phase() == CMyInfoScreen::PHASE_PAGE; }))
             << ErrorReport().Text();
-    }
-    void TearDown() override {
-        SetMarketScreenMaker(nullptr);
-        SetLoginScreenMaker(nullptr);
-        LobbyFixture::TearDown();
     }
     CMyInfoScreen* Page() { return CurrentAs<CMyInfoScreen>(); }
     // The window drawn once on a capturing device: every quad, in order.

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <string>
 
-#include "app/PlayScreenMaker.h"
 #include "engine/core/NameHash.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/screens/lobby/LobbyFlow.h"
@@ -39,12 +38,7 @@ protected:
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
         Session().slots[static_cast<size_t>(GetParam().slot)].heroId = NameHash(GetParam().hero);
-        SetPlayScreenMaker(&NewPlayScreen);
         return new CLoadingScreen(app->Match());
-    }
-    void TearDown() override {
-        LobbyFixture::TearDown();
-        SetPlayScreenMaker(nullptr);
     }
     static bool Carries(const CWorldObject& unit, const char* effect) {
         return std::any_of(unit.effects.begin(), unit.effects.end(),

@@ -11,12 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/PlayScreenMaker.h"
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
 #include "platform/Clock.h"
 #include "platform/File.h"
-#include "screens/game/LoadingScreen.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/ReplayControlWindow.h"
 #include "screens/lobby/LoginWindow.h"
@@ -53,11 +51,6 @@ protected:
         s_clock = 0;
         platform::SetClockSource(&FrameClock);
     }
-    void TearDown() override {
-        SetLoadingScreenMaker(nullptr);
-        SetPlayScreenMaker(nullptr);
-        LobbyFixture::TearDown();
-    }
     static uint32_t FrameClock() { return s_clock.load(); }
     bool RunFrames(const std::function<bool()>& done, int frames) {
         for (int i = 0; i < frames; ++i) {
@@ -77,8 +70,6 @@ protected:
         if (g_pGameDataRegistry->Records(CAT_UNIT).Records().empty()) {
             EXPECT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
         }
-        SetLoadingScreenMaker(&NewLoadingScreen);
-        SetPlayScreenMaker(&NewPlayScreen);
         // Copied into the replay folder as the README says, and once more under
         // the game folder's own name, which the list leaves out.
         for (const char* name : {kSampleReplayCopy, kSampleReplay})

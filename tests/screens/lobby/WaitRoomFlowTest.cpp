@@ -56,16 +56,15 @@ protected:
         const SampleProtocolTables t = MakeSampleProtocolTables();
         ASSERT_EQ(tables.Set(t.permutation, t.experience), 1);
         s_loadings = s_lobbies = 0;
-        SetLoginScreenMaker([]() -> CScreen* { return new CScriptedScreen("Login", nullptr, {}); });
-        SetLobbyScreenMaker([]() -> CScreen* {
+        StandIn(ScreenId::Login, []() -> CScreen* { return new CScriptedScreen("Login", nullptr, {}); });
+        StandIn(ScreenId::Lobby, []() -> CScreen* {
             ++s_lobbies;
             return new CScriptedScreen("Lobby", nullptr, {});
         });
-        SetLoadingScreenMaker([]() -> CScreen* {
+        StandIn(ScreenId::Loading, []() -> CScreen* {
             ++s_loadings;
             return new CScriptedScreen("Loading", nullptr, {});
         });
-        SetWaitRoomScreenMaker(&NewWaitRoomScreen);
         MakeApp();
         app->SetFirstScreenMaker([] { return NewWaitRoomScreen(); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
@@ -76,12 +75,6 @@ protected:
         Session().ownEntry.SetNickname("me");
         Session().roomNumber = 7;
         ASSERT_EQ(app->Net().Connect(game.Host(), game.Port()), 1) << ErrorReport().Text();
-    }
-    void TearDown() override {
-        SetLoadingScreenMaker(nullptr);
-        SetWaitRoomScreenMaker(nullptr);
-        SetLoginScreenMaker(nullptr);
-        LobbyFixture::TearDown();
     }
     // The room screen once it shows the record the server sent.
     CWaitRoomScreen* Room() {
@@ -619,7 +612,7 @@ TEST_F(WaitRoomFlow, MemberPopupWhispersAddsAFriendAndBlocks) {
 TEST_F(WaitRoomFlow, MarketButtonLeadsToTheMarket) {
     static int s_markets = 0;
     s_markets = 0;
-    SetMarketScreenMaker([]() -> CScreen* {
+    StandIn(ScreenId::Market, []() -> CScreen* {
         ++s_markets;
         return new CScriptedScreen("Market", nullptr, {});
     });
@@ -632,7 +625,6 @@ TEST_F(WaitRoomFlow, MarketButtonLeadsToTheMarket) {
     // The host may go even with a ready member in the room.
     room->Window()->PressCommand(CWaitRoomWindow::CMD_MARKET);
     const bool reached = RunUntil([&] { return s_markets == 1; });
-    SetMarketScreenMaker(nullptr);
     ASSERT_TRUE(reached);
     EXPECT_TRUE(Session().wentToMarket);
     EXPECT_EQ(s_lobbies, 0);
