@@ -36,11 +36,14 @@ void PlaceOnMatchGround(CSceneObject& object) { g_pTerrainEngine->PlaceOnGround(
 }  // namespace
 
 CMatch::CMatch(CZEMMap& map, CGameCommandManager& commands, CClientSession& session)
-    : m_map(map), m_commands(commands), m_session(session) {}
+    : m_map(map), m_commands(commands), m_session(session) {
+    m_map.objects.SetServices(this);
+}
 
-CMatch::~CMatch() { Unbind(); }
-
-CWorldObjectManager& CMatch::World() const { return m_map.objects; }
+CMatch::~CMatch() {
+    Unbind();
+    m_map.objects.SetServices(nullptr);
+}
 
 int CMatch::Bind() {
     CWalkGridView* view = m_map.terrain.PathFinder().walkGrid().view();

@@ -18,6 +18,7 @@
 #include "match/MatchEvent.h"
 #include "match/MatchShop.h"
 #include "match/MatchWeather.h"
+#include "world/MatchServices.h"
 #include "world/MovingPointList.h"
 #include "world/ProjectileManager.h"
 #include "world/WorldObjectLookup.h"
@@ -44,7 +45,7 @@ struct MatchTally {
     int32_t TeamScoreLevel(int team) const;
 };
 
-class CMatch {
+class CMatch : public IMatchServices {
 public:
     // Single play starts with this much gold; a hero the game drew pays this.
     static constexpr int32_t kStartingGold = 30000;
@@ -144,11 +145,13 @@ public:
     void SetLeaving(bool leaving) { m_leaving = leaving; }
     bool Leaving() const { return m_leaving; }
 
-    CZEMMap& Map() const { return m_map; }
-    CWorldObjectManager& World() const;
-    CGameCommandManager& Commands() const { return m_commands; }
+    // The services its world reaches it for (World(), Tree() and the other
+    // parts of the map come with them).
+    CZEMMap& Map() const override { return m_map; }
+    CGameCommandManager& Commands() const override { return m_commands; }
+    CProjectileManager& Shots() override { return m_shots; }
+    IObjectLookup& Lookup() override { return m_lookup; }
     CClientSession& Session() const { return m_session; }
-    CProjectileManager& Shots() { return m_shots; }
     const CProjectileManager& Shots() const { return m_shots; }
     CMovingPointList& Shakes() { return m_shakes; }
     ItemShop& Shop() { return m_shop; }

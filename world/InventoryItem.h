@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class CWorldObjectManager;
+class IMatchServices;
 class CGameDataRecord;
 class CItemData;
 class CSkillInstance;
@@ -38,6 +40,9 @@ public:
     // Kept by the world object manager and the unit.
     int32_t index = -1;
     int32_t poolKind = -1;
+    // The manager that made it, through which it reaches its match's services.
+    CWorldObjectManager* manager = nullptr;
+    IMatchServices& Services() const;
     bool equipped = false;
     float useTimer = 0;
 

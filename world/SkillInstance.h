@@ -12,6 +12,8 @@
 
 #include "platform/Math.h"
 
+class CWorldObjectManager;
+class IMatchServices;
 class CCombatObject;
 class CEffectInstance;
 class CProjectile;
@@ -141,4 +143,7 @@ public:
     CEffectInstance* visual2 = nullptr;
     // The pool the storage came from (kept by the world object manager).
     int32_t poolKind = -1;
+    // The manager that made it, through which it reaches its match's services.
+    CWorldObjectManager* manager = nullptr;
+    IMatchServices& Services() const;
 };

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+class CWorldObjectManager;
+class IMatchServices;
 class CEffectInstance;
 class CEffectParam;
 class CEffectRecord;
@@ -77,4 +79,7 @@ public:
     uint32_t extra = 0;
     // The pool the storage came from (kept by the world object manager).
     int32_t poolKind = -1;
+    // The manager that made it, through which it reaches its match's services.
+    CWorldObjectManager* manager = nullptr;
+    IMatchServices& Services() const;
 };

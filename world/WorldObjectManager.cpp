@@ -11,6 +11,7 @@
 #include "engine/render/WalkGridView.h"
 #include "platform/CrtRandom.h"
 #include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/GameDataRecord.h"
 #include "world/SightGrid.h"
 #include "world/SpatialTree.h"
@@ -88,6 +89,23 @@ void DestroyIn(CObjectPool* pools, T* element) {
 }
 
 }  // namespace
+
+IMatchServices& CWorldObjectManager::Services() const {
+    if (!m_services) NoMatchServices("the world object manager");
+    return *m_services;
+}
+
+namespace {
+IMatchServices& ServicesThrough(const CWorldObjectManager* manager, const char* reader) {
+    if (!manager) NoMatchServices(reader);
+    return manager->Services();
+}
+}  // namespace
+
+IMatchServices& CWorldObject::Services() const { return ServicesThrough(manager, "a world object made outside the world"); }
+IMatchServices& CSkillInstance::Services() const { return ServicesThrough(manager, "a skill made outside the world"); }
+IMatchServices& CUnitEffect::Services() const { return ServicesThrough(manager, "an effect made outside the world"); }
+IMatchServices& CInventoryItem::Services() const { return ServicesThrough(manager, "an item made outside the world"); }
 
 CWorldObjectManager::CWorldObjectManager() {
     for (int32_t i = 0; i < POOL_COUNT; ++i) m_pools[i].SetBlockCount(kPoolFirstBlock[i]);
@@ -230,7 +248,9 @@ uint32_t CWorldObjectManager::GetTeamColor(int32_t team) const {
 CWorldObject* CWorldObjectManager::CreateObject(int32_t type) {
     int32_t kind = ObjectTypePool(type);
     CWorldObject* object = kind < 0 ? nullptr : ConstructIn(m_pools, kind, m_factories[type]);
-    if (object) object->poolKind = kind;
+    if (!object) return nullptr;
+    object->poolKind = kind;
+    object->manager = this;
     return object;
 }
 
@@ -581,6 +601,7 @@ CSkillInstance* CWorldObjectManager::CreateSkillInstance(CGameDataRecord* skillR
     CSkillInstance* s = kind < 0 ? nullptr : ConstructIn(m_pools, kind, m_skillFactories[r->kind]);
     if (!s) return nullptr;
     s->poolKind = kind;
+    s->manager = this;
     s->record = r;
     s->index = s->id = static_cast<int32_t>(m_skillInstances.size());
     m_skillInstances.push_back(s);
@@ -608,6 +629,7 @@ CUnitEffect* CWorldObjectManager::CreateUnitEffect(CGameDataRecord* effectRecord
     CUnitEffect* e = kind < 0 ? nullptr : ConstructIn(m_pools, kind, m_effectFactories[r->kind]);
     if (!e) return nullptr;
     e->poolKind = kind;
+    e->manager = this;
     e->record = r;
     ++m_liveEffects;
     return e;
@@ -626,6 +648,7 @@ CInventoryItem* CWorldObjectManager::CreateInventoryItem(CGameDataRecord* itemRe
         ConstructIn<CInventoryItem>(m_pools, POOL_INVENTORY_ITEM, [](void* p) { return new (p) CInventoryItem; });
     if (!item) return nullptr;
     item->poolKind = POOL_INVENTORY_ITEM;
+    item->manager = this;
     item->index = static_cast<int32_t>(m_inventoryItems.size());
     m_inventoryItems.push_back(item);
     ++m_liveItems;
