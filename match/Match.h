@@ -110,7 +110,7 @@ public:
     // The ground the world's objects stand on while the turn moves them.
     void SetGround(IWorldGround* ground) { m_ground = ground; }
     // The tutorial's mission script, run instead of the map's triggers. Not owned.
-    void SetScripts(CScriptManager* scripts) { m_scripts = scripts; }
+    void SetScripts(CScriptManager* scripts);
     // While a job on the loader thread reads or frees the recording, the
     // turn runs no record (the world goes on).
     void HoldRecords(bool hold) { m_recordsHeld = hold; }

@@ -14,6 +14,7 @@
 
 struct VisualRef;
 class CWorldObject;
+class IMatchServices;
 
 class CProjectile : public CGameObject {
 public:
@@ -41,6 +42,10 @@ public:
     static float SteeringGain(float flightTime, float flightEstimate);
     bool Finished() const { return (flags & SO_FROZEN) != 0; }
     float Speed() const { return m_speed; }
+
+    // The shooter's match, which the shot flies in (given at launch).
+    IMatchServices* services = nullptr;
+    IMatchServices& Services() const;
 
     platform::Vec3 targetPoint;
     const VisualRef* shootInfo = nullptr;

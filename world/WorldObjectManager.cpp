@@ -10,7 +10,7 @@
 #include "engine/effects/EffectManager.h"
 #include "engine/render/WalkGridView.h"
 #include "platform/CrtRandom.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/MatchServices.h"
 #include "world/GameDataRecord.h"
 #include "world/SightGrid.h"
@@ -202,8 +202,8 @@ void CWorldObjectManager::Clear() {
     for (CWorldObject* o : objects) {
         if (o->id >= 0 && static_cast<size_t>(o->id) < m_objectTable.size() && m_objectTable[o->id] == o)
             m_objectTable[o->id] = nullptr;
-        BoundTree().Remove(o);
-        BoundTerrain().RemoveFromObjectSets(o);
+        Services().Tree().Remove(o);
+        Services().Terrain().RemoveFromObjectSets(o);
         o->terrainHandles[0] = o->terrainHandles[1] = nullptr;
         RemoveSight(*o);
         if (!o->unregistered) DestroyObject(o);
@@ -251,6 +251,10 @@ CWorldObject* CWorldObjectManager::CreateObject(int32_t type) {
     if (!object) return nullptr;
     object->poolKind = kind;
     object->manager = this;
+    if (auto* combat = dynamic_cast<CCombatObject*>(object)) {
+        combat->currentOrders.SetWorld(this);
+        combat->queuedOrders.SetWorld(this);
+    }
     return object;
 }
 
@@ -290,8 +294,8 @@ int CWorldObjectManager::RegisterObject(CWorldObject* object, int32_t id, int ad
     object->unregistered = 0;
     m_objectTable[id] = object;
     m_objects.push_back(object);
-    if (addToTree) BoundTree().Insert(object);
-    BoundTerrain().AddToObjectSets(object, addToTerrain);
+    if (addToTree) Services().Tree().Insert(object);
+    Services().Terrain().AddToObjectSets(object, addToTerrain);
     object->OccupyGrid(1);
     MeasureBody(*object);
     objectNames[id] = object->name;
@@ -304,8 +308,8 @@ void CWorldObjectManager::UnregisterObject(CWorldObject* object) {
     if (object->id >= 0 && static_cast<size_t>(object->id) < m_objectTable.size() &&
         m_objectTable[object->id] == object)
         m_objectTable[object->id] = nullptr;
-    BoundTree().Remove(object);
-    BoundTerrain().RemoveFromObjectSets(object);
+    Services().Tree().Remove(object);
+    Services().Terrain().RemoveFromObjectSets(object);
     object->terrainHandles[0] = object->terrainHandles[1] = nullptr;
     object->VacateGrid(1);
     RemoveSight(*object);
@@ -358,7 +362,7 @@ void CWorldObjectManager::QueryRange(const Vec3& centre, float radius, uint32_t 
     filter.x = centre.x;
     filter.z = centre.z;
     filter.radius = radius;
-    BoundTree().QueryRange(filter, out, false);
+    Services().Tree().QueryRange(filter, out, false);
     std::erase_if(out, [&](CWorldObject* o) { return !PassesFilter(*o, excludeFlagsA, excludeFlagsB, self); });
 }
 
@@ -531,7 +535,7 @@ int CWorldObjectManager::FindFreeSpawnPoint(const Vec3& position, float size, in
 }
 
 bool CWorldObjectManager::IsAreaFree(const Vec3& position, float size) const {
-    const CWalkGridView* grid = &BoundWalkGrid();
+    const CWalkGridView* grid = &Services().WalkGrid();
     if (!grid->cells || !(grid->cellSize > 0)) return false;
     float half = size * 0.5f;
     float fx0 = std::floor((position.x - half) / grid->cellSize), fx1 = std::floor((position.x + half) / grid->cellSize);
@@ -785,7 +789,7 @@ void CWorldObjectManager::ApplyItemUse(int32_t owner, int32_t unitId, int32_t sl
                 unit->AddItemInUse(item);
         }
     }
-    if (sendCommand) BoundCommands().BuildUseItem(unitId, static_cast<uint32_t>(owner), static_cast<uint32_t>(slot), 1);
+    if (sendCommand) Services().Commands().BuildUseItem(unitId, static_cast<uint32_t>(owner), static_cast<uint32_t>(slot), 1);
     if (use) {
         use->RestartCooldown();
         auto names = [](const CItemData* r, uint32_t key) {
