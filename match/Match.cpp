@@ -36,11 +36,14 @@ void PlaceOnMatchGround(CSceneObject& object) { g_pTerrainEngine->PlaceOnGround(
 }  // namespace
 
 CMatch::CMatch(CZEMMap& map, CGameCommandManager& commands, CClientSession& session)
-    : m_map(map), m_commands(commands), m_session(session) {}
+    : m_map(map), m_commands(commands), m_session(session), m_lookup(map.objects) {
+    m_map.objects.SetServices(this);
+}
 
-CMatch::~CMatch() { Unbind(); }
-
-CWorldObjectManager& CMatch::World() const { return m_map.objects; }
+CMatch::~CMatch() {
+    Unbind();
+    m_map.objects.SetServices(nullptr);
+}
 
 int CMatch::Bind() {
     CWalkGridView* view = m_map.terrain.PathFinder().walkGrid().view();
@@ -101,6 +104,12 @@ void CMatch::Close() {
     for (CPlayerSlot& slot : m_session.slots) slot.ReleaseItems();
     m_map.Unload();
     Unbind();
+}
+
+void CMatch::SetScripts(CScriptManager* scripts) {
+    if (m_scripts && m_scripts != scripts) m_scripts->SetServices(nullptr);
+    m_scripts = scripts;
+    if (m_scripts) m_scripts->SetServices(this);
 }
 
 void CMatch::Step(float dt, IWorldGround* ground) {

@@ -18,6 +18,7 @@
 #include "match/MatchEvent.h"
 #include "match/MatchShop.h"
 #include "match/MatchWeather.h"
+#include "world/MatchServices.h"
 #include "world/MovingPointList.h"
 #include "world/ProjectileManager.h"
 #include "world/WorldObjectLookup.h"
@@ -44,7 +45,7 @@ struct MatchTally {
     int32_t TeamScoreLevel(int team) const;
 };
 
-class CMatch {
+class CMatch : public IMatchServices {
 public:
     // Single play starts with this much gold; a hero the game drew pays this.
     static constexpr int32_t kStartingGold = 30000;
@@ -109,7 +110,7 @@ public:
     // The ground the world's objects stand on while the turn moves them.
     void SetGround(IWorldGround* ground) { m_ground = ground; }
     // The tutorial's mission script, run instead of the map's triggers. Not owned.
-    void SetScripts(CScriptManager* scripts) { m_scripts = scripts; }
+    void SetScripts(CScriptManager* scripts);
     // While a job on the loader thread reads or frees the recording, the
     // turn runs no record (the world goes on).
     void HoldRecords(bool hold) { m_recordsHeld = hold; }
@@ -145,11 +146,13 @@ public:
     void SetLeaving(bool leaving) { m_leaving = leaving; }
     bool Leaving() const { return m_leaving; }
 
-    CZEMMap& Map() const { return m_map; }
-    CWorldObjectManager& World() const;
-    CGameCommandManager& Commands() const { return m_commands; }
+    // The services its world reaches it for (World(), Tree() and the other
+    // parts of the map come with them).
+    CZEMMap& Map() const override { return m_map; }
+    CGameCommandManager& Commands() const override { return m_commands; }
+    CProjectileManager& Shots() override { return m_shots; }
+    IObjectLookup& Lookup() override { return m_lookup; }
     CClientSession& Session() const { return m_session; }
-    CProjectileManager& Shots() { return m_shots; }
     const CProjectileManager& Shots() const { return m_shots; }
     CMovingPointList& Shakes() { return m_shakes; }
     ItemShop& Shop() { return m_shop; }

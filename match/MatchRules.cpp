@@ -152,8 +152,8 @@ int UnitNextOrder(CMatch& match, const UnitNextOrderView& r, MatchEvents&) {
     return 1;
 }
 
-int CreateObject(CMatch&, const CreateObjectView& r, MatchEvents&) {
-    PlaceDroppedItem(r.value, r.recordId, r.point, r.objectId);
+int CreateObject(CMatch& match, const CreateObjectView& r, MatchEvents&) {
+    PlaceDroppedItem(match.World(), r.value, r.recordId, r.point, r.objectId);
     return 1;
 }
 
@@ -178,7 +178,7 @@ int TriggerControl(CMatch& match, const TriggerControlView& r, MatchEvents&) {
 
 int SpawnUnit(CMatch& match, const SpawnUnitView& r, MatchEvents&) {
     if (const uint32_t hash = r.triggerHash) {
-        SpawnTriggerUnits({r.count, r.actionIndex, r.point, hash, r.lordRecordId, r.owner});
+        SpawnTriggerUnits(match, {r.count, r.actionIndex, r.point, hash, r.lordRecordId, r.owner});
         return 1;
     }
     // One unit of a player slot (or the scenario's owners), under its id.
@@ -296,8 +296,8 @@ int RunTrigger(CMatch& match, const RunTriggerView& r, MatchEvents&) {
     return 1;
 }
 
-int RestoreUnit(CMatch&, const RestoreUnitView& r, MatchEvents&) {
-    RestoreTriggerUnit(r.unitId);
+int RestoreUnit(CMatch& match, const RestoreUnitView& r, MatchEvents&) {
+    RestoreTriggerUnit(match, r.unitId);
     return 1;
 }
 
@@ -323,7 +323,7 @@ int UnitToArea(CMatch& match, const UnitToAreaView& r, MatchEvents&) {
 }
 
 int Summon(CMatch& match, const SummonView& r, MatchEvents& events) {
-    CCombatObject* unit = RunSummonRecord(r);
+    CCombatObject* unit = RunSummonRecord(match, r);
     if (!unit) return 1;
     MatchEvent summoned{MatchEventKind::UnitSummoned};
     summoned.object = unit->id;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/BuildingData.h"
 #include "world/WorldObjectManager.h"
 
@@ -29,7 +29,7 @@ void CBuilding::OnLevelChanged() {
         const bool attack = i == 3 || i == 9 || i == 11;
         stats.base[i] = attack && !Fights() ? 0.0f : BitsFloat(d->baseStats[static_cast<size_t>(i)]);
     }
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (m.IsNetworkGame() && team == 1) {
         const int32_t n = m.CountActivePlayers(0) + m.CountActivePlayers(1);
         for (int32_t s : {4, 5, 7}) stats.base[s] = m.GetTeamDamageScale(stats.base[s], n);

@@ -7,7 +7,7 @@
 #include "engine/core/NameHash.h"
 #include "engine/core/Random.h"
 #include "engine/render/ModelResource.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/CombatData.h"
 #include "world/GameDataRegistry.h"
 #include "world/SkillInstance.h"
@@ -31,7 +31,7 @@ void StatArrays::ClearBonuses() {
 CCombatObject::~CCombatObject() {
     FreeSkills();
     // The master was held for this follower.
-    if (leader && BoundWorld().GetObjectById(leaderId) == leader && leader->refCount > 0) --leader->refCount;
+    if (leader && Services().World().GetObjectById(leaderId) == leader && leader->refCount > 0) --leader->refCount;
 }
 
 CCombatData* CCombatObject::CombatRecord() const { return dynamic_cast<CCombatData*>(record); }
@@ -103,7 +103,7 @@ float CCombatObject::RespawnTime() const {
     constexpr uint32_t kNoPlayer = 0x3000000;
     if (!(unitFlags & kHero) || owner < 0 || owner >= kPlayerSlots || (stateFlags & kNoPlayer)) return 0;
     const float l = static_cast<float>(level);
-    const CWorldObjectManager& m = BoundWorld();
+    const CWorldObjectManager& m = Services().World();
     return m.matchKind == 0 ? std::min(l * 4.0f, 120.0f) : l * 2.5f + 10.0f;
 }
 
@@ -143,7 +143,7 @@ void CCombatObject::ReceiveAttack(CWorldObject* attacker, int32_t kind) {
     const bool noDamage = (ac && (ac->combatFlags & 0x20000)) || IsUntargetable();
     if (!noDamage) {
         if (kind == 0 && !RollToHit(*attacker)) {
-            SendCommand(UnitEffectsResetView{attacker->id});
+            SendCommand(Services(), UnitEffectsResetView{attacker->id});
         } else {
             float damage = RollDamage(attacker, kind);
             for (CUnitEffect* e : attacker->effects) e->OnDealDamage(1, &damage, &kind, this);
@@ -169,16 +169,16 @@ void CCombatObject::AnswerAttack(CWorldObject& attacker) {
         if (!s || s->id != answer || s->useSent) continue;
         // Every machine answers when the cast comes back, this one too; hits
         // that land meanwhile find the answer on its way.
-        if (BoundCommands().BuildCastSkill(static_cast<uint32_t>(answer), id, attacker.id, attacker.position,
-                                           static_cast<uint32_t>(BoundWorld().localSlot), 0, 1))
+        if (Services().Commands().BuildCastSkill(static_cast<uint32_t>(answer), id, attacker.id, attacker.position,
+                                           static_cast<uint32_t>(Services().World().localSlot), 0, 1))
             s->useSent = 1;
         return;
     }
 }
 
 void CCombatObject::AfterAttack(CWorldObject& attacker) {
-    CWorldObjectManager& m = BoundWorld();
-    CGameCommandManager& c = BoundCommands();
+    CWorldObjectManager& m = Services().World();
+    CGameCommandManager& c = Services().Commands();
     if (queryTimer >= 0.5f && !m.HasLocalAuthority(attacker)) {
         c.BuildTargetQuery(static_cast<uint32_t>(m.localSlot), id, attacker.id, 1);
         queryTimer = 0;
@@ -191,7 +191,7 @@ void CCombatObject::AfterAttack(CWorldObject& attacker) {
 }
 
 void CCombatObject::GrantKillReward(int32_t killerId) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CWorldObject* killer = m.GetObjectById(killerId);
     if (!killer || killer->team == team || (stateFlags & 0x1000000) || !(bountyExperience > 0)) return;
     std::vector<int32_t> ids;
@@ -208,15 +208,15 @@ void CCombatObject::GrantKillReward(int32_t killerId) {
         }
     }
     if (!ids.empty())
-        BoundCommands().BuildGrantRewardGroup(0, ids.data(), static_cast<int>(ids.size()),
+        Services().Commands().BuildGrantRewardGroup(0, ids.data(), static_cast<int>(ids.size()),
                                               static_cast<int32_t>(bountyExperience), 1);
     killRewardFlag = 1;
     orderRequested = 1;
 }
 
 void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
-    CWorldObjectManager& m = BoundWorld();
-    CGameCommandManager& c = BoundCommands();
+    CWorldObjectManager& m = Services().World();
+    CGameCommandManager& c = Services().Commands();
     if (!attacker || orderRequested || order.targetId == attacker->id || !alive) return;
     // A caster finishes its skill; an attacker it may not strike (unseen,
     // hidden, untargetable) is not answered.
@@ -266,7 +266,7 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
 
 void CCombatObject::FreeSkills() {
     for (CSkillInstance* s : skills)
-        if (s) BoundWorld().FreeSkillInstance(s);
+        if (s) Services().World().FreeSkillInstance(s);
     skills.clear();
 }
 
@@ -277,14 +277,14 @@ void CCombatObject::RebuildSkills(int32_t maxLevel) {
     for (size_t i = 0; i < data->skills.size(); ++i) {
         CGameDataRecord* r = data->skills[i].record;
         if (!r) r = FindGameRecord(CAT_SKILL, NameHash(data->skills[i].name));
-        CSkillInstance* s = r ? BoundWorld().CreateSkillInstance(r) : nullptr;
+        CSkillInstance* s = r ? Services().World().CreateSkillInstance(r) : nullptr;
         if (s) {
             s->level = s->LevelCount();
             if (maxLevel >= 0) s->level = std::min(s->level, maxLevel);
             s->index = static_cast<int32_t>(i);
             s->owner = this;
             // The tutorial opens its hero's town portal when its mission says so.
-            if (i == kTownPortalSkill && BoundWorld().gameMode == 2 && owner >= 0 && owner < kPlayerSlots &&
+            if (i == kTownPortalSkill && Services().World().gameMode == 2 && owner >= 0 && owner < kPlayerSlots &&
                 (unitFlags & 0x10))
                 s->enabled = 0;
             if (r->flags & CSkillRecord::kFlagPassive) s->Init();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands/GameCommandManager.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/OrderRecord.h"
 #include "world/PathFinder.h"
 #include "world/WalkBlockers.h"
@@ -25,8 +25,8 @@ constexpr int32_t kStatCount = 17;
 // A record a unit sends through its view (the types without a builder among
 // them): packed online, queued offline. Null when no record could be had.
 template <class V>
-CGameCommand* SendCommand(const V& view) {
-    return BoundCommands().Build(view, 1);
+CGameCommand* SendCommand(IMatchServices& services, const V& view) {
+    return services.Commands().Build(view, 1);
 }
 
 // base, flat bonus A, flat bonus B (items and effects), fraction bonus, final.

@@ -9,7 +9,7 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/MessageTable.h"
 #include "engine/render/ModelResource.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/CombatData.h"
 #include "world/CombatObject.h"
 #include "world/PathFinder.h"
@@ -55,13 +55,13 @@ CSkillInstance* CCombatObject::FindSkill(int32_t skillId) const {
     if (skillId < 0) return nullptr;
     for (CSkillInstance* s : skills)
         if (s && s->id == skillId) return s;
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CSkillInstance* s = m.GetSkillInstance(skillId);
     return s && s->owner == this ? s : nullptr;
 }
 
 bool CCombatObject::CanTarget(CWorldObject* target, CCombatObject& attacker, uint32_t filter) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = attacker.Services().World();
     bool ok = target && target->alive && target->colorScale.w > 0;
     if (ok && attacker.team >= 0 && attacker.team < kPlayerSlots && m.sightGrid && m.fogOfWar)
         ok = target->seen[attacker.team] != 0;
@@ -87,7 +87,7 @@ void CCombatObject::AddCondition(int32_t index) {
     const bool wasStill = conditions[0] > 0 || conditions[4] > 0;
     ++conditions[index];
     if (index == 6) stateFlags |= 0x100000;
-    CGameCommandManager& c = BoundCommands();
+    CGameCommandManager& c = Services().Commands();
     if ((index == 0 || index == 4) && !wasStill && HasLocalAuthority()) {
         if (order.kind == 3) QueueOrder(3, order.subKind, order.targetId, order.point, 1);
         c.BuildUnitOrder(id, hitPoints, 0, 8, position, position, -1, -1, 1);
@@ -139,8 +139,8 @@ int32_t CCombatObject::QuerySkills(int32_t value) {
 
 int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId, CSkillInstance* skill,
                               int32_t subKind, int queued, int32_t extra) {
-    CWorldObjectManager& m = BoundWorld();
-    CGameCommandManager& c = BoundCommands();
+    CWorldObjectManager& m = Services().World();
+    CGameCommandManager& c = Services().Commands();
     if (order.kind == 4 || !alive) return 0;
     if (owner < kPlayerSlots && owner != m.localSlot) return 0;
     const bool computer = owner >= kPlayerSlots;
@@ -158,7 +158,7 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
             case 0:
                 if (order.kind == 0 && order.subKind == subKind) return 0;
                 if (subKind == 0) {
-                    SendCommand(UnitStopView{id});
+                    SendCommand(Services(), UnitStopView{id});
                     orderRequested = 1;
                     return 1;
                 }
@@ -243,7 +243,7 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
 
 void CCombatObject::QueueOrder(int32_t kind, int32_t subKind, int32_t targetId, const Vec3& point, int immediate) {
     if (owner >= kPlayerSlots) {
-        BoundCommands().BuildUnitOrderQueued(id, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind),
+        Services().Commands().BuildUnitOrderQueued(id, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind),
                                              immediate ? 0 : 1, point, targetId, 1);
         return;
     }
@@ -321,12 +321,12 @@ void CCombatObject::NextOrder() {
         orderRequested = 0;
         CSkillInstance* skill = r->kind == 6 ? FindSkill(r->extra) : nullptr;
         accepted = IssueOrder(r->kind, r->point, r->targetId, skill, r->subKind) != 0;
-        if (owner >= kPlayerSlots) SendCommand(UnitNextOrderView{id});
+        if (owner >= kPlayerSlots) SendCommand(Services(), UnitNextOrderView{id});
         COrderRecord::Release(r);
     }
     if (accepted) return;
     orderRequested = savedRequest;
-    SendCommand(UnitStopView{id});
+    SendCommand(Services(), UnitStopView{id});
     orderRequested = 1;
 }
 
@@ -363,7 +363,7 @@ bool CCombatObject::StepToward(const Vec3& point, float elapsed, float speed, fl
 }
 
 void CCombatObject::RequestOrder(int32_t kind, int32_t subKind, const Vec3& point, int32_t targetId, int32_t skillId) {
-    CGameCommandManager& c = BoundCommands();
+    CGameCommandManager& c = Services().Commands();
     if (orderRequested) return;
     c.BuildUnitOrder(id, hitPoints, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), point, position,
                      targetId, skillId, 1);
@@ -390,7 +390,7 @@ void CCombatObject::PlayWalk() {
 }
 
 void CCombatObject::ArriveAt(CWorldObject& target) {
-    CGameCommandManager& c = BoundCommands();
+    CGameCommandManager& c = Services().Commands();
     // An object bound to a trigger tells it who came.
     if (target.boundTrigger) c.BuildRunTrigger(static_cast<uint32_t>(id), target.boundTrigger, 0, 1);
     if (target.flags & WO_ITEM) c.BuildGameEvent(4, target.id, owner, 1);
@@ -398,7 +398,7 @@ void CCombatObject::ArriveAt(CWorldObject& target) {
 }
 
 void CCombatObject::HandOverItem(CWorldObject& receiver) {
-    CGameCommandManager& c = BoundCommands();
+    CGameCommandManager& c = Services().Commands();
     if (!IsUnit() || !receiver.IsUnit() || &receiver == this) return;
     auto& giver = static_cast<CUnit&>(*this);
     auto& taker = static_cast<CUnit&>(receiver);
@@ -420,7 +420,7 @@ void CCombatObject::HandOverItem(CWorldObject& receiver) {
 }
 
 void CCombatObject::UseUpOwningItem(const CSkillInstance& skill) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (!IsUnit()) return;
     auto& unit = static_cast<CUnit&>(*this);
     for (int32_t slot = 0; slot < CUnit::kInventorySlots; ++slot) {
@@ -434,7 +434,7 @@ void CCombatObject::UseUpOwningItem(const CSkillInstance& skill) {
 }
 
 void CCombatObject::SendSkillTargets(const CSkillInstance& skill, CWorldObject& first) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     const CSkillLevelRecord* l = skill.LevelRecord();
     if (!l || !skill.record || skill.record->kind != 5) return;
     // The level's count of targets, at most what one record carries.
@@ -448,14 +448,14 @@ void CCombatObject::SendSkillTargets(const CSkillInstance& skill, CWorldObject& 
         if (o == this || o == &first || !(o->flags & WO_WORLD_OBJECT)) continue;
         if (std::find(ids.begin(), ids.end(), o->id) == ids.end()) ids.push_back(o->id);
     }
-    BoundCommands().BuildUnitTargetList(id, ids.data(), static_cast<int>(ids.size()), 0, 1);
+    Services().Commands().BuildUnitTargetList(id, ids.data(), static_cast<int>(ids.size()), 0, 1);
 }
 
 void CCombatObject::DieLocally() {
     hitPoints = 0;
     alive = 0;
     killRewardFlag = 1;
-    BoundCommands().BuildGameEvent(5, id, -1, 0);
+    Services().Commands().BuildGameEvent(5, id, -1, 0);
 }
 
 CWorldObject* CCombatObject::FindNearestEnemy(float range) {
@@ -478,11 +478,11 @@ CWorldObject* CCombatObject::FindNearestEnemy(float range) {
         return o.IsCombatObject() && !attacker.IsFriendlyTeam(o) && CanTarget(&o, attacker, 0);
     };
     filter.keepContext = this;
-    return BoundTree().QueryNearest(filter, position);
+    return Services().Tree().QueryNearest(filter, position);
 }
 
 void CCombatObject::RunOrder(float elapsed) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     const bool authority = HasLocalAuthority();
     const bool started = orderJustSet != 0;
     orderJustSet = 0;
@@ -579,7 +579,7 @@ void CCombatObject::RunOrder(float elapsed) {
             EndRevive();
             revivalFlag = 0;
             if (authority && !orderRequested) {
-                SendCommand(UnitStopView{id});
+                SendCommand(Services(), UnitStopView{id});
                 orderRequested = 1;
             }
             return;
@@ -592,7 +592,7 @@ void CCombatObject::RunOrder(float elapsed) {
 }
 
 void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authority, bool started) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     const int32_t sub = order.subKind;
     // The order's target changes only at the record that ends the attack, so
     // that every machine drops it at the same step.
@@ -675,14 +675,14 @@ void CCombatObject::DealAttackHit(CWorldObject& target) {
         return;
     }
     std::vector<CWorldObject*> aims;
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     for (int32_t id : targetList)
         if (CWorldObject* o = m.GetObjectById(id); o && o->alive) aims.push_back(o);
     if (aims.empty()) aims.push_back(&target);
     CCombatData* data = CombatRecord();
     for (CWorldObject* aim : aims) {
         // Every ranged hit travels as a shot of the match's manager and lands when it arrives.
-        if (data && BoundShots().Launch(this, &data->shootInfo, aim, aim->position, -1, 0)) PassToEffects(aim->id);
+        if (data && Services().Shots().Launch(this, &data->shootInfo, aim, aim->position, -1, 0)) PassToEffects(aim->id);
     }
     targetList.clear();
 }
@@ -691,7 +691,7 @@ void CCombatObject::StrikeTargetList(int32_t victimId) {
     if (unitFlags & kRangedAttacker) return;
     std::vector<int32_t> ids;
     ids.swap(targetList);
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     for (int32_t id : ids) {
         if (id == victimId) continue;
         if (CWorldObject* o = m.GetObjectById(id); o && o->alive) o->ReceiveAttack(this, MeleeHitKind());
@@ -699,7 +699,7 @@ void CCombatObject::StrikeTargetList(int32_t victimId) {
 }
 
 void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     (void)elapsed;
     switch (order.subKind) {
         case 0:
@@ -717,7 +717,7 @@ void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
                 leader = nullptr;
                 leaderId = -1;
                 PlayOrderAction(kActionDeath, 1, 1.0f, kDefaultActionLength);
-                if (flags & WO_BUILDING) BoundCommands().BuildUiCue(1, 0, position, 0.8f, 200.0f, 1.0f, 0);
+                if (flags & WO_BUILDING) Services().Commands().BuildUiCue(1, 0, position, 0.8f, 200.0f, 1.0f, 0);
             }
             if (actionClock < actionLength) return;
             // The circle stayed at the death spot while the body fell.
@@ -751,7 +751,7 @@ void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
             if (revivalTime > 0) return;
             waitingRevival = 0;
             if (authority) {
-                BoundCommands().BuildHeroRevive(id, 0, 1);
+                Services().Commands().BuildHeroRevive(id, 0, 1);
                 orderRequested = 1;
             }
             return;
@@ -801,8 +801,8 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
                 // skill by its instance id. The cool-down runs from here on
                 // every machine: each began the cast at the same record.
                 if (authority && skill->MayStart(order.point, order.targetId))
-                    BoundCommands().BuildCastSkill(static_cast<uint32_t>(skill->id), id, order.targetId, order.point,
-                                                   static_cast<uint32_t>(BoundWorld().localSlot), 1, 1);
+                    Services().Commands().BuildCastSkill(static_cast<uint32_t>(skill->id), id, order.targetId, order.point,
+                                                   static_cast<uint32_t>(Services().World().localSlot), 1, 1);
                 skill->RestartCooldown();
             }
             if (skill->IsCasting() || actionClock < actionLength) return;
@@ -824,10 +824,10 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
 }
 
 void CCombatObject::UpdateSightAndReveal(float elapsed) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     const float sight = GetStat(m.day ? 14 : 15);
     if (!(sight > 0)) return;
-    if (flags & SO_POSITION_CHANGED) BoundTerrain().PlaceOnGround(this);
+    if (flags & SO_POSITION_CHANGED) Services().Terrain().PlaceOnGround(this);
     const bool dying = order.kind == 4 && (order.subKind == 0 || order.subKind == 7);
     if (!dying) m.UpdateSight(*this, sight, elapsed);
     if (m.gameMode == 3 || m.gameMode == 4) return;
@@ -856,7 +856,7 @@ void CCombatObject::UpdateSightAndReveal(float elapsed) {
 }
 
 int CCombatObject::Update(float dt) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (flags & 0x20) return CWorldObject::Update(dt);
     if (orderRequested && HasLocalAuthority() && dt > 0) {
         requestTimer += dt;

@@ -28,7 +28,7 @@
 #include <cmath>
 
 #include "engine/render/WalkGridView.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/CombatObject.h"
 #include "world/PathFinder.h"
 #include "world/SpatialTree.h"
@@ -80,14 +80,14 @@ void CCombatObject::SearchPath(const Vec3& goal, const std::vector<CPathFinder::
         // grid again where the walk ends.
         VacateGrid(1);
         ++s_pathRequests;
-        const int found = taken && !taken->empty() ? BoundPathFinder().FindPathAround(position, goal, *taken, path)
-                                                   : BoundPathFinder().FindPath(position, goal, path);
+        const int found = taken && !taken->empty() ? Services().PathFinder().FindPathAround(position, goal, *taken, path)
+                                                   : Services().PathFinder().FindPath(position, goal, path);
         if (!found) {
             // No way around what stands there: the way around the terrain,
             // which ends at a wall rather than crossing it (and at a unit
             // rather than through it: the steps give way).
             path.clear();
-            if (!BoundPathFinder().FindGraphPath(position, goal, path)) path.clear();
+            if (!Services().PathFinder().FindGraphPath(position, goal, path)) path.clear();
         }
     }
     if (path.empty()) path.push_back(goal);
@@ -96,8 +96,8 @@ void CCombatObject::SearchPath(const Vec3& goal, const std::vector<CPathFinder::
 
 std::vector<CPathFinder::CellRect> CCombatObject::BlockerCells() const {
     std::vector<CPathFinder::CellRect> cells;
-    CWorldObjectManager& m = BoundWorld();
-    const CWalkGrid& grid = BoundPathFinder().walkGrid();
+    CWorldObjectManager& m = Services().World();
+    const CWalkGrid& grid = Services().PathFinder().walkGrid();
     for (int32_t blockerId : blockers.Ids()) {
         const CWorldObject* b = m.GetObjectById(blockerId);
         if (!b) continue;
@@ -128,8 +128,8 @@ CWorldObject* CCombatObject::BlockerAt(const Vec3& from, const Vec3& to) {
     // A unit standing on the grid holds the cell under its centre, which
     // lies within the two bodies of the step's end: with no such cell
     // occupied there, the tree need not be asked (most steps of a march).
-    const CWalkGrid& grid = BoundPathFinder().walkGrid();
-    const float reach = bounds.ScaledHalfDepth() + BoundWorld().largestUnitBody;
+    const CWalkGrid& grid = Services().PathFinder().walkGrid();
+    const float reach = bounds.ScaledHalfDepth() + Services().World().largestUnitBody;
     const int32_t x0 = std::max(grid.ToCell(to.x - reach), 0), x1 = std::min(grid.ToCell(to.x + reach), grid.width() - 1);
     const int32_t z0 = std::max(grid.ToCell(to.z - reach), 0), z1 = std::min(grid.ToCell(to.z + reach), grid.height() - 1);
     bool occupied = false;
@@ -152,11 +152,11 @@ CWorldObject* CCombatObject::BlockerAt(const Vec3& from, const Vec3& to) {
                DistanceXZ(p.to, o.position) < DistanceXZ(p.from, o.position);
     };
     filter.keepContext = &probe;
-    return BoundTree().QueryNearest(filter, to);
+    return Services().Tree().QueryNearest(filter, to);
 }
 
 bool CCombatObject::StepAround(const Vec3& point, float elapsed, float turnTime) {
-    CWorldObject* b = BoundWorld().GetObjectById(blockers.First());
+    CWorldObject* b = Services().World().GetObjectById(blockers.First());
     if (!b) return false;
     const float step = elapsed * WalkSpeed();
     if (b->id != aroundId) {
@@ -177,7 +177,7 @@ bool CCombatObject::StepAround(const Vec3& point, float elapsed, float turnTime)
     const float wx = point.x - position.x, wz = point.z - position.z;
     const float side = tx * wz - tz * wx < 0 ? -1.0f : 1.0f;
     const Vec3 next{position.x - tz * side * step, position.y, position.z + tx * side * step};
-    const CWalkGrid& grid = BoundPathFinder().walkGrid();
+    const CWalkGrid& grid = Services().PathFinder().walkGrid();
     const int32_t cx = grid.ToCell(next.x), cz = grid.ToCell(next.z);
     if (!grid.Contains(cx, cz) || !grid.IsTerrainFree(cx, cz) || BlockerOfStep(position, next)) return false;
     aroundWalked += step;
@@ -215,7 +215,7 @@ bool CCombatObject::WalkStep(const Vec3 point, float elapsed, float turnTime) {
 bool CCombatObject::WalkTo(const Vec3& goal, float elapsed, float turnTime, bool chasing) {
     pathTimer += elapsed;
     // The last blocker gone, the walk needs to keep clear of nothing.
-    if (!blockers.Empty() && blockers.DropGone(BoundWorld()) && blockers.Empty()) pathIndex = -1;
+    if (!blockers.Empty() && blockers.DropGone(Services().World()) && blockers.Empty()) pathIndex = -1;
     const bool moved = DistanceXZ(goal, pathGoal) > 0.5f;
     const bool stale = pathIndex < 0 || (chasing && moved && pathTimer >= kChasePathPeriod) ||
                        (pathIndex >= static_cast<int32_t>(path.size()) && moved);

@@ -1,7 +1,7 @@
 #include "world/InventoryItem.h"
 
 #include "engine/core/NameHash.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/ItemData.h"
 #include "world/SkillInstance.h"
@@ -12,7 +12,7 @@
 CInventoryItem::~CInventoryItem() { ReleaseSkill(); }
 
 void CInventoryItem::ReleaseSkill() {
-    if (useSkill) BoundWorld().FreeSkillInstance(useSkill);
+    if (useSkill) Services().World().FreeSkillInstance(useSkill);
     useSkill = nullptr;
 }
 
@@ -23,7 +23,7 @@ void CInventoryItem::SetRecord(CGameDataRecord* newRecord) {
     CGameDataRecord* skill = record->useSkillRecord;
     if (!skill && !record->useSkill.empty()) skill = FindGameRecord(CAT_SKILL, NameHash(record->useSkill));
     if (!skill) return;
-    useSkill = BoundWorld().CreateSkillInstance(skill);
+    useSkill = Services().World().CreateSkillInstance(skill);
     if (!useSkill) return;
     useSkill->owner = nullptr;
     useSkill->active = 1;
@@ -35,14 +35,14 @@ void CInventoryItem::SetRecord(CGameDataRecord* newRecord) {
 bool CInventoryItem::IsPersistent() const { return record && record->StaysInUse(); }
 
 void CInventoryItem::Equip(int32_t newOwnerId, int32_t value) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CWorldObject* o = m.GetObjectById(newOwnerId);
     ownerId = newOwnerId;
     if (o && o->IsUnit()) EquipOn(static_cast<CUnit*>(o), value);
 }
 
 void CInventoryItem::EquipOn(CUnit* unit, int32_t value) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (!unit || !record) return;
     ownerId = unit->id;
     if (!equipped) m.ApplyStatBonus(unit, record->statsA, record->statsB, 1);
@@ -56,7 +56,7 @@ void CInventoryItem::EquipOn(CUnit* unit, int32_t value) {
 }
 
 void CInventoryItem::Unequip() {
-    if (equipped && m_unit && record) BoundWorld().ApplyStatBonus(m_unit, record->statsA, record->statsB, 0);
+    if (equipped && m_unit && record) Services().World().ApplyStatBonus(m_unit, record->statsA, record->statsB, 0);
     equipped = false;
     m_unit = nullptr;
     if (useSkill) useSkill->Stop();

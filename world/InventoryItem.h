@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class CWorldObjectManager;
+class IMatchServices;
 class CGameDataRecord;
 class CItemData;
 class CSkillInstance;
@@ -53,9 +55,10 @@ public:
         v.Field("item.cooldown", n, item.useSkill ? item.useSkill->cooldownElapsed : 0.0f);
     }
     // Not compared: the holder and the equipping follow from where the item
-    // is held, the record from its id; the places are the manager's and the
-    // unit's bookkeeping.
-    static constexpr const char* kMachineLocal[] = {"ownerId", "record", "index", "poolKind", "equipped", "m_unit"};
+    // is held, the record from its id; the places and the maker are the
+    // manager's and the unit's bookkeeping.
+    static constexpr const char* kMachineLocal[] = {"ownerId",  "record", "index",  "poolKind",
+                                                    "equipped", "m_unit", "manager"};
 
     int32_t ownerId = 0;
     CItemData* record = nullptr;
@@ -65,6 +68,9 @@ public:
     // Kept by the world object manager and the unit.
     int32_t index = -1;
     int32_t poolKind = -1;
+    // The manager that made it, through which it reaches its match's services.
+    CWorldObjectManager* manager = nullptr;
+    IMatchServices& Services() const;
     bool equipped = false;
     float useTimer = 0;
 

@@ -1,7 +1,7 @@
 #include "world/ItemObject.h"
 
 #include "engine/render/ModelResource.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/GameDataRecord.h"
 #include "world/GameDataRegistry.h"
 #include "world/ItemData.h"
@@ -18,8 +18,8 @@ int CItemObject::InitFromRecord(const platform::Vec3& at, CGameDataRecord* rec, 
     return 1;
 }
 
-CItemObject* PlaceDroppedItem(int32_t count, uint32_t recordId, const platform::Vec3& point, uint32_t id) {
-    CWorldObjectManager& om = BoundWorld();
+CItemObject* PlaceDroppedItem(CWorldObjectManager& om, int32_t count, uint32_t recordId, const platform::Vec3& point,
+                              uint32_t id) {
     CGameDataRecord* record = FindGameRecord(CAT_ITEM, recordId);
     // A negative id would take a fresh one, different on each machine.
     if (!record || id >= static_cast<uint32_t>(CWorldObjectManager::kIdLimit)) return nullptr;

@@ -33,4 +33,4 @@ public:
 // An item a dying unit drops: the ITEM record's object with the count, at the
 // point, registered under the id the record carries. Null when the record or
 // the id is not usable.
-CItemObject* PlaceDroppedItem(int32_t count, uint32_t recordId, const platform::Vec3& point, uint32_t id);
+CItemObject* PlaceDroppedItem(CWorldObjectManager& om, int32_t count, uint32_t recordId, const platform::Vec3& point, uint32_t id);

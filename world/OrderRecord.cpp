@@ -1,10 +1,7 @@
 #include "world/OrderRecord.h"
 
-#include "world/BoundServices.h"
 #include "world/ObjectPool.h"
 #include "world/WorldObjectManager.h"
-
-COrderRecord* COrderRecord::Allocate() { return BoundWorld().NewOrderRecord(); }
 
 void COrderRecord::Release(COrderRecord* record) {
     if (!record) return;
@@ -13,11 +10,9 @@ void COrderRecord::Release(COrderRecord* record) {
     if (pool) pool->Free(record);
 }
 
-int32_t COrderRecord::LiveCount() { return BoundWorld().LiveOrderRecords(); }
-
 void COrderList::Add(int32_t kind, int32_t subKind, const platform::Vec3& point, int32_t targetId, int32_t extra,
                      bool atFront) {
-    COrderRecord* r = COrderRecord::Allocate();
+    COrderRecord* r = m_world ? m_world->NewOrderRecord() : nullptr;
     if (!r) return;
     r->kind = kind;
     r->subKind = subKind;

@@ -11,6 +11,7 @@
 #include "platform/Math.h"
 
 class CObjectPool;
+class CWorldObjectManager;
 
 struct COrderRecord {
     int32_t kind = 0;
@@ -22,12 +23,9 @@ struct COrderRecord {
     // The pool the record came from, which takes it back.
     CObjectPool* pool = nullptr;
 
-    // A record from the current world's pool (null without a world); records
-    // go back through Release.
-    static COrderRecord* Allocate();
+    // Records come from a world's pool (CWorldObjectManager::NewOrderRecord)
+    // and go back through Release.
     static void Release(COrderRecord* record);
-    // Records out of the current world's pool now (for the tests' leak checks).
-    static int32_t LiveCount();
 };
 
 // A singly linked list of pooled order records, first to last.
@@ -38,6 +36,10 @@ public:
     COrderList(const COrderList&) = delete;
     COrderList& operator=(const COrderList&) = delete;
 
+    // The world whose pool the list takes its records from (its object's
+    // manager, which gives it at the object's making).
+    void SetWorld(CWorldObjectManager* world) { m_world = world; }
+    // Nothing is added without a world (a list of an object made outside it).
     void Add(int32_t kind, int32_t subKind, const platform::Vec3& point, int32_t targetId, int32_t extra,
              bool atFront);
     // Unlinks the first record and hands it to the caller (null when empty).
@@ -49,6 +51,7 @@ public:
     COrderRecord* Front() const { return m_head; }
 
 private:
+    CWorldObjectManager* m_world = nullptr;
     COrderRecord* m_head = nullptr;
     COrderRecord* m_tail = nullptr;
 };

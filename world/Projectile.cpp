@@ -8,7 +8,7 @@
 #include "engine/render/ModelResource.h"
 #include "engine/sound/SoundEffect.h"
 #include "platform/GfxDevice.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/CombatObject.h"
 #include "world/SightGrid.h"
 #include "world/SkillInstance.h"
@@ -28,11 +28,18 @@ constexpr uint32_t kShootingSkillKind = 4;
 
 float HorizontalLength(const Vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
-CWorldObject* FindObject(int32_t id) { return id >= 0 ? BoundWorld().GetObjectById(id) : nullptr; }
+CWorldObject* FindObject(const IMatchServices& match, int32_t id) {
+    return id >= 0 ? match.World().GetObjectById(id) : nullptr;
+}
 
 }  // namespace
 
 CProjectile::CProjectile() { flags |= kConstructionFlags; }
+
+IMatchServices& CProjectile::Services() const {
+    if (!services) NoMatchServices("a shot launched by no world object");
+    return *services;
+}
 
 CProjectile::~CProjectile() { ReleaseShooter(); }
 
@@ -54,7 +61,7 @@ void CProjectile::TurnTo(const Vec3& direction) {
 void CProjectile::MoveTo(const Vec3& to) {
     position = to;
     flags |= SO_POSITION_CHANGED;
-    if (treeLeaves[0] >= 0) BoundTree().Move(this);
+    if (treeLeaves[0] >= 0) Services().Tree().Move(this);
 }
 
 void CProjectile::Setup(CWorldObject* shooterObject, const VisualRef* info, CWorldObject* target, const Vec3& point,
@@ -99,13 +106,13 @@ void CProjectile::Setup(CWorldObject* shooterObject, const VisualRef* info, CWor
     } else {
         Init(0, targetPoint, nullptr, nullptr, 0, yaw, scale);
     }
-    Arrive(FindObject(targetId));
+    Arrive(FindObject(Services(), targetId));
     flags |= SO_FROZEN;
     if (m_speed <= 0) {
         PlayShootSound();
         // A shooting skill's instant shot is done at launch: the caster turns
         // to where it struck and goes on with its next order.
-        CSkillInstance* skill = casterIndex >= 0 ? BoundWorld().GetSkillInstance(casterIndex) : nullptr;
+        CSkillInstance* skill = casterIndex >= 0 ? Services().World().GetSkillInstance(casterIndex) : nullptr;
         if (skill && skill->record && skill->record->kind == kShootingSkillKind) skill->SteerProjectile(*this);
     }
 }
@@ -113,7 +120,7 @@ void CProjectile::Setup(CWorldObject* shooterObject, const VisualRef* info, CWor
 void CProjectile::ReleaseShooter() {
     // The world keeps the object while the shot holds it; once given back,
     // the world object manager ends it like any other.
-    if (shooter && BoundWorld().GetObjectById(shooter->id) == shooter && shooter->refCount > 0) --shooter->refCount;
+    if (shooter && Services().World().GetObjectById(shooter->id) == shooter && shooter->refCount > 0) --shooter->refCount;
     shooter = nullptr;
 }
 
@@ -125,7 +132,7 @@ void CProjectile::PlayShootSound() {
 }
 
 void CProjectile::ApplyHit(CWorldObject* target) {
-    CSkillInstance* skill = casterIndex >= 0 ? BoundWorld().GetSkillInstance(casterIndex) : nullptr;
+    CSkillInstance* skill = casterIndex >= 0 ? Services().World().GetSkillInstance(casterIndex) : nullptr;
     if (auto* effectShot = dynamic_cast<CObjectEffectSkill*>(skill)) {
         // The shot flew the same on every machine: each applies its arrival.
         effectShot->ShotReached(target ? target->id : -1);
@@ -135,7 +142,7 @@ void CProjectile::ApplyHit(CWorldObject* target) {
         // every machine, so each runs the hit and each victim's machine
         // decides its own.
         std::vector<CWorldObject*> struck;
-        if (target && effectSlot != 6 && shooter) BoundWorld().CollectShotTargets(position, *target, *shooter, struck);
+        if (target && effectSlot != 6 && shooter) Services().World().CollectShotTargets(position, *target, *shooter, struck);
     }
     // The object-effect skill is the only skill that shoots: its use sends the
     // shot and its arrival is its own (above). A shooting skill's sweep hits
@@ -150,7 +157,7 @@ void CProjectile::Arrive(CWorldObject* target) {
     if (!chainTargets.empty()) {
         const int32_t next = chainTargets.back();
         chainTargets.pop_back();
-        const CWorldObject* nextObject = FindObject(next);
+        const CWorldObject* nextObject = FindObject(Services(), next);
         goOn = nextObject && nextObject->alive;
         if (goOn) targetId = next;
     }
@@ -168,7 +175,7 @@ void CProjectile::Arrive(CWorldObject* target) {
 }
 
 void CProjectile::UpdateFog() {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     const bool fogged = m.fogOfWar && m.sightGrid && m.sightGrid->GetCell(position, -1) < 1;
     if (fogged)
         flags |= SO_HIDDEN;
@@ -178,7 +185,7 @@ void CProjectile::UpdateFog() {
 
 int CProjectile::Update(float dt) {
     if (!Finished()) {
-        CWorldObject* target = FindObject(targetId);
+        CWorldObject* target = FindObject(Services(), targetId);
         if (target && (target->stateFlags & kStealthBit)) {
             targetPoint = target->position;
             targetId = -1;

@@ -14,6 +14,7 @@
 
 struct VisualRef;
 class CWorldObject;
+class IMatchServices;
 
 class CProjectile : public CGameObject {
 public:
@@ -53,10 +54,14 @@ public:
     }
     // Not compared: the flight's working values, which each machine steps
     // by its own frame times and whose outcome is the place, compared; the
-    // shooter and the look are bound when the shot is made.
+    // shooter, its match and the look are bound when the shot is made.
     static constexpr const char* kMachineLocal[] = {"targetPoint",  "shootInfo",      "shooter",     "giveUpDistance",
                                                     "flightTime",   "flightEstimate", "casterIndex", "effectSlot",
-                                                    "chainTargets", "m_speed"};
+                                                    "chainTargets", "m_speed",        "services"};
+
+    // The shooter's match, which the shot flies in (given at launch).
+    IMatchServices* services = nullptr;
+    IMatchServices& Services() const;
 
     platform::Vec3 targetPoint;
     const VisualRef* shootInfo = nullptr;

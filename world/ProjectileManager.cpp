@@ -1,6 +1,7 @@
 #include "world/ProjectileManager.h"
 
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
+#include "world/WorldObject.h"
 #include "world/SpatialTree.h"
 
 CProjectileManager* g_pProjectileManager = nullptr;
@@ -17,14 +18,15 @@ CProjectile* CProjectileManager::Launch(CWorldObject* shooter, const VisualRef* 
     if (!m_pool) m_pool = std::make_unique<CBlockPool<CProjectile>>(kBlocksPerChunk);
     CProjectile* p = m_pool->Construct();
     if (!p) return nullptr;
+    p->services = &shooter->Services();
     p->Setup(shooter, shootInfo, target, point, casterIndex, effectSlot);
-    BoundTree().Insert(p);
+    p->Services().Tree().Insert(p);
     m_live.push_back(p);
     return p;
 }
 
 void CProjectileManager::Remove(CProjectile* p) {
-    if (p->treeLeaves[0] >= 0) BoundTree().Remove(p);
+    if (p->treeLeaves[0] >= 0) p->Services().Tree().Remove(p);
     m_pool->Destroy(p);
 }
 

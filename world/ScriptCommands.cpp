@@ -9,7 +9,7 @@
 #include "ui/UiManager.h"
 #include "ui/UiTypes.h"
 #include "ui/UiWindow.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/GameDataRecord.h"
 #include "world/GameDataRegistry.h"
 #include "world/MapAreas.h"
@@ -43,6 +43,11 @@ CScriptMission* Current(const CScriptCommand& command) {
 }
 
 }  // namespace
+
+IMatchServices& CScriptCommand::Services() const {
+    if (!manager) NoMatchServices("a script command outside a script");
+    return manager->Services();
+}
 
 // ---- containers ----
 
@@ -149,7 +154,7 @@ uint32_t CScriptCheckArea::Check(float elapsed) {
     CWorldObject* unit = manager->FindObject(object);
     if (!unit || !FindMapArea(area, &view)) return 0;
     clock = 0;
-    if (!BoundTree().AnyOwnedUnitInArea(view.centre, AreaReach(view), unit->owner)) return 0;
+    if (!Services().Tree().AnyOwnedUnitInArea(view.centre, AreaReach(view), unit->owner)) return 0;
     if (g_pScriptHost) g_pScriptHost->SetScriptedMove(false);
     return 1;
 }
@@ -215,7 +220,7 @@ uint32_t CScriptCreateObject::Execute() {
     MapAreaView view;
     CGameDataRecord* unitRecord = FindGameRecord(CAT_UNIT, record);
     if (!manager || !unitRecord || !FindMapArea(area, &view)) return 1;
-    CWorldObjectManager& om = BoundWorld();
+    CWorldObjectManager& om = Services().World();
     CWorldObject* made = om.CreateObject(0);
     if (!made) return 1;
     made->owner = owner;
@@ -236,7 +241,7 @@ uint32_t CScriptCreateObject::Execute() {
 }
 
 void CScriptCreateObject::Reset() {
-    CWorldObject* made = createdId >= 0 ? BoundWorld().GetObjectById(createdId) : nullptr;
+    CWorldObject* made = createdId >= 0 ? Services().World().GetObjectById(createdId) : nullptr;
     if (made && made->alive) made->Die();
     createdId = -1;
 }
@@ -255,7 +260,7 @@ uint32_t CScriptObjectAction::Execute() {
         if (auto* combat = dynamic_cast<CCombatObject*>(target)) combat->SetOrder(0, 0, view.centre, -1, -1);
         return 1;
     }
-    BoundCommands().BuildUnitOrder(target->id, target->hitPoints, 3, 0, view.centre, target->position, -1, -1, 1);
+    Services().Commands().BuildUnitOrder(target->id, target->hitPoints, 3, 0, view.centre, target->position, -1, -1, 1);
     if (flag && g_pScriptHost) g_pScriptHost->SetScriptedMove(true);
     return 1;
 }
@@ -300,7 +305,7 @@ uint32_t CScriptAlertArea::Execute() {
     MapAreaView view;
     // The alert is the player's own: his hero raises it, so his team sees the mark.
     CWorldObject* hero = manager ? manager->Hero() : nullptr;
-    if (hero && FindMapArea(area, &view)) BoundCommands().BuildMapAlert(hero->id, view.centre, 2, 0);
+    if (hero && FindMapArea(area, &view)) Services().Commands().BuildMapAlert(hero->id, view.centre, 2, 0);
     return 1;
 }
 
@@ -317,7 +322,7 @@ uint32_t CScriptTimerControl::Execute() {
 
 uint32_t CScriptMessage::Execute() {
     if (!box) {
-        BoundCommands().BuildChat(kChatFromSystem, 1, text.c_str(), 0xFFFFFF, 0);
+        Services().Commands().BuildChat(kChatFromSystem, 1, text.c_str(), 0xFFFFFF, 0);
         return 1;
     }
     if (IMessageBoxHost* messageBox = g_pScriptHost ? g_pScriptHost->MessageBox() : nullptr)
@@ -339,7 +344,7 @@ uint32_t CScriptSimpleAction::Execute() {
                 auto* combat = dynamic_cast<CCombatObject*>(hero);
                 CScriptMission* mission = Current(*this);
                 if (combat && combat->order.kind == 4)
-                    BoundCommands().BuildHeroRevive(hero->id, mission ? mission->objectStart : 0, 0);
+                    Services().Commands().BuildHeroRevive(hero->id, mission ? mission->objectStart : 0, 0);
                 hero->scriptRevive = 1;
             }
             if (manager) manager->RequestAgainMission();
@@ -374,7 +379,7 @@ uint32_t CScriptSimpleAction::Execute() {
             auto* unit = dynamic_cast<CUnit*>(manager ? manager->FindObject(object) : nullptr);
             if (unit) {
                 const int32_t amount = unit->GetExperienceForLevel(value) - static_cast<int32_t>(unit->experience);
-                BoundCommands().BuildGrantReward(0, unit->id, amount, 0);
+                Services().Commands().BuildGrantReward(0, unit->id, amount, 0);
             }
             break;
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CScriptManager;
+class IMatchServices;
 class CWorldObject;
 struct MapAreaView;
 
@@ -83,6 +84,8 @@ public:
 
     int32_t number = -1;
     CScriptManager* manager = nullptr;
+    // The services of the match its script runs in.
+    IMatchServices& Services() const;
 
 private:
     int m_keyword;

@@ -9,7 +9,7 @@
 #include "ui/UiManager.h"
 #include "ui/UiTypes.h"
 #include "ui/UiWindow.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/ScriptHost.h"
 #include "world/WorldObjectManager.h"
 
@@ -383,10 +383,15 @@ void CScriptManager::Clear() {
     m_hasMap = m_hasHero = false;
 }
 
+IMatchServices& CScriptManager::Services() const {
+    if (!m_services) NoMatchServices("the mission script");
+    return *m_services;
+}
+
 CWorldObject* CScriptManager::FindObject(uint32_t nameHash) const {
     auto it = m_objects.find(nameHash);
     if (it == m_objects.end()) return nullptr;
-    return BoundWorld().GetObjectById(it->second);
+    return Services().World().GetObjectById(it->second);
 }
 
 void CScriptManager::AddFlicker(uint32_t window, uint32_t control) {

@@ -15,6 +15,7 @@
 #include "world/ScriptCommands.h"
 
 class CWorldObject;
+class IMatchServices;
 
 class CScriptManager : public CTokenReader {
 public:
@@ -35,6 +36,9 @@ public:
     void DrawFlicker();
     void Clear();
     CWorldObject* FindObject(uint32_t nameHash) const;
+    // The match the script runs in (given by the match it is set on).
+    void SetServices(IMatchServices* services) { m_services = services; }
+    IMatchServices& Services() const;
 
     // Parses one statement that began with keyword into container (null at the top).
     int ParseStatement(CScriptCommand* container, int keyword);
@@ -61,6 +65,7 @@ protected:
     int Load() override;
 
 private:
+    IMatchServices* m_services = nullptr;
     enum Pending { PENDING_NONE, PENDING_NEXT, PENDING_AGAIN };
 
     int ParseBlock(CScriptCommand* container);

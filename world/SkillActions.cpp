@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/GameCommandManager.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/CombatObject.h"
 #include "world/FreeSpots.h"
 #include "world/GameDataRegistry.h"
@@ -23,7 +23,7 @@ using platform::Vec3;
 void QueueSpots(CSkillInstance& s, const std::vector<Vec3>& spots, int32_t firstId) {
     if (!s.owner || firstId < 0) return;
     for (size_t i = 0; i < spots.size(); ++i)
-        BoundCommands().BuildSkillAction(firstId + static_cast<int32_t>(i), s.owner->id, s.id, spots[i], 1);
+        s.Services().Commands().BuildSkillAction(firstId + static_cast<int32_t>(i), s.owner->id, s.id, spots[i], 1);
 }
 
 // The recalled UNIT: linked, or looked up by its name's key.
@@ -49,7 +49,7 @@ CWorldObject* SpawnWithId(CWorldObjectManager& m, CCombatObject& owner, CGameDat
 }  // namespace
 
 void CSkillInstance::CastAtSpot(const Vec3& point, int32_t firstId) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     auto* l = dynamic_cast<const CSkillLevelRecall*>(LevelRecord());
     if (!l || !owner) return;
     const int32_t n = RecallCount();
@@ -69,7 +69,7 @@ int32_t CSkillInstance::RecallCount() const {
 }
 
 int CSkillInstance::SpawnRecordObject(int32_t objectId, const Vec3& point) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     auto* l = dynamic_cast<const CSkillLevelRecall*>(LevelRecord());
     if (!l || !owner) return 0;
     CWorldObject* o = SpawnWithId(m, *owner, RecallRecord(*l), objectId, point, 0, level);
@@ -79,7 +79,7 @@ int CSkillInstance::SpawnRecordObject(int32_t objectId, const Vec3& point) {
 }
 
 void CSkillInstance::MoveCasterToSpot(const Vec3& point, int32_t firstId) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (!owner) return;
     // The owner's spot first, then one for each copy.
     const float size = owner->bounds.radius * owner->bounds.scale;
@@ -87,7 +87,7 @@ void CSkillInstance::MoveCasterToSpot(const Vec3& point, int32_t firstId) {
     std::vector<Vec3> spots = FindFreeSpots(m, point, size, CopyCount() + 1);
     owner->OccupyGrid(1);
     if (spots.empty()) return;
-    BoundCommands().BuildSkillAction(owner->id, owner->id, id, spots[0], 1);
+    Services().Commands().BuildSkillAction(owner->id, owner->id, id, spots[0], 1);
     spots.erase(spots.begin());
     QueueSpots(*this, spots, firstId);
 }
@@ -95,7 +95,7 @@ void CSkillInstance::MoveCasterToSpot(const Vec3& point, int32_t firstId) {
 int32_t CSkillInstance::CopyCount() const { return std::max(static_cast<int32_t>(Amount(1)), 0); }
 
 int CSkillInstance::SummonUnit(int32_t objectId, const Vec3& point) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (!owner) return 0;
     if (objectId == owner->id) {
         Vec3 to = point;
@@ -110,7 +110,7 @@ int CSkillInstance::SummonUnit(int32_t objectId, const Vec3& point) {
 }
 
 void CSkillInstance::SteerProjectile(CProjectile& shot) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CWorldObject* target = m.GetObjectById(shot.targetId);
     const Vec3 to = target ? target->position : shot.targetPoint;
     const Vec3 d = to - shot.position;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "commands/GameCommandManager.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/CombatObject.h"
 #include "world/EffectRecord.h"
 #include "world/SkillLevelRecord.h"
@@ -95,10 +95,10 @@ void CSkillInstance::EndGivenEffects(CWorldObject& unit) {
 }
 
 void CSkillInstance::CastOnTargets() {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     for (int32_t id : list) {
         CWorldObject* o = m.GetObjectById(id);
-        if (o && o->HasLocalAuthority()) BoundCommands().BuildGameEvent(5, id, -1, 1);
+        if (o && o->HasLocalAuthority()) Services().Commands().BuildGameEvent(5, id, -1, 1);
     }
     list.clear();
 }
@@ -109,7 +109,7 @@ int CSkillInstance::StartSkillAction(const platform::Vec3& point) {
     // asks for the action, which then runs everywhere.
     owner->ConsumeMana(LevelRecord()->manaCost);
     list.clear();
-    if (owner->HasLocalAuthority()) BoundCommands().BuildSkillAction(-1, owner->id, id, point, 1);
+    if (owner->HasLocalAuthority()) Services().Commands().BuildSkillAction(-1, owner->id, id, point, 1);
     cooldownElapsed = 0;
     cooldownRate = 1.0f;
     if (!record || record->kind != 0 || record->skillWord1 == 0) active = 1;

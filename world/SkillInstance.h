@@ -12,6 +12,8 @@
 
 #include "platform/Math.h"
 
+class CWorldObjectManager;
+class IMatchServices;
 class CCombatObject;
 class CEffectInstance;
 class CProjectile;
@@ -127,11 +129,12 @@ public:
     // its record comes back.
     static constexpr const char* kOwnerLocal[] = {"useSent"};
     // Not compared: the place in the owner's list and the record and owner
-    // bound from the id, the visuals this machine shows, the pool the
-    // manager's; the instance words and the second timer are kept for the
+    // bound from the id, the visuals this machine shows, the pool and the
+    // maker the manager's; the instance words and the second timer are kept for the
     // kinds and read by none.
-    static constexpr const char* kMachineLocal[] = {"index",     "instanceWord1", "instanceWord2", "record",  "owner",
-                                                    "kindValue", "visual",        "visual2",       "poolKind"};
+    static constexpr const char* kMachineLocal[] = {"index",    "instanceWord1", "instanceWord2", "record",
+                                                    "owner",    "kindValue",     "visual",        "visual2",
+                                                    "poolKind", "manager"};
 
     int32_t id = -1;
     int32_t level = 0;
@@ -161,4 +164,7 @@ public:
     CEffectInstance* visual2 = nullptr;
     // The pool the storage came from (kept by the world object manager).
     int32_t poolKind = -1;
+    // The manager that made it, through which it reaches its match's services.
+    CWorldObjectManager* manager = nullptr;
+    IMatchServices& Services() const;
 };

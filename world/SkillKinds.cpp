@@ -11,7 +11,7 @@
 #include "engine/core/NameHash.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/sound/SoundEffect.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/CombatObject.h"
 #include "world/EffectRecord.h"
 #include "world/MapAreaSet.h"
@@ -29,7 +29,7 @@ namespace {
 // The world objects within radius of the owner that pass the record's two masks.
 std::vector<CWorldObject*> Around(const CSkillInstance& s, float radius) {
     std::vector<CWorldObject*> out;
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = s.Services().World();
     if (s.owner && s.record)
         m.QueryRange(s.owner->position, radius, s.record->excludeMask1, s.record->excludeMask2, s.owner, out);
     return out;
@@ -54,8 +54,7 @@ void Gain(CWorldObject& o, float amount, bool hp) {
 }
 
 // A blocked landing cell gives way to the first open one on the line back toward from.
-platform::Vec3 OpenCellToward(const platform::Vec3& to, const platform::Vec3& from) {
-    CWalkGrid& grid = BoundPathFinder().walkGrid();
+platform::Vec3 OpenCellToward(CWalkGrid& grid, const platform::Vec3& to, const platform::Vec3& from) {
     const PathPoint cell = grid.FromWorld(to);
     platform::Vec3 open = to;
     if (grid.Contains(cell.cellX, cell.cellZ) && !grid.IsTerrainFree(cell.cellX, cell.cellZ) &&
@@ -95,7 +94,7 @@ void RegisterSkillKinds(CWorldObjectManager& m) {
 void CEffectOtherSelfSkill::Init() {
     if (level < 1 || !owner) return;
     CastOnTargets();
-    BoundWorld().BuildSpawnCandidates(2 * owner->bounds.radius * owner->bounds.scale);
+    Services().World().BuildSpawnCandidates(2 * owner->bounds.radius * owner->bounds.scale);
     startArmed = 0;
     otherDone = 0;
 }
@@ -107,7 +106,7 @@ bool CEffectOtherSelfSkill::CarriesEffectKind8(const CWorldObject& unit) const {
 }
 
 void CEffectOtherSelfSkill::ForListed(void (*each)(CCombatObject&)) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     for (int32_t copyId : list) {
         CWorldObject* o = m.GetObjectById(copyId);
         if (o && o->IsCombatObject()) each(static_cast<CCombatObject&>(*o));
@@ -158,7 +157,7 @@ void CEffectOtherSelfSkill::Update(float elapsed) {
             if (r->selfEffectResource) {
                 g_pEffectManager->AttachEffectsToUnit(owner, static_cast<int>(r->kindWord), r->selfEffectResource,
                                                       nullptr, nullptr);
-                CWorldObjectManager& m = BoundWorld();
+                CWorldObjectManager& m = Services().World();
                 for (int32_t copyId : list)
                     if (CWorldObject* o = m.GetObjectById(copyId))
                         g_pEffectManager->AttachEffectsToUnit(o, static_cast<int>(r->kindWord),
@@ -184,7 +183,7 @@ void CEffectOtherSelfSkill::Update(float elapsed) {
 }
 
 void CEffectOtherSelfSkill::ApplyToListed() {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     for (int32_t copyId : list)
         if (CWorldObject* o = m.GetObjectById(copyId)) ApplyEffectsToTarget(*o);
 }
@@ -221,7 +220,7 @@ platform::Vec3 CDirectAttackSkill::CurrentPoint() const {
 }
 
 void CDirectAttackSkill::HitAround() {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (!owner || !record) return;
     std::vector<CWorldObject*> found;
     m.QueryRange(CurrentPoint(), Amount(3), record->excludeMask1, record->excludeMask2, owner, found);
@@ -249,11 +248,11 @@ void CDirectAttackSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c
     if (r->kindWord[2]) {
         platform::Vec3 to = EndPoint();
         to.y = owner->position.y;
-        owner->TeleportTo(OpenCellToward(to, owner->position));
+        owner->TeleportTo(OpenCellToward(Services().PathFinder().walkGrid(), to, owner->position));
         owner->stateFlags &= ~0x80u;
     }
     if (Amount(3) <= 0) {
-        CWorldObjectManager& m = BoundWorld();
+        CWorldObjectManager& m = Services().World();
         CWorldObject* target = m.GetObjectById(targetId);
         if (target && IsUnitOrBuilding(*target)) ApplyEffectsToTarget(*target);
     }
@@ -288,7 +287,7 @@ int32_t CReflectionSkill::GetAnswerId(int32_t attackerId) {
 
 void CReflectionSkill::AutoTarget(int32_t /*a*/, int32_t attackerId, int32_t /*c*/) {
     auto* r = dynamic_cast<CReflectionSkillRecord*>(record);
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (!owner || !r || level < 1) return;
     ShowOnUnit(*owner, static_cast<int>(r->auraWord), r->auraEffectResource, &visual2);
     RestartCooldown();
@@ -379,9 +378,9 @@ void CDamageAuraSkill::Update(float elapsed) {
     const CSkillLevelRecord* l = LevelRecord();
     const float upkeep = l ? l->manaCost : 0;
     if (!owner->alive || owner->mana < upkeep) {
-        CWorldObjectManager& m = BoundWorld();
+        CWorldObjectManager& m = Services().World();
         if (owner->HasLocalAuthority() && !owner->orderRequested) {
-            BoundCommands().BuildCastSkill(static_cast<uint32_t>(id), owner->id, -1, owner->position,
+            Services().Commands().BuildCastSkill(static_cast<uint32_t>(id), owner->id, -1, owner->position,
                                            static_cast<uint32_t>(m.localSlot), 0, 1);
             owner->orderRequested = 1;
         }
@@ -433,7 +432,7 @@ void CDamageAuraSkill::Stop() {
 // Kind 5 ---------------------------------------------------------------------
 
 int CObjectEffectSkill::MayStart(const platform::Vec3& /*point*/, int32_t targetId) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CWorldObject* target = m.GetObjectById(targetId);
     if (!target || !record || !LevelRecord() || !RollPercent(Amount(5))) return 0;
     return m.PassesFilter(*target, record->excludeMask1, 0, owner);
@@ -441,14 +440,14 @@ int CObjectEffectSkill::MayStart(const platform::Vec3& /*point*/, int32_t target
 
 int CObjectEffectSkill::Start(const platform::Vec3& point, int32_t targetId) {
     // The chance was drawn where the use was decided.
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CWorldObject* target = m.GetObjectById(targetId);
     if (!target || !record || !m.PassesFilter(*target, record->excludeMask1, 0, owner)) return 0;
     return CSkillInstance::Start(point, targetId);
 }
 
 void CObjectEffectSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c*/) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CWorldObject* target = m.GetObjectById(targetId);
     if (!owner || !record || !target) return;
     hits = 1;
@@ -456,11 +455,11 @@ void CObjectEffectSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c
     // arrival (at once for a shot without speed or without a match's shots).
     // The burst at the arrival shows on the target's slot that the shot names.
     const auto slot = static_cast<int32_t>(record->shootInfo.effectWord);
-    if (!BoundShots().Launch(owner, &record->shootInfo, target, target->position, id, slot)) ShotReached(targetId);
+    if (!Services().Shots().Launch(owner, &record->shootInfo, target, target->position, id, slot)) ShotReached(targetId);
 }
 
 void CObjectEffectSkill::ShotReached(int32_t targetId) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     auto* r = dynamic_cast<CObjectEffectSkillRecord*>(record);
     if (!owner || !r) return;
     const bool authority = owner->HasLocalAuthority();
@@ -469,7 +468,7 @@ void CObjectEffectSkill::ShotReached(int32_t targetId) {
     CWorldObject* target = m.GetObjectById(targetId);
     if (target && target->alive) {
         if (!r->returnShootInfo.modelName.empty())
-            BoundShots().Launch(target, &r->returnShootInfo, owner, owner->position, -1, kReturnShotSlot);
+            Services().Shots().Launch(target, &r->returnShootInfo, owner, owner->position, -1, kReturnShotSlot);
         ApplyEffectsToTarget(*target);
         if (r->kindWord[3] == 2) {
             // Each takes the other's ratio of current to maximum.
@@ -502,7 +501,7 @@ void CChannelSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c*/) {
     channelTarget = targetId;
     if (level < 1 || !owner || !record) return;
     auto* l = dynamic_cast<const CSkillLevelEffects*>(LevelRecord());
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CWorldObject* target = m.GetObjectById(targetId);
     if (l && l->effectAResource) {
         l->effectAResource->AddRef();
@@ -522,7 +521,7 @@ void CChannelSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c*/) {
 void CChannelSkill::Update(float elapsed) {
     AdvanceCooldown(elapsed);
     if (!active) return;
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CWorldObject* target = m.GetObjectById(channelTarget);
     auto* r = dynamic_cast<CSkillRecord6*>(record);
     if (!owner || !r) return;
@@ -549,13 +548,13 @@ void CChannelSkill::Update(float elapsed) {
     if (!broken) return;
     Stop();
     if (owner->HasLocalAuthority() && !owner->orderRequested) {
-        SendCommand(UnitStopView{owner->id});
+        SendCommand(Services(), UnitStopView{owner->id});
         owner->orderRequested = 1;
     }
 }
 
 void CChannelSkill::Stop() {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (owner) EndGivenEffects(*owner);
     if (CWorldObject* t = m.GetObjectById(channelTarget)) EndGivenEffects(*t);
     Deactivate();
@@ -567,7 +566,7 @@ void CChannelSkill::Stop() {
 }
 
 void CChannelSkill::Deactivate() {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     ReleaseUnitVisual(owner, visual);
     ReleaseUnitVisual(m.GetObjectById(channelTarget), visual2);
 }
@@ -597,14 +596,14 @@ bool CTeleportSkill::FindDestination(const CTeleportSkillRecord& r, platform::Ve
         platform::Vec3 to = destination;
         const float away = DistanceXZ(owner->position, to);
         if (away > reach) to = owner->position + (to - owner->position) * (reach / away);
-        *out = OpenCellToward(to, owner->position);
+        *out = OpenCellToward(Services().PathFinder().walkGrid(), to, owner->position);
         return true;
     }
     char base[16];
     std::snprintf(base, sizeof base, "Base%d", owner->team + 1);
     const std::string& name = r.teleportText.empty() ? std::string(base) : r.teleportText;
-    CNamedArea* area = BoundAreas().Find(NameHash(name));
-    CWorldObjectManager& m = BoundWorld();
+    CNamedArea* area = Services().Areas().Find(NameHash(name));
+    CWorldObjectManager& m = Services().World();
     if (!area) return false;
     const float radius = owner->bounds.radius * owner->bounds.scale;
     m.BuildSpawnCandidates(radius);
@@ -622,7 +621,7 @@ void CTeleportSkill::AutoTarget(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {
     if (FindDestination(*r, &to)) {
         // Only this machine searched (and drew) for the spot: every machine
         // moves the owner when the record comes back.
-        if (owner->HasLocalAuthority()) BoundCommands().BuildSkillAction(owner->id, owner->id, id, to, 1);
+        if (owner->HasLocalAuthority()) Services().Commands().BuildSkillAction(owner->id, owner->id, id, to, 1);
         PlayIfVisible(r->arriveSoundResource, *owner, to);
     }
     owner->stateFlags &= ~0x80u;

@@ -6,7 +6,7 @@
 #include "engine/render/DeviceStates.h"
 #include "engine/render/Draw2D.h"
 #include "platform/GfxDevice.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
@@ -366,12 +366,13 @@ void CSpatialTree::CollectNode(int32_t index, const Plane planes[6], int withNea
         if (child >= 0) CollectNode(child, planes, withNearFar);
 }
 
-void CSpatialTree::RenderVisible(platform::CGfxDevice* device) {
+void CSpatialTree::RenderVisible(platform::CGfxDevice* device,
+                                 void (*light)(CSceneObject& object, platform::CGfxDevice& device)) {
     if (device) SetRenderStateCached(*device, platform::RS_ALPHABLENDENABLE, 0);
     for (CSceneObject* o : m_visible) {
         if (!o || !(o->flags & SO_VISIBLE) || (o->flags & (SO_HIDDEN | 0x4))) continue;
         if (!(o->material.Get().diffuse.a > 0.0f)) continue;
-        if (device && BoundWorld().objectLightHook) BoundWorld().objectLightHook(*o, *device);
+        if (device && light) light(*o, *device);
         o->Render();
     }
 }
@@ -596,7 +597,7 @@ bool CSpatialTree::QueryNode(int32_t index, const SpatialFilter& f, Candidates& 
 
 void CSpatialTree::QueryLocalObjects(const SpatialFilter& filter, std::vector<CWorldObject*>& result) const {
     QueryRange(filter, result, false);
-    std::erase_if(result, [](CWorldObject* o) { return !BoundWorld().HasLocalAuthority(*o); });
+    std::erase_if(result, [](CWorldObject* o) { return !o->HasLocalAuthority(); });
 }
 
 CWorldObject* CSpatialTree::QueryArea(const Vec3& centre, float width, float depthZ, std::vector<int32_t>& heroIds,
@@ -682,7 +683,7 @@ void CSpatialTree::NearestNode(int32_t index, CWorldObject* attacker, const Vec3
 CWorldObject* CSpatialTree::FindTarget(int32_t* cachedId, CWorldObject* attacker, float range) const {
     if (!cachedId || !attacker) return nullptr;
     if (*cachedId >= 0) {
-        CWorldObject* t = BoundWorld().GetObjectById(*cachedId);
+        CWorldObject* t = attacker->Services().World().GetObjectById(*cachedId);
         bool seen = attacker->team < 0 || attacker->team >= kPlayerSlots || t == nullptr || t->seen[attacker->team];
         if (t && t != attacker && IsAttackable(*t) && seen && TargetDistance(*attacker, *t) < range) return t;
     }

@@ -68,7 +68,10 @@ public:
     // Unmarks last frame's visible objects, then marks those in the view.
     void CollectVisible(const platform::Plane planes[6], int withNearFar);
     void ResetVisibleList();
-    void RenderVisible(platform::CGfxDevice* device);
+    // light (the world's objectLightHook, may be null) runs before each
+    // object is drawn.
+    void RenderVisible(platform::CGfxDevice* device,
+                       void (*light)(CSceneObject& object, platform::CGfxDevice& device) = nullptr);
     const std::vector<CSceneObject*>& VisibleList() const { return m_visible; }
 
     // Appends to result (emptied first), in the order of the walk from the

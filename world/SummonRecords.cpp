@@ -5,7 +5,7 @@
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/EffectParams.h"
 #include "world/EffectRecord.h"
 #include "world/FreeSpots.h"
@@ -44,8 +44,8 @@ const CEffectParamRecall* FindSummonEntry(uint32_t effectRecordId, uint32_t leve
     return dynamic_cast<const CEffectParamRecall*>(effect->params[level - 1].get());
 }
 
-int ExpandSummonRequest(const SummonFields& request) {
-    CWorldObjectManager& m = BoundWorld();
+int ExpandSummonRequest(IMatchServices& match, const SummonFields& request) {
+    CWorldObjectManager& m = match.World();
     const CEffectParamRecall* entry = FindSummonEntry(request.effectRecordId, request.level);
     if (!entry || !CombatOf(m, request.casterId)) return 0;
     float size = 0;
@@ -62,14 +62,14 @@ int ExpandSummonRequest(const SummonFields& request) {
     const int32_t firstId = ReserveObjectIds(m, static_cast<int32_t>(spots.size()));
     if (firstId < 0) return 0;
     for (size_t i = 0; i < spots.size(); ++i)
-        BoundCommands().BuildSummon(request.level, request.casterSlot, request.casterId, spots[i], request.targetId,
+        match.Commands().BuildSummon(request.level, request.casterSlot, request.casterId, spots[i], request.targetId,
                                     request.effectRecordId, static_cast<uint32_t>(firstId) + static_cast<uint32_t>(i),
                                     1);
     return static_cast<int>(spots.size());
 }
 
-CCombatObject* BuildSummonedUnit(const SummonFields& record) {
-    CWorldObjectManager& m = BoundWorld();
+CCombatObject* BuildSummonedUnit(IMatchServices& match, const SummonFields& record) {
+    CWorldObjectManager& m = match.World();
     const CEffectParamRecall* entry = FindSummonEntry(record.effectRecordId, record.level);
     CCombatObject* caster = CombatOf(m, record.casterId);
     if (!caster || !entry || record.objectId >= static_cast<uint32_t>(CWorldObjectManager::kIdLimit) ||
@@ -110,10 +110,10 @@ CCombatObject* BuildSummonedUnit(const SummonFields& record) {
     return unit;
 }
 
-CCombatObject* RunSummonRecord(const SummonView& r) {
-    CWorldObjectManager& m = BoundWorld();
+CCombatObject* RunSummonRecord(IMatchServices& match, const SummonView& r) {
+    CWorldObjectManager& m = match.World();
     const SummonFields fields{r.level, r.casterSlot, r.casterId, r.point, r.targetId, r.effectRecordId, r.newObjectId};
-    if (fields.objectId != kSummonRequest) return BuildSummonedUnit(fields);
-    if (m.gameMode != 3 && (!m.online || m.host)) ExpandSummonRequest(fields);
+    if (fields.objectId != kSummonRequest) return BuildSummonedUnit(match, fields);
+    if (m.gameMode != 3 && (!m.online || m.host)) ExpandSummonRequest(match, fields);
     return nullptr;
 }

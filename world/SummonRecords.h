@@ -8,6 +8,7 @@
 
 #include "platform/Math.h"
 
+class IMatchServices;
 class CCombatObject;
 class CEffectParamRecall;
 struct SummonView;
@@ -32,13 +33,13 @@ const CEffectParamRecall* FindSummonEntry(uint32_t effectRecordId, uint32_t leve
 // unit count, ids taken from the object manager's counter, one CMD_SUMMON
 // record per unit queued. Returns the number of records; 0 when the caster,
 // the entry or (for a copy) the target is missing, or no spot is free.
-int ExpandSummonRequest(const SummonFields& request);
+int ExpandSummonRequest(IMatchServices& match, const SummonFields& request);
 // The unit of a record with an id, built on every machine: the copy of the
 // target or the entry's UNIT, owned as the caster's summons, registered under
 // the id with the revive order and the entry's life time. Null when nothing
 // was built.
-CCombatObject* BuildSummonedUnit(const SummonFields& record);
+CCombatObject* BuildSummonedUnit(IMatchServices& match, const SummonFields& record);
 // One CMD_SUMMON record as every machine runs it: a request expanded by the
 // host alone (not in a replay, which carries the expanded records), a record
 // with an id built. The unit built, or null.
-CCombatObject* RunSummonRecord(const SummonView& record);
+CCombatObject* RunSummonRecord(IMatchServices& match, const SummonView& record);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/CombatObject.h"
 #include "world/GameDataRecord.h"
 #include "world/GameDataRegistry.h"
@@ -49,9 +49,9 @@ CCombatObject* MakeUnit(CWorldObjectManager& om, const CTriggerSpawnAction& acti
 
 }  // namespace
 
-int SpawnTriggerUnits(const TriggerSpawn& spawn) {
-    CWorldObjectManager& om = BoundWorld();
-    CTrigger* trigger = BoundScenario().FindSpawnTrigger(spawn.triggerHash);
+int SpawnTriggerUnits(IMatchServices& match, const TriggerSpawn& spawn) {
+    CWorldObjectManager& om = match.World();
+    CTrigger* trigger = match.Scenario().FindSpawnTrigger(spawn.triggerHash);
     if (!trigger || spawn.actionIndex >= trigger->actions.size()) return 0;
     auto* action = dynamic_cast<CTriggerSpawnAction*>(trigger->actions[spawn.actionIndex].get());
     if (!action) return 0;
@@ -114,8 +114,8 @@ int SendUnitToTriggerAreas(CWorldObject& unit, const CTrigger& trigger) {
     return sent;
 }
 
-void RestoreTriggerUnit(int32_t unitId) {
-    CWorldObjectManager& om = BoundWorld();
+void RestoreTriggerUnit(IMatchServices& match, int32_t unitId) {
+    CWorldObjectManager& om = match.World();
     CWorldObject* unit = om.GetObjectById(unitId);
     if (!unit) return;
     const float radius = SpawnRadius(*unit);

@@ -8,6 +8,7 @@
 
 #include "platform/Math.h"
 
+class IMatchServices;
 class CTrigger;
 class CWorldObject;
 
@@ -26,9 +27,9 @@ struct TriggerSpawn {
 // areas. A lord's id (13 or 14) as firstId makes one unit under that id. The
 // trigger may have ended since it sent the record. Returns the number made;
 // 0 when the trigger, the action or the record is missing.
-int SpawnTriggerUnits(const TriggerSpawn& spawn);
+int SpawnTriggerUnits(IMatchServices& match, const TriggerSpawn& spawn);
 // The unit takes the moves to the trigger's marked areas: the first as its
 // order, the others queued. 0 when the trigger marks no area.
 int SendUnitToTriggerAreas(CWorldObject& unit, const CTrigger& trigger);
 // A bound unit back on a free spot around itself, targetable again.
-void RestoreTriggerUnit(int32_t unitId);
+void RestoreTriggerUnit(IMatchServices& match, int32_t unitId);

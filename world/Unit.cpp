@@ -16,7 +16,7 @@
 #include "platform/CodePage.h"
 #include "ui/UiManager.h"
 #include "ui/UiWindow.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/HeroClassRules.h"
 #include "world/InventoryItem.h"
@@ -78,7 +78,7 @@ CUnit::~CUnit() {
 }
 
 void CUnit::FreeItem(CInventoryItem* item) {
-    if (item) BoundWorld().FreeInventoryItem(item);
+    if (item) Services().World().FreeInventoryItem(item);
 }
 
 void CUnit::FillSlot(int32_t slot, CInventoryItem* item) {
@@ -103,7 +103,7 @@ int CUnit::InitFromRecord(const Vec3& at, CGameDataRecord* rec, int32_t newLevel
     level = std::clamp(newLevel, 1, std::max(MaxLevel(), 1));
     if (!InitCombat(at, rec, level, yaw, scale)) return 0;
     if (rec->flags & 0x4400000) flags &= ~WO_BLOCKS_GRID;
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     matchHero = (unitFlags & 0x10) && !(stateFlags & 0x3000000) && !(m.gameMode == 2) ? 1 : 0;
     // Units that walk on the ground leave footprints and footsteps; the ones
     // held above it (the flag the water depth passes over too) do not. No
@@ -141,7 +141,7 @@ void CUnit::ApplyLevelStats() {
     base[9] = std::max(rec[9] + (cls == 3 ? 2.5f : 0.0f), 0.3f);
     base[10] = rec[10] + ((d->flags & 0x10) ? SpeedStep(cls, level) : 0.0f);
     for (int32_t s = 13; s < kStatCount; ++s) base[s] = rec[s];
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (m.damageScaling == 1 && team == 1) {
         int32_t n = m.CountActivePlayers(-1);
         for (int32_t s : {4, 5, 7}) base[s] = m.GetTeamDamageScale(base[s], n);
@@ -267,7 +267,7 @@ void CUnit::EndRevive() {
 }
 
 int CUnit::IsLocalPlayerUnit() {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (m.gameMode == 3 || m.gameMode == 4) return 1;
     return owner == m.localSlot && alive ? 1 : 0;
 }
@@ -280,7 +280,7 @@ void CUnit::SetHeight(float y) {
 
 void CUnit::UpdateTrail(float /*elapsed*/) {
     if (!trailFlag) return;
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if ((DistanceXZ(position, lastFootprint) > 10.0f || forceTrail) && m.footprintEffect) {
         // The footprint holds a reference of its own; the effect manager keeps it until it ends.
         m.footprintEffect->AddRef();
@@ -497,7 +497,7 @@ int CUnit::SerializeBody(CFileStream& s, int flag) {
         for (int32_t k = 0; k < kInventorySlots && slot < 0; ++k)
             if (!m_inventory[k]) slot = k;
         if (slot < 0) continue;
-        CInventoryItem* item = BoundWorld().CreateInventoryItem(FindGameRecord(CAT_ITEM, recordId), recordId, charges);
+        CInventoryItem* item = Services().World().CreateInventoryItem(FindGameRecord(CAT_ITEM, recordId), recordId, charges);
         if (!item) continue;
         FillSlot(slot, item);
     }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+class CWorldObjectManager;
+class IMatchServices;
 class CEffectInstance;
 class CEffectParam;
 class CEffectRecord;
@@ -72,11 +74,11 @@ public:
         v.Pair("effect.elapsed", n, e.elapsed, "effect.tick", n, e.tickTimer);
     }
     // Not compared: the target is the object whose list holds the effect,
-    // the visuals are this machine's, the pool the manager's; the count of
+    // the visuals are this machine's, the pool and the maker the manager's; the count of
     // strikes and the list are the kinds' own working values, which no rule
     // reads back.
-    static constexpr const char* kMachineLocal[] = {"target", "startVisual", "startVisual2",
-                                                    "list",   "extra",       "poolKind"};
+    static constexpr const char* kMachineLocal[] = {"target", "startVisual", "startVisual2", "list",
+                                                    "extra",  "poolKind",    "manager"};
     CEffectRecord* record = nullptr;
     int32_t level = 1;
     int32_t sourceId = -1;
@@ -91,4 +93,7 @@ public:
     uint32_t extra = 0;
     // The pool the storage came from (kept by the world object manager).
     int32_t poolKind = -1;
+    // The manager that made it, through which it reaches its match's services.
+    CWorldObjectManager* manager = nullptr;
+    IMatchServices& Services() const;
 };

@@ -9,7 +9,7 @@
 #include "engine/resource/ResourceManager.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/render/ModelResource.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/CombatObject.h"
 #include "world/EffectParams.h"
 #include "world/EffectRecord.h"
@@ -40,7 +40,7 @@ CCombatObject* Combat(CWorldObject* o) {
 
 void SendFollowerAction(uint32_t action, const CUnitEffect& e, int32_t other) {
     if (e.target && e.record)
-        BoundCommands().BuildFollowerAction(action, e.target->id, static_cast<uint32_t>(other) & 0xFFFFu, e.record->id,
+        e.Services().Commands().BuildFollowerAction(action, e.target->id, static_cast<uint32_t>(other) & 0xFFFFu, e.record->id,
                                             1);
 }
 
@@ -70,7 +70,7 @@ void RegisterUnitEffectKinds(CWorldObjectManager& m) {
 int CStatEffect::Begin() {
     if (!target || !target->IsCombatObject()) return 0;
     auto* p = dynamic_cast<const CEffectParamStats*>(LevelParam());
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (p && target->IsUnit()) {
         StatBlock flat{}, fraction{};
         fraction.fill(1);
@@ -82,7 +82,7 @@ int CStatEffect::Begin() {
 
 void CStatEffect::End() {
     auto* p = dynamic_cast<const CEffectParamStats*>(LevelParam());
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (!p || !target || !target->IsUnit()) return;
     StatBlock flat{}, fraction{};
     fraction.fill(1);
@@ -102,7 +102,7 @@ void CDamageEffect::OnDealDamage(int outgoing, float* amount, int32_t* type, CWo
     if (outgoing) {
         if (kind == 2 || kind == 6) {
             // The attacker's machine alone rolls, so that every machine sees one outcome.
-            CWorldObjectManager& m = BoundWorld();
+            CWorldObjectManager& m = Services().World();
             const bool passes = other && m.GetTargetFailure(*other, Word(*this, 4), 0, target) < 0;
             if (target->HasLocalAuthority() && passes && RollPercent(P(*this, 2))) {
                 if (!fraction) {
@@ -129,7 +129,7 @@ void CDamageEffect::OnDealDamage(int outgoing, float* amount, int32_t* type, CWo
 
 void CDamageEffect::OnTakeDamage(float amount, int32_t sourceId, int32_t flag) {
     if (Kind() != 4 || !flag || !target) return;
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CWorldObject* other = m.GetObjectById(sourceId);
     if (other && (other->stateFlags & 0x2)) return;
     const float heal = Word(*this, 3) ? amount * P(*this, 1) : P(*this, 1);
@@ -175,7 +175,7 @@ void CRegenerationEffect::Tick() {
     const float change = (toMana ? target->mana : target->hitPoints) - before;
     const float factor = P(*this, 5);
     if (factor == 0 || std::fabs(change) < 1.0f) return;
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CWorldObject* to = Word(*this, 6) ? (m.GetObjectById(sourceId)) : target;
     if (!to) return;
     const float share = change * factor;
@@ -193,9 +193,9 @@ void CRegenerationEffect::OnTakeDamage(float amount, int32_t /*sourceId*/, int32
 
 int CRecallEffect::Begin() {
     if (level < 0 || !target || !record) return 0;
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (target->HasLocalAuthority())
-        BoundCommands().BuildSummon(static_cast<uint32_t>(level), static_cast<uint32_t>(m.localSlot), sourceId,
+        Services().Commands().BuildSummon(static_cast<uint32_t>(level), static_cast<uint32_t>(m.localSlot), sourceId,
                                     target->position, target->id, record->id, kSummonRequest, 1);
     return 1;
 }
@@ -286,7 +286,7 @@ void CVeilEffect::OnDealDamage(int outgoing, float* amount, int32_t* type, CWorl
         *amount += bonus;
     else
         *type = 0;
-    if (Word(*this, 3) && target->HasLocalAuthority()) BoundCommands().BuildGameEvent(2, target->id, -1, 1);
+    if (Word(*this, 3) && target->HasLocalAuthority()) Services().Commands().BuildGameEvent(2, target->id, -1, 1);
 }
 
 void CVeilEffect::Refresh(int32_t /*value*/) {
@@ -296,7 +296,7 @@ void CVeilEffect::Refresh(int32_t /*value*/) {
 // Kind 14 --------------------------------------------------------------------------
 
 void CMultiTargetEffect::OnAttackTargets(int32_t victimId) {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CCombatObject* unit = Combat(target);
     CWorldObject* victim = m.GetObjectById(victimId);
     if (!unit || !victim || !unit->HasLocalAuthority()) return;
@@ -316,7 +316,7 @@ void CMultiTargetEffect::OnAttackTargets(int32_t victimId) {
     list.value = static_cast<uint8_t>(Word(*this, 1));
     std::copy_n(ids.begin(), list.count, list.ids.begin());
     list.unitId = unit->id;
-    SendCommand(list);
+    SendCommand(Services(), list);
 }
 
 void CMultiTargetEffect::OnAttackHit(int32_t victimId, int32_t /*b*/) {
@@ -329,7 +329,7 @@ void CMultiTargetEffect::OnAttackHit(int32_t victimId, int32_t /*b*/) {
 int CDoomEffect::Update(float dt) {
     const int running = CUnitEffect::Update(dt);
     if (!running && target && target->alive && target->HasLocalAuthority())
-        BoundCommands().BuildGameEvent(5, target->id, -1, 1);
+        Services().Commands().BuildGameEvent(5, target->id, -1, 1);
     return running;
 }
 
@@ -337,14 +337,14 @@ int CDoomEffect::Update(float dt) {
 
 void CReflectEffect::OnTakeDamage(float amount, int32_t sourceId, int32_t took) {
     auto* param = dynamic_cast<const CEffectParamReflect*>(LevelParam());
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CWorldObject* source = m.GetObjectById(sourceId);
     // A hit its bearer dealt is not one to throw back at its victim.
     if (!took || !param || !target || amount <= 0 || !source || source == target || !target->HasLocalAuthority())
         return;
     if (!RollPercent(param->ReflectChance())) return;
     const float share = P(*this, 2);
-    BoundCommands().BuildHpChange(3, 0, sourceId, target->id, share > 0 ? amount * share : amount, 1);
+    Services().Commands().BuildHpChange(3, 0, sourceId, target->id, share > 0 ? amount * share : amount, 1);
     FlashStartVisual();
 }
 

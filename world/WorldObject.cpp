@@ -10,7 +10,7 @@
 #include "engine/render/ModelResource.h"
 #include "engine/sound/SoundEffect.h"
 #include "platform/CrtRandom.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/CombatObject.h"
 #include "world/EffectRecord.h"
 #include "world/GameDataRegistry.h"
@@ -45,18 +45,18 @@ float BaseDamage(float power, float factor, float armour) {
 
 void SendHitOutcome(CWorldObject& target, CWorldObject* attacker, int32_t kind, float amount, bool lethal) {
     int32_t attackerId = attacker ? attacker->id : -1;
-    BoundCommands().BuildHpChange(static_cast<uint32_t>(kind), 0, target.id, attackerId, amount, 1);
-    if (lethal) BoundCommands().BuildUnitKilled(target.id, attackerId, 1);
+    target.Services().Commands().BuildHpChange(static_cast<uint32_t>(kind), 0, target.id, attackerId, amount, 1);
+    if (lethal) target.Services().Commands().BuildUnitKilled(target.id, attackerId, 1);
 }
 
 // Nothing is shown on an object that is going.
 CWorldObject::~CWorldObject() { EndAllEffects(false); }
 
-bool CWorldObject::HasLocalAuthority() const { return BoundWorld().HasLocalAuthority(*this); }
+bool CWorldObject::HasLocalAuthority() const { return Services().World().HasLocalAuthority(*this); }
 
 void CWorldObject::SetOwner(int32_t newOwner) {
     owner = newOwner;
-    if (newOwner >= 0 && newOwner < kOwnerCount) team = BoundWorld().ownerTeam[newOwner];
+    if (newOwner >= 0 && newOwner < kOwnerCount) team = Services().World().ownerTeam[newOwner];
 }
 
 int CWorldObject::Update(float dt) {
@@ -75,7 +75,7 @@ int CWorldObject::Update(float dt) {
 }
 
 void CWorldObject::UpdateVisibility() {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     CSightGrid* grid = m.sightGrid;
     int32_t viewer = m.sightLayer;
     // The step takes back only the pick bit it set itself: an object that
@@ -128,7 +128,7 @@ void CWorldObject::UpdateHealthBar(float dt) {
 void CWorldObject::AddRandomEvent(int32_t a, int32_t b, int32_t c) { randomEvents.push_back({{a, b, c}}); }
 
 void CWorldObject::RollRandomEvent() {
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     if (randomEvents.empty()) return;
     if (m.online && !m.host) return;
     if (!HasLocalAuthority() || !RollPercent(static_cast<float>(eventChance))) return;
@@ -137,7 +137,7 @@ void CWorldObject::RollRandomEvent() {
         m.eventCounter = CWorldObjectManager::kDropIdBase - 1;
     ++m.eventCounter;
     const RandomEvent& e = randomEvents[static_cast<size_t>(platform::CrtRand()) % randomEvents.size()];
-    BoundCommands().BuildCreateObject(static_cast<uint32_t>(e.values[0]), static_cast<uint32_t>(e.values[1]), position,
+    Services().Commands().BuildCreateObject(static_cast<uint32_t>(e.values[0]), static_cast<uint32_t>(e.values[1]), position,
                                       static_cast<uint32_t>(m.eventCounter), 1);
 }
 
@@ -146,7 +146,7 @@ void CWorldObject::TeleportTo(const Vec3& p) {
     position = p;
     flags |= 0x9000;
     RebuildTransform();
-    if (treeLeaves[0] >= 0) BoundTree().Move(this);
+    if (treeLeaves[0] >= 0) Services().Tree().Move(this);
     OccupyGrid(1);
 }
 
@@ -164,7 +164,7 @@ void CWorldObject::PlayHitSound(const CWorldObject& attacker) {
 
 void CWorldObject::TakeDamage(float amount, int32_t attackerId, int32_t kind, int apply, int mayCrit) {
     if (amount == 0 || !IsCombatObject() || !alive) return;
-    CWorldObjectManager& m = BoundWorld();
+    CWorldObjectManager& m = Services().World();
     const bool authority = HasLocalAuthority();
     CWorldObject* attacker = m.GetObjectById(attackerId);
     const bool combatAttacker = attacker && attacker->IsCombatObject();
@@ -306,7 +306,7 @@ int CWorldObject::LoadFromMap(CFileStream& s, int flag) {
     if (untargetable) stateFlags |= 0x80000;
     if (walkFlag) flags |= 0x400;
     if (!flag && (unitFlags & 0x4200000)) flags &= ~WO_BLOCKS_GRID;
-    return BoundWorld().RegisterObject(this, objectId, 1, 1);
+    return Services().World().RegisterObject(this, objectId, 1, 1);
 }
 
 // The effect list.
@@ -335,13 +335,13 @@ int CWorldObject::ApplyEffect(CEffectRecord* effectRecord, int32_t level, int32_
             return 0;
         }
     }
-    CUnitEffect* effect = BoundWorld().CreateUnitEffect(effectRecord);
+    CUnitEffect* effect = Services().World().CreateUnitEffect(effectRecord);
     if (!effect) return 0;
     effect->level = std::min(level, static_cast<int32_t>(effectRecord->params.size()));
     effect->target = this;
     effect->sourceId = sourceId;
     if (effect->level < 1 || !effect->Begin()) {
-        BoundWorld().FreeUnitEffect(effect);
+        Services().World().FreeUnitEffect(effect);
         return 0;
     }
     // A reflection flashes its visual when it strikes back, not while it waits.
@@ -376,7 +376,7 @@ void CWorldObject::EndAllEffects(bool visuals) {
         e->End();
         e->FinishVisuals(visuals);
         // Without a manager the pools, and the effect's storage, are gone already.
-        BoundWorld().FreeUnitEffect(e);
+        Services().World().FreeUnitEffect(e);
     }
 }
 
@@ -407,7 +407,7 @@ void CWorldObject::UpdateEffects(float elapsed) {
         e->End();
         e->FinishVisuals(true);
         it = effects.erase(it);
-        BoundWorld().FreeUnitEffect(e);
+        Services().World().FreeUnitEffect(e);
     }
 }
 

@@ -20,6 +20,8 @@ class CFileStream;
 class CGameDataRecord;
 class CUnitEffect;
 class CEffectRecord;
+class CWorldObjectManager;
+class IMatchServices;
 
 // Kind bits in the scene flags word.
 enum WorldObjectKind : uint32_t {
@@ -186,6 +188,10 @@ public:
     // walk to be destroyed.
     int32_t poolKind = -1;
     int32_t unregistered = 0;
+    // The manager that made the object: its match's services are reached
+    // through it (null for an object made with new, which reaches none).
+    CWorldObjectManager* manager = nullptr;
+    IMatchServices& Services() const;
     // Terrain object-set handles, released when the object leaves the world.
     void* terrainHandles[2] = {nullptr, nullptr};
     // Water under the object.
@@ -248,7 +254,7 @@ public:
         // Bound from the data record.
         "record", "animationValue", "recordName", "unitFlags", "objectType", "splashFactor", "eventChance",
         // The world object manager's bookkeeping.
-        "poolKind", "unregistered", "terrainHandles",
+        "poolKind", "unregistered", "manager", "terrainHandles",
         // This machine's sight, drawing and water.
         "seen", "m_unseenOutOfPicks", "sightRadius", "sightTarget", "sightMoving", "sightPosition", "sight", "stamp",
         "healthBarColor", "healthBarTimer", "ring", "inWater", "enteredWater", "waterDepth",

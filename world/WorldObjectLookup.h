@@ -7,12 +7,17 @@
 
 #include "engine/effects/ObjectLookup.h"
 
+class CWorldObjectManager;
+
 class CWorldObjectLookup : public IObjectLookup {
 public:
-    CWorldObjectLookup();
+    explicit CWorldObjectLookup(CWorldObjectManager& world);
     ~CWorldObjectLookup() override;
     CWorldObjectLookup(const CWorldObjectLookup&) = delete;
     CWorldObjectLookup& operator=(const CWorldObjectLookup&) = delete;
 
     CSceneObject* FindObject(int32_t id) override;
+
+private:
+    CWorldObjectManager& m_world;
 };

@@ -10,7 +10,8 @@
 #include "engine/effects/EffectManager.h"
 #include "engine/render/WalkGridView.h"
 #include "platform/CrtRandom.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
+#include "world/MatchServices.h"
 #include "world/GameDataRecord.h"
 #include "world/SightGrid.h"
 #include "world/SpatialTree.h"
@@ -88,6 +89,23 @@ void DestroyIn(CObjectPool* pools, T* element) {
 }
 
 }  // namespace
+
+IMatchServices& CWorldObjectManager::Services() const {
+    if (!m_services) NoMatchServices("the world object manager");
+    return *m_services;
+}
+
+namespace {
+IMatchServices& ServicesThrough(const CWorldObjectManager* manager, const char* reader) {
+    if (!manager) NoMatchServices(reader);
+    return manager->Services();
+}
+}  // namespace
+
+IMatchServices& CWorldObject::Services() const { return ServicesThrough(manager, "a world object made outside the world"); }
+IMatchServices& CSkillInstance::Services() const { return ServicesThrough(manager, "a skill made outside the world"); }
+IMatchServices& CUnitEffect::Services() const { return ServicesThrough(manager, "an effect made outside the world"); }
+IMatchServices& CInventoryItem::Services() const { return ServicesThrough(manager, "an item made outside the world"); }
 
 CWorldObjectManager::CWorldObjectManager() {
     for (int32_t i = 0; i < POOL_COUNT; ++i) m_pools[i].SetBlockCount(kPoolFirstBlock[i]);
@@ -184,8 +202,8 @@ void CWorldObjectManager::Clear() {
     for (CWorldObject* o : objects) {
         if (o->id >= 0 && static_cast<size_t>(o->id) < m_objectTable.size() && m_objectTable[o->id] == o)
             m_objectTable[o->id] = nullptr;
-        BoundTree().Remove(o);
-        BoundTerrain().RemoveFromObjectSets(o);
+        Services().Tree().Remove(o);
+        Services().Terrain().RemoveFromObjectSets(o);
         o->terrainHandles[0] = o->terrainHandles[1] = nullptr;
         RemoveSight(*o);
         if (!o->unregistered) DestroyObject(o);
@@ -230,7 +248,13 @@ uint32_t CWorldObjectManager::GetTeamColor(int32_t team) const {
 CWorldObject* CWorldObjectManager::CreateObject(int32_t type) {
     int32_t kind = ObjectTypePool(type);
     CWorldObject* object = kind < 0 ? nullptr : ConstructIn(m_pools, kind, m_factories[type]);
-    if (object) object->poolKind = kind;
+    if (!object) return nullptr;
+    object->poolKind = kind;
+    object->manager = this;
+    if (auto* combat = dynamic_cast<CCombatObject*>(object)) {
+        combat->currentOrders.SetWorld(this);
+        combat->queuedOrders.SetWorld(this);
+    }
     return object;
 }
 
@@ -270,8 +294,8 @@ int CWorldObjectManager::RegisterObject(CWorldObject* object, int32_t id, int ad
     object->unregistered = 0;
     m_objectTable[id] = object;
     m_objects.push_back(object);
-    if (addToTree) BoundTree().Insert(object);
-    BoundTerrain().AddToObjectSets(object, addToTerrain);
+    if (addToTree) Services().Tree().Insert(object);
+    Services().Terrain().AddToObjectSets(object, addToTerrain);
     object->OccupyGrid(1);
     MeasureBody(*object);
     objectNames[id] = object->name;
@@ -284,8 +308,8 @@ void CWorldObjectManager::UnregisterObject(CWorldObject* object) {
     if (object->id >= 0 && static_cast<size_t>(object->id) < m_objectTable.size() &&
         m_objectTable[object->id] == object)
         m_objectTable[object->id] = nullptr;
-    BoundTree().Remove(object);
-    BoundTerrain().RemoveFromObjectSets(object);
+    Services().Tree().Remove(object);
+    Services().Terrain().RemoveFromObjectSets(object);
     object->terrainHandles[0] = object->terrainHandles[1] = nullptr;
     object->VacateGrid(1);
     RemoveSight(*object);
@@ -338,7 +362,7 @@ void CWorldObjectManager::QueryRange(const Vec3& centre, float radius, uint32_t 
     filter.x = centre.x;
     filter.z = centre.z;
     filter.radius = radius;
-    BoundTree().QueryRange(filter, out, false);
+    Services().Tree().QueryRange(filter, out, false);
     std::erase_if(out, [&](CWorldObject* o) { return !PassesFilter(*o, excludeFlagsA, excludeFlagsB, self); });
 }
 
@@ -511,7 +535,7 @@ int CWorldObjectManager::FindFreeSpawnPoint(const Vec3& position, float size, in
 }
 
 bool CWorldObjectManager::IsAreaFree(const Vec3& position, float size) const {
-    const CWalkGridView* grid = &BoundWalkGrid();
+    const CWalkGridView* grid = &Services().WalkGrid();
     if (!grid->cells || !(grid->cellSize > 0)) return false;
     float half = size * 0.5f;
     float fx0 = std::floor((position.x - half) / grid->cellSize), fx1 = std::floor((position.x + half) / grid->cellSize);
@@ -581,6 +605,7 @@ CSkillInstance* CWorldObjectManager::CreateSkillInstance(CGameDataRecord* skillR
     CSkillInstance* s = kind < 0 ? nullptr : ConstructIn(m_pools, kind, m_skillFactories[r->kind]);
     if (!s) return nullptr;
     s->poolKind = kind;
+    s->manager = this;
     s->record = r;
     s->index = s->id = static_cast<int32_t>(m_skillInstances.size());
     m_skillInstances.push_back(s);
@@ -608,6 +633,7 @@ CUnitEffect* CWorldObjectManager::CreateUnitEffect(CGameDataRecord* effectRecord
     CUnitEffect* e = kind < 0 ? nullptr : ConstructIn(m_pools, kind, m_effectFactories[r->kind]);
     if (!e) return nullptr;
     e->poolKind = kind;
+    e->manager = this;
     e->record = r;
     ++m_liveEffects;
     return e;
@@ -626,6 +652,7 @@ CInventoryItem* CWorldObjectManager::CreateInventoryItem(CGameDataRecord* itemRe
         ConstructIn<CInventoryItem>(m_pools, POOL_INVENTORY_ITEM, [](void* p) { return new (p) CInventoryItem; });
     if (!item) return nullptr;
     item->poolKind = POOL_INVENTORY_ITEM;
+    item->manager = this;
     item->index = static_cast<int32_t>(m_inventoryItems.size());
     m_inventoryItems.push_back(item);
     ++m_liveItems;
@@ -762,7 +789,7 @@ void CWorldObjectManager::ApplyItemUse(int32_t owner, int32_t unitId, int32_t sl
                 unit->AddItemInUse(item);
         }
     }
-    if (sendCommand) BoundCommands().BuildUseItem(unitId, static_cast<uint32_t>(owner), static_cast<uint32_t>(slot), 1);
+    if (sendCommand) Services().Commands().BuildUseItem(unitId, static_cast<uint32_t>(owner), static_cast<uint32_t>(slot), 1);
     if (use) {
         use->RestartCooldown();
         auto names = [](const CItemData* r, uint32_t key) {

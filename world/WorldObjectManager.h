@@ -1,8 +1,8 @@
 // The world of a match: ids for every world object, creation and destruction
 // from the pools, the per-frame update in registration order, the teams,
 // colours and names of the owners, filtered range and target questions, the
-// objects' sight circles and the free-spot search. The match binds the
-// process-wide pointer to its map's manager.
+// objects' sight circles and the free-spot search. The match it serves gives
+// it its services, which every object it makes reaches through it.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,7 @@ class CSoundEffect;
 class CUnit;
 class CUnitEffect;
 class CWorldObject;
+class IMatchServices;
 
 // What the manager needs of the map and the terrain for water depth.
 class IWorldGround {
@@ -70,6 +71,10 @@ public:
 
     // A class of object type 0..3 registers its constructor and element size.
     void SetObjectFactory(int32_t type, ObjectFactory factory, size_t elementBytes);
+    // The match this world is the world of (null: none, as when it goes).
+    void SetServices(IMatchServices* services) { m_services = services; }
+    // Stops the program when no match stands behind the world.
+    IMatchServices& Services() const;
     // The class of a skill kind 0..8 and of an effect kind 0..23 (kinds that
     // share a pool share a class and its size).
     void SetSkillFactory(int32_t kind, SkillFactory factory, size_t elementBytes);
@@ -254,6 +259,7 @@ private:
     static bool SizePool(CObjectPool& pool, size_t elementBytes);
     void AddCircle(CWorldObject& object, float radius);
 
+    IMatchServices* m_services = nullptr;
     std::pmr::unsynchronized_pool_resource m_objectEntries;
     CWorldObjectList m_objects{&m_objectEntries};
     std::vector<CWorldObject*> m_objectTable;

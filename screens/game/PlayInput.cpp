@@ -22,6 +22,7 @@
 #include "ui/ScreenHost.h"
 #include "ui/UiManager.h"
 #include "world/CombatObject.h"
+#include "world/BoundServices.h"
 #include "world/SpatialTree.h"
 #include "world/WorldObjectManager.h"
 

@@ -10,6 +10,7 @@
 #include "screens/game/UnitInfoWindow.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiManager.h"
+#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/WorldObjectManager.h"
 

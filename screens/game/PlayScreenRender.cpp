@@ -309,7 +309,7 @@ void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
         const Vec3& l = m_context.lightDirection;
         skin->SetVector("lightDir", Vec4(l.x, l.y, l.z, 1.0f));
     }
-    BoundTree().RenderVisible(&device);
+    BoundTree().RenderVisible(&device, BoundWorld().objectLightHook);
     SetFog(device, false, 0, 0, 0);
 
     map.RenderWater(dt);

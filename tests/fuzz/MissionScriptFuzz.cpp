@@ -14,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::UseReports();
     TestMatch test;
     CBound<CScriptManager> scripts;
+    // The script runs in the match, as the play screen sets it.
+    test.match.SetScripts(&scripts);
     if (!scripts.OpenText("TUTORIAL.DAT", std::string(reinterpret_cast<const char*>(data), size))) return 0;
     scripts.Start();
     for (int i = 0; i < 8; ++i) scripts.Update(0.6f);

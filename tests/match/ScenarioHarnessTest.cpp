@@ -367,8 +367,12 @@ TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
 // A mission's script on the harness's world, run before each step as the
 // play screen runs it.
 struct MissionOnHarness {
+    // The script runs in machine 0's match, as the play screen sets it on its own.
     explicit MissionOnHarness(CWorldHarness& harness) : h(harness) {}
+    ~MissionOnHarness() { h.machine(0).match->SetScripts(nullptr); }
     void Start(const std::string& body) {
+        // The script runs in machine 0's match, as the play screen sets it on its own.
+        h.machine(0).match->SetScripts(&scripts);
         ASSERT_EQ(scripts.OpenText("MISSION.DAT", std::string("MAPFILE ") + kSampleMap + "\nHERO hero\n" + body), 1)
             << h.Error();
         ASSERT_EQ(scripts.Start(), 1) << h.Error();

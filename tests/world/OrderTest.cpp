@@ -140,7 +140,7 @@ TEST_F(OrderTest, NextOrderAnnouncesDroppedQueuedOrdersOfComputerUnits) {
 }
 
 TEST_F(OrderTest, NextOrderTakesTheFirstAcceptedWaitingOrder) {
-    const int32_t live = COrderRecord::LiveCount();
+    const int32_t live = unit->manager->LiveOrderRecords();
     unit->currentOrders.Add(1, 0, {}, 9999, -1, false);        // refused: dropped
     unit->currentOrders.Add(3, 1, {500, 0, 500}, -1, -1, false);  // accepted
     unit->NextOrder();
@@ -150,7 +150,7 @@ TEST_F(OrderTest, NextOrderTakesTheFirstAcceptedWaitingOrder) {
     EXPECT_EQ(sent[0].As<UnitOrderView>().kind, OrderKind::Move);
     ASSERT_EQ(unit->currentOrders.Count(), 1) << "the accepted one stays listed";
     unit->currentOrders.Clear();
-    EXPECT_EQ(COrderRecord::LiveCount(), live) << "every record back in the pool";
+    EXPECT_EQ(unit->manager->LiveOrderRecords(), live) << "every record back in the pool";
 }
 
 TEST_F(OrderTest, IdleAcquiresEveryThreeTenths) {

@@ -17,6 +17,11 @@
 namespace {
 
 struct ScriptFixture : TriggerFixture {
+    // The script runs in the fixture's match, as the play screen sets it on its own.
+    void SetUp() override {
+        TriggerFixture::SetUp();
+        testMatch.match.SetScripts(&scripts);
+    }
     int Load(const std::string& text) { return scripts.OpenText("TEST.DAT", text); }
     // Loads and starts a script with the map and hero lines in front.
     void Run(const std::string& body) {

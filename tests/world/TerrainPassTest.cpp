@@ -222,10 +222,10 @@ TEST_F(TerrainPass, ObjectsGetTheirLightBeforeTheyAreDrawn) {
     // Planes that keep everything.
     for (auto& p : planes) p = platform::Plane(0, 0, 0, 1);
     tree.CollectVisible(planes, 1);
-    tree.RenderVisible(&device);
+    tree.RenderVisible(&device, manager.objectLightHook);
     EXPECT_EQ(lit, 2);
     manager.objectLightHook = nullptr;
-    tree.RenderVisible(&device);
+    tree.RenderVisible(&device, manager.objectLightHook);
     EXPECT_EQ(lit, 2);
 }
 

@@ -50,18 +50,22 @@ TEST_F(WorldObjectTest, AuthorityTable) {
     }
 }
 
-// An object whose match has let go stops at the first service it reads and
-// names it: it no longer takes itself for this machine's own unit, nor sends
-// a hit's outcome nowhere, as every other machine would not.
-TEST_F(WorldObjectTest, WithNoMatchBoundTheWorldStopsAndNamesTheMissingService) {
+// An object whose world has no match behind it, or that no world made,
+// stops at the first service it reaches for and names what reached: it
+// neither sends a hit's outcome nowhere, as every other machine would not,
+// nor reaches another match's services.
+TEST_F(WorldObjectTest, WithNoMatchBehindItTheWorldStopsAndNamesWhatReached) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     CWorldObject* o = manager.CreateObject(0);
     o->owner = 0;
     o->hitPoints = 50;
-    testMatch.match.Unbind();
-    EXPECT_DEATH(o->HasLocalAuthority(), "the world object manager was used with no match bound");
-    EXPECT_DEATH(SendHitOutcome(*o, nullptr, 0, 60.0f, true), "the command manager was used with no match bound");
-    ASSERT_EQ(testMatch.match.Bind(), 1);
+    manager.SetServices(nullptr);
+    EXPECT_DEATH(SendHitOutcome(*o, nullptr, 0, 60.0f, true),
+                 "the world object manager reached for its match's services with no match behind it");
+    manager.SetServices(&testMatch.match);
+    CUnit loose;
+    loose.hitPoints = 50;
+    EXPECT_DEATH(SendHitOutcome(loose, nullptr, 0, 60.0f, true), "a world object made outside the world reached");
     manager.DestroyObject(o);
 }
 
