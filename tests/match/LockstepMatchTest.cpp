@@ -176,7 +176,7 @@ TEST(MatchChecksum, ACarriedItemsCooldownAndAGroundItemsCountAreNamed) {
             CWorldObjectManager& world = m.h.machine(i).map->objects;
             m.h.Unit(i, m.a)->SetInventoryItem(
                 2, world.CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), NameHash("Potion"), 2));
-            ASSERT_NE(PlaceDroppedItem(1, NameHash("Potion"), {200, 0, 200}, kGroundId), nullptr);
+            ASSERT_NE(PlaceDroppedItem(world, 1, NameHash("Potion"), {200, 0, 200}, kGroundId), nullptr);
         }
         m.h.MakeCurrent(0);
         m.h.Step(0.05f);
