@@ -45,7 +45,7 @@ struct MatchTally {
     int32_t TeamScoreLevel(int team) const;
 };
 
-class CMatch : public IMatchServices {
+class CMatch final : public IMatchServices {
 public:
     // Single play starts with this much gold; a hero the game drew pays this.
     static constexpr int32_t kStartingGold = 30000;

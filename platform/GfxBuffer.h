@@ -32,12 +32,10 @@ private:
 
 class CGfxVertexBuffer : public CGfxBuffer {
 public:
-    CGfxVertexBuffer(std::shared_ptr<CGfxResourceTracker> tracker, uint32_t length, uint32_t usage, uint32_t fvf,
-                     uint32_t pool)
-        : CGfxBuffer(std::move(tracker), length, usage, pool), m_fvf(fvf) {}
-
-private:
-    uint32_t m_fvf;
+    // The vertex layout is checked against the length when the buffer is
+    // made; the draws name their own.
+    CGfxVertexBuffer(std::shared_ptr<CGfxResourceTracker> tracker, uint32_t length, uint32_t usage, uint32_t pool)
+        : CGfxBuffer(std::move(tracker), length, usage, pool) {}
 };
 
 class CGfxIndexBuffer : public CGfxBuffer {

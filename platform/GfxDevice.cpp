@@ -242,7 +242,7 @@ GfxResult CGfxDevice::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32
     *buffer = nullptr;
     if (length == 0) return GFXERR_INVALIDCALL;
     if (fvf != 0 && length < FvfVertexSize(fvf)) return GFXERR_INVALIDCALL;
-    *buffer = new CGfxVertexBuffer(m_tracker, length, usage, fvf, pool);
+    *buffer = new CGfxVertexBuffer(m_tracker, length, usage, pool);
     return GFX_OK;
 }
 
