@@ -1,5 +1,7 @@
 #include "net/PlayerSlot.h"
 
+#include <algorithm>
+
 #include "world/BoundServices.h"
 #include "world/WorldObjectManager.h"
 
@@ -36,6 +38,8 @@ void CPlayerSlot::AddItem(CGameDataRecord* record, uint32_t dataId, int32_t char
     items[static_cast<size_t>(free)] = item;
     ++itemCount;
 }
+
+void CPlayerSlot::SpendGold(int32_t amount) { gold = std::max(0, gold - amount); }
 
 void CPlayerSlot::LoseGold(int32_t amount) {
     if (amount <= 0) return;

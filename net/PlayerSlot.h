@@ -32,6 +32,9 @@ public:
     void AddItem(CGameDataRecord* record, uint32_t dataId, int32_t charges);
     // Takes gold away, never below 0, and adds what was taken to the lost tally.
     void LoseGold(int32_t amount);
+    // Gold paid for a purchase: less by the amount, never below 0, and no
+    // tally of it, for the buyer bought rather than lost it.
+    void SpendGold(int32_t amount);
     const char* GetNickname() const { return nickname.c_str(); }
 
     // ---- The synced state of a match's player, entry n of the twelve: what

@@ -11,6 +11,7 @@
 #include "engine/input/ZEMDXInput.h"
 #include "engine/resource/Resource.h"
 #include "engine/sound/SoundEffect.h"
+#include "match/MatchItems.h"
 #include "net/ClientSession.h"
 #include "net/PlayerSlot.h"
 #include "screens/game/CombineListWindow.h"
@@ -58,8 +59,6 @@ bool ReplayOrObserver() { return GameMode() == 3 || GameMode() == 4; }
 CItemShopWindow::CItemShopWindow(CPlayScreen& play, ItemShop* shop) : m_play(play), m_shop(shop) {}
 
 float CItemShopWindow::RestockTime(const CItemData& entry) { return CShopRestock::RestockTime(entry); }
-
-int32_t CItemShopWindow::PriceOf(const CItemData& entry) { return ItemPrice(entry); }
 
 bool CItemShopWindow::Ready(const CItemData& entry) const {
     return m_shop ? m_shop->restock.Ready(entry) : RestockTime(entry) <= 0;
@@ -291,50 +290,17 @@ void CItemShopWindow::BuyWhenReady(CItemData* entry, bool forUnit) {
 }
 
 int CItemShopWindow::BuyItem(CItemData& entry, bool forUnit) {
-    const int32_t slot = m_play.LocalPlayerSlot();
-    CPlayerSlot* player = PlayerSlot(slot);
-    CGameCommandManager& commands = BoundCommands();
-    if (!player) return 0;
-    if (!forUnit && player->itemCount > kStorageLimit) {
-        m_play.ShopNotice(MSG_ITEM_BUY_FULL_INVENTORY);
-        return 0;
-    }
-    const int32_t price = PriceOf(entry);
-    if (static_cast<int64_t>(player->gold) - price < 0) {
-        m_play.ShopNotice(MSG_ITEM_BUY_NOT_MONEY);
-        return 0;
-    }
     CPlayMainPanel* panel = m_play.MainPanel();
-    int32_t unitId = 0xFFFF;
-    if (forUnit) {
-        CWorldObject* shown = panel ? panel->GetSelectedObject() : nullptr;
-        if (!shown || shown->owner != slot) {
-            m_play.ShopNotice(MSG_ITEM_CHECK_NOT_GIVE);
-            return 0;
-        }
-        if (!shown->IsUnit()) {
-            m_play.ShopNotice(MSG_ITEM_CHECK_NOT_HERO);
-            return 0;
-        }
-        CInventoryItem probe;
-        probe.record = &entry;
-        probe.recordId = entry.id;
-        int32_t place = -1;
-        if (const int32_t code = static_cast<CUnit*>(shown)->CanAcquireItem(probe, -1, &place); code != -1) {
-            m_play.ShopNotice(code);
-            return 0;
-        }
-        unitId = shown->id;
-    }
-    if (!commands.BuildBuyItem(static_cast<uint32_t>(slot), 0xFF, unitId, forUnit ? kToUnit : kToStorage, entry.id, 1))
-        return 0;
+    CWorldObject* shown = forUnit && panel ? panel->GetSelectedObject() : nullptr;
+    const int32_t refusal = OrderPurchase(m_play.Match(), m_play.LocalPlayerSlot(), entry, forUnit, shown);
+    if (refusal > 0) m_play.ShopNotice(refusal);
+    if (refusal != 0) return 0;
     if (panel) {
         panel->Refresh(-1);
         panel->CancelSkillTarget();
     }
     // Until the record comes back, the shop and the panel take no more orders.
     m_play.SetInputMode(CPlayScreen::INPUT_UI_ONLY);
-    SpendGold(*player, price);
     ShowCategoryPage(-1, 0);
     PlayShopSound(CPlayResources::SND_GET_ITEM);
     return 1;

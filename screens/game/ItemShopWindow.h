@@ -34,11 +34,6 @@ public:
     static constexpr int kCategories = 5;
     // Category 4 shows the local player's own item list.
     static constexpr int kOwnList = 4;
-    // The storage stops taking purchases at this many items.
-    static constexpr uint32_t kStorageLimit = 11;
-    // Destinations of CMD_BUY_ITEM.
-    static constexpr uint32_t kToStorage = 2;
-    static constexpr uint32_t kToUnit = 4;
 
     // shop may be null: the window then shows nothing to buy.
     CItemShopWindow(CPlayScreen& play, ItemShop* shop);
@@ -72,8 +67,6 @@ public:
     // clock (a time of 0 always is).
     bool Ready(const CItemData& entry) const;
     static float RestockTime(const CItemData& entry);
-    // The price in gold (a price past the gold's range never fits).
-    static int32_t PriceOf(const CItemData& entry);
     // The Left Shift state the item action reads (the frame's input; tests set it).
     void SetInput(CZEMDXInput* input) { m_input = input; }
 

@@ -111,8 +111,6 @@ void CSelectionSet::DrawDragRectangle() const {
     DrawScreenRectOutline({left, top, right, bottom}, kSelectionColour, true);
 }
 
-void SpendGold(CPlayerSlot& slot, int32_t amount) { slot.gold = std::max(0, slot.gold - amount); }
-
 int CSelectionSet::Commit(bool additive, int32_t gameMode) {
     if (candidates.empty()) return 0;
     if (candidates.size() > 1) SortByPriority(candidates);

@@ -61,5 +61,3 @@ void SortByPriority(std::vector<int32_t>& list);
 void SetHoverRing(CWorldObject& object, int32_t localTeam);
 // The colour of the drag rectangle.
 constexpr uint32_t kSelectionColour = 0xFF00FF00u;
-// Gold down by amount, never below 0.
-void SpendGold(CPlayerSlot& slot, int32_t amount);

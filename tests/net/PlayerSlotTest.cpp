@@ -40,7 +40,7 @@ TEST(PlayerSlotTest, StashFillsToTwelveAndResetReleasesIt) {
     EXPECT_EQ(manager.LiveInventoryItems(), 0);
 }
 
-TEST(PlayerSlotTest, LosingGoldStopsAtNothing) {
+TEST(PlayerSlotTest, LosingOrSpendingGoldStopsAtNothingAndOnlyALossIsTallied) {
     CPlayerSlot slot;
     slot.gold = 100;
     slot.LoseGold(30);
@@ -49,6 +49,11 @@ TEST(PlayerSlotTest, LosingGoldStopsAtNothing) {
     EXPECT_EQ(slot.gold, 0);
     EXPECT_EQ(slot.goldLost, 100);
     slot.LoseGold(-5);
+    EXPECT_EQ(slot.goldLost, 100);
+
+    slot.gold = 100;
+    slot.SpendGold(150);
+    EXPECT_EQ(slot.gold, 0);
     EXPECT_EQ(slot.goldLost, 100);
 }
 

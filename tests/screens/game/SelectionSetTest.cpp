@@ -58,7 +58,7 @@ TEST_F(SelectionSetTest, CommitFollowsThePickRules) {
     EXPECT_EQ(set.Commit(false, 1), 0) << "no candidates";
 }
 
-TEST_F(SelectionSetTest, RemovedObjectsLeaveBothListsAndGoldNeverGoesNegative) {
+TEST_F(SelectionSetTest, RemovedObjectsLeaveBothLists) {
     set.selected = {own[0], own[1]};
     set.candidates = {own[1]};
     set.focus = own[1];
@@ -66,11 +66,6 @@ TEST_F(SelectionSetTest, RemovedObjectsLeaveBothListsAndGoldNeverGoesNegative) {
     EXPECT_EQ(set.selected, std::vector<int32_t>{own[0]});
     EXPECT_TRUE(set.candidates.empty());
     EXPECT_EQ(set.focus, -1);
-
-    CPlayerSlot slot;
-    slot.gold = 100;
-    SpendGold(slot, 150);
-    EXPECT_EQ(slot.gold, 0);
 }
 
 }  // namespace
