@@ -4,7 +4,6 @@
 #include <climits>
 
 #include "commands/GameCommandManager.h"
-#include "engine/core/MessageTable.h"
 #include "match/Match.h"
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
@@ -45,33 +44,6 @@ CInventoryItem* TakeItem(CMatch& match, int32_t id, int armyFlag, int32_t index)
 }  // namespace
 
 int32_t ItemPrice(const CItemData& item) { return static_cast<int32_t>(std::min<uint32_t>(item.Price(), INT32_MAX)); }
-
-int32_t OrderPurchase(CMatch& match, int32_t slot, CItemData& item, bool forUnit, CWorldObject* shown) {
-    CPlayerSlot* player = StorageOf(match, slot);
-    if (!player) return kPurchaseNotSent;
-    // Eleven is the last count that still leaves a storage place free.
-    constexpr uint32_t kStorageLimit = 11;
-    if (!forUnit && player->itemCount > kStorageLimit) return MSG_ITEM_BUY_FULL_INVENTORY;
-    const int32_t price = ItemPrice(item);
-    if (static_cast<int64_t>(player->gold) - price < 0) return MSG_ITEM_BUY_NOT_MONEY;
-    int32_t unitId = 0xFFFF;
-    if (forUnit) {
-        if (!shown || shown->owner != slot) return MSG_ITEM_CHECK_NOT_GIVE;
-        if (!shown->IsUnit()) return MSG_ITEM_CHECK_NOT_HERO;
-        CInventoryItem probe;
-        probe.record = &item;
-        probe.recordId = item.id;
-        int32_t place = -1;
-        if (const int32_t code = static_cast<CUnit*>(shown)->CanAcquireItem(probe, -1, &place); code != -1)
-            return code;
-        unitId = shown->id;
-    }
-    if (!match.Commands().BuildBuyItem(static_cast<uint32_t>(slot), 0xFF, unitId,
-                                       forUnit ? match_rules::kBuyForUnit : match_rules::kBuyToStorage, item.id, 1))
-        return kPurchaseNotSent;
-    player->SpendGold(price);
-    return 0;
-}
 
 int32_t ItemSaleValue(const CItemData& item, int32_t count) {
     int32_t value = static_cast<int32_t>(static_cast<float>(item.Price()) * 0.9f);

@@ -10,19 +10,9 @@
 class CInventoryItem;
 class CItemData;
 class CMatch;
-class CWorldObject;
 
 // The price a purchase costs, kept inside an int.
 int32_t ItemPrice(const CItemData& item);
-// A purchase of the shop, ordered on the buyer's own machine: the checks
-// come first, then the CMD_BUY_ITEM record, and the buyer pays at once (the
-// other machines take the price when the record runs). For a unit the
-// item goes to the unit shown (null: none is), else into the slot's storage.
-// 0 once ordered; else the message of the refusal, or kPurchaseNotSent
-// when no record could be made. Nothing changes on a refusal.
-constexpr int32_t kPurchaseNotSent = -1;
-int32_t OrderPurchase(CMatch& match, int32_t slot, CItemData& item, bool forUnit, CWorldObject* shown);
-
 // What selling count of the item brings: 90 % of the price, for a consumable
 // the share of its stack.
 int32_t ItemSaleValue(const CItemData& item, int32_t count);

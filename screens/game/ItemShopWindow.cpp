@@ -11,7 +11,7 @@
 #include "engine/input/ZEMDXInput.h"
 #include "engine/resource/Resource.h"
 #include "engine/sound/SoundEffect.h"
-#include "match/MatchItems.h"
+#include "match/PlayerIntents.h"
 #include "net/ClientSession.h"
 #include "net/PlayerSlot.h"
 #include "screens/game/CombineListWindow.h"

@@ -8,6 +8,7 @@
 #include "engine/core/MessageTable.h"
 #include "engine/core/Random.h"
 #include "engine/sound/SoundEffect.h"
+#include "match/PlayerIntents.h"
 #include "net/ClientSession.h"
 #include "screens/game/CombineListWindow.h"
 #include "screens/game/PlayMainPanel.h"
@@ -253,20 +254,7 @@ void CPlayMainPanel::SpendSkillPoint(int index) {
     if (!button || button->HasFlags(UI_HIDDEN) || static_cast<size_t>(index) >= unit->skills.size() ||
         unit->levelUps <= 0)
         return;
-    CSkillInstance* learned = unit->skills[static_cast<size_t>(index)];
-    if (!learned) return;
-    --unit->levelUps;
-    BoundCommands().BuildSkillSlotAction(static_cast<uint32_t>(m_play.LocalPlayerSlot()), unit->id,
-                                         static_cast<uint32_t>(index), 1);
-    // A skill cooling down takes its new level once the cool-down is over.
-    const CSkillLevelRecord* level = learned->LevelRecord();
-    const bool now = learned->level == 0 || !level || level->cooldown == 0 || learned->cooldownElapsed >= level->cooldown;
-    if (now) {
-        learned->level = std::min(learned->level + 1, learned->LevelCount());
-        learned->Init();
-    } else {
-        ++learned->pendingLevels;
-    }
+    if (!OrderSkillPoint(m_play.Match(), m_play.LocalPlayerSlot(), *unit, index)) return;
     RefreshSkills(true);
     if (unit->levelUps <= 0)
         for (CUiButton* b : skillPoint)

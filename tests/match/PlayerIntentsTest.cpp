@@ -1,24 +1,25 @@
-// A purchase ordered on the buyer's machine, the one path the shop window
-// and the harness share: what it refuses, and that every machine of the
-// match ends with the same gold and the same item.
+// What a player asks of the match, on the one path the screen's input and
+// the harness share: what each intent refuses, and that every machine of the
+// match ends alike.
 #include <gtest/gtest.h>
 
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
 #include "match/Match.h"
-#include "match/MatchItems.h"
+#include "match/PlayerIntents.h"
 #include "net/ClientSession.h"
 #include "tools/WorldHarness.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
+#include "world/SkillInstance.h"
 #include "world/Unit.h"
 
 namespace {
 
 CItemData& Item(const char* name) { return *static_cast<CItemData*>(FindGameRecord(CAT_ITEM, NameHash(name))); }
 
-TEST(PurchaseOrder, RefusalsChangeNothingAndAnOrderedPurchaseEndsAlikeOnEveryMachine) {
+TEST(PlayerIntents, ARefusedPurchaseChangesNothingAndAnOrderedOneEndsAlikeOnEveryMachine) {
     enum class To { Storage, OwnHero, NoneShown, OthersHero };
     struct Case {
         const char* what;
@@ -74,6 +75,39 @@ TEST(PurchaseOrder, RefusalsChangeNothingAndAnOrderedPurchaseEndsAlikeOnEveryMac
         }
         EXPECT_EQ(h.Divergence(), "");
     }
+}
+
+// A point spent while the skill cools down is counted pending; the points
+// stop at the skill's last level counting the pending ones, on the owner's
+// machine as on the others, so no point is spent where the others refuse it.
+TEST(PlayerIntents, SkillPointsStopAtTheLastLevelCountingThosePending) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    const int32_t hero = h.SpawnHero("Knight", 0);
+    ASSERT_GE(hero, 0);
+    for (int m = 0; m < 2; ++m) h.Unit(m, hero)->levelUps = 20;
+    CSkillInstance* skill = h.Unit(0, hero)->skills.at(0);
+    ASSERT_NE(skill, nullptr);
+    const int32_t levels = skill->LevelCount();
+    ASSERT_GT(levels, 1);
+    ASSERT_EQ(h.LearnSkill(hero, 0), 1);
+    h.Step(0.05f);
+    // Used, so that the next points wait for the cool-down.
+    for (int m = 0; m < 2; ++m) h.Unit(m, hero)->skills[0]->cooldownElapsed = 0;
+    int learned = 1;
+    while (learned <= levels && h.LearnSkill(hero, 0)) {
+        ++learned;
+        h.Step(0.05f);
+    }
+    EXPECT_EQ(learned, levels);
+    EXPECT_GT(h.Unit(0, hero)->skills[0]->pendingLevels, 0) << "the points waited for the cool-down";
+    h.Step(0.05f);
+    for (int m = 0; m < 2; ++m) {
+        const CUnit& u = *h.Unit(m, hero);
+        EXPECT_EQ(u.levelUps, 20 - levels) << "machine " << m;
+        EXPECT_EQ(u.skills[0]->level + u.skills[0]->pendingLevels, levels) << "machine " << m;
+    }
+    EXPECT_EQ(h.Divergence(), "");
 }
 
 }  // namespace
