@@ -105,23 +105,15 @@ TEST_F(CrashReportDialogTest, SendMailsTheReportTheTypedAddressAndTheDumpThenDel
     EXPECT_FALSE(DumpKept());
     ASSERT_TRUE(smtp.WaitForMails(1)) << smtp.Log();
 
-    const std::string mail = m_tmp.Write("got.eml", smtp.Mails().front());
-    const ProgramResult r = RunPython(
-        "import email, email.policy, sys\n"
-        "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
-        "print(msg['X-RcptTo'])\n"
-        "text, att = list(msg.iter_parts())\n"
-        "print(repr(text.get_content()))\n"
-        "open(sys.argv[2], 'wb').write(att.get_payload(decode=True))\n",
-        {mail, m_tmp.Path("decoded.dmp")});
-    EXPECT_EQ(r.output.rfind("team@crash.test\n'- Computer Info -\\nTotal Memory : ", 0), 0u) << r.output;
-    EXPECT_NE(
-        r.output.find(std::string(42, '/') + "\\nQORPatch.run 1.004410 " + m_dumpName + "\\nplayer@example.test\\n'"),
-        std::string::npos)
-        << r.output;
-    std::vector<uint8_t> decoded;
-    ASSERT_TRUE(platform::ReadWholeFile(m_tmp.Path("decoded.dmp"), decoded));
-    EXPECT_EQ(decoded, m_dumpBytes);
+    const ReceivedMail got = ReadReceivedMail(smtp.Mails().front());
+    ASSERT_EQ(got.error, "");
+    EXPECT_EQ(got.rcptTo, "team@crash.test");
+    EXPECT_EQ(got.text.rfind("- Computer Info -\nTotal Memory : ", 0), 0u) << got.text;
+    EXPECT_NE(got.text.find(std::string(42, '/') + "\nQORPatch.run 1.004410 " + m_dumpName + "\nplayer@example.test\n"),
+              std::string::npos)
+        << got.text;
+    EXPECT_EQ(std::vector<uint8_t>(got.attachment.begin(), got.attachment.end()), m_dumpBytes);
+    m_tmp.Write("decoded.dmp", got.attachment);
     platform::CrashDump dump;
     ASSERT_TRUE(platform::ReadCrashDump(m_tmp.Path("decoded.dmp"), &dump));
     EXPECT_EQ(dump.signal, uint32_t(SIGSEGV));

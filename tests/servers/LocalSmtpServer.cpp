@@ -5,7 +5,37 @@
 #include <filesystem>
 #include <thread>
 
-namespace {}  // namespace
+#include "tests/fixtures/ProgramOutput.h"
+
+ReceivedMail ReadReceivedMail(const std::string& mail) {
+    TempFolder folder;
+    const ProgramResult r = RunPython(
+        "import email, email.policy, os, sys\n"
+        "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+        "text, att = list(msg.iter_parts())[:2]\n"
+        "out = lambda name, data: open(os.path.join(sys.argv[2], name), 'wb').write(\n"
+        "    data if isinstance(data, bytes) else str(data or '').encode())\n"
+        "out('from', msg['X-MailFrom']); out('rcpt', msg['X-RcptTo'])\n"
+        "out('subject', msg['Subject']); out('id', msg['Message-ID'])\n"
+        "out('text', text.get_content())\n"
+        "out('type', att.get_content_type()); out('name', att.get_filename())\n"
+        "out('attachment', att.get_payload(decode=True))\n",
+        {folder.Write("got.eml", mail), folder.path()});
+    ReceivedMail got;
+    if (r.status != 0) {
+        got.error = r.output;
+        return got;
+    }
+    got.mailFrom = ReadFileText(folder.Path("from"));
+    got.rcptTo = ReadFileText(folder.Path("rcpt"));
+    got.subject = ReadFileText(folder.Path("subject"));
+    got.messageId = ReadFileText(folder.Path("id"));
+    got.text = ReadFileText(folder.Path("text"));
+    got.attachmentType = ReadFileText(folder.Path("type"));
+    got.attachmentName = ReadFileText(folder.Path("name"));
+    got.attachment = ReadFileText(folder.Path("attachment"));
+    return got;
+}
 
 CLocalSmtpServer::CLocalSmtpServer() {
     // Another program may take the port between the look and the bind: try a few.

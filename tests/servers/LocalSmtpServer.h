@@ -11,6 +11,20 @@
 #include "tests/fixtures/TempFolder.h"
 #include "tests/servers/ChildProcess.h"
 
+// A mail as the server received it, read by Python's own mail parser, so
+// that what the mail code writes is judged by a reader it did not write: the
+// envelope, the headers the tests look at, the first part's text and the
+// second part, the attachment, decoded.
+struct ReceivedMail {
+    std::string mailFrom, rcptTo, subject, messageId;
+    std::string text;
+    std::string attachmentType, attachmentName;
+    std::string attachment;
+    // What the parser said when the mail could not be read so; else empty.
+    std::string error;
+};
+ReceivedMail ReadReceivedMail(const std::string& mail);
+
 class CLocalSmtpServer {
 public:
     // Starts the server; Started() tells whether it answers.

@@ -62,26 +62,18 @@ TEST_F(CrashReport, SendMailsTheDumpOfACrashedChildAndDeletesIt) {
     EXPECT_FALSE(platform::FileExists(m_tmp.Path(dumpName)));
     ASSERT_TRUE(m_smtp.WaitForMails(1)) << m_smtp.Log();
 
-    const std::string mail = m_tmp.Write("got.eml", m_smtp.Mails().front());
-    const ProgramResult r = RunPython(
-        "import email, email.policy, sys\n"
-        "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
-        "print(msg['X-MailFrom'], '|', msg['X-RcptTo'])\n"
-        "text, att = list(msg.iter_parts())\n"
-        "print(repr(text.get_content()))\n"
-        "print(att.get_content_type(), att.get_filename() == sys.argv[3])\n"
-        "print(msg['Subject'], msg['Message-ID'].startswith('<') and msg['Message-ID'].endswith('@qor.test>'))\n"
-        "open(sys.argv[2], 'wb').write(att.get_payload(decode=True))\n",
-        {mail, m_tmp.Path("decoded.dmp"), dumpName});
-    EXPECT_EQ(r.output, "crash@qor.test | team@crash.test, second@crash.test\n'- Computer Info -\\n" +
-                            std::string(42, '/') + "\\n" + commandLine +
-                            "\\nplayer@example.test\\n'\n"
-                            "application/octet-stream True\n"
-                            "QOR crash report " +
-                            dumpName + " True\n");
-    std::vector<uint8_t> decoded;
-    ASSERT_TRUE(platform::ReadWholeFile(m_tmp.Path("decoded.dmp"), decoded));
-    EXPECT_EQ(decoded, dumpBytes);
+    const ReceivedMail got = ReadReceivedMail(m_smtp.Mails().front());
+    ASSERT_EQ(got.error, "");
+    EXPECT_EQ(got.mailFrom, "crash@qor.test");
+    EXPECT_EQ(got.rcptTo, "team@crash.test, second@crash.test");
+    EXPECT_EQ(got.text, "- Computer Info -\n" + std::string(42, '/') + "\n" + commandLine + "\nplayer@example.test\n");
+    EXPECT_EQ(got.attachmentType, "application/octet-stream");
+    EXPECT_EQ(got.attachmentName, dumpName);
+    EXPECT_EQ(got.subject, "QOR crash report " + dumpName);
+    EXPECT_EQ(got.messageId.front(), '<');
+    EXPECT_TRUE(got.messageId.ends_with("@qor.test>")) << got.messageId;
+    EXPECT_EQ(std::vector<uint8_t>(got.attachment.begin(), got.attachment.end()), dumpBytes);
+    m_tmp.Write("decoded.dmp", got.attachment);
     platform::CrashDump dump;
     ASSERT_TRUE(platform::ReadCrashDump(m_tmp.Path("decoded.dmp"), &dump));
     EXPECT_EQ(dump.signal, uint32_t(SIGSEGV));

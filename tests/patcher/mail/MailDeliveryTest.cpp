@@ -76,21 +76,12 @@ TEST_F(MailDelivery, TheSecondExchangerTakesTheMail) {
     EXPECT_TRUE(c.Close());
     ASSERT_TRUE(m_smtp.WaitForMails(1)) << m_smtp.Log();
 
-    const std::string mail = m_tmp.Write("got.eml", m_smtp.Mails().front());
-    const ProgramResult r = RunPython(
-        "import email, email.policy, sys\n"
-        "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
-        "print(msg['X-MailFrom'])\n"
-        "print(msg['X-RcptTo'])\n"
-        "text, att = list(msg.iter_parts())\n"
-        "print(repr(text.get_content()))\n"
-        "print(att.get_content_type(), att.get_filename())\n"
-        "print(att.get_payload(decode=True) == open(sys.argv[2], 'rb').read())\n",
-        {mail, dumpPath});
-    EXPECT_EQ(r.output,
-              "crash@qor.test\n"
-              "team@crash.test, second@crash.test\n"
-              "'Total Memory : 1\\n.\\n.hidden\\nend\\n\\n'\n"
-              "application/octet-stream kim2026-12-10-13-33-35.dmp\n"
-              "True\n");
+    const ReceivedMail got = ReadReceivedMail(m_smtp.Mails().front());
+    ASSERT_EQ(got.error, "");
+    EXPECT_EQ(got.mailFrom, "crash@qor.test");
+    EXPECT_EQ(got.rcptTo, "team@crash.test, second@crash.test");
+    EXPECT_EQ(got.text, "Total Memory : 1\n.\n.hidden\nend\n\n");
+    EXPECT_EQ(got.attachmentType, "application/octet-stream");
+    EXPECT_EQ(got.attachmentName, "kim2026-12-10-13-33-35.dmp");
+    EXPECT_EQ(got.attachment, ReadFileText(dumpPath));
 }
