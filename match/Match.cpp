@@ -123,8 +123,8 @@ void CMatch::StepScenario(float dt) {
     // which the records of a finished match could no longer bring to the
     // other machines.
     if (m_gameOver) return;
-    m_map.scenario.UpdateTriggers(dt);
-    if (!m_map.objects.online || m_map.objects.host) m_map.scenario.UpdateLords(dt);
+    m_map.scenario.UpdateTriggers(*this, dt);
+    if (!m_map.objects.online || m_map.objects.host) m_map.scenario.UpdateLords(*this, dt);
 }
 
 int CMatch::RunRecord(CGameCommand& record, MatchEvents& events) {
