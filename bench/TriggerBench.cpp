@@ -82,7 +82,7 @@ void BM_Evaluate200Triggers(benchmark::State& state) {
     }
     for (auto _ : state) {
         objects.gameClock += 1.0f / 60;
-        scenario.UpdateTriggers(1.0f / 60);
+        scenario.UpdateTriggers(match.match, 1.0f / 60);
         commands.ClearQueue();
     }
     benchmark::DoNotOptimize(scenario.Triggers().size());

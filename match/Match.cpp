@@ -31,10 +31,6 @@ int32_t MatchTally::TeamScoreLevel(int team) const {
     return std::clamp(teamScores[static_cast<size_t>(team & 1)] / 1000, 1, 6);
 }
 
-namespace {
-void PlaceOnMatchGround(CSceneObject& object) { g_pTerrainEngine->PlaceOnGround(&object); }
-}  // namespace
-
 CMatch::CMatch(CZEMMap& map, CGameCommandManager& commands, CClientSession& session)
     : m_map(map), m_commands(commands), m_session(session), m_lookup(map.objects) {
     m_map.objects.SetServices(this);
@@ -55,11 +51,9 @@ int CMatch::Bind() {
     g_pWorldObjectManager = &m_map.objects;
     g_pSpatialTree = &m_map.tree;
     g_pTerrainEngine = &m_map.terrain;
-    // Objects that move sit on this map's ground.
-    g_pGroundPlacer = &PlaceOnMatchGround;
     g_pPathFinder = &m_map.terrain.PathFinder();
     m_boundPathFinder = g_pPathFinder;
-    // Objects mark their footprints through the view of this map's own grid.
+    // The view of this map's own grid, as the screens read it.
     g_pWalkGridView = view;
     m_boundView = view;
     g_pMapAreaSet = &m_map.areas;
@@ -85,7 +79,7 @@ void CMatch::Unbind() {
     release(g_pZEMMap, &m_map);
     release(g_pWorldObjectManager, &m_map.objects);
     release(g_pSpatialTree, &m_map.tree);
-    if (release(g_pTerrainEngine, &m_map.terrain)) g_pGroundPlacer = nullptr;
+    release(g_pTerrainEngine, &m_map.terrain);
     release(g_pPathFinder, m_boundPathFinder);
     release(g_pWalkGridView, m_boundView);
     release(g_pMapAreaSet, &m_map.areas);
@@ -123,8 +117,8 @@ void CMatch::StepScenario(float dt) {
     // which the records of a finished match could no longer bring to the
     // other machines.
     if (m_gameOver) return;
-    m_map.scenario.UpdateTriggers(dt);
-    if (!m_map.objects.online || m_map.objects.host) m_map.scenario.UpdateLords(dt);
+    m_map.scenario.UpdateTriggers(*this, dt);
+    if (!m_map.objects.online || m_map.objects.host) m_map.scenario.UpdateLords(*this, dt);
 }
 
 int CMatch::RunRecord(CGameCommand& record, MatchEvents& events) {

@@ -96,7 +96,7 @@ int BuildMatch(const MatchSetup& setup, CMatch& match) {
         scenario.Lords().lordTime = static_cast<float>(session.replayScenarioValue);
     else
         commands.SetScenarioValue(static_cast<uint32_t>(scenario.Lords().lordTime));
-    scenario.TrackLords();
+    scenario.TrackLords(match);
     if (!match.World().LinkPlayerRecords()) return 0;
     if (!g_pGameDataRegistry->LinkCombinations()) return 0;
     FillShopFromMap(match.Map(), match.Shop());

@@ -292,7 +292,7 @@ int FollowerAction(CMatch& match, const FollowerActionView& r, MatchEvents&) {
 
 int RunTrigger(CMatch& match, const RunTriggerView& r, MatchEvents&) {
     if (CTrigger* trigger = match.Map().scenario.FindTrigger(r.triggerHash))
-        trigger->NotifyConditions(r.value2, r.value1);
+        trigger->NotifyConditions(match, r.value2, r.value1);
     return 1;
 }
 

@@ -191,7 +191,7 @@ int GameEvent(CMatch& match, const GameEventView& r, MatchEvents& events) {
                                                     1);
                 return 1;
             }
-            match.Map().scenario.SpawnLords(a > 0 ? a : 1, b > 0 ? b : 1);
+            match.Map().scenario.SpawnLords(match, a > 0 ? a : 1, b > 0 ? b : 1);
             events.push_back({MatchEventKind::GuardiansCome});
             return 1;
         case 7: {

@@ -24,9 +24,9 @@ private:
 class CForeignCondition : public CTriggerElementOf<CForeignCondition, CTriggerCondition> {
 public:
     explicit CForeignCondition(uint32_t kind) : m_kind(kind) {}
-    uint32_t Test(float) override { return 1; }
+    uint32_t Test(IMatchServices&, float) override { return 1; }
     uint32_t Kind() const override { return m_kind; }
-    uint32_t Serialize(CFileStream&, CTrigger*) override { return 1; }
+    uint32_t Serialize(CFileStream&, const TriggerRead*) override { return 1; }
 
 private:
     uint32_t m_kind;
@@ -35,8 +35,8 @@ private:
 class CForeignAction : public CTriggerElementOf<CForeignAction, CTriggerAction> {
 public:
     explicit CForeignAction(uint32_t kind) : m_kind(kind) {}
-    uint32_t Execute() override { return 1; }
-    uint32_t Serialize(CFileStream&, CTrigger*) override { return 1; }
+    uint32_t Execute(IMatchServices&) override { return 1; }
+    uint32_t Serialize(CFileStream&, const TriggerRead*) override { return 1; }
     uint32_t Kind() const override { return m_kind; }
 
 private:

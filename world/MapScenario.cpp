@@ -10,7 +10,7 @@
 #include "engine/resource/Resource.h"
 #include "engine/resource/ResourceManager.h"
 #include "platform/CodePage.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/CombatObject.h"
 #include "world/GameDataRecord.h"
 #include "world/GameDataRegistry.h"
@@ -26,62 +26,60 @@ namespace {
 // The lords' UNIT record names (written here in UTF-8; the game data holds code page 949).
 const char* const kLordRecordNames[2] = {"로드 뱀파이어", "로드 헌터"};
 
-bool LordsOn() { return !BoundWorld().lordsOff; }
+bool LordsOn(const CWorldObjectManager& world) { return !world.lordsOff; }
 
 }  // namespace
 
-bool HasScenarioAuthority() {
+bool HasScenarioAuthority(const CWorldObjectManager& world) {
     // A replay only plays back what the recording's host decided.
-    if (BoundWorld().gameMode == 3) return false;
-    return !BoundWorld().online || BoundWorld().host;
+    if (world.gameMode == 3) return false;
+    return !world.online || world.host;
 }
 
-bool FindMapArea(uint32_t hash, MapAreaView* out) {
-    IMapAreas* areas = BoundScenario().Areas();
-    return areas && areas->FindArea(hash, out);
-}
+bool CMapScenario::FindArea(uint32_t hash, MapAreaView* out) const { return m_areas && m_areas->FindArea(hash, out); }
 
 CMapScenario::CMapScenario() = default;
 
 CMapScenario::~CMapScenario() { Reset(); }
 
-int CMapScenario::LoadTriggers(CFileStream& stream) {
-    if (stream.mode() == CFileStream::MODE_READ) {
-        uint32_t count = 0;
-        if (!stream.ReadU32(count) || count > kMaxTriggers) {
-            ErrorReport().SetError(ERR_DATA, "Trigger count %u is damaged", count);
+int CMapScenario::ReadTriggers(CFileStream& stream, IMatchServices& match) {
+    uint32_t count = 0;
+    if (!stream.ReadU32(count) || count > kMaxTriggers) {
+        ErrorReport().SetError(ERR_DATA, "Trigger count %u is damaged", count);
+        return 0;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        m_triggers.push_back(std::make_unique<CTrigger>());
+        if (!m_triggers.back()->Read(stream, match)) return 0;
+    }
+    uint32_t groups = 0;
+    if (!stream.ReadU32(groups) || groups > kMaxGroups) {
+        ErrorReport().SetError(ERR_DATA, "Spawn group count %u is damaged", groups);
+        return 0;
+    }
+    for (uint32_t g = 0; g < groups; ++g) {
+        m_spawnGroups.emplace_back();
+        uint32_t units = 0;
+        if (!stream.ReadU32(units) || units > kMaxGroupUnits) {
+            ErrorReport().SetError(ERR_DATA, "Spawn group %u is damaged", g);
             return 0;
         }
-        for (uint32_t i = 0; i < count; ++i) {
-            m_triggers.push_back(std::make_unique<CTrigger>());
-            if (!m_triggers.back()->Serialize(stream)) return 0;
-        }
-        uint32_t groups = 0;
-        if (!stream.ReadU32(groups) || groups > kMaxGroups) {
-            ErrorReport().SetError(ERR_DATA, "Spawn group count %u is damaged", groups);
-            return 0;
-        }
-        for (uint32_t g = 0; g < groups; ++g) {
-            m_spawnGroups.emplace_back();
-            uint32_t units = 0;
-            if (!stream.ReadU32(units) || units > kMaxGroupUnits) {
+        for (uint32_t u = 0; u < units; ++u) {
+            uint32_t id = 0;
+            if (!stream.ReadU32(id)) {
                 ErrorReport().SetError(ERR_DATA, "Spawn group %u is damaged", g);
                 return 0;
             }
-            for (uint32_t u = 0; u < units; ++u) {
-                uint32_t id = 0;
-                if (!stream.ReadU32(id)) {
-                    ErrorReport().SetError(ERR_DATA, "Spawn group %u is damaged", g);
-                    return 0;
-                }
-                if (CGameDataRecord* record = FindGameRecord(CAT_UNIT, id)) m_spawnGroups.back().push_back(record);
-            }
+            if (CGameDataRecord* record = FindGameRecord(CAT_UNIT, id)) m_spawnGroups.back().push_back(record);
         }
-        return FindLordRecords();
     }
+    return FindLordRecords(match);
+}
+
+int CMapScenario::WriteTriggers(CFileStream& stream) {
     bool ok = stream.WriteU32(static_cast<uint32_t>(m_triggers.size()));
     for (auto& trigger : m_triggers)
-        if (!trigger->Serialize(stream)) return 0;
+        if (!trigger->Write(stream)) return 0;
     ok = ok && stream.WriteU32(static_cast<uint32_t>(m_spawnGroups.size()));
     for (const auto& group : m_spawnGroups) {
         ok = ok && stream.WriteU32(static_cast<uint32_t>(group.size()));
@@ -90,21 +88,21 @@ int CMapScenario::LoadTriggers(CFileStream& stream) {
     return ok ? 1 : 0;
 }
 
-int CMapScenario::LinkTriggers() {
+int CMapScenario::LinkTriggers(IMatchServices& match) {
     for (auto& trigger : m_triggers)
-        if (!trigger->AreActionsReady()) return 0;
+        if (!trigger->AreActionsReady(match)) return 0;
     return 1;
 }
 
-int CMapScenario::CheckTriggers() {
+int CMapScenario::CheckTriggers(IMatchServices& match) {
     for (auto& trigger : m_triggers)
-        if (!trigger->CheckReferences()) return 0;
+        if (!trigger->CheckReferences(match)) return 0;
     return 1;
 }
 
-void CMapScenario::UpdateTriggers(float elapsed) {
+void CMapScenario::UpdateTriggers(IMatchServices& match, float elapsed) {
     for (auto it = m_triggers.begin(); it != m_triggers.end();) {
-        if ((*it)->Evaluate(elapsed)) {
+        if ((*it)->Evaluate(match, elapsed)) {
             ++it;
         } else {
             Retire(std::move(*it));
@@ -148,10 +146,11 @@ void CMapScenario::RemoveTrigger(uint32_t hash) {
     }
 }
 
-int CMapScenario::FindLordRecords() {
-    ScanLordTriggers();
+int CMapScenario::FindLordRecords(IMatchServices& match) {
+    const bool lordsOn = LordsOn(match.World());
+    ScanLordTriggers(lordsOn);
     // The records are looked up once the triggers have given the lord time.
-    if (m_lords.lordTime > 0 && LordsOn()) {
+    if (m_lords.lordTime > 0 && lordsOn) {
         // Entry 1's record first, as the lord records were always linked.
         for (int e = 1; e >= 0; --e) {
             const std::string name = platform::Utf8ToCp949(kLordRecordNames[e]);
@@ -167,12 +166,11 @@ int CMapScenario::FindLordRecords() {
     return 1;
 }
 
-void CMapScenario::ScanLordTriggers() {
+void CMapScenario::ScanLordTriggers(bool lordsOn) {
     for (LordEntry& entry : m_lords.entries) {
         entry.lordObjectId = -1;
         entry.markerObjectId = -1;
     }
-    const bool lordsOn = LordsOn();
     m_lords.phase = LordBlock::PHASE_WAITING;
     for (auto& trigger : m_triggers) {
         const CTriggerCondition* first = trigger->conditions.empty() ? nullptr : trigger->conditions.front().get();
@@ -222,11 +220,12 @@ void CMapScenario::ScanLordTriggers() {
             if (entry.markerObjectId <= 0) m_lords.lordTime = 0;
 }
 
-void CMapScenario::TrackLords() {
-    if (!(m_lords.lordTime > 0) || !LordsOn()) return;
+void CMapScenario::TrackLords(IMatchServices& match) {
+    CWorldObjectManager& world = match.World();
+    if (!(m_lords.lordTime > 0) || !LordsOn(world)) return;
     for (LordEntry& entry : m_lords.entries) {
         CWorldObject* marker = nullptr;
-        if (entry.markerObjectId > 0) marker = BoundWorld().GetObjectById(entry.markerObjectId);
+        if (entry.markerObjectId > 0) marker = world.GetObjectById(entry.markerObjectId);
         if (!marker) {
             // Without its spot a lord cannot appear: the map has no lords.
             m_lords.lordTime = 0;
@@ -240,14 +239,14 @@ void CMapScenario::TrackLords() {
     }
 }
 
-void CMapScenario::UpdateLords(float elapsed) {
+void CMapScenario::UpdateLords(IMatchServices& match, float elapsed) {
     if (!(m_lords.lordTime > 0)) return;
-    CWorldObjectManager& om = BoundWorld();
-    CGameCommandManager& cm = BoundCommands();
+    CWorldObjectManager& om = match.World();
+    CGameCommandManager& cm = match.Commands();
     if (m_lords.phase == LordBlock::PHASE_WAITING) {
         if (om.gameClock < m_lords.lordTime) return;
         // Every client counts the phase; the host alone announces.
-        if (HasScenarioAuthority()) {
+        if (HasScenarioAuthority(om)) {
             for (const LordEntry& entry : m_lords.entries) {
                 if (entry.lordObjectId < 0) continue;
                 cm.BuildTriggerControl(0, entry.triggerHash, 1);
@@ -270,33 +269,33 @@ void CMapScenario::UpdateLords(float elapsed) {
         if (entry.lordObjectId < 0) continue;
         CWorldObject* lord = om.GetObjectById(entry.lordObjectId);
         if (!lord || !lord->alive) {
-            if (HasScenarioAuthority()) cm.BuildPlayerEvent(0, e == 0 ? 1 : 0, 1);
+            if (HasScenarioAuthority(om)) cm.BuildPlayerEvent(0, e == 0 ? 1 : 0, 1);
             m_lords.phase = LordBlock::PHASE_ENDED;
             return;
         }
-        if (check && !m_lords.reordered[e] && om.HasLocalAuthority(*lord)) ReorderLord(e, *lord);
+        if (check && !m_lords.reordered[e] && om.HasLocalAuthority(*lord)) ReorderLord(match, e, *lord);
     }
 }
 
-void CMapScenario::ReorderLord(int entry, CWorldObject& lord) {
+void CMapScenario::ReorderLord(IMatchServices& match, int entry, CWorldObject& lord) {
     auto* marching = dynamic_cast<CCombatObject*>(&lord);
     if (!marching || marching->order.kind != 3 || marching->order.subKind != 2) return;
-    CWorldObject* other = BoundWorld().GetObjectById(m_lords.entries[1 - entry].lordObjectId);
+    CWorldObject* other = match.World().GetObjectById(m_lords.entries[1 - entry].lordObjectId);
     if (!other) return;
     const float reach = other->bounds.horizontalRadius;
     const platform::Vec3& goal = marching->order.point;
     if (std::fabs(goal.x - other->position.x) > reach || std::fabs(goal.z - other->position.z) > reach) {
-        BoundCommands().BuildUnitOrder(lord.id, lord.hitPoints, 3, 2, other->position, lord.position, -1, -1, 1);
+        match.Commands().BuildUnitOrder(lord.id, lord.hitPoints, 3, 2, other->position, lord.position, -1, -1, 1);
         m_lords.reordered[entry] = true;
     }
 }
 
-void CMapScenario::SpawnLords(int32_t level0, int32_t level1) {
-    if (!LordsOn()) {
+void CMapScenario::SpawnLords(IMatchServices& match, int32_t level0, int32_t level1) {
+    CWorldObjectManager& om = match.World();
+    if (!LordsOn(om)) {
         m_lords.phase = LordBlock::PHASE_MARCHING;
         return;
     }
-    CWorldObjectManager& om = BoundWorld();
     for (int e = 0; e < 2; ++e) {
         LordEntry& entry = m_lords.entries[e];
         CGameDataRecord* record = m_lords.lordRecords[e];
@@ -331,7 +330,7 @@ void CMapScenario::SpawnLords(int32_t level0, int32_t level1) {
             om.DestroyObject(lord);
             continue;
         }
-        BoundCommands().BuildUnitOrder(lord->id, lord->hitPoints, 3, 2, goal, lord->position, -1, -1, 0);
+        match.Commands().BuildUnitOrder(lord->id, lord->hitPoints, 3, 2, goal, lord->position, -1, -1, 0);
     }
     m_lords.phase = LordBlock::PHASE_MARCHING;
 }

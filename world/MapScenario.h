@@ -1,7 +1,8 @@
 // What a loaded map scripts: its triggers, the spawn groups (lists of UNIT
 // records a spawn action picks from) and the two lords, which appear at a set
 // game time and march toward the opposing start areas and each other. The
-// match binds the process-wide pointer to its map's scenario.
+// scenario is its map's; what it does, it does in the match its caller hands
+// it.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,10 @@ class CFileStream;
 class CGameDataRecord;
 class CResource;
 class CWorldObject;
+class CWorldObjectManager;
 class IMapAreas;
+class IMatchServices;
+struct MapAreaView;
 
 // Where one lord comes from.
 struct LordEntry {
@@ -52,12 +56,15 @@ public:
     CMapScenario(const CMapScenario&) = delete;
     CMapScenario& operator=(const CMapScenario&) = delete;
 
-    // The trigger section of the map file, by the stream's mode.
-    int LoadTriggers(CFileStream& stream);
-    int LinkTriggers();
+    // The trigger section of the map file, its elements tied to the match's
+    // world (then the lord scan); 0 with the error report set.
+    int ReadTriggers(CFileStream& stream, IMatchServices& match);
+    // The trigger section as ReadTriggers reads it; 0 when the stream failed.
+    int WriteTriggers(CFileStream& stream);
+    int LinkTriggers(IMatchServices& match);
     // 0 at the first trigger element whose references are missing.
-    int CheckTriggers();
-    void UpdateTriggers(float elapsed);
+    int CheckTriggers(IMatchServices& match);
+    void UpdateTriggers(IMatchServices& match, float elapsed);
     void SetTriggerEnabled(uint32_t hash, uint32_t enabled);
     void RemoveTrigger(uint32_t hash);
     // The first trigger of that name hash, or null.
@@ -66,17 +73,19 @@ public:
     // since it sent the record (its records arrive frames later).
     CTrigger* FindSpawnTrigger(uint32_t hash);
 
-    int FindLordRecords();
-    void TrackLords();
-    void UpdateLords(float elapsed);
+    int FindLordRecords(IMatchServices& match);
+    void TrackLords(IMatchServices& match);
+    void UpdateLords(IMatchServices& match, float elapsed);
     // The levels the match end sends (0 is level 1); the lords take ids 13 and 14.
-    void SpawnLords(int32_t level0, int32_t level1);
+    void SpawnLords(IMatchServices& match, int32_t level0, int32_t level1);
     void ReleaseLordRecords();
     void Reset();
 
     // The map's named areas (null: none).
     void SetAreas(IMapAreas* areas) { m_areas = areas; }
     IMapAreas* Areas() const { return m_areas; }
+    // The named area of that hash; false without one (or without areas).
+    bool FindArea(uint32_t hash, MapAreaView* out) const;
     // A resource the scenario keeps until it is reset (one reference is the scenario's).
     void HoldResource(CResource* resource);
 
@@ -90,9 +99,9 @@ public:
 
 private:
     // Finds the lord time, the lord entries and their markers in the triggers.
-    void ScanLordTriggers();
+    void ScanLordTriggers(bool lordsOn);
     // Sends a marching lord once toward the other lord when it heads elsewhere.
-    void ReorderLord(int entry, CWorldObject& lord);
+    void ReorderLord(IMatchServices& match, int entry, CWorldObject& lord);
     // An ended or removed trigger that spawns is kept, unseen but by the
     // spawn records, until the scenario is reset.
     void Retire(std::unique_ptr<CTrigger> trigger);
@@ -108,8 +117,5 @@ private:
 // Null while no scenario exists.
 extern CMapScenario* g_pMapScenario;
 
-struct MapAreaView;
-// The named area of the current scenario's map; false without one.
-bool FindMapArea(uint32_t hash, MapAreaView* out);
 // Offline play and the host of a networked match decide what the map does.
-bool HasScenarioAuthority();
+bool HasScenarioAuthority(const CWorldObjectManager& world);

@@ -15,6 +15,7 @@
 #include "world/SkillKinds.h"
 #include "world/SkillRecord.h"
 #include "world/SpatialTree.h"
+#include "world/TerrainEngine.h"
 #include "world/VisualRef.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
@@ -39,6 +40,11 @@ CProjectile::CProjectile() { flags |= kConstructionFlags; }
 IMatchServices& CProjectile::Services() const {
     if (!services) NoMatchServices("a shot launched by no world object");
     return *services;
+}
+
+void CProjectile::PlaceOnGround() {
+    // Only a shot in its match's tree stands on that match's ground.
+    if ((flags & SO_PLACED) && services) Services().Terrain().PlaceOnGround(this);
 }
 
 CProjectile::~CProjectile() { ReleaseShooter(); }

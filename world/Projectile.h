@@ -62,6 +62,8 @@ public:
     // The shooter's match, which the shot flies in (given at launch).
     IMatchServices* services = nullptr;
     IMatchServices& Services() const;
+    // The ground of the match the shot flies in.
+    void PlaceOnGround() override;
 
     platform::Vec3 targetPoint;
     const VisualRef* shootInfo = nullptr;

@@ -152,7 +152,7 @@ uint32_t CScriptCheckArea::Check(float elapsed) {
     if (clock <= 0.5f || !manager) return 0;
     MapAreaView view;
     CWorldObject* unit = manager->FindObject(object);
-    if (!unit || !FindMapArea(area, &view)) return 0;
+    if (!unit || !Services().Scenario().FindArea(area, &view)) return 0;
     clock = 0;
     if (!Services().Tree().AnyOwnedUnitInArea(view.centre, AreaReach(view), unit->owner)) return 0;
     if (g_pScriptHost) g_pScriptHost->SetScriptedMove(false);
@@ -219,7 +219,7 @@ uint32_t CScriptCreateObject::IsReady() {
 uint32_t CScriptCreateObject::Execute() {
     MapAreaView view;
     CGameDataRecord* unitRecord = FindGameRecord(CAT_UNIT, record);
-    if (!manager || !unitRecord || !FindMapArea(area, &view)) return 1;
+    if (!manager || !unitRecord || !Services().Scenario().FindArea(area, &view)) return 1;
     CWorldObjectManager& om = Services().World();
     CWorldObject* made = om.CreateObject(0);
     if (!made) return 1;
@@ -254,7 +254,7 @@ uint32_t CScriptObjectAction::Execute() {
         return 1;
     }
     MapAreaView view;
-    if (!FindMapArea(area, &view)) return 1;
+    if (!Services().Scenario().FindArea(area, &view)) return 1;
     if (KeywordId() == SCR_JUMP_OBJECT) {
         target->TeleportTo(view.centre);
         if (auto* combat = dynamic_cast<CCombatObject*>(target)) combat->SetOrder(0, 0, view.centre, -1, -1);
@@ -268,7 +268,7 @@ uint32_t CScriptObjectAction::Execute() {
 uint32_t CScriptMoveCamera::Execute() {
     MapAreaView view;
     CCamera* camera = g_pScriptHost ? g_pScriptHost->Camera() : nullptr;
-    if (!camera || !FindMapArea(area, &view)) return 1;
+    if (!camera || !Services().Scenario().FindArea(area, &view)) return 1;
     g_pScriptHost->SelectOwnHero();
     camera->travelB = camera->target;
     camera->travelA = view.centre;
@@ -305,7 +305,7 @@ uint32_t CScriptAlertArea::Execute() {
     MapAreaView view;
     // The alert is the player's own: his hero raises it, so his team sees the mark.
     CWorldObject* hero = manager ? manager->Hero() : nullptr;
-    if (hero && FindMapArea(area, &view)) Services().Commands().BuildMapAlert(hero->id, view.centre, 2, 0);
+    if (hero && Services().Scenario().FindArea(area, &view)) Services().Commands().BuildMapAlert(hero->id, view.centre, 2, 0);
     return 1;
 }
 

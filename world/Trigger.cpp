@@ -57,21 +57,23 @@ int Damaged(const CTrigger& trigger, const char* what) {
 
 }  // namespace
 
-int CTrigger::Serialize(CFileStream& stream) {
-    if (stream.mode() != CFileStream::MODE_READ) {
-        bool ok = stream.WriteString(name.c_str()) != 0;
-        ok = ok && stream.WriteU32(static_cast<uint32_t>(conditions.size()));
-        for (auto& condition : conditions) {
-            ok = ok && stream.WriteU32(condition->Kind());
-            ok = ok && condition->Serialize(stream, nullptr);
-        }
-        ok = ok && stream.WriteU32(static_cast<uint32_t>(actions.size()));
-        for (auto& action : actions) {
-            ok = ok && stream.WriteU32(action->Kind());
-            ok = ok && action->Serialize(stream, nullptr);
-        }
-        return ok ? 1 : 0;
+int CTrigger::Write(CFileStream& stream) {
+    bool ok = stream.WriteString(name.c_str()) != 0;
+    ok = ok && stream.WriteU32(static_cast<uint32_t>(conditions.size()));
+    for (auto& condition : conditions) {
+        ok = ok && stream.WriteU32(condition->Kind());
+        ok = ok && condition->Serialize(stream, nullptr);
     }
+    ok = ok && stream.WriteU32(static_cast<uint32_t>(actions.size()));
+    for (auto& action : actions) {
+        ok = ok && stream.WriteU32(action->Kind());
+        ok = ok && action->Serialize(stream, nullptr);
+    }
+    return ok ? 1 : 0;
+}
+
+int CTrigger::Read(CFileStream& stream, IMatchServices& match) {
+    const TriggerRead read{*this, match};
     std::string text;
     stream.ReadString(text);
     if (stream.Failed()) return Damaged(*this, "name");
@@ -86,7 +88,7 @@ int CTrigger::Serialize(CFileStream& stream) {
         std::unique_ptr<CTriggerCondition> condition = CTriggerCondition::Create(kind);
         if (!condition) continue;
         conditions.push_back(std::move(condition));
-        if (!conditions.back()->Serialize(stream, this) || stream.Failed()) return Damaged(*this, "condition");
+        if (!conditions.back()->Serialize(stream, &read) || stream.Failed()) return Damaged(*this, "condition");
     }
     if (!stream.ReadU32(count) || count > kMaxElements) return Damaged(*this, "action count");
     for (uint32_t i = 0; i < count; ++i) {
@@ -96,38 +98,38 @@ int CTrigger::Serialize(CFileStream& stream) {
         if (!action) continue;  // as an unknown condition kind
         action->trigger = this;
         actions.push_back(std::move(action));
-        if (!actions.back()->Serialize(stream, this) || stream.Failed()) return Damaged(*this, "action");
+        if (!actions.back()->Serialize(stream, &read) || stream.Failed()) return Damaged(*this, "action");
     }
     return 1;
 }
 
-int CTrigger::Evaluate(float elapsed) {
+int CTrigger::Evaluate(IMatchServices& match, float elapsed) {
     if (!enabled) return 1;
     for (auto& condition : conditions)
-        if (!condition->Test(elapsed)) return 1;
+        if (!condition->Test(match, elapsed)) return 1;
     if (actions.empty()) return 1;
     bool spent = false;
     for (auto& action : actions)
-        if (!action->Execute()) spent = true;
+        if (!action->Execute(match)) spent = true;
     return spent ? 0 : 1;
 }
 
-int CTrigger::AreActionsReady() {
+int CTrigger::AreActionsReady(IMatchServices& match) {
     for (auto& action : actions)
-        if (!action->LinkResources()) return 0;
+        if (!action->LinkResources(match)) return 0;
     return 1;
 }
 
-int CTrigger::CheckReferences() {
+int CTrigger::CheckReferences(IMatchServices& match) {
     for (auto& condition : conditions)
-        if (!condition->LinkReferences()) return 0;
+        if (!condition->LinkReferences(match)) return 0;
     for (auto& action : actions)
-        if (!action->CheckReferences()) return 0;
+        if (!action->CheckReferences(match)) return 0;
     return 1;
 }
 
-void CTrigger::NotifyConditions(uint32_t kind, uint32_t value) {
-    for (auto& condition : conditions) condition->Notify(kind, value);
+void CTrigger::NotifyConditions(IMatchServices& match, uint32_t kind, uint32_t value) {
+    for (auto& condition : conditions) condition->Notify(match, kind, value);
 }
 
 int32_t CTrigger::FindActionIndex(const CTriggerAction* action) const {

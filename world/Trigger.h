@@ -1,7 +1,7 @@
 // A map trigger: a named rule whose conditions are tested every frame and
 // whose actions run, all of them, on a frame on which every condition holds.
-// Its record in the map file is read and written by the same routine; each
-// condition and action writes its kind and then its own body.
+// Each condition and action writes its kind and then its own body, which it
+// reads and writes by the same routine.
 #pragma once
 
 #include <cstdint>
@@ -11,21 +11,30 @@
 
 class CFileStream;
 class CTrigger;
+class IMatchServices;
 
-// Elements of a trigger. The trigger argument of Serialize is the owner when
-// reading and null when writing.
+// What reading ties a trigger's elements to: the trigger that owns them and
+// the match whose world, areas and scenario they name.
+struct TriggerRead {
+    CTrigger& trigger;
+    IMatchServices& match;
+};
+
+// Elements of a trigger. They run in the match their caller hands them and
+// reach nothing else of a match. The read argument of Serialize is given
+// when reading and null when writing.
 class CTriggerCondition {
 public:
     static constexpr uint32_t kKinds = 9;
 
     virtual ~CTriggerCondition() = default;
-    virtual uint32_t Test(float elapsed) = 0;
+    virtual uint32_t Test(IMatchServices& match, float elapsed) = 0;
     virtual uint32_t Kind() const = 0;
-    virtual uint32_t Serialize(CFileStream& stream, CTrigger* trigger) = 0;
+    virtual uint32_t Serialize(CFileStream& stream, const TriggerRead* read) = 0;
     // 0 when a referenced object or area is missing (error report set).
-    virtual uint32_t LinkReferences() { return 1; }
+    virtual uint32_t LinkReferences(IMatchServices& /*match*/) { return 1; }
     virtual std::unique_ptr<CTriggerCondition> Clone() const = 0;
-    virtual void Notify(uint32_t /*kind*/, uint32_t /*value*/) {}
+    virtual void Notify(IMatchServices& /*match*/, uint32_t /*kind*/, uint32_t /*value*/) {}
 
     // The object the condition names (kind 3 and 6); -1 for the others.
     virtual int32_t ObjectId() const { return -1; }
@@ -41,13 +50,13 @@ public:
 
     virtual ~CTriggerAction() = default;
     // 0: the trigger has done its work and is to be destroyed.
-    virtual uint32_t Execute() = 0;
-    virtual uint32_t Serialize(CFileStream& stream, CTrigger* trigger) = 0;
+    virtual uint32_t Execute(IMatchServices& match) = 0;
+    virtual uint32_t Serialize(CFileStream& stream, const TriggerRead* read) = 0;
     virtual uint32_t Kind() const = 0;
     // 0 when a data record's resources failed to link (error report set).
-    virtual uint32_t LinkResources() { return 1; }
+    virtual uint32_t LinkResources(IMatchServices& /*match*/) { return 1; }
     // 0 when a referenced area, trigger, object or record is missing.
-    virtual uint32_t CheckReferences() { return 1; }
+    virtual uint32_t CheckReferences(IMatchServices& /*match*/) { return 1; }
     virtual std::unique_ptr<CTriggerAction> Clone() const = 0;
 
     static std::unique_ptr<CTriggerAction> Create(uint32_t kind);
@@ -66,16 +75,18 @@ public:
     CTrigger(const CTrigger&) = delete;
     CTrigger& operator=(const CTrigger&) = delete;
 
-    // Reads or writes the record by the stream's mode; 1, or 0 with the error
-    // report set (the elements read so far stay).
-    int Serialize(CFileStream& stream);
+    // Reads the record, its elements tied to the match's world; 1, or 0
+    // with the error report set (the elements read so far stay).
+    int Read(CFileStream& stream, IMatchServices& match);
+    // Writes the record as Read reads it; 0 when the stream failed.
+    int Write(CFileStream& stream);
     void SetName(const std::string& text);
     // 0 when the trigger is spent and is to be destroyed.
-    int Evaluate(float elapsed);
-    int AreActionsReady();
+    int Evaluate(IMatchServices& match, float elapsed);
+    int AreActionsReady(IMatchServices& match);
     // 0 at the first element whose references are missing.
-    int CheckReferences();
-    void NotifyConditions(uint32_t kind, uint32_t value);
+    int CheckReferences(IMatchServices& match);
+    void NotifyConditions(IMatchServices& match, uint32_t kind, uint32_t value);
     int32_t FindActionIndex(const CTriggerAction* action) const;
 
     // Adds elements built in code (tools, tests); the trigger owns them.

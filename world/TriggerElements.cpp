@@ -12,7 +12,7 @@
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/SoundEffect.h"
 #include "platform/CodePage.h"
-#include "world/BoundServices.h"
+#include "world/MatchServices.h"
 #include "world/CombatObject.h"
 #include "world/GameDataRecord.h"
 #include "world/GameDataRegistry.h"
@@ -24,7 +24,9 @@
 
 namespace {
 
-CWorldObject* FindObject(uint32_t id) { return BoundWorld().GetObjectById(static_cast<int32_t>(id)); }
+CWorldObject* FindObject(IMatchServices& match, uint32_t id) {
+    return match.World().GetObjectById(static_cast<int32_t>(id));
+}
 
 uint32_t MissingObject(uint32_t id) {
     ErrorReport().SetError(ERR_RESOURCE_LINK, GetMessageText(MSG_ERROR_NOT_FOUND_OBJECT), static_cast<int32_t>(id));
@@ -37,15 +39,15 @@ uint32_t MissingData(const char* what) {
 }
 
 // Hidden objects (scene flag bit 6) cannot be what a trigger names.
-uint32_t CheckObject(uint32_t id) {
-    CWorldObject* object = FindObject(id);
+uint32_t CheckObject(IMatchServices& match, uint32_t id) {
+    CWorldObject* object = FindObject(match, id);
     if (!object || (object->flags & 0x40u)) return MissingObject(id);
     return 1;
 }
 
-uint32_t CheckArea(uint32_t hash, const char* word) {
+uint32_t CheckArea(IMatchServices& match, uint32_t hash, const char* word) {
     MapAreaView area;
-    return FindMapArea(hash, &area) ? 1 : MissingData(word);
+    return match.Scenario().FindArea(hash, &area) ? 1 : MissingData(word);
 }
 
 // A sound named by a trigger; an empty name is no sound. A failed load with
@@ -62,8 +64,8 @@ void PlaySound(CResource* sound) {
 }
 
 // Seen flags are kept per side: this machine's is its sight layer.
-bool IsSeenHere(const CWorldObject& object) {
-    const int32_t layer = BoundWorld().sightLayer;
+bool IsSeenHere(const CWorldObjectManager& world, const CWorldObject& object) {
+    const int32_t layer = world.sightLayer;
     return layer >= 0 && layer < kPlayerSlots && object.seen[layer] > 0;
 }
 
@@ -90,14 +92,14 @@ bool AdvanceClock(float elapsed, float firstDelay, float interval, float& clock,
 
 // ---- conditions ----
 
-uint32_t CTimerCondition::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CTimerCondition::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(firstDelay);
     s.Serialize(interval);
     s.Serialize(repeatCount);
     return SerializeAll(s);
 }
 
-uint32_t CTimerCondition::Test(float elapsed) {
+uint32_t CTimerCondition::Test(IMatchServices&, float elapsed) {
     if (!AdvanceClock(elapsed, firstDelay, interval, clock, started)) return 0;
     if (repeatCount == 0) return 1;
     const uint32_t c = fired++;
@@ -108,79 +110,79 @@ uint32_t CTimerCondition::Test(float elapsed) {
     return 1;
 }
 
-uint32_t CAreaClearedCondition::Serialize(CFileStream& s, CTrigger* trigger) {
-    if (trigger) owner = trigger;
+uint32_t CAreaClearedCondition::Serialize(CFileStream& s, const TriggerRead* read) {
+    if (read) owner = &read->trigger;
     s.Serialize(firstDelay);
     s.Serialize(interval);
     return SerializeAll(s);
 }
 
-uint32_t CAreaClearedCondition::Test(float elapsed) {
+uint32_t CAreaClearedCondition::Test(IMatchServices& match, float elapsed) {
     if (!AdvanceClock(elapsed, firstDelay, interval, clock, started)) return 0;
-    if (!HasScenarioAuthority()) return 0;
+    if (!HasScenarioAuthority(match.World())) return 0;
     if (!owner) return 1;
     for (auto& action : owner->actions) {
         const uint32_t kind = action->Kind();
         if (kind != 0 && kind != 6) continue;
         auto& spawn = static_cast<CTriggerSpawnAction&>(*action);
         MapAreaView area;
-        if (!FindMapArea(spawn.areaHash, &area)) continue;
-        if (BoundTree().AnyOwnedUnitInArea(area.centre, AreaReach(area), static_cast<int32_t>(spawn.owner))) return 0;
+        if (!match.Scenario().FindArea(spawn.areaHash, &area)) continue;
+        if (match.Tree().AnyOwnedUnitInArea(area.centre, AreaReach(area), static_cast<int32_t>(spawn.owner))) return 0;
     }
     return 1;
 }
 
-uint32_t CAreaAlertCondition::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CAreaAlertCondition::Serialize(CFileStream& s, const TriggerRead* read) {
     s.Serialize(areaHash);
     s.Serialize(filter);
     if (s.Failed()) return 0;
-    if (s.mode() == CFileStream::MODE_READ && BoundWorld().IsNetworkGame()) {
+    if (read && read->match.World().IsNetworkGame()) {
         MapAreaView area;
         // One place per player slot, indexed by slot.
-        if (FindMapArea(areaHash, &area) && area.heroIds) area.heroIds->assign(kPlayerSlots, -1);
+        if (read->match.Scenario().FindArea(areaHash, &area) && area.heroIds) area.heroIds->assign(kPlayerSlots, -1);
     }
     return 1;
 }
 
-uint32_t CAreaAlertCondition::Test(float elapsed) {
+uint32_t CAreaAlertCondition::Test(IMatchServices& match, float elapsed) {
     clock += elapsed;
     if (clock <= 0.5f) return 1;
     clock = 0;
     MapAreaView area;
-    if (!FindMapArea(areaHash, &area) || !area.heroIds) return 1;
+    if (!match.Scenario().FindArea(areaHash, &area) || !area.heroIds) return 1;
     CWorldObject* seen =
-        BoundTree().QueryArea(area.centre, area.width, area.depth, *area.heroIds, static_cast<int32_t>(filter));
-    if (seen) BoundCommands().BuildMapAlert(seen->id, seen->position, 2, 0);
+        match.Tree().QueryArea(area.centre, area.width, area.depth, *area.heroIds, static_cast<int32_t>(filter));
+    if (seen) match.Commands().BuildMapAlert(seen->id, seen->position, 2, 0);
     return 1;
 }
 
-uint32_t CAreaAlertCondition::LinkReferences() { return CheckArea(areaHash, "Area"); }
+uint32_t CAreaAlertCondition::LinkReferences(IMatchServices& match) { return CheckArea(match, areaHash, "Area"); }
 
-uint32_t CObjectDeadCondition::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CObjectDeadCondition::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(objectId);
     return SerializeAll(s);
 }
 
-uint32_t CObjectDeadCondition::Test(float) {
-    CWorldObject* object = FindObject(objectId);
+uint32_t CObjectDeadCondition::Test(IMatchServices& match, float) {
+    CWorldObject* object = FindObject(match, objectId);
     return object && object->alive == 0 ? 1 : 0;
 }
 
-uint32_t CObjectDeadCondition::LinkReferences() { return CheckObject(objectId); }
+uint32_t CObjectDeadCondition::LinkReferences(IMatchServices& match) { return CheckObject(match, objectId); }
 
-uint32_t CGameTimeCondition::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CGameTimeCondition::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(gameTime);
     return SerializeAll(s);
 }
 
-uint32_t CGameTimeCondition::Test(float) { return BoundWorld().gameClock >= gameTime ? 1 : 0; }
+uint32_t CGameTimeCondition::Test(IMatchServices& match, float) { return match.World().gameClock >= gameTime ? 1 : 0; }
 
-uint32_t CIntervalCondition::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CIntervalCondition::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(interval);
     return SerializeAll(s);
 }
 
-uint32_t CIntervalCondition::Test(float elapsed) {
+uint32_t CIntervalCondition::Test(IMatchServices&, float elapsed) {
     clock += elapsed;
     if (clock <= interval) return 0;
     clock = 0;
@@ -203,7 +205,7 @@ CBoundUnitCondition::~CBoundUnitCondition() {
     if (sound) g_pResourceManager->ReleaseResource(sound);
 }
 
-uint32_t CBoundUnitCondition::Serialize(CFileStream& s, CTrigger* trigger) {
+uint32_t CBoundUnitCondition::Serialize(CFileStream& s, const TriggerRead* read) {
     s.Serialize(objectId);
     s.Serialize(cooldown);
     uint32_t n = static_cast<uint32_t>(areaHashes.size());
@@ -213,28 +215,29 @@ uint32_t CBoundUnitCondition::Serialize(CFileStream& s, CTrigger* trigger) {
     for (uint32_t& hash : areaHashes) s.Serialize(hash);
     s.Serialize(soundName);
     if (s.Failed()) return 0;
-    if (s.mode() == CFileStream::MODE_READ) {
-        if (trigger) triggerHash = trigger->hash;
-        if (CWorldObject* object = FindObject(objectId)) object->boundTrigger = triggerHash;
+    if (read) {
+        triggerHash = read->trigger.hash;
+        if (CWorldObject* object = FindObject(read->match, objectId)) object->boundTrigger = triggerHash;
         sound = LoadSound(soundName);
     }
     return 1;
 }
 
-uint32_t CBoundUnitCondition::Test(float elapsed) {
+uint32_t CBoundUnitCondition::Test(IMatchServices&, float elapsed) {
     clock += elapsed;
     return 0;
 }
 
-uint32_t CBoundUnitCondition::LinkReferences() { return CheckObject(objectId); }
+uint32_t CBoundUnitCondition::LinkReferences(IMatchServices& match) { return CheckObject(match, objectId); }
 
-void CBoundUnitCondition::Notify(uint32_t kind, uint32_t value) {
-    CWorldObject* unit = FindObject(value);
-    CGameCommandManager& cm = BoundCommands();
+void CBoundUnitCondition::Notify(IMatchServices& match, uint32_t kind, uint32_t value) {
+    CWorldObjectManager& world = match.World();
+    CWorldObject* unit = FindObject(match, value);
+    CGameCommandManager& cm = match.Commands();
     if (kind == 0) {
         if (auto* combat = dynamic_cast<CCombatObject*>(unit))
             combat->SetOrder(0, 0, combat->position, -1, -1);
-        if (!HasScenarioAuthority()) return;
+        if (!HasScenarioAuthority(world)) return;
         if (cooldown < clock) {
             clock = 0;
             cm.BuildRunTrigger(value, triggerHash, 1, 1);
@@ -251,29 +254,29 @@ void CBoundUnitCondition::Notify(uint32_t kind, uint32_t value) {
     } else if (kind != 1) {
         return;
     }
-    if (auto* own = dynamic_cast<CCombatObject*>(FindObject(objectId))) {
+    if (auto* own = dynamic_cast<CCombatObject*>(FindObject(match, objectId))) {
         own->SetOrder(2, 1, own->position, -1, -1);
         if (own->GetModel()) own->SetAction(nullptr, 0, 0);
-        if (sound && IsSeenHere(*own)) PlaySound(sound);
+        if (sound && IsSeenHere(world, *own)) PlaySound(sound);
     }
     if (!unit) return;
     unit->stateFlags |= 0x80u;
-    if (!HasScenarioAuthority() || areaHashes.empty()) return;
+    if (!HasScenarioAuthority(world) || areaHashes.empty()) return;
     const int pick = RandomRange(0, static_cast<int>(areaHashes.size()) - 1);
     MapAreaView area;
-    if (FindMapArea(areaHashes[static_cast<size_t>(pick)], &area)) cm.BuildRestoreUnit(unit->id, area.centre, 1);
+    if (match.Scenario().FindArea(areaHashes[static_cast<size_t>(pick)], &area)) cm.BuildRestoreUnit(unit->id, area.centre, 1);
 }
 
-uint32_t CWorldFlagCondition::Test(float) {
-    const uint32_t a = BoundWorld().worldFlagA;
-    const uint32_t b = BoundWorld().worldFlagB;
+uint32_t CWorldFlagCondition::Test(IMatchServices& match, float) {
+    const uint32_t a = match.World().worldFlagA;
+    const uint32_t b = match.World().worldFlagB;
     if (kind == 7) return a == 0 && b != 0 ? 1 : 0;
     return a != 0 && b != 0 ? 1 : 0;
 }
 
 // ---- actions ----
 
-uint32_t CTriggerSpawnAction::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CTriggerSpawnAction::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(areaHash);
     s.Serialize(unitId);
     uint32_t n = static_cast<uint32_t>(drops.size());
@@ -302,11 +305,11 @@ uint32_t CTriggerSpawnAction::Serialize(CFileStream& s, CTrigger*) {
     return 1;
 }
 
-uint32_t CTriggerSpawnAction::Execute() {
-    if (!HasScenarioAuthority() || (!unit && !lordFlag)) return 1;
+uint32_t CTriggerSpawnAction::Execute(IMatchServices& match) {
+    if (!HasScenarioAuthority(match.World()) || (!unit && !lordFlag)) return 1;
     uint32_t lordRecordId = 0;
     if (lordFlag) {
-        auto& groups = BoundScenario().SpawnGroups();
+        auto& groups = match.Scenario().SpawnGroups();
         if (lordIndex < groups.size() && !groups[lordIndex].empty()) {
             const auto& group = groups[lordIndex];
             lordRecordId = group[static_cast<size_t>(RandomRange(0, static_cast<int>(group.size()) - 1))]->id;
@@ -318,7 +321,7 @@ uint32_t CTriggerSpawnAction::Execute() {
     if (fixedOwnerFlag) {
         ownerCode = owner == 24 ? 13 : 14;
     } else {
-        uint32_t& counter = BoundWorld().spawnCounter;
+        uint32_t& counter = match.World().spawnCounter;
         if (counter < CWorldObjectManager::kSpawnIdBase ||
             counter + sent > static_cast<uint32_t>(CWorldObjectManager::kIdLimit))
             counter = CWorldObjectManager::kSpawnIdBase;
@@ -326,16 +329,16 @@ uint32_t CTriggerSpawnAction::Execute() {
         counter += sent;
     }
     MapAreaView area;
-    FindMapArea(areaHash, &area);
+    match.Scenario().FindArea(areaHash, &area);
     const int32_t index = trigger ? trigger->FindActionIndex(this) : -1;
-    BoundCommands().BuildSpawnUnit(sent, static_cast<uint32_t>(index), area.centre, trigger ? trigger->hash : 0,
-                                   lordRecordId, ownerCode, 1);
+    match.Commands().BuildSpawnUnit(sent, static_cast<uint32_t>(index), area.centre, trigger ? trigger->hash : 0,
+                                    lordRecordId, ownerCode, 1);
     return 1;
 }
 
-uint32_t CTriggerSpawnAction::LinkResources() {
+uint32_t CTriggerSpawnAction::LinkResources(IMatchServices& match) {
     if (lordFlag) {
-        auto* groups = &BoundScenario().SpawnGroups();
+        auto* groups = &match.Scenario().SpawnGroups();
         if (!groups || lordIndex >= groups->size() || (*groups)[lordIndex].empty()) {
             ErrorReport().Set(ErrorReport().GetCode(), FormatText("error create monster Index<-Trigger Name : %s",
                                                                   trigger ? trigger->name : std::string()));
@@ -351,81 +354,81 @@ uint32_t CTriggerSpawnAction::LinkResources() {
     return 1;
 }
 
-uint32_t CTriggerSpawnAction::CheckReferences() {
+uint32_t CTriggerSpawnAction::CheckReferences(IMatchServices& match) {
     if (!lordFlag && !unit) return MissingData(std::to_string(unitId).c_str());
     for (const Drop& drop : drops)
         if (!drop.record) return MissingData(platform::Utf8ToCp949("드롭 아이템").c_str());
-    return CheckArea(areaHash, platform::Utf8ToCp949("지역정보").c_str());
+    return CheckArea(match, areaHash, platform::Utf8ToCp949("지역정보").c_str());
 }
 
-uint32_t CAreaMarkerAction::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CAreaMarkerAction::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(value);
     s.Serialize(areaHash);
     return SerializeAll(s);
 }
 
-uint32_t CAreaMarkerAction::CheckReferences() { return CheckArea(areaHash, "Area"); }
+uint32_t CAreaMarkerAction::CheckReferences(IMatchServices& match) { return CheckArea(match, areaHash, "Area"); }
 
-uint32_t CMakeTargetableAction::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CMakeTargetableAction::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(objectId);
     return SerializeAll(s);
 }
 
-uint32_t CMakeTargetableAction::Execute() {
+uint32_t CMakeTargetableAction::Execute(IMatchServices& match) {
     if (pending) {
         pending = 0;
-        BoundCommands().BuildUnitFlags(static_cast<int32_t>(objectId), 0, 0x80000, 0);
+        match.Commands().BuildUnitFlags(static_cast<int32_t>(objectId), 0, 0x80000, 0);
     }
     return 0;
 }
 
-uint32_t CMakeTargetableAction::CheckReferences() { return CheckObject(objectId); }
+uint32_t CMakeTargetableAction::CheckReferences(IMatchServices& match) { return CheckObject(match, objectId); }
 
-uint32_t CObjectMarkerAction::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CObjectMarkerAction::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(objectId);
     for (uint32_t& v : values) s.Serialize(v);
     return SerializeAll(s);
 }
 
-uint32_t CObjectMarkerAction::CheckReferences() { return CheckObject(objectId); }
+uint32_t CObjectMarkerAction::CheckReferences(IMatchServices& match) { return CheckObject(match, objectId); }
 
-uint32_t CTriggerControlAction::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CTriggerControlAction::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(targetHash);
     return SerializeAll(s);
 }
 
-uint32_t CTriggerControlAction::Execute() {
-    if (!HasScenarioAuthority()) return 1;
-    CTrigger* target = BoundScenario().FindTrigger(targetHash);
+uint32_t CTriggerControlAction::Execute(IMatchServices& match) {
+    if (!HasScenarioAuthority(match.World())) return 1;
+    CTrigger* target = match.Scenario().FindTrigger(targetHash);
     if (kind == 4) {
         if (done || !target) return 1;
         done = 1;
         target->enabled = 0;
-        BoundCommands().BuildTriggerControl(0, targetHash, 1);
+        match.Commands().BuildTriggerControl(0, targetHash, 1);
         return 1;
     }
-    if (target) BoundCommands().BuildTriggerControl(kind == 15 ? 1 : 2, targetHash, 1);
+    if (target) match.Commands().BuildTriggerControl(kind == 15 ? 1 : 2, targetHash, 1);
     return 1;
 }
 
-uint32_t CTriggerControlAction::CheckReferences() {
-    return BoundScenario().FindTrigger(targetHash) ? 1 : MissingData("Trigger");
+uint32_t CTriggerControlAction::CheckReferences(IMatchServices& match) {
+    return match.Scenario().FindTrigger(targetHash) ? 1 : MissingData("Trigger");
 }
 
-uint32_t CPlayerEventAction::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CPlayerEventAction::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(slot);
     return SerializeAll(s);
 }
 
-uint32_t CPlayerEventAction::Execute() {
-    if (HasScenarioAuthority() && !done) {
+uint32_t CPlayerEventAction::Execute(IMatchServices& match) {
+    if (HasScenarioAuthority(match.World()) && !done) {
         done = 1;
-        BoundCommands().BuildPlayerEvent(0, slot, 1);
+        match.Commands().BuildPlayerEvent(0, slot, 1);
     }
     return 0;
 }
 
-uint32_t CTeamRewardAction::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CTeamRewardAction::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(team);
     s.Serialize(amount);
     s.Serialize(rewardKind);
@@ -434,10 +437,10 @@ uint32_t CTeamRewardAction::Serialize(CFileStream& s, CTrigger*) {
     return SerializeAll(s);
 }
 
-uint32_t CTeamRewardAction::Execute() {
+uint32_t CTeamRewardAction::Execute(IMatchServices& match) {
     const uint32_t result = onceFlag != 1 ? 1 : 0;
-    if (!HasScenarioAuthority()) return result;
-    CWorldObjectManager& om = BoundWorld();
+    CWorldObjectManager& om = match.World();
+    if (!HasScenarioAuthority(om)) return result;
     std::vector<int32_t> ids;
     for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
         CWorldObject* hero = om.GetObjectById(slot);
@@ -449,56 +452,56 @@ uint32_t CTeamRewardAction::Execute() {
         if (!om.IsNetworkGame() || players < 1) return result;
         share /= players;
     }
-    BoundCommands().EmitRewardCommands(ids, rewardKind, share, 1);
+    match.Commands().EmitRewardCommands(ids, rewardKind, share, 1);
     return result;
 }
 
-uint32_t CSystemMessageAction::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CSystemMessageAction::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(text);
     s.Serialize(onceFlag);
     return SerializeAll(s);
 }
 
-uint32_t CSystemMessageAction::Execute() {
-    BoundCommands().BuildChat(kChatFromSystem, 1, text.c_str(), 0xFFFFFFFFu, 0);
+uint32_t CSystemMessageAction::Execute(IMatchServices& match) {
+    match.Commands().BuildChat(kChatFromSystem, 1, text.c_str(), 0xFFFFFFFFu, 0);
     return onceFlag == 0 ? 1 : 0;
 }
 
-uint32_t CMapAlertAction::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CMapAlertAction::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(value);
     s.Serialize(x);
     s.Serialize(z);
     return SerializeAll(s);
 }
 
-uint32_t CMapAlertAction::Execute() {
-    BoundCommands().BuildMapAlert(static_cast<int32_t>(value), platform::Vec3{x, 0, z}, 2, 0);
+uint32_t CMapAlertAction::Execute(IMatchServices& match) {
+    match.Commands().BuildMapAlert(static_cast<int32_t>(value), platform::Vec3{x, 0, z}, 2, 0);
     return 0;
 }
 
-uint32_t CPlaySoundAction::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CPlaySoundAction::Serialize(CFileStream& s, const TriggerRead* read) {
     s.Serialize(soundName);
     if (s.Failed()) return 0;
-    if (s.mode() == CFileStream::MODE_READ) {
+    if (read) {
         sound = LoadSound(soundName);
-        if (sound) BoundScenario().HoldResource(sound);
+        if (sound) read->match.Scenario().HoldResource(sound);
     }
     return 1;
 }
 
-uint32_t CPlaySoundAction::Execute() {
+uint32_t CPlaySoundAction::Execute(IMatchServices&) {
     PlaySound(sound);
     return 0;
 }
 
-uint32_t CObjectAction::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CObjectAction::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(objectId);
     if (kind == 14) s.Serialize(value);
     return SerializeAll(s);
 }
 
-uint32_t CObjectAction::Execute() {
-    if (CWorldObject* object = FindObject(objectId)) {
+uint32_t CObjectAction::Execute(IMatchServices& match) {
+    if (CWorldObject* object = FindObject(match, objectId)) {
         if (kind == 12)
             object->Die();
         else if (object->GetModel())
@@ -507,14 +510,14 @@ uint32_t CObjectAction::Execute() {
     return 0;
 }
 
-uint32_t CSendUnitToAreaAction::Serialize(CFileStream& s, CTrigger*) {
+uint32_t CSendUnitToAreaAction::Serialize(CFileStream& s, const TriggerRead*) {
     s.Serialize(objectId);
     return SerializeAll(s);
 }
 
-uint32_t CSendUnitToAreaAction::Execute() {
-    if (!HasScenarioAuthority()) return 1;
-    BoundCommands().BuildUnitToArea(static_cast<int32_t>(objectId), trigger ? trigger->hash : 0, 1);
+uint32_t CSendUnitToAreaAction::Execute(IMatchServices& match) {
+    if (!HasScenarioAuthority(match.World())) return 1;
+    match.Commands().BuildUnitToArea(static_cast<int32_t>(objectId), trigger ? trigger->hash : 0, 1);
     if (trigger) trigger->enabled = 0;
     return 1;
 }

@@ -23,9 +23,9 @@ public:
 // fires n - 1 times per round and stays silent once.
 class CTimerCondition : public CTriggerElementOf<CTimerCondition, CTriggerCondition> {
 public:
-    uint32_t Test(float elapsed) override;
+    uint32_t Test(IMatchServices& match, float elapsed) override;
     uint32_t Kind() const override { return 0; }
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
 
     float firstDelay = 0;
     float interval = 0;
@@ -39,9 +39,9 @@ public:
 // actions have no live unit left in their areas.
 class CAreaClearedCondition : public CTriggerElementOf<CAreaClearedCondition, CTriggerCondition> {
 public:
-    uint32_t Test(float elapsed) override;
+    uint32_t Test(IMatchServices& match, float elapsed) override;
     uint32_t Kind() const override { return 1; }
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
 
     float firstDelay = 0;
     float interval = 0;
@@ -53,10 +53,10 @@ public:
 // Kind 2: every half second, alerts the map at the first enemy hero that entered the area.
 class CAreaAlertCondition : public CTriggerElementOf<CAreaAlertCondition, CTriggerCondition> {
 public:
-    uint32_t Test(float elapsed) override;
+    uint32_t Test(IMatchServices& match, float elapsed) override;
     uint32_t Kind() const override { return 2; }
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
-    uint32_t LinkReferences() override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
+    uint32_t LinkReferences(IMatchServices& match) override;
 
     uint32_t areaHash = 0;
     uint32_t filter = 0;
@@ -66,10 +66,10 @@ public:
 // Kind 3: holds once its object is dead; the lord scan reads its object.
 class CObjectDeadCondition : public CTriggerElementOf<CObjectDeadCondition, CTriggerCondition> {
 public:
-    uint32_t Test(float elapsed) override;
+    uint32_t Test(IMatchServices& match, float elapsed) override;
     uint32_t Kind() const override { return 3; }
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
-    uint32_t LinkReferences() override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
+    uint32_t LinkReferences(IMatchServices& match) override;
     int32_t ObjectId() const override { return static_cast<int32_t>(objectId); }
 
     uint32_t objectId = 0;
@@ -78,9 +78,9 @@ public:
 // Kind 4: holds from a game time on; the lord scan reads the time.
 class CGameTimeCondition : public CTriggerElementOf<CGameTimeCondition, CTriggerCondition> {
 public:
-    uint32_t Test(float elapsed) override;
+    uint32_t Test(IMatchServices& match, float elapsed) override;
     uint32_t Kind() const override { return 4; }
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
     float Time() const override { return gameTime; }
 
     float gameTime = 0;
@@ -89,9 +89,9 @@ public:
 // Kind 5: holds once every interval.
 class CIntervalCondition : public CTriggerElementOf<CIntervalCondition, CTriggerCondition> {
 public:
-    uint32_t Test(float elapsed) override;
+    uint32_t Test(IMatchServices& match, float elapsed) override;
     uint32_t Kind() const override { return 5; }
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
 
     float interval = 0;
     float clock = 0;
@@ -105,11 +105,11 @@ public:
     CBoundUnitCondition(const CBoundUnitCondition& other);
     CBoundUnitCondition& operator=(const CBoundUnitCondition&) = delete;
     ~CBoundUnitCondition() override;
-    uint32_t Test(float elapsed) override;
+    uint32_t Test(IMatchServices& match, float elapsed) override;
     uint32_t Kind() const override { return 6; }
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
-    uint32_t LinkReferences() override;
-    void Notify(uint32_t kind, uint32_t value) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
+    uint32_t LinkReferences(IMatchServices& match) override;
+    void Notify(IMatchServices& match, uint32_t kind, uint32_t value) override;
     int32_t ObjectId() const override { return static_cast<int32_t>(objectId); }
 
     uint32_t objectId = 0;
@@ -125,9 +125,9 @@ public:
 class CWorldFlagCondition : public CTriggerElementOf<CWorldFlagCondition, CTriggerCondition> {
 public:
     explicit CWorldFlagCondition(uint32_t kind) : kind(kind) {}
-    uint32_t Test(float elapsed) override;
+    uint32_t Test(IMatchServices& match, float elapsed) override;
     uint32_t Kind() const override { return kind; }
-    uint32_t Serialize(CFileStream&, CTrigger*) override { return 1; }
+    uint32_t Serialize(CFileStream&, const TriggerRead*) override { return 1; }
 
     uint32_t kind;
 };
@@ -144,11 +144,11 @@ public:
     };
     static constexpr uint32_t kMaxDrops = 1024;
 
-    uint32_t Execute() override;
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Execute(IMatchServices& match) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
     uint32_t Kind() const override { return lordFlag ? 6 : 0; }
-    uint32_t LinkResources() override;
-    uint32_t CheckReferences() override;
+    uint32_t LinkResources(IMatchServices& match) override;
+    uint32_t CheckReferences(IMatchServices& match) override;
 
     uint32_t areaHash = 0;
     uint32_t unitId = 0;
@@ -166,10 +166,10 @@ public:
 // Kinds 1 and 8: names the area the send-to-area command walks units to; kind 8 when value > 0.
 class CAreaMarkerAction : public CTriggerElementOf<CAreaMarkerAction, CTriggerAction> {
 public:
-    uint32_t Execute() override { return 1; }
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Execute(IMatchServices&) override { return 1; }
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
     uint32_t Kind() const override { return static_cast<int32_t>(value) > 0 ? 8 : 1; }
-    uint32_t CheckReferences() override;
+    uint32_t CheckReferences(IMatchServices& match) override;
 
     uint32_t value = 0;
     uint32_t areaHash = 0;
@@ -178,10 +178,10 @@ public:
 // Kind 2: once, clears the untargetable bit of its object on every machine.
 class CMakeTargetableAction : public CTriggerElementOf<CMakeTargetableAction, CTriggerAction> {
 public:
-    uint32_t Execute() override;
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Execute(IMatchServices& match) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
     uint32_t Kind() const override { return 2; }
-    uint32_t CheckReferences() override;
+    uint32_t CheckReferences(IMatchServices& match) override;
 
     uint32_t objectId = 0;
     uint32_t pending = 1;
@@ -190,10 +190,10 @@ public:
 // Kind 3: marks an object for the map's own use; does nothing when run.
 class CObjectMarkerAction : public CTriggerElementOf<CObjectMarkerAction, CTriggerAction> {
 public:
-    uint32_t Execute() override { return 1; }
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Execute(IMatchServices&) override { return 1; }
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
     uint32_t Kind() const override { return 3; }
-    uint32_t CheckReferences() override;
+    uint32_t CheckReferences(IMatchServices& match) override;
 
     uint32_t objectId = 0;
     uint32_t values[3] = {0, 0, 0};
@@ -203,10 +203,10 @@ public:
 class CTriggerControlAction : public CTriggerElementOf<CTriggerControlAction, CTriggerAction> {
 public:
     explicit CTriggerControlAction(uint32_t kind) : kind(kind) {}
-    uint32_t Execute() override;
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Execute(IMatchServices& match) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
     uint32_t Kind() const override { return kind; }
-    uint32_t CheckReferences() override;
+    uint32_t CheckReferences(IMatchServices& match) override;
 
     uint32_t kind;
     uint32_t targetHash = 0;
@@ -216,8 +216,8 @@ public:
 // Kind 5: once, a player event of kind 0 (game over) for a slot.
 class CPlayerEventAction : public CTriggerElementOf<CPlayerEventAction, CTriggerAction> {
 public:
-    uint32_t Execute() override;
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Execute(IMatchServices& match) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
     uint32_t Kind() const override { return 5; }
 
     uint32_t slot = 0;
@@ -227,8 +227,8 @@ public:
 // Kind 7: rewards the heroes of a team, shared among the players when asked.
 class CTeamRewardAction : public CTriggerElementOf<CTeamRewardAction, CTriggerAction> {
 public:
-    uint32_t Execute() override;
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Execute(IMatchServices& match) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
     uint32_t Kind() const override { return 7; }
 
     uint32_t team = 0;
@@ -241,8 +241,8 @@ public:
 // Kind 9: a system chat line on this machine.
 class CSystemMessageAction : public CTriggerElementOf<CSystemMessageAction, CTriggerAction> {
 public:
-    uint32_t Execute() override;
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Execute(IMatchServices& match) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
     uint32_t Kind() const override { return 9; }
 
     std::string text;
@@ -252,8 +252,8 @@ public:
 // Kind 10: a map alert at a point on this machine.
 class CMapAlertAction : public CTriggerElementOf<CMapAlertAction, CTriggerAction> {
 public:
-    uint32_t Execute() override;
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Execute(IMatchServices& match) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
     uint32_t Kind() const override { return 10; }
 
     uint32_t value = 0;
@@ -264,8 +264,8 @@ public:
 // Kind 11: plays a sound.
 class CPlaySoundAction : public CTriggerElementOf<CPlaySoundAction, CTriggerAction> {
 public:
-    uint32_t Execute() override;
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Execute(IMatchServices& match) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
     uint32_t Kind() const override { return 11; }
 
     std::string soundName;
@@ -276,8 +276,8 @@ public:
 class CObjectAction : public CTriggerElementOf<CObjectAction, CTriggerAction> {
 public:
     explicit CObjectAction(uint32_t kind) : kind(kind) {}
-    uint32_t Execute() override;
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Execute(IMatchServices& match) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
     uint32_t Kind() const override { return kind; }
 
     uint32_t kind;
@@ -288,8 +288,8 @@ public:
 // Kind 13: sends a unit to the trigger's marked area, then disables the trigger.
 class CSendUnitToAreaAction : public CTriggerElementOf<CSendUnitToAreaAction, CTriggerAction> {
 public:
-    uint32_t Execute() override;
-    uint32_t Serialize(CFileStream& stream, CTrigger* trigger) override;
+    uint32_t Execute(IMatchServices& match) override;
+    uint32_t Serialize(CFileStream& stream, const TriggerRead* read) override;
     uint32_t Kind() const override { return 13; }
 
     uint32_t objectId = 0;

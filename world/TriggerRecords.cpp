@@ -64,7 +64,7 @@ int SpawnTriggerUnits(IMatchServices& match, const TriggerSpawn& spawn) {
     const uint32_t count = lordId ? std::min<uint32_t>(spawn.count, 1) : spawn.count;
     // The machine that spawns hands out the ids; every other machine follows
     // its counter, so that whichever machine spawns next goes on from there.
-    if (!lordId && spawn.firstId >= CWorldObjectManager::kSpawnIdBase && !HasScenarioAuthority())
+    if (!lordId && spawn.firstId >= CWorldObjectManager::kSpawnIdBase && !HasScenarioAuthority(om))
         om.spawnCounter = spawn.firstId + count;
     int made = 0;
     platform::Vec3 spots[kRingSpots];
@@ -99,12 +99,13 @@ int SpawnTriggerUnits(IMatchServices& match, const TriggerSpawn& spawn) {
 int SendUnitToTriggerAreas(CWorldObject& unit, const CTrigger& trigger) {
     auto* combat = unit.IsCombatObject() ? static_cast<CCombatObject*>(&unit) : nullptr;
     if (!combat) return 0;
+    const CMapScenario& scenario = unit.Services().Scenario();
     int sent = 0;
     for (const auto& action : trigger.actions) {
         const uint32_t kind = action->Kind();
         if (kind != 1 && kind != 8) continue;
         MapAreaView area;
-        if (!FindMapArea(static_cast<const CAreaMarkerAction&>(*action).areaHash, &area)) continue;
+        if (!scenario.FindArea(static_cast<const CAreaMarkerAction&>(*action).areaHash, &area)) continue;
         const int32_t subKind = kind == 8 ? 9 : 2;
         if (sent++ == 0)
             combat->SetOrder(3, subKind, area.centre, -1, -1, 1);

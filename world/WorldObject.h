@@ -192,6 +192,9 @@ public:
     // through it (null for an object made with new, which reaches none).
     CWorldObjectManager* manager = nullptr;
     IMatchServices& Services() const;
+    // The ground and the walk grid of the match the object is in.
+    void PlaceOnGround() override;
+    CWalkGridView* FootprintGrid() const override;
     // Terrain object-set handles, released when the object leaves the world.
     void* terrainHandles[2] = {nullptr, nullptr};
     // Water under the object.

@@ -103,6 +103,13 @@ IMatchServices& ServicesThrough(const CWorldObjectManager* manager, const char* 
 }  // namespace
 
 IMatchServices& CWorldObject::Services() const { return ServicesThrough(manager, "a world object made outside the world"); }
+
+// An object made outside the world stands on no ground and marks no grid.
+void CWorldObject::PlaceOnGround() {
+    if ((flags & SO_PLACED) && manager) Services().Terrain().PlaceOnGround(this);
+}
+
+CWalkGridView* CWorldObject::FootprintGrid() const { return manager ? &Services().WalkGrid() : nullptr; }
 IMatchServices& CSkillInstance::Services() const { return ServicesThrough(manager, "a skill made outside the world"); }
 IMatchServices& CUnitEffect::Services() const { return ServicesThrough(manager, "an effect made outside the world"); }
 IMatchServices& CInventoryItem::Services() const { return ServicesThrough(manager, "an item made outside the world"); }

@@ -177,8 +177,9 @@ int CZEMMap::SerializeBody(CFileStream& stream, int ownData, std::atomic<float>*
     AddLoadProgress(progress, span * 0.01f);
     // A water block that cannot be read is a damaged map, not a dry patch.
     if (!LoadWater(stream)) return DataError(stream, "Water");
-    if (!scenario.LoadTriggers(stream)) return DataError(stream, "Trigger");
-    if (reading && !ownData && !scenario.LinkTriggers()) return 0;
+    if (reading ? !scenario.ReadTriggers(stream, objects.Services()) : !scenario.WriteTriggers(stream))
+        return DataError(stream, "Trigger");
+    if (reading && !ownData && !scenario.LinkTriggers(objects.Services())) return 0;
     AddLoadProgress(progress, span * 0.04f);
     if (!SerializeItems(stream, ownData)) return 0;
     if (stream.Failed()) return DataError(stream, "map");

@@ -480,7 +480,7 @@ void CGameObject::SetColor(float r, float g, float b, float a) {
 void CGameObject::ResetColor() { SetColor(1, 1, 1, material.Get().ambient.a); }
 
 void CGameObject::ApplyGrid(bool mark) const {
-    CWalkGridView* grid = g_pWalkGridView;
+    CWalkGridView* grid = FootprintGrid();
     if (!grid || !grid->cells) return;
     for (int32_t z = gridRect[2]; z <= gridRect[3]; ++z) {
         if (z < 0 || z >= grid->height) continue;
@@ -493,7 +493,7 @@ void CGameObject::ApplyGrid(bool mark) const {
 }
 
 void CGameObject::MarkGridCells(int recompute) {
-    CWalkGridView* grid = g_pWalkGridView;
+    CWalkGridView* grid = FootprintGrid();
     if (!grid) return;
     int32_t c = static_cast<int32_t>(grid->cellSize);
     if (c == 0) return;  // a cell narrower than one unit has no footprint in whole cells
@@ -509,7 +509,8 @@ void CGameObject::MarkGridCells(int recompute) {
 }
 
 void CGameObject::UnmarkGridCells() {
-    if (g_pWalkGridView && static_cast<int32_t>(g_pWalkGridView->cellSize) != 0) ApplyGrid(false);
+    const CWalkGridView* grid = FootprintGrid();
+    if (grid && static_cast<int32_t>(grid->cellSize) != 0) ApplyGrid(false);
 }
 
 void CGameObject::OccupyGrid(int recompute) {

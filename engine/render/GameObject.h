@@ -16,6 +16,7 @@
 
 class CEffectInstance;
 class CRibbonTrail;
+class CWalkGridView;
 
 class CGameObject : public CSceneObject {
 public:
@@ -42,6 +43,9 @@ public:
     virtual int UpdateEffects(float dt, int restart);
     virtual void QueueEffects();
     virtual void ResetColor();
+    // The walk grid the object's footprint marks: that of the world it
+    // stands in (none: the object marks nothing).
+    virtual CWalkGridView* FootprintGrid() const { return nullptr; }
 
     // The model reference passes to the object. startAction is the name hash
     // of the first action (0: the model's first).

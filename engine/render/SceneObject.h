@@ -59,6 +59,10 @@ public:
     virtual void SetColorScale2(float r, float g, float b) { tintTarget = {r, g, b}; }
     virtual void SetColor(float r, float g, float b, float a) { material.Get().ambient = {r, g, b, a}; }
     virtual CModelResource* GetModel() { return nullptr; }
+    // Keeps a moved object on the ground and in its place of the spatial
+    // tree before its transform is rebuilt: the ground of the world it is
+    // placed in (none for an object of no world).
+    virtual void PlaceOnGround() {}
 
     // Position, yaw (0 keeps the facing) and uniform scale; marks every transform bit.
     void Place(const platform::Vec3& pos, float yaw, float scale);
@@ -105,6 +109,3 @@ private:
 bool IsPointNearObject(const platform::Vec3& point, const platform::Vec3& position, const CObjectBounds& bounds,
                        float margin);
 
-// Keeps a moved object on the ground and in its place of the spatial tree
-// before its transform is rebuilt; the game world's terrain sets it.
-extern void (*g_pGroundPlacer)(CSceneObject& object);

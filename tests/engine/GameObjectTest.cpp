@@ -191,16 +191,24 @@ TEST(GridCellWord, MarkAndUnmarkKeepTheGridFlags) {
         EXPECT_EQ(UnmarkCellWord(UnmarkCellWord(MarkCellWord(MarkCellWord(word)))), word) << std::hex << word;
 }
 
+// An object that stands in a world marks the walk grid that world gives it.
+class CGridObject : public CGameObject {
+public:
+    explicit CGridObject(CWalkGridView& grid) : m_grid(grid) {}
+    CWalkGridView* FootprintGrid() const override { return &m_grid; }
+
+private:
+    CWalkGridView& m_grid;
+};
+
 TEST(GridFootprint, MarksOnlyCellsInsideTheGrid) {
-    // Objects mark the walk grid of the match they are in.
     TestMatch match;
-    ASSERT_EQ(match.bound, 1);
     CWalkGrid& walkGrid = match.map.terrain.PathFinder().walkGrid();
     ASSERT_EQ(walkGrid.Setup(4, 3, 10.9f), 1);  // whole cells of 10
     CWalkGridView& grid = *walkGrid.view();
     uint32_t* cells = grid.cells;
     cells[0] = 0x10000000;
-    CGameObject object;
+    CGridObject object(grid);
     object.bounds.innerBox[3] = Vec3(-25, 0, -5);
     object.bounds.innerBox[1] = Vec3(15, 0, 45);
     object.OccupyGrid(1);

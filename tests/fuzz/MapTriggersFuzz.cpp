@@ -1,6 +1,6 @@
 // Fuzz target: the trigger section of a map (triggers with every condition
-// and action kind, the spawn groups, the lord scan) on arbitrary bytes; what
-// was read writes back and reads again.
+// and action kind, the spawn groups, the lord scan) on arbitrary bytes, read
+// into a test match and run in it; what was read writes back and reads again.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,19 +15,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::UseReports();
     fuzz::UseEmptyGameFolder();
     TestMatch test;
+    // The triggers run in the match handed to them: with nothing bound, a
+    // trigger that reached for the bound services would stop the run.
+    test.match.Unbind();
     CMapScenario& scenario = test.map.scenario;
     CFileStream s;
     s.OpenMemory(std::vector<uint8_t>(data, data + size), "FUZZ.ZEM");
-    if (!scenario.LoadTriggers(s)) return 0;
-    scenario.LinkTriggers();
-    scenario.CheckTriggers();
-    scenario.UpdateTriggers(0.5f);
+    if (!scenario.ReadTriggers(s, test.match)) return 0;
+    scenario.LinkTriggers(test.match);
+    scenario.CheckTriggers(test.match);
+    scenario.UpdateTriggers(test.match, 0.5f);
     CFileStream out;
     out.OpenMemoryWrite("FUZZ.ZEM");
-    if (!scenario.LoadTriggers(out)) __builtin_trap();
+    if (!scenario.WriteTriggers(out)) __builtin_trap();
     CMapScenario again;
     CFileStream in;
     in.OpenMemory(out.Bytes(), "FUZZ.ZEM");
-    if (!again.LoadTriggers(in)) __builtin_trap();
+    if (!again.ReadTriggers(in, test.match)) __builtin_trap();
     return 0;
 }

@@ -310,7 +310,7 @@ void SeedScenario() {
     later.AddAction(ForeignTriggerAction(0xFFFFFFFFu));
     CFileStream out;
     out.OpenMemoryWrite("seed");
-    scenario.LoadTriggers(out);
+    scenario.WriteTriggers(out);
     Seed("MapTriggers", out.Bytes());
 }
 

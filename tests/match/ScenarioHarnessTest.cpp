@@ -9,6 +9,8 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
 #include "platform/CodePage.h"
+#include "platform/CrtRandom.h"
+#include "tests/fixtures/RecordAs.h"
 #include "tools/WorldHarness.h"
 #include "tests/world/TestScriptHost.h"
 #include "tools/SampleMap.h"
@@ -19,7 +21,10 @@
 #include "world/ScriptManager.h"
 #include "world/SkillInstance.h"
 #include "world/TriggerElements.h"
+#include "world/PathFinder.h"
+#include "world/TerrainEngine.h"
 #include "world/Unit.h"
+#include "world/WalkGrid.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
 
@@ -82,6 +87,96 @@ TEST(ScenarioHarness, TheCreepCampComesOnTimeAndAgainOnceCleared) {
     // Not cleared at the next check: only the wave's second round comes.
     h.RunUntil(30.0f, 0.1f, Never);
     EXPECT_EQ(Creeps(h, true).size(), 4u);
+}
+
+// The map's triggers and lords reach the world, its areas and the command
+// manager through the match that steps them, never through the bound
+// services: with nothing bound, the camp's first wave and the lords'
+// announcement still come on time (a read of the bound services would stop
+// the test).
+TEST(ScenarioHarness, TheScenarioRunsInTheMatchThatStepsItWithNothingBound) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    CMatch& match = *h.machine(0).match;
+    CGameCommandManager& commands = *h.machine(0).commands;
+    match.Unbind();
+    ASSERT_FALSE(match.Bound());
+    auto queued = [&] {
+        std::vector<std::vector<uint8_t>> out;
+        while (CGameCommand* r = commands.NextCommand()) {
+            out.emplace_back(r->Bytes(), r->Bytes() + r->Size());
+            commands.ReleaseDispatched(r);
+        }
+        return out;
+    };
+    for (int i = 0; i < 595; ++i) match.StepScenario(0.1f);
+    EXPECT_TRUE(queued().empty()) << "nothing before the camp's time";
+    for (int i = 0; i < 10; ++i) match.StepScenario(0.1f);
+    std::vector<std::vector<uint8_t>> wave = queued();
+    std::vector<uint8_t> types;
+    for (const auto& r : wave) types.push_back(r[0]);
+    ASSERT_EQ(types, (std::vector<uint8_t>{CMD_SPAWN_UNIT, CMD_MAP_ALERT, CMD_CHAT}));
+    const SpawnUnitView spawn = RecordAs<SpawnUnitView>(wave[0].data());
+    EXPECT_EQ(spawn.count, 2u);
+    EXPECT_LT(DistanceXZ(spawn.point, 170, 125), 1.0f) << "at the camp";
+    EXPECT_EQ(RecordAs<ChatView>(wave[2].data()).text, "Creeps gather at the camp.");
+
+    match.World().gameClock = kSampleLordTime;
+    match.StepScenario(0.1f);
+    types.clear();
+    for (const auto& r : queued()) types.push_back(r[0]);
+    // The lord time's own triggers run first (their spawns and a trigger
+    // control), then the lords are announced.
+    EXPECT_EQ(types, (std::vector<uint8_t>{CMD_SPAWN_UNIT, CMD_SPAWN_UNIT, CMD_TRIGGER_CONTROL, CMD_TRIGGER_CONTROL,
+                                           CMD_GAME_EVENT, CMD_TRIGGER_CONTROL, CMD_GAME_EVENT, CMD_GAME_EVENT}));
+}
+
+// What the ground and the footprints made of a match: each combat object's
+// height, and the walk grid's occupied cells.
+std::string GroundAndFootprints(CWorldHarness& h) {
+    CZEMMap& map = *h.machine(0).map;
+    std::string out;
+    for (CWorldObject* o : map.objects.Objects())
+        if (o->IsCombatObject()) out += std::to_string(o->id) + " y " + std::to_string(o->position.y) + "\n";
+    const CWalkGrid& grid = map.terrain.PathFinder().walkGrid();
+    int occupied = 0;
+    for (int32_t z = 0; z < grid.height(); ++z)
+        for (int32_t x = 0; x < grid.width(); ++x)
+            if (grid.Cell(x, z) & 0x10u) ++occupied;
+    return out + "occupied " + std::to_string(occupied);
+}
+
+// A whole turn reaches its services through the match: the camp's wave, its
+// spawn record's rule, the creeps' ground and footprints. A match ticked with
+// nothing bound plays exactly as one ticked bound, on the same draws.
+TEST(ScenarioHarness, AMatchTickedWithNothingBoundPlaysAsABoundOne) {
+    CWorldHarness data;
+    ASSERT_TRUE(data.ok()) << data.Error();
+    // Two matches made alike on the same draws.
+    platform::CrtSrand(3);
+    CWorldHarness bound(CWorldHarness::SharingData{data});
+    StageLocalHero(bound);
+    platform::CrtSrand(3);
+    CWorldHarness alone(CWorldHarness::SharingData{data});
+    StageLocalHero(alone);
+    ASSERT_TRUE(bound.ok() && alone.ok()) << alone.Error();
+    auto play = [](CWorldHarness& h) {
+        CMatch& match = *h.machine(0).match;
+        match.SetLink(nullptr);
+        h.PlayScenario();
+        platform::CrtSrand(5);
+        for (int i = 0; i < 640; ++i) ASSERT_EQ(match.Tick(0.1f), 1);
+    };
+    ASSERT_EQ(bound.machine(0).match->Bind(), 1);
+    play(bound);
+    bound.machine(0).match->Unbind();
+    ASSERT_FALSE(alone.machine(0).match->Bound());
+    const std::string before = GroundAndFootprints(alone);
+    play(alone);
+    EXPECT_EQ(Creeps(alone, true).size(), 2u) << "the camp's wave came";
+    EXPECT_EQ(alone.Snapshot(0), bound.Snapshot(0));
+    EXPECT_EQ(GroundAndFootprints(alone), GroundAndFootprints(bound));
+    EXPECT_NE(GroundAndFootprints(alone), before) << "the wave stands on the ground and marks the grid";
 }
 
 // A fallen altar stays on the map while its fall plays: it calls its

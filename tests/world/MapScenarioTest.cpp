@@ -34,10 +34,10 @@ struct ScenarioFixture : TriggerFixture {
         AddUnitRecord(platform::Utf8ToCp949("로드 헌터").c_str());
     }
     std::vector<uint8_t> WriteScenario(CMapScenario& s) {
-        return WriteWith([&](CFileStream& out) { return s.LoadTriggers(out); });
+        return WriteWith([&](CFileStream& out) { return s.WriteTriggers(out); });
     }
     int ReadScenario(CMapScenario& s, std::vector<uint8_t> bytes) {
-        return ReadWith(std::move(bytes), [&](CFileStream& in) { return s.LoadTriggers(in); });
+        return ReadWith(std::move(bytes), [&](CFileStream& in) { return s.ReadTriggers(in, match); });
     }
 };
 
@@ -72,7 +72,7 @@ TEST_F(ScenarioFixture, TriggersAndGroupsRoundTripSkippingUnknownRecords) {
 TEST_F(ScenarioFixture, LordScanFillsTheEntries) {
     AddLordRecords();
     AddLordTriggers();
-    ASSERT_EQ(scenario.FindLordRecords(), 1);
+    ASSERT_EQ(scenario.FindLordRecords(match), 1);
     const LordBlock& lords = scenario.Lords();
     EXPECT_EQ(lords.lordTime, 60.0f);
     // Index 0 names entry 1, index 1 entry 0.
@@ -85,7 +85,7 @@ TEST_F(ScenarioFixture, LordScanFillsTheEntries) {
     // A lord index of 2 is passed over: entry 1 then has no marker, so no lords.
     scenario.Reset();
     AddLordTriggers(2);
-    ASSERT_EQ(scenario.FindLordRecords(), 1);
+    ASSERT_EQ(scenario.FindLordRecords(match), 1);
     EXPECT_EQ(scenario.Lords().entries[1].markerObjectId, -1);
     EXPECT_EQ(scenario.Lords().lordTime, 0.0f);
 
@@ -93,17 +93,17 @@ TEST_F(ScenarioFixture, LordScanFillsTheEntries) {
     scenario.Reset();
     registry.Clear();
     AddLordTriggers();
-    EXPECT_EQ(scenario.FindLordRecords(), 0);
+    EXPECT_EQ(scenario.FindLordRecords(match), 0);
     EXPECT_EQ(errors.GetCode(), 10003u);
 }
 
 TEST_F(ScenarioFixture, LordsOffSkipsTheRecordsAndSpawnsNothing) {
     objects.lordsOff = 1;
     AddLordTriggers();  // no lord records in the game data: not needed
-    ASSERT_EQ(scenario.FindLordRecords(), 1);
+    ASSERT_EQ(scenario.FindLordRecords(match), 1);
     EXPECT_EQ(scenario.Lords().lordRecords[0], nullptr);
     EXPECT_EQ(scenario.Lords().entries[0].lordObjectId, 13);  // the timer's teams still count
-    scenario.SpawnLords(0, 0);
+    scenario.SpawnLords(match, 0, 0);
     EXPECT_EQ(scenario.Lords().phase, LordBlock::PHASE_MARCHING);
     EXPECT_EQ(objects.GetObjectById(13), nullptr);
 }
@@ -125,7 +125,7 @@ TEST_F(ScenarioFixture, UpdateTriggersDropsSpentOnes) {
     CTrigger& t = AddTrigger("once");
     Add(t, std::make_unique<CMapAlertAction>());
     AddTrigger("idle");
-    scenario.UpdateTriggers(0.1f);
+    scenario.UpdateTriggers(match, 0.1f);
     ASSERT_EQ(scenario.Triggers().size(), 1u);
     EXPECT_EQ(scenario.Triggers().front()->name, "idle");
 }
@@ -136,7 +136,7 @@ TEST_F(ScenarioFixture, EndedSpawningTriggersStayFindableForTheirSpawnRecords) {
     Add(spent, std::make_unique<CMapAlertAction>());
     Add(AddTrigger("alert only"), std::make_unique<CMapAlertAction>());
     Add(AddTrigger("removed spawn"), std::make_unique<CTriggerSpawnAction>());
-    scenario.UpdateTriggers(0.1f);
+    scenario.UpdateTriggers(match, 0.1f);
     scenario.RemoveTrigger(NameHash("removed spawn"));
     EXPECT_TRUE(scenario.Triggers().empty());
     for (const char* name : {"spawn and alert", "removed spawn"}) {
@@ -152,12 +152,12 @@ TEST_F(ScenarioFixture, EndedSpawningTriggersStayFindableForTheirSpawnRecords) {
 TEST_F(ScenarioFixture, LordsAnnounceAtTheirTimeOnlyOnTheHost) {
     AddLordRecords();
     AddLordTriggers();
-    ASSERT_EQ(scenario.FindLordRecords(), 1);
+    ASSERT_EQ(scenario.FindLordRecords(match), 1);
     objects.gameClock = 59.9f;
-    scenario.UpdateLords(0.1f);
+    scenario.UpdateLords(match, 0.1f);
     EXPECT_TRUE(Take().empty());
     objects.gameClock = 60;
-    scenario.UpdateLords(0.1f);
+    scenario.UpdateLords(match, 0.1f);
     auto r = Take();
     EXPECT_EQ(Types(r), (std::vector<uint8_t>{CMD_TRIGGER_CONTROL, CMD_GAME_EVENT, CMD_TRIGGER_CONTROL,
                                               CMD_GAME_EVENT, CMD_GAME_EVENT}));
@@ -170,7 +170,7 @@ TEST_F(ScenarioFixture, LordsAnnounceAtTheirTimeOnlyOnTheHost) {
 
     scenario.Lords().phase = LordBlock::PHASE_WAITING;
     Client();
-    scenario.UpdateLords(0.1f);
+    scenario.UpdateLords(match, 0.1f);
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(scenario.Lords().phase, LordBlock::PHASE_ANNOUNCED);
 }
@@ -178,7 +178,7 @@ TEST_F(ScenarioFixture, LordsAnnounceAtTheirTimeOnlyOnTheHost) {
 TEST_F(ScenarioFixture, TrackSpawnAndTheFallOfALord) {
     AddLordRecords();
     AddLordTriggers();
-    ASSERT_EQ(scenario.FindLordRecords(), 1);
+    ASSERT_EQ(scenario.FindLordRecords(match), 1);
     areas.Add("Team1", 0, 0);
     areas.Add("Team2", 1000, 0);
     CTestWorldObject* markerA = AddObject(900, 0, 25);
@@ -186,10 +186,10 @@ TEST_F(ScenarioFixture, TrackSpawnAndTheFallOfALord) {
     CTestWorldObject* markerB = AddObject(901, 0, 24);
     markerB->position = {200, 0, 100};
     objects.ownerTeam[24] = 0, objects.ownerTeam[25] = 1;
-    scenario.TrackLords();
+    scenario.TrackLords(match);
     EXPECT_EQ(scenario.Lords().entries[0].owner, 24);
     EXPECT_EQ(scenario.Lords().entries[1].spawnPosition[0], 500.0f);
-    scenario.SpawnLords(0, 3);
+    scenario.SpawnLords(match, 0, 3);
     CWorldObject* lord0 = objects.GetObjectById(13);
     CWorldObject* lord1 = objects.GetObjectById(14);
     ASSERT_NE(lord0, nullptr);
@@ -201,10 +201,10 @@ TEST_F(ScenarioFixture, TrackSpawnAndTheFallOfALord) {
     ASSERT_EQ(Types(r), (std::vector<uint8_t>{CMD_UNIT_ORDER, CMD_UNIT_ORDER}));
     EXPECT_EQ(scenario.Lords().phase, LordBlock::PHASE_MARCHING);
 
-    scenario.UpdateLords(0.1f);
+    scenario.UpdateLords(match, 0.1f);
     EXPECT_TRUE(Take().empty());
     lord1->Die();
-    scenario.UpdateLords(0.1f);
+    scenario.UpdateLords(match, 0.1f);
     r = Take();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].type, CMD_PLAYER_EVENT);
@@ -214,14 +214,14 @@ TEST_F(ScenarioFixture, TrackSpawnAndTheFallOfALord) {
     // A marker that names no object takes the lords away.
     scenario.Lords().lordTime = 60;
     scenario.Lords().entries[1].markerObjectId = 4321;
-    scenario.TrackLords();
+    scenario.TrackLords(match);
     EXPECT_EQ(scenario.Lords().lordTime, 0.0f);
 }
 
 TEST_F(ScenarioFixture, ResetReleasesTheLordRecords) {
     AddLordRecords();
     AddLordTriggers();
-    ASSERT_EQ(scenario.FindLordRecords(), 1);
+    ASSERT_EQ(scenario.FindLordRecords(match), 1);
     CGameDataRecord* record = scenario.Lords().lordRecords[0];
     EXPECT_EQ(record->linked, 1u);
     scenario.Reset();
@@ -289,10 +289,10 @@ TEST_F(ScenarioFixture, MarchingLordsTurnTowardEachOtherOnce) {
         0, [](void* storage) -> CWorldObject* { return new (storage) CMarcher; }, sizeof(CMarcher));
     AddLordRecords();
     AddLordTriggers();
-    ASSERT_EQ(scenario.FindLordRecords(), 1);
+    ASSERT_EQ(scenario.FindLordRecords(match), 1);
     areas.Add("Team1", 0, 0);
     areas.Add("Team2", 1000, 0);
-    scenario.SpawnLords(1, 1);
+    scenario.SpawnLords(match, 1, 1);
     auto* lord0 = static_cast<CMarcher*>(objects.GetObjectById(13));
     auto* lord1 = static_cast<CMarcher*>(objects.GetObjectById(14));
     ASSERT_NE(lord0, nullptr);
@@ -304,14 +304,14 @@ TEST_F(ScenarioFixture, MarchingLordsTurnTowardEachOtherOnce) {
     lord0->position = {505, 0, 490};
     lord0->bounds.horizontalRadius = 30;
     lord1->SetOrder(3, 2, {500, 0, 510}, -1, -1);  // within lord 0's reach
-    scenario.UpdateLords(4.0f);
+    scenario.UpdateLords(match, 4.0f);
     EXPECT_TRUE(Take().empty());  // not a check frame yet
-    scenario.UpdateLords(1.5f);
+    scenario.UpdateLords(match, 1.5f);
     auto r = Take();
     ASSERT_EQ(r.size(), 1u);  // lord 1's goal lies within lord 0's reach: only lord 0 turns
     EXPECT_EQ(r[0].type, CMD_UNIT_ORDER);
     EXPECT_EQ(r[0].As<UnitOrderView>().unitId, 13);
     EXPECT_EQ(r[0].As<UnitOrderView>().point.x, 500.0f);  // toward lord 1
-    scenario.UpdateLords(5.5f);
+    scenario.UpdateLords(match, 5.5f);
     EXPECT_TRUE(Take().empty());  // once only
 }

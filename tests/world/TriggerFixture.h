@@ -1,6 +1,7 @@
-// The services map triggers and the scenario use (the test match's), with
-// areas of the test's own, and the records the triggers emit read back from
-// the local queue.
+// The services map triggers and the scenario use (the test match's, handed
+// to them as the match steps them), with areas of the test's own, and the
+// records the triggers emit read back from the local queue. The match is not
+// bound: a trigger that reached for the bound services would stop the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -57,6 +58,7 @@ struct Emitted {
 
 struct TriggerFixture : ::testing::Test {
     void SetUp() override {
+        testMatch.match.Unbind();
         UseTestObjects(objects);
         commands.BeginSession(0, &clock, 0, 0, std::array<int32_t, 12>{});
         messages.SetMsg(MSG_ERROR_NOT_FOUND_OBJECT, "no object %d");
@@ -107,6 +109,7 @@ struct TriggerFixture : ::testing::Test {
     CBound<CGameDataRegistry> registry;
     CTestAreas areas;
     TestMatch testMatch;
+    CMatch& match = testMatch.match;
     CGameCommandManager& commands = testMatch.commands;
     CWorldObjectManager& objects = testMatch.map.objects;
     CMapScenario& scenario = testMatch.map.scenario;

@@ -11,11 +11,11 @@
 namespace {
 
 std::vector<uint8_t> Write(CTrigger& trigger) {
-    return WriteWith([&](CFileStream& s) { return trigger.Serialize(s); });
+    return WriteWith([&](CFileStream& s) { return trigger.Write(s); });
 }
 
-int Read(CTrigger& trigger, std::vector<uint8_t> bytes) {
-    return ReadWith(std::move(bytes), [&](CFileStream& s) { return trigger.Serialize(s); });
+int Read(CTrigger& trigger, std::vector<uint8_t> bytes, IMatchServices& match) {
+    return ReadWith(std::move(bytes), [&](CFileStream& s) { return trigger.Read(s, match); });
 }
 
 // Every kind with fields that differ from their defaults.
@@ -48,7 +48,7 @@ TEST_F(TriggerFixture, EveryKindRoundTripsAndKeepsItsOrder) {
     FillEveryKind(written);
     const std::vector<uint8_t> bytes = Write(written);
     CTrigger read;
-    ASSERT_EQ(Read(read, bytes), 1) << errors.Text();
+    ASSERT_EQ(Read(read, bytes, match), 1) << errors.Text();
     EXPECT_EQ(read.name, "every kind");
     EXPECT_EQ(read.hash, NameHash("every kind"));
     ASSERT_EQ(read.conditions.size(), 9u);
@@ -86,12 +86,12 @@ TEST_F(TriggerFixture, DamagedRecordsFailWithoutReadingPastTheirEnd) {
     const std::vector<uint8_t> bytes = Write(good);
     for (size_t cut = 0; cut < bytes.size(); cut += 7) {
         CTrigger t;
-        EXPECT_EQ(Read(t, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut))), 0) << cut;
+        EXPECT_EQ(Read(t, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)), match), 0) << cut;
     }
     // Counts beyond reason fail before anything is allocated.
     CTrigger t;
     std::vector<uint8_t> b = {2, 0, 0, 0, 'x', 0, 0xFF, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(Read(t, b), 0);
+    EXPECT_EQ(Read(t, b, match), 0);
 }
 
 // A later editor's kinds are a kind word alone: the known elements around
@@ -116,10 +116,11 @@ TEST_F(TriggerFixture, UnknownKindsAreSkippedAndTheKnownOnesAroundThemRead) {
     after.SetName("after");
     after.AddCondition(CTriggerCondition::Create(5));
     const std::vector<uint8_t> bytes =
-        WriteWith([&](CFileStream& s) { return written.Serialize(s) && after.Serialize(s) ? 1 : 0; });
+        WriteWith([&](CFileStream& s) { return written.Write(s) && after.Write(s) ? 1 : 0; });
     errors.Set(0, "");
     CTrigger read, readAfter;
-    ASSERT_EQ(ReadWith(bytes, [&](CFileStream& s) { return read.Serialize(s) && readAfter.Serialize(s) ? 1 : 0; }), 1)
+    ASSERT_EQ(ReadWith(bytes, [&](CFileStream& s) { return read.Read(s, match) && readAfter.Read(s, match) ? 1 : 0; }),
+              1)
         << errors.Text();
     EXPECT_EQ(errors.GetCode(), 0u);
     ASSERT_EQ(read.conditions.size(), 2u);
@@ -139,13 +140,13 @@ namespace {
 // A condition whose answers and seen times the test sets.
 class ScriptedCondition : public CTriggerElementOf<ScriptedCondition, CTriggerCondition> {
 public:
-    uint32_t Test(float elapsed) override {
+    uint32_t Test(IMatchServices&, float elapsed) override {
         seen += elapsed;
         ++tests;
         return holds;
     }
     uint32_t Kind() const override { return 5; }
-    uint32_t Serialize(CFileStream&, CTrigger*) override { return 1; }
+    uint32_t Serialize(CFileStream&, const TriggerRead*) override { return 1; }
     uint32_t holds = 1;
     float seen = 0;
     int tests = 0;
@@ -153,11 +154,11 @@ public:
 
 class CountingAction : public CTriggerElementOf<CountingAction, CTriggerAction> {
 public:
-    uint32_t Execute() override {
+    uint32_t Execute(IMatchServices&) override {
         ++runs;
         return result;
     }
-    uint32_t Serialize(CFileStream&, CTrigger*) override { return 1; }
+    uint32_t Serialize(CFileStream&, const TriggerRead*) override { return 1; }
     uint32_t Kind() const override { return 3; }
     uint32_t result = 1;
     int runs = 0;
@@ -170,64 +171,64 @@ TEST_F(TriggerFixture, EvaluationRules) {
     auto& first = Add(t, std::make_unique<ScriptedCondition>());
     auto& second = Add(t, std::make_unique<ScriptedCondition>());
     // No actions: never ends.
-    EXPECT_EQ(t.Evaluate(0.5f), 1);
+    EXPECT_EQ(t.Evaluate(match, 0.5f), 1);
     auto& a = Add(t, std::make_unique<CountingAction>());
     auto& b = Add(t, std::make_unique<CountingAction>());
     // Disabled: kept and not tested.
     t.enabled = 0;
-    EXPECT_EQ(t.Evaluate(0.5f), 1);
+    EXPECT_EQ(t.Evaluate(match, 0.5f), 1);
     EXPECT_EQ(first.tests, 1);
     t.enabled = 1;
     // A false condition hides the frame from the ones after it.
     first.holds = 0;
-    EXPECT_EQ(t.Evaluate(0.25f), 1);
+    EXPECT_EQ(t.Evaluate(match, 0.25f), 1);
     EXPECT_FLOAT_EQ(second.seen, 0.5f);
     EXPECT_EQ(a.runs, 0);
     first.holds = 1;
-    EXPECT_EQ(t.Evaluate(0.25f), 1);
+    EXPECT_EQ(t.Evaluate(match, 0.25f), 1);
     EXPECT_EQ(a.runs + b.runs, 2);
     // One spent action still lets every action run, then the trigger goes.
     a.result = 0;
-    EXPECT_EQ(t.Evaluate(0.25f), 0);
+    EXPECT_EQ(t.Evaluate(match, 0.25f), 0);
     EXPECT_EQ(b.runs, 2);
 }
 
 TEST_F(TriggerFixture, TimerWithRepeatCountTwoFiresTwiceThenRests) {
     CTimerCondition timer;
     timer.firstDelay = 1, timer.interval = 2, timer.repeatCount = 2;
-    EXPECT_EQ(timer.Test(1.5f), 0u);  // delay over: the next test fires
+    EXPECT_EQ(timer.Test(match, 1.5f), 0u);  // delay over: the next test fires
     std::vector<uint32_t> fired;
-    for (int i = 0; i < 7; ++i) fired.push_back(timer.Test(i == 0 ? 0.0f : 2.5f));
+    for (int i = 0; i < 7; ++i) fired.push_back(timer.Test(match, i == 0 ? 0.0f : 2.5f));
     EXPECT_EQ(fired, (std::vector<uint32_t>{1, 1, 0, 1, 1, 0, 1}));
 }
 
 TEST_F(TriggerFixture, IntervalAndGameTimeAndWorldFlags) {
     CIntervalCondition interval;
     interval.interval = 1;
-    EXPECT_EQ(interval.Test(0.6f), 0u);
-    EXPECT_EQ(interval.Test(0.6f), 1u);
-    EXPECT_EQ(interval.Test(0.6f), 0u);
+    EXPECT_EQ(interval.Test(match, 0.6f), 0u);
+    EXPECT_EQ(interval.Test(match, 0.6f), 1u);
+    EXPECT_EQ(interval.Test(match, 0.6f), 0u);
     CGameTimeCondition time;
     time.gameTime = 30;
     objects.gameClock = 29.9f;
-    EXPECT_EQ(time.Test(0), 0u);
+    EXPECT_EQ(time.Test(match, 0), 0u);
     objects.gameClock = 30;
-    EXPECT_EQ(time.Test(0), 1u);
+    EXPECT_EQ(time.Test(match, 0), 1u);
     CWorldFlagCondition seven(7), eight(8);
     objects.worldFlagB = 1;
-    EXPECT_EQ(seven.Test(0) * 10 + eight.Test(0), 10u);
+    EXPECT_EQ(seven.Test(match, 0) * 10 + eight.Test(match, 0), 10u);
     objects.worldFlagA = 1;
-    EXPECT_EQ(seven.Test(0) * 10 + eight.Test(0), 1u);
+    EXPECT_EQ(seven.Test(match, 0) * 10 + eight.Test(match, 0), 1u);
 }
 
 TEST_F(TriggerFixture, ObjectDeadFollowsItsObject) {
     CObjectDeadCondition dead;
     dead.objectId = 500;
-    EXPECT_EQ(dead.Test(0), 0u);  // no object
+    EXPECT_EQ(dead.Test(match, 0), 0u);  // no object
     CTestWorldObject* o = AddObject(500);
-    EXPECT_EQ(dead.Test(0), 0u);
+    EXPECT_EQ(dead.Test(match, 0), 0u);
     o->Die();
-    EXPECT_EQ(dead.Test(0), 1u);
+    EXPECT_EQ(dead.Test(match, 0), 1u);
 }
 
 TEST_F(TriggerFixture, AreaClearedAsksTheSpawnOwnersOnlyWithAuthority) {
@@ -237,12 +238,12 @@ TEST_F(TriggerFixture, AreaClearedAsksTheSpawnOwnersOnlyWithAuthority) {
     cleared.firstDelay = 0, cleared.interval = 1;
     auto& spawn = Add(t, std::make_unique<CTriggerSpawnAction>());
     spawn.areaHash = NameHash("Camp"), spawn.owner = 37;
-    EXPECT_EQ(cleared.Test(0.1f), 0u);  // started
+    EXPECT_EQ(cleared.Test(match, 0.1f), 0u);  // started
     Client();
-    EXPECT_EQ(cleared.Test(0.1f), 0u);  // interval passed, no authority
+    EXPECT_EQ(cleared.Test(match, 0.1f), 0u);  // interval passed, no authority
     Host();
     cleared.clock = 5;
-    EXPECT_EQ(cleared.Test(0.1f), 1u);  // nobody of owner 37 there (no tree: nothing stands anywhere)
+    EXPECT_EQ(cleared.Test(match, 0.1f), 1u);  // nobody of owner 37 there (no tree: nothing stands anywhere)
 }
 
 TEST_F(TriggerFixture, AuthorityDecidesWhatGoesThroughTheManager) {
@@ -266,19 +267,19 @@ TEST_F(TriggerFixture, AuthorityDecidesWhatGoesThroughTheManager) {
     AddObject(0, 0);
 
     Client();
-    for (auto& a : t.actions) a->Execute();
+    for (auto& a : t.actions) a->Execute(match);
     EXPECT_EQ(Types(Take()), (std::vector<uint8_t>{CMD_CHAT, CMD_MAP_ALERT, CMD_UNIT_FLAGS}));
     EXPECT_EQ(t.enabled, 1u);
     // A replay, offline, decides nothing of the host's: its records come from the recording.
     Offline();
     objects.gameMode = 3;
-    for (auto& a : t.actions) a->Execute();
+    for (auto& a : t.actions) a->Execute(match);
     EXPECT_EQ(Types(Take()), (std::vector<uint8_t>{CMD_CHAT, CMD_MAP_ALERT}));
     EXPECT_EQ(objects.spawnCounter, CWorldObjectManager::kSpawnIdBase);
     objects.gameMode = 0;
 
     Offline();
-    for (auto& a : t.actions) a->Execute();
+    for (auto& a : t.actions) a->Execute(match);
     const auto records = Take();
     EXPECT_EQ(Types(records),
               (std::vector<uint8_t>{CMD_SPAWN_UNIT, CMD_TRIGGER_CONTROL, CMD_TRIGGER_CONTROL, CMD_TRIGGER_CONTROL,
@@ -292,7 +293,7 @@ TEST_F(TriggerFixture, AuthorityDecidesWhatGoesThroughTheManager) {
     EXPECT_EQ(t.enabled, 0u);  // the send-to-area trigger stops itself
     EXPECT_EQ(records[7].As<ChatView>().slot, 200u);
     // Once-only actions stay quiet on a second run.
-    for (auto& a : t.actions) a->Execute();
+    for (auto& a : t.actions) a->Execute(match);
     EXPECT_EQ(Types(Take()), (std::vector<uint8_t>{CMD_SPAWN_UNIT, CMD_TRIGGER_CONTROL, CMD_TRIGGER_CONTROL,
                                                    CMD_GRANT_REWARD, CMD_UNIT_TO_AREA, CMD_CHAT, CMD_MAP_ALERT}));
 }
@@ -304,13 +305,13 @@ TEST_F(TriggerFixture, SpawnOwnerCodesCounterAndGroupPick) {
     auto& spawn = Add(t, std::make_unique<CTriggerSpawnAction>());
     spawn.unit = &unit, spawn.areaHash = NameHash("Camp"), spawn.count = 300;
     objects.spawnCounter = 20000;
-    spawn.Execute();
+    spawn.Execute(match);
     spawn.count = 3;
-    spawn.Execute();
+    spawn.Execute(match);
     spawn.fixedOwnerFlag = 1, spawn.owner = 24;
-    spawn.Execute();
+    spawn.Execute(match);
     spawn.owner = 25;
-    spawn.Execute();
+    spawn.Execute(match);
     auto r = Take();
     ASSERT_EQ(r.size(), 4u);
     const SpawnUnitView first = r[0].As<SpawnUnitView>();
@@ -327,7 +328,7 @@ TEST_F(TriggerFixture, SpawnOwnerCodesCounterAndGroupPick) {
     // The counter wraps before spawned ids would reach 32768.
     spawn.fixedOwnerFlag = 0;
     objects.spawnCounter = 32766;
-    spawn.Execute();
+    spawn.Execute(match);
     EXPECT_EQ(Take()[0].As<SpawnUnitView>().owner, 20000u);
 
     // A group spawn picks one record of its group; an empty group picks none.
@@ -335,11 +336,11 @@ TEST_F(TriggerFixture, SpawnOwnerCodesCounterAndGroupPick) {
     scenario.SpawnGroups() = {{}, {&unit, &other}};
     spawn.lordFlag = 1, spawn.lordIndex = 1;
     platform::CrtSrand(1);
-    spawn.Execute();
+    spawn.Execute(match);
     const uint32_t picked = Take()[0].As<SpawnUnitView>().lordRecordId;
     EXPECT_TRUE(picked == unit.id || picked == other.id);
     spawn.lordIndex = 0;
-    spawn.Execute();
+    spawn.Execute(match);
     EXPECT_EQ(Take()[0].As<SpawnUnitView>().lordRecordId, 0u);
 }
 
@@ -350,13 +351,13 @@ TEST_F(TriggerFixture, SharedRewardIsDividedByActivePlayers) {
     CTeamRewardAction reward;
     reward.team = 1, reward.amount = 100, reward.rewardKind = 1, reward.shareFlag = 1;
     Offline();  // not a networked match: a shared reward goes nowhere
-    EXPECT_EQ(reward.Execute(), 1u);
+    EXPECT_EQ(reward.Execute(match), 1u);
     EXPECT_TRUE(Take().empty());
     Host();
     objects.gameMode = 0;
     objects.slotOccupied[0] = objects.slotOccupied[1] = objects.slotOccupied[2] = true;
     reward.onceFlag = 1;
-    EXPECT_EQ(reward.Execute(), 0u);
+    EXPECT_EQ(reward.Execute(match), 0u);
     auto r = Take();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].type, CMD_GRANT_REWARD);
@@ -374,10 +375,10 @@ TEST_F(TriggerFixture, BoundUnitNotifications) {
     bound.objectId = 600, bound.cooldown = 5, bound.areaHashes = {NameHash("Home")};
     bound.triggerHash = t.hash;
     (void)guard;
-    EXPECT_EQ(t.Evaluate(1.0f), 1);  // never holds
+    EXPECT_EQ(t.Evaluate(match, 1.0f), 1);  // never holds
     // Kind 0: a run-trigger record, value 1 once the cooldown has passed, else 2.
-    bound.Notify(0, 3);
-    bound.Notify(0, 3);
+    bound.Notify(match, 0, 3);
+    bound.Notify(match, 0, 3);
     auto r = Take();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].type, CMD_RUN_TRIGGER);
@@ -386,25 +387,25 @@ TEST_F(TriggerFixture, BoundUnitNotifications) {
     EXPECT_EQ(r[0].As<RunTriggerView>().value2, 1u);
     EXPECT_EQ(r[1].As<RunTriggerView>().value2, 2u);
     Client();
-    bound.Notify(0, 3);
+    bound.Notify(match, 0, 3);
     EXPECT_TRUE(Take().empty());
     // Kind 1: the unit is marked; with authority it is restored at one of the areas.
-    bound.Notify(1, 3);
+    bound.Notify(match, 1, 3);
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(hero->stateFlags & 0x80u, 0x80u);
     Offline();
-    bound.Notify(1, 3);
+    bound.Notify(match, 1, 3);
     r = Take();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].type, CMD_RESTORE_UNIT);
     EXPECT_EQ(r[0].As<RestoreUnitView>().point.x, 10.0f);
     // Kind 2 counts a restore down, never below 0, then acts as kind 1.
     hero->restoreCounter = 1;
-    bound.Notify(2, 3);
-    bound.Notify(2, 3);
+    bound.Notify(match, 2, 3);
+    bound.Notify(match, 2, 3);
     EXPECT_EQ(hero->restoreCounter, 0);
     EXPECT_EQ(Take().size(), 2u);
-    bound.Notify(7, 3);
+    bound.Notify(match, 7, 3);
     EXPECT_TRUE(Take().empty());
 }
 
@@ -412,11 +413,11 @@ TEST_F(TriggerFixture, LinkAndReferenceErrors) {
     AddObject(700);
     CTrigger& t = AddTrigger("links");
     Add(t, std::make_unique<CObjectDeadCondition>()).objectId = 701;
-    EXPECT_EQ(t.CheckReferences(), 0);
+    EXPECT_EQ(t.CheckReferences(match), 0);
     EXPECT_EQ(errors.GetCode(), 10003u);
     EXPECT_EQ(errors.Text(), "no object 701");
     static_cast<CObjectDeadCondition&>(*t.conditions[0]).objectId = 700;
-    EXPECT_EQ(t.CheckReferences(), 1);
+    EXPECT_EQ(t.CheckReferences(match), 1);
 
     struct Case {
         std::function<std::unique_ptr<CTriggerAction>()> make;
@@ -460,7 +461,7 @@ TEST_F(TriggerFixture, LinkAndReferenceErrors) {
     for (const Case& c : cases) {
         CTrigger one;
         one.AddAction(c.make());
-        EXPECT_EQ(one.CheckReferences(), 0);
+        EXPECT_EQ(one.CheckReferences(match), 0);
         EXPECT_EQ(errors.Text(), c.text);
     }
     // A group spawn must name an existing, non-empty group.
@@ -468,11 +469,11 @@ TEST_F(TriggerFixture, LinkAndReferenceErrors) {
     group.SetName("group spawn");
     Add(group, std::make_unique<CTriggerSpawnAction>()).lordFlag = 1;
     errors.Set(77, "");
-    EXPECT_EQ(group.AreActionsReady(), 0);
+    EXPECT_EQ(group.AreActionsReady(match), 0);
     EXPECT_EQ(errors.Text(), "error create monster Index<-Trigger Name : group spawn");
     EXPECT_EQ(errors.GetCode(), 77u);
     scenario.SpawnGroups() = {{&AddUnitRecord("u2")}};
-    EXPECT_EQ(group.AreActionsReady(), 1);
+    EXPECT_EQ(group.AreActionsReady(match), 1);
 }
 
 TEST_F(TriggerFixture, AreaAlertQueuesLocallyEveryHalfSecond) {
@@ -482,10 +483,12 @@ TEST_F(TriggerFixture, AreaAlertQueuesLocallyEveryHalfSecond) {
     written.areaHash = NameHash("Camp");
     const auto bytes = WriteWith([&](CFileStream& s) { return written.Serialize(s, nullptr); });
     CAreaAlertCondition alert;
-    ASSERT_EQ(ReadWith(bytes, [&](CFileStream& s) { return alert.Serialize(s, nullptr); }), 1);
+    CTrigger owner;
+    const TriggerRead read{owner, match};
+    ASSERT_EQ(ReadWith(bytes, [&](CFileStream& s) { return alert.Serialize(s, &read); }), 1);
     // Sized for every player slot in a networked match.
     EXPECT_EQ(areas.areas[NameHash("Camp")].heroIds, std::vector<int32_t>(12, -1));
-    EXPECT_EQ(alert.Test(0.3f), 1u);
-    EXPECT_EQ(alert.Test(0.3f), 1u);
+    EXPECT_EQ(alert.Test(match, 0.3f), 1u);
+    EXPECT_EQ(alert.Test(match, 0.3f), 1u);
     EXPECT_EQ(alert.clock, 0.0f);
 }

@@ -12,6 +12,7 @@
 #include "tests/fixtures/AsciiWalkGrid.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/TestMatch.h"
+#include "tests/world/TestWorldObject.h"
 #include "world/PathFinder.h"
 
 using platform::Vec3;
@@ -148,15 +149,20 @@ TEST(WalkGrid, SavesAndReadsTheTerrainBitOnly) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(grid.Cell(i % 3, i / 3), kept[i]) << i;
 }
 
-TEST(WalkGrid, GameObjectsMarkTheirFootprintOnTheRealGrid) {
-    // Objects mark the grid of the match they are in.
+TEST(WalkGrid, WorldObjectsMarkTheirFootprintOnTheirMatchsGrid) {
+    // Objects mark the grid of the match whose world made them, whatever the
+    // bound services are.
     TestMatch match;
+    match.match.Unbind();
+    CWorldObjectManager& world = match.map.objects;
+    UseTestObjects(world);
     CPathFinder& finder = match.map.terrain.PathFinder();
     ASSERT_EQ(finder.Setup(4, 3, 5.0f), 1);
     CWalkGrid& grid = finder.walkGrid();
     grid.Cell(0, 0) = CELL_WAYPOINT;
-    CGameObject a, b;
-    for (CGameObject* object : {&a, &b}) {
+    CWorldObject* a = NewTestObject(world);
+    CWorldObject* b = NewTestObject(world);
+    for (CWorldObject* object : {a, b}) {
         object->bounds.innerBox[3] = Vec3(-12, 0, 1);
         object->bounds.innerBox[1] = Vec3(6, 0, 9);
         object->flags |= SO_OCCUPIES_GRID;
@@ -166,11 +172,12 @@ TEST(WalkGrid, GameObjectsMarkTheirFootprintOnTheRealGrid) {
     EXPECT_EQ(grid.Cell(1, 1), 0x30u);
     EXPECT_EQ(grid.Cell(2, 1), 0u);
     EXPECT_FALSE(grid.IsWalkable(1, 1));
-    a.VacateGrid(1);
+    a->VacateGrid(1);
     EXPECT_EQ(grid.Cell(1, 1), 0x10u) << "one occupant left";
-    b.VacateGrid(1);
+    b->VacateGrid(1);
     EXPECT_EQ(grid.Cell(0, 0), static_cast<uint32_t>(CELL_WAYPOINT));
     EXPECT_EQ(grid.Cell(1, 1), 0u);
+    for (CWorldObject* object : {a, b}) world.DestroyObject(object);
 }
 
 }  // namespace
