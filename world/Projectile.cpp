@@ -41,6 +41,8 @@ IMatchServices& CProjectile::Services() const {
     return *services;
 }
 
+platform::CCrtRandom& CProjectile::ParticleRandom() { return Services().Random(); }
+
 CProjectile::~CProjectile() { ReleaseShooter(); }
 
 float CProjectile::SteeringGain(float t, float estimate) {

@@ -62,6 +62,7 @@ public:
     // The shooter's match, which the shot flies in (given at launch).
     IMatchServices* services = nullptr;
     IMatchServices& Services() const;
+    platform::CCrtRandom& ParticleRandom() override;
 
     platform::Vec3 targetPoint;
     const VisualRef* shootInfo = nullptr;

@@ -18,6 +18,7 @@
 #include "world/GameDataRegistry.h"
 #include "world/MapAreas.h"
 #include "world/MapScenario.h"
+#include "world/MatchServices.h"
 #include "world/SpatialTree.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
@@ -25,6 +26,9 @@
 namespace {
 
 CWorldObject* FindObject(uint32_t id) { return BoundWorld().GetObjectById(static_cast<int32_t>(id)); }
+
+// The scenario's picks are the match's: its world's generator.
+platform::CCrtRandom& ScenarioRandom() { return BoundWorld().Services().Random(); }
 
 uint32_t MissingObject(uint32_t id) {
     ErrorReport().SetError(ERR_RESOURCE_LINK, GetMessageText(MSG_ERROR_NOT_FOUND_OBJECT), static_cast<int32_t>(id));
@@ -259,7 +263,7 @@ void CBoundUnitCondition::Notify(uint32_t kind, uint32_t value) {
     if (!unit) return;
     unit->stateFlags |= 0x80u;
     if (!HasScenarioAuthority() || areaHashes.empty()) return;
-    const int pick = RandomRange(0, static_cast<int>(areaHashes.size()) - 1);
+    const int pick = RandomRange(ScenarioRandom(), 0, static_cast<int>(areaHashes.size()) - 1);
     MapAreaView area;
     if (FindMapArea(areaHashes[static_cast<size_t>(pick)], &area)) cm.BuildRestoreUnit(unit->id, area.centre, 1);
 }
@@ -309,7 +313,7 @@ uint32_t CTriggerSpawnAction::Execute() {
         auto& groups = BoundScenario().SpawnGroups();
         if (lordIndex < groups.size() && !groups[lordIndex].empty()) {
             const auto& group = groups[lordIndex];
-            lordRecordId = group[static_cast<size_t>(RandomRange(0, static_cast<int>(group.size()) - 1))]->id;
+            lordRecordId = group[static_cast<size_t>(RandomRange(ScenarioRandom(), 0, static_cast<int>(group.size()) - 1))]->id;
         }
     }
     // One byte carries the count.
