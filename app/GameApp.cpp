@@ -290,6 +290,9 @@ int CGameApp::PostWindowInit() {
     m_altEnterAllowed = true;
     CrtSrand(static_cast<uint32_t>(std::time(nullptr)));
     InitPercentTable();
+    // The match draws on from where the start-up left the machine's generator;
+    // what the screens draw for themselves no longer moves the match's rolls.
+    m_match.Random().Seed(CrtRandState());
     if (m_cameras.Count() == 0) {
         auto* play = new CPlayCamera();
         play->pitchLimitHigh = 0.95f;

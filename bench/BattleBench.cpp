@@ -33,9 +33,6 @@ struct BattleTimes {
 struct TimedBattle {
     std::unique_ptr<CWorldHarness> twins[2];
     std::vector<int32_t> red[2], blue[2];
-    // Each world's own draws of the thread's generator, which the harnesses
-    // of one process would otherwise share.
-    uint32_t random[2] = {};
     std::vector<double> times;
 
     // On the data of another battle's harness (which outlives this one), else
@@ -44,13 +41,13 @@ struct TimedBattle {
         twins[0] = sharing ? std::make_unique<CWorldHarness>(CWorldHarness::SharingData{*sharing->twins[0]})
                            : std::make_unique<CWorldHarness>();
         twins[1] = std::make_unique<CWorldHarness>(CWorldHarness::SharingData{*twins[0]});
+        // The twins draw the same sequence, each from its own match's generator.
         const uint32_t seed = platform::CrtRandState();
         for (int t = 0; t < 2; ++t) {
             if (!twins[t]->ok()) return;
-            platform::CrtSrand(seed);
+            twins[t]->machine(0).match->Random().Seed(seed);
             twins[t]->SpawnArmies(perSide, &red[t], &blue[t]);
             twins[t]->OrderArmies(red[t], blue[t]);
-            random[t] = platform::CrtRandState();
         }
     }
     bool ok() const { return twins[0]->ok() && twins[1]->ok(); }
@@ -58,11 +55,9 @@ struct TimedBattle {
     void Step() {
         double least = 0;
         for (int t = 0; t < 2; ++t) {
-            platform::CrtSrand(random[t]);
             const double start = 1e3 * ThreadCpuSeconds();
             twins[t]->Step(1.0f / 30);
             const double took = 1e3 * ThreadCpuSeconds() - start;
-            random[t] = platform::CrtRandState();
             least = t == 0 ? took : std::min(least, took);
         }
         times.push_back(least);

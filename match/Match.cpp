@@ -9,7 +9,6 @@
 #include "match/MatchLink.h"
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
-#include "platform/CrtRandom.h"
 #include "world/CombatObject.h"
 #include "world/MapAreaSet.h"
 #include "world/MapScenario.h"
@@ -212,7 +211,7 @@ void CMatch::RunScenario(float dt, float realDt, const TurnSeen& seen) {
     if (m_scenarioStill) return;
     StepScenario(dt);
     // The machine with authority draws the weather for everyone.
-    if (!world.online || world.host) m_weather.Draw(realDt, m_commands);
+    if (!world.online || world.host) m_weather.Draw(realDt, m_commands, m_random);
 }
 
 bool CMatch::BeginSession() {
@@ -238,7 +237,7 @@ bool CMatch::BeginSession() {
         const bool mayAct = !world.online || world.host;
         if (mayAct && !randomHeroes.empty()) m_commands.EmitRewardCommands(randomHeroes, 1, kRandomHeroGold, 1);
         if (!someoneLeft) m_commands.BuildGameEvent(10, 0, LocalSlot(), 1);
-        if (mayAct) m_commands.BuildPlayerEvent(CMatchDayNight::kEventKind, platform::CrtRand() % 2 == 0 ? 1 : 0, 1);
+        if (mayAct) m_commands.BuildPlayerEvent(CMatchDayNight::kEventKind, m_random.Next() % 2 == 0 ? 1 : 0, 1);
     }
     return someoneLeft;
 }
@@ -247,7 +246,7 @@ void CMatch::Reset() {
     m_shots.Clear();
     // The footprints stood in this match's world: they go with it, while the
     // resource manager that holds their effect is still there.
-    g_pEffectManager->ReleaseStandingEffects();
+    g_pEffectManager->ReleaseStandingEffects(&m_map.objects);
     m_shakes.Clear();
     m_tally = MatchTally{};
     m_checksumLog.Restart();

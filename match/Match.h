@@ -18,6 +18,7 @@
 #include "match/MatchEvent.h"
 #include "match/MatchShop.h"
 #include "match/MatchWeather.h"
+#include "platform/CrtRandom.h"
 #include "world/MatchServices.h"
 #include "world/MovingPointList.h"
 #include "world/ProjectileManager.h"
@@ -152,6 +153,10 @@ public:
     CGameCommandManager& Commands() const override { return m_commands; }
     CProjectileManager& Shots() override { return m_shots; }
     IObjectLookup& Lookup() override { return m_lookup; }
+    // Seeded by whoever composes the match (the client at start-up, the
+    // harness per machine); a new match on the same services draws on.
+    platform::CCrtRandom& Random() override { return m_random; }
+    const platform::CCrtRandom& Random() const { return m_random; }
     CClientSession& Session() const { return m_session; }
     const CProjectileManager& Shots() const { return m_shots; }
     CMovingPointList& Shakes() { return m_shakes; }
@@ -181,6 +186,7 @@ private:
     CProjectileManager m_shots;
     CMovingPointList m_shakes;
     CWorldObjectLookup m_lookup;
+    platform::CCrtRandom m_random;
     ItemShop m_shop;
     CMatchWeather m_weather;
     CMatchDayNight m_dayNight;

@@ -279,7 +279,7 @@ void VisitDecided(const CMatch& match, Sink& s) {
     const CWorldObjectList& objects = match.World().Objects();
     for (const CWorldObject* o : objects) world = world * 0xD6E8FEB86659FD93ull + Digest(*o);
     m_world = world;
-    m_random = platform::CrtRandState();
+    m_random = match.Random().State();
 }
 
 uint64_t CMatchChecksum::ObjectDigest(const CWorldObject& object) { return Digest(object); }

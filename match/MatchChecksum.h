@@ -47,7 +47,7 @@ struct ChecksumField {
 
 class CMatchChecksum {
 public:
-    // The world of the match as it stands, and this thread's generator state.
+    // The world of the match as it stands, and its generator's state.
     void Compute(const CMatch& match);
 
     uint64_t World() const { return m_world; }

@@ -11,16 +11,16 @@ void CMatchWeather::Init(float chanceA, float chanceB, float period) {
     m_state = kOff;
 }
 
-void CMatchWeather::Draw(float dt, CGameCommandManager& commands) {
+void CMatchWeather::Draw(float dt, CGameCommandManager& commands, platform::CCrtRandom& random) {
     if (m_period == 0) return;
     m_timer += dt;
     if (!(m_timer > m_period)) return;
     m_timer = 0;
     int32_t next = kOff;
     if (m_state == kOff) {
-        if (RollPercent(m_chanceA))
+        if (RollPercent(random, m_chanceA))
             next = kVariantA;
-        else if (RollPercent(m_chanceB))
+        else if (RollPercent(random, m_chanceB))
             next = kVariantB;
         else
             return;

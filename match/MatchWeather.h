@@ -9,6 +9,9 @@
 #include <cstdint>
 
 class CGameCommandManager;
+namespace platform {
+class CCrtRandom;
+}
 
 class CMatchWeather {
 public:
@@ -21,8 +24,8 @@ public:
     // Chances in percent (the map's ambient event); a period of 0, or no
     // chance at all, leaves the weather off for good.
     void Init(float chanceA, float chanceB, float period);
-    // The draw at the end of each period, sent as a record.
-    void Draw(float dt, CGameCommandManager& commands);
+    // The draw at the end of each period, from the match's generator, sent as a record.
+    void Draw(float dt, CGameCommandManager& commands, platform::CCrtRandom& random);
     // A change whose record ran.
     void SetState(int32_t newState) { m_state = newState; }
 

@@ -2,16 +2,15 @@
 
 namespace platform {
 namespace {
-thread_local uint32_t t_state = 1;
+thread_local CCrtRandom t_machine;
 }
 
-void CrtSrand(uint32_t seed) { t_state = seed; }
+CCrtRandom& MachineRandom() { return t_machine; }
 
-uint32_t CrtRandState() { return t_state; }
+void CrtSrand(uint32_t seed) { t_machine.Seed(seed); }
 
-int CrtRand() {
-    t_state = t_state * 214013u + 2531011u;
-    return static_cast<int>((t_state >> 16) & 0x7FFFu);
-}
+uint32_t CrtRandState() { return t_machine.State(); }
+
+int CrtRand() { return t_machine.Next(); }
 
 }  // namespace platform

@@ -111,7 +111,7 @@ bool CCombatObject::RollToHit(CWorldObject& attacker) {
     if (combatFlags & 0x4000) return true;
     float chance = attacker.GetStat(11) - GetStat(12);
     if ((attacker.unitFlags & 0x4000) && (unitFlags & 0x2000)) chance -= 25.0f;
-    return RollPercent(chance);
+    return RollPercent(Services().Random(), chance);
 }
 
 float CCombatObject::ClassBonus(CWorldObject& attacker) {
@@ -121,7 +121,7 @@ float CCombatObject::ClassBonus(CWorldObject& attacker) {
     if (((a & 0x400) && (t & 0x200)) || ((a & 0x200) && (t & 0x800)) || ((a & 0x800) && (t & 0x100)) ||
         ((a & 0x100) && (t & 0x400)))
         bonus = 0.2f * power;
-    if ((a & 0x4000) && (t & 0x8000) && RollPercent(15.0f)) bonus = 0.25f * power;
+    if ((a & 0x4000) && (t & 0x8000) && RollPercent(Services().Random(), 15.0f)) bonus = 0.25f * power;
     return bonus;
 }
 
@@ -130,7 +130,7 @@ float CCombatObject::RollDamage(CWorldObject* attacker, int32_t kind) {
     float armour = GetStat(4);
     auto* ac = attacker->IsCombatObject() ? static_cast<CCombatObject*>(attacker) : nullptr;
     if ((ac && (ac->combatFlags & 0x40000)) || ((attacker->unitFlags & 0x8000) && (unitFlags & 0x2000))) armour = 0;
-    float damage = BaseDamage(attacker->GetStat(3), kind == 4 ? splashFactor : 1.0f, armour);
+    float damage = BaseDamage(Services().Random(), attacker->GetStat(3), kind == 4 ? splashFactor : 1.0f, armour);
     if (kind != 4 && IsCombatObject()) damage += ClassBonus(*attacker);
     return damage;
 }

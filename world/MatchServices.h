@@ -1,6 +1,6 @@
 // The services of one match as the code that runs inside it reaches them: the
-// map with its parts, the command manager, the shots in flight and the
-// object lookup of the link effects. The match implements it; the world's
+// map with its parts, the command manager, the shots in flight, the object
+// lookup of the link effects and the generator the match's rules draw from. The match implements it; the world's
 // manager holds it for the match, and every object, skill, effect and item
 // of the world reaches it through the manager that made it, so that two
 // matches in one process never reach each other's services.
@@ -18,6 +18,9 @@ class CWalkGridView;
 class CWorldObjectManager;
 class CZEMMap;
 class IObjectLookup;
+namespace platform {
+class CCrtRandom;
+}
 
 class IMatchServices {
 public:
@@ -25,6 +28,9 @@ public:
     virtual CGameCommandManager& Commands() const = 0;
     virtual CProjectileManager& Shots() = 0;
     virtual IObjectLookup& Lookup() = 0;
+    // The match's own random sequence: every roll of its rules and every
+    // particle its world's effects emit while it steps.
+    virtual platform::CCrtRandom& Random() = 0;
 
     // The parts of the map.
     CWorldObjectManager& World() const;

@@ -46,6 +46,7 @@ void CProjectile::PlaceOnGround() {
     // Only a shot in its match's tree stands on that match's ground.
     if ((flags & SO_PLACED) && services) Services().Terrain().PlaceOnGround(this);
 }
+platform::CCrtRandom& CProjectile::ParticleRandom() { return Services().Random(); }
 
 CProjectile::~CProjectile() { ReleaseShooter(); }
 

@@ -64,6 +64,7 @@ public:
     IMatchServices& Services() const;
     // The ground of the match the shot flies in.
     void PlaceOnGround() override;
+    platform::CCrtRandom& ParticleRandom() override;
 
     platform::Vec3 targetPoint;
     const VisualRef* shootInfo = nullptr;

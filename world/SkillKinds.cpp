@@ -434,7 +434,7 @@ void CDamageAuraSkill::Stop() {
 int CObjectEffectSkill::MayStart(const platform::Vec3& /*point*/, int32_t targetId) {
     CWorldObjectManager& m = Services().World();
     CWorldObject* target = m.GetObjectById(targetId);
-    if (!target || !record || !LevelRecord() || !RollPercent(Amount(5))) return 0;
+    if (!target || !record || !LevelRecord() || !RollPercent(Services().Random(), Amount(5))) return 0;
     return m.PassesFilter(*target, record->excludeMask1, 0, owner);
 }
 

@@ -18,6 +18,7 @@
 #include "world/GameDataRegistry.h"
 #include "world/MapAreas.h"
 #include "world/MapScenario.h"
+#include "world/MatchServices.h"
 #include "world/SpatialTree.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
@@ -262,7 +263,7 @@ void CBoundUnitCondition::Notify(IMatchServices& match, uint32_t kind, uint32_t 
     if (!unit) return;
     unit->stateFlags |= 0x80u;
     if (!HasScenarioAuthority(world) || areaHashes.empty()) return;
-    const int pick = RandomRange(0, static_cast<int>(areaHashes.size()) - 1);
+    const int pick = RandomRange(match.Random(), 0, static_cast<int>(areaHashes.size()) - 1);
     MapAreaView area;
     if (match.Scenario().FindArea(areaHashes[static_cast<size_t>(pick)], &area)) cm.BuildRestoreUnit(unit->id, area.centre, 1);
 }
@@ -312,7 +313,7 @@ uint32_t CTriggerSpawnAction::Execute(IMatchServices& match) {
         auto& groups = match.Scenario().SpawnGroups();
         if (lordIndex < groups.size() && !groups[lordIndex].empty()) {
             const auto& group = groups[lordIndex];
-            lordRecordId = group[static_cast<size_t>(RandomRange(0, static_cast<int>(group.size()) - 1))]->id;
+            lordRecordId = group[static_cast<size_t>(RandomRange(match.Random(), 0, static_cast<int>(group.size()) - 1))]->id;
         }
     }
     // One byte carries the count.

@@ -65,7 +65,6 @@ void ShowSkillMismatch(const std::string& unitName) {
 CUnit::CUnit() {
     flags |= WO_KIND_UNIT;
     objectType = 0;
-    footstepDistance = static_cast<float>(RandomRange(10, 40));
 }
 
 CUnit::~CUnit() {
@@ -284,7 +283,7 @@ void CUnit::UpdateTrail(float /*elapsed*/) {
     if ((DistanceXZ(position, lastFootprint) > 10.0f || forceTrail) && m.footprintEffect) {
         // The footprint holds a reference of its own; the effect manager keeps it until it ends.
         m.footprintEffect->AddRef();
-        if (!g_pEffectManager->CreateEffect(m.footprintEffect, position))
+        if (!g_pEffectManager->CreateEffect(m.footprintEffect, position, &m))
             g_pResourceManager->ReleaseResource(m.footprintEffect);
         lastFootprint = position;
     }
@@ -294,7 +293,7 @@ void CUnit::UpdateTrail(float /*elapsed*/) {
             m.footstepSound->PlayAt(at, false);
         }
         lastFootstep = position;
-        footstepDistance = static_cast<float>(RandomRange(10, 40));
+        footstepDistance = static_cast<float>(RandomRange(Services().Random(), 10, 40));
     }
     forceTrail = 0;
 }

@@ -104,7 +104,7 @@ void CDamageEffect::OnDealDamage(int outgoing, float* amount, int32_t* type, CWo
             // The attacker's machine alone rolls, so that every machine sees one outcome.
             CWorldObjectManager& m = Services().World();
             const bool passes = other && m.GetTargetFailure(*other, Word(*this, 4), 0, target) < 0;
-            if (target->HasLocalAuthority() && passes && RollPercent(P(*this, 2))) {
+            if (target->HasLocalAuthority() && passes && RollPercent(Services().Random(), P(*this, 2))) {
                 if (!fraction) {
                     *amount += P(*this, 1);
                 } else if (kind == 6) {
@@ -342,7 +342,7 @@ void CReflectEffect::OnTakeDamage(float amount, int32_t sourceId, int32_t took) 
     // A hit its bearer dealt is not one to throw back at its victim.
     if (!took || !param || !target || amount <= 0 || !source || source == target || !target->HasLocalAuthority())
         return;
-    if (!RollPercent(param->ReflectChance())) return;
+    if (!RollPercent(Services().Random(), param->ReflectChance())) return;
     const float share = P(*this, 2);
     Services().Commands().BuildHpChange(3, 0, sourceId, target->id, share > 0 ? amount * share : amount, 1);
     FlashStartVisual();

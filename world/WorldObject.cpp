@@ -30,8 +30,8 @@ namespace {
 constexpr uint32_t kOutOfSight = 0x40000040u;
 constexpr uint32_t kOutOfPicks = 0x100u;
 // The random part of every damage roll: r in [0, 1].
-float DamageRoll(float power) {
-    float r = static_cast<float>(platform::CrtRand()) / static_cast<float>(platform::kCrtRandMax);
+float DamageRoll(platform::CCrtRandom& random, float power) {
+    float r = static_cast<float>(random.Next()) / static_cast<float>(platform::kCrtRandMax);
     return power * 0.08f + r * (power * 0.12f - power * 0.08f);
 }
 
@@ -39,8 +39,8 @@ float DamageRoll(float power) {
 
 float CriticalChance(float attackerStat2) { return std::min((attackerStat2 - 100.0f) * 0.1f, 50.0f); }
 
-float BaseDamage(float power, float factor, float armour) {
-    return std::max(0.0f, power * factor - armour) + DamageRoll(power);
+float BaseDamage(platform::CCrtRandom& random, float power, float factor, float armour) {
+    return std::max(0.0f, power * factor - armour) + DamageRoll(random, power);
 }
 
 void SendHitOutcome(CWorldObject& target, CWorldObject* attacker, int32_t kind, float amount, bool lethal) {
@@ -131,12 +131,12 @@ void CWorldObject::RollRandomEvent() {
     CWorldObjectManager& m = Services().World();
     if (randomEvents.empty()) return;
     if (m.online && !m.host) return;
-    if (!HasLocalAuthority() || !RollPercent(static_cast<float>(eventChance))) return;
+    if (!HasLocalAuthority() || !RollPercent(Services().Random(), static_cast<float>(eventChance))) return;
     if (m.eventCounter < CWorldObjectManager::kDropIdBase ||
         m.eventCounter >= static_cast<int32_t>(CWorldObjectManager::kSpawnIdBase) - 1)
         m.eventCounter = CWorldObjectManager::kDropIdBase - 1;
     ++m.eventCounter;
-    const RandomEvent& e = randomEvents[static_cast<size_t>(platform::CrtRand()) % randomEvents.size()];
+    const RandomEvent& e = randomEvents[static_cast<size_t>(Services().Random().Next()) % randomEvents.size()];
     Services().Commands().BuildCreateObject(static_cast<uint32_t>(e.values[0]), static_cast<uint32_t>(e.values[1]), position,
                                       static_cast<uint32_t>(m.eventCounter), 1);
 }
@@ -179,7 +179,7 @@ void CWorldObject::TakeDamage(float amount, int32_t attackerId, int32_t kind, in
     }
     if (combatAttacker && authority) {
         if (owner == kOwnerHostileNeutral) ReactToAttacker(attacker);
-        if (mayCrit && (!IsUntargetable() || amount < 0) && RollPercent(CriticalChance(attacker->GetStat(2)))) {
+        if (mayCrit && (!IsUntargetable() || amount < 0) && RollPercent(Services().Random(), CriticalChance(attacker->GetStat(2)))) {
             kind = 7;
             amount *= 1.5f;
         }
@@ -210,7 +210,7 @@ void CWorldObject::ConsumeMana(float amount) {
 
 float CWorldObject::RollDamage(CWorldObject* attacker, int32_t kind) {
     if (!attacker) return 0;
-    return BaseDamage(attacker->GetStat(3), kind == 4 ? splashFactor : 1.0f, 0.0f);
+    return BaseDamage(Services().Random(), attacker->GetStat(3), kind == 4 ? splashFactor : 1.0f, 0.0f);
 }
 
 void CWorldObject::ReceiveAttack(CWorldObject* attacker, int32_t kind) {

@@ -22,6 +22,9 @@ class CUnitEffect;
 class CEffectRecord;
 class CWorldObjectManager;
 class IMatchServices;
+namespace platform {
+class CCrtRandom;
+}
 
 // Kind bits in the scene flags word.
 enum WorldObjectKind : uint32_t {
@@ -195,6 +198,7 @@ public:
     // The ground and the walk grid of the match the object is in.
     void PlaceOnGround() override;
     CWalkGridView* FootprintGrid() const override;
+    platform::CCrtRandom& ParticleRandom() override;
     // Terrain object-set handles, released when the object leaves the world.
     void* terrainHandles[2] = {nullptr, nullptr};
     // Water under the object.
@@ -288,7 +292,7 @@ inline float DistanceXZ(const platform::Vec3& a, const platform::Vec3& b) {
 
 // (attacker stat 2 - 100) x 0.1 percent, at most 50.
 float CriticalChance(float attackerStat2);
-// max(0, power x factor - armour) + power x (0.08 .. 0.12), one draw of the C runtime's generator.
-float BaseDamage(float power, float factor, float armour);
+// max(0, power x factor - armour) + power x (0.08 .. 0.12), one draw of the match's generator.
+float BaseDamage(platform::CCrtRandom& random, float power, float factor, float armour);
 // CMD_HP_CHANGE and, for a lethal hit, CMD_UNIT_KILLED, sent through the command manager's builders.
 void SendHitOutcome(CWorldObject& target, CWorldObject* attacker, int32_t kind, float amount, bool lethal);

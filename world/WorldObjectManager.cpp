@@ -7,6 +7,7 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileStream.h"
+#include "engine/core/Random.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/render/WalkGridView.h"
 #include "platform/CrtRandom.h"
@@ -110,6 +111,7 @@ void CWorldObject::PlaceOnGround() {
 }
 
 CWalkGridView* CWorldObject::FootprintGrid() const { return manager ? &Services().WalkGrid() : nullptr; }
+platform::CCrtRandom& CWorldObject::ParticleRandom() { return Services().Random(); }
 IMatchServices& CSkillInstance::Services() const { return ServicesThrough(manager, "a skill made outside the world"); }
 IMatchServices& CUnitEffect::Services() const { return ServicesThrough(manager, "an effect made outside the world"); }
 IMatchServices& CInventoryItem::Services() const { return ServicesThrough(manager, "an item made outside the world"); }
@@ -258,6 +260,12 @@ CWorldObject* CWorldObjectManager::CreateObject(int32_t type) {
     if (!object) return nullptr;
     object->poolKind = kind;
     object->manager = this;
+    // A unit's first footstep comes at a pace drawn as it is made, from its
+    // match's generator; a world with no match behind it (a map being
+    // written) belongs to no match's sequence and draws from the machine's.
+    if (auto* unit = dynamic_cast<CUnit*>(object))
+        unit->footstepDistance = static_cast<float>(
+            RandomRange(m_services ? m_services->Random() : platform::MachineRandom(), 10, 40));
     if (auto* combat = dynamic_cast<CCombatObject*>(object)) {
         combat->currentOrders.SetWorld(this);
         combat->queuedOrders.SetWorld(this);
@@ -354,7 +362,7 @@ void CWorldObjectManager::Update(float elapsed, IWorldGround* ground) {
     }
     m_updating = false;
     // Footprints stand where they were left until they have faded.
-    g_pEffectManager->UpdateStandingEffects(elapsed);
+    g_pEffectManager->UpdateStandingEffects(this, elapsed, Services().Random());
     if (m_pendingDestroy.empty()) return;
     m_objects.remove_if([](CWorldObject* o) { return o->unregistered != 0; });
     std::vector<CWorldObject*> pending;
@@ -515,7 +523,7 @@ int CWorldObjectManager::FindFreeSpawnPoint(const Vec3& position, float size, in
     // From the point, the draws come from a generator seeded with its bits.
     uint32_t seed = FloatBits(position.x) * 0x9E3779B1u ^ FloatBits(position.z) * 0x85EBCA77u;
     auto draw = [&]() -> uint32_t {
-        if (shuffle == SpotOrder::Drawn) return static_cast<uint32_t>(platform::CrtRand());
+        if (shuffle == SpotOrder::Drawn) return static_cast<uint32_t>(Services().Random().Next());
         seed = seed * 1103515245u + 12345u;
         return seed >> 16;
     };

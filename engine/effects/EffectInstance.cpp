@@ -6,6 +6,7 @@
 #include "engine/render/DeviceStates.h"
 #include "engine/render/RenderStateCache.h"
 #include "engine/resource/ResourceManager.h"
+#include "platform/CrtRandom.h"
 
 using namespace platform;
 
@@ -63,7 +64,9 @@ void CEffectInstance::Restart() {
     alive = 1;
 }
 
-int CEffectInstance::Update(float dt) {
+int CEffectInstance::Update(float dt) { return Update(dt, platform::MachineRandom()); }
+
+int CEffectInstance::Update(float dt, platform::CCrtRandom& random) {
     alive = 0;
     elapsed += dt;
     if (!m_resource) return 0;
@@ -71,7 +74,7 @@ int CEffectInstance::Update(float dt) {
     for (size_t i = 0; i < m_layers.size(); ++i) {
         CEffectLayer*& layer = m_layers[i];
         if (!layer || !m_resource->LayerRuns(grade, i)) continue;
-        if (layer->Update(position, Parent(), dt)) {
+        if (layer->Update(position, Parent(), dt, random)) {
             alive = 1;
         } else {
             m_manager->LayerPool().Destroy(layer);

@@ -13,6 +13,9 @@ class CResource;
 class CEffectResource;
 class CEffectLayer;
 class CEffectManager;
+namespace platform {
+class CCrtRandom;
+}
 
 class CEffectInstance {
 public:
@@ -26,8 +29,11 @@ public:
     CEffectInstance(const CEffectInstance&) = delete;
     CEffectInstance& operator=(const CEffectInstance&) = delete;
 
-    // 1 while a mask-selected layer still runs.
-    virtual int Update(float elapsed);
+    // 1 while a mask-selected layer still runs. The particles emitted draw
+    // from the generator given: a match's world passes the match's own; what
+    // a screen shows for itself draws from the machine's.
+    virtual int Update(float elapsed, platform::CCrtRandom& random);
+    int Update(float elapsed);
     virtual void Draw();
     // Layers emit no more and finish when their last particle dies.
     virtual void Stop();
@@ -61,6 +67,8 @@ public:
     const platform::Matrix* parent = nullptr;
     platform::Matrix offset = platform::Matrix::Identity();
     uint32_t group = 0;
+    // The world a standing instance stands in (see CEffectManager).
+    const void* standingIn = nullptr;
     uint32_t stopping = 0;
     uint32_t alive = 0;
     uint32_t hasOffset = 0;

@@ -26,10 +26,10 @@ float RowLength(const Matrix& m) { return std::sqrt(m(0, 0) * m(0, 0) + m(0, 1) 
 
 Vec3 Translation(const Matrix& m) { return {m(3, 0), m(3, 1), m(3, 2)}; }
 
-Vec3 RandomVec(const Vec3& a, const Vec3& b) {
-    float x = EffectRandom(a.x, b.x);
-    float y = EffectRandom(a.y, b.y);
-    float z = EffectRandom(a.z, b.z);
+Vec3 RandomVec(CCrtRandom& random, const Vec3& a, const Vec3& b) {
+    float x = EffectRandom(random, a.x, b.x);
+    float y = EffectRandom(random, a.y, b.y);
+    float z = EffectRandom(random, a.z, b.z);
     return {x, y, z};
 }
 
@@ -45,9 +45,9 @@ void WriteVertex(uint8_t* out, const Vec3& p, uint32_t colour, float u, float v)
 
 }  // namespace
 
-float EffectRandom(float a, float b) {
+float EffectRandom(CCrtRandom& random, float a, float b) {
     if (a == b) return a;
-    return a + static_cast<float>(CrtRand()) * kRandScale * std::fabs(b - a);
+    return a + static_cast<float>(random.Next()) * kRandScale * std::fabs(b - a);
 }
 
 CEffectLayer::CEffectLayer(CEffectManager& manager, EffectLayer& record) : m_manager(&manager), m_record(&record) {
@@ -68,7 +68,7 @@ void CEffectLayer::FreeParticles() {
     count = 0;
 }
 
-int CEffectLayer::Update(const Vec3& instancePosition, const Matrix& parent, float elapsed) {
+int CEffectLayer::Update(const Vec3& instancePosition, const Matrix& parent, float elapsed, CCrtRandom& random) {
     const EffectLayer& r = *m_record;
     if (stopped && !m_head) return 0;
     if (!stopped) {
@@ -84,7 +84,7 @@ int CEffectLayer::Update(const Vec3& instancePosition, const Matrix& parent, flo
                 // An interval of 0 emits one particle per update (up to the cap).
                 const double due = interval > 0 ? std::trunc(static_cast<double>(emissionTimer) / interval) : 1.0;
                 for (uint32_t i = 0; count < kMaxParticles && (i == 0 || i < due); ++i) {
-                    CEffectParticle* p = Emit(instancePosition, parent, scale);
+                    CEffectParticle* p = Emit(instancePosition, parent, scale, random);
                     if (!p) break;
                     if (i > 0) p->age = emissionTimer - static_cast<float>(i) * interval;
                     p->next = m_head;
@@ -114,7 +114,7 @@ int CEffectLayer::Update(const Vec3& instancePosition, const Matrix& parent, flo
     return 1;
 }
 
-CEffectParticle* CEffectLayer::Emit(const Vec3& instancePosition, const Matrix& parent, float s) {
+CEffectParticle* CEffectLayer::Emit(const Vec3& instancePosition, const Matrix& parent, float s, CCrtRandom& random) {
     EffectLayer& r = *m_record;
     const bool linear = r.orbitMode == 0;
     if (!localSpace) {
@@ -132,11 +132,11 @@ CEffectParticle* CEffectLayer::Emit(const Vec3& instancePosition, const Matrix& 
     }
     CEffectParticle* p = m_manager->ParticlePool().Construct();
     if (!p) return nullptr;
-    p->start = RandomVec(r.scaledSpawnMin, r.scaledSpawnMax) + instancePosition;
+    p->start = RandomVec(random, r.scaledSpawnMin, r.scaledSpawnMax) + instancePosition;
     p->origin = Translation(parent);
-    p->speed = EffectRandom(r.scaledSpeedMin, r.scaledSpeedMax);
+    p->speed = EffectRandom(random, r.scaledSpeedMin, r.scaledSpeedMax);
     Vec3 direction;
-    if (linear) direction = RandomVec(r.directionMin, r.directionMax);
+    if (linear) direction = RandomVec(random, r.directionMin, r.directionMax);
     if (!localSpace) {
         if (linear) direction = Vec3TransformCoord(direction, emitterRotation);
         p->start = Vec3TransformCoord(p->start, emitterRotation);
@@ -145,19 +145,19 @@ CEffectParticle* CEffectLayer::Emit(const Vec3& instancePosition, const Matrix& 
     direction = Vec3Normalize(direction);
     p->velocity = direction * p->speed;
     p->acceleration = direction * r.scaledAcceleration;
-    p->startSize = EffectRandom(r.scaledSizeMin, r.scaledSizeMax);
+    p->startSize = EffectRandom(random, r.scaledSizeMin, r.scaledSizeMax);
     const Vec4& s0 = r.colours[0];
     const Vec4& s1 = r.colours[1];
     const Vec4& e0 = r.colours[2];
     const Vec4& e1 = r.colours[3];
-    p->a = EffectRandom(s0.w, s1.w);
-    p->r = EffectRandom(s0.x, s1.x);
-    p->g = EffectRandom(s0.y, s1.y);
-    p->b = EffectRandom(s0.z, s1.z);
-    const float endA = EffectRandom(e0.w, e1.w);
-    const float endR = EffectRandom(e0.x, e1.x);
-    const float endG = EffectRandom(e0.y, e1.y);
-    const float endB = EffectRandom(e0.z, e1.z);
+    p->a = EffectRandom(random, s0.w, s1.w);
+    p->r = EffectRandom(random, s0.x, s1.x);
+    p->g = EffectRandom(random, s0.y, s1.y);
+    p->b = EffectRandom(random, s0.z, s1.z);
+    const float endA = EffectRandom(random, e0.w, e1.w);
+    const float endR = EffectRandom(random, e0.x, e1.x);
+    const float endG = EffectRandom(random, e0.y, e1.y);
+    const float endB = EffectRandom(random, e0.z, e1.z);
     if (endA != p->a || endR != p->r || endG != p->g || endB != p->b) {
         const float life = r.particleLife != 0 ? r.particleLife : 1.0f;
         p->rateA = (endA - p->a) / life;

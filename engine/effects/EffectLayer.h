@@ -12,10 +12,13 @@
 
 struct EffectLayer;
 class CEffectManager;
+namespace platform {
+class CCrtRandom;
+}
 
 // R(a, b): a when a == b, else a + rand / 32767 x |b - a|; a maximum below the
 // minimum gives values above the minimum.
-float EffectRandom(float a, float b);
+float EffectRandom(platform::CCrtRandom& random, float a, float b);
 
 class CEffectLayer {
 public:
@@ -26,8 +29,10 @@ public:
     CEffectLayer(const CEffectLayer&) = delete;
     CEffectLayer& operator=(const CEffectLayer&) = delete;
 
-    // 0 when the layer has finished (stopped with no particle left).
-    int Update(const platform::Vec3& instancePosition, const platform::Matrix& parent, float elapsed);
+    // 0 when the layer has finished (stopped with no particle left). New
+    // particles draw from the generator given.
+    int Update(const platform::Vec3& instancePosition, const platform::Matrix& parent, float elapsed,
+               platform::CCrtRandom& random);
     void Draw(const platform::Matrix& parent);
     // Every particle back to the pool.
     void FreeParticles();
@@ -55,7 +60,8 @@ public:
     uint32_t firstEmissionDone = 0;
 
 private:
-    CEffectParticle* Emit(const platform::Vec3& instancePosition, const platform::Matrix& parent, float scale);
+    CEffectParticle* Emit(const platform::Vec3& instancePosition, const platform::Matrix& parent, float scale,
+                          platform::CCrtRandom& random);
     void DrawBillboards(const platform::Matrix& parent);
     void DrawMeshes(const platform::Matrix& parent);
 

@@ -77,17 +77,26 @@ CEffectInstance* CEffectManager::CreateEffect(const Vec3& position, CResource* r
     return instance;
 }
 
-CEffectInstance* CEffectManager::CreateEffect(CResource* resource, const Vec3& position) {
+CEffectInstance* CEffectManager::CreateEffect(CResource* resource, const Vec3& position, const void* world) {
     CEffectInstance* instance = CreateEffect(position, resource, nullptr, -1, Matrix::Identity(), 0, 0);
     if (!instance) return nullptr;
+    instance->standingIn = world;
     // The own matrix stays the identity: the layers emit at the position itself.
     m_standing.push_back(instance);
     return instance;
 }
 
-void CEffectManager::UpdateStandingEffects(float dt) {
+void CEffectManager::UpdateStandingEffects(const void* world, float dt, platform::CCrtRandom& random) {
     std::erase_if(m_standing, [&](CEffectInstance* instance) {
-        if (instance->Update(dt) == 1) return false;
+        if (instance->standingIn != world || instance->Update(dt, random) == 1) return false;
+        ReleaseEffect(instance);
+        return true;
+    });
+}
+
+void CEffectManager::ReleaseStandingEffects(const void* world) {
+    std::erase_if(m_standing, [&](CEffectInstance* instance) {
+        if (instance->standingIn != world) return false;
         ReleaseEffect(instance);
         return true;
     });

@@ -49,16 +49,21 @@ public:
     // it follows its own matrix, which the owning object places each frame.
     CEffectInstance* CreateEffect(const platform::Vec3& position, CResource* resource, CGameObject* owner,
                                   int32_t boneIndex, const platform::Matrix& offset, uint32_t group, int keepOffset);
-    // A visual effect instance at a point that no object holds (footprints):
-    // the manager keeps it, advances it in UpdateStandingEffects and queues it
-    // for the draw in QueueStandingEffects until it ends, and then hands it back
-    // to the pool. The resource's reference passes as above; null when the pool
-    // has no instance.
-    CEffectInstance* CreateEffect(CResource* resource, const platform::Vec3& position);
-    void UpdateStandingEffects(float dt);
+    // A visual effect instance at a point that no object holds (footprints) in
+    // a world: the manager keeps it, the world advances it in
+    // UpdateStandingEffects and the manager queues it for the draw in
+    // QueueStandingEffects until it ends, and then hands it back to the pool.
+    // The resource's reference passes as above; null when the pool has no
+    // instance.
+    CEffectInstance* CreateEffect(CResource* resource, const platform::Vec3& position, const void* world);
+    // Those of one world, whose step emits their particles from its own
+    // generator: another world's in the same process draw nothing from it.
+    void UpdateStandingEffects(const void* world, float dt, platform::CCrtRandom& random);
     void QueueStandingEffects();
-    // Every free-standing instance back to the pool at once, their resource
-    // references with them: the world they stood in is gone.
+    // Every free-standing instance of a world (of every world with none
+    // named) back to the pool at once, their resource references with them:
+    // the world they stood in is gone.
+    void ReleaseStandingEffects(const void* world);
     void ReleaseStandingEffects();
     const std::vector<CEffectInstance*>& StandingEffects() const { return m_standing; }
     // A beam between two objects named by id; the resource's reference passes as above.

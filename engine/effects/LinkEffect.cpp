@@ -25,7 +25,7 @@ bool CLinkEffect::Ends(CSceneObject** source, CSceneObject** target) const {
     return *source && *target;
 }
 
-int CLinkEffect::Update(float dt) {
+int CLinkEffect::Update(float dt, platform::CCrtRandom&) {
     CSceneObject *source = nullptr, *target = nullptr;
     if (!Ends(&source, &target)) {
         alive = 0;

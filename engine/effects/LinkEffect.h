@@ -20,7 +20,8 @@ public:
 
     explicit CLinkEffect(CEffectManager& manager);
 
-    int Update(float elapsed) override;
+    using CEffectInstance::Update;
+    int Update(float elapsed, platform::CCrtRandom& random) override;
     void Draw() override;
     void Stop() override { alive = 0; }
     uint32_t GetParticleCount() const override { return 1; }

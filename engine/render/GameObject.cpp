@@ -21,6 +21,7 @@
 #include "engine/effects/EffectResource.h"
 #include "engine/render/ShaderSet.h"
 #include "engine/sound/SoundEffect.h"
+#include "platform/CrtRandom.h"
 
 using namespace platform;
 
@@ -324,12 +325,20 @@ void CGameObject::PlaceEffect(CEffectInstance& instance) const {
     instance.world = instance.hasOffset ? instance.offset * base : base;
 }
 
+platform::CCrtRandom& CGameObject::ParticleRandom() {
+    if (CGameObject* p = ParentObject()) return p->ParticleRandom();
+    return platform::MachineRandom();
+}
+
 int CGameObject::UpdateEffects(float dt, int restart) {
     int running = 0;
+    // Asked for only when an effect runs: an object without any needs no generator.
+    platform::CCrtRandom* random = nullptr;
     auto step = [&](CEffectInstance& instance) {
         if (restart) instance.Restart();
         PlaceEffect(instance);
-        int alive = instance.Update(dt);
+        if (!random) random = &ParticleRandom();
+        int alive = instance.Update(dt, *random);
         if (alive == 1) running = 1;
         return alive == 1;
     };

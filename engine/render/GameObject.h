@@ -17,6 +17,9 @@
 class CEffectInstance;
 class CRibbonTrail;
 class CWalkGridView;
+namespace platform {
+class CCrtRandom;
+}
 
 class CGameObject : public CSceneObject {
 public:
@@ -41,6 +44,10 @@ public:
     CModelResource* GetModel() override { return model; }
     // 1 while any effect still runs.
     virtual int UpdateEffects(float dt, int restart);
+    // The generator its effects' particles draw from: its parent's, else the
+    // machine's. An object of a match's world draws from the match's, as its
+    // particles are emitted between the rolls of the match's rules.
+    virtual platform::CCrtRandom& ParticleRandom();
     virtual void QueueEffects();
     virtual void ResetColor();
     // The walk grid the object's footprint marks: that of the world it

@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/sound/SoundEffect.h"
 #include "match/PlayerIntents.h"
+#include "match/Match.h"
 #include "net/ClientSession.h"
 #include "screens/game/CombineListWindow.h"
 #include "screens/game/PlayMainPanel.h"
@@ -512,7 +513,9 @@ int CPlayMainPanel::PerformCombination(const ItemCombination* recipe) {
         Notice(recipe->resultItem ? recipe->resultItem->name : std::string());
         return 1;
     }
-    if (RollPercent(chance) && recipe->resultItem) {
+    // The player's own machine rolls, as for the units it decides for, and the
+    // outcome travels as the purchase: the roll is the match's.
+    if (RollPercent(m_play.Match().Random(), chance) && recipe->resultItem) {
         RemovePicked(false);
         buy(ItemKey(recipe->resultItem));
         return 1;

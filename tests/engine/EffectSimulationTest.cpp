@@ -25,13 +25,13 @@ Vec3 At(const Matrix& m) { return {m(3, 0), m(3, 1), m(3, 2)}; }
 }  // namespace
 
 TEST(EffectRandom, StaysBetweenTheBoundsEvenWhenTheyAreTheWrongWayRound) {
-    platform::CrtSrand(7);
+    platform::CCrtRandom random(7);
     const struct {
         float a, b;
     } cases[] = {{1, 1}, {2, 5}, {5, 2}, {-3, -7}};
     for (const auto& c : cases) {
         for (int i = 0; i < 200; ++i) {
-            float v = EffectRandom(c.a, c.b);
+            float v = EffectRandom(random, c.a, c.b);
             EXPECT_GE(v, c.a) << c.a << " " << c.b;
             EXPECT_LE(v, c.a + std::fabs(c.b - c.a) + 1e-5f) << c.a << " " << c.b;
         }

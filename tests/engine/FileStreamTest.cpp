@@ -130,10 +130,10 @@ TEST(FileStream, OpenFailureReportsTheFileNameThroughMessageSeven) {
 }
 
 TEST(Random, RangeAndPercentRolls) {
-    platform::CrtSrand(1);
+    platform::CCrtRandom random(1);
     // 41 % 11 + 5, 18467 % 11 + 5
-    EXPECT_EQ(RandomRange(5, 15), 41 % 11 + 5);
-    EXPECT_EQ(RandomRange(15, 5), 18467 % 11 + 15);  // min > max gives values at and above min
+    EXPECT_EQ(RandomRange(random, 5, 15), 41 % 11 + 5);
+    EXPECT_EQ(RandomRange(random, 15, 5), 18467 % 11 + 15);  // min > max gives values at and above min
 
     platform::CrtSrand(1);
     InitPercentTable();
@@ -150,9 +150,9 @@ TEST(Random, RangeAndPercentRolls) {
     for (int s : seen) ASSERT_EQ(s, 1);
     EXPECT_EQ(under, 1);  // 0.01 percent wins on exactly one index
     for (int k = 0; k < 100; ++k) {
-        EXPECT_TRUE(RollPercent(100.0f));
-        EXPECT_FALSE(RollPercent(0.0f));
-        EXPECT_FALSE(RollPercent(-5.0f));
+        EXPECT_TRUE(RollPercent(random, 100.0f));
+        EXPECT_FALSE(RollPercent(random, 0.0f));
+        EXPECT_FALSE(RollPercent(random, -5.0f));
     }
 }
 

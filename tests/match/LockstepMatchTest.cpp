@@ -259,10 +259,8 @@ TEST(MatchChecksum, TheGeneratorStateIsEachMachinesOwnAndKeptBesideTheWorld) {
     const uint32_t before = m.h.machine(1).checksum.Random();
     EXPECT_NE(m.h.machine(0).checksum.Random(), before) << "each machine seeds its own generator";
     // A draw on machine 1 moves its state alone, and changes no world.
-    m.h.MakeCurrent(1);
-    platform::CrtRand();
-    m.h.MakeCurrent(0);
-    const uint32_t zero = platform::CrtRandState();
+    m.h.machine(1).match->Random().Next();
+    const uint32_t zero = m.h.machine(0).match->Random().State();
     m.h.Step(0.05f);
     EXPECT_EQ(m.h.Divergence(), "");
     EXPECT_NE(m.h.machine(1).checksum.Random(), before);

@@ -12,11 +12,14 @@
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
+#include "engine/core/Random.h"
 #include "engine/effects/EffectManager.h"
 #include "engine/effects/LinkEffect.h"
 #include "engine/render/Camera.h"
+#include "match/MatchChecksum.h"
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
+#include "platform/CrtRandom.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tools/HeadlessGameData.h"
 #include "tools/WorldHarness.h"
@@ -103,6 +106,59 @@ TEST(Match, OnlyBindingPointsTheGlobalsAndOnlyItsOwnUnbindingTakesThemBack) {
         EXPECT_EQ(globals(), before);
     }
     EXPECT_EQ(globals(), before) << "nothing let go of the bound match's services";
+}
+
+// The random state is the match's: two matches of the client's composition
+// ticking in turn in one process each draw the sequence it draws alone, and
+// hold the world it holds alone. (The harness's turn still binds each
+// match's other per-match globals before it ticks; the generator is not
+// among them.)
+TEST(Match, TwoMatchesTickingInTurnEachDrawWhatItDrawsAlone) {
+    // Filled once, as the client fills it at start-up, not by whichever match rolls first.
+    InitPercentTable();
+    constexpr uint32_t kSeed = 5;
+    constexpr float kStep = 1.0f / 15;
+    constexpr int kSteps = 150;
+    struct Turn {
+        uint32_t random;
+        uint64_t world;
+        bool operator==(const Turn&) const = default;
+    };
+    // Machine 0 of each match draws on from the thread's generator as it is built.
+    auto fight = [](CWorldHarness& h) {
+        std::vector<int32_t> red, blue;
+        h.SpawnArmies(6, &red, &blue);
+        h.OrderArmies(red, blue);
+    };
+    auto turn = [&](CWorldHarness& h) {
+        h.Step(kStep);
+        CMatchChecksum sum;
+        sum.Compute(*h.machine(0).match);
+        return Turn{sum.Random(), sum.World()};
+    };
+    // The game folder's data, made once: the three matches are built alike on it.
+    CWorldHarness data;
+    ASSERT_TRUE(data.ok()) << data.Error();
+    platform::CrtSrand(kSeed);
+    CWorldHarness alone(CWorldHarness::SharingData{data});
+    ASSERT_TRUE(alone.ok()) << alone.Error();
+    fight(alone);
+    std::vector<Turn> expected;
+    for (int i = 0; i < kSteps; ++i) expected.push_back(turn(alone));
+    ASSERT_NE(expected.front().random, expected.back().random) << "the fight drew nothing";
+
+    platform::CrtSrand(kSeed);
+    CWorldHarness a(CWorldHarness::SharingData{data});
+    platform::CrtSrand(kSeed);
+    CWorldHarness b(CWorldHarness::SharingData{data});
+    ASSERT_TRUE(a.ok() && b.ok()) << a.Error() << b.Error();
+    fight(a);
+    fight(b);
+    for (int i = 0; i < kSteps; ++i) {
+        const Turn first = turn(a), second = turn(b);
+        ASSERT_EQ(first, expected[static_cast<size_t>(i)]) << "turn " << i;
+        ASSERT_EQ(second, expected[static_cast<size_t>(i)]) << "turn " << i;
+    }
 }
 
 TEST(Match, LinkEffectsFindWorldObjectsByIdUntilTheyLeave) {

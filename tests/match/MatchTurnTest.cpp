@@ -13,6 +13,7 @@
 #include "commands/GameCommandManager.h"
 #include "match/MatchChecksum.h"
 #include "match/MatchWeather.h"
+#include "platform/CrtRandom.h"
 #include "tests/fixtures/RecordAs.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tools/WorldHarness.h"
@@ -108,6 +109,7 @@ TEST(MatchWeather, TheDrawAtEachPeriodsEndSendsAChangeThatTurnsOnlyWhenItRuns) {
         }
         return states;
     };
+    platform::CCrtRandom random;
     // No chance at all, or no period: never a change.
     CMatchWeather never, noPeriod;
     never.Init(0, 0, 30);
@@ -115,25 +117,25 @@ TEST(MatchWeather, TheDrawAtEachPeriodsEndSendsAChangeThatTurnsOnlyWhenItRuns) {
     EXPECT_FALSE(never.Active());
     EXPECT_FALSE(noPeriod.Active());
     for (int i = 0; i < 100; ++i) {
-        never.Draw(1.0f, commands);
-        noPeriod.Draw(5.0f, commands);
+        never.Draw(1.0f, commands, random);
+        noPeriod.Draw(5.0f, commands, random);
     }
     EXPECT_TRUE(sent().empty());
     CMatchWeather weather;
     weather.Init(100, 0, 10);
-    weather.Draw(10, commands);  // exactly the period: not past it
+    weather.Draw(10, commands, random);  // exactly the period: not past it
     EXPECT_TRUE(sent().empty());
-    weather.Draw(0.5f, commands);
+    weather.Draw(0.5f, commands, random);
     EXPECT_EQ(sent(), std::vector<int>{CMatchWeather::kVariantA});
     EXPECT_EQ(weather.State(), CMatchWeather::kOff) << "not applied where it was decided";
     weather.SetState(CMatchWeather::kVariantA);
     // Weather that is on always turns off at the next period's end, whatever the chances.
-    weather.Draw(10.5f, commands);
+    weather.Draw(10.5f, commands, random);
     EXPECT_EQ(sent(), std::vector<int>{CMatchWeather::kOff});
     // Chance A 0 and chance B 100 gives the second variant.
     CMatchWeather snowy;
     snowy.Init(0, 100, 1);
-    snowy.Draw(1.5f, commands);
+    snowy.Draw(1.5f, commands, random);
     EXPECT_EQ(sent(), std::vector<int>{CMatchWeather::kVariantB});
 }
 

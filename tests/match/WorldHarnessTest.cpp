@@ -203,7 +203,7 @@ TEST(WorldHarness, ATeleportLandsOnTheSameSpotOnBothMachines) {
         static_cast<CTeleportSkillRecord*>(h.machine(machine).map->objects.GetSkillInstance(skillId)->record)
             ->teleportText = "Team2";
     // Machine 0 draws a few times more than machine 1: the spot must not depend on it.
-    for (int i = 0; i < 7; ++i) platform::CrtRand();
+    for (int i = 0; i < 7; ++i) h.machine(0).match->Random().Next();
     h.MakeCurrent(1);
     CSkillInstance* blink = h.machine(1).map->objects.GetSkillInstance(skillId);
     ASSERT_EQ(blink->Start({}, -1), 1);

@@ -11,6 +11,22 @@ TEST(CrtRandom, FollowsTheRuntimeSequenceFromSeedOne) {
     for (int e : expected) EXPECT_EQ(platform::CrtRand(), e);
 }
 
+// Generators drawn in turn each keep the whole sequence: one match's draws
+// never take a number from another's, nor from the machine's.
+TEST(CrtRandom, GeneratorsDrawnInTurnShareNothing) {
+    const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
+    platform::CCrtRandom a, b;
+    platform::CrtSrand(1);
+    for (int e : expected) {
+        EXPECT_EQ(a.Next(), e);
+        EXPECT_EQ(platform::CrtRand(), e);
+        EXPECT_EQ(b.Next(), e);
+    }
+    // The state resumes the sequence where it stood.
+    platform::CCrtRandom resumed(a.State());
+    EXPECT_EQ(resumed.Next(), a.Next());
+}
+
 TEST(CrtRandom, EachThreadHasItsOwnState) {
     platform::CrtSrand(7);
     int first = platform::CrtRand();

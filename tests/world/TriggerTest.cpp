@@ -335,7 +335,7 @@ TEST_F(TriggerFixture, SpawnOwnerCodesCounterAndGroupPick) {
     CUnitData& other = AddUnitRecord("other creep");
     scenario.SpawnGroups() = {{}, {&unit, &other}};
     spawn.lordFlag = 1, spawn.lordIndex = 1;
-    platform::CrtSrand(1);
+    testMatch.match.Random().Seed(1);
     spawn.Execute(match);
     const uint32_t picked = Take()[0].As<SpawnUnitView>().lordRecordId;
     EXPECT_TRUE(picked == unit.id || picked == other.id);

@@ -1,7 +1,7 @@
 // A headless world for the object tests: the test match's world object
 // manager with the real classes, a game data registry to hold test records,
 // its command manager in local mode whose queued records the tests read back,
-// and a seeded C runtime generator.
+// and the match's generator seeded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ struct SentCommand {
 
 struct WorldFixture : ::testing::Test {
     WorldFixture() {
-        platform::CrtSrand(1);
+        testMatch.match.Random().Seed(1);
         tree.Build(3, 2000, 2000, -100, 100);
     }
     // A test's sight grid is gone before the manager takes its objects' sight back.

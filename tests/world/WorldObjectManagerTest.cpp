@@ -354,14 +354,14 @@ TEST_F(ManagerFixture, SpawnCandidatesAndFreeSpots) {
 
     // The centre and ring 1 come in table order, ring 2 shuffled by the seed.
     grid.Cell(20, 20) = 0;
-    platform::CrtSrand(7);
+    testMatch.match.Random().Seed(7);
     ASSERT_EQ(manager.FindFreeSpawnPoint({100, 0, 100}, 2, 25, out), 25);
     for (int i = 0; i < 9; ++i) EXPECT_FLOAT_EQ(out[i].x, 100 + expected[i][0]);
     std::set<std::pair<float, float>> ring2, ring2Again;
     for (int i = 9; i < 25; ++i) ring2.insert({out[i].x - 100, out[i].z - 100});
     EXPECT_EQ(ring2.size(), 16u);
     Vec3 again[25];
-    platform::CrtSrand(7);
+    testMatch.match.Random().Seed(7);
     manager.FindFreeSpawnPoint({100, 0, 100}, 2, 25, again);
     for (int i = 0; i < 25; ++i) EXPECT_FLOAT_EQ(again[i].x, out[i].x) << "same seed, same spots";
     // The centre blocked: the next ones move up.
