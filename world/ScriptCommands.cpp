@@ -305,7 +305,8 @@ uint32_t CScriptAlertArea::Execute() {
     MapAreaView view;
     // The alert is the player's own: his hero raises it, so his team sees the mark.
     CWorldObject* hero = manager ? manager->Hero() : nullptr;
-    if (hero && Services().Scenario().FindArea(area, &view)) Services().Commands().BuildMapAlert(hero->id, view.centre, 2, 0);
+    if (hero && Services().Scenario().FindArea(area, &view))
+        Services().Commands().BuildMapAlert(hero->id, view.centre, 2, 0);
     return 1;
 }
 

@@ -265,7 +265,8 @@ void CBoundUnitCondition::Notify(IMatchServices& match, uint32_t kind, uint32_t 
     if (!HasScenarioAuthority(world) || areaHashes.empty()) return;
     const int pick = RandomRange(match.Random(), 0, static_cast<int>(areaHashes.size()) - 1);
     MapAreaView area;
-    if (match.Scenario().FindArea(areaHashes[static_cast<size_t>(pick)], &area)) cm.BuildRestoreUnit(unit->id, area.centre, 1);
+    if (match.Scenario().FindArea(areaHashes[static_cast<size_t>(pick)], &area))
+        cm.BuildRestoreUnit(unit->id, area.centre, 1);
 }
 
 uint32_t CWorldFlagCondition::Test(IMatchServices& match, float) {

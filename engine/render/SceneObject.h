@@ -108,4 +108,3 @@ private:
 // to position, measured across the ground (x and z).
 bool IsPointNearObject(const platform::Vec3& point, const platform::Vec3& position, const CObjectBounds& bounds,
                        float margin);
-

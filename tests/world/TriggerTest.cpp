@@ -86,7 +86,8 @@ TEST_F(TriggerFixture, DamagedRecordsFailWithoutReadingPastTheirEnd) {
     const std::vector<uint8_t> bytes = Write(good);
     for (size_t cut = 0; cut < bytes.size(); cut += 7) {
         CTrigger t;
-        EXPECT_EQ(Read(t, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)), match), 0) << cut;
+        EXPECT_EQ(Read(t, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(cut)), match), 0)
+            << cut;
     }
     // Counts beyond reason fail before anything is allocated.
     CTrigger t;
