@@ -313,7 +313,8 @@ uint32_t CTriggerSpawnAction::Execute() {
         auto& groups = BoundScenario().SpawnGroups();
         if (lordIndex < groups.size() && !groups[lordIndex].empty()) {
             const auto& group = groups[lordIndex];
-            lordRecordId = group[static_cast<size_t>(RandomRange(ScenarioRandom(), 0, static_cast<int>(group.size()) - 1))]->id;
+            lordRecordId =
+                group[static_cast<size_t>(RandomRange(ScenarioRandom(), 0, static_cast<int>(group.size()) - 1))]->id;
         }
     }
     // One byte carries the count.
