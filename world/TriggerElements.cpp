@@ -314,7 +314,8 @@ uint32_t CTriggerSpawnAction::Execute(IMatchServices& match) {
         auto& groups = match.Scenario().SpawnGroups();
         if (lordIndex < groups.size() && !groups[lordIndex].empty()) {
             const auto& group = groups[lordIndex];
-            lordRecordId = group[static_cast<size_t>(RandomRange(match.Random(), 0, static_cast<int>(group.size()) - 1))]->id;
+            lordRecordId =
+                group[static_cast<size_t>(RandomRange(match.Random(), 0, static_cast<int>(group.size()) - 1))]->id;
         }
     }
     // One byte carries the count.

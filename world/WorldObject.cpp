@@ -179,7 +179,8 @@ void CWorldObject::TakeDamage(float amount, int32_t attackerId, int32_t kind, in
     }
     if (combatAttacker && authority) {
         if (owner == kOwnerHostileNeutral) ReactToAttacker(attacker);
-        if (mayCrit && (!IsUntargetable() || amount < 0) && RollPercent(Services().Random(), CriticalChance(attacker->GetStat(2)))) {
+        if (mayCrit && (!IsUntargetable() || amount < 0) &&
+            RollPercent(Services().Random(), CriticalChance(attacker->GetStat(2)))) {
             kind = 7;
             amount *= 1.5f;
         }

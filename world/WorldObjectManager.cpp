@@ -264,8 +264,8 @@ CWorldObject* CWorldObjectManager::CreateObject(int32_t type) {
     // match's generator; a world with no match behind it (a map being
     // written) belongs to no match's sequence and draws from the machine's.
     if (auto* unit = dynamic_cast<CUnit*>(object))
-        unit->footstepDistance = static_cast<float>(
-            RandomRange(m_services ? m_services->Random() : platform::MachineRandom(), 10, 40));
+        unit->footstepDistance =
+            static_cast<float>(RandomRange(m_services ? m_services->Random() : platform::MachineRandom(), 10, 40));
     if (auto* combat = dynamic_cast<CCombatObject*>(object)) {
         combat->currentOrders.SetWorld(this);
         combat->queuedOrders.SetWorld(this);
