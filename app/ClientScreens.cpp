@@ -19,12 +19,15 @@ void FillClientScreens(CScreenTable& table) {
     using S = ScreenId;
     // Every screen's error popup leads back to the login.
     table.SetRow(S::Base, nullptr, {S::Login});
-    table.SetRow(S::Logo, [] { return static_cast<CScreen*>(new CLogoScreen()); }, {S::Login});
+    table.SetRow(S::Logo, [](IScreenHost& host) { return static_cast<CScreen*>(new CLogoScreen(host)); }, {S::Login});
     // A replay chosen at the login plays through the loading screen.
     table.SetRow(S::Login, &NewLoginScreen, {S::Connect, S::Loading});
-    table.SetRow(S::Connect, [] { return static_cast<CScreen*>(new CConnectScreen()); }, {S::Nickname});
-    table.SetRow(S::Nickname, [] { return static_cast<CScreen*>(new CNicknameScreen()); }, {S::Channel});
-    table.SetRow(S::Channel, [] { return static_cast<CScreen*>(new CChannelScreen()); }, {S::Nickname, S::Lobby});
+    table.SetRow(S::Connect, [](IScreenHost& host) { return static_cast<CScreen*>(new CConnectScreen(host)); },
+                 {S::Nickname});
+    table.SetRow(S::Nickname, [](IScreenHost& host) { return static_cast<CScreen*>(new CNicknameScreen(host)); },
+                 {S::Channel});
+    table.SetRow(S::Channel, [](IScreenHost& host) { return static_cast<CScreen*>(new CChannelScreen(host)); },
+                 {S::Nickname, S::Lobby});
     table.SetRow(S::Lobby, &NewLobbyScreen, {S::Channel, S::Market, S::MyInfo, S::Loading, S::WaitRoom});
     table.SetRow(S::WaitRoom, &NewWaitRoomScreen, {S::HeroSelect, S::Market, S::Lobby});
     table.SetRow(S::HeroSelect, &NewHeroSelectScreen, {S::Loading, S::WaitRoom});

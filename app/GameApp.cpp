@@ -86,7 +86,6 @@ CGameApp::SceneLightRecord::SceneLightRecord() : number(g_lightCount++) {}
 CGameApp::SceneLightRecord::~SceneLightRecord() { --g_lightCount; }
 
 CGameApp::CGameApp(const std::string& commandLine) {
-    RegisterScreenHost(this);
     // The application's one match owns the per-match globals from the start:
     // the lobby's screens read the same world and session the match will use.
     m_match.Bind();
@@ -98,7 +97,7 @@ CGameApp::CGameApp(const std::string& commandLine) {
     m_windowTitle = "-Morvane-";
     m_behaviourFlags = CREATE_MULTITHREADED;
     FillClientScreens(m_screenTable);
-    m_firstScreenMaker = [this] { return m_screenTable.Make(ScreenId::Logo); };
+    m_firstScreenMaker = [this](IScreenHost& host) { return m_screenTable.Make(ScreenId::Logo, host); };
     m_loaderFailed = !LoadStartupData();
 }
 
@@ -111,7 +110,6 @@ CGameApp::~CGameApp() {
     Cleanup();
     // Options that were never loaded are not the player's: they must not overwrite the stored ones.
     if (m_options.loaded) m_options.SaveOptions();
-    WithdrawScreenHost(this);
 }
 
 std::string_view CGameApp::FindDataFile(const char* name, uint32_t* offset, uint32_t* size) {
@@ -331,7 +329,7 @@ int CGameApp::PostWindowInit() {
     // Every chat line, room title and guild name is checked through the session's
     // filter; it is ready before the first screen runs.
     m_session.words.Load(m_filterWords, m_changeFilterWords);
-    if (m_firstScreenMaker) m_screens.PushScreen(m_firstScreenMaker());
+    if (m_firstScreenMaker) m_screens.PushScreen(m_firstScreenMaker(*this));
     m_light.light = GfxLight();
     m_light.light.type = LIGHT_DIRECTIONAL;
     m_light.light.direction = Vec3Normalize(Vec3{-0.5f, -0.5f, 0.5f});
@@ -505,7 +503,7 @@ void CGameApp::FrameMove() {
         m_screens.ClearScreens();
         if (m_window && GetDevice() && HasMessageBox()) {
             // In the game's own window: the loop goes on drawing it and hearing the stop signals.
-            m_screens.PushScreen(new CFatalErrorScreen(ErrorReport().Text()));
+            m_screens.PushScreen(new CFatalErrorScreen(*this, ErrorReport().Text()));
             return;
         }
         m_quitting = true;

@@ -64,7 +64,7 @@ public:
     static constexpr int kPlayerSlots = 12;
     static constexpr float kVersionValue = 1.00441f;
 
-    using ScreenMaker = std::function<CScreen*()>;
+    using ScreenMaker = std::function<CScreen*(IScreenHost& host)>;
     using InputMaker = std::function<std::unique_ptr<platform::InputSystem>(platform::CWindow* window)>;
     // Writes a frame (0xAARRGGBB, top row first) as a JPG file; false when it could not.
     using JpegWriter = std::function<bool(const std::string& path, const std::vector<uint32_t>& argb, uint32_t width,

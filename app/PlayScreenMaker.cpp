@@ -5,11 +5,9 @@
 #include "screens/game/LoadingScreen.h"
 #include "screens/game/PlayScreen.h"
 
-CScreen* NewLoadingScreen() {
-    return new CLoadingScreen(g_pGameApp->Match());
-}
+CScreen* NewLoadingScreen(IScreenHost& host) { return new CLoadingScreen(host, g_pGameApp->Match()); }
 
-CScreen* NewPlayScreen() {
+CScreen* NewPlayScreen(IScreenHost& host) {
     CMatch& match = g_pGameApp->Match();
     // The loading job built the world. A match that cannot bind shows its
     // error on the play screen.
@@ -22,5 +20,5 @@ CScreen* NewPlayScreen() {
     context.glow = &g_pGameApp->Glow();
     context.lightDirection = g_pGameApp->SceneLight().direction;
     context.colorBits = g_pGameApp->ColorBits();
-    return new CPlayScreen(context);
+    return new CPlayScreen(host, context);
 }

@@ -2,7 +2,8 @@
 #pragma once
 
 class CScreen;
+class IScreenHost;
 
-// Null without an application.
-CScreen* NewLoadingScreen();
-CScreen* NewPlayScreen();
+// On the host, with the application's match.
+CScreen* NewLoadingScreen(IScreenHost& host);
+CScreen* NewPlayScreen(IScreenHost& host);

@@ -28,6 +28,7 @@ namespace {
 // A screen that only takes its input, as an idle screen does.
 class CIdleScreen : public CScreen {
 public:
+    explicit CIdleScreen(IScreenHost& host) : CScreen(host) {}
     int Update() override {
         m_timer.Update();
         UpdateCommon(1, nullptr, 0);
@@ -78,7 +79,7 @@ std::unique_ptr<CGameApp> MakeApp() {
     });
     app->SetSystemMaker([] { return std::make_unique<platform::CGfxRecordingSystem>(); });
     app->SetInputMaker([](platform::CWindow*) { return std::make_unique<platform::ScriptedInput>(); });
-    app->SetFirstScreenMaker([] { return new CIdleScreen(); });
+    app->SetFirstScreenMaker([](IScreenHost& host) { return new CIdleScreen(host); });
     return app;
 }
 

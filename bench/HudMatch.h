@@ -14,6 +14,7 @@
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/StubTexture.h"
+#include "tests/ui/RecordingScreenHost.h"
 #include "tools/WorldHarness.h"
 #include "ui/LayoutResource.h"
 #include "ui/UiControls.h"
@@ -27,7 +28,8 @@ struct HudMatch {
     CBound<CPlayResources> playResources;
     CClientSession& session = *harness.machine(0).session;
     platform::CGfxRecordingDevice device;
-    CBound<CUiManager> ui;
+    CRecordingScreenHost host;
+    CBound<CUiManager>& ui = host.ui;
     CPlayCamera camera;
     std::unique_ptr<CPlayScreen> screen;
     int32_t hero = -1;
@@ -50,7 +52,7 @@ struct HudMatch {
         context.match = harness.machine(0).match.get();
         context.camera = &camera;
         camera.distance = 300.0f;
-        screen = std::make_unique<CPlayScreen>(context);
+        screen = std::make_unique<CPlayScreen>(host, context);
         screen->Update();
     }
     ~HudMatch() {

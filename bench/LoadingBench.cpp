@@ -131,7 +131,7 @@ void LoadTwelveHeroes(benchmark::State& state, bool onGl) {
             if (first) {
                 // The lobby's screen ends and the loading screen follows it in the same frame.
                 app->Screens().ClearScreens();
-                app->Screens().PushScreen(loading = new CLoadingScreen(app->Match()));
+                app->Screens().PushScreen(loading = new CLoadingScreen(*app, app->Match()));
                 first = false;
             }
             app->RenderStep();

@@ -45,7 +45,8 @@ struct LobbyBench {
     const std::string folder = BenchFolder("lobby");
     CCheckedPictureResources resources{folder};
     CBound<CUiManager> ui;
-    CLobbyWindow* window = new CLobbyWindow();
+    CZEMDXInput input;
+    CLobbyWindow* window = new CLobbyWindow(input);
 
     bool Load() {
         ui.SetDevice(&device);

@@ -71,7 +71,8 @@ std::unique_ptr<CGameApp> StartMatch(platform::ScriptedInput** input, std::strin
         *input = made.get();
         return made;
     });
-    app->SetFirstScreenMaker([&loading, &app] { return loading = new CLoadingScreen(app->Match()); });
+    app->SetFirstScreenMaker(
+        [&loading, &app](IScreenHost& host) { return loading = new CLoadingScreen(host, app->Match()); });
     app->Session().mapFile = kSampleMap;
     app->Session().nickname = "Player";
     g_pWorldObjectManager->gameMode = 1;

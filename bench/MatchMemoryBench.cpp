@@ -137,7 +137,7 @@ struct MemoryMatch {
         context.ground = harness.machine(0).map.get();
         context.match = harness.machine(0).match.get();
         context.camera = &camera;
-        screen = std::make_unique<CPlayScreen>(context);
+        screen = std::make_unique<CPlayScreen>(host, context);
     }
     ~MemoryMatch() {
         screen.reset();
@@ -305,12 +305,12 @@ struct PracticeSeries {
             return made;
         });
         // The lobby on the channel's connection, as the channel screen leaves it.
-        app->SetFirstScreenMaker([this]() -> CScreen* {
+        app->SetFirstScreenMaker([this](IScreenHost& host) -> CScreen* {
             app->Session().accountId = "player";
             app->Session().nickname = "Hero";
             app->Session().ownEntry.SetNickname("Hero");
             app->Net().Connect("127.0.0.1", server.ChannelPort());
-            return NewLobbyScreen();
+            return NewLobbyScreen(host);
         });
         if (!app->CreateApp() || !g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock) || !g_pPlayResources->Load()) {
             if (error.empty()) error = "the client did not start";

@@ -66,7 +66,8 @@ void BM_DispatchMixedRecords(benchmark::State& state) {
         state.SkipWithError(w.harness.Error().c_str());
         return;
     }
-    CPlayScreen screen(w.Context());
+    CRecordingScreenHost host;
+    CPlayScreen screen(host, w.Context());
     for (auto _ : state) {
         state.PauseTiming();
         QueueMixed(w.commands, count);
@@ -173,7 +174,7 @@ void BM_PlayUpdate200Units(benchmark::State& state) {
     context.match = h.machine(0).match.get();
     context.camera = &camera;
     {
-        CPlayScreen screen(context);
+        CPlayScreen screen(host, context);
         g_benchNow += 33;
         if (screen.Update() != SCREEN_RUNNING || screen.Phase() != CPlayScreen::PHASE_PLAY) {
             state.SkipWithError("the play screen did not start");

@@ -50,9 +50,10 @@ void BM_PickHoverObject500(benchmark::State& state) {
         state.SkipWithError(scene.harness.Error().c_str());
         return;
     }
+    CRecordingScreenHost host;
     PlayContext context;
     context.camera = &scene.camera;
-    CPlayScreen screen(context);
+    CPlayScreen screen(host, context);
     for (auto _ : state) benchmark::DoNotOptimize(screen.PickHoverObject(nullptr, 0));
     state.counters["visible"] = static_cast<double>(g_pSpatialTree->VisibleList().size());
 }
@@ -73,7 +74,7 @@ void BM_InputStepRightClick12(benchmark::State& state) {
     host.input.CreateInput(std::move(scripted), 0);
     PlayContext context;
     context.camera = &scene.camera;
-    CPlayScreen screen(context);
+    CPlayScreen screen(host, context);
     screen.SetPhase(CPlayScreen::PHASE_PLAY);
     screen.Selection().selected = own;
     input->SetCursor(700, 300);

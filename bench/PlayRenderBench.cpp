@@ -83,7 +83,7 @@ struct RenderWorld {
         context.ground = harness.machine(0).map.get();
         context.match = harness.machine(0).match.get();
         context.camera = &camera;
-        screen = std::make_unique<CPlayScreen>(context);
+        screen = std::make_unique<CPlayScreen>(host, context);
         screen->CullView();
     }
     ~RenderWorld() {

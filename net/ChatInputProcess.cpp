@@ -35,8 +35,8 @@ const ChatRecord* Refuse(CUiListBox* list, int entry) {
 
 std::string ChatTeamLabel() { return FormatText(GetMessageText(MSG_CHAT_SEND_TO_TEAM), chat_colour::kTeam); }
 
-const ChatRecord* ProcessChatInput(CUiStatic* modeLabel, CClientSession& session, std::string_view text,
-                                   CUiListBox* chatList) {
+const ChatRecord* ProcessChatInput(IMessageBoxHost& box, CUiStatic* modeLabel, CClientSession& session,
+                                   std::string_view text, CUiListBox* chatList) {
     CChatInput& chat = session.chat;
     const uint32_t now = platform::TimeGetTime();
     if (chat.IsMuted(now)) return Refuse(chatList, MSG_CHAT_LIMIT);
@@ -109,7 +109,7 @@ const ChatRecord* ProcessChatInput(CUiStatic* modeLabel, CClientSession& session
         break;
     case CHAT_CMD_FRIEND_ADD:
     case CHAT_CMD_BLOCK_ADD:
-        AddCommunityMember(session, parsed.nickname, command == CHAT_CMD_FRIEND_ADD, chatList);
+        AddCommunityMember(box, session, parsed.nickname, command == CHAT_CMD_FRIEND_ADD, chatList);
         return nullptr;
     case CHAT_CMD_KILLGAME:
         sent = net ? SendKillGame(*net, static_cast<uint16_t>(std::atoi(record.text.c_str())), parsed.argument) : 0;

@@ -22,6 +22,7 @@
 class CNetClient;
 class CScreen;
 class CUiListBox;
+class IMessageBoxHost;
 struct NetPacket;
 
 class CClientSession {
@@ -132,7 +133,7 @@ int HandleCommonMessage(CScreen& screen, CClientSession& session, const NetPacke
 std::string GetUserStateName(int state);
 // Runs "/w nickname" through the chat layer; 1 for an empty nickname; 0 when
 // the chat layer could not send.
-int StartWhisperTo(CClientSession& session, const char* nickname, CUiListBox* chatList);
+int StartWhisperTo(IMessageBoxHost& box, CClientSession& session, const char* nickname, CUiListBox* chatList);
 // 1 for the result codes after which a screen's poll stops (18, 19, 20, 22, 28).
 int IsChatErrorClass(int code);
 // The room slot (0..11) whose member nickname is the own one, or -1.

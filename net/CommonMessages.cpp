@@ -64,9 +64,9 @@ void LineWith(CUiListBox* list, int entry, const T& value, uint32_t colour) {
 
 // The report of a refused request: the code's text in the error report and
 // the message box.
-void Report(uint8_t code) {
+void Report(IMessageBoxHost& box, uint8_t code) {
     ReportServerResult(code);
-    if (IScreenHost* host = ScreenHost()) ShowMessageBox(host->MessageBox(), ErrorReport().GetText(), 1, 1);
+    ShowMessageBox(box, ErrorReport().GetText(), 1, 1);
 }
 // The report's text as a red line.
 void ReportLine(CUiListBox* list, uint8_t code) {
@@ -95,7 +95,7 @@ int HandleGuildInfo(CScreen& screen, CClientSession& session, const NetPacket& p
     const uint8_t code = in.ReadU8();
     if (!in.Ok()) return 1;
     if (ok != 1) {
-        Report(code);
+        Report(screen.Host().MessageBox(), code);
         return 1;
     }
     const uint32_t guildId = in.ReadU32();
@@ -119,7 +119,8 @@ int HandleGuildInfo(CScreen& screen, CClientSession& session, const NetPacket& p
 }
 
 // 3043 and 3047: a friend or a blocked user added.
-void HandleCommunityAdd(CClientSession& session, const NetPacket& packet, CUiListBox* list, bool isFriend) {
+void HandleCommunityAdd(IMessageBoxHost& box, CClientSession& session, const NetPacket& packet, CUiListBox* list,
+                        bool isFriend) {
     CByteReader in = packet.Reader();
     const uint8_t ok = in.ReadU8();
     const uint8_t code = in.ReadU8();
@@ -130,7 +131,7 @@ void HandleCommunityAdd(CClientSession& session, const NetPacket& packet, CUiLis
     } else if (code == (isFriend ? 41 : 42)) {
         Line(list, MSG_NOT_ADD_MEMBER, kRed);
     } else {
-        Report(code);
+        Report(box, code);
     }
 }
 
@@ -233,8 +234,7 @@ int HandleCommonMessage(CScreen& screen, CClientSession& session, const NetPacke
     if (id == PK_SHUTDOWN_COUNTDOWN) {
         in.Seek(4);
         const uint32_t seconds = in.ReadU32();
-        if (in.Ok())
-            if (IScreenHost* host = ScreenHost()) host->StartShutdownCountdown(static_cast<float>(seconds));
+        if (in.Ok()) screen.Host().StartShutdownCountdown(static_cast<float>(seconds));
         return 1;
     }
     const uint8_t* payload = packet.payload.data();
@@ -309,7 +309,7 @@ int HandleCommonMessage(CScreen& screen, CClientSession& session, const NetPacke
             if (ok == 1)
                 HandleCommunityListPacket(session, id, payload, size);
             else
-                Report(code);
+                Report(screen.Host().MessageBox(), code);
             return 1;
         }
         case PK_WHISPER_RECV:
@@ -319,7 +319,8 @@ int HandleCommonMessage(CScreen& screen, CClientSession& session, const NetPacke
             return HandleGuildInfo(screen, session, packet);
         case PK_FRIEND_ADD_RESULT:
         case PK_BLOCK_ADD_RESULT:
-            if (chatList) HandleCommunityAdd(session, packet, chatList, id == PK_FRIEND_ADD_RESULT);
+            if (chatList)
+                HandleCommunityAdd(screen.Host().MessageBox(), session, packet, chatList, id == PK_FRIEND_ADD_RESULT);
             return 1;
         case PK_KILLGAME_RESULT:
         case PK_BAN_RESULT:
@@ -345,10 +346,10 @@ std::string GetUserStateName(int state) {
     return GetMessageText(kStates[state]);
 }
 
-int StartWhisperTo(CClientSession& session, const char* nickname, CUiListBox* chatList) {
+int StartWhisperTo(IMessageBoxHost& box, CClientSession& session, const char* nickname, CUiListBox* chatList) {
     if (!nickname || !*nickname) return 1;
     const std::string command = "/w " + std::string(nickname, strnlen(nickname, kNicknameMax));
-    const ChatRecord* record = ProcessChatInput(nullptr, session, command, chatList);
+    const ChatRecord* record = ProcessChatInput(box, nullptr, session, command, chatList);
     return record && record->text.compare(0, 16, "CHAT_SEND_ERROR") == 0 ? 0 : 1;
 }
 

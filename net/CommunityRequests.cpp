@@ -12,7 +12,6 @@
 #include "net/ClientSession.h"
 #include "net/MessageIds.h"
 #include "net/Nickname.h"
-#include "ui/ScreenHost.h"
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 
@@ -23,17 +22,16 @@ constexpr size_t kMemberNameOffset = 27;
 constexpr size_t kNameMin = 4;
 }  // namespace
 
-void ShowCommunityError(const char* text, CUiListBox* list) {
-    IScreenHost* host = ScreenHost();
+void ShowCommunityError(IMessageBoxHost& box, const char* text, CUiListBox* list) {
     if (list) {
         AddChatLine(list, text, chat_colour::kError);
-    } else if (host) {
-        ShowMessageBox(host->MessageBox(), text, 1, 1);
+    } else {
+        ShowMessageBox(box, text, 1, 1);
     }
-    if (host) host->Ui().SetFocus(nullptr);
+    g_pUiManager->SetFocus(nullptr);
 }
 
-int ValidateCommunityName(std::string_view text, CUiListBox* list, int guildFlag) {
+int ValidateCommunityName(IMessageBoxHost& box, std::string_view text, CUiListBox* list, int guildFlag) {
     text = text.substr(0, text.find('\0'));
     if (text.size() >= kNameMin && IsValidNickname(text)) return 1;
     int entry = MSG_NICKNAME_MIN_NICK;
@@ -41,12 +39,13 @@ int ValidateCommunityName(std::string_view text, CUiListBox* list, int guildFlag
         entry = MSG_NICKNAME_UNVALID_NICK;
     else if (guildFlag)
         entry = MSG_GUILD_ERROR_GUILD_NAME;
-    ShowCommunityError(GetMessageText(entry), list);
+    ShowCommunityError(box, GetMessageText(entry), list);
     return 0;
 }
 
-int AddCommunityMember(CClientSession& session, std::string_view nickname, bool isFriend, CUiListBox* list) {
-    if (!ValidateCommunityName(nickname, list, 0)) return 0;
+int AddCommunityMember(IMessageBoxHost& box, CClientSession& session, std::string_view nickname, bool isFriend,
+                       CUiListBox* list) {
+    if (!ValidateCommunityName(box, nickname, list, 0)) return 0;
     nickname = nickname.substr(0, nickname.find('\0'));
     int refusal = 0;
     const CCommunityLists& tables = session.community;
@@ -57,7 +56,7 @@ int AddCommunityMember(CClientSession& session, std::string_view nickname, bool 
     else if ((isFriend ? tables.FriendCount() : tables.BlockedCount()) >= static_cast<int>(CCommunityLists::kFriends))
         refusal = MSG_NOT_ADD_MEMBER;
     if (refusal) {
-        ShowCommunityError(GetMessageText(refusal), list);
+        ShowCommunityError(box, GetMessageText(refusal), list);
         return 0;
     }
     if (!session.net) return 0;

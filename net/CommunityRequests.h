@@ -9,16 +9,18 @@
 
 class CClientSession;
 class CUiListBox;
+class IMessageBoxHost;
 
 // 1 when the text is a valid nickname; otherwise the matching error is shown
 // (with a chat list in it, else in the message box) and 0.
-int ValidateCommunityName(std::string_view text, CUiListBox* list, int guildFlag);
+int ValidateCommunityName(IMessageBoxHost& box, std::string_view text, CUiListBox* list, int guildFlag);
 // Shows the text in red in the chat list, or in the message box when there is
 // none; either way the keyboard focus is taken away.
-void ShowCommunityError(const char* text, CUiListBox* list);
+void ShowCommunityError(IMessageBoxHost& box, const char* text, CUiListBox* list);
 // Checks the name against the own nickname and the tables, then sends 2043
-// (friend) or 2047. 1 when sent.
-int AddCommunityMember(CClientSession& session, std::string_view nickname, bool isFriend, CUiListBox* list);
+// (friend) or 2047. 1 when sent; a refusal is shown as ShowCommunityError does.
+int AddCommunityMember(IMessageBoxHost& box, CClientSession& session, std::string_view nickname, bool isFriend,
+                       CUiListBox* list);
 
 // 1 when sent or when the text is blank (nothing to send); 0 when the send failed.
 int SendGuildChat(CClientSession& session, std::string_view text);

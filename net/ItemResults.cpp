@@ -54,11 +54,10 @@ bool ApplyLayout(CClientSession& session, const ItemResultLayout& layout, const 
 
 // A refusal: the code's text; the chat-error class stops the poll, else the
 // market shows the text.
-int Fail(IItemResultScreen* screen, uint8_t code, bool reported = false) {
+int Fail(IScreenHost& host, IItemResultScreen* screen, uint8_t code, bool reported = false) {
     if (!reported) ReportServerResult(code);
     if (IsChatErrorClass(code)) return 0;
-    IScreenHost* host = ScreenHost();
-    if (screen && host) ShowMessageBox(host->MessageBox(), ErrorReport().GetText(), 1, 1);
+    if (screen) ShowMessageBox(host.MessageBox(), ErrorReport().GetText(), 1, 1);
     return 1;
 }
 
@@ -66,11 +65,11 @@ int Request(IItemResultScreen* screen) { return screen ? screen->SendMarketReque
 
 }  // namespace
 
-int HandleItemResultPackets(CClientSession& session, IItemResultScreen* screen, const NetPacket& packet) {
+int HandleItemResultPackets(IScreenHost& host, CClientSession& session, IItemResultScreen* screen,
+                            const NetPacket& packet) {
     const uint16_t id = packet.id;
     const ItemResultLayout* layout = FindLayout(id);
     if (id != PK_MARKET_ITEM_SOLD && id != 3054 && !layout) return -1;
-    IScreenHost* host = ScreenHost();
 
     if (id == PK_MARKET_ITEM_SOLD) {
         CByteReader in = packet.Reader();
@@ -83,13 +82,13 @@ int HandleItemResultPackets(CClientSession& session, IItemResultScreen* screen, 
         return screen->ItemWindowHidden() ? 1 : Request(screen);
     }
     if (screen) screen->ClearRequestPending();
-    if (host) host->Ui().SetCursor(0);
+    host.Ui().SetCursor(0);
     if (packet.length < 2) return 1;
     const bool ok = packet.payload[0] == 1;
     const uint8_t code = packet.payload[1];
 
     if (id == 3054) {
-        if (!ok) return Fail(screen, code);
+        if (!ok) return Fail(host, screen, code);
         CByteReader in = packet.Reader();
         in.Seek(2);
         const uint32_t kind = in.ReadU32();
@@ -104,7 +103,7 @@ int HandleItemResultPackets(CClientSession& session, IItemResultScreen* screen, 
         return 1;
     }
     if (id == 3055 && code == kSellOver) {
-        if (host) ShowMessageBox(host->MessageBox(), GetMessageText(MSG_MARKET_SELL_OVER_ITEM), 1, 1);
+        ShowMessageBox(host.MessageBox(), GetMessageText(MSG_MARKET_SELL_OVER_ITEM), 1, 1);
         return Request(screen);
     }
     if (!ok) {
@@ -112,9 +111,9 @@ int HandleItemResultPackets(CClientSession& session, IItemResultScreen* screen, 
             ReportServerResult(code);
             ErrorReport().SetError(ErrorReport().GetCode(), "%s",
                                    FormatText(GetMessageText(MSG_MARKET_REGISTRATION_OVER), 5).c_str());
-            return Fail(screen, code, true);
+            return Fail(host, screen, code, true);
         }
-        return Fail(screen, code);
+        return Fail(host, screen, code);
     }
     if (!ApplyLayout(session, *layout, packet)) return 1;
     if (id == 3022) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CClientSession;
+class IScreenHost;
 struct NetPacket;
 
 // What the market screen does with an item result; the lobby passes none.
@@ -28,4 +29,5 @@ public:
 
 // 1 handled (or not an item result: -1), 0 when the poll must stop (a
 // refusal of the chat-error class, or a failed send).
-int HandleItemResultPackets(CClientSession& session, IItemResultScreen* screen, const NetPacket& packet);
+int HandleItemResultPackets(IScreenHost& host, CClientSession& session, IItemResultScreen* screen,
+                            const NetPacket& packet);

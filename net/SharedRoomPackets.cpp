@@ -8,6 +8,7 @@
 #include "net/MessageIds.h"
 #include "net/NetErrors.h"
 #include "net/NetPacket.h"
+#include "ui/Screen.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiManager.h"
 
@@ -66,8 +67,8 @@ void PlayerOut(const CClientSession& session, const NetPacket& packet, CUiListBo
     if (slot >= 0) NicknameLine(chatList, MSG_WAITROOM_LEAVE_PLAYER, session.room.MemberNickname(slot));
 }
 
-void ChangeResult(CClientSession& session, const NetPacket& packet, IRoomPacketScreen* room) {
-    if (IScreenHost* host = ScreenHost()) host->Ui().SetCursor(0);
+void ChangeResult(CUiManager& ui, CClientSession& session, const NetPacket& packet, IRoomPacketScreen* room) {
+    ui.SetCursor(0);
     CByteReader in = packet.Reader();
     const uint8_t ok = in.ReadU8();
     const uint8_t code = in.ReadU8();
@@ -89,7 +90,7 @@ void ChangeResult(CClientSession& session, const NetPacket& packet, IRoomPacketS
 
 }  // namespace
 
-int HandleSharedRoomPackets(CScreen&, CClientSession& session, const NetPacket& packet, CUiListBox* chatList,
+int HandleSharedRoomPackets(CScreen& screen, CClientSession& session, const NetPacket& packet, CUiListBox* chatList,
                             IRoomPacketScreen* room) {
     switch (packet.id) {
         case PK_ROOM_INFO:
@@ -109,7 +110,7 @@ int HandleSharedRoomPackets(CScreen&, CClientSession& session, const NetPacket& 
             return 0;
         case PK_ROOM_MAP_CHANGE_RESULT:
         case PK_ROOM_TIME_CHANGE_RESULT:
-            ChangeResult(session, packet, room);
+            ChangeResult(screen.Host().Ui(), session, packet, room);
             return 0;
         default:
             return 1;

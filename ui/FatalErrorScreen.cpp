@@ -17,21 +17,20 @@ void CFatalErrorScreen::Enter() {
     // Also for whoever started the program from a terminal or a script.
     std::fprintf(stderr, "QOR: %s\n", platform::Cp949ToUtf8(m_text).c_str());
     std::fflush(stderr);
-    IScreenHost* host = ScreenHost();
-    if (!host || !host->HasMessageBox()) return;
-    if (host->Window()) host->Window()->ShowCursor(true);
-    ShowMessageBox(host->MessageBox(), m_text.c_str(), 1, 1);
+    IScreenHost& host = Host();
+    if (!host.HasMessageBox()) return;
+    if (host.Window()) host.Window()->ShowCursor(true);
+    ShowMessageBox(host.MessageBox(), m_text.c_str(), 1, 1);
 }
 
 int CFatalErrorScreen::Update() {
     m_timer.Update();
-    IScreenHost* host = ScreenHost();
-    UpdateUnderBox(host && host->HasWindowFocus() ? 1 : 0);
-    if (m_closeAsked || !host || !host->HasMessageBox()) return SCREEN_NO_SUCCESSOR;
-    IMessageBoxHost& box = host->MessageBox();
-    const bool key = host->Input().KeyReleased(platform::DIK_ESCAPE) ||
-                     host->Input().KeyReleased(platform::DIK_RETURN) ||
-                     host->Input().KeyReleased(platform::DIK_NUMPADENTER);
+    IScreenHost& host = Host();
+    UpdateUnderBox(host.HasWindowFocus() ? 1 : 0);
+    if (m_closeAsked || !host.HasMessageBox()) return SCREEN_NO_SUCCESSOR;
+    IMessageBoxHost& box = host.MessageBox();
+    const bool key = host.Input().KeyReleased(platform::DIK_ESCAPE) || host.Input().KeyReleased(platform::DIK_RETURN) ||
+                     host.Input().KeyReleased(platform::DIK_NUMPADENTER);
     if (PollMessageBoxResult(box) == 1 || key) {
         box.HideBox();
         return SCREEN_NO_SUCCESSOR;

@@ -14,7 +14,7 @@ class CFatalErrorScreen : public CScreen {
 public:
     static constexpr uint32_t kClearColor = 0xFF000000u;
 
-    explicit CFatalErrorScreen(std::string text) : m_text(std::move(text)) {}
+    CFatalErrorScreen(IScreenHost& host, std::string text) : CScreen(host), m_text(std::move(text)) {}
     // Shows the text in the host's message box and on the standard error.
     void Enter() override;
     // SCREEN_NO_SUCCESSOR once the player has closed the box or the window.

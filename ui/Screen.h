@@ -15,6 +15,7 @@
 #include "platform/Window.h"
 
 class IChatLines;
+class IScreenHost;
 class CUiButton;
 class CUiObject;
 
@@ -36,7 +37,9 @@ public:
     // Room for one whole network packet, which screens build in place.
     static constexpr size_t kPacketBufferSize = 2048;
 
-    CScreen();
+    // The host is the application's (a test's fake one in tests of single
+    // screens) and outlives the screen.
+    explicit CScreen(IScreenHost& host);
     ~CScreen() override;
     CScreen(const CScreen&) = delete;
     CScreen& operator=(const CScreen&) = delete;
@@ -89,6 +92,10 @@ public:
     float Dt() const { return m_timer.Dt(); }
     CScreenFade& Fade() { return m_fade; }
     unsigned char* PacketBuffer() { return m_packet; }
+    IScreenHost& Host() const { return m_host; }
+
+private:
+    IScreenHost& m_host;
 
 protected:
     int m_word = 0;

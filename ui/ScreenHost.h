@@ -1,9 +1,9 @@
 // What the screens use of the application: its input, UI manager, message
 // box, window, music, screen manager, the server's shut-down count-down and
-// the game connection. The application implements it and registers itself;
-// screens reach the application only through it, so the screen base needs
-// nothing of the folders above it. A service a later screen needs becomes a
-// member here.
+// the game connection. The application implements it and hands itself to
+// every screen it makes; screens reach the application only through it, so
+// the screen base needs nothing of the folders above it. A service a later
+// screen needs becomes a member here.
 #pragma once
 
 #include <cstddef>
@@ -118,9 +118,3 @@ public:
     // The light of the 3D scene, set on the device at once and after a reset.
     virtual void SetSceneLight(const platform::GfxLight&) {}
 };
-
-// The application's host, or null (tests of single screens run without one).
-IScreenHost* ScreenHost();
-// The first registration holds until it is withdrawn with the same host.
-void RegisterScreenHost(IScreenHost* host);
-void WithdrawScreenHost(IScreenHost* host);

@@ -29,7 +29,9 @@ const std::vector<ScreenId>& CScreenTable::Successors(ScreenId id) const {
     return Index(id) < kCount ? m_rows[Index(id)].successors : kNone;
 }
 
-CScreen* CScreenTable::Make(ScreenId id) const { return HasMaker(id) ? m_rows[Index(id)].maker() : nullptr; }
+CScreen* CScreenTable::Make(ScreenId id, IScreenHost& host) const {
+    return HasMaker(id) ? m_rows[Index(id)].maker(host) : nullptr;
+}
 
 int CScreenTable::Check() const {
     for (size_t i = 0; i < kCount; ++i) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CScreen;
+class IScreenHost;
 
 enum class ScreenId : int {
     // Not a screen of its own: what every screen's error popup returns to.
@@ -37,7 +38,8 @@ const char* ScreenName(ScreenId id);
 
 class CScreenTable {
 public:
-    using Maker = std::function<CScreen*()>;
+    // Every screen is made with the host it is to run on.
+    using Maker = std::function<CScreen*(IScreenHost& host)>;
     static constexpr size_t kCount = static_cast<size_t>(ScreenId::Count);
 
     // The screen's row. A screen made with more than its name (the result
@@ -49,8 +51,9 @@ public:
     bool HasMaker(ScreenId id) const;
     const std::vector<ScreenId>& Successors(ScreenId id) const;
 
-    // The new screen, or null when the row has no maker (or its maker made none).
-    CScreen* Make(ScreenId id) const;
+    // The new screen on the host, or null when the row has no maker (or its
+    // maker made none).
+    CScreen* Make(ScreenId id, IScreenHost& host) const;
     // 1 when every successor a row names has a maker; else 0 with the error
     // report naming the screen and the successor it lacks.
     int Check() const;

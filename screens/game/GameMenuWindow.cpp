@@ -98,7 +98,7 @@ void CGameMenuWindow::OnLButtonClick(CUiObject* control) {
             platform::WindowMessage close;
             close.message = platform::WM_CLOSE;
             if (m_play->MsgProc(close) == 0) return;
-            if (IScreenHost* host = ScreenHost(); host && host->Window()) host->Window()->PostMessage(platform::WM_CLOSE);
+            if (m_play->Host().Window()) m_play->Host().Window()->PostMessage(platform::WM_CLOSE);
             return;
         }
         default:

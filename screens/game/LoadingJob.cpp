@@ -100,8 +100,8 @@ int CLoadingScreen::RunLoadingJob() {
     setup.heroMade = [this] { SetProgress(JobProgress() + 1.0f); };
     if (!LoadWaterEffects(*map) || !BuildMatch(setup, m_match)) return Fail();
     SetProgress(96.0f);
-    IScreenHost* host = ScreenHost();
-    if (m_gameMode == 2 && (!host || !host->StartMissionScript())) return Fail();
+    IScreenHost& host = Host();
+    if (m_gameMode == 2 && (!host.StartMissionScript())) return Fail();
     SetProgress(100.0f);
 
     if (m_network) {

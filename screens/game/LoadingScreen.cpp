@@ -71,7 +71,7 @@ bool Connected() {
 }
 }  // namespace
 
-CLoadingScreen::CLoadingScreen(CMatch& match) : m_match(match) {
+CLoadingScreen::CLoadingScreen(IScreenHost& host, CMatch& match) : CScreen(host), m_match(match) {
     m_rows.fill(-1);
     CWorldObjectManager& world = World();
     m_gameMode = world.gameMode;
@@ -158,14 +158,10 @@ int CLoadingScreen::SetUp() {
 }
 
 int CLoadingScreen::MakeWindow() {
-    IScreenHost* host = ScreenHost();
-    if (!host) {
-        ErrorReport().SetError(ERR_DATA, "The loading screen runs without its application");
-        return SCREEN_FATAL;
-    }
-    CUiManager& ui = host->Ui();
+    IScreenHost& host = Host();
+    CUiManager& ui = host.Ui();
     if (ui.CursorCount() > 0) ui.SetCursor(0);
-    host->Input().Reset();
+    host.Input().Reset();
 
     m_window = new CLoadingWindow();
     m_layout = g_pResourceManager->GetResource(kLayout, RES_LAYOUT, m_window, 1);
@@ -174,7 +170,7 @@ int CLoadingScreen::MakeWindow() {
     m_window->SetPosition(0.0f, 0.0f);
     // The screen's first frame has no time yet: the fade starts opaque and
     // hides what is not set up.
-    m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()), static_cast<float>(host->BackBufferHeight()),
+    m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host.BackBufferWidth()), static_cast<float>(host.BackBufferHeight()),
                  nullptr);
     m_fade.Start(kBlack, 1, kFadeRate);
     m_shown = 0;
@@ -182,22 +178,21 @@ int CLoadingScreen::MakeWindow() {
 }
 
 void CLoadingScreen::ShowMatch() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     int list = 0;
     const std::string& mapFile = BoundSession().mapFile;
-    if (host->FindMapByName(mapFile.c_str(), &list) >= 0) {
+    if (host.FindMapByName(mapFile.c_str(), &list) >= 0) {
         const std::string picture = LoadingPictureName(mapFile);
         // Loaded now: the loader thread is about to be busy with the match,
         // and a queued picture would stay blank until the match is loaded.
         if (CResource* texture = g_pResourceManager->GetResource(picture.c_str(), RES_TEXTURE, nullptr, 0)) {
-            m_picture.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()),
-                            static_cast<float>(host->BackBufferHeight()), texture);
+            m_picture.SetUp(0.0f, 0.0f, static_cast<float>(host.BackBufferWidth()),
+                            static_cast<float>(host.BackBufferHeight()), texture);
             m_picture.Start(kWhite, 0, 0.0f);
         }
     }
-    const size_t tips = host->GameTipCount();
-    if (tips > 0)
-        m_window->tip->SetText(host->GameTip(static_cast<size_t>(platform::CrtRand()) % tips));
+    const size_t tips = host.GameTipCount();
+    if (tips > 0) m_window->tip->SetText(host.GameTip(static_cast<size_t>(platform::CrtRand()) % tips));
     ShowChatMode();
     MarkPresentPositions();
 }
@@ -292,14 +287,14 @@ void CLoadingScreen::StartJob() {
     SetPhase(PHASE_LOADING);
     m_stop.store(false, std::memory_order_release);
     // The match's textures load shrunk by the player's texture grade.
-    if (IScreenHost* host = ScreenHost()) SetTextureDivisor(static_cast<uint32_t>(host->Options().textureGrade));
+    SetTextureDivisor(static_cast<uint32_t>(Host().Options().textureGrade));
     m_jobStarted = g_pResourceManager->StartLoaderThread(this, 1) != 0;
     if (!m_jobStarted) SetTextureDivisor(1);
 }
 
 int CLoadingScreen::Update() {
     m_timer.Update();
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     switch (Phase()) {
         case PHASE_SETUP: {
             const int result = SetUp();
@@ -317,15 +312,15 @@ int CLoadingScreen::Update() {
                 if (!m_pressKeyShown) {
                     m_pressKeyShown = true;
                     m_window->loadText->SetText(GetMessageText(MSG_LOAD_UI_PRESS_SPACE_KEY));
-                    host->Ui().SetFocus(nullptr);
+                    host.Ui().SetFocus(nullptr);
                 }
-                if (host->Input().KeyReleased(platform::DIK_SPACE) && host->Ui().Focus() != m_window->chatEdit)
+                if (host.Input().KeyReleased(platform::DIK_SPACE) && host.Ui().Focus() != m_window->chatEdit)
                     SetPhase(PHASE_START);
             }
             break;
         case PHASE_START:
             StopJob();
-            if (CZEMSound* music = host->Bgm()) music->SetVolume(100);
+            if (CZEMSound* music = host.Bgm()) music->SetVolume(100);
             m_fade.Start(kBlackClear, 0, kFadeRate);
             SetPhase(PHASE_FADE_OUT);
             break;
@@ -342,7 +337,7 @@ int CLoadingScreen::Update() {
 }
 
 void CLoadingScreen::UpdateCommonPart() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     ServeRequest();
     if (m_network) {
         m_refreshTimer -= Dt();
@@ -353,12 +348,12 @@ void CLoadingScreen::UpdateCommonPart() {
     }
     if (!PumpPackets(Connection(), *this) && Phase() < kPhaseErrorPopup) ShowErrorPopup(1);
     CChatListLines notices(m_window->chatList);
-    UpdateCommon(host->HasWindowFocus() ? 1 : 0, &notices, 1);
-    CUiManager& ui = host->Ui();
+    UpdateCommon(host.HasWindowFocus() ? 1 : 0, &notices, 1);
+    CUiManager& ui = host.Ui();
     if (m_window->chatEdit) {
         // Return opens the chat line, Alt+Return switches the window: the
         // Alt is judged as Return goes down, for it may be let go first.
-        CZEMDXInput& in = host->Input();
+        CZEMDXInput& in = host.Input();
         if (in.KeyPressed(platform::DIK_RETURN))
             m_returnWithAlt = in.KeyDown(platform::DIK_LMENU) || in.KeyDown(platform::DIK_RMENU);
         if (in.KeyReleased(platform::DIK_RETURN) && !m_returnWithAlt && ui.Focus() != m_window->chatEdit)
@@ -553,13 +548,14 @@ void CLoadingScreen::ShowPlayerChat(uint32_t position, uint32_t mode, const std:
 }
 
 void CLoadingScreen::HandleChatInput() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     CClientSession& session = BoundSession();
     CUiEditBox* edit = m_window->chatEdit;
     const std::string line = edit->GetText();
     edit->SetText("");
-    if (line.empty() || host->Ui().Focus() != edit) return;
-    const ChatRecord* record = ProcessChatInput(m_window->messageTo, session, line, m_window->chatList);
+    if (line.empty() || host.Ui().Focus() != edit) return;
+    const ChatRecord* record =
+        ProcessChatInput(Host().MessageBox(), m_window->messageTo, session, line, m_window->chatList);
     if (!record) return;
     if (!m_network) {
         std::string shown;
@@ -578,7 +574,7 @@ void CLoadingScreen::HandleChatInput() {
 }
 
 void CLoadingScreen::ToggleChatMode() {
-    if (!m_network || ScreenHost()->Ui().Focus() != m_window->chatEdit) return;
+    if (!m_network || Host().Ui().Focus() != m_window->chatEdit) return;
     m_chatMode = m_chatMode == 1 ? 0 : 1;
     ShowChatMode();
 }
@@ -593,7 +589,7 @@ void CLoadingScreen::ShowChatMode() {
 
 int CLoadingScreen::Failed() {
     StopJob();
-    if (IScreenHost* host = ScreenHost()) host->CloseConnection();
+    Host().CloseConnection();
     for (CPlayerSlot& slot : BoundSession().slots) slot.Reset();
     BoundMap().Unload();
     g_pPlayResources->ReleasePanelTextures();
@@ -608,15 +604,15 @@ int CLoadingScreen::EndWithPopupText() {
 }
 
 int CLoadingScreen::PushPlayScreen() {
-    IScreenHost* host = ScreenHost();
-    host->MessageBox().HideBox();
-    host->StopBgm();
-    CScreen* play = host->ScreenTable().Make(ScreenId::Play);
+    IScreenHost& host = Host();
+    host.MessageBox().HideBox();
+    host.StopBgm();
+    CScreen* play = host.ScreenTable().Make(ScreenId::Play, host);
     if (!play) {
         ErrorReport().SetError(ERR_DATA, "The play screen could not be made");
         return SCREEN_FATAL;
     }
-    host->Screens().PushScreen(play);
+    host.Screens().PushScreen(play);
     return SCREEN_FINISHED;
 }
 
@@ -655,5 +651,5 @@ void CLoadingScreen::Render() {
     g_pUiManager->EndDraw();
     device->EndScene();
     // The loader thread gets the processor while the picture stands.
-    if (IScreenHost* host = ScreenHost()) host->Sleep(10);
+    Host().Sleep(10);
 }

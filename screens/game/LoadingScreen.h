@@ -65,7 +65,7 @@ public:
     static constexpr int kMaxHeldFrames = 30;
 
     // The match whose world the job builds.
-    explicit CLoadingScreen(CMatch& match);
+    CLoadingScreen(IScreenHost& host, CMatch& match);
     ~CLoadingScreen() override;
 
     int Job() override { return RunLoadingJob(); }

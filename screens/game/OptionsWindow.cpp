@@ -5,7 +5,6 @@
 
 #include "engine/core/Options.h"
 #include "engine/effects/EffectManager.h"
-#include "ui/ScreenHost.h"
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
 #include "ui/UiManager.h"
@@ -52,18 +51,6 @@ int32_t Hundredths(float value) { return static_cast<int32_t>(std::lround(value 
 void COptionsWindow::SetTargets(COptions* options, IOptionsTarget* target) {
     m_options = options;
     m_target = target;
-}
-
-COptions* COptionsWindow::Options() const {
-    if (m_options) return m_options;
-    IScreenHost* host = ScreenHost();
-    return host ? &host->Options() : nullptr;
-}
-
-IOptionsTarget* COptionsWindow::Target() const {
-    if (m_target) return m_target;
-    IScreenHost* host = ScreenHost();
-    return host ? host->OptionsTarget() : nullptr;
 }
 
 int COptionsWindow::OnLayoutLoaded() {

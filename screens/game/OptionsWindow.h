@@ -46,8 +46,10 @@ public:
     // Marks the button of a pair that is not the chosen one.
     static constexpr uint32_t kOfferedBit = 0x1000000;
 
-    // The options and where they are applied; without a call (or with null)
-    // the application's, through the screen host.
+    // The options the window shows and changes, and where a change is
+    // applied (null: nowhere); without options the window changes nothing.
+    explicit COptionsWindow(COptions* options = nullptr, IOptionsTarget* target = nullptr)
+        : m_options(options), m_target(target) {}
     void SetTargets(COptions* options, IOptionsTarget* target);
 
     int OnLayoutLoaded() override;
@@ -72,8 +74,8 @@ public:
     CUiButton* DefaultButton() const { return m_default; }
 
 private:
-    COptions* Options() const;
-    IOptionsTarget* Target() const;
+    COptions* Options() const { return m_options; }
+    IOptionsTarget* Target() const { return m_target; }
     // The other button of a check button's pair and the pair's group, or -1.
     int PairOf(const CUiObject* control, int* group) const;
 
@@ -84,6 +86,6 @@ private:
     CUiButton* m_close = nullptr;
     CUiButton* m_default = nullptr;
     uint32_t m_closed = 0;
-    COptions* m_options = nullptr;
-    IOptionsTarget* m_target = nullptr;
+    COptions* m_options;
+    IOptionsTarget* m_target;
 };

@@ -46,8 +46,7 @@ void CPlayScreen::ReleaseChatLayout() {
 
 void CPlayScreen::PlaceChatWindow() {
     if (!m_chatWindow) return;
-    IScreenHost* host = ScreenHost();
-    const float bottom = host ? static_cast<float>(host->BackBufferHeight()) : 768.0f;
+    const float bottom = static_cast<float>(Host().BackBufferHeight());
     m_chatWindow->PlaceAbove(m_mainPanel ? m_mainPanel->GetAbsolutePos().y : bottom);
 }
 

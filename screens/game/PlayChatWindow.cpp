@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
+#include "ui/ScreenHost.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
@@ -91,7 +92,8 @@ void CPlayChatWindow::SendLine() {
     if (EditFocused() && m_owner.InputMode() == CPlayScreen::INPUT_CHAT) {
         const std::string typed = m_edit->GetText();
         const ChatRecord* record = nullptr;
-        if (!typed.empty() && IsNonBlankText(typed)) record = ProcessChatInput(m_to, BoundSession(), typed, m_list);
+        if (!typed.empty() && IsNonBlankText(typed))
+            record = ProcessChatInput(m_owner.Host().MessageBox(), m_to, BoundSession(), typed, m_list);
         if (record) {
             // A command whose own message could not be sent lost the connection.
             if (record->text == "CHAT_SEND_ERROR") {

@@ -19,9 +19,9 @@ int CPlayScreen::InitDeviceObjects() {
 
 int CPlayScreen::RestoreDeviceObjects() {
     platform::CGfxDevice* device = GetDevice();
-    IScreenHost* host = ScreenHost();
-    if (m_camera && host) {
-        m_camera->SetProjection(host->BackBufferWidth(), host->BackBufferHeight());
+    IScreenHost& host = Host();
+    if (m_camera) {
+        m_camera->SetProjection(host.BackBufferWidth(), host.BackBufferHeight());
         if (device) device->SetTransform(platform::TS_PROJECTION, &m_camera->projection);
     }
     RestorePortraits();

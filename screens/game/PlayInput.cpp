@@ -60,10 +60,7 @@ CCombatObject* CPlayScreen::LiveControllable(int32_t id) {
     return IsControllable(o) && o->alive ? static_cast<CCombatObject*>(o) : nullptr;
 }
 
-CZEMDXInput* CPlayScreen::InputDevice() {
-    IScreenHost* host = ScreenHost();
-    return host ? &host->Input() : nullptr;
-}
+CZEMDXInput* CPlayScreen::InputDevice() { return &Host().Input(); }
 
 void CPlayScreen::SetCursor(int32_t n) { g_pUiManager->SetCursor(n); }
 
@@ -76,11 +73,10 @@ CWorldObject* CPlayScreen::PanelObject() {
 }
 
 void CPlayScreen::RunInputStep(float gameDt) {
-    IScreenHost* host = ScreenHost();
-    if (!host) return;
+    IScreenHost& host = Host();
     CullView();
     CursorPoint cursor{};
-    host->Input().GetCursor(&cursor);
+    host.Input().GetCursor(&cursor);
     if (m_camera)
         m_camera->MakePickRay(static_cast<float>(cursor.x), static_cast<float>(cursor.y), m_camera->projection,
                               m_camera->view);
@@ -89,7 +85,7 @@ void CPlayScreen::RunInputStep(float gameDt) {
         m_unitTooltip->SetObject(m_hoveredObject);
         m_unitTooltip->ClearFlags(UI_HIDDEN);
     }
-    m_uiHit = host->Ui().DispatchInput(gameDt, host->Input());
+    m_uiHit = host.Ui().DispatchInput(gameDt, host.Input());
     UpdateMenuWindows();
     ClearHoverHighlight();
     HandleInput();
@@ -137,12 +133,12 @@ void CPlayScreen::HandleInput() {
     SyncPointerWithMarker();
     // An object of the player's that may not be ordered locks the cursor.
     if (CWorldObject* shown = PanelObject(); shown && shown->owner == World().localSlot) {
-        if (IScreenHost* host = ScreenHost(); host && host->Window()) {
+        if (Host().Window()) {
             if (shown->stateFlags & 0x80000) {
-                host->Window()->ShowCursor(false);
+                Host().Window()->ShowCursor(false);
                 SetCursor(27);
             } else if (!m_pointerHiddenByMarker) {
-                host->Window()->ShowCursor(true);
+                Host().Window()->ShowCursor(true);
             }
         }
     }
@@ -158,7 +154,7 @@ int CPlayScreen::HandleHotkeys() {
 
     if (in->KeyPressed(DIK_F9)) {
         CancelInputMode();
-        if (IScreenHost* host = ScreenHost(); host && host->Window()) host->Window()->PostMessage(WM_CLOSE);
+        if (Host().Window()) Host().Window()->PostMessage(WM_CLOSE);
         return 0;
     }
     if (in->KeyPressed(DIK_F11)) {

@@ -66,10 +66,10 @@ void CPlayScreen::AfterLocalUnitDeath() {
 }
 
 void CPlayScreen::ShowRevivalTip() {
-    IScreenHost* host = ScreenHost();
-    const size_t tips = host ? host->GameTipCount() : 0;
+    IScreenHost& host = Host();
+    const size_t tips = host.GameTipCount();
     if (tips == 0) return;
-    m_revivalTip = host->GameTip(static_cast<size_t>(platform::CrtRand()) % tips);
+    m_revivalTip = host.GameTip(static_cast<size_t>(platform::CrtRand()) % tips);
     int32_t width = 0, height = 0;
     if (IUiFont* font = g_pUiManager->GetFont(kRevivalTipFont)) font->Measure(m_revivalTip, &width, &height);
     const float panelHeight = m_mainPanel ? m_mainPanel->Size().y : 0.0f;

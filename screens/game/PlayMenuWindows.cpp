@@ -41,10 +41,9 @@ void Stow(CUiWindow* window) {
     g_pUiManager->SendToBack(window);
 }
 
-void Centre(CUiWindow* window) {
-    IScreenHost* host = ScreenHost();
-    const float width = host ? static_cast<float>(host->BackBufferWidth()) : CUiManager::kScreenWidth;
-    const float height = host ? static_cast<float>(host->BackBufferHeight()) : CUiManager::kScreenHeight;
+void Centre(CUiWindow* window, const IScreenHost& host) {
+    const float width = static_cast<float>(host.BackBufferWidth());
+    const float height = static_cast<float>(host.BackBufferHeight());
     window->SetPosition((width - window->Size().x) * 0.5f, (height - window->Size().y) * 0.5f);
 }
 
@@ -53,12 +52,14 @@ void Centre(CUiWindow* window) {
 int CPlayScreen::LoadMenuLayouts() {
     if (!m_gameMenuLayout) {
         if (!LoadWindow(m_gameMenu, m_gameMenuLayout, new CGameMenuWindow(this), kGameMenuLayout)) return 0;
-        Centre(m_gameMenu);
+        Centre(m_gameMenu, Host());
         Stow(m_gameMenu);
     }
     if (!m_optionsLayout) {
-        if (!LoadWindow(m_optionsWindow, m_optionsLayout, new COptionsWindow(), kOptionsLayout)) return 0;
-        Centre(m_optionsWindow);
+        if (!LoadWindow(m_optionsWindow, m_optionsLayout, new COptionsWindow(&Host().Options(), Host().OptionsTarget()),
+                        kOptionsLayout))
+            return 0;
+        Centre(m_optionsWindow, Host());
         Stow(m_optionsWindow);
     }
     if (!m_rankBoardLayout) {

@@ -39,17 +39,17 @@ int32_t CPlayScreen::EdgeCursorIndex(int32_t x, int32_t y, int32_t width, int32_
 }
 
 void CPlayScreen::InputModeNormal() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     CZEMDXInput* in = InputDevice();
     CWorldObjectManager& world = World();
-    if (!host || !in) return;
+    if (!in) return;
     const bool watching = world.gameMode == 3 || world.gameMode == 4;
     UpdateObjectAlert(m_timer.Dt());
     g_pUiManager->SetTooltipsOn(1);
     CursorPoint cursor{};
     in->GetCursor(&cursor);
-    const int32_t edge = EdgeCursor(cursor, static_cast<int32_t>(host->BackBufferWidth()),
-                                    static_cast<int32_t>(host->BackBufferHeight()));
+    const int32_t edge =
+        EdgeCursor(cursor, static_cast<int32_t>(host.BackBufferWidth()), static_cast<int32_t>(host.BackBufferHeight()));
     SetCursor((!m_waiting || watching) && edge ? edge : 13);
 
     CWorldObject* picked = CursorOverWorld() ? PickHoverObject(PanelObject(), in->KeyDown(DIK_LMENU)) : nullptr;

@@ -165,8 +165,8 @@ bool CPlayScreen::ShowGroundMarker(const Vec3& point, float areaRadius) {
 void CPlayScreen::SyncPointerWithMarker() {
     const bool shown = BoundTerrain().GroundMarkerShown();
     if (shown == m_pointerHiddenByMarker) return;
-    IScreenHost* host = ScreenHost();
-    if (host && host->Window()) host->Window()->ShowCursor(!shown);
+    IScreenHost& host = Host();
+    if (host.Window()) host.Window()->ShowCursor(!shown);
     m_pointerHiddenByMarker = shown;
 }
 

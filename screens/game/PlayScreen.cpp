@@ -62,7 +62,7 @@ void PutU16(uint8_t* at, uint32_t v) { StoreU16(at, v); }
 void PutU32(uint8_t* at, uint32_t v) { StoreU32(at, v); }
 }  // namespace
 
-CPlayScreen::CPlayScreen(const PlayContext& context) : m_context(context) {
+CPlayScreen::CPlayScreen(IScreenHost& host, const PlayContext& context) : CScreen(host), m_context(context) {
     m_camera = context.camera;
     if (!m_camera) m_camera = g_pCameraRegistry->Get(0);
     m_gameTimer.SetSpeedScale(1.0f);
@@ -100,8 +100,8 @@ CPlayScreen::~CPlayScreen() {
 int32_t CPlayScreen::LocalSlot() const { return World().localSlot; }
 
 IMessageBoxHost* CPlayScreen::MessageBox() {
-    IScreenHost* host = ScreenHost();
-    return host && host->HasMessageBox() ? &host->MessageBox() : nullptr;
+    IScreenHost& host = Host();
+    return host.HasMessageBox() ? &host.MessageBox() : nullptr;
 }
 
 const char* CPlayScreen::RaceMusic(uint32_t heroFlags) {
@@ -235,8 +235,8 @@ int CPlayScreen::LoadLayouts() {
 void CPlayScreen::SetUpCamera() {
     if (!m_camera) return;
     m_camera->fov = kFieldOfView;
-    IScreenHost* host = ScreenHost();
-    m_camera->SetProjection(host ? host->BackBufferWidth() : 1024, host ? host->BackBufferHeight() : 768);
+    IScreenHost& host = Host();
+    m_camera->SetProjection(host.BackBufferWidth(), host.BackBufferHeight());
     m_camera->distance = std::clamp(m_camera->distance, kMinZoom, kMaxZoom);
     if (auto* play = dynamic_cast<CPlayCamera*>(m_camera)) {
         play->pitchLimitHigh = kPitchLimitHigh;
@@ -256,15 +256,14 @@ void CPlayScreen::SetUpCamera() {
 }
 
 void CPlayScreen::SetUpLight() {
-    IScreenHost* host = ScreenHost();
-    if (!host) return;
+    IScreenHost& host = Host();
     platform::GfxLight sun;
     sun.type = platform::LIGHT_DIRECTIONAL;
     sun.direction = {-0.5f, -0.5f, 0.5f};
     sun.diffuse = platform::ColorValue(1.0f, 1.0f, 1.0f, 0.0f);
     sun.specular = platform::ColorValue(0.0f, 0.0f, 0.0f, 1.0f);
     sun.ambient = platform::ColorValue(0.0f, 0.0f, 0.0f, 0.0f);
-    host->SetSceneLight(sun);
+    host.SetSceneLight(sun);
 }
 
 void CPlayScreen::RebuildView() {
@@ -275,17 +274,17 @@ void CPlayScreen::SpreadHeroes() { SpreadPlayerHeroes(World()); }
 
 void CPlayScreen::PlayRaceMusic() {
     CWorldObject* hero = World().GetObjectById(LocalSlot());
-    IScreenHost* host = ScreenHost();
-    if (!hero || !host) return;
+    IScreenHost& host = Host();
+    if (!hero) return;
     const char* name = RaceMusic(hero->unitFlags);
     if (!*name) return;
     // Without sound the match goes on in silence.
-    m_raceMusicPlaying = host->PlayBgmByName(name) != 0;
+    m_raceMusicPlaying = host.PlayBgmByName(name) != 0;
     if (!m_raceMusicPlaying) ErrorReport().SetError(0, "Sound load fail %s\n", name);
 }
 
 void CPlayScreen::StopStreams() {
-    if (IScreenHost* host = ScreenHost(); host && m_raceMusicPlaying) host->StopBgm();
+    if (m_raceMusicPlaying) Host().StopBgm();
     m_raceMusicPlaying = false;
 }
 
@@ -307,7 +306,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     // Without its match the screen only shows the error that said so.
     if (!m_context.match || !Match().Bound()) {
         m_fade.Advance(realDt);
-        if (IScreenHost* host = ScreenHost()) host->Input().UpdateInput(gameDt, host->HasWindowFocus() ? 1 : 0);
+        Host().Input().UpdateInput(gameDt, Host().HasWindowFocus() ? 1 : 0);
         return;
     }
     // Under the error box the match is over: its connection is closed and
@@ -315,7 +314,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     // the picture holds still while the box waits for its answer.
     if (ErrorBoxPhase()) return RunErrorBoxFrame(realDt, gameDt);
     CWorldObjectManager* world = &Match().World();
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     const bool replay = world->gameMode == 3;
     // At its recorded end a playback holds the match where the recording
     // left it (the clock at the match's length, the units where they stood)
@@ -347,12 +346,12 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
         OpenErrorPopup();
         return;
     }
-    if (host) {
+    {
         const int phase = Phase();
         // Devices are read while the match runs or waits.
         const bool active = phase == PHASE_PLAY || phase == PHASE_WAITING;
-        host->Input().UpdateInput(gameDt, host->HasWindowFocus() && active ? 1 : 0);
-        if (!host->TickShutdownCountdown(nullptr, realDt)) {
+        host.Input().UpdateInput(gameDt, host.HasWindowFocus() && active ? 1 : 0);
+        if (!host.TickShutdownCountdown(nullptr, realDt)) {
             ErrorReport().SetError(kErrorTimeout, "%s", GetMessageText(MSG_ERROR_NETWORK_DISCONNECT));
             OpenErrorPopup();
             return;
@@ -413,8 +412,8 @@ void CPlayScreen::HoldAtPlaybackEnd() {
 void CPlayScreen::RunErrorBoxFrame(float realDt, float gameDt) {
     // Only the box takes input: the camera, the orders and the hotkeys rest
     // with the match, so nothing moves behind the box but the box itself.
-    IScreenHost* host = ScreenHost();
-    const int inputActive = host && host->HasWindowFocus() && Phase() == kPhaseErrorPopup ? 1 : 0;
+    IScreenHost& host = Host();
+    const int inputActive = host.HasWindowFocus() && Phase() == kPhaseErrorPopup ? 1 : 0;
     m_uiHit = UpdateUnderBox(inputActive, gameDt, realDt);
 }
 
@@ -478,24 +477,24 @@ void CPlayScreen::UpdateCamera(float gameDt) {
     if (m_followSelected && !m_selection.selected.empty())
         if (CWorldObject* o = World().GetObjectById(m_selection.selected.front()); o && o->alive)
             m_camera->SetTarget(o->position, 1);
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     const bool waitingBlocks = m_waiting && World().gameMode != 3 && World().gameMode != 4;
-    if (m_inputMode == 5 || !m_camera->enabled || m_cameraLocked || waitingBlocks || !host) {
+    if (m_inputMode == 5 || !m_camera->enabled || m_cameraLocked || waitingBlocks) {
         RebuildView();
         m_camera->UpdateScriptedMove(gameDt);
         return;
     }
-    CZEMDXInput& input = host->Input();
+    CZEMDXInput& input = host.Input();
     const float wheel = static_cast<float>(input.GetMouseState().z);
     if (wheel != 0.0f) m_camera->distance = std::clamp(wheel * gameDt * 3.0f + m_camera->distance, kMinZoom, kMaxZoom);
-    const float step = host->Options().screenScroll * m_camera->distance * gameDt;
+    const float step = host.Options().screenScroll * m_camera->distance * gameDt;
     platform::CursorPoint cursor{};
     input.GetCursor(&cursor);
     // The edges scroll only while the pointer is over the window: one that
     // went on to the title bar or beyond touches no edge of the view.
     const bool edges = cursor.inWindow;
-    const float width = static_cast<float>(host->BackBufferWidth());
-    const float height = static_cast<float>(host->BackBufferHeight());
+    const float width = static_cast<float>(host.BackBufferWidth());
+    const float height = static_cast<float>(host.BackBufferHeight());
     // Without a terrain there is nothing to scroll over past the origin.
     const float mapWidth = BoundTerrain().worldWidth();
     const float mapDepth = BoundTerrain().worldDepth();
@@ -578,8 +577,8 @@ void CPlayScreen::BeginLeave(int target) {
     m_leaveTarget = target;
     SetPhase(PHASE_LEAVING);
     if (m_context.match) Match().SetLeaving(true);
-    if (IScreenHost* host = ScreenHost(); host && m_raceMusicPlaying)
-        if (CZEMSound* music = host->Bgm()) music->FadeOut(100);
+    if (m_raceMusicPlaying)
+        if (CZEMSound* music = Host().Bgm()) music->FadeOut(100);
     // The guardians' theme fades with the race music: the successor screen
     // starts its own music, and the theme stops when the screen goes.
     if (m_guardianMusic) m_guardianMusic->FadeOut(100);
@@ -588,7 +587,7 @@ void CPlayScreen::BeginLeave(int target) {
     HideWindowsForLeave();
     // A match left on a way without the result screen (which writes it) keeps
     // the replay the player asked for; the next screen waits for the file.
-    if (target != LEAVE_RESULT && JobDone() && m_replaySave.Prepare(ScreenHost())) {
+    if (target != LEAVE_RESULT && JobDone() && m_replaySave.Prepare(Host())) {
         m_jobDone.store(0, std::memory_order_release);
         if (!g_pResourceManager->StartLoaderThread(this, 1)) Job();
     }
@@ -663,18 +662,18 @@ int CPlayScreen::Job() {
 
 void CPlayScreen::TellReplayFailure() {
     // Told over the next screen, which confirms the box like one of its own.
-    IScreenHost* host = ScreenHost();
-    if (m_replayFailure.empty() || !host || !host->HasMessageBox()) return;
-    ShowMessageBox(host->MessageBox(), m_replayFailure.c_str(), 1, 0);
+    IScreenHost& host = Host();
+    if (m_replayFailure.empty() || !host.HasMessageBox()) return;
+    ShowMessageBox(host.MessageBox(), m_replayFailure.c_str(), 1, 0);
     m_replayFailure.clear();
 }
 
 void CPlayScreen::Leave() {
-    IScreenHost* host = ScreenHost();
-    if (host && host->Window()) host->Window()->ShowCursor(true);
+    IScreenHost& host = Host();
+    if (host.Window()) host.Window()->ShowCursor(true);
     CScreen* next = nullptr;
-    // A match played back without an application has nowhere to go.
-    auto make = [host](ScreenId id) { return host ? host->ScreenTable().Make(id) : nullptr; };
+    // A host whose table makes no such screen (a test's) leaves nowhere.
+    auto make = [&host](ScreenId id) { return host.ScreenTable().Make(id, host); };
     bool returning = false;
     const bool online = World().online;
     switch (m_leaveTarget) {
@@ -693,7 +692,7 @@ void CPlayScreen::Leave() {
             next = make(ScreenId::Login);
             break;
         case LEAVE_RESULT:
-            next = new CResultScreen(WinningTeam());
+            next = new CResultScreen(host, WinningTeam());
             break;
         case LEAVE_LOBBY_OR_LOGIN:
             if (online) {
@@ -708,8 +707,8 @@ void CPlayScreen::Leave() {
             return;  // nothing follows, the screen still ends
     }
     if (returning) BoundSession().returningFromMatch = true;
-    if (host && next)
-        host->Screens().PushScreen(next);
+    if (next)
+        host.Screens().PushScreen(next);
     else
         delete next;
 }
@@ -856,6 +855,6 @@ void CPlayScreen::SetPaused(bool paused) {
 bool CPlayScreen::Paused() const { return m_context.match && Match().Paused(); }
 
 bool CPlayScreen::MouseClicked(int32_t button) {
-    IScreenHost* host = ScreenHost();
-    return host && host->Input().MouseReleased(button);
+    IScreenHost& host = Host();
+    return host.Input().MouseReleased(button);
 }

@@ -127,7 +127,7 @@ public:
     static constexpr int kSummonGroup = 1;
     static constexpr size_t kMatchReportSize = 30;
 
-    explicit CPlayScreen(const PlayContext& context = {});
+    explicit CPlayScreen(IScreenHost& host, const PlayContext& context = {});
     ~CPlayScreen() override;
 
     // On the loader thread: the replay of a match left without its result

@@ -162,9 +162,7 @@ void CPlayScreen::SetCentreNotice(const char* text, int32_t x, int32_t y, float 
 }
 
 void CPlayScreen::ShowNotice(const char* text, uint32_t argb) {
-    IScreenHost* host = ScreenHost();
-    m_floatingTexts.SetNoticeFont(kNoticeFont, UiFont(kNoticeFont),
-                                  host ? static_cast<int32_t>(host->BackBufferWidth()) : CUiManager::kScreenWidth);
+    m_floatingTexts.SetNoticeFont(kNoticeFont, UiFont(kNoticeFont), static_cast<int32_t>(Host().BackBufferWidth()));
     m_floatingTexts.AddNotice(argb, text ? text : "");
 }
 
@@ -256,8 +254,7 @@ CZEMGauss* CPlayScreen::ActiveGlow() const {
 }
 
 void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
-    IScreenHost* host = ScreenHost();
-    const int shadowType = host ? host->Options().shadowType : 0;
+    const int shadowType = Host().Options().shadowType;
     CShaderSet* shaders = &*g_pShaderSet;
     CShaderEffect* skin = shaders->IsReady() ? shaders->SkinEffect() : nullptr;
     const float dt = m_timer.Dt();
@@ -419,9 +416,9 @@ void CPlayScreen::DrawGameOverPicture() {
     CGfxTexture* picture =
         PlayTexture(WinningTeam() == World().localTeam ? CPlayResources::TEX_VICTORY : CPlayResources::TEX_DEFEAT);
     if (!picture) return;
-    IScreenHost* host = ScreenHost();
-    const int32_t width = host ? static_cast<int32_t>(host->BackBufferWidth()) : CUiManager::kScreenWidth;
-    const int32_t height = host ? static_cast<int32_t>(host->BackBufferHeight()) : CUiManager::kScreenHeight;
+    IScreenHost& host = Host();
+    const int32_t width = static_cast<int32_t>(host.BackBufferWidth());
+    const int32_t height = static_cast<int32_t>(host.BackBufferHeight());
     const int32_t w = static_cast<int32_t>(picture->GetWidth()), h = static_cast<int32_t>(picture->GetHeight());
     const int32_t x = (width - w) / 2;
     const int32_t y = (height - m_mainPanelHeight - h + 20) / 2;
@@ -430,14 +427,14 @@ void CPlayScreen::DrawGameOverPicture() {
 }
 
 void CPlayScreen::DrawStatistics() {
-    IScreenHost* host = ScreenHost();
-    if (!m_showStatistics || !host) return;
+    IScreenHost& host = Host();
+    if (!m_showStatistics) return;
     IUiFont* font = UiFont(kNoticeFont);
     if (!font) return;
     const bool skin = g_pShaderSet->IsReady();
     char line[128];
-    std::snprintf(line, sizeof line, "%d X %d X %dBit (%.2f FPS) %s", static_cast<int>(host->BackBufferWidth()),
-                  static_cast<int>(host->BackBufferHeight()), static_cast<int>(m_context.colorBits),
+    std::snprintf(line, sizeof line, "%d X %d X %dBit (%.2f FPS) %s", static_cast<int>(host.BackBufferWidth()),
+                  static_cast<int>(host.BackBufferHeight()), static_cast<int>(m_context.colorBits),
                   static_cast<double>(m_fps.Fps()), skin ? "Use SkinShader" : "No SkinShader");
     g_pUiManager->BeginDraw();
     font->Draw(10, 30, line, kStatisticsColour);
@@ -445,9 +442,9 @@ void CPlayScreen::DrawStatistics() {
 }
 
 void CPlayScreen::ReadReplayKeys() {
-    IScreenHost* host = ScreenHost();
-    if (!host || World().gameMode != 3) return;
-    CZEMDXInput& input = host->Input();
+    IScreenHost& host = Host();
+    if (World().gameMode != 3) return;
+    CZEMDXInput& input = host.Input();
     if (input.KeyPressed(DIK_SPACE)) m_dimmed = !m_dimmed;
     if (input.KeyPressed(DIK_PRIOR) && m_replaySpeed < 10.0f) m_replaySpeed += 0.5f;
     if (input.KeyPressed(DIK_NEXT) && m_replaySpeed > 0.5f) m_replaySpeed -= 0.5f;
@@ -460,8 +457,8 @@ void CPlayScreen::DrawUnitBars() {
     if (!device) return;
     BarBatch& batch = Parts().bars;
     batch.Clear();
-    IScreenHost* host = ScreenHost();
-    const bool all = host && host->Options().showUnitHP;
+    IScreenHost& host = Host();
+    const bool all = host.Options().showUnitHP;
     if (all) {
         for (CSceneObject* o : BoundTree().VisibleList())
             if (o && (o->flags & WO_WORLD_OBJECT)) AddUnitBar(*static_cast<CWorldObject*>(o), batch);

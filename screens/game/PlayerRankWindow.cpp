@@ -43,8 +43,7 @@ int CPlayerRankWindow::OnLayoutLoaded() {
     const int32_t rule = BoundWorld().matchKind;
     if (rule == 0) m_title->SetText(GetMessageText(MSG_GAMEPLAY_UI_RANK_TITLE_SIEGE));
     if (rule == 1) m_title->SetText(GetMessageText(MSG_GAMEPLAY_UI_RANK_TITLE_PVM));
-    IScreenHost* host = ScreenHost();
-    const float width = host ? static_cast<float>(host->BackBufferWidth()) : CUiManager::kScreenWidth;
+    const float width = m_play ? static_cast<float>(m_play->Host().BackBufferWidth()) : CUiManager::kScreenWidth;
     SetPosition(width - Size().x, 0);
     return 1;
 }

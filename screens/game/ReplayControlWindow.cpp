@@ -118,7 +118,7 @@ void CReplayControlWindow::OnLButtonClick(CUiObject* control) {
             m_play->RequestUi(CPlayScreen::UI_REQUEST_OPTIONS);
             return;
         case 5:
-            if (IScreenHost* host = ScreenHost(); host && host->Window()) host->Window()->PostMessage(platform::WM_CLOSE);
+            if (m_play->Host().Window()) m_play->Host().Window()->PostMessage(platform::WM_CLOSE);
             return;
         case 6:
             m_play->RequestUi(CPlayScreen::UI_REQUEST_MENU);

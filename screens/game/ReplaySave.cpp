@@ -27,11 +27,11 @@ std::string CReplaySave::FileName(const std::string& folder, const std::tm& t) {
     return folder + name;
 }
 
-bool CReplaySave::Prepare(IScreenHost* host) {
+bool CReplaySave::Prepare(const IScreenHost& host) {
     m_write = false;
     CClientSession& session = BoundSession();
     CWorldObjectManager& world = BoundWorld();
-    const std::string folder = host ? host->ReplayFolderPath() : std::string();
+    const std::string folder = host.ReplayFolderPath();
     // Without a replay folder there is nowhere to keep the file.
     if (!BoundCommands().IsRecording() || world.gameMode == 3 || folder.empty()) return false;
     const std::time_t now = g_timeSource();
@@ -41,7 +41,7 @@ bool CReplaySave::Prepare(IScreenHost* host) {
     m_mapName = session.mapFile;
     m_mapStamp = 0;
     m_mapDigest = {};
-    if (const MapListEntry* map = host->FindMapInfo(static_cast<int>(session.mapId))) {
+    if (const MapListEntry* map = host.FindMapInfo(static_cast<int>(session.mapId))) {
         m_mapStamp = map->dataStamp;
         std::copy(std::begin(map->digest), std::end(map->digest), m_mapDigest.begin());
     }

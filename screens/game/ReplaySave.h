@@ -25,7 +25,7 @@ public:
     // Takes the match's recording state now. False, with nothing to write,
     // when the match records nothing, is itself a playback, or the user has
     // no replay folder.
-    bool Prepare(IScreenHost* host);
+    bool Prepare(const IScreenHost& host);
     // Writes the file prepared (loader thread); nothing without one. False,
     // with the error report saying why and no file left, when it could not.
     bool Write() const;

@@ -92,7 +92,7 @@ void Show(CUiObject* control, bool show) {
 
 void CResultScreen::SetTimeSource(TimeSource source) { CReplaySave::SetTimeSource(source); }
 
-CResultScreen::CResultScreen(int32_t winningTeam) : m_winningTeam(winningTeam) {}
+CResultScreen::CResultScreen(IScreenHost& host, int32_t winningTeam) : CScreen(host), m_winningTeam(winningTeam) {}
 
 CResultScreen::~CResultScreen() {
     // The job writes from members of this screen: it ends first.
@@ -166,9 +166,9 @@ int CResultScreen::Job() {
 }
 
 void CResultScreen::TellReplayFailure() {
-    IScreenHost* host = ScreenHost();
-    if (m_replayFailureTold || !JobDone() || m_replayFailure.empty() || !host || !host->HasMessageBox()) return;
-    IMessageBoxHost& box = host->MessageBox();
+    IScreenHost& host = Host();
+    if (m_replayFailureTold || !JobDone() || m_replayFailure.empty() || !host.HasMessageBox()) return;
+    IMessageBoxHost& box = host.MessageBox();
     if (box.Visible()) return;
     m_replayFailureTold = true;
     ShowMessageBox(box, m_replayFailure.c_str(), 1, 0);
@@ -196,8 +196,7 @@ int CResultScreen::Load() {
     }
     if (!(m_window = LoadWindow<CResultWindow>("RESULT.DUI", &m_layout))) return 0;
     const bool won = m_winningTeam == world.localTeam;
-    if (IScreenHost* music = ScreenHost())
-        music->PlayBgmByName(won ? "BGM-RESULT-WIN.OGG" : "BGM-RESULT-LOSE.OGG");
+    Host().PlayBgmByName(won ? "BGM-RESULT-WIN.OGG" : "BGM-RESULT-LOSE.OGG");
     if (!(m_plainBox = LoadWindow<CImageBoxWindow>("IMAGE_BOX.DUI", &m_plainLayout))) return 0;
     if (!(m_rewardBox = LoadWindow<CImageBox2Window>("IMAGE_BOX_2.DUI", &m_rewardLayout))) return 0;
     for (CUiWindow* box : {static_cast<CUiWindow*>(m_plainBox), static_cast<CUiWindow*>(m_rewardBox)}) {
@@ -211,7 +210,7 @@ int CResultScreen::Load() {
     SetPhase(PHASE_FADE_IN);
 
     // What the job writes, named after the local time now.
-    m_replay.Prepare(ScreenHost());
+    m_replay.Prepare(Host());
     m_jobDone.store(0, std::memory_order_release);
     if (!g_pResourceManager->StartLoaderThread(this, 1)) Job();
 
@@ -260,7 +259,7 @@ int CResultScreen::Update() {
         UpdateUnderBox(1);
         return UpdateErrorPopup();
     }
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     if (phase == PHASE_SHOWN) {
         SetPhase(PHASE_COUNTDOWN);
     } else if (phase == PHASE_COUNTDOWN) {
@@ -269,7 +268,7 @@ int CResultScreen::Update() {
         if (m_window && m_window->time)
             m_window->time->SetText(
                 FormatText(GetMessageText(MSG_RESULT_GO_TO_WAITROOM), static_cast<int>(m_countdown)));
-        IMessageBoxHost* box = host && host->HasMessageBox() ? &host->MessageBox() : nullptr;
+        IMessageBoxHost* box = host.HasMessageBox() ? &host.MessageBox() : nullptr;
         // Both boxes give up their click in this frame, so that neither keeps one for the next.
         const bool plainClicked = m_plainBox && m_plainBox->TakeOk();
         const bool rewardClicked = m_rewardBox && m_rewardBox->TakeOk();
@@ -279,21 +278,21 @@ int CResultScreen::Update() {
             box->SetResult(-1);
             box->HideBox();
         } else if (!boxClicked && !AnyImageBoxOpen()) {
-            const bool enter = host && (host->Input().KeyPressed(platform::DIK_RETURN) ||
-                                        host->Input().KeyPressed(platform::DIK_NUMPADENTER)) &&
-                               !host->Input().KeyDown(platform::DIK_LMENU) && !host->Input().KeyDown(platform::DIK_RMENU);
+            const bool enter =
+                (host.Input().KeyPressed(platform::DIK_RETURN) || host.Input().KeyPressed(platform::DIK_NUMPADENTER)) &&
+                !host.Input().KeyDown(platform::DIK_LMENU) && !host.Input().KeyDown(platform::DIK_RMENU);
             if ((m_window && m_window->TakeOk()) || m_countdown <= 0.0f || enter) {
                 if (box) box->HideBox();
                 m_fade.Start(UiColor(0, 0, 0, 0), 0, 0.8f);
-                if (host && host->Bgm()) host->Bgm()->FadeOut(100);
+                if (host.Bgm()) host.Bgm()->FadeOut(100);
                 SetPhase(PHASE_LEAVING);
             }
         }
-        if (host && host->Input().KeyPressed(platform::DIK_ESCAPE)) HideImageBoxes();
+        if (host.Input().KeyPressed(platform::DIK_ESCAPE)) HideImageBoxes();
     } else if (phase == PHASE_LEAVING) {
         if (m_fade.Done() && JobDone()) {
-            if (host && host->HasMessageBox()) host->MessageBox().HideBox();
-            if (host) host->StopBgm();
+            if (host.HasMessageBox()) host.MessageBox().HideBox();
+            host.StopBgm();
             if (BackToLobby() && !Send(kMsgTutorialEnd)) return SCREEN_RUNNING;
             // A job that failed after the player left the table is told over
             // the next screen, which confirms a box like any of its own.
@@ -309,21 +308,21 @@ int CResultScreen::Update() {
 }
 
 void CResultScreen::Leave() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     CScreen* next = nullptr;
     if (BackToLobby()) {
-        next = host ? host->ScreenTable().Make(ScreenId::Lobby) : nullptr;
+        next = host.ScreenTable().Make(ScreenId::Lobby, host);
         BoundSession().returnedToLobby = true;
     } else {
         // The room shows the record the server sent after the match at once;
         // without one it is drawn when the server's comes, as on a join: the
         // record of before the match holds ready marks and players now gone.
         BoundSession().roomRefresh = m_roomRecordTaken;
-        next = host ? host->ScreenTable().Make(ScreenId::WaitRoom) : nullptr;
+        next = host.ScreenTable().Make(ScreenId::WaitRoom, host);
     }
     BoundSession().returningFromMatch = true;
-    if (host && next)
-        host->Screens().PushScreen(next);
+    if (next)
+        host.Screens().PushScreen(next);
     else
         delete next;
 }
@@ -383,7 +382,7 @@ int CResultScreen::OnGameResult(const NetPacket& packet) {
     const uint16_t code = packet.length >= 2 ? LoadU16(p) : 0xFFFF;
     if (packet.length < kResultBytes || (code != 0 && code != 34)) {
         ErrorReport().SetError(kResultInvalid, "%s", GetMessageText(MSG_RESULT_INVALID_RESULT));
-        if (IScreenHost* host = ScreenHost()) host->CloseConnection();
+        Host().CloseConnection();
         return 0;
     }
     session.TakeOwnEntry(p + kOwnEntryAt, packet.length - kOwnEntryAt);

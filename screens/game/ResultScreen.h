@@ -42,7 +42,7 @@ public:
     };
 
     // winningTeam: 0 Light, 1 Darkness.
-    explicit CResultScreen(int32_t winningTeam);
+    CResultScreen(IScreenHost& host, int32_t winningTeam);
     ~CResultScreen() override;
 
     // The replay file, on the loader thread.

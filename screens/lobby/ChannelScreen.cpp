@@ -17,20 +17,20 @@
 #include "ui/UiManager.h"
 
 int CChannelScreen::Load() {
-    IScreenHost* host = ScreenHost();
-    if (!host || !lobby::Net()) {
+    IScreenHost& host = Host();
+    if (!lobby::Net()) {
         ErrorReport().SetError(ERR_DATA, "The channel screen runs without its application");
         return SCREEN_FATAL;
     }
-    host->SetAltEnterAllowed(false);
+    host.SetAltEnterAllowed(false);
     m_window = new CChannelWindow();
     if (!HoldLayout("SELECT_CHANNEL.DUI", m_window)) return SCREEN_FATAL;
     m_window->HideRows();
-    lobby::SelectCursor(lobby::kWaitCursor);
+    lobby::SelectCursor(Host(), lobby::kWaitCursor);
     m_waitCursor = true;
-    host->Input().Reset();
-    m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()),
-                 static_cast<float>(host->BackBufferHeight()), nullptr);
+    host.Input().Reset();
+    m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host.BackBufferWidth()), static_cast<float>(host.BackBufferHeight()),
+                 nullptr);
     m_returning = BoundSession().returning;
     if (m_returning) {
         m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 1.0f), 1, lobby::kFadeRate);
@@ -38,14 +38,14 @@ int CChannelScreen::Load() {
         m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 1, 0.0f);
         m_window->StartFade(lobby::kFadeRate, 1);
     }
-    host->SetAltEnterAllowed(true);
+    host.SetAltEnterAllowed(true);
     SetPhase(PHASE_FADE_IN);
     return SCREEN_RUNNING;
 }
 
 int CChannelScreen::Update() {
     m_timer.Update();
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     switch (Phase()) {
         case PHASE_LOAD:
             if (Load() != SCREEN_RUNNING) return SCREEN_FATAL;
@@ -66,9 +66,9 @@ int CChannelScreen::Update() {
             break;
         case PHASE_BACK:
             if (!m_window->FadeActive()) {
-                host->MessageBox().HideBox();
+                host.MessageBox().HideBox();
                 BoundSession().returning = true;
-                host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Nickname));
+                host.Screens().PushScreen(host.ScreenTable().Make(ScreenId::Nickname, host));
                 return SCREEN_FINISHED;
             }
             break;
@@ -85,14 +85,14 @@ int CChannelScreen::Update() {
         }
         case PHASE_ENTERED:
             SetPhase(PHASE_LEAVING);
-            host->MessageBox().HideBox();
+            host.MessageBox().HideBox();
             break;
         case PHASE_LEAVING:
             if (m_fade.Done()) {
-                lobby::SelectCursor(lobby::kNormalCursor);
+                lobby::SelectCursor(Host(), lobby::kNormalCursor);
                 BoundSession().returning = false;
-                host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Lobby));
-                host->Input().Reset();
+                host.Screens().PushScreen(host.ScreenTable().Make(ScreenId::Lobby, host));
+                host.Input().Reset();
                 return SCREEN_FINISHED;
             }
             break;
@@ -108,14 +108,14 @@ int CChannelScreen::Update() {
     // alpha: forced after it, the frame that ends a fade-in would leave the
     // names invisible for good.
     if (phase == PHASE_FADE_IN || phase == PHASE_BACK) m_window->ForceRowTextAlpha(0.0f);
-    UpdateCommon(!m_waitCursor && host->HasWindowFocus() ? 1 : 0, nullptr, 0);
+    UpdateCommon(!m_waitCursor && host.HasWindowFocus() ? 1 : 0, nullptr, 0);
     return SCREEN_RUNNING;
 }
 
 void CChannelScreen::UpdateChoosing() {
-    IScreenHost* host = ScreenHost();
-    CZEMDXInput& input = host->Input();
-    lobby::SelectCursor(lobby::kNormalCursor);
+    IScreenHost& host = Host();
+    CZEMDXInput& input = host.Input();
+    lobby::SelectCursor(Host(), lobby::kNormalCursor);
     if (input.KeyReleased(platform::DIK_ESCAPE) || m_window->TakeBack()) {
         m_window->StartFade(lobby::kFadeRate, 0);
         SetPhase(PHASE_BACK);
@@ -127,9 +127,9 @@ void CChannelScreen::UpdateChoosing() {
     if (input.KeyPressed(platform::DIK_DOWN) && selected >= 0 && selected < CChannelWindow::kRows - 1 &&
         m_window->RowShown(selected + 1))
         m_window->SelectRow(selected + 1);
-    const bool join = m_window->TakeJoin() || lobby::EnterPressed();
+    const bool join = m_window->TakeJoin() || lobby::EnterPressed(Host().Input());
     if (join && m_listReceived && m_window->Selected() >= 0) {
-        lobby::SelectCursor(lobby::kWaitCursor);
+        lobby::SelectCursor(Host(), lobby::kWaitCursor);
         m_waitCursor = true;
         SetPhase(PHASE_CONNECT);
         PlayScreenSound(m_window->JoinButton());
@@ -149,7 +149,7 @@ int CChannelScreen::OnPacket(const NetPacket& packet) {
             m_channels = list;
             m_listReceived = true;
             m_window->Fill(m_channels);
-            lobby::SelectCursor(lobby::kNormalCursor);
+            lobby::SelectCursor(Host(), lobby::kNormalCursor);
             m_waitCursor = false;
             return kReadOn;
         }
@@ -159,7 +159,7 @@ int CChannelScreen::OnPacket(const NetPacket& packet) {
             if (!reader.Ok() && ok != 1) return net->CloseMalformed(packet.id, packet.length);
             if (ok != 1) return ReportServerResult(code);
             if (Phase() == PHASE_REENTER) {
-                lobby::SelectCursor(lobby::kNormalCursor);
+                lobby::SelectCursor(Host(), lobby::kNormalCursor);
                 m_waitCursor = false;
                 // The screen's fade hid the rows' texts; no window fade gives them back.
                 m_window->ForceRowTextAlpha(1.0f);

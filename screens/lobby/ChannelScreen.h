@@ -29,7 +29,7 @@ public:
     static constexpr uint32_t kClearColor = 0xFFFFFFFFu;
     static constexpr size_t kGuildRosterSize = 792;
 
-    CChannelScreen() : CLobbySideScreen("The channel screen", kClearColor) {}
+    explicit CChannelScreen(IScreenHost& host) : CLobbySideScreen(host, "The channel screen", kClearColor) {}
 
     int Update() override;
     CChannelWindow* Window() const { return m_window; }

@@ -8,7 +8,6 @@
 #include "screens/lobby/LobbySteps.h"
 #include "engine/input/ZEMDXInput.h"
 #include "platform/Input.h"
-#include "ui/ScreenHost.h"
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
 #include "ui/UiListBox.h"
@@ -141,11 +140,9 @@ void CCommunityWindow::ShowRows(const CCommunityLists& lists) {
 }
 
 void CCommunityWindow::OnRButtonClick(CUiObject* control) {
-    if (!control || control != m_members || m_tab == TAB_BLOCKED) return;
-    IScreenHost* host = ScreenHost();
-    if (!host) return;
+    if (!control || control != m_members || m_tab == TAB_BLOCKED || !m_owner) return;
     platform::CursorPoint cursor{};
-    host->Input().GetCursor(&cursor);
+    m_owner->PointerInput().GetCursor(&cursor);
     ChooseRowAt(static_cast<float>(cursor.x), static_cast<float>(cursor.y));
 }
 

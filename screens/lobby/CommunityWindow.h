@@ -16,6 +16,7 @@ class CUiButton;
 class CUiCheckButton;
 class CUiListBox;
 class CUiStatic;
+class CZEMDXInput;
 
 // What the window asks of the lobby it belongs to.
 class ICommunityOwner {
@@ -29,6 +30,8 @@ public:
     virtual void RequestApplicants() = 0;
     // Seconds of the frame being drawn.
     virtual float FrameTime() const = 0;
+    // Where a right click on the member list is read.
+    virtual CZEMDXInput& PointerInput() = 0;
 };
 
 class CCommunityWindow : public CUiWindow {

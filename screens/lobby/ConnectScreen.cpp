@@ -20,8 +20,8 @@
 
 int CConnectScreen::Update() {
     m_timer.Update();
-    IScreenHost* host = ScreenHost();
-    if (!host || !lobby::Net()) {
+    IScreenHost& host = Host();
+    if (!lobby::Net()) {
         ErrorReport().SetError(ERR_DATA, "The connect screen runs without its application");
         return SCREEN_FATAL;
     }
@@ -29,11 +29,11 @@ int CConnectScreen::Update() {
     switch (Phase()) {
         case PHASE_START:
             // No window switch while the connections are made.
-            host->SetAltEnterAllowed(false);
-            lobby::SelectCursor(lobby::kWaitCursor);
-            host->Input().Reset();
-            m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host->BackBufferWidth()),
-                         static_cast<float>(host->BackBufferHeight()), nullptr);
+            host.SetAltEnterAllowed(false);
+            lobby::SelectCursor(Host(), lobby::kWaitCursor);
+            host.Input().Reset();
+            m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host.BackBufferWidth()),
+                         static_cast<float>(host.BackBufferHeight()), nullptr);
             m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 1.0f), 0, 0.0f);
             SetPhase(PHASE_LOGIN_SERVER);
             break;
@@ -47,7 +47,7 @@ int CConnectScreen::Update() {
             break;
         }
         case PHASE_ENTERED:
-            host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Nickname));
+            host.Screens().PushScreen(host.ScreenTable().Make(ScreenId::Nickname, host));
             return SCREEN_FINISHED;
         case kPhaseErrorPopup:
         case kPhaseErrorQuit:

@@ -3,6 +3,7 @@
 #include "engine/core/MessageTable.h"
 #include "screens/lobby/LobbySteps.h"
 #include "screens/lobby/NicknameScreen.h"
+#include "ui/ScreenHost.h"
 #include "ui/UiButton.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiManager.h"
@@ -27,7 +28,7 @@ void CCreateNicknameWindow::OnLButtonClick(CUiObject* control) {
 
 void CCreateNicknameWindow::OnEnter(CUiObject*) {
     if (!m_owner || m_owner->Phase() != CNicknameScreen::PHASE_CREATING) return;
-    if (lobby::EnterPressed() && g_pUiManager->Focus() == m_edit) m_create = 1;
+    if (lobby::EnterPressed(m_owner->Host().Input()) && g_pUiManager->Focus() == m_edit) m_create = 1;
 }
 
 void CCreateNicknameWindow::Close() {

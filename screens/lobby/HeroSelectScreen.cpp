@@ -67,7 +67,7 @@ void Lend(CUiStatic* target, CResource* image) {
 
 }  // namespace
 
-CScreen* NewHeroSelectScreen() { return new CHeroSelectScreen(); }
+CScreen* NewHeroSelectScreen(IScreenHost& host) { return new CHeroSelectScreen(host); }
 
 CHeroSelectScreen::~CHeroSelectScreen() {
     // The window may outlive the screen in the UI's care; the preview's picture does not.
@@ -79,8 +79,7 @@ bool CHeroSelectScreen::SinglePlay() const { return BoundWorld().gameMode == 1; 
 int CHeroSelectScreen::OwnSlot() const { return FindOwnRoomSlot(); }
 
 int CHeroSelectScreen::Load() {
-    IScreenHost* host = LoadHost();
-    if (!host) return 0;
+    IScreenHost& host = Host();
     m_window = new CHeroSelectWindow();
     m_layout = HoldLayout("SELECT_HERO.DUI", m_window);
     if (!m_layout) return 0;
@@ -90,11 +89,11 @@ int CHeroSelectScreen::Load() {
     CResource* look = g_pResourceManager->GetResource(randomLook, RES_TEXTURE, nullptr, 1);
     if (!look) return 0;
     m_window->RandomButton()->SetImage(0, look, false, randomLook);
-    PlayMusic(*host, "BGM-HEROSEL.OGG");
+    PlayMusic(host, "BGM-HEROSEL.OGG");
     const char* backdrop = OwnSlot() >= 6 ? "UI_CHA_SELECT_H_BG.DRC" : "UI_CHA_SELECT_V_BG.DRC";
     if (!m_preview.SetUp({backdrop}, m_window->Detail())) return 0;
     // The fade starts once the page is prepared.
-    SetUpFade(*host, false);
+    SetUpFade(host, false);
     return 1;
 }
 
@@ -171,16 +170,16 @@ int CHeroSelectScreen::Prepare() {
 
 int CHeroSelectScreen::Update() {
     m_timer.Update();
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     switch (Phase()) {
         case PHASE_LOAD: {
             std::fill(std::begin(BoundWorld().slotGone), std::end(BoundWorld().slotGone), false);
         }
-            lobby::SelectCursor(lobby::kWaitCursor);
-            if (host) host->SetAltEnterAllowed(false);
-            if (host) host->Input().Reset();
+            lobby::SelectCursor(Host(), lobby::kWaitCursor);
+            host.SetAltEnterAllowed(false);
+            host.Input().Reset();
             if (!Load() || !Prepare()) return SCREEN_FATAL;
-            if (host) host->SetAltEnterAllowed(true);
+            host.SetAltEnterAllowed(true);
             if (OwnSlot() < 0 && !SinglePlay()) {
                 // A room without the own player cannot pick for him.
                 ReportNetError(28);
@@ -192,9 +191,9 @@ int CHeroSelectScreen::Update() {
         case PHASE_FADE_IN:
             if (m_fade.Done()) {
                 SetPhase(PHASE_PICKING);
-                lobby::SelectCursor(lobby::kNormalCursor);
+                lobby::SelectCursor(Host(), lobby::kNormalCursor);
                 m_waitCursor = false;
-                host->Ui().SetFocus(m_window->ChatEdit());
+                host.Ui().SetFocus(m_window->ChatEdit());
                 m_window->ChatEdit()->SetByteLimit(
                     std::min(kChatCap, kChatLimit - static_cast<int>(Session().nickname.size())));
                 if (SinglePlay()) m_timeUp = true;
@@ -202,30 +201,30 @@ int CHeroSelectScreen::Update() {
             }
             break;
         case PHASE_PICKING:
-            if (!CheckMessageBoxConfirm() && host->Ui().CursorIndex() != lobby::kWaitCursor) {
+            if (!CheckMessageBoxConfirm() && host.Ui().CursorIndex() != lobby::kWaitCursor) {
                 UpdatePicking();
                 if (m_leaveNow) return SCREEN_FINISHED;
             }
             break;
         case PHASE_TO_MATCH:
             if (m_fade.Done()) {
-                lobby::SelectCursor(lobby::kNormalCursor);
-                host->MessageBox().HideBox();
-                host->Input().Reset();
+                lobby::SelectCursor(Host(), lobby::kNormalCursor);
+                host.MessageBox().HideBox();
+                host.Input().Reset();
                 BoundWorld().heroSelect = 0;
                 BoundWorld().online = 1;
-                host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Loading));
+                host.Screens().PushScreen(host.ScreenTable().Make(ScreenId::Loading, host));
                 return SCREEN_FINISHED;
             }
             break;
         case PHASE_TO_ROOM:
             if (m_fade.Done()) {
-                lobby::SelectCursor(lobby::kNormalCursor);
-                host->MessageBox().HideBox();
-                host->Input().Reset();
+                lobby::SelectCursor(Host(), lobby::kNormalCursor);
+                host.MessageBox().HideBox();
+                host.Input().Reset();
                 Session().roomRefresh = true;
                 Session().autoStartCancelled = true;
-                host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::WaitRoom));
+                host.Screens().PushScreen(host.ScreenTable().Make(ScreenId::WaitRoom, host));
                 return SCREEN_FINISHED;
             }
             break;
@@ -236,28 +235,28 @@ int CHeroSelectScreen::Update() {
         }
     }
     if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
-    UpdateCommon(!m_waitCursor && host->HasWindowFocus() ? 1 : 0, nullptr, 1);
+    UpdateCommon(!m_waitCursor && host.HasWindowFocus() ? 1 : 0, nullptr, 1);
     if (Phase() == PHASE_PICKING) TickTimers();
     return SCREEN_RUNNING;
 }
 
 void CHeroSelectScreen::UpdatePicking() {
-    IScreenHost* host = ScreenHost();
-    CZEMDXInput& input = host->Input();
+    IScreenHost& host = Host();
+    CZEMDXInput& input = host.Input();
     CHeroSelectWindow& w = *m_window;
-    lobby::SelectCursor(lobby::kNormalCursor);
+    lobby::SelectCursor(Host(), lobby::kNormalCursor);
     auto backToRoom = [&] {
-        host->MessageBox().HideBox();
+        host.MessageBox().HideBox();
         Session().roomRefresh = true;
-        host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::WaitRoom));
+        host.Screens().PushScreen(host.ScreenTable().Make(ScreenId::WaitRoom, host));
         m_leaveNow = true;
     };
     if (input.KeyPressed(platform::DIK_ESCAPE) && SinglePlay()) return backToRoom();
-    if (lobby::EnterPressed()) {
-        if (host->Ui().Focus() == w.ChatEdit())
+    if (lobby::EnterPressed(Host().Input())) {
+        if (host.Ui().Focus() == w.ChatEdit())
             SendChat();
         else if (!SinglePlay())
-            host->Ui().SetFocus(w.ChatEdit());
+            host.Ui().SetFocus(w.ChatEdit());
         return;
     }
     const int hero = w.TakeHeroButton();
@@ -307,7 +306,7 @@ void CHeroSelectScreen::UpdatePicking() {
     }
     if (w.TakeHalfButton() >= 0) return RefreshPlayerRows();
     if (w.TakeCommand(CHeroSelectWindow::FLAG_CANCEL) && m_selectedIndex != kNothing && m_confirmed) {
-        lobby::SelectCursor(lobby::kWaitCursor);
+        lobby::SelectCursor(Host(), lobby::kWaitCursor);
         LockPickButtons();
         if (!SendHeroChoice(*Session().net, PK_HERO_SELECT, static_cast<int8_t>(m_side), 0)) ShowErrorPopup(1);
     }
@@ -324,18 +323,18 @@ void CHeroSelectScreen::PickOk() {
         Session().slots[static_cast<size_t>(slot)].heroId = hero->record->id;
         Session().slots[static_cast<size_t>(slot)].cardLevel = 0;
         RefreshPlayerRows();
-        ScreenHost()->Ui().SetFocus(nullptr);
+        Host().Ui().SetFocus(nullptr);
         StartFadeOut(PHASE_TO_MATCH);
         return;
     }
     if (hero) {
         if ((m_selectedRace == kHiddenRace && !BoundWorld().teamChoice) || !hero->owned)
-            return lobby::ShowBox(GetMessageText(MSG_HEROSEL_NOT_USE_CARD), 1);
+            return lobby::ShowBox(Host(), GetMessageText(MSG_HEROSEL_NOT_USE_CARD), 1);
         int half = own >= 6 ? 1 : 0;
         if (BoundWorld().teamChoice && m_window->HalfButton(1) && m_window->HalfButton(1)->Checked()) half = 1;
         for (int slot = half * 6; slot < half * 6 + 6; ++slot)
             if (slot != own && m_choices[static_cast<size_t>(slot)] == hero->record->id)
-                return lobby::ShowBox(GetMessageText(MSG_HEROSEL_SLELECTED_HERO), 1);
+                return lobby::ShowBox(Host(), GetMessageText(MSG_HEROSEL_SLELECTED_HERO), 1);
     } else if (own >= 0 && Session().slots[static_cast<size_t>(own)].randomHero) {
         return;
     }
@@ -343,7 +342,7 @@ void CHeroSelectScreen::PickOk() {
 }
 
 void CHeroSelectScreen::SendHeroPick() {
-    lobby::SelectCursor(lobby::kWaitCursor);
+    lobby::SelectCursor(Host(), lobby::kWaitCursor);
     LockPickButtons();
     const HeroEntry* hero = m_selectedIndex == kRandom ? nullptr : Selected();
     const uint32_t id = hero ? hero->record->id : kChoiceRandom;
@@ -522,7 +521,7 @@ void CHeroSelectScreen::RefreshPlayerRows() {
 }
 
 void CHeroSelectScreen::StartFadeOut(int phase) {
-    lobby::SelectCursor(lobby::kNormalCursor);
+    lobby::SelectCursor(Host(), lobby::kNormalCursor);
     m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 0, lobby::kFadeRate);
     SetPhase(phase);
 }
@@ -531,8 +530,8 @@ void CHeroSelectScreen::SendChat() {
     CClientSession& session = Session();
     CHeroSelectWindow& w = *m_window;
     const ChatRecord* record = nullptr;
-    const int typed =
-        room_chat::TakeTypedLine(w.ChatEdit(), w.ChatPrompt(), w.ChatList(), session, SinglePlay(), &record);
+    const int typed = room_chat::TakeTypedLine(Host().MessageBox(), w.ChatEdit(), w.ChatPrompt(), w.ChatList(), session,
+                                               SinglePlay(), &record);
     if (typed == room_chat::TYPED_ERROR) return ShowErrorPopup(1);
     if (typed != room_chat::TYPED_SEND) return;
     const int own = OwnSlot();
@@ -586,12 +585,12 @@ int CHeroSelectScreen::OnPacket(const NetPacket& packet) {
             if (!ApplyChoices(packet, false)) {
                 // Nothing of it is taken; picking goes on with the choices before it.
                 ReportNetError(MSG_ERROR_NETWORK_WRONG_PARAM);
-                lobby::ShowBox(ErrorReport().Text().c_str(), 1);
+                lobby::ShowBox(Host(), ErrorReport().Text().c_str(), 1);
                 return kReadOn;
             }
             RefreshPlayerRows();
             ShowPage();
-            lobby::SelectCursor(lobby::kNormalCursor);
+            lobby::SelectCursor(Host(), lobby::kNormalCursor);
             break;
         case PK_HERO_FINAL:
             if (SinglePlay() || packet.length < 60) break;
@@ -601,7 +600,7 @@ int CHeroSelectScreen::OnPacket(const NetPacket& packet) {
                 ShowErrorPopup(1);
                 return 1;
             }
-            ScreenHost()->Ui().SetFocus(nullptr);
+            Host().Ui().SetFocus(nullptr);
             StartFadeOut(PHASE_TO_MATCH);
             return 1;
         case PK_CHAT_LINE:
@@ -621,15 +620,15 @@ int CHeroSelectScreen::OnPacket(const NetPacket& packet) {
             break;
         }
         case PK_HERO_SELECT_CANCELLED:
-            ScreenHost()->Ui().SetFocus(nullptr);
+            Host().Ui().SetFocus(nullptr);
             StartFadeOut(PHASE_TO_ROOM);
-            ScreenHost()->StopBgm();
+            Host().StopBgm();
             return 1;
         case PK_HERO_PICK_RESULT: {
             const uint8_t ok = in.ReadU8();
             const uint8_t code = in.ReadU8();
             if (!in.Ok()) return ReportNetError(28);
-            lobby::SelectCursor(lobby::kNormalCursor);
+            lobby::SelectCursor(Host(), lobby::kNormalCursor);
             if (ok == 1) {
                 UnlockPickButtons();
                 m_confirmed = true;
@@ -641,7 +640,7 @@ int CHeroSelectScreen::OnPacket(const NetPacket& packet) {
             } else {
                 UnlockPickButtons();
                 ReportServerResult(code);
-                lobby::ShowBox(ErrorReport().Text().c_str(), 1);
+                lobby::ShowBox(Host(), ErrorReport().Text().c_str(), 1);
             }
             break;
         }
@@ -650,7 +649,7 @@ int CHeroSelectScreen::OnPacket(const NetPacket& packet) {
             const uint8_t code = in.ReadU8();
             if (!in.Ok()) return ReportNetError(28);
             if (ok != 1) return ReportServerResult(code);
-            lobby::SelectCursor(lobby::kNormalCursor);
+            lobby::SelectCursor(Host(), lobby::kNormalCursor);
             UnlockPickButtons();
             m_confirmed = false;
             const int own = OwnSlot();

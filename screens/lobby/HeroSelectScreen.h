@@ -45,7 +45,7 @@ public:
     static constexpr uint32_t kSideBit = 1u << 28;
     static constexpr uint32_t kNotListedBit = 0x40000000u;
 
-    CHeroSelectScreen() : CLobbySideScreen("Hero select", kClearColor) {}
+    explicit CHeroSelectScreen(IScreenHost& host) : CLobbySideScreen(host, "Hero select", kClearColor) {}
     ~CHeroSelectScreen() override;
 
     int Update() override;
@@ -117,4 +117,4 @@ private:
 };
 
 // The hero select screen the waiting room goes on to.
-CScreen* NewHeroSelectScreen();
+CScreen* NewHeroSelectScreen(IScreenHost& host);

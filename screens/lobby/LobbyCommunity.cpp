@@ -126,12 +126,12 @@ int CLobbyCommunity::TakePopupRequest() { return m_window->TakePopupRequest(); }
 std::string CLobbyCommunity::ChosenName() const { return m_window->ChosenName(); }
 
 void CLobbyCommunity::Ask(int entry, uint16_t pending) {
-    lobby::ShowBox(GetMessageText(entry), 2);
+    lobby::ShowBox(m_screen.Host(), GetMessageText(entry), 2);
     m_pending = pending;
 }
 
 void CLobbyCommunity::Tell(const std::string& text) {
-    lobby::ShowBox(text.c_str(), 1);
+    lobby::ShowBox(m_screen.Host(), text.c_str(), 1);
     m_pending = 0;
 }
 
@@ -184,12 +184,14 @@ int CLobbyCommunity::SendRequest(uint16_t id) {
     return 1;
 }
 
+CZEMDXInput& CLobbyCommunity::PointerInput() { return m_screen.Host().Input(); }
+
 int CLobbyCommunity::ConfirmPendingRequest() {
-    IScreenHost* host = ScreenHost();
-    IMessageBoxHost& box = host->MessageBox();
+    IScreenHost& host = m_screen.Host();
+    IMessageBoxHost& box = host.MessageBox();
     if (!box.Visible() || box.Mode() != 2) return 0;
     int answer = PollMessageBoxResult(box);
-    if (answer < 0 && lobby::EnterPressed()) answer = 1;
+    if (answer < 0 && lobby::EnterPressed(m_screen.Host().Input())) answer = 1;
     if (answer < 0) return 1;
     box.HideBox();
     const uint16_t pending = m_pending;
@@ -200,16 +202,16 @@ int CLobbyCommunity::ConfirmPendingRequest() {
 
 int CLobbyCommunity::Update(float dt) {
     m_dt = dt;
-    IScreenHost* host = ScreenHost();
-    CZEMDXInput& input = host->Input();
-    IMessageBoxHost& box = host->MessageBox();
+    IScreenHost& host = m_screen.Host();
+    CZEMDXInput& input = host.Input();
+    IMessageBoxHost& box = host.MessageBox();
     if (ConfirmPendingRequest()) return 1;
     if (box.Visible()) {
         m_screen.CheckMessageBoxConfirm();
         return 1;
     }
     const bool escape = input.KeyReleased(platform::DIK_ESCAPE) != 0;
-    const bool enter = lobby::EnterPressed();
+    const bool enter = lobby::EnterPressed(m_screen.Host().Input());
     if (Shown(m_addFriend)) return UpdateAddFriend(enter, escape);
     if (Shown(m_createGuild)) return UpdateCreateGuild(enter, escape);
     if (Shown(m_joinGuild)) return UpdateJoinGuild(escape);
@@ -224,7 +226,7 @@ int CLobbyCommunity::UpdateAddFriend(bool enter, bool escape) {
     if (m_addFriend->TakeLatch(CAddFriendWindow::LATCH_OK) || enter) {
         CClientSession& session = BoundSession();
         const bool friends = m_window->CurrentTab() == CCommunityWindow::TAB_FRIENDS;
-        if (AddCommunityMember(session, EditText(edit), friends, m_chat)) {
+        if (AddCommunityMember(m_screen.Host().MessageBox(), session, EditText(edit), friends, m_chat)) {
             edit->SetText("");
             m_addFriend->Close();
         }
@@ -260,12 +262,12 @@ int CLobbyCommunity::UpdateJoinGuild(bool escape) {
     if (m_joinGuild->TakeLatch(CJoinGuildWindow::LATCH_JOIN)) {
         const std::string guild = m_joinGuild->ChosenName();
         if (!guild.empty()) {
-            lobby::ShowBox(FormatText(GetMessageText(MSG_GUILD_JOIN), guild).c_str(), 2);
+            lobby::ShowBox(m_screen.Host(), FormatText(GetMessageText(MSG_GUILD_JOIN), guild).c_str(), 2);
             m_pending = PK_GUILD_JOIN;
         }
     } else if (m_joinGuild->TakeLatch(CJoinGuildWindow::LATCH_SEARCH)) {
         const std::string text = EditText(m_joinGuild->Edit());
-        if (ValidateCommunityName(text, nullptr, 1)) {
+        if (ValidateCommunityName(m_screen.Host().MessageBox(), text, nullptr, 1)) {
             m_searchText = text;
             m_joinGuild->List()->Clear();
             SendRequest(PK_GUILD_SEARCH);
@@ -300,7 +302,7 @@ int CLobbyCommunity::AskAboutMember(int masterEntry, int questionEntry, uint16_t
     if (name == BoundSession().guildMaster) {
         Tell(GetMessageText(masterEntry));
     } else {
-        lobby::ShowBox(FormatText(GetMessageText(questionEntry), name).c_str(), 2);
+        lobby::ShowBox(m_screen.Host(), FormatText(GetMessageText(questionEntry), name).c_str(), 2);
         m_pending = pending;
     }
     return 1;
@@ -370,7 +372,7 @@ int CLobbyCommunity::Failure(uint16_t id, int8_t reason) {
             return 1;
         }
     }
-    lobby::SelectCursor(lobby::kNormalCursor);
+    lobby::SelectCursor(m_screen.Host(), lobby::kNormalCursor);
     ReportServerResult(static_cast<uint8_t>(reason));
     Tell(ErrorReport().Text());
     return 0;

@@ -66,6 +66,7 @@ public:
     void HideGuildWindows() override;
     void RequestApplicants() override { SendRequest(2036); }
     float FrameTime() const override { return m_dt; }
+    CZEMDXInput& PointerInput() override;
 
     CCommunityWindow* Window() const { return m_window; }
     CCreateGuildWindow* CreateGuild() const { return m_createGuild; }

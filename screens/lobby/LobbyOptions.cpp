@@ -15,45 +15,42 @@ CLobbyOptions::~CLobbyOptions() {
 }
 
 int CLobbyOptions::Load() {
-    IScreenHost* host = ScreenHost();
-    if (!host) return 0;
+    IScreenHost& host = m_host;
     m_backdrop = new CUiWindow();
     m_backdropLayout = g_pResourceManager->GetResource(kBackdropLayout, RES_LAYOUT, m_backdrop, 1);
     if (!m_backdropLayout) {
         m_backdrop = nullptr;
         return 0;
     }
-    m_window = new COptionsWindow();
+    m_window = new COptionsWindow(&host.Options(), host.OptionsTarget());
     m_windowLayout = g_pResourceManager->GetResource(CPlayScreen::kOptionsLayout, RES_LAYOUT, m_window, 1);
     if (!m_windowLayout) {
         m_window = nullptr;
         return 0;
     }
-    lobby::CentreWindow(m_window, *host);
-    host->Ui().ShowWindow(m_backdrop, false);
-    host->Ui().ShowWindow(m_window, false);
+    lobby::CentreWindow(m_window, host);
+    host.Ui().ShowWindow(m_backdrop, false);
+    host.Ui().ShowWindow(m_window, false);
     return 1;
 }
 
 bool CLobbyOptions::Shown() const { return m_window && !m_window->HasFlags(UI_HIDDEN); }
 
 void CLobbyOptions::Open() {
-    IScreenHost* host = ScreenHost();
-    if (!host || !m_window) return;
+    IScreenHost& host = m_host;
+    if (!m_window) return;
     // What another screen changed shows as it is now.
     m_window->RefreshFromOptions();
     for (CUiWindow* window : {m_backdrop, static_cast<CUiWindow*>(m_window)}) {
-        host->Ui().ShowWindow(window, true);
-        host->Ui().BringToFront(window);
+        host.Ui().ShowWindow(window, true);
+        host.Ui().BringToFront(window);
     }
 }
 
 void CLobbyOptions::Close() {
-    if (IScreenHost* host = ScreenHost()) {
-        host->Ui().ShowWindow(m_window, false);
-        host->Ui().ShowWindow(m_backdrop, false);
-        if (host->Options().loaded) host->Options().SaveOptions();
-    }
+    m_host.Ui().ShowWindow(m_window, false);
+    m_host.Ui().ShowWindow(m_backdrop, false);
+    if (m_host.Options().loaded) m_host.Options().SaveOptions();
 }
 
 int CLobbyOptions::Update(bool escape) {

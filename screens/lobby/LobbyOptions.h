@@ -6,12 +6,13 @@
 class COptionsWindow;
 class CResource;
 class CUiWindow;
+class IScreenHost;
 
 class CLobbyOptions {
 public:
     static constexpr const char* kBackdropLayout = "LOBBY_OPTION_BACK.DUI";
 
-    CLobbyOptions() = default;
+    explicit CLobbyOptions(IScreenHost& host) : m_host(host) {}
     ~CLobbyOptions();
     CLobbyOptions(const CLobbyOptions&) = delete;
     CLobbyOptions& operator=(const CLobbyOptions&) = delete;
@@ -30,6 +31,7 @@ public:
 private:
     void Close();
 
+    IScreenHost& m_host;
     COptionsWindow* m_window = nullptr;
     CResource* m_windowLayout = nullptr;
     CUiWindow* m_backdrop = nullptr;

@@ -118,7 +118,7 @@ int CLobbyPacketLoop::Handle(CNetClient& net, CClientSession& session, const Net
     }
     default: {
         // The lobby is not a market screen: item results only change the session.
-        const int items = HandleItemResultPackets(session, nullptr, packet);
+        const int items = HandleItemResultPackets(m_host, session, nullptr, packet);
         if (items >= 0) return items;
         return events.OnOtherPacket(packet);
     }

@@ -11,6 +11,7 @@
 
 class CClientSession;
 class CNetClient;
+class IScreenHost;
 struct NetPacket;
 
 // What the lobby screen does with the answers.
@@ -39,6 +40,9 @@ class CLobbyPacketLoop {
 public:
     static constexpr float kKeepAliveSeconds = 10.0f;
 
+    // host: where the item results the lobby takes show their boxes.
+    explicit CLobbyPacketLoop(IScreenHost& host) : m_host(host) {}
+
     // One frame's work. 0 when a send or a receive failed, the entry was
     // refused or an answer was cut short (the error report says which; the
     // caller shows the error popup); 1 otherwise.
@@ -49,6 +53,7 @@ public:
 private:
     int Handle(CNetClient& net, CClientSession& session, const NetPacket& packet, ILobbyEvents& events);
 
+    IScreenHost& m_host;
     float m_keepAlive = 0.0f;
 };
 

@@ -56,9 +56,9 @@ CNetClient* Net() { return lobby::Net(); }
 
 }  // namespace
 
-CScreen* NewLobbyScreen() { return new CLobbyScreen(); }
+CScreen* NewLobbyScreen(IScreenHost& host) { return new CLobbyScreen(host); }
 
-CLobbyScreen::CLobbyScreen() : CLobbySideScreen("The lobby screen", kClearColor) {}
+CLobbyScreen::CLobbyScreen(IScreenHost& host) : CLobbySideScreen(host, "The lobby screen", kClearColor) {}
 
 CLobbyScreen::~CLobbyScreen() {
     if (m_popup) g_pUiManager->DeleteWindow(m_popup);
@@ -66,11 +66,10 @@ CLobbyScreen::~CLobbyScreen() {
 }
 
 int CLobbyScreen::Load() {
-    IScreenHost* host = LoadHost();
-    if (!host) return 0;
-    m_window = new CLobbyWindow();
-    m_makeRoom = new CMakeRoomWindow(true);
-    m_password = new CRoomPasswordWindow();
+    IScreenHost& host = Host();
+    m_window = new CLobbyWindow(host.Input());
+    m_makeRoom = new CMakeRoomWindow(host.Input(), true);
+    m_password = new CRoomPasswordWindow(host.Input());
     m_quickJoin = new CQuickJoinWindow();
     CUiWindow* windows[4] = {m_window, m_makeRoom, m_password, m_quickJoin};
     for (int i = 0; i < 4; ++i)
@@ -80,21 +79,21 @@ int CLobbyScreen::Load() {
     m_icons[0] = HoldTexture("SM.DDS");
     m_icons[1] = HoldTexture("PVM.DDS");
     if (!m_icons[0] || !m_icons[1]) return 0;
-    if (!host->PlayBgmByName("BGM-LOBBY.OGG")) {
+    if (!host.PlayBgmByName("BGM-LOBBY.OGG")) {
         // Without a sound device the lobby goes on silently.
         if (g_pSoundManager->IsEnabled()) return 0;
     }
-    CUiManager& ui = host->Ui();
+    CUiManager& ui = host.Ui();
     m_popup = new CConnecterPopup(m_window);
     m_popup->Create("CONNECTER_POPUP");
     m_popup->Fill({MSG_POPUP_MENU_WHISPER, MSG_POPUP_MENU_FRIEND_ADD, MSG_POPUP_MENU_OUTSIDE_CUT});
     ui.ShowWindow(m_popup, false);
     for (CUiWindow* window : {static_cast<CUiWindow*>(m_makeRoom), static_cast<CUiWindow*>(m_password),
                               static_cast<CUiWindow*>(m_quickJoin)}) {
-        lobby::CentreWindow(window, *host);
+        lobby::CentreWindow(window, host);
         ui.ShowWindow(window, false);
     }
-    SetUpFade(*host, true);
+    SetUpFade(host, true);
     m_window->ChatModeLabel()->SetText(GetMessageText(MSG_CHAT_SEND_TO_ALL));
     const RoomPage empty{};
     m_window->ShowRoomList(empty, ROOM_LIST_WAITING, 0, 0, m_icons);
@@ -102,10 +101,10 @@ int CLobbyScreen::Load() {
 }
 
 void CLobbyScreen::EnterLobby() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     CClientSession& session = BoundSession();
     BoundWorld().host = 0;
-    host->Input().Reset();
+    host.Input().Reset();
     m_window->AllRoomsBox()->SetChecked(true);
     m_window->WaitingRoomsBox()->SetChecked(false);
     SetPhase(PHASE_FADE_IN);
@@ -134,25 +133,24 @@ int CLobbyScreen::RequestRoomList() {
 
 void CLobbyScreen::SetBusy(bool busy) {
     m_waitCursor = busy;
-    lobby::SelectCursor(busy ? lobby::kWaitCursor : lobby::kNormalCursor);
+    lobby::SelectCursor(Host(), busy ? lobby::kWaitCursor : lobby::kNormalCursor);
 }
 
-void CLobbyScreen::ShowBoxText(const std::string& text) { lobby::ShowBox(text.c_str(), 1); }
+void CLobbyScreen::ShowBoxText(const std::string& text) { lobby::ShowBox(Host(), text.c_str(), 1); }
 
 void CLobbyScreen::BeginLeave(int next) {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     SetBusy(true);
     m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 0, lobby::kFadeRate);
     m_next = next;
-    if (next != NEXT_CHANNEL && host)
-        if (CZEMSound* music = host->Bgm()) music->FadeOut(100);
+    if (next != NEXT_CHANNEL)
+        if (CZEMSound* music = host.Bgm()) music->FadeOut(100);
     SetPhase(PHASE_LEAVING);
 }
 
 int CLobbyScreen::Update() {
     m_timer.Update();
-    IScreenHost* host = ScreenHost();
-    if (!host) return SCREEN_FATAL;
+    IScreenHost& host = Host();
     switch (Phase()) {
         case PHASE_LOAD:
             SetBusy(true);
@@ -172,7 +170,7 @@ int CLobbyScreen::Update() {
                 SetPhase(PHASE_LOBBY);
                 SetBusy(false);
                 if (BoundSession().player.TutorialDone() == 0 && !BoundSession().tutorialCancel) {
-                    lobby::ShowBox(GetMessageText(MSG_LOBBY_IS_TUTORIAL), 2);
+                    lobby::ShowBox(Host(), GetMessageText(MSG_LOBBY_IS_TUTORIAL), 2);
                     SetPhase(PHASE_TUTORIAL_QUESTION);
                 }
             }
@@ -207,7 +205,7 @@ int CLobbyScreen::Update() {
     const int current = Phase();
     const bool inputPhase = current == PHASE_LOBBY || current == PHASE_EXIT_QUESTION || current == PHASE_COMMUNITY ||
                             current == PHASE_TUTORIAL_QUESTION || current >= kPhaseErrorPopup;
-    UpdateCommon(!m_waitCursor && inputPhase && host->HasWindowFocus() ? 1 : 0, nullptr, 1);
+    UpdateCommon(!m_waitCursor && inputPhase && host.HasWindowFocus() ? 1 : 0, nullptr, 1);
     UpdateCoolDowns();
     return SCREEN_RUNNING;
 }
@@ -222,8 +220,8 @@ void CLobbyScreen::UpdateCoolDowns() {
 }
 
 int CLobbyScreen::UpdateSmallWindows() {
-    IScreenHost* host = ScreenHost();
-    const bool escape = host->Input().KeyReleased(platform::DIK_ESCAPE) != 0;
+    IScreenHost& host = Host();
+    const bool escape = host.Input().KeyReleased(platform::DIK_ESCAPE) != 0;
     if (m_options.Update(escape)) return 1;
     if (Shown(m_makeRoom)) {
         if (escape) {
@@ -253,10 +251,10 @@ int CLobbyScreen::UpdateSmallWindows() {
 }
 
 void CLobbyScreen::UpdateLobby() {
-    IScreenHost* host = ScreenHost();
-    CZEMDXInput& input = host->Input();
-    CUiManager& ui = host->Ui();
-    IMessageBoxHost& box = host->MessageBox();
+    IScreenHost& host = Host();
+    CZEMDXInput& input = host.Input();
+    CUiManager& ui = host.Ui();
+    IMessageBoxHost& box = host.MessageBox();
     if (UpdatePopup()) return;
     if (box.Visible() && box.Mode() == 1) {
         CheckMessageBoxConfirm();
@@ -274,7 +272,7 @@ void CLobbyScreen::UpdateLobby() {
         return;
     }
     if (m_waitCursor) return;
-    lobby::SelectCursor(lobby::kNormalCursor);
+    lobby::SelectCursor(Host(), lobby::kNormalCursor);
     if (UpdateSmallWindows()) return;
 
     CLobbyWindow& w = *m_window;
@@ -302,7 +300,7 @@ void CLobbyScreen::UpdateLobby() {
         return;
     }
     if (input.KeyPressed(platform::DIK_TAB)) w.ChatModeLabel()->SetText(GetMessageText(MSG_CHAT_SEND_TO_ALL));
-    if (lobby::EnterPressed()) {
+    if (lobby::EnterPressed(Host().Input())) {
         UpdateChat();
         return;
     }
@@ -313,7 +311,7 @@ void CLobbyScreen::UpdateLobby() {
     }
     const bool alt = input.KeyDown(platform::DIK_LMENU) || input.KeyDown(platform::DIK_RMENU);
     if (w.TakeCommand(CLobbyWindow::CMD_EXIT) || (alt && input.KeyPressed(platform::DIK_F4))) {
-        lobby::ShowBox(GetMessageText(MSG_LOBBY_PROGRAM_EXIT), 2);
+        lobby::ShowBox(Host(), GetMessageText(MSG_LOBBY_PROGRAM_EXIT), 2);
         SetPhase(PHASE_EXIT_QUESTION);
         return;
     }
@@ -334,7 +332,7 @@ void CLobbyScreen::UpdateLobby() {
         session.roomNumber = 0;
         // The room opens on the first map of the playable list: a map left over
         // from an earlier room may not be in that list.
-        if (host->MapCount(0) > 0) session.room.SetMapId(static_cast<uint16_t>(host->Map(0, 0).key));
+        if (host.MapCount(0) > 0) session.room.SetMapId(static_cast<uint16_t>(host.Map(0, 0).key));
         session.room.SetGuardianChoice(0);
         // The practice room seats this entry; the own slot is found by its nickname.
         session.ownEntry.SetNickname(session.nickname);
@@ -388,7 +386,7 @@ void CLobbyScreen::UpdateLobby() {
 void CLobbyScreen::UpdateCommunity() {
     if (UpdatePopup()) return;
     if (!m_community.Update(Dt())) {
-        ScreenHost()->Ui().ShowWindow(m_popup, false);
+        Host().Ui().ShowWindow(m_popup, false);
         SetPhase(PHASE_LOBBY);
         return;
     }
@@ -400,31 +398,31 @@ void CLobbyScreen::UpdateCommunity() {
 }
 
 int CLobbyScreen::UpdatePopup() {
-    IScreenHost* host = ScreenHost();
-    CZEMDXInput& input = host->Input();
+    IScreenHost& host = Host();
+    CZEMDXInput& input = host.Input();
     if (!Shown(m_popup) || !(input.MousePressed(0) || input.MousePressed(1) || input.MousePressed(2))) return 0;
     const std::string name = m_popupSource == POPUP_LOBBY ? m_window->ChosenName() : m_community.ChosenName();
     CClientSession& session = BoundSession();
     const int chosen = m_popup->TakeSelected();
     if (chosen == CConnecterPopup::ITEM_WHISPER) {
-        if (!StartWhisperTo(session, name.c_str(), m_window->ChatList())) ShowErrorPopup(1);
+        if (!StartWhisperTo(Host().MessageBox(), session, name.c_str(), m_window->ChatList())) ShowErrorPopup(1);
     } else if (chosen == CConnecterPopup::ITEM_FRIEND && m_popupSource == POPUP_FRIENDS) {
         // The friend list's second item takes the friend off it, after the question.
         m_community.Window()->PressCommand(CCommunityWindow::BTN_DELETE_FRIEND);
     } else if (chosen == CConnecterPopup::ITEM_FRIEND) {
-        AddCommunityMember(session, name, true, m_window->ChatList());
+        AddCommunityMember(Host().MessageBox(), session, name, true, m_window->ChatList());
     } else if (chosen == CConnecterPopup::ITEM_BLOCK) {
-        AddCommunityMember(session, name, false, m_window->ChatList());
+        AddCommunityMember(Host().MessageBox(), session, name, false, m_window->ChatList());
     }
-    host->Ui().ShowWindow(m_popup, false);
-    host->Ui().SendToBack(m_popup);
+    host.Ui().ShowWindow(m_popup, false);
+    host.Ui().SendToBack(m_popup);
     return 1;
 }
 
 void CLobbyScreen::ShowConnecterPopup(PopupSource source) {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     platform::CursorPoint cursor{};
-    host->Input().GetCursor(&cursor);
+    host.Input().GetCursor(&cursor);
     m_popupSource = source;
     if (source == POPUP_FRIENDS) {
         m_popup->Fill({MSG_POPUP_MENU_WHISPER, MSG_POPUP_MENU_FRIEND_DELETE, MSG_POPUP_MENU_OUTSIDE_CUT});
@@ -434,8 +432,8 @@ void CLobbyScreen::ShowConnecterPopup(PopupSource source) {
         m_popup->Fill({MSG_POPUP_MENU_WHISPER, MSG_POPUP_MENU_FRIEND_ADD, MSG_POPUP_MENU_OUTSIDE_CUT});
     }
     m_popup->SetPosition(static_cast<float>(cursor.x), static_cast<float>(cursor.y));
-    host->Ui().ShowWindow(m_popup, true);
-    host->Ui().BringToFront(m_popup);
+    host.Ui().ShowWindow(m_popup, true);
+    host.Ui().BringToFront(m_popup);
 }
 
 void CLobbyScreen::SendNotice(uint16_t id, int next) {
@@ -448,7 +446,7 @@ void CLobbyScreen::SendNotice(uint16_t id, int next) {
 }
 
 void CLobbyScreen::UpdateChat() {
-    CUiManager& ui = ScreenHost()->Ui();
+    CUiManager& ui = Host().Ui();
     CUiEditBox* edit = m_window->ChatEdit();
     if (ui.Focus() != edit) {
         ui.SetFocus(edit);
@@ -457,7 +455,8 @@ void CLobbyScreen::UpdateChat() {
     const std::string text = edit->GetText();
     if (text.find_first_not_of(' ') == std::string::npos) return;
     CClientSession& session = BoundSession();
-    const ChatRecord* record = ProcessChatInput(m_window->ChatModeLabel(), session, text, m_window->ChatList());
+    const ChatRecord* record =
+        ProcessChatInput(Host().MessageBox(), m_window->ChatModeLabel(), session, text, m_window->ChatList());
     if (record && record->text.compare(0, 15, "CHAT_SEND_ERROR") == 0) {
         ShowErrorPopup(1);
         return;
@@ -473,8 +472,8 @@ void CLobbyScreen::UpdateChat() {
 }
 
 void CLobbyScreen::UpdateExitQuestion() {
-    IScreenHost* host = ScreenHost();
-    IMessageBoxHost& box = host->MessageBox();
+    IScreenHost& host = Host();
+    IMessageBoxHost& box = host.MessageBox();
     const int answer = PollMessageBoxResult(box);
     if (answer == 1) {
         CNetClient* net = Net();
@@ -486,21 +485,21 @@ void CLobbyScreen::UpdateExitQuestion() {
         m_quitAsked = true;
         SetBusy(true);
         SetPhase(PHASE_LOBBY);
-    } else if (answer == 0 || host->Input().KeyReleased(platform::DIK_ESCAPE)) {
+    } else if (answer == 0 || host.Input().KeyReleased(platform::DIK_ESCAPE)) {
         box.HideBox();
         SetPhase(PHASE_LOBBY);
     }
 }
 
 void CLobbyScreen::UpdateTutorialQuestion() {
-    IScreenHost* host = ScreenHost();
-    IMessageBoxHost& box = host->MessageBox();
+    IScreenHost& host = Host();
+    IMessageBoxHost& box = host.MessageBox();
     const int answer = PollMessageBoxResult(box);
     if (answer == 1) {
         box.HideBox();
         SetPhase(PHASE_LOBBY);
         StartTutorial();
-    } else if (answer == 0 || host->Input().KeyReleased(platform::DIK_ESCAPE)) {
+    } else if (answer == 0 || host.Input().KeyReleased(platform::DIK_ESCAPE)) {
         box.HideBox();
         CClientSession& session = BoundSession();
         session.tutorialCancel = 1;
@@ -512,7 +511,7 @@ void CLobbyScreen::UpdateTutorialQuestion() {
 }
 
 int CLobbyScreen::StartTutorial() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     CScriptManager* scripts = &*g_pScriptManager;
     scripts->Clear();
     if (!scripts->Open(kTutorialScript)) {
@@ -537,13 +536,13 @@ int CLobbyScreen::StartTutorial() {
     // The tutorial's hero stands in the first slot, and so does the player,
     // whichever slot and side the last room gave him.
     world.SetLocalSlot(0);
-    host->Ui().SetFocus(nullptr);
+    host.Ui().SetFocus(nullptr);
     CClientSession& session = BoundSession();
     for (CPlayerSlot& slot : session.slots) slot.Reset();
     // The tutorial's map is the first of the tutorial list; the script names it otherwise.
-    if (host->MapCount(2) > 0) {
-        session.mapFile = host->Map(2, 0).fileName;
-        session.mapId = static_cast<uint32_t>(host->Map(2, 0).key);
+    if (host.MapCount(2) > 0) {
+        session.mapFile = host.Map(2, 0).fileName;
+        session.mapId = static_cast<uint32_t>(host.Map(2, 0).key);
     } else {
         session.mapFile = scripts->MapFile();
     }
@@ -554,8 +553,8 @@ int CLobbyScreen::StartTutorial() {
 
 bool CLobbyScreen::CheckSpecFor(int mode) {
     if (mode != 1) return true;
-    IScreenHost* host = ScreenHost();
-    if (host->CheckMinimumSpec(kPvmMemoryMb, kPvmMhz, "1.2 GHz", kPvmVideoMb, 1)) return true;
+    IScreenHost& host = Host();
+    if (host.CheckMinimumSpec(kPvmMemoryMb, kPvmMhz, "1.2 GHz", kPvmVideoMb, 1)) return true;
     ShowBoxText(ErrorReport().Text());
     return false;
 }
@@ -563,8 +562,8 @@ bool CLobbyScreen::CheckSpecFor(int mode) {
 void CLobbyScreen::CreateRoom() {
     if (m_waitCursor) return;
     const int mode = m_makeRoom->Settings().Mode();
-    IScreenHost* host = ScreenHost();
-    const MakeRoomRequest request = m_makeRoom->Request(host->SumMapChecks());
+    IScreenHost& host = Host();
+    const MakeRoomRequest request = m_makeRoom->Request(host.SumMapChecks());
     if (BoundSession().words.HasBadWord(request.title)) {
         ShowBoxText(GetMessageText(MSG_LOBBY_ROOMMAKE_FILTER_ERROR));
         return;
@@ -573,7 +572,7 @@ void CLobbyScreen::CreateRoom() {
     std::string message;
     const RoomInputCheck check = CheckRoomInput(request.title, request.password, &message);
     if (check == ROOM_INPUT_NO_TITLE) {
-        host->Ui().SetFocus(m_makeRoom->TitleEdit());
+        host.Ui().SetFocus(m_makeRoom->TitleEdit());
         return;
     }
     if (check != ROOM_INPUT_OK) {
@@ -581,7 +580,7 @@ void CLobbyScreen::CreateRoom() {
         return;
     }
     SetBusy(true);
-    host->Ui().SetFocus(nullptr);
+    host.Ui().SetFocus(nullptr);
     uint8_t payload[kMakeRoomSize];
     const size_t length = WriteMakeRoom(payload, sizeof payload, request);
     CNetClient* net = Net();
@@ -595,16 +594,16 @@ void CLobbyScreen::JoinRoom() {
     // An empty slot holds no room to join.
     if (room.state == 0) return;
     if (!CheckSpecFor(room.mode)) return;
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     const std::string password = room.password == 1 ? m_password->Edit()->GetText() : "";
     if (room.password == 1 && password.empty()) {
-        host->Ui().SetFocus(m_password->Edit());
+        host.Ui().SetFocus(m_password->Edit());
         return;
     }
     SetBusy(true);
-    host->Ui().SetFocus(nullptr);
+    host.Ui().SetFocus(nullptr);
     uint8_t payload[kJoinRoomSize];
-    const size_t length = WriteJoinRoom(payload, sizeof payload, room.number, password, host->SumMapChecks());
+    const size_t length = WriteJoinRoom(payload, sizeof payload, room.number, password, host.SumMapChecks());
     CNetClient* net = Net();
     if (!net || !length || !net->SendPacket(PK_JOIN_ROOM, payload, static_cast<int>(length))) ShowErrorPopup(1);
 }
@@ -613,43 +612,42 @@ void CLobbyScreen::QuickJoin() {
     if (m_waitCursor) return;
     const CRoomSettings& settings = m_quickJoin->Settings();
     if (!CheckSpecFor(settings.Mode())) return;
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     SetBusy(true);
-    host->Ui().SetFocus(nullptr);
+    host.Ui().SetFocus(nullptr);
     uint8_t payload[kQuickJoinSize];
-    const size_t length =
-        WriteQuickJoin(payload, sizeof payload, settings.Choice() == 0, host->SumMapChecks(),
-                       static_cast<uint8_t>(settings.Mode()), m_quickJoin->RandomTeams() ? 1 : 0);
+    const size_t length = WriteQuickJoin(payload, sizeof payload, settings.Choice() == 0, host.SumMapChecks(),
+                                         static_cast<uint8_t>(settings.Mode()), m_quickJoin->RandomTeams() ? 1 : 0);
     CNetClient* net = Net();
     if (!net || !length || !net->SendPacket(PK_QUICK_JOIN, payload, static_cast<int>(length))) ShowErrorPopup(1);
 }
 
 int CLobbyScreen::Leave() {
-    IScreenHost* host = ScreenHost();
-    host->MessageBox().HideBox();
-    host->Input().Reset();
+    IScreenHost& host = Host();
+    host.MessageBox().HideBox();
+    host.Input().Reset();
     CClientSession& session = BoundSession();
-    if (m_next != NEXT_CHANNEL) host->StopBgm();
+    if (m_next != NEXT_CHANNEL) host.StopBgm();
     CScreen* nextScreen = nullptr;
     switch (m_next) {
         case NEXT_CHANNEL:
-            host->CloseConnection();
+            host.CloseConnection();
             session.returnedToLobby = true;
             session.returning = true;
-            nextScreen = host->ScreenTable().Make(ScreenId::Channel);
+            nextScreen = host.ScreenTable().Make(ScreenId::Channel, host);
             break;
         case NEXT_QUIT:
             // The server's answer to a quit ends the program, asked for or not.
             platform::NoteEndReason(m_quitAsked ? "the player quit in the lobby"
                                                 : "the server sent the lobby's quit answer (message 3001) unasked");
-            host->CloseConnection();
+            host.CloseConnection();
             return SCREEN_FINISHED;
         case NEXT_MARKET:
         case NEXT_MYINFO:
-            nextScreen = host->ScreenTable().Make(m_next == NEXT_MARKET ? ScreenId::Market : ScreenId::MyInfo);
+            nextScreen = host.ScreenTable().Make(m_next == NEXT_MARKET ? ScreenId::Market : ScreenId::MyInfo, host);
             break;
         case NEXT_LOADING:
-            nextScreen = host->ScreenTable().Make(ScreenId::Loading);
+            nextScreen = host.ScreenTable().Make(ScreenId::Loading, host);
             break;
         default:
             session.leaveToLobby = false;
@@ -657,14 +655,14 @@ int CLobbyScreen::Leave() {
             // practice room builds its own): the record an earlier room left
             // is not this room's, and neither is the map list of its mode.
             session.roomRefresh = false;
-            nextScreen = host->ScreenTable().Make(ScreenId::WaitRoom);
+            nextScreen = host.ScreenTable().Make(ScreenId::WaitRoom, host);
             break;
     }
     if (!nextScreen) {
         SetPhase(PHASE_ROOM_JOINED);
         return SCREEN_RUNNING;
     }
-    host->Screens().PushScreen(nextScreen);
+    host.Screens().PushScreen(nextScreen);
     return SCREEN_FINISHED;
 }
 
@@ -698,7 +696,7 @@ void CLobbyScreen::OnChatLine(const std::string& line, uint32_t colour) {
 
 void CLobbyScreen::OnRoomAnswer(uint16_t id, uint8_t result, uint8_t reason, uint16_t room) {
     CClientSession& session = BoundSession();
-    CUiManager& ui = ScreenHost()->Ui();
+    CUiManager& ui = Host().Ui();
     if (result == 1) {
         ui.SetFocus(nullptr);
         // A room on the server: whatever practice came before is over.

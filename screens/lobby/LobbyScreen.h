@@ -53,7 +53,7 @@ public:
     static constexpr int kMakeRoomRankLimit = 60;
     static constexpr uint32_t kBanNoticeColour = 0xff0000;
 
-    CLobbyScreen();
+    explicit CLobbyScreen(IScreenHost& host);
     ~CLobbyScreen() override;
 
     int Update() override;
@@ -125,13 +125,13 @@ private:
     CResource* m_icons[2] = {};
     RoomPage m_rooms{};
     CRoomListPager m_pager;
-    CLobbyPacketLoop m_loop;
+    CLobbyPacketLoop m_loop{Host()};
     CLobbyCommunity m_community{*this};
-    CLobbyOptions m_options;
+    CLobbyOptions m_options{Host()};
     PopupSource m_popupSource = POPUP_LOBBY;
     int m_next = NEXT_CHANNEL;
     bool m_entered = false;
     bool m_quitAsked = false;  // the player said yes to the quit question
 };
 
-CScreen* NewLobbyScreen();
+CScreen* NewLobbyScreen(IScreenHost& host);

@@ -13,13 +13,8 @@ CLobbySideScreen::~CLobbySideScreen() {
 }
 
 void CLobbySideScreen::Render() {
-    lobby::RenderScreen(m_clearColor, m_fade, [this] { RenderScene(); }, SceneDigest());
-}
-
-IScreenHost* CLobbySideScreen::LoadHost() const {
-    IScreenHost* host = ScreenHost();
-    if (!host) ErrorReport().SetError(ERR_DATA, "%s runs without its application", m_name);
-    return host;
+    lobby::RenderScreen(
+        Host(), m_clearColor, m_fade, [this] { RenderScene(); }, SceneDigest());
 }
 
 CResource* CLobbySideScreen::Hold(CResource* resource) {
@@ -46,6 +41,6 @@ void CLobbySideScreen::SetUpFade(IScreenHost& host, bool fromBlack) {
 }
 
 void CLobbySideScreen::FadeOutTo(int phase) {
-    if (IScreenHost* host = ScreenHost()) lobby::BeginLeaving(*host, m_fade, true);
+    lobby::BeginLeaving(Host(), m_fade, true);
     SetPhase(phase);
 }

@@ -23,11 +23,9 @@ public:
 
 protected:
     // name: how the screen is called in an error text ("The lobby screen").
-    CLobbySideScreen(const char* name, uint32_t clearColor) : m_name(name), m_clearColor(clearColor) {}
+    CLobbySideScreen(IScreenHost& host, const char* name, uint32_t clearColor)
+        : CScreen(host), m_name(name), m_clearColor(clearColor) {}
 
-    // The head of the screen's load: the application's host; null with the
-    // error report set when the screen runs without one.
-    IScreenHost* LoadHost() const;
     // A resource the screen keeps until it goes (released last first); null
     // passes through, the caller reports the failure.
     CResource* Hold(CResource* resource);

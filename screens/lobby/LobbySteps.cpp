@@ -28,23 +28,18 @@
 
 namespace lobby {
 
-void SelectCursor(int n) {
-    IScreenHost* host = ScreenHost();
-    if (!host) return;
-    CUiManager& ui = host->Ui();
+void SelectCursor(IScreenHost& host, int n) {
+    CUiManager& ui = host.Ui();
     const bool cursors = ui.CursorCount() > 0;
     if (cursors) ui.SetCursor(n);
-    if (host->Window()) host->Window()->ShowCursor(cursors);
+    if (host.Window()) host.Window()->ShowCursor(cursors);
 }
 
-void ShowBox(const char* text, int buttonMode) {
-    if (IScreenHost* host = ScreenHost()) ShowMessageBox(host->MessageBox(), text, buttonMode, 1);
+void ShowBox(IScreenHost& host, const char* text, int buttonMode) {
+    ShowMessageBox(host.MessageBox(), text, buttonMode, 1);
 }
 
-bool EnterPressed() {
-    IScreenHost* host = ScreenHost();
-    if (!host) return false;
-    CZEMDXInput& input = host->Input();
+bool EnterPressed(const CZEMDXInput& input) {
     const bool alt = input.KeyDown(platform::DIK_LMENU) || input.KeyDown(platform::DIK_RMENU);
     return (input.KeyPressed(platform::DIK_RETURN) && !alt) || input.KeyPressed(platform::DIK_NUMPADENTER);
 }
@@ -99,25 +94,23 @@ std::string NumberedName(const char* format, int n) {
 }
 
 void BeginLeaving(IScreenHost& host, CScreenFade& fade, bool fadeMusic) {
-    SelectCursor(kWaitCursor);
+    SelectCursor(host, kWaitCursor);
     fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 0, kFadeRate);
     if (fadeMusic)
         if (CZEMSound* music = host.Bgm()) music->FadeOut(100);
 }
 
-void RenderScreen(uint32_t clearColor, CScreenFade& fade, const std::function<void()>& scene, uint64_t sceneDigest) {
+void RenderScreen(IScreenHost& host, uint32_t clearColor, CScreenFade& fade, const std::function<void()>& scene,
+                  uint64_t sceneDigest) {
     platform::CGfxDevice* device = GetDevice();
     if (!device) return;
     // A screen draws (and the host presents) only a frame that differs from
     // the one shown: an idle screen costs its update, and a scene of its own
     // (a model turning) is drawn at the pace of its digest.
-    IScreenHost* host = ScreenHost();
-    if (host) {
-        const uint64_t windows = g_pUiManager->DigestWindows();
-        uint64_t digest = fade.AddToDigest(CUiManager::MixDigest(windows, &clearColor, sizeof(clearColor)));
-        digest = CUiManager::MixDigest(digest, &sceneDigest, sizeof(sceneDigest));
-        if (host->KeepShownFrame(digest)) return;
-    }
+    const uint64_t windows = g_pUiManager->DigestWindows();
+    uint64_t digest = fade.AddToDigest(CUiManager::MixDigest(windows, &clearColor, sizeof(clearColor)));
+    digest = CUiManager::MixDigest(digest, &sceneDigest, sizeof(sceneDigest));
+    if (host.KeepShownFrame(digest)) return;
     device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, clearColor, 1.0f, 0);
     if (device->BeginScene() != platform::GFX_OK) return;
     if (scene) scene();

@@ -18,6 +18,7 @@ class CUiListBox;
 class CUiObject;
 class CUiStatic;
 class CUiWindow;
+class CZEMDXInput;
 class IScreenHost;
 struct NetPacket;
 
@@ -28,11 +29,11 @@ constexpr int kNormalCursor = 0;
 constexpr float kFadeRate = 0.8f;
 
 // Shows cursor n of the UI manager (hides the pointer when none are loaded).
-void SelectCursor(int n);
+void SelectCursor(IScreenHost& host, int n);
 // The screen's own box: answer none, shown and enabled, dimmed at 0.4.
-void ShowBox(const char* text, int buttonMode);
+void ShowBox(IScreenHost& host, const char* text, int buttonMode);
 // Enter without an Alt key, or keypad Enter, pressed this frame.
-bool EnterPressed();
+bool EnterPressed(const CZEMDXInput& input);
 // The session's network client, or null.
 CNetClient* Net();
 // Seals the session's account (no password) under the key and sends
@@ -68,7 +69,7 @@ void BeginLeaving(IScreenHost& host, CScreenFade& fade, bool fadeMusic);
 // empty), the UI windows and the screen's fade. A frame whose windows, fade
 // and scene digest (what the scene would draw, e.g. its picture step) are
 // those of the frame shown is not drawn: the shown one stays.
-void RenderScreen(uint32_t clearColor, CScreenFade& fade, const std::function<void()>& scene = {},
+void RenderScreen(IScreenHost& host, uint32_t clearColor, CScreenFade& fade, const std::function<void()>& scene = {},
                   uint64_t sceneDigest = 0);
 
 }  // namespace lobby

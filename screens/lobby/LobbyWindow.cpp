@@ -10,7 +10,6 @@
 #include "screens/lobby/RoomRowView.h"
 #include "engine/input/ZEMDXInput.h"
 #include "net/ClientSession.h"
-#include "ui/ScreenHost.h"
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
 #include "ui/UiEditBox.h"
@@ -96,10 +95,8 @@ void CLobbyWindow::OnLButtonDoubleClick(CUiObject* control) {
 
 void CLobbyWindow::OnRButtonClick(CUiObject* control) {
     if (!control || control != m_connecters) return;
-    IScreenHost* host = ScreenHost();
-    if (!host) return;
     platform::CursorPoint cursor{};
-    host->Input().GetCursor(&cursor);
+    m_input.GetCursor(&cursor);
     const int32_t row = m_connecters->ItemAtPoint(UiPoint{static_cast<float>(cursor.x), static_cast<float>(cursor.y)});
     ChooseConnecter(row, std::string_view(BoundSession().nickname));
 }

@@ -18,6 +18,7 @@ class CUiEditBox;
 class CUiListBox;
 class CUiStatic;
 class CResource;
+class CZEMDXInput;
 
 class CLobbyWindow : public CUiWindow {
 public:
@@ -51,6 +52,9 @@ public:
     };
 
     static const char* const kCommandNames[COMMAND_COUNT];
+
+    // input: where a right click on the player list is read.
+    explicit CLobbyWindow(CZEMDXInput& input) : m_input(input) {}
 
     int OnLayoutLoaded() override;
     void OnLButtonClick(CUiObject* control) override;
@@ -108,6 +112,8 @@ public:
 
 private:
     int RowOfBar(const CUiObject* control) const;
+
+    CZEMDXInput& m_input;
 
     std::array<CUiButton*, COMMAND_COUNT> m_buttons{};
     std::array<uint32_t, COMMAND_COUNT> m_commands{};

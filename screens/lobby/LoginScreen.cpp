@@ -43,42 +43,41 @@ constexpr uint8_t kReasonNoId = 3;
 constexpr uint8_t kReasonWrongPassword = 5;
 }  // namespace
 
-CScreen* NewLoginScreen() { return new CLoginScreen(); }
+CScreen* NewLoginScreen(IScreenHost& host) { return new CLoginScreen(host); }
 
-CLoginScreen::CLoginScreen() : CLobbySideScreen("The login screen", kClearColor) {}
+CLoginScreen::CLoginScreen(IScreenHost& host) : CLobbySideScreen(host, "The login screen", kClearColor) {}
 
 int CLoginScreen::Load() {
-    IScreenHost* host = LoadHost();
-    if (!host) return SCREEN_FATAL;
-    lobby::SelectCursor(lobby::kWaitCursor);
-    host->SetAltEnterAllowed(false);
-    host->SetSwallowSystemKeys(false);
+    IScreenHost& host = Host();
+    lobby::SelectCursor(Host(), lobby::kWaitCursor);
+    host.SetAltEnterAllowed(false);
+    host.SetSwallowSystemKeys(false);
     m_waitCursor = true;
     BoundSession().returning = false;
-    host->Input().Reset();
+    host.Input().Reset();
 
     m_window = new CLoginWindow(this);
     if (!HoldLayout("LOGIN.DUI", m_window)) return SCREEN_FATAL;
     m_replayWindow = new CReplayListWindow();
     if (!HoldLayout("REPLAY_LIST.DUI", m_replayWindow)) return SCREEN_FATAL;
 
-    CUiManager& ui = host->Ui();
+    CUiManager& ui = host.Ui();
     ui.ShowWindow(m_replayWindow, false);
-    const float width = static_cast<float>(host->BackBufferWidth());
-    const float height = static_cast<float>(host->BackBufferHeight());
+    const float width = static_cast<float>(host.BackBufferWidth());
+    const float height = static_cast<float>(host.BackBufferHeight());
     m_replayWindow->SetPosition(std::trunc((width - m_replayWindow->Size().x) * 0.5f),
                                 std::trunc((height - m_replayWindow->Size().y) * 0.5f));
     m_window->SetPosition(0.0f, 0.0f);
     m_fade.SetUp(0.0f, 0.0f, width, height, nullptr);
     m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 1.0f), 1, lobby::kFadeRate);
 
-    if (!host->PlayBgmByName("BGM-LOGIN.OGG")) {
+    if (!host.PlayBgmByName("BGM-LOGIN.OGG")) {
         // Without a sound device the game goes on silently (the report holds "Sound load fail").
         if (g_pSoundManager->IsEnabled()) return SCREEN_FATAL;
     }
     m_window->IdEdit()->SetByteLimit(CLoginWindow::kIdByteLimit);
     m_window->PasswordEdit()->SetByteLimit(CLoginWindow::kPasswordByteLimit);
-    host->SetAltEnterAllowed(true);
+    host.SetAltEnterAllowed(true);
     SetPhase(PHASE_INTERACTIVE);
     return SCREEN_RUNNING;
 }
@@ -86,10 +85,10 @@ int CLoginScreen::Load() {
 int CLoginScreen::Update() {
     m_timer.Update();
     m_sinceAttempt += Dt();
-    IScreenHost* host = ScreenHost();
-    if (m_closeAsked && host) {
+    IScreenHost& host = Host();
+    if (m_closeAsked) {
         platform::NoteEndReason("the window was closed at the login screen");
-        host->CloseConnection();
+        host.CloseConnection();
         return SCREEN_NO_SUCCESSOR;
     }
     int result = SCREEN_RUNNING;
@@ -103,16 +102,16 @@ int CLoginScreen::Update() {
             break;
         case PHASE_ACCEPTED:
             m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 0, lobby::kFadeRate);
-            if (CZEMSound* music = host->Bgm()) music->FadeOut(100);
+            if (CZEMSound* music = host.Bgm()) music->FadeOut(100);
             SetPhase(PHASE_LEAVING);
             break;
         case PHASE_LEAVING:
             if (m_fade.Done()) {
-                host->MessageBox().HideBox();
-                host->Input().Reset();
-                host->StopBgm();
-                host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Connect));
-                host->SetSwallowSystemKeys(true);
+                host.MessageBox().HideBox();
+                host.Input().Reset();
+                host.StopBgm();
+                host.Screens().PushScreen(host.ScreenTable().Make(ScreenId::Connect, host));
+                host.SetSwallowSystemKeys(true);
                 return SCREEN_FINISHED;
             }
             break;
@@ -129,69 +128,69 @@ int CLoginScreen::Update() {
     if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
     const int phase = Phase();
     const bool inputPhase = phase == PHASE_INTERACTIVE || phase == PHASE_REPLAYS || phase == kPhaseErrorPopup;
-    UpdateCommon(!m_waitCursor && inputPhase && host->HasWindowFocus() ? 1 : 0, nullptr, 0);
+    UpdateCommon(!m_waitCursor && inputPhase && host.HasWindowFocus() ? 1 : 0, nullptr, 0);
     return SCREEN_RUNNING;
 }
 
 int CLoginScreen::UpdateInteractive() {
-    IScreenHost* host = ScreenHost();
-    CUiManager& ui = host->Ui();
-    CZEMDXInput& input = host->Input();
+    IScreenHost& host = Host();
+    CUiManager& ui = host.Ui();
+    CZEMDXInput& input = host.Input();
     if (!m_shown) {
         if (!m_fade.Done()) return SCREEN_RUNNING;
         m_shown = 1;
-        lobby::SelectCursor(lobby::kNormalCursor);
+        lobby::SelectCursor(Host(), lobby::kNormalCursor);
         m_waitCursor = false;
         ui.BringToFront(m_window);
         ui.SetFocus(m_window->IdEdit());
     }
-    lobby::SelectCursor(lobby::kNormalCursor);
+    lobby::SelectCursor(Host(), lobby::kNormalCursor);
     m_waitCursor = false;
     // A box over the screen (a screenshot that could not be saved) takes the
     // keys: its Return or OK is its answer, and Escape closes it instead of
     // ending the program.
-    if (IMessageBoxHost& box = host->MessageBox(); box.Visible() && box.Mode() != 0) {
+    if (IMessageBoxHost& box = host.MessageBox(); box.Visible() && box.Mode() != 0) {
         if (input.KeyReleased(platform::DIK_ESCAPE)) box.HideBox();
         return SCREEN_RUNNING;
     }
     if (input.KeyReleased(platform::DIK_TAB) && m_window->EditHasFocus())
         ui.SetFocus(ui.Focus() == m_window->IdEdit() ? static_cast<CUiObject*>(m_window->PasswordEdit())
                                                       : m_window->IdEdit());
-    if (lobby::EnterPressed() && !m_window->EditHasFocus()) ui.SetFocus(m_window->IdEdit());
+    if (lobby::EnterPressed(Host().Input()) && !m_window->EditHasFocus()) ui.SetFocus(m_window->IdEdit());
 
     if (m_window->TakeRequest(CLoginWindow::REQUEST_REPLAY)) {
-        ScanReplayFiles(*m_replayWindow, host->ReplayFolderPath());
+        ScanReplayFiles(*m_replayWindow, host.ReplayFolderPath());
         ui.ShowWindow(m_replayWindow, true);
         ui.BringToFront(m_replayWindow);
         SetPhase(PHASE_REPLAYS);
     } else if (m_window->TakeRequest(CLoginWindow::REQUEST_EXIT)) {
         platform::NoteEndReason("the player quit at the login screen");
-        host->CloseConnection();
+        host.CloseConnection();
         return SCREEN_NO_SUCCESSOR;
     } else if (m_window->TakeRequest(CLoginWindow::REQUEST_LOGIN)) {
         if (!Connect()) ShowErrorPopup(1);
     } else if (input.KeyReleased(platform::DIK_ESCAPE)) {
         platform::NoteEndReason("the player quit at the login screen (Escape)");
-        host->CloseConnection();
+        host.CloseConnection();
         return SCREEN_NO_SUCCESSOR;
     }
     return SCREEN_RUNNING;
 }
 
 int CLoginScreen::Connect() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     CNetClient* net = lobby::Net();
-    if (!host || !net || !m_window) return ReportNetError(MSG_ERROR_NETWORK_DISCONNECT);
+    if (!net || !m_window) return ReportNetError(MSG_ERROR_NETWORK_DISCONNECT);
     const std::string id = m_window->IdText();
     const std::string password = m_window->PasswordText();
     if (m_refusedReason >= 0 && id == m_refusedId && password == m_refusedPassword && m_sinceAttempt < kRetrySeconds) {
-        host->Ui().SetFocus(nullptr);
+        host.Ui().SetFocus(nullptr);
         ReportServerResult(m_refusedReason);
         return 0;
     }
     m_sinceAttempt = 0.0f;
     if (!net->Connect(GetLoginServerHost().c_str(), GetServerPort(ServerKind::Login))) return 0;
-    lobby::SelectCursor(lobby::kWaitCursor);
+    lobby::SelectCursor(Host(), lobby::kWaitCursor);
     m_waitCursor = true;
     SetPhase(PHASE_WAITING);
     return 1;
@@ -220,13 +219,13 @@ int CLoginScreen::OnPacket(const NetPacket& packet) {
 
 int CLoginScreen::HandleLoginResult(const NetPacket& packet) {
     CNetClient* net = lobby::Net();
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     CByteReader reader = packet.Reader();
     const uint8_t ok = reader.ReadU8();
     if (!reader.Ok()) return net->CloseMalformed(packet.id, packet.length);
     if (ok == 1) {
         BoundSession().accountId = m_window->IdText();
-        host->Ui().SetFocus(nullptr);
+        host.Ui().SetFocus(nullptr);
         SetPhase(PHASE_ACCEPTED);
         return 1;
     }
@@ -237,20 +236,20 @@ int CLoginScreen::HandleLoginResult(const NetPacket& packet) {
         m_refusedPassword = m_window->PasswordText();
         m_refusedReason = reason;
     }
-    host->Ui().SetFocus(nullptr);
+    host.Ui().SetFocus(nullptr);
     ReportServerResult(reason);
     return 0;
 }
 
 int CLoginScreen::UpdatePopup() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     // The box is answered with the normal cursor.
-    lobby::SelectCursor(lobby::kNormalCursor);
+    lobby::SelectCursor(Host(), lobby::kNormalCursor);
     m_waitCursor = false;
-    IMessageBoxHost& box = host->MessageBox();
+    IMessageBoxHost& box = host.MessageBox();
     const int answer = PollMessageBoxResult(box);
-    if (answer != 1 && !host->Input().KeyReleased(platform::DIK_ESCAPE)) return SCREEN_RUNNING;
-    CUiManager& ui = host->Ui();
+    if (answer != 1 && !host.Input().KeyReleased(platform::DIK_ESCAPE)) return SCREEN_RUNNING;
+    CUiManager& ui = host.Ui();
     ui.SetFocus(ErrorReport().GetCode() == kCodeWrongPassword ? static_cast<CUiObject*>(m_window->PasswordEdit())
                                                                : m_window->IdEdit());
     SetPhase(PHASE_INTERACTIVE);
@@ -259,24 +258,24 @@ int CLoginScreen::UpdatePopup() {
 }
 
 int CLoginScreen::LeaveForReplay() {
-    IScreenHost* host = ScreenHost();
-    host->CloseConnection();
-    host->SetSwallowSystemKeys(true);
+    IScreenHost& host = Host();
+    host.CloseConnection();
+    host.SetSwallowSystemKeys(true);
     return SCREEN_FINISHED;
 }
 
 int CLoginScreen::UpdateReplays() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     if (m_replayWindow->TakeStart()) {
         if (StartReplay(true)) {
-            host->MessageBox().HideBox();
+            host.MessageBox().HideBox();
             return LeaveForReplay();
         }
-    } else if (m_replayWindow->TakeExit() || host->Input().KeyReleased(platform::DIK_ESCAPE)) {
-        host->Ui().ShowWindow(m_replayWindow, false);
+    } else if (m_replayWindow->TakeExit() || host.Input().KeyReleased(platform::DIK_ESCAPE)) {
+        host.Ui().ShowWindow(m_replayWindow, false);
         SetPhase(PHASE_INTERACTIVE);
     }
-    IMessageBoxHost& box = host->MessageBox();
+    IMessageBoxHost& box = host.MessageBox();
     if (box.Visible() && box.Result() == 1) {
         const int mode = box.Mode();
         PollMessageBoxResult(box);
@@ -289,25 +288,25 @@ int CLoginScreen::UpdateReplays() {
 }
 
 int CLoginScreen::StartReplay(bool check) {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     const char* name = m_replayWindow ? m_replayWindow->GetSelectedName() : nullptr;
-    if (!host || !name) return 0;
-    const std::string path = host->ReplayFolderPath() + "\\" + name;
+    if (!name) return 0;
+    const std::string path = host.ReplayFolderPath() + "\\" + name;
     std::string mapName;
     if (!BoundCommands().ReadReplayHeader(path.c_str(), &mapName)) {
-        lobby::ShowBox(GetMessageText(MSG_REPLAY_WRONG_FILE_VERSION), 1);
+        lobby::ShowBox(Host(), GetMessageText(MSG_REPLAY_WRONG_FILE_VERSION), 1);
         return 0;
     }
     int list = 0;
-    const int index = host->FindMapByName(mapName.c_str(), &list);
+    const int index = host.FindMapByName(mapName.c_str(), &list);
     if (index < 0) {
-        lobby::ShowBox(GetMessageText(MSG_REPLAY_NOT_FOUND_MAP), 1);
+        lobby::ShowBox(Host(), GetMessageText(MSG_REPLAY_NOT_FOUND_MAP), 1);
         return 0;
     }
-    const MapListEntry& map = host->Map(list, static_cast<size_t>(index));
+    const MapListEntry& map = host.Map(list, static_cast<size_t>(index));
     ReplayWorldState world;
     if (!BoundCommands().LoadReplay(check ? 1 : 0, path.c_str(), map.dataStamp, map.digest, &world)) {
-        lobby::ShowBox(GetMessageText(MSG_REPLAY_WRONG_DATA), 2);
+        lobby::ShowBox(Host(), GetMessageText(MSG_REPLAY_WRONG_DATA), 2);
         return 0;
     }
     // A hero the game data does not hold could not be made for the match: the
@@ -316,7 +315,7 @@ int CLoginScreen::StartReplay(bool check) {
     for (uint32_t heroId : BoundCommands().heroIds) {
         if (heroId != 0 && !FindGameRecord(CAT_UNIT, heroId)) {
             BoundCommands().ClearRecording();
-            lobby::ShowBox(GetMessageText(MSG_REPLAY_WRONG_DATA), 1);
+            lobby::ShowBox(Host(), GetMessageText(MSG_REPLAY_WRONG_DATA), 1);
             return 0;
         }
     }
@@ -341,9 +340,9 @@ int CLoginScreen::StartReplay(bool check) {
         BoundWorld().SetLocalSlot(
             static_cast<int32_t>(std::min<uint32_t>(world.localSlot, CGameCommandManager::kSlots - 1)));
     }
-    CScreen* loading = host->ScreenTable().Make(ScreenId::Loading);
+    CScreen* loading = host.ScreenTable().Make(ScreenId::Loading, host);
     if (!loading) return 0;
-    host->Screens().PushScreen(loading);
+    host.Screens().PushScreen(loading);
     // A playback writes no crash dumps.
     platform::SetCrashDumpsEnabled(false);
     return 1;

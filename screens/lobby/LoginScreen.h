@@ -24,7 +24,7 @@ public:
     static constexpr float kRetrySeconds = 120.0f;
     static constexpr uint32_t kClearColor = 0xFFFFFFFFu;
 
-    CLoginScreen();
+    explicit CLoginScreen(IScreenHost& host);
 
     int Update() override;
     // The window's close button ends the program as Escape does.
@@ -64,4 +64,4 @@ private:
 };
 
 // The login screen's row in the client's screen table.
-CScreen* NewLoginScreen();
+CScreen* NewLoginScreen(IScreenHost& host);

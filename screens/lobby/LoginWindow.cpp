@@ -38,22 +38,22 @@ void CLoginWindow::OpenAddress(const std::string& address) {
 
 void CLoginWindow::OnLButtonClick(CUiObject* control) {
     if (!OwnerInteractive() || !control) return;
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = m_owner->Host();
     if (control == m_login) {
         TryLogin();
     } else if (control == m_homepage) {
-        if (host) OpenAddress(host->HomepageAddress());
+        OpenAddress(host.HomepageAddress());
     } else if (control == m_exit) {
         m_requests[REQUEST_EXIT] = 1;
     } else if (control == m_join) {
-        if (host) OpenAddress(host->JoinAddress());
+        OpenAddress(host.JoinAddress());
     } else if (control == m_replay) {
         m_requests[REQUEST_REPLAY] = 1;
     }
 }
 
 void CLoginWindow::OnEnter(CUiObject*) {
-    if (!OwnerInteractive() || !lobby::EnterPressed() || !EditHasFocus()) return;
+    if (!OwnerInteractive() || !lobby::EnterPressed(m_owner->Host().Input()) || !EditHasFocus()) return;
     TryLogin();
 }
 
@@ -82,6 +82,6 @@ void CLoginWindow::TryLogin() {
         return;
     }
     g_pUiManager->SetFocus(nullptr);
-    if (m_owner) m_owner->SetPhase(CScreen::kPhaseErrorPopup);
-    lobby::ShowBox(GetMessageText(MSG_LOGIN_MIN_ID_PASSWORD), 1);
+    m_owner->SetPhase(CScreen::kPhaseErrorPopup);
+    lobby::ShowBox(m_owner->Host(), GetMessageText(MSG_LOGIN_MIN_ID_PASSWORD), 1);
 }

@@ -28,7 +28,7 @@ const UiColor kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 }  // namespace
 
-CLogoScreen::CLogoScreen() = default;
+CLogoScreen::CLogoScreen(IScreenHost& host) : CScreen(host) {}
 
 CLogoScreen::~CLogoScreen() {
     // A screen cleared while its job runs must not go before the job.
@@ -39,14 +39,10 @@ CLogoScreen::~CLogoScreen() {
 }
 
 int CLogoScreen::SetUp() {
-    IScreenHost* host = ScreenHost();
-    if (!host) {
-        ErrorReport().SetError(ERR_DATA, "The logo screen runs without its application");
-        return SCREEN_FATAL;
-    }
-    const int index = host->LogoIndex();
-    const bool listed = index >= 0 && index < host->LogoCount();
-    const std::string textureName = listed ? host->LogoTexture(index) : std::string();
+    IScreenHost& host = Host();
+    const int index = host.LogoIndex();
+    const bool listed = index >= 0 && index < host.LogoCount();
+    const std::string textureName = listed ? host.LogoTexture(index) : std::string();
     CResource* texture =
         textureName.empty() ? nullptr : g_pResourceManager->GetResource(textureName.c_str(), RES_TEXTURE, nullptr, 1);
     if (!texture) {
@@ -56,13 +52,13 @@ int CLogoScreen::SetUp() {
                                    "LOGO" + std::to_string(index + 1) + "_TEXTURE");
         return SCREEN_FATAL;
     }
-    const float width = static_cast<float>(host->BackBufferWidth());
-    const float height = static_cast<float>(host->BackBufferHeight());
+    const float width = static_cast<float>(host.BackBufferWidth());
+    const float height = static_cast<float>(host.BackBufferHeight());
     m_logo.SetUp(0.0f, 0.0f, width, height, texture);
     m_logo.Start(kWhite, 0, 0.0f);
     m_fade.SetUp(0.0f, 0.0f, width, height, nullptr);
 
-    const std::string soundName = listed ? host->LogoSound(index) : std::string();
+    const std::string soundName = listed ? host.LogoSound(index) : std::string();
     if (!soundName.empty()) {
         // With sound off the resource manager refuses it and leaves "Sound load fail" in the report;
         // a sound that fails to load is not kept.
@@ -71,10 +67,10 @@ int CLogoScreen::SetUp() {
     }
 
     if (index == 0) {
-        COptions& options = host->Options();
-        options.machineGrade = host->SystemGrade();
+        COptions& options = host.Options();
+        options.machineGrade = host.SystemGrade();
         if (options.defaultsNeeded) options.SetMissingToDefaults();
-        host->ApplyOptions();
+        host.ApplyOptions();
         if (!g_pResourceManager->StartLoaderThread(this, 1)) return SCREEN_FATAL;
         SetPhase(PHASE_LOADING);
     } else {
@@ -87,7 +83,7 @@ int CLogoScreen::SetUp() {
 
 int CLogoScreen::Update() {
     m_timer.Update();
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     switch (Phase()) {
         case PHASE_SETUP:
             if (SetUp() != SCREEN_RUNNING) return SCREEN_FATAL;
@@ -95,7 +91,7 @@ int CLogoScreen::Update() {
         case PHASE_FAILED:
             // The job may still be on its way out; the application must not tear down under it.
             g_pResourceManager->WaitLoaderThread(CResourceManager::kInfinite);
-            platform::ShowMessage(host ? host->WindowTitle() : std::string(), ErrorReport().Text());
+            platform::ShowMessage(host.WindowTitle(), ErrorReport().Text());
             return SCREEN_FATAL;
         case PHASE_SHOWING:
             if (m_fade.Done() && m_timer.CountdownDone()) {
@@ -103,19 +99,20 @@ int CLogoScreen::Update() {
                 m_fade.Start(kBlack, 0, kOutRate);
                 SetPhase(PHASE_OUT);
                 if (CUiMessageBox* box = g_pPlayResources->MessageBox())
-                    box->SetScreenSize(static_cast<float>(host->BackBufferWidth()),
-                                       static_cast<float>(host->BackBufferHeight()));
+                    box->SetScreenSize(static_cast<float>(host.BackBufferWidth()),
+                                       static_cast<float>(host.BackBufferHeight()));
             } else {
                 // Once faded in the logo holds still until its showing time ends.
                 NoteDueIn(m_timer.CountdownLeft());
             }
             break;
         case PHASE_OUT:
-            if (m_fade.Done() && host) {
-                host->MessageBox().HideBox();
-                host->SetLogoIndex(host->LogoIndex() + 1);
-                host->Screens().PushScreen(host->LogoIndex() >= host->LogoCount() ? host->ScreenTable().Make(ScreenId::Login)
-                                                                                  : new CLogoScreen());
+            if (m_fade.Done()) {
+                host.MessageBox().HideBox();
+                host.SetLogoIndex(host.LogoIndex() + 1);
+                host.Screens().PushScreen(host.LogoIndex() >= host.LogoCount()
+                                              ? host.ScreenTable().Make(ScreenId::Login, host)
+                                              : new CLogoScreen(host));
                 return SCREEN_FINISHED;
             }
             break;
@@ -137,11 +134,7 @@ int CLogoScreen::LoadDataJob() {
         if (Stopping()) return 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    IScreenHost* host = ScreenHost();
-    if (!host) {
-        ErrorReport().SetError(ERR_DATA, "The start-up data job runs without its application");
-        return Fail();
-    }
+    IScreenHost& host = Host();
     const char* dataFile = g_pMessageTable->GetInfo("LOAD_DATA");
     uint8_t digest[16];
     if (!ComputeFileDigestUntil(g_pResourceManager->FileIndex(), dataFile, digest, true, m_stop)) {
@@ -156,8 +149,8 @@ int CLogoScreen::LoadDataJob() {
     if (Stopping()) return 0;
     if (!g_pGameDataRegistry->PreloadTable().Load(&m_progress, 0.4f)) return Fail();
     for (int list = 0; list < IScreenHost::kMapListCount; ++list) {
-        for (size_t i = 0; i < host->MapCount(list); ++i) {
-            const MapListEntry& map = host->Map(list, i);
+        for (size_t i = 0; i < host.MapCount(list); ++i) {
+            const MapListEntry& map = host.Map(list, i);
             if (map.dataStamp != g_pGameDataRegistry->blockValue) {
                 ErrorReport().SetError(ERR_RESOURCE_LINK, GetMessageText(MSG_ERROR_WRONG_DATA_FILE_KEY), map.fileName);
                 return Fail();
@@ -174,11 +167,11 @@ int CLogoScreen::LoadDataJob() {
 
 void CLogoScreen::Render() {
     platform::CGfxDevice* device = GetDevice();
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     if (!device) return;
     // A logo held still is not drawn again.
     const uint64_t still = m_logo.AddToDigest(CUiManager::MixDigest(0, &kClearColor, sizeof(kClearColor)));
-    if (host && host->KeepShownFrame(m_fade.AddToDigest(still))) return;
+    if (host.KeepShownFrame(m_fade.AddToDigest(still))) return;
     // Every frame of a fade differs, and a software renderer pays for each
     // pass over the screen: the white and the logo go once into a picture,
     // and a frame is that picture darkened by the fade and copied onto the
@@ -196,8 +189,8 @@ void CLogoScreen::Render() {
         device->Clear(0, nullptr, platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, kOpaqueBlack, 1.0f, 0);
         return;
     }
-    if (host && black) {
-        switch (m_picture.Prepare(device, host->BackBufferWidth(), host->BackBufferHeight(), kClearColor, still,
+    if (black) {
+        switch (m_picture.Prepare(device, host.BackBufferWidth(), host.BackBufferHeight(), kClearColor, still,
                                   [this] { DrawQuads(true, false); })) {
             case CFadedPicture::PICTURE_DRAWN:
                 // The white and the logo are on the screen already: only the fade goes over them.

@@ -26,7 +26,7 @@ public:
     static constexpr float kOutRate = 0.8f;
     static constexpr uint32_t kClearColor = 0xFFFFFFFFu;
 
-    CLogoScreen();
+    explicit CLogoScreen(IScreenHost& host);
     ~CLogoScreen() override;
 
     int Job() override { return LoadDataJob(); }

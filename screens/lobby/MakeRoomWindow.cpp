@@ -41,7 +41,7 @@ void CMakeRoomWindow::OnLButtonClick(CUiObject* control) {
 }
 
 void CMakeRoomWindow::OnEnter(CUiObject* control) {
-    if ((control == m_title || control == m_password) && lobby::EnterPressed()) m_ok = 1;
+    if ((control == m_title || control == m_password) && lobby::EnterPressed(m_input)) m_ok = 1;
 }
 
 void CMakeRoomWindow::OnTab(CUiObject* control) {

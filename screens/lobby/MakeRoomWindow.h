@@ -16,11 +16,13 @@ class CUiButton;
 class CUiCheckButton;
 class CUiEditBox;
 class CUiStatic;
+class CZEMDXInput;
 
 class CMakeRoomWindow : public CUiWindow {
 public:
     // lobbyMade: made by the lobby (a new room) rather than by the waiting room.
-    explicit CMakeRoomWindow(bool lobbyMade = true) : m_lobbyMade(lobbyMade) {}
+    // input: where Enter in the edits is read.
+    CMakeRoomWindow(CZEMDXInput& input, bool lobbyMade) : m_input(input), m_lobbyMade(lobbyMade) {}
 
     int OnLayoutLoaded() override;
     void OnLButtonClick(CUiObject* control) override;
@@ -57,6 +59,7 @@ public:
     CUiCheckButton* RandomTeamBox() const { return m_choices.RandomTeamBox(); }
 
 private:
+    CZEMDXInput& m_input;
     bool m_lobbyMade;
     CRoomSettings m_settings{4};
     int m_rank = 1;

@@ -78,9 +78,9 @@ int64_t NormaliseNumber(CUiEditBox* edit, size_t maxDigits) {
 
 }  // namespace
 
-CScreen* NewMarketScreen() { return new CMarketScreen(); }
+CScreen* NewMarketScreen(IScreenHost& host) { return new CMarketScreen(host); }
 
-CMarketScreen::CMarketScreen() : CLobbySideScreen("The market", kClearColor) {
+CMarketScreen::CMarketScreen(IScreenHost& host) : CLobbySideScreen(host, "The market", kClearColor) {
     // The market waits only for its answers: its fade-in already takes input.
     m_waitCursor = false;
     m_shopCodes.fill(0);
@@ -93,19 +93,18 @@ CMarketScreen::~CMarketScreen() {
 }
 
 int CMarketScreen::Load() {
-    IScreenHost* host = LoadHost();
-    if (!host) return 0;
+    IScreenHost& host = Host();
     m_fromRoom = Session().wentToMarket;
     m_shop = new CShopWindow();
     m_combine = new CCombineWindow();
-    m_isolation = new CIsolationWindow();
+    m_isolation = new CIsolationWindow(host.Input());
     m_market = new CMarketWindow();
-    m_search = new CMarketSearchWindow();
+    m_search = new CMarketSearchWindow(host.Input());
     m_imageBox = new CImageBoxWindow();
     CUiWindow* windows[6] = {m_shop, m_combine, m_isolation, m_market, m_search, m_imageBox};
     for (int i = 0; i < 6; ++i)
         if (!HoldLayout(kLayoutNames[i], windows[i])) return 0;
-    CUiManager& ui = host->Ui();
+    CUiManager& ui = host.Ui();
     m_shop->AddFlags(0x1000000u);
     for (CUiWindow* w : {static_cast<CUiWindow*>(m_combine), static_cast<CUiWindow*>(m_isolation),
                          static_cast<CUiWindow*>(m_market), static_cast<CUiWindow*>(m_search),
@@ -136,14 +135,14 @@ int CMarketScreen::Load() {
         if (!addIcon(card::Icon(*entry))) return 0;
     for (const auto& entry : registry.ItemTexts().Entries())
         if (!addIcon(card::Icon(*entry))) return 0;
-    if (!host->PlayBgmByName(kMusic)) {
+    if (!host.PlayBgmByName(kMusic)) {
         if (g_pSoundManager->IsEnabled()) return 0;
         ErrorReport().Set(ErrorReport().GetCode(), FormatText("Sound load fail %s\n", kMusic));
     }
     m_craImage = HoldTexture(kPrizeCraImage);
     m_crapImage = HoldTexture(kPrizeNothingImage);
     if (!m_craImage || !m_crapImage) return 0;
-    SetUpFade(*host, true);
+    SetUpFade(host, true);
     SetShown(m_shop->ButtonAt(CShopWindow::BTN_SEARCH), false);
     if (m_fromRoom) {
         SetShown(m_shop->ButtonAt(CShopWindow::BTN_MYMARKET), false);
@@ -159,11 +158,10 @@ CResource* CMarketScreen::Icon(const std::string& name) const {
 
 int CMarketScreen::Update() {
     m_timer.Update();
-    IScreenHost* host = ScreenHost();
-    if (!host) return SCREEN_FATAL;
+    IScreenHost& host = Host();
     switch (Phase()) {
         case PHASE_LOAD: {
-            lobby::SelectCursor(lobby::kWaitCursor);
+            lobby::SelectCursor(Host(), lobby::kWaitCursor);
             if (!Load()) return SCREEN_FATAL;
             m_shopCodes.fill(0);
             m_req.combine.Reset();
@@ -172,7 +170,7 @@ int CMarketScreen::Update() {
             m_shop->ChatEdit()->SetByteLimit(kChatChars);
             CClientSession& session = Session();
             if (session.pendingNotice) {
-                ShowMessageBox(host->MessageBox(),
+                ShowMessageBox(host.MessageBox(),
                                FormatText(Text(MSG_OUTSHOTP_NOT_USE_CASHSHOP), session.pendingNotice).c_str(), 1, 1);
                 session.pendingNotice = 0;
             }
@@ -182,7 +180,7 @@ int CMarketScreen::Update() {
         case PHASE_FADE_IN:
             if (m_fade.Done()) {
                 SetPhase(PHASE_SHOP);
-                lobby::SelectCursor(lobby::kNormalCursor);
+                lobby::SelectCursor(Host(), lobby::kNormalCursor);
             }
             break;
         case PHASE_SHOP:
@@ -190,7 +188,7 @@ int CMarketScreen::Update() {
         case PHASE_COMBINE:
         case PHASE_MARKET:
             if (!m_waitCursor) {
-                lobby::SelectCursor(lobby::kNormalCursor);
+                lobby::SelectCursor(Host(), lobby::kNormalCursor);
                 HandleInput();
             }
             break;
@@ -209,33 +207,33 @@ int CMarketScreen::Update() {
     const int phase = Phase();
     const bool inputPhase = phase == PHASE_FADE_IN || phase == PHASE_SHOP || phase == PHASE_HELD ||
                             phase == PHASE_COMBINE || phase == PHASE_MARKET || phase >= kPhaseErrorPopup;
-    UpdateCommon(!m_waitCursor && inputPhase && host->HasWindowFocus() ? 1 : 0, nullptr, 1);
+    UpdateCommon(!m_waitCursor && inputPhase && host.HasWindowFocus() ? 1 : 0, nullptr, 1);
     return SCREEN_RUNNING;
 }
 
 int CMarketScreen::UpdateLeaving() {
-    IScreenHost* host = ScreenHost();
-    host->MessageBox().HideBox();
-    host->StopBgm();
+    IScreenHost& host = Host();
+    host.MessageBox().HideBox();
+    host.StopBgm();
     CClientSession& session = Session();
     CScreen* next = nullptr;
     if (Phase() == PHASE_TO_MYINFO) {
-        next = host->ScreenTable().Make(ScreenId::MyInfo);
+        next = host.ScreenTable().Make(ScreenId::MyInfo, host);
     } else if (Phase() == PHASE_TO_ROOM) {
         session.returning = true;
         // The room record stayed current through the shared room handler:
         // the room shows it again at once.
         session.roomRefresh = true;
-        next = host->ScreenTable().Make(ScreenId::WaitRoom);
+        next = host.ScreenTable().Make(ScreenId::WaitRoom, host);
     }
     if (!next) {
         // The lobby: after a room too when no waiting room can be made.
         session.returning = true;
         session.returnedToLobby = true;
-        next = host->ScreenTable().Make(ScreenId::Lobby);
+        next = host.ScreenTable().Make(ScreenId::Lobby, host);
     }
     if (!next) return SCREEN_FINISHED;
-    host->Screens().PushScreen(next);
+    host.Screens().PushScreen(next);
     return SCREEN_FINISHED;
 }
 
@@ -251,7 +249,7 @@ int CMarketScreen::OnPacket(const NetPacket& packet) {
         room_chat::ShowReceivedLine(packet, m_shop->ChatList(), Session(), -1);
         return kReadOn;
     }
-    const int item = HandleItemResultPackets(Session(), this, packet);
+    const int item = HandleItemResultPackets(Host(), Session(), this, packet);
     if (item == 0) return 0;
     if (item == 1) return 1;
     if (HandleSharedRoomPackets(*this, Session(), packet, m_shop->ChatList(), nullptr) == 0) return 1;
@@ -264,7 +262,7 @@ int CMarketScreen::AfterShared(const NetPacket&, int handled) {
 
 void CMarketScreen::ClearRequestPending() {
     m_waitCursor = false;
-    lobby::SelectCursor(lobby::kNormalCursor);
+    lobby::SelectCursor(Host(), lobby::kNormalCursor);
 }
 
 bool CMarketScreen::ItemWindowHidden() const { return !Shown(m_market); }
@@ -333,13 +331,13 @@ void CMarketScreen::ShowMoney() {
 }
 
 void CMarketScreen::Ask(int pendingId, const std::string& question) {
-    ShowMessageBox(ScreenHost()->MessageBox(), question.c_str(), 2, 1);
+    ShowMessageBox(Host().MessageBox(), question.c_str(), 2, 1);
     m_pendingId = pendingId;
     m_answer = -1;
     m_countdown = kQuestionDelay;
 }
 
-void CMarketScreen::Refuse(int entry) { ShowMessageBox(ScreenHost()->MessageBox(), Text(entry).c_str(), 1, 1); }
+void CMarketScreen::Refuse(int entry) { ShowMessageBox(Host().MessageBox(), Text(entry).c_str(), 1, 1); }
 
 int CMarketScreen::SendItemRequest(uint16_t id) {
     uint8_t payload[kCombineItemsSize + 8] = {};
@@ -359,7 +357,7 @@ int CMarketScreen::SendItemRequest(uint16_t id) {
     const bool sent = built.length && net && net->SendPacket(id, payload, static_cast<int>(built.length));
     if (id == PK_SHOP_OPEN_PRIZE_CARD || sent) {
         m_waitCursor = true;
-        lobby::SelectCursor(lobby::kWaitCursor);
+        lobby::SelectCursor(Host(), lobby::kWaitCursor);
     }
     if (!sent) {
         ShowErrorPopup(1);
@@ -391,14 +389,14 @@ int CMarketScreen::SendItemRequest(uint16_t id) {
 }
 
 int CMarketScreen::SendPendingRequest() {
-    IMessageBoxHost& box = ScreenHost()->MessageBox();
+    IMessageBoxHost& box = Host().MessageBox();
     // The box reports a press for one frame only: an answer given while the
     // countdown runs is kept until it has run out.
     if (m_pendingId && box.Mode() == 2 && m_answer < 0) {
         const int result = PollMessageBoxResult(box);
         if (result >= 0) {
             m_answer = result;
-        } else if (box.Visible() && lobby::EnterPressed()) {
+        } else if (box.Visible() && lobby::EnterPressed(Host().Input())) {
             m_answer = 1;
             box.HideBox();
         }
@@ -439,7 +437,7 @@ void CMarketScreen::PickUp(InventorySlotRef slot, uint32_t count, int fromPlace)
     const InventorySlot& card = Inventory()[static_cast<size_t>(slot.row)][static_cast<size_t>(slot.column)];
     const ItemCatalogueEntry* record = card.cardId ? Registry().FindItemRecord(card.cardId) : nullptr;
     platform::CursorPoint cursor{};
-    ScreenHost()->Input().GetCursor(&cursor);
+    Host().Input().GetCursor(&cursor);
     m_heldWindow->Hold(record ? Icon(card::Icon(*record)) : nullptr, static_cast<float>(cursor.x),
                        static_cast<float>(cursor.y));
     PlayResourceSound(CPlayResources::SND_PICKUP_ITEM);
@@ -456,14 +454,14 @@ void CMarketScreen::ReleaseHeld() {
 }
 
 int CMarketScreen::HandleOverlayInput() {
-    IScreenHost* host = ScreenHost();
-    CZEMDXInput& input = host->Input();
-    CUiManager& ui = host->Ui();
+    IScreenHost& host = Host();
+    CZEMDXInput& input = host.Input();
+    CUiManager& ui = host.Ui();
     if (m_imageBox && m_imageBox->TakeOk()) {
         CloseResult();
         return 1;
     }
-    if (ResultShown() && (input.KeyPressed(platform::DIK_ESCAPE) || lobby::EnterPressed())) {
+    if (ResultShown() && (input.KeyPressed(platform::DIK_ESCAPE) || lobby::EnterPressed(Host().Input()))) {
         CloseResult();
         return 1;
     }
@@ -567,8 +565,8 @@ void CMarketScreen::HandleInput() {
 void CMarketScreen::UpdateChat() {
     CClientSession& session = Session();
     const ChatRecord* record = nullptr;
-    const int typed = room_chat::TakeTypedLine(m_shop->ChatEdit(), m_shop->ChatModeLabel(), m_shop->ChatList(),
-                                               session, !m_fromRoom, &record, {0xffffffu, false});
+    const int typed = room_chat::TakeTypedLine(Host().MessageBox(), m_shop->ChatEdit(), m_shop->ChatModeLabel(),
+                                               m_shop->ChatList(), session, !m_fromRoom, &record, {0xffffffu, false});
     if (typed == room_chat::TYPED_ERROR) return ShowErrorPopup(1);
     if (typed == room_chat::TYPED_SEND &&
         (!session.net || !SendRoomChatLine(*session.net, kChatAudienceAll, session.nickname, record->text)))
@@ -576,11 +574,11 @@ void CMarketScreen::UpdateChat() {
 }
 
 void CMarketScreen::UpdateShop() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     CShopWindow& w = *m_shop;
-    if (host->Ui().Focus() == w.ChatEdit() && lobby::EnterPressed()) return UpdateChat();
+    if (host.Ui().Focus() == w.ChatEdit() && lobby::EnterPressed(Host().Input())) return UpdateChat();
     // Escape in the chat edit empties it and leaves the focus there.
-    if (host->Ui().Focus() == w.ChatEdit() && host->Input().KeyReleased(platform::DIK_ESCAPE))
+    if (host.Ui().Focus() == w.ChatEdit() && host.Input().KeyReleased(platform::DIK_ESCAPE))
         return w.ChatEdit()->SetText("");
     if (w.CategoryLatch().Take() >= 0) {
         m_req.selected = {};
@@ -602,8 +600,8 @@ void CMarketScreen::UpdateShop() {
     if (taken(CShopWindow::BTN_COMB)) {
         m_req.combine.SetKind(0);
         m_combine->SetTitle(0);
-        host->Ui().ShowWindow(m_combine, true);
-        host->Ui().BringToFront(m_combine);
+        host.Ui().ShowWindow(m_combine, true);
+        host.Ui().BringToFront(m_combine);
         RefreshItemSlots(2);
         return SetMode(PHASE_COMBINE);
     }
@@ -647,8 +645,8 @@ void CMarketScreen::UpdateShop() {
 }
 
 void CMarketScreen::UpdateHeld() {
-    IScreenHost* host = ScreenHost();
-    CZEMDXInput& input = host->Input();
+    IScreenHost& host = Host();
+    CZEMDXInput& input = host.Input();
     CShopWindow& w = *m_shop;
     platform::CursorPoint cursor{};
     input.GetCursor(&cursor);
@@ -722,7 +720,7 @@ void CMarketScreen::UpdateHeld() {
 }
 
 void CMarketScreen::UpdateCombine() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     const int place = m_combine->PickLatch().Take();
     if (place >= 0) {
         const CCombineTable::Entry& e = m_req.combine.At(place);
@@ -737,11 +735,11 @@ void CMarketScreen::UpdateCombine() {
         if (result != MSG_COMBINATION_OK) return Refuse(result);
         return Ask(PK_COMBINE_ITEMS, Text(MSG_COMBINATION_OK));
     }
-    if (m_combine->CloseLatch().Taken() || host->Input().KeyReleased(platform::DIK_ESCAPE)) {
+    if (m_combine->CloseLatch().Taken() || host.Input().KeyReleased(platform::DIK_ESCAPE)) {
         m_req.combine.Reset();
         RefreshItemSlots(2);
-        host->Ui().ShowWindow(m_combine, false);
-        host->Ui().SendToBack(m_combine);
+        host.Ui().ShowWindow(m_combine, false);
+        host.Ui().SendToBack(m_combine);
         return SetMode(PHASE_SHOP);
     }
     UpdateShop();
@@ -767,11 +765,11 @@ void CMarketScreen::EnterMarketMode() {
 }
 
 void CMarketScreen::LeaveMarketMode() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     CShopWindow& w = *m_shop;
     lobby::SetLabel(w.LeftTitle(), Text(MSG_LOBBY_UI_BUTTON_SHOP));
-    host->Ui().ShowWindow(m_market, false);
-    host->Ui().ShowWindow(m_search, false);
+    host.Ui().ShowWindow(m_market, false);
+    host.Ui().ShowWindow(m_search, false);
     SetShown(w.ButtonAt(CShopWindow::BTN_SEARCH), false);
     w.ButtonAt(CShopWindow::BTN_MYMARKET)->SetCaption(Text(MSG_MARKET));
     w.ButtonAt(CShopWindow::BTN_COMB)->SetCaption(Text(MSG_COMBINATION));
@@ -781,8 +779,8 @@ void CMarketScreen::LeaveMarketMode() {
 }
 
 void CMarketScreen::UpdateMarket() {
-    IScreenHost* host = ScreenHost();
-    CZEMDXInput& input = host->Input();
+    IScreenHost& host = Host();
+    CZEMDXInput& input = host.Input();
     CShopWindow& w = *m_shop;
     const bool escape = input.KeyReleased(platform::DIK_ESCAPE) != 0;
     if (Shown(m_market)) {
@@ -795,7 +793,7 @@ void CMarketScreen::UpdateMarket() {
             int64_t fee = 0;
             const int refusal = CheckRegister(price, m_ownListings, &fee);
             if (refusal == MSG_MARKET_REGISTRATION_OVER)
-                return lobby::ShowBox(FormatText(Text(refusal), kMarketMaxListings).c_str(), 1);
+                return lobby::ShowBox(Host(), FormatText(Text(refusal), kMarketMaxListings).c_str(), 1);
             if (refusal >= 0) return Refuse(refusal);
             m_req.registrationPrice = static_cast<int32_t>(price);
             return Ask(PK_MARKET_REGISTER, FormatText(Text(MSG_MARKET_REGISTRATION_BROKERAGE), fee, fee));
@@ -808,7 +806,7 @@ void CMarketScreen::UpdateMarket() {
         }
         if (m_market->QuitLatch().Taken() || escape) {
             m_req.ResetRegistration();
-            host->Ui().ShowWindow(m_market, false);
+            host.Ui().ShowWindow(m_market, false);
             w.ButtonAt(CShopWindow::BTN_MYMARKET)->SetEnabled(1);
             RequestList(static_cast<uint32_t>(w.Category()), "", 0);
         }
@@ -827,7 +825,7 @@ void CMarketScreen::UpdateMarket() {
         if (m_search->CancelLatch().Taken() || escape) m_search->Close();
         return;
     }
-    if (host->Ui().Focus() == w.ChatEdit() && lobby::EnterPressed()) return UpdateChat();
+    if (host.Ui().Focus() == w.ChatEdit() && lobby::EnterPressed(Host().Input())) return UpdateChat();
     const int category = w.CategoryLatch().Take();
     if (category >= 0) {
         m_req.chosenListing = -1;
@@ -849,9 +847,9 @@ void CMarketScreen::UpdateMarket() {
     if (taken(CShopWindow::BTN_COMB)) {
         w.ButtonAt(CShopWindow::BTN_MYMARKET)->SetEnabled(0);
         m_market->Reset();
-        host->Ui().ShowWindow(m_market, true);
-        host->Ui().BringToFront(m_market);
-        host->Ui().SetFocus(m_market->PriceEdit());
+        host.Ui().ShowWindow(m_market, true);
+        host.Ui().BringToFront(m_market);
+        host.Ui().SetFocus(m_market->PriceEdit());
         return RequestList(kMarketListOwn, "", 0);
     }
     if (taken(CShopWindow::BTN_SEARCH)) return m_search->Open();

@@ -48,7 +48,7 @@ public:
     static constexpr int kShopPlaces = 6;
     static constexpr int kLastRow = 4;
 
-    CMarketScreen();
+    explicit CMarketScreen(IScreenHost& host);
     ~CMarketScreen() override;
 
     int Update() override;
@@ -157,4 +157,4 @@ private:
     ItemResultView m_lastResult;
 };
 
-CScreen* NewMarketScreen();
+CScreen* NewMarketScreen(IScreenHost& host);

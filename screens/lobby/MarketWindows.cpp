@@ -295,7 +295,7 @@ void CEditDialogWindow::OnLButtonClick(CUiObject* control) {
 }
 
 void CEditDialogWindow::OnEnter(CUiObject* control) {
-    if (control == m_edit && lobby::EnterPressed()) m_ok.Set();
+    if (control == m_edit && lobby::EnterPressed(m_input)) m_ok.Set();
 }
 
 void CEditDialogWindow::Open() {

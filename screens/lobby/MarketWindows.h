@@ -195,8 +195,9 @@ private:
 // The search window and the split window: a title, an edit and two buttons.
 class CEditDialogWindow : public CUiWindow {
 public:
-    CEditDialogWindow(const char* edit, const char* ok, const char* cancel)
-        : m_editName(edit), m_okName(ok), m_cancelName(cancel) {}
+    // input: where Enter in the edit is read.
+    CEditDialogWindow(CZEMDXInput& input, const char* edit, const char* ok, const char* cancel)
+        : m_input(input), m_editName(edit), m_okName(ok), m_cancelName(cancel) {}
     int OnLayoutLoaded() override;
     void OnLButtonClick(CUiObject* control) override;
     void OnEnter(CUiObject* control) override;
@@ -209,6 +210,7 @@ public:
     void Close();
 
 private:
+    CZEMDXInput& m_input;
     const char* m_editName;
     const char* m_okName;
     const char* m_cancelName;
@@ -220,12 +222,13 @@ private:
 
 class CMarketSearchWindow : public CEditDialogWindow {
 public:
-    CMarketSearchWindow() : CEditDialogWindow("ID_EDIT_ITEMNAME", "ID_BUTTON_SEARCH", "ID_BUTTON_CANCEL") {}
+    explicit CMarketSearchWindow(CZEMDXInput& input)
+        : CEditDialogWindow(input, "ID_EDIT_ITEMNAME", "ID_BUTTON_SEARCH", "ID_BUTTON_CANCEL") {}
 };
 
 class CIsolationWindow : public CEditDialogWindow {
 public:
-    CIsolationWindow()
-        : CEditDialogWindow("ID_EDIT_ITEM_ISOLATION_COUNT", "ID_BUTTON_ITEM_ISOLATION_OK",
+    explicit CIsolationWindow(CZEMDXInput& input)
+        : CEditDialogWindow(input, "ID_EDIT_ITEM_ISOLATION_COUNT", "ID_BUTTON_ITEM_ISOLATION_OK",
                             "ID_BUTTON_ITEM_ISOLATION_CANCLE") {}
 };

@@ -115,7 +115,7 @@ void CMyInfoWindow::OnTab(CUiObject*) {
     g_pUiManager->SetFocus(m_chatEdit);
 }
 
-CScreen* NewMyInfoScreen() { return new CMyInfoScreen(); }
+CScreen* NewMyInfoScreen(IScreenHost& host) { return new CMyInfoScreen(host); }
 
 CMyInfoScreen::~CMyInfoScreen() {
     // The window may outlive the screen in the UI's care; the preview's picture does not.
@@ -123,8 +123,7 @@ CMyInfoScreen::~CMyInfoScreen() {
 }
 
 int CMyInfoScreen::Load() {
-    IScreenHost* host = LoadHost();
-    if (!host) return 0;
+    IScreenHost& host = Host();
     m_window = new CMyInfoWindow();
     m_layout = HoldLayout("MYINFO.DUI", m_window);
     if (!m_layout) return 0;
@@ -137,9 +136,9 @@ int CMyInfoScreen::Load() {
                 return 0;
             }
         }
-    PlayMusic(*host, kMusic);
+    PlayMusic(host, kMusic);
     if (!m_preview.SetUp({"UI_CHA_SELECT_H_BG.DRC", "UI_CHA_SELECT_V_BG.DRC"}, m_window->Detail())) return 0;
-    SetUpFade(*host, true);
+    SetUpFade(host, true);
     return 1;
 }
 
@@ -189,23 +188,22 @@ void CMyInfoScreen::FillHeroButtons(int tab) {
 
 int CMyInfoScreen::Update() {
     m_timer.Update();
-    IScreenHost* host = ScreenHost();
-    if (!host) return SCREEN_FATAL;
+    IScreenHost& host = Host();
     switch (Phase()) {
         case PHASE_LOAD:
-            lobby::SelectCursor(lobby::kWaitCursor);
-            host->SetAltEnterAllowed(false);
+            lobby::SelectCursor(Host(), lobby::kWaitCursor);
+            host.SetAltEnterAllowed(false);
             if (!Load()) return SCREEN_FATAL;
             SetPhase(PHASE_FADE_IN);
             FillPlayerCard();
             FillHeroButtons(0);
             if (!ShowPreview(0, 0)) return SCREEN_FATAL;
-            host->SetAltEnterAllowed(true);
+            host.SetAltEnterAllowed(true);
             break;
         case PHASE_FADE_IN:
             if (m_fade.Done()) {
                 SetPhase(PHASE_PAGE);
-                lobby::SelectCursor(lobby::kNormalCursor);
+                lobby::SelectCursor(Host(), lobby::kNormalCursor);
             }
             break;
         case PHASE_PAGE:
@@ -214,16 +212,16 @@ int CMyInfoScreen::Update() {
         case PHASE_TO_LOBBY:
         case PHASE_TO_MARKET:
             if (m_fade.Done()) {
-                host->MessageBox().HideBox();
-                host->StopBgm();
+                host.MessageBox().HideBox();
+                host.StopBgm();
                 CClientSession& session = BoundSession();
-                CScreen* next = Phase() == PHASE_TO_MARKET ? host->ScreenTable().Make(ScreenId::Market) : nullptr;
+                CScreen* next = Phase() == PHASE_TO_MARKET ? host.ScreenTable().Make(ScreenId::Market, host) : nullptr;
                 if (!next) {
                     session.roomRefresh = true;
                     session.returnedToLobby = true;
-                    next = host->ScreenTable().Make(ScreenId::Lobby);
+                    next = host.ScreenTable().Make(ScreenId::Lobby, host);
                 }
-                if (next) host->Screens().PushScreen(next);
+                if (next) host.Screens().PushScreen(next);
                 return SCREEN_FINISHED;
             }
             break;
@@ -234,21 +232,21 @@ int CMyInfoScreen::Update() {
         }
     }
     if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
-    UpdateCommon(host->HasWindowFocus() ? 1 : 0, nullptr, 1);
+    UpdateCommon(host.HasWindowFocus() ? 1 : 0, nullptr, 1);
     return SCREEN_RUNNING;
 }
 
 void CMyInfoScreen::UpdatePage() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     CMyInfoWindow& w = *m_window;
-    lobby::SelectCursor(lobby::kNormalCursor);
+    lobby::SelectCursor(Host(), lobby::kNormalCursor);
     m_preview.Update(Dt(), false);
     NoteDueInMs(m_preview.MsUntilNextPicture());
-    if (host->Ui().Focus() == w.ChatEdit() && lobby::EnterPressed()) {
+    if (host.Ui().Focus() == w.ChatEdit() && lobby::EnterPressed(Host().Input())) {
         // The page's chat is only shown here; slash commands go out through the chat layer.
         // The own line in white; one the word filter drops stays in the edit.
-        const int typed = room_chat::TakeTypedLine(w.ChatEdit(), w.ChatModeLabel(), w.ChatList(), BoundSession(), true,
-                                                   nullptr, {0xffffffu, true});
+        const int typed = room_chat::TakeTypedLine(Host().MessageBox(), w.ChatEdit(), w.ChatModeLabel(), w.ChatList(),
+                                                   BoundSession(), true, nullptr, {0xffffffu, true});
         if (typed == room_chat::TYPED_ERROR) ShowErrorPopup(1);
         return;
     }
@@ -258,7 +256,7 @@ void CMyInfoScreen::UpdatePage() {
     const int tab = w.TabLatch().Take();
     if (tab >= 0) FillHeroButtons(tab);
     if (w.ShopLatch().Taken()) return FadeOutTo(PHASE_TO_MARKET);
-    if (w.BackLatch().Taken() || host->Input().KeyReleased(platform::DIK_ESCAPE)) {
+    if (w.BackLatch().Taken() || host.Input().KeyReleased(platform::DIK_ESCAPE)) {
         uint8_t payload[kBackToLobbySize];
         CNetClient* net = lobby::Net();
         const size_t length = WriteBackToLobby(payload, sizeof payload);

@@ -38,25 +38,25 @@ constexpr uint8_t kDeleteRefusedRelist = 8;
 }  // namespace
 
 int CNicknameScreen::Load() {
-    IScreenHost* host = ScreenHost();
-    if (!host || !lobby::Net()) {
+    IScreenHost& host = Host();
+    if (!lobby::Net()) {
         ErrorReport().SetError(ERR_DATA, "The nickname screen runs without its application");
         return SCREEN_FATAL;
     }
-    lobby::SelectCursor(lobby::kWaitCursor);
-    host->SetAltEnterAllowed(false);
+    lobby::SelectCursor(Host(), lobby::kWaitCursor);
+    host.SetAltEnterAllowed(false);
     m_waitCursor = true;
-    host->Input().Reset();
+    host.Input().Reset();
     m_select = new CSelectNicknameWindow();
     if (!HoldLayout("SELECT_NICKNAME.DUI", m_select)) return SCREEN_FATAL;
     m_create = new CCreateNicknameWindow(this);
     if (!HoldLayout("CREATE_NICKNAME.DUI", m_create)) return SCREEN_FATAL;
-    host->Ui().ShowWindow(m_create, false);
-    const float width = static_cast<float>(host->BackBufferWidth());
-    const float height = static_cast<float>(host->BackBufferHeight());
+    host.Ui().ShowWindow(m_create, false);
+    const float width = static_cast<float>(host.BackBufferWidth());
+    const float height = static_cast<float>(host.BackBufferHeight());
     m_create->SetPosition(std::trunc((width - m_create->Size().x) * 0.5f),
                           std::trunc((height - m_create->Size().y) * 0.5f));
-    if (!host->PlayBgmByName("BGM-LOBBY.OGG") && g_pSoundManager->IsEnabled()) return SCREEN_FATAL;
+    if (!host.PlayBgmByName("BGM-LOBBY.OGG") && g_pSoundManager->IsEnabled()) return SCREEN_FATAL;
     m_fade.SetUp(0.0f, 0.0f, width, height, nullptr);
     m_windowFade = BoundSession().returning;
     if (m_windowFade) {
@@ -65,7 +65,7 @@ int CNicknameScreen::Load() {
     } else {
         m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 1.0f), 1, lobby::kFadeRate);
     }
-    host->SetAltEnterAllowed(true);
+    host.SetAltEnterAllowed(true);
     SetPhase(PHASE_FADE_IN);
     return SCREEN_RUNNING;
 }
@@ -73,7 +73,7 @@ int CNicknameScreen::Load() {
 void CNicknameScreen::RequestList() {
     uint8_t payload[kListRequestSize] = {};
     lobby::WriteAccountId(BoundSession(), payload);
-    lobby::SelectCursor(lobby::kWaitCursor);
+    lobby::SelectCursor(Host(), lobby::kWaitCursor);
     m_waitCursor = true;
     if (!lobby::Net()->SendPacket(PK_NICKNAME_LIST_REQUEST, payload, kListRequestSize)) ShowErrorPopup(1);
 }
@@ -87,7 +87,7 @@ int CNicknameScreen::SendNicknamePacket(uint16_t id, const std::string& nickname
 
 int CNicknameScreen::Update() {
     m_timer.Update();
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     switch (Phase()) {
         case PHASE_LOAD:
             if (Load() != SCREEN_RUNNING) return SCREEN_FATAL;
@@ -99,7 +99,7 @@ int CNicknameScreen::Update() {
                 SetPhase(PHASE_CHOOSING);
                 RequestList();
                 if (Phase() == PHASE_CHOOSING) {
-                    lobby::SelectCursor(lobby::kNormalCursor);
+                    lobby::SelectCursor(Host(), lobby::kNormalCursor);
                     m_waitCursor = false;
                 }
             }
@@ -112,12 +112,12 @@ int CNicknameScreen::Update() {
             UpdateCreating();
             break;
         case PHASE_JOINING:
-            host->MessageBox().HideBox();
+            host.MessageBox().HideBox();
             SetPhase(PHASE_LEAVING);
             break;
         case PHASE_LEAVING:
             if (!m_select->FadeActive()) {
-                host->Screens().PushScreen(host->ScreenTable().Make(ScreenId::Channel));
+                host.Screens().PushScreen(host.ScreenTable().Make(ScreenId::Channel, host));
                 return SCREEN_FINISHED;
             }
             break;
@@ -132,43 +132,43 @@ int CNicknameScreen::Update() {
     }
     const int phase = Phase();
     if (phase != PHASE_LOAD && phase != PHASE_LEAVING && !PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
-    UpdateCommon(!m_waitCursor && host->HasWindowFocus() ? 1 : 0, nullptr, 0);
+    UpdateCommon(!m_waitCursor && host.HasWindowFocus() ? 1 : 0, nullptr, 0);
     if (phase == PHASE_FADE_IN || phase == PHASE_JOINING || phase == PHASE_LEAVING) m_select->SetSlotTextAlpha(0.0f);
     return SCREEN_RUNNING;
 }
 
 void CNicknameScreen::UpdateChoosing() {
-    IScreenHost* host = ScreenHost();
-    CZEMDXInput& input = host->Input();
-    lobby::SelectCursor(lobby::kNormalCursor);
+    IScreenHost& host = Host();
+    CZEMDXInput& input = host.Input();
+    lobby::SelectCursor(Host(), lobby::kNormalCursor);
     if (input.KeyReleased(platform::DIK_ESCAPE) || m_select->TakeRequest(CSelectNicknameWindow::REQUEST_BACK)) {
         m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 0, lobby::kFadeRate);
-        if (CZEMSound* music = host->Bgm()) music->FadeOut(100);
-        host->CloseConnection();
+        if (CZEMSound* music = host.Bgm()) music->FadeOut(100);
+        host.CloseConnection();
         SetPhase(kPhaseErrorReturn);
         return;
     }
     if (input.KeyPressed(platform::DIK_UP)) m_select->SelectSlot(std::max(m_select->Selected() - 1, 0));
     if (input.KeyPressed(platform::DIK_DOWN)) m_select->SelectSlot(std::min(m_select->Selected() + 1, 2));
     if (m_select->TakeRequest(CSelectNicknameWindow::REQUEST_MAKE)) {
-        host->Ui().BringToFront(m_create);
-        host->Ui().ShowWindow(m_create, true);
+        host.Ui().BringToFront(m_create);
+        host.Ui().ShowWindow(m_create, true);
         m_create->Edit()->SetText("");
-        host->Ui().SetFocus(m_create->Edit());
+        host.Ui().SetFocus(m_create->Edit());
         SetPhase(PHASE_CREATING);
         return;
     }
     const std::string& nickname = m_select->SelectedNickname();
     if (m_select->TakeRequest(CSelectNicknameWindow::REQUEST_DELETE) && !nickname.empty()) {
-        lobby::ShowBox(FormatText(GetMessageText(MSG_NICKNAME_DELETE_NICK), nickname).c_str(), 2);
+        lobby::ShowBox(Host(), FormatText(GetMessageText(MSG_NICKNAME_DELETE_NICK), nickname).c_str(), 2);
         SetPhase(PHASE_DELETE_QUESTION);
         return;
     }
-    const bool join = m_select->TakeRequest(CSelectNicknameWindow::REQUEST_JOIN) || lobby::EnterPressed();
+    const bool join = m_select->TakeRequest(CSelectNicknameWindow::REQUEST_JOIN) || lobby::EnterPressed(Host().Input());
     if (join && !nickname.empty()) {
         BoundSession().nickname = nickname;
         BoundSession().rankNumber = static_cast<uint16_t>(BoundedRank(m_select->SelectedRank()));
-        lobby::SelectCursor(lobby::kWaitCursor);
+        lobby::SelectCursor(Host(), lobby::kWaitCursor);
         m_waitCursor = true;
         // The setting file is named after the nickname: only a valid one is read.
         CTutorialProgress tutorial;
@@ -181,10 +181,10 @@ void CNicknameScreen::UpdateChoosing() {
 }
 
 void CNicknameScreen::UpdateCreating() {
-    IScreenHost* host = ScreenHost();
-    CZEMDXInput& input = host->Input();
-    CUiManager& ui = host->Ui();
-    IMessageBoxHost& box = host->MessageBox();
+    IScreenHost& host = Host();
+    CZEMDXInput& input = host.Input();
+    CUiManager& ui = host.Ui();
+    IMessageBoxHost& box = host.MessageBox();
     if (box.Visible()) {
         if (PollMessageBoxResult(box) >= 0 || input.KeyReleased(platform::DIK_ESCAPE)) {
             box.HideBox();
@@ -196,11 +196,11 @@ void CNicknameScreen::UpdateCreating() {
         m_create->Close();
         return;
     }
-    if (lobby::EnterPressed() && ui.Focus() != m_create->Edit()) ui.SetFocus(m_create->Edit());
+    if (lobby::EnterPressed(Host().Input()) && ui.Focus() != m_create->Edit()) ui.SetFocus(m_create->Edit());
     if (!m_create->TakeCreate()) return;
     const std::string nickname = m_create->Edit()->GetText();
     if (nickname.size() < kMinNickname || !IsValidNickname(nickname)) {
-        lobby::ShowBox(GetMessageText(MSG_NICKNAME_MIN_NICK), 1);
+        lobby::ShowBox(Host(), GetMessageText(MSG_NICKNAME_MIN_NICK), 1);
         ui.SetFocus(nullptr);
         return;
     }
@@ -211,16 +211,16 @@ void CNicknameScreen::UpdateCreating() {
 }
 
 void CNicknameScreen::UpdateDeleteQuestion() {
-    IScreenHost* host = ScreenHost();
-    IMessageBoxHost& box = host->MessageBox();
+    IScreenHost& host = Host();
+    IMessageBoxHost& box = host.MessageBox();
     const int answer = PollMessageBoxResult(box);
     if (answer == 1) {
-        host->Input().Reset();
-        lobby::SelectCursor(lobby::kWaitCursor);
+        host.Input().Reset();
+        lobby::SelectCursor(Host(), lobby::kWaitCursor);
         m_waitCursor = true;
         SetPhase(PHASE_CHOOSING);
         if (!SendNicknamePacket(PK_NICKNAME_DELETE, m_select->SelectedNickname())) ShowErrorPopup(1);
-    } else if (answer == 0 || host->Input().KeyReleased(platform::DIK_ESCAPE)) {
+    } else if (answer == 0 || host.Input().KeyReleased(platform::DIK_ESCAPE)) {
         box.HideBox();
         SetPhase(PHASE_CHOOSING);
     }
@@ -236,7 +236,7 @@ int CNicknameScreen::OnPacket(const NetPacket& packet) {
                 return net->CloseMalformed(packet.id, packet.length);
             if (list.ok != 1) return ReportServerResult(list.code);
             m_select->Fill(list);
-            lobby::SelectCursor(lobby::kNormalCursor);
+            lobby::SelectCursor(Host(), lobby::kNormalCursor);
             m_waitCursor = false;
             return ReadOnUnlessPopup();
         }
@@ -253,17 +253,17 @@ int CNicknameScreen::OnPacket(const NetPacket& packet) {
                 return ReadOnUnlessPopup();
             }
             ReportServerResult(code);
-            lobby::ShowBox(ErrorReport().GetText(), 1);
+            lobby::ShowBox(Host(), ErrorReport().GetText(), 1);
             if (create) {
-                if (IScreenHost* host = ScreenHost()) host->Ui().SetFocus(nullptr);
-                lobby::SelectCursor(lobby::kNormalCursor);
+                Host().Ui().SetFocus(nullptr);
+                lobby::SelectCursor(Host(), lobby::kNormalCursor);
                 m_waitCursor = false;
             } else {
                 SetPhase(PHASE_CHOOSING);
                 if (code == kDeleteRefusedRelist) {
                     RequestList();
                 } else {
-                    lobby::SelectCursor(lobby::kNormalCursor);
+                    lobby::SelectCursor(Host(), lobby::kNormalCursor);
                     m_waitCursor = false;
                 }
             }

@@ -27,7 +27,7 @@ public:
     static constexpr uint32_t kClearColor = 0xFFFFFFFFu;
     static constexpr size_t kMinNickname = 4;
 
-    CNicknameScreen() : CLobbySideScreen("The nickname screen", kClearColor) {}
+    explicit CNicknameScreen(IScreenHost& host) : CLobbySideScreen(host, "The nickname screen", kClearColor) {}
 
     int Update() override;
     CSelectNicknameWindow* SelectWindow() const { return m_select; }

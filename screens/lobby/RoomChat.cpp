@@ -16,12 +16,12 @@ namespace {
 constexpr uint32_t kWhite = 0xffffff;
 }
 
-int TakeTypedLine(CUiEditBox* edit, CUiStatic* modeLabel, CUiListBox* list, CClientSession& session, bool local,
-                  const ChatRecord** record, LocalLine look) {
+int TakeTypedLine(IMessageBoxHost& box, CUiEditBox* edit, CUiStatic* modeLabel, CUiListBox* list,
+                  CClientSession& session, bool local, const ChatRecord** record, LocalLine look) {
     const std::string typed = edit->GetText();
     edit->SetText("");
     if (!IsNonBlankText(typed)) return TYPED_NOTHING;
-    const ChatRecord* taken = ProcessChatInput(modeLabel, session, typed, list);
+    const ChatRecord* taken = ProcessChatInput(box, modeLabel, session, typed, list);
     if (!taken) return TYPED_NOTHING;
     if (taken->text.compare(0, 15, "CHAT_SEND_ERROR") == 0) return TYPED_ERROR;
     if (local) {

@@ -9,6 +9,7 @@ class CClientSession;
 class CUiEditBox;
 class CUiListBox;
 class CUiStatic;
+class IMessageBoxHost;
 struct ChatRecord;
 struct NetPacket;
 
@@ -27,8 +28,8 @@ struct LocalLine {
 // room (no server) shows the filtered line itself (TYPED_SHOWN); otherwise the
 // record to send is in *record (TYPED_SEND). TYPED_ERROR: the chat layer could
 // not send and the error popup is due.
-int TakeTypedLine(CUiEditBox* edit, CUiStatic* modeLabel, CUiListBox* list, CClientSession& session, bool local,
-                  const ChatRecord** record, LocalLine look = LocalLine());
+int TakeTypedLine(IMessageBoxHost& box, CUiEditBox* edit, CUiStatic* modeLabel, CUiListBox* list,
+                  CClientSession& session, bool local, const ChatRecord** record, LocalLine look = LocalLine());
 // A received 1021: "%s : %s" in the operator colour, yellow for the own
 // side's audience (ownSide -1: none), else white.
 void ShowReceivedLine(const NetPacket& packet, CUiListBox* list, const CClientSession& session, int ownSide);

@@ -26,7 +26,7 @@ void CRoomPasswordWindow::OnLButtonClick(CUiObject* control) {
 }
 
 void CRoomPasswordWindow::OnEnter(CUiObject* control) {
-    if (control == m_edit && lobby::EnterPressed()) m_accept = 1;
+    if (control == m_edit && lobby::EnterPressed(m_input)) m_accept = 1;
 }
 
 void CRoomPasswordWindow::Open() {

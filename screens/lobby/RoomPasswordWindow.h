@@ -7,9 +7,12 @@
 class CUiButton;
 class CUiEditBox;
 class CUiStatic;
+class CZEMDXInput;
 
 class CRoomPasswordWindow : public CUiWindow {
 public:
+    // input: where Enter in the edit is read.
+    explicit CRoomPasswordWindow(CZEMDXInput& input) : m_input(input) {}
     int OnLayoutLoaded() override;
     void OnLButtonClick(CUiObject* control) override;
     void OnEnter(CUiObject* control) override;
@@ -28,6 +31,7 @@ public:
     CUiEditBox* Edit() const { return m_edit; }
 
 private:
+    CZEMDXInput& m_input;
     int m_accept = 0;
     CUiButton* m_acceptButton = nullptr;
     CUiButton* m_cancel = nullptr;

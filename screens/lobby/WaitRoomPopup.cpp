@@ -29,15 +29,15 @@ void CWaitRoomPopup::Close() {
     g_pUiManager->SendToBack(this);
 }
 
-int CWaitRoomPopup::Act(CClientSession& session, CUiListBox* chatList) {
+int CWaitRoomPopup::Act(IMessageBoxHost& box, CClientSession& session, CUiListBox* chatList) {
     const int chosen = TakeSelected();
     if (m_target.empty()) return OUTCOME_NONE;
     switch (chosen) {
         case ITEM_WHISPER:
-            return StartWhisperTo(session, m_target.c_str(), chatList) ? OUTCOME_WHISPER : OUTCOME_FAILED;
+            return StartWhisperTo(box, session, m_target.c_str(), chatList) ? OUTCOME_WHISPER : OUTCOME_FAILED;
         case ITEM_FRIEND:
         case ITEM_BLOCK:
-            AddCommunityMember(session, m_target, chosen == ITEM_FRIEND, chatList);
+            AddCommunityMember(box, session, m_target, chosen == ITEM_FRIEND, chatList);
             return OUTCOME_SENT;
         default:
             return OUTCOME_NONE;
@@ -45,10 +45,10 @@ int CWaitRoomPopup::Act(CClientSession& session, CUiListBox* chatList) {
 }
 
 bool CWaitRoomScreen::UpdatePopup() {
-    IScreenHost* host = ScreenHost();
-    if (!m_popup || !host) return false;
+    IScreenHost& host = Host();
+    if (!m_popup) return false;
     const std::string target = m_window->TakePopupTarget();
-    CZEMDXInput& input = host->Input();
+    CZEMDXInput& input = host.Input();
     if (!target.empty()) {
         platform::CursorPoint cursor{};
         input.GetCursor(&cursor);
@@ -56,13 +56,13 @@ bool CWaitRoomScreen::UpdatePopup() {
         return true;
     }
     if (!m_popup->Shown() || !(input.MousePressed(0) || input.MousePressed(1) || input.MousePressed(2))) return false;
-    const int outcome = m_popup->Act(BoundSession(), m_window->ChatList());
+    const int outcome = m_popup->Act(host.MessageBox(), BoundSession(), m_window->ChatList());
     m_popup->Close();
     if (outcome == CWaitRoomPopup::OUTCOME_FAILED) {
         ShowErrorPopup(1);
     } else if (outcome == CWaitRoomPopup::OUTCOME_WHISPER) {
         // The whisper prefix now waits in the chat edit for the line.
-        host->Ui().SetFocus(m_window->ChatEdit());
+        host.Ui().SetFocus(m_window->ChatEdit());
     }
     return true;
 }

@@ -10,6 +10,7 @@
 
 class CClientSession;
 class CUiListBox;
+class IMessageBoxHost;
 
 class CWaitRoomPopup : public CConnecterPopup {
 public:
@@ -27,7 +28,7 @@ public:
     // chat layer (OUTCOME_WHISPER, or OUTCOME_FAILED when it could not be
     // sent), or the friend or block request with its checks (OUTCOME_SENT
     // also when a check refused it: the reason is in the chat list).
-    int Act(CClientSession& session, CUiListBox* chatList);
+    int Act(IMessageBoxHost& box, CClientSession& session, CUiListBox* chatList);
 
 private:
     std::string m_target;

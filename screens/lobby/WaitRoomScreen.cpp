@@ -62,7 +62,7 @@ std::string MapImageName(const std::string& fileName) {
 
 }  // namespace
 
-CScreen* NewWaitRoomScreen() { return new CWaitRoomScreen(); }
+CScreen* NewWaitRoomScreen(IScreenHost& host) { return new CWaitRoomScreen(host); }
 
 CWaitRoomScreen::~CWaitRoomScreen() {
     if (m_popup) g_pUiManager->DeleteWindow(m_popup);
@@ -70,34 +70,33 @@ CWaitRoomScreen::~CWaitRoomScreen() {
 }
 
 int CWaitRoomScreen::Load() {
-    IScreenHost* host = LoadHost();
-    if (!host) return 0;
+    IScreenHost& host = Host();
     if (!ReadTextList("GUARDIANTIME.DAT", m_guardianChoices)) return 0;
     m_window = new CWaitRoomWindow();
     if (!HoldLayout("WAITROOM.DUI", m_window)) return 0;
-    m_settings = new CMakeRoomWindow(false);
+    m_settings = new CMakeRoomWindow(host.Input(), false);
     if (!HoldLayout("MAKEROOM2.DUI", m_settings)) return 0;
-    lobby::CentreWindow(m_settings, *host);
-    host->Ui().ShowWindow(m_settings, false);
+    lobby::CentreWindow(m_settings, host);
+    host.Ui().ShowWindow(m_settings, false);
     m_popup = new CWaitRoomPopup(m_window);
     m_randomMap = HoldTexture("WAITROOM_RANDOMMAP.DDS");
     m_guildMark = HoldTexture("GUILDMARK.DDS");
     if (!m_randomMap || !m_guildMark) return 0;
     for (const std::string& choice : m_guardianChoices)
         m_window->GuardianCombo()->AddItem(choice, UiColor(1.0f, 1.0f, 1.0f, 1.0f));
-    PlayMusic(*host, "BGM-ROOM.OGG");
-    SetUpFade(*host, true);
+    PlayMusic(host, "BGM-ROOM.OGG");
+    SetUpFade(host, true);
     return 1;
 }
 
 int CWaitRoomScreen::Update() {
     m_timer.Update();
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     switch (Phase()) {
         case PHASE_LOAD: {
-            if (host) host->MessageBox().HideBox();
+            host.MessageBox().HideBox();
             WaitCursor();
-            if (host) host->Input().Reset();
+            host.Input().Reset();
             if (!Load()) return SCREEN_RUNNING;
             for (int slot = 0; slot < CWaitRoomWindow::kSlots; ++slot) {
                 const CWaitRoomWindow::SlotRow& row = m_window->Row(slot);
@@ -118,7 +117,7 @@ int CWaitRoomScreen::Update() {
             }
             if (Session().leaveToLobby) {
                 Session().leaveToLobby = false;
-                host->Ui().SetFocus(nullptr);
+                host.Ui().SetFocus(nullptr);
                 BeginLeave(NEXT_LOBBY);
             }
             break;
@@ -137,17 +136,17 @@ int CWaitRoomScreen::Update() {
                     BoundWorld().heroSelect = 1;
                     // Hero select of a practice room talks to no server.
                     if (Practice()) BoundWorld().gameMode = 1;
-                    next = host->ScreenTable().Make(ScreenId::HeroSelect);
+                    next = host.ScreenTable().Make(ScreenId::HeroSelect, host);
                 } else if (m_next == NEXT_MARKET) {
-                    next = host->ScreenTable().Make(ScreenId::Market);
+                    next = host.ScreenTable().Make(ScreenId::Market, host);
                 }
                 if (!next) {
                     Session().roomRefresh = true;
                     Session().returnedToLobby = true;
-                    next = host->ScreenTable().Make(ScreenId::Lobby);
+                    next = host.ScreenTable().Make(ScreenId::Lobby, host);
                 }
-                lobby::SelectCursor(lobby::kNormalCursor);
-                host->Screens().PushScreen(next);
+                lobby::SelectCursor(Host(), lobby::kNormalCursor);
+                host.Screens().PushScreen(next);
                 return SCREEN_FINISHED;
             }
             break;
@@ -159,13 +158,13 @@ int CWaitRoomScreen::Update() {
     }
     if (Phase() == PHASE_LOAD) return SCREEN_RUNNING;
     if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
-    UpdateCommon(!m_waitCursor && host->HasWindowFocus() ? 1 : 0, nullptr, 1);
+    UpdateCommon(!m_waitCursor && host.HasWindowFocus() ? 1 : 0, nullptr, 1);
     TickTimers();
     return SCREEN_RUNNING;
 }
 
 void CWaitRoomScreen::EnterRoom() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     CClientSession& session = Session();
     SetPhase(PHASE_ROOM);
     if (Practice()) {
@@ -177,7 +176,7 @@ void CWaitRoomScreen::EnterRoom() {
     }
     const int ownLength = static_cast<int>(session.nickname.size());
     m_window->ChatEdit()->SetByteLimit(std::min(kChatCap, kChatLimit - ownLength));
-    host->Ui().SetFocus(m_window->ChatEdit());
+    host.Ui().SetFocus(m_window->ChatEdit());
     if (session.roomRefresh) {
         session.roomRefresh = false;
         if (!Practice()) {
@@ -185,10 +184,10 @@ void CWaitRoomScreen::EnterRoom() {
             RefreshAll();
         }
     }
-    lobby::SelectCursor(lobby::kNormalCursor);
+    lobby::SelectCursor(Host(), lobby::kNormalCursor);
     m_waitCursor = false;
     m_window->ClearFlags(UI_HIDDEN);
-    host->Ui().BringToFront(m_window);
+    host.Ui().BringToFront(m_window);
     if (session.autoStartCancelled) {
         session.autoStartCancelled = false;
         Line(MSG_GAMEPLAY_AUTO_GAME_CANCEL, kRed);
@@ -196,9 +195,9 @@ void CWaitRoomScreen::EnterRoom() {
 }
 
 void CWaitRoomScreen::UpdateRoom() {
-    IScreenHost* host = ScreenHost();
-    if (host->Ui().CursorIndex() == lobby::kWaitCursor) return;
-    CZEMDXInput& input = host->Input();
+    IScreenHost& host = Host();
+    if (host.Ui().CursorIndex() == lobby::kWaitCursor) return;
+    CZEMDXInput& input = host.Input();
     CWaitRoomWindow& w = *m_window;
     if (UpdateRoomSettings()) return;
     if (input.KeyReleased(platform::DIK_ESCAPE) || w.TakeCommand(CWaitRoomWindow::CMD_QUIT)) return Quit();
@@ -212,11 +211,11 @@ void CWaitRoomScreen::UpdateRoom() {
         if (w.ChatModeLabel()) w.ChatModeLabel()->SetText(GetMessageText(MSG_CHAT_SEND_TO_ALL));
         return;
     }
-    if (lobby::EnterPressed()) {
-        if (host->Ui().Focus() == w.ChatEdit()) {
+    if (lobby::EnterPressed(Host().Input())) {
+        if (host.Ui().Focus() == w.ChatEdit()) {
             if (*w.ChatEdit()->GetText()) SendChat();
         } else {
-            host->Ui().SetFocus(w.ChatEdit());
+            host.Ui().SetFocus(w.ChatEdit());
         }
         return;
     }
@@ -265,22 +264,22 @@ void CWaitRoomScreen::UpdateRoom() {
             Line(MSG_WAITROOM_NOT_ENTER_SHOP, kRed);
             return;
         }
-        host->Ui().SetFocus(nullptr);
+        host.Ui().SetFocus(nullptr);
         Session().wentToMarket = true;
         BeginLeave(NEXT_MARKET);
     }
 }
 
 void CWaitRoomScreen::Quit() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     if (OwnChangingTeam()) return Line(MSG_WAITROOM_TEAM_CHAINGE_STATE, kRed);
-    if (OwnReady() && !IsHost()) return lobby::ShowBox(GetMessageText(MSG_WAITROOM_NOT_EXIT), 1);
+    if (OwnReady() && !IsHost()) return lobby::ShowBox(Host(), GetMessageText(MSG_WAITROOM_NOT_EXIT), 1);
     if (Practice()) {
         if (!Sent(SendRoomNotice(*Session().net, PK_PRACTICE_ROOM_LEAVE))) return;
         // The lobby and the rooms after it are the server's again.
         BoundWorld().practiceGame = 0;
         BoundWorld().gameMode = 0;
-        host->Ui().SetFocus(nullptr);
+        host.Ui().SetFocus(nullptr);
         BeginLeave(NEXT_LOBBY);
         return;
     }
@@ -341,7 +340,7 @@ void CWaitRoomScreen::Start() {
     }
     const int reason = room_view::StartTestEntry(session.room, m_mode);
     if (reason == MSG_WAITROOM_MAP_LIMIT_ERROR) return Line(reason, kRed);
-    if (reason) return lobby::ShowBox(GetMessageText(reason), 1);
+    if (reason) return lobby::ShowBox(Host(), GetMessageText(reason), 1);
     WaitCursor();
     Sent(SendRoomNotice(*session.net, PK_GAME_START));
 }
@@ -350,8 +349,8 @@ void CWaitRoomScreen::SendChat() {
     CClientSession& session = Session();
     CWaitRoomWindow& w = *m_window;
     const ChatRecord* record = nullptr;
-    const int typed =
-        room_chat::TakeTypedLine(w.ChatEdit(), w.ChatModeLabel(), w.ChatList(), session, Practice(), &record);
+    const int typed = room_chat::TakeTypedLine(Host().MessageBox(), w.ChatEdit(), w.ChatModeLabel(), w.ChatList(),
+                                               session, Practice(), &record);
     if (typed == room_chat::TYPED_ERROR) return ShowErrorPopup(1);
     if (typed == room_chat::TYPED_SEND)
         Sent(SendRoomChatLine(*session.net, kChatAudienceAll, session.nickname, record->text));
@@ -385,7 +384,7 @@ int CWaitRoomScreen::FindMapIndex(int mapId) const {
 }
 
 int CWaitRoomScreen::ShowMapChoice() {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     CClientSession& session = Session();
     const uint8_t modeByte = session.room.Mode();
     int list = modeByte <= 1 ? modeByte : BoundWorld().mapListIndex;
@@ -401,8 +400,8 @@ int CWaitRoomScreen::ShowMapChoice() {
     m_maps.clear();
     m_window->MapCombo()->List().ClearItems();
     m_window->MapCombo()->SelectItem(-1);
-    for (size_t i = 0; i < host->MapCount(list); ++i) {
-        const MapListEntry& map = host->Map(list, i);
+    for (size_t i = 0; i < host.MapCount(list); ++i) {
+        const MapListEntry& map = host.Map(list, i);
         const std::string image = MapImageName(map.fileName);
         CResource* texture = g_pResourceManager->GetResource(image.c_str(), RES_TEXTURE, nullptr, 1);
         if (!texture) return 0;
@@ -416,14 +415,14 @@ int CWaitRoomScreen::ShowMapChoice() {
 }
 
 void CWaitRoomScreen::BeginLeave(int next) {
-    IScreenHost* host = ScreenHost();
+    IScreenHost& host = Host();
     WaitCursor();
     m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 0, lobby::kFadeRate);
     SetPhase(PHASE_LEAVING);
     m_next = next;
-    host->MessageBox().HideBox();
-    host->StopBgm();
-    host->Input().Reset();
+    host.MessageBox().HideBox();
+    host.StopBgm();
+    host.Input().Reset();
 }
 
 void CWaitRoomScreen::ShowGameMode(int mapIndex) {
@@ -514,7 +513,7 @@ void CWaitRoomScreen::OnSlotStates() {
 
 void CWaitRoomScreen::OnOwnSlotRemoved() {
     Session().leaveToLobby = false;
-    if (IScreenHost* host = ScreenHost()) host->Ui().SetFocus(nullptr);
+    Host().Ui().SetFocus(nullptr);
     BeginLeave(NEXT_LOBBY);
 }
 
@@ -530,7 +529,7 @@ bool CWaitRoomScreen::Sent(int result) {
 }
 
 void CWaitRoomScreen::WaitCursor() {
-    lobby::SelectCursor(lobby::kWaitCursor);
+    lobby::SelectCursor(Host(), lobby::kWaitCursor);
     m_waitCursor = true;
 }
 
@@ -549,7 +548,7 @@ int CWaitRoomScreen::OnPacket(const NetPacket& packet) {
     const uint8_t code = in.ReadU8();
     const bool cut = !in.Ok();
     auto normal = [this] {
-        lobby::SelectCursor(lobby::kNormalCursor);
+        lobby::SelectCursor(Host(), lobby::kNormalCursor);
         m_waitCursor = false;
     };
     switch (packet.id) {
@@ -562,7 +561,7 @@ int CWaitRoomScreen::OnPacket(const NetPacket& packet) {
         case PK_LEAVE_ROOM_RESULT:
             normal();
             if (!cut && ok == 1) {
-                ScreenHost()->Ui().SetFocus(nullptr);
+                Host().Ui().SetFocus(nullptr);
                 BeginLeave(NEXT_LOBBY);
                 return 1;
             }
@@ -577,7 +576,7 @@ int CWaitRoomScreen::OnPacket(const NetPacket& packet) {
             session.room.SetMapId(mapId);
             const int index = mapId ? FindMapIndex(mapId) : -1;
             if (index < 0) return ReportNetError(28);
-            ScreenHost()->Ui().SetFocus(nullptr);
+            Host().Ui().SetFocus(nullptr);
             session.mapFile = m_maps[static_cast<size_t>(index)]->fileName;
             session.mapId = mapId;
             BeginLeave(NEXT_HERO_SELECT);
@@ -589,7 +588,7 @@ int CWaitRoomScreen::OnPacket(const NetPacket& packet) {
             if (packet.id == PK_ROOM_CHANGE_RESULT && m_settings) m_settings->Close();
             if (!cut && ok != 1) {
                 ReportServerResult(code);
-                lobby::ShowBox(ErrorReport().Text().c_str(), 1);
+                lobby::ShowBox(Host(), ErrorReport().Text().c_str(), 1);
             }
             break;
         case PK_ROOM_SLOT_TOGGLE_RESULT:

@@ -30,7 +30,7 @@ public:
     static constexpr float kSlotCoolDown = 1.0f;
     static constexpr int kPracticeMode = -1;
 
-    CWaitRoomScreen() : CLobbySideScreen("The waiting room", kClearColor) {}
+    explicit CWaitRoomScreen(IScreenHost& host) : CLobbySideScreen(host, "The waiting room", kClearColor) {}
     ~CWaitRoomScreen() override;
 
     int Update() override;
@@ -113,4 +113,4 @@ private:
 };
 
 // The waiting room's row in the client's screen table.
-CScreen* NewWaitRoomScreen();
+CScreen* NewWaitRoomScreen(IScreenHost& host);

@@ -38,8 +38,8 @@ bool CWaitRoomScreen::UpdateRoomSettings() {
     }
     if (!m_settings || m_settings->HasFlags(UI_HIDDEN)) return false;
     // While the window is up, the room's keys are its own.
-    IScreenHost* host = ScreenHost();
-    if (host->Input().KeyReleased(platform::DIK_ESCAPE)) {
+    IScreenHost& host = Host();
+    if (host.Input().KeyReleased(platform::DIK_ESCAPE)) {
         m_settings->Close();
         return true;
     }
@@ -48,11 +48,11 @@ bool CWaitRoomScreen::UpdateRoomSettings() {
     std::string message;
     const RoomInputCheck check = CheckRoomInput(request.title, request.password, &message);
     if (check == ROOM_INPUT_NO_TITLE) {
-        host->Ui().SetFocus(m_settings->TitleEdit());
+        host.Ui().SetFocus(m_settings->TitleEdit());
     } else if (check != ROOM_INPUT_OK) {
-        lobby::ShowBox(message.c_str(), 1);
+        lobby::ShowBox(Host(), message.c_str(), 1);
     } else {
-        host->Ui().SetFocus(nullptr);
+        host.Ui().SetFocus(nullptr);
         WaitCursor();
         Sent(SendRoomSettings(*BoundSession().net, request.title, request.password, request.lowestRank,
                               request.highestRank));

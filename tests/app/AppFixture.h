@@ -84,8 +84,8 @@ struct ScreenLog {
 
 class CScriptedScreen : public CScreen {
 public:
-    CScriptedScreen(std::string name, ScreenLog* log, std::vector<int> results = {})
-        : m_name(std::move(name)), m_log(log), m_results(std::move(results)) {}
+    CScriptedScreen(IScreenHost& host, std::string name, ScreenLog* log, std::vector<int> results = {})
+        : CScreen(host), m_name(std::move(name)), m_log(log), m_results(std::move(results)) {}
     ~CScriptedScreen() override { Add("delete"); }
 
     void Enter() override {

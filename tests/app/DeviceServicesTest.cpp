@@ -25,7 +25,8 @@ protected:
     CScriptedScreen* Start() {
         MakeApp();
         CScriptedScreen* screen = nullptr;
-        app->SetFirstScreenMaker([&screen] { return screen = new CScriptedScreen("A", nullptr, {}); });
+        app->SetFirstScreenMaker(
+            [&screen](IScreenHost& host) { return screen = new CScriptedScreen(host, "A", nullptr, {}); });
         EXPECT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         return screen;
     }

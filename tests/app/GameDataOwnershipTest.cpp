@@ -13,7 +13,7 @@ protected:
 
 TEST_F(AppGameData, TheApplicationOwnsTheRegistryAndItsCleanUpClearsIt) {
     MakeApp();
-    app->SetFirstScreenMaker([this] { return new CScriptedScreen("A", &log, {2}); });
+    app->SetFirstScreenMaker([this](IScreenHost& host) { return new CScriptedScreen(host, "A", &log, {2}); });
     ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
     ASSERT_TRUE(g_pGameDataRegistry.IsBound());
     ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();

@@ -15,7 +15,7 @@ TEST_F(ImeMaker, TheUiManagerTypesThroughTheMadeInputMethod) {
         ime = made.get();
         return made;
     });
-    app->SetFirstScreenMaker([] { return new CScriptedScreen("A", nullptr, {}); });
+    app->SetFirstScreenMaker([](IScreenHost& host) { return new CScriptedScreen(host, "A", nullptr, {}); });
     ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
     ASSERT_NE(ime, nullptr);
     ime->Commit("/ㅈ abcd 안녕");

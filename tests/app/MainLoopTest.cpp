@@ -39,8 +39,8 @@ protected:
     // The first screen: named "A", logging into log, with the given results.
     CScriptedScreen* FirstScreen(std::vector<int> results) {
         CScriptedScreen* screen = nullptr;
-        app->SetFirstScreenMaker([this, results, &screen] {
-            screen = new CScriptedScreen("A", &log, results);
+        app->SetFirstScreenMaker([this, results, &screen](IScreenHost& host) {
+            screen = new CScriptedScreen(host, "A", &log, results);
             return screen;
         });
         EXPECT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
@@ -171,8 +171,8 @@ TEST_F(MainLoop, ThePointerIsNotFollowedWhileTheWindowIsInTheBackground) {
 
 TEST_F(MainLoop, TheFirstFailingDeviceObjectStepStopsTheStart) {
     MakeApp();
-    app->SetFirstScreenMaker([this] {
-        auto* screen = new CScriptedScreen("A", &log, {2});
+    app->SetFirstScreenMaker([this](IScreenHost& host) {
+        auto* screen = new CScriptedScreen(host, "A", &log, {2});
         screen->initResult = 0;
         return screen;
     });
@@ -307,7 +307,7 @@ TEST_F(MainLoop, FullScreenNeedsTheModeAndFallsBackInDepthFormats) {
             s.failCreates = row.failCreates;
         };
         MakeApp(false);
-        app->SetFirstScreenMaker([] { return new CScriptedScreen("A", nullptr); });
+        app->SetFirstScreenMaker([](IScreenHost& host) { return new CScriptedScreen(host, "A", nullptr); });
         EXPECT_EQ(app->CreateApp(), row.created);
         if (row.created) {
             ASSERT_FALSE(system->createCalls.empty());

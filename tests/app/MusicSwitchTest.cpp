@@ -18,7 +18,7 @@ protected:
         for (const char* name : {"MUSIC-A.WAV", "MUSIC-B.WAV"})
             ASSERT_EQ(WriteWave(tmp.path() + "/" + name, audiotest::Pcm16Format(2, rate), pcm), 1);
         MakeApp();
-        app->SetFirstScreenMaker([] { return new CScriptedScreen("A", nullptr, {}); });
+        app->SetFirstScreenMaker([](IScreenHost& host) { return new CScriptedScreen(host, "A", nullptr, {}); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
     }
     CZEMSound* Get(const char* name) {

@@ -22,6 +22,7 @@
 #include "screens/lobby/NicknameScreen.h"
 #include "screens/lobby/WaitRoomScreen.h"
 #include "tests/app/AppFixture.h"
+#include "tests/ui/RecordingScreenHost.h"
 #include "ui/ScreenTable.h"
 
 using namespace platform;
@@ -52,10 +53,11 @@ TEST(ScreenManager, UpdateResults) {
     for (const ManagerCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScreenLog log;
-        CBound<CScreenManager> manager;
-        auto* first = new CScriptedScreen("A", &log, c.results[0]);
+        CRecordingScreenHost host;
+        CScreenManager& manager = host.screens;
+        auto* first = new CScriptedScreen(host, "A", &log, c.results[0]);
         manager.PushScreen(first);
-        if (c.pushedByFirst) manager.PushScreen(new CScriptedScreen("B", &log, c.results[1]));
+        if (c.pushedByFirst) manager.PushScreen(new CScriptedScreen(host, "B", &log, c.results[1]));
         EXPECT_EQ(manager.Update(), c.expected);
         if (c.results[0][0] == SCREEN_FINISHED) {
             EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "A delete"), log.lines.end());
@@ -68,11 +70,12 @@ TEST(ScreenManager, UpdateResults) {
 
 TEST(ScreenManager, OnlyTheLastScreenPushedInAFrameFollows) {
     ScreenLog log;
-    CBound<CScreenManager> manager;
-    manager.PushScreen(new CScriptedScreen("A", &log, {2}));
+    CRecordingScreenHost host;
+    CScreenManager& manager = host.screens;
+    manager.PushScreen(new CScriptedScreen(host, "A", &log, {2}));
     manager.PushScreen(nullptr);
-    manager.PushScreen(new CScriptedScreen("B", &log, {0}));
-    manager.PushScreen(new CScriptedScreen("C", &log, {0}));
+    manager.PushScreen(new CScriptedScreen(host, "B", &log, {0}));
+    manager.PushScreen(new CScriptedScreen(host, "C", &log, {0}));
     EXPECT_EQ(log.lines, (std::vector<std::string>{"A enter", "B enter", "B delete", "C enter"}));
     EXPECT_EQ(manager.Update(), SCREEN_RUNNING);
     EXPECT_EQ(log.lines.back(), "C update");
@@ -83,11 +86,12 @@ TEST(ScreenManager, OnlyTheLastScreenPushedInAFrameFollows) {
 
 TEST(ScreenManager, DeviceEventsReachQueuedScreensFirstAndStopAtAFailure) {
     ScreenLog log;
-    CBound<CScreenManager> manager;
+    CRecordingScreenHost host;
+    CScreenManager& manager = host.screens;
     EXPECT_EQ(manager.InitDeviceObjects(), 1);
-    auto* a = new CScriptedScreen("A", &log);
+    auto* a = new CScriptedScreen(host, "A", &log);
     manager.PushScreen(a);
-    auto* b = new CScriptedScreen("B", &log);
+    auto* b = new CScriptedScreen(host, "B", &log);
     manager.PushScreen(b);
     log.lines.clear();
     EXPECT_EQ(manager.InitDeviceObjects(), 1);
@@ -108,7 +112,7 @@ TEST(ScreenManager, DeviceEventsReachQueuedScreensFirstAndStopAtAFailure) {
 
 namespace {
 ScreenLog* g_loginLog = nullptr;
-CScreen* MakeTestLogin() { return new CScriptedScreen("Login", g_loginLog, {0, 2}); }
+CScreen* MakeTestLogin(IScreenHost& host) { return new CScriptedScreen(host, "Login", g_loginLog, {0, 2}); }
 }  // namespace
 
 class ErrorPopup : public AppFixture {};
@@ -121,7 +125,7 @@ TEST_F(ErrorPopup, EscapeOrOkLeadsBackToTheLoginScreen) {
         StandIn(ScreenId::Login, &MakeTestLogin);
         MakeApp();
         CScriptedScreen* screen = nullptr;
-        app->SetFirstScreenMaker([&] { return screen = new CScriptedScreen("A", &log, {0}); });
+        app->SetFirstScreenMaker([&](IScreenHost& host) { return screen = new CScriptedScreen(host, "A", &log, {0}); });
         ASSERT_EQ(app->CreateApp(), 1);
         // What the start-up job does: the real message box.
         ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
@@ -236,8 +240,8 @@ TEST_F(ClientStart, SigtermAndSigintEndTheLoopAndTheCleanUpRuns) {
         int updates = 0;
         hooks.makeApp = [this, sig, &updates](const std::string&) {
             MakeApp();
-            app->SetFirstScreenMaker([this, sig, &updates] {
-                auto* screen = new CScriptedScreen("A", nullptr, {});
+            app->SetFirstScreenMaker([this, sig, &updates](IScreenHost& host) {
+                auto* screen = new CScriptedScreen(host, "A", nullptr, {});
                 screen->onUpdate = [this, sig, &updates](CScriptedScreen& s) {
                     updates = s.updates;
                     if (s.updates == 3) {
@@ -283,8 +287,8 @@ TEST_F(ClientStart, TheStartRemovesOnlyTheLeftoversOfTheStoresOwnSaves) {
     for (const Row& row : rows) ASSERT_TRUE(WriteWholeFile(folder + "/" + row.name, "mine", 4));
     hooks.makeApp = [this](const std::string&) {
         MakeApp();
-        app->SetFirstScreenMaker([this] {
-            auto* screen = new CScriptedScreen("A", nullptr, {});
+        app->SetFirstScreenMaker([this](IScreenHost& host) {
+            auto* screen = new CScriptedScreen(host, "A", nullptr, {});
             screen->onUpdate = [this](CScriptedScreen&) { window->PostQuitMessage(0); };
             return screen;
         });
@@ -383,7 +387,7 @@ TEST_F(SystemCheck, OptionsAreSavedAtTheEndOnlyWhenTheyWereLoaded) {
 TEST_F(ErrorPopup, AOneButtonBoxHoldsTheScreenUntilConfirmed) {
     MakeApp();
     CScriptedScreen* screen = nullptr;
-    app->SetFirstScreenMaker([&] { return screen = new CScriptedScreen("A", nullptr, {0}); });
+    app->SetFirstScreenMaker([&](IScreenHost& host) { return screen = new CScriptedScreen(host, "A", nullptr, {0}); });
     ASSERT_EQ(app->CreateApp(), 1);
     ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
     IMessageBoxHost& box = app->MessageBox();
@@ -429,7 +433,7 @@ class ClientScreenTable : public AppFixture {};
 
 TEST_F(ClientScreenTable, EveryRowMakesItsScreenAndEverySuccessorCanBeMade) {
     MakeApp();
-    app->SetFirstScreenMaker([] { return new CScriptedScreen("A", nullptr, {}); });
+    app->SetFirstScreenMaker([](IScreenHost& host) { return new CScriptedScreen(host, "A", nullptr, {}); });
     ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
     const std::map<ScreenId, std::function<bool(CScreen*)>> kinds = {
         {ScreenId::Logo, [](CScreen* s) { return dynamic_cast<CLogoScreen*>(s) != nullptr; }},
@@ -452,8 +456,12 @@ TEST_F(ClientScreenTable, EveryRowMakesItsScreenAndEverySuccessorCanBeMade) {
         const auto kind = kinds.find(id);
         EXPECT_EQ(table.HasMaker(id), kind != kinds.end());
         if (kind != kinds.end()) {
-            std::unique_ptr<CScreen> made(table.Make(id));
+            std::unique_ptr<CScreen> made(table.Make(id, *app));
             EXPECT_TRUE(kind->second(made.get()));
+            // The screen runs on the application it was made for.
+            if (made) {
+                EXPECT_EQ(&made->Host(), static_cast<IScreenHost*>(app.get()));
+            }
         }
         for (ScreenId next : table.Successors(id)) EXPECT_TRUE(table.HasMaker(next)) << ScreenName(next);
     }
@@ -479,9 +487,9 @@ TEST_F(ClientStart, ASuccessorWithoutAMakerFailsTheStartNamingTheScreen) {
         hooks.makeApp = [&](const std::string&) {
             MakeApp();
             app->ScreenTable().SetMaker(row.missing, nullptr);
-            app->SetFirstScreenMaker([&] {
+            app->SetFirstScreenMaker([&](IScreenHost& host) {
                 firstScreenMade = true;
-                return new CScriptedScreen("A", nullptr, {});
+                return new CScriptedScreen(host, "A", nullptr, {});
             });
             return std::unique_ptr<CGameApp>(std::move(app));
         };

@@ -13,13 +13,14 @@
 #include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/ItemStorageRig.h"
 #include "tests/fuzz/PlayScreenRig.h"
+#include "tests/ui/RecordingScreenHost.h"
 #include "world/GameDataRegistry.h"
 #include "world/ItemData.h"
 #include "ui/UiManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlayScreenRig::Bind();
-    CBound<CUiManager> ui;  // the windows and notices made on the way draw and measure through it
+    CRecordingScreenHost host;  // its UI: the windows and notices made on the way draw and measure through it
     CBound<CGameDataRegistry> registry;
     for (const char* name : {"Potion", "Sword"}) {
         CItemData& item = registry.AddNamed(std::make_unique<CItemData>(), name);
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         PlayContext context;
         context.match = &test.match;
-        CPlayScreen screen(context);
+        CPlayScreen screen(host, context);
         constexpr size_t kFields = 10;
         for (size_t at = 0; size - at >= kFields; at += kFields) {
             CGameCommand* r = commands.CreateCommand(CMD_BUY_ITEM);

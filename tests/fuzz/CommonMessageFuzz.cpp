@@ -10,13 +10,14 @@
 #include "net/NetPacket.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/ui/RecordingScreenHost.h"
 #include "ui/Screen.h"
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "world/GameDataRegistry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CBound<CUiManager> ui;  // the windows and notices made on the way draw and measure through it
+    CRecordingScreenHost host;  // its UI: the windows and notices made on the way draw and measure through it
     CBound<CGameDataRegistry> gameData;  // empty: an item a market notice names is not found
     if (size < 1) return 0;
     static const uint16_t kIds[] = {1026, 1027, 1028, 1029, 1030, 1040, 1041, 1055, 1057, 1058, 1059,
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.words.Load({"bad"}, {});
     CUiListBox list;
     list.CreateEx(nullptr, "ID_CHAT", 0, 0, 200, 100, 1, 5);
-    CScreen screen;
+    CScreen screen{host};
     HandleCommonMessage(screen, session, packet, &list);
     HandleCommonMessage(screen, session, packet, nullptr);
     if (session.guildName.size() > 16 || session.guildMaster.size() > 16) __builtin_trap();

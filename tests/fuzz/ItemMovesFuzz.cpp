@@ -12,9 +12,11 @@
 #include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/ItemStorageRig.h"
 #include "tests/fuzz/PlayScreenRig.h"
+#include "tests/ui/RecordingScreenHost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlayScreenRig::Bind();
+    CRecordingScreenHost host;
     TestMatch test;
     if (!test.bound) return 0;
     fuzz::StartItemSession(test, 3);
@@ -22,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         PlayContext context;
         context.match = &test.match;
-        CPlayScreen screen(context);
+        CPlayScreen screen(host, context);
         size_t at = 0;
         while (at < size) {
             const bool move = (data[at] & 1) == 0;

@@ -8,6 +8,7 @@
 #include "net/ItemResults.h"
 #include "net/NetPacket.h"
 #include "tests/fixtures/TestMatch.h"
+#include "tests/ui/RecordingScreenHost.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr uint16_t kIds[] = {1073, 3019, 3020, 3021, 3022, 3024, 3045, 3049, 305
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
+    CRecordingScreenHost host;
     TestMatch test;
     if (!test.bound) return 0;
     NetPacket packet;
@@ -36,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     packet.length = static_cast<uint16_t>(size - 1 > static_cast<size_t>(kMaxPayload) ? kMaxPayload : size - 1);
     std::memcpy(packet.payload.data(), data + 1, packet.length);
     RecordingMarket market;
-    const int lobby = HandleItemResultPackets(test.session, nullptr, packet);
-    const int shop = HandleItemResultPackets(test.session, &market, packet);
+    const int lobby = HandleItemResultPackets(host, test.session, nullptr, packet);
+    const int shop = HandleItemResultPackets(host, test.session, &market, packet);
     if (lobby < 0 || lobby > 1 || shop < 0 || shop > 1) __builtin_trap();
     return 0;
 }

@@ -15,11 +15,13 @@
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/PlayScreenRig.h"
+#include "tests/ui/RecordingScreenHost.h"
 #include "world/WorldObjectManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlayScreenRig::Bind();
     constexpr size_t kFields = 134;
+    CRecordingScreenHost host;
     TestMatch test;
     if (!test.bound) return 0;
     CClientSession& session = test.session;
@@ -40,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         PlayContext context;
         context.match = &test.match;
-        CPlayScreen screen(context);
+        CPlayScreen screen(host, context);
         for (size_t at = 0; size - at >= kFields; at += kFields) {
             CGameCommand* r = commands.CreateCommand(CMD_CHAT);
             if (!r) break;

@@ -13,6 +13,7 @@
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/PlayScreenRig.h"
+#include "tests/ui/RecordingScreenHost.h"
 #include "world/WorldObjectManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static const uint16_t kIds[] = {1015, 1022, 1023, 1066, 3008};
     const NetPacket packet = fuzz::PacketFromInput(kIds, std::size(kIds), data, size);
+    CRecordingScreenHost host;
     TestMatch test;
     if (!test.bound) return 0;
     CWorldObjectManager& world = test.map.objects;
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         PlayContext context;
         context.match = &test.match;
-        CPlayScreen screen(context);
+        CPlayScreen screen(host, context);
         screen.HandlePlayMessage(packet);
         screen.PlayTurn(0, 0);
     }

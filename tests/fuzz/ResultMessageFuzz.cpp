@@ -12,16 +12,18 @@
 #include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/PlayScreenRig.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/ui/RecordingScreenHost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlayScreenRig::Bind();
     if (size < 1) return 0;
     static const uint16_t kIds[] = {1014, 1007, 1008, 1018, 1070, 3017};
     const NetPacket packet = fuzz::PacketFromInput(kIds, std::size(kIds), data, size);
+    CRecordingScreenHost host;
     TestMatch test;
     if (!test.bound) return 0;
     {
-        CResultScreen screen(1);
+        CResultScreen screen(host, 1);
         screen.HandleResultMessage(packet);
         screen.FillScores(1);
     }

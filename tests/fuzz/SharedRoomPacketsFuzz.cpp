@@ -10,6 +10,7 @@
 #include "net/RoomSenders.h"
 #include "net/SharedRoomPackets.h"
 #include "tests/fixtures/TestMatch.h"
+#include "tests/ui/RecordingScreenHost.h"
 #include "ui/Screen.h"
 
 namespace {
@@ -29,6 +30,7 @@ constexpr uint16_t kIds[] = {1007, 1008, 1018, 1022, 3011, 3017, 1021};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
+    CRecordingScreenHost host;
     TestMatch test;
     if (!test.bound) return 0;
     CClientSession& session = test.session;
@@ -40,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     packet.id = kIds[data[0] % (sizeof kIds / sizeof kIds[0])];
     packet.length = static_cast<uint16_t>(size - 2 > static_cast<size_t>(kMaxPayload) ? kMaxPayload : size - 2);
     std::memcpy(packet.payload.data(), data + 2, packet.length);
-    CScreen screen;
+    CScreen screen{host};
     CountingRoom room;
     const int first = HandleSharedRoomPackets(screen, session, packet, nullptr, &room);
     const int market = HandleSharedRoomPackets(screen, session, packet, nullptr, nullptr);

@@ -142,55 +142,55 @@ TEST(ChatFlood, MuteAndHistoryTable) {
 
 TEST_F(ChatTest, ProcessChatInputFloodMuteAndModes) {
     for (int i = 0; i < 3; ++i, g_chatTestNow += 100) {
-        const ChatRecord* r = ProcessChatInput(&label, session, "hi", &list);
+        const ChatRecord* r = ProcessChatInput(box, &label, session, "hi", &list);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->mode, 1u);
         EXPECT_EQ(r->text, "hi");
     }
-    EXPECT_EQ(ProcessChatInput(&label, session, "hi", &list), nullptr);
+    EXPECT_EQ(ProcessChatInput(box, &label, session, "hi", &list), nullptr);
     EXPECT_EQ(LastLine(), Red(MSG_CHAT_LIMIT_1MINUTE));
     g_chatTestNow += 59999;
-    EXPECT_EQ(ProcessChatInput(&label, session, "hi", &list), nullptr);
+    EXPECT_EQ(ProcessChatInput(box, &label, session, "hi", &list), nullptr);
     EXPECT_EQ(LastLine(), Red(MSG_CHAT_LIMIT));
     g_chatTestNow += 2;
-    EXPECT_NE(ProcessChatInput(&label, session, "hi", &list), nullptr);
+    EXPECT_NE(ProcessChatInput(box, &label, session, "hi", &list), nullptr);
 
     // "/p" switches the label and mode; plain lines then go to the team.
     g_chatTestNow += 1000;
-    EXPECT_EQ(ProcessChatInput(&label, session, "/p", &list), nullptr);
+    EXPECT_EQ(ProcessChatInput(box, &label, session, "/p", &list), nullptr);
     EXPECT_EQ(label.GetText(), "</C=ffff00>team");
     g_chatTestNow += 1000;
-    const ChatRecord* team = ProcessChatInput(&label, session, "</C=ff0000>go", &list);
+    const ChatRecord* team = ProcessChatInput(box, &label, session, "</C=ff0000>go", &list);
     ASSERT_NE(team, nullptr);
     EXPECT_EQ(team->mode, 0u);
     EXPECT_EQ(team->text, "go");
     // "/a text" goes to all without changing the mode.
     g_chatTestNow += 1000;
-    const ChatRecord* all = ProcessChatInput(&label, session, "/a yo", &list);
+    const ChatRecord* all = ProcessChatInput(box, &label, session, "/a yo", &list);
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(all->mode, 1u);
     EXPECT_EQ(session.chat.mode, CHAT_MODE_TEAM);
     // Guild chat needs a guild; "/r" needs a whisperer; chat-off refuses plain lines.
     g_chatTestNow += 1000;
-    EXPECT_EQ(ProcessChatInput(&label, session, "/g", &list), nullptr);
+    EXPECT_EQ(ProcessChatInput(box, &label, session, "/g", &list), nullptr);
     EXPECT_EQ(LastLine(), Red(MSG_GUILD_NO_JOIN_GUILD));
     g_chatTestNow += 1000;
-    EXPECT_EQ(ProcessChatInput(&label, session, "/r", &list), nullptr);
+    EXPECT_EQ(ProcessChatInput(box, &label, session, "/r", &list), nullptr);
     EXPECT_EQ(LastLine(), Red(MSG_CHAT_NOT_RECV_NICKNAME));
     g_chatTestNow += 1000;
     session.chat.chatOff = true;
-    EXPECT_EQ(ProcessChatInput(&label, session, "hello", &list), nullptr);
+    EXPECT_EQ(ProcessChatInput(box, &label, session, "hello", &list), nullptr);
     EXPECT_EQ(LastLine(), Red(MSG_CHAT_MGR_CHAT_OFF_ING));
     session.chat.chatOff = false;
     // "/w name" alone starts whispering to the name.
     g_chatTestNow += 1000;
-    EXPECT_EQ(ProcessChatInput(&label, session, "/w wxyz", &list), nullptr);
+    EXPECT_EQ(ProcessChatInput(box, &label, session, "/w wxyz", &list), nullptr);
     EXPECT_EQ(session.chat.mode, CHAT_MODE_WHISPER);
     EXPECT_EQ(session.chat.whisperTarget, "wxyz");
     EXPECT_EQ(label.GetText(), "</C=ff5093>to wxyz");
     // A bad whisper target shows its error.
     g_chatTestNow += 1000;
-    EXPECT_EQ(ProcessChatInput(&label, session, "/w abc hi", &list), nullptr);
+    EXPECT_EQ(ProcessChatInput(box, &label, session, "/w abc hi", &list), nullptr);
     EXPECT_EQ(LastLine(), Red(MSG_CHAT_NOT_FOUND_NICK));
 }
 

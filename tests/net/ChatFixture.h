@@ -14,12 +14,28 @@
 #include "net/ChatLines.h"
 #include "net/ClientSession.h"
 #include "platform/Clock.h"
+#include "tests/engine/RecordingMessageBox.h"
 #include "tests/fixtures/TestMatch.h"
+#include "tests/ui/RecordingScreenHost.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/UiListBox.h"
 #include "ui/UiStatic.h"
 
 inline uint32_t g_chatTestNow = 0;
+
+// For a chat test whose code under test reaches the screen host: the host's
+// UI is the bound one, so it is made before the chat list and label that the
+// chat tests make, which read it (the chat test is then made without its own).
+struct HostedUi {
+    HostedUi() {
+        host.ui.SetDevice(&device);
+        host.ui.AddFont(&font0);
+        host.ui.AddFont(&font1);
+    }
+    QuadDevice device;
+    FixedFont font0, font1;
+    CRecordingScreenHost host;
+};
 
 class ChatTest : public ::testing::Test {
 protected:
@@ -53,6 +69,8 @@ protected:
     static std::string Red(int entry) { return "</C=ff0000>m" + std::to_string(entry); }
 
     CBound<CMessageTable> messages;
+    // Where a refusal without a chat list shows.
+    CRecordingMessageBox box;
     std::optional<UiFixture> ui;
     const bool m_uiMade;
     CUiListBox list;

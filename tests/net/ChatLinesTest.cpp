@@ -147,7 +147,7 @@ TEST_F(ChatTest, WhisperAnswers) {
     const std::vector<uint8_t> shortOne(10, 1);
     EXPECT_EQ(handle(shortOne), 0);
     // "/r" now whispers to the last whisperer (nothing to send without a connection: the error record).
-    const ChatRecord* r = ProcessChatInput(&label, session, "/r back", &list);
+    const ChatRecord* r = ProcessChatInput(box, &label, session, "/r back", &list);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->text, "CHAT_SEND_ERROR");
 }

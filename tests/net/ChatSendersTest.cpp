@@ -49,7 +49,7 @@ protected:
     // Types a line a second after the last one, so the flood limit stays out of the way.
     const ChatRecord* Type(const std::string& line) {
         g_chatTestNow += 1000;
-        return ProcessChatInput(&label, session, line, &list);
+        return ProcessChatInput(box, &label, session, line, &list);
     }
     CNetClient net;
 };

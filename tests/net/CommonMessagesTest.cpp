@@ -56,19 +56,6 @@ NetPacket Packet(uint16_t id, const std::vector<uint8_t>& payload) {
     return packet;
 }
 
-// The screen host's UI is the bound one, so it is made before the chat
-// list and label that the chat tests make, which read it.
-struct HostedUi {
-    HostedUi() {
-        host.ui.SetDevice(&device);
-        host.ui.AddFont(&font0);
-        host.ui.AddFont(&font1);
-    }
-    QuadDevice device;
-    FixedFont font0, font1;
-    CRecordingScreenHost host;
-};
-
 class CommonMessagesTest : private HostedUi, public ChatTest {
 protected:
     CommonMessagesTest() : ChatTest(false) {}
@@ -86,7 +73,7 @@ protected:
 
     using HostedUi::host;
     CBound<CGameDataRegistry> gameData;  // empty: an item a notice names is not found
-    CScreen screen;
+    CScreen screen{host};
 };
 
 std::vector<uint8_t> GuildChat(const char* sender, const char* text) {
@@ -187,7 +174,7 @@ TEST_F(CommonMessagesTest, SmallFunctions) {
     EXPECT_EQ(GetUserStateName(2), messages.GetMsg(MSG_CHAT_USER_STAGE_LOBBY));
     for (int code = 0; code < 60; ++code)
         EXPECT_EQ(IsChatErrorClass(code), code == 18 || code == 19 || code == 20 || code == 22 || code == 28) << code;
-    EXPECT_EQ(StartWhisperTo(session, "", &list), 1);
+    EXPECT_EQ(StartWhisperTo(box, session, "", &list), 1);
 
     EXPECT_EQ(FindOwnRoomSlot(session), -1);
     MemberEntry own;

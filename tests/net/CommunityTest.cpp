@@ -166,7 +166,7 @@ TEST_F(CommunityTest, AddCommunityMemberOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         list.ClearItems();
-        EXPECT_EQ(AddCommunityMember(session, c.name, c.isFriend, &list), c.sent);
+        EXPECT_EQ(AddCommunityMember(box, session, c.name, c.isFriend, &list), c.sent);
         EXPECT_EQ(LastLine(), c.line);
     }
     ASSERT_TRUE(server.WaitIdle());
@@ -175,11 +175,11 @@ TEST_F(CommunityTest, AddCommunityMemberOrder) {
     // The fifteenth friend fills the list; the sixteenth is refused.
     ASSERT_EQ(Handle(PK_FRIEND_LIST, FriendListPacket(2, 15)), 1);
     list.ClearItems();
-    EXPECT_EQ(AddCommunityMember(session, "newone", true, &list), 0);
+    EXPECT_EQ(AddCommunityMember(box, session, "newone", true, &list), 0);
     EXPECT_EQ(LastLine(), Red(MSG_NOT_ADD_MEMBER));
     // A guild name too short names the guild error.
     list.ClearItems();
-    EXPECT_EQ(ValidateCommunityName("ab", &list, 1), 0);
+    EXPECT_EQ(ValidateCommunityName(box, "ab", &list, 1), 0);
     EXPECT_EQ(LastLine(), Red(MSG_GUILD_ERROR_GUILD_NAME));
 }
 

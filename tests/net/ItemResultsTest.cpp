@@ -11,6 +11,7 @@
 #include "net/NetPacket.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tests/net/NetFixture.h"
+#include "tests/ui/RecordingScreenHost.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ NetPacket Packet(uint16_t id, uint16_t length, uint8_t ok, uint8_t code) {
     return p;
 }
 
-using ItemResultsTest = NetTest;
+// The host whose box and cursor the results use.
+struct ItemResultsTest : NetTest {
+    CRecordingScreenHost host;
+};
 
 TEST_F(ItemResultsTest, EachIdTakesItsOwnOffsets) {
     struct Case {
@@ -46,7 +50,7 @@ TEST_F(ItemResultsTest, EachIdTakesItsOwnOffsets) {
         if (c.moneyAt != kNone) CByteWriter(p.payload.data() + c.moneyAt, 8).WriteU64(0x0000000700000005ull);
         if (c.secondAt != kNone) CByteWriter(p.payload.data() + c.secondAt, 4).WriteU32(77);
         if (c.id == 3022) CByteWriter(p.payload.data() + 2, 2).WriteU16(3);
-        EXPECT_EQ(HandleItemResultPackets(scope.session, nullptr, p), 1);
+        EXPECT_EQ(HandleItemResultPackets(host, scope.session, nullptr, p), 1);
         EXPECT_EQ(scope.session.inventory[0][0].cardId, c.inventoryAt != kNone ? 123456u : 0u);
         EXPECT_EQ(scope.session.money, c.moneyAt != kNone ? 0x0000000700000005ll : -1);
         EXPECT_EQ(scope.session.secondMoney, c.secondAt != kNone ? 77u : 9u);
@@ -57,7 +61,7 @@ TEST_F(ItemResultsTest, EachIdTakesItsOwnOffsets) {
         scope.session.money = -1;
         p.length = 300;
         if (c.moneyAt != kNone && c.moneyAt > 300) {
-            EXPECT_EQ(HandleItemResultPackets(scope.session, nullptr, p), 1);
+            EXPECT_EQ(HandleItemResultPackets(host, scope.session, nullptr, p), 1);
             EXPECT_EQ(scope.session.money, -1);
         }
     }
@@ -66,20 +70,22 @@ TEST_F(ItemResultsTest, EachIdTakesItsOwnOffsets) {
     sold.id = 1073;
     sold.length = 29;
     CByteWriter(sold.payload.data() + 21, 8).WriteU64(static_cast<uint64_t>(-5ll));
-    EXPECT_EQ(HandleItemResultPackets(scope.session, nullptr, sold), 1);
+    EXPECT_EQ(HandleItemResultPackets(host, scope.session, nullptr, sold), 1);
     EXPECT_EQ(scope.session.money, -5);
-    EXPECT_EQ(HandleItemResultPackets(scope.session, nullptr, Packet(3005, 2, 1, 0)), -1);
+    EXPECT_EQ(HandleItemResultPackets(host, scope.session, nullptr, Packet(3005, 2, 1, 0)), -1);
 }
 
 TEST_F(ItemResultsTest, RefusalsOfTheChatErrorClassStopThePoll) {
     TestMatch scope;
     for (int code : {18, 19, 20, 22, 28}) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(HandleItemResultPackets(scope.session, nullptr, Packet(3019, 400, 0, static_cast<uint8_t>(code))), 0);
+        EXPECT_EQ(
+            HandleItemResultPackets(host, scope.session, nullptr, Packet(3019, 400, 0, static_cast<uint8_t>(code))), 0);
     }
     for (int code : {1, 5, 48, 52, 200}) {
         SCOPED_TRACE(code);
-        EXPECT_EQ(HandleItemResultPackets(scope.session, nullptr, Packet(3053, 400, 0, static_cast<uint8_t>(code))), 1);
+        EXPECT_EQ(
+            HandleItemResultPackets(host, scope.session, nullptr, Packet(3053, 400, 0, static_cast<uint8_t>(code))), 1);
     }
     EXPECT_EQ(scope.session.money, 0);
 }

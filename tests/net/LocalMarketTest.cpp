@@ -13,6 +13,7 @@
 #include "net/NetClient.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tests/net/NetFixture.h"
+#include "tests/ui/RecordingScreenHost.h"
 #include "tests/servers/LocalMarket.h"
 #include "tools/SampleCards.h"
 
@@ -37,13 +38,14 @@ protected:
             EXPECT_EQ(client.RecvPacket(answer), 1);
             if (answer.id == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        HandleItemResultPackets(session, nullptr, answer);
+        HandleItemResultPackets(host, session, nullptr, answer);
         return answer;
     }
 
     CLocalMarket market;  // outlives the server that answers through it
     CFakeGameServer server;
     CNetClient client;
+    CRecordingScreenHost host;
     TestMatch testMatch;
     CClientSession& session = testMatch.session;
 };

@@ -11,11 +11,15 @@
 #include "net/NetPacket.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tests/net/NetFixture.h"
+#include "tests/ui/RecordingScreenHost.h"
 #include "tests/servers/MarketPackets.h"
 
 namespace {
 
-using MarketRepliesTest = NetTest;
+// The host whose box and cursor the results use.
+struct MarketRepliesTest : NetTest {
+    CRecordingScreenHost host;
+};
 
 NetPacket ToPacket(uint16_t id, const std::vector<uint8_t>& payload) {
     NetPacket p;
@@ -51,7 +55,7 @@ TEST_F(MarketRepliesTest, EveryReplyFillsInventoryAndMoney) {
         session.money = -1;
         const std::vector<uint8_t> payload = ItemResultPayload(c.id, spec);
         ASSERT_EQ(payload.size(), c.size);
-        EXPECT_EQ(HandleItemResultPackets(session, nullptr, ToPacket(c.id, payload)), 1);
+        EXPECT_EQ(HandleItemResultPackets(host, session, nullptr, ToPacket(c.id, payload)), 1);
         EXPECT_EQ(session.inventory[4][8].cardId, 0xFFFFFFFFu);
         EXPECT_EQ(session.inventory[4][8].remaining, 300);
         EXPECT_EQ(session.inventory[0][0].cardId, 3100031000u);
@@ -77,7 +81,9 @@ TEST_F(MarketRepliesTest, ListAndSaleNotice) {
     EXPECT_EQ(ownBack[4].key37, 6u);
 
     TestMatch testMatch;
-    EXPECT_EQ(HandleItemResultPackets(testMatch.session, nullptr, ToPacket(PK_MARKET_ITEM_SOLD, MarketSoldPayload(77, 5000))), 1);
+    EXPECT_EQ(HandleItemResultPackets(host, testMatch.session, nullptr,
+                                      ToPacket(PK_MARKET_ITEM_SOLD, MarketSoldPayload(77, 5000))),
+              1);
     EXPECT_EQ(testMatch.session.money, 5000);
 }
 

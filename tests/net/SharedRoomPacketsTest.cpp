@@ -130,8 +130,9 @@ public:
     std::vector<std::string> calls;
 };
 
-class SharedRoomPacketsTest : public ChatTest {
+class SharedRoomPacketsTest : private HostedUi, public ChatTest {
 protected:
+    SharedRoomPacketsTest() : ChatTest(false) {}
     void SetUp() override {
         ChatTest::SetUp();
         for (int n : {MSG_WAITROOM_ENTER_PLAYER, MSG_WAITROOM_EXIT_PLAYER, MSG_WAITROOM_LEAVE_PLAYER})
@@ -146,7 +147,7 @@ protected:
         return HandleSharedRoomPackets(screen, session, Packet(id, payload), &list, &room);
     }
 
-    CScreen screen;
+    CScreen screen{host};
     RecordingRoom room;
     RoomSpec spec;
 };

@@ -28,6 +28,7 @@ namespace {
 // A logo screen that reports each update to the test (main thread only).
 class CWatchedLogo : public CLogoScreen {
 public:
+    explicit CWatchedLogo(IScreenHost& host) : CLogoScreen(host) {}
     std::function<void(CWatchedLogo&)> before, after;
     std::function<int(CWatchedLogo&)> job;
 
@@ -50,7 +51,7 @@ struct LoginSeen {
 };
 LoginSeen* g_login = nullptr;
 
-CScreen* MakeWatchedLogin() {
+CScreen* MakeWatchedLogin(IScreenHost& host) {
     if (g_login) {
         ++g_login->made;
         g_login->logoIndex = g_login->app->LogoIndex();
@@ -58,7 +59,7 @@ CScreen* MakeWatchedLogin() {
             g_login->lastLogoSound = logo->Sound();
     }
     // Ends the run at its first update.
-    return new CScriptedScreen("Login", nullptr, {SCREEN_FINISHED});
+    return new CScriptedScreen(host, "Login", nullptr, {SCREEN_FINISHED});
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -84,7 +85,7 @@ protected:
     CWatchedLogo* Start() {
         MakeApp();
         login.app = app.get();
-        app->SetFirstScreenMaker([this] { return first = new CWatchedLogo(); });
+        app->SetFirstScreenMaker([this](IScreenHost& host) { return first = new CWatchedLogo(host); });
         EXPECT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         return first;
     }
@@ -348,8 +349,8 @@ TEST_F(LogoScreen, AMissingLogoIsFatal) {
 // Before the start-up job has made the box, a screen's error popup ends the program with the text.
 TEST_F(LogoScreen, AnErrorPopupBeforeTheMessageBoxEndsTheProgram) {
     MakeApp();
-    app->SetFirstScreenMaker([] {
-        auto* screen = new CScriptedScreen("A", nullptr, {});
+    app->SetFirstScreenMaker([](IScreenHost& host) {
+        auto* screen = new CScriptedScreen(host, "A", nullptr, {});
         screen->onUpdate = [](CScriptedScreen& s) {
             if (s.updates == 2) {
                 ErrorReport().SetError(28, "%s", "connection lost");

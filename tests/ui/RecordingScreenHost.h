@@ -1,7 +1,8 @@
-// A screen host for tests of single screens and the shared handlers: a message
-// box that remembers what it showed, counters of the connection closes, the
-// count-downs started and the sleeps, no music or maps, and no window unless
-// the test lends one (a test window, to read back what was done to it).
+// The screen host that tests of single screens and of the shared handlers hand
+// to what they make: a message box that remembers what it showed, counters of
+// the connection closes, the count-downs started and the sleeps, no music or
+// maps, and no window unless the test lends one (a test window, to read back
+// what was done to it).
 #pragma once
 
 #include <string>
@@ -21,9 +22,6 @@
 
 class CRecordingScreenHost : public IScreenHost {
 public:
-    CRecordingScreenHost() { RegisterScreenHost(this); }
-    ~CRecordingScreenHost() override { WithdrawScreenHost(this); }
-
     CZEMDXInput& Input() override { return input; }
     CUiManager& Ui() override { return ui; }
     IMessageBoxHost& MessageBox() override { return box; }

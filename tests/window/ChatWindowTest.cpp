@@ -18,6 +18,7 @@
 #include "platform/CodePage.h"
 #include "platform/GfxSystem.h"
 #include "platform/ScriptedIme.h"
+#include "tests/engine/RecordingMessageBox.h"
 #include "tests/servers/FakeGameServer.h"
 #include "engine/core/NameHash.h"
 #include "tests/fixtures/TempFolder.h"
@@ -109,7 +110,8 @@ TEST_F(ChatWindow, KoreanWhisperReachesTheServerAndItsEchoIsPink) {
         keys.Key(0x1C, true);
         keys.Frame();
         ASSERT_TRUE(keys.input.KeyPressed(0x1C));
-        EXPECT_EQ(ProcessChatInput(&label, session, edit->GetText(), &list), nullptr);
+        CRecordingMessageBox box;
+        EXPECT_EQ(ProcessChatInput(box, &label, session, edit->GetText(), &list), nullptr);
         ASSERT_TRUE(server.WaitIdle());
         EXPECT_TRUE(server.Failures().empty());
         EXPECT_EQ(got, whisper);

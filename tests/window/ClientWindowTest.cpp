@@ -49,9 +49,9 @@ const char* const kHeroUtf8 = "\xEC\x9A\xA9\xEC\x82\xAC\xED\x95\x98\xEB\x82\x98"
 const char* const kHeroCp949 = "\xBF\xEB\xBB\xE7\xC7\xCF\xB3\xAA";
 
 int s_realLobbiesMade = 0;
-CScreen* MakeRealLobby() {
+CScreen* MakeRealLobby(IScreenHost& host) {
     ++s_realLobbiesMade;
-    return new CLobbyScreen();
+    return new CLobbyScreen(host);
 }
 
 }  // namespace
@@ -242,7 +242,7 @@ TEST_F(ClientWindow, KoreanFromTheLoginToAMadeRoom) {
     s_realLobbiesMade = 0;
     StandIn(ScreenId::Lobby, &MakeRealLobby);
     // The made room makes no waiting room: the lobby stays, to be read.
-    StandIn(ScreenId::WaitRoom, [] { return static_cast<CScreen*>(nullptr); });
+    StandIn(ScreenId::WaitRoom, [](IScreenHost&) { return static_cast<CScreen*>(nullptr); });
     AccountRecord loginRecord;
     std::vector<uint8_t> created;
     login.Accept()
@@ -386,7 +386,7 @@ TEST_F(ClientWindow, KoreanFromTheLoginToAMadeRoom) {
 // A single-play match of the sample map with one hero, the loading screen first.
 class LoadingClientWindow : public ClientWindow {
 protected:
-    CScreen* MakeFirstScreen() override {
+    CScreen* MakeFirstScreen(IScreenHost& host) override {
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 1;
         world.gameMode = 1;
@@ -394,7 +394,7 @@ protected:
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
         Session().slots[0].heroId = NameHash("Knight");
-        return loading = new CLoadingScreen(app->Match());
+        return loading = new CLoadingScreen(host, app->Match());
     }
     CLoadingScreen* loading = nullptr;  // owned by the screen manager
 };

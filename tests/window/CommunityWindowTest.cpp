@@ -21,6 +21,7 @@
 #include "platform/ScriptedIme.h"
 #include "screens/lobby/CommunityWindow.h"
 #include "screens/lobby/GuildWindows.h"
+#include "tests/engine/RecordingMessageBox.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/servers/FakeGameServer.h"
 #include "tests/servers/LobbyPackets.h"
@@ -89,7 +90,8 @@ TEST_F(CommunityWindowShown, KoreanFriendIsAddedAndDrawnGreen) {
         ime.Commit("친구하나");
         ui.HandleImeEvents();
         ASSERT_STREQ(add->Edit()->GetText(), name.c_str());
-        ASSERT_EQ(AddCommunityMember(session, add->Edit()->GetText(), true, nullptr), 1) << ErrorReport().Text();
+        CRecordingMessageBox box;
+        ASSERT_EQ(AddCommunityMember(box, session, add->Edit()->GetText(), true, nullptr), 1) << ErrorReport().Text();
         ASSERT_TRUE(server.WaitIdle());
         EXPECT_TRUE(server.Failures().empty());
         EXPECT_EQ(got, expected);

@@ -99,11 +99,11 @@ void EndToEndFixture::SetUp() {
     scenario.SetClock(&EndToEndFixture::SteppedNow);
     MakeApp();
     if (startWithLogos) {
-        app->SetFirstScreenMaker([] { return new CLogoScreen(); });
+        app->SetFirstScreenMaker([](IScreenHost& host) { return new CLogoScreen(host); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         return;
     }
-    app->SetFirstScreenMaker([] { return new CLoginScreen(); });
+    app->SetFirstScreenMaker([](IScreenHost& host) { return new CLoginScreen(host); });
     ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
     ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
     ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();

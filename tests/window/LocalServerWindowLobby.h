@@ -26,12 +26,12 @@ protected:
         UseOwnScreen(ScreenId::Lobby);
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
     }
-    CScreen* MakeFirstScreen() override {
+    CScreen* MakeFirstScreen(IScreenHost& host) override {
         Session().accountId = "player";
         Session().nickname = "Hero";
         Session().ownEntry.SetNickname("Hero");
         EXPECT_EQ(app->Net().Connect("127.0.0.1", server.ChannelPort()), 1);
-        return NewLobbyScreen();
+        return NewLobbyScreen(host);
     }
     platform::CGfxGlDevice::LiveObjects LiveGlObjects() {
         auto* gl = dynamic_cast<platform::CGfxGlDevice*>(GetDevice());

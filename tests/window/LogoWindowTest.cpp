@@ -21,7 +21,7 @@
 
 namespace {
 
-CScreen* MakeLoginStandIn() { return new CScriptedScreen("Login", nullptr, {}); }
+CScreen* MakeLoginStandIn(IScreenHost& host) { return new CScriptedScreen(host, "Login", nullptr, {}); }
 
 class LogoWindow : public AppFixture {
 protected:
@@ -46,7 +46,7 @@ bool SameColour(uint32_t a, uint32_t b) { return ((a ^ b) & 0xFFFFFFu) == 0; }
 
 TEST_F(LogoWindow, EveryFadeFrameHasThePixelsOfItsLayers) {
     MakeApp();
-    app->SetFirstScreenMaker([] { return new CLogoScreen(); });
+    app->SetFirstScreenMaker([](IScreenHost& host) { return new CLogoScreen(host); });
     ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
     std::set<uint32_t> fadeAlphas;
     std::set<const CScreen*> logos;
@@ -101,7 +101,7 @@ TEST_F(LogoWindow, EveryFadeFrameHasThePixelsOfItsLayers) {
 // next frame makes the picture's texture from the read-back.
 TEST_F(LogoWindow, TheFirstFrameIsBlackAndThePictureGoesUpAfterTheFrameThatMakesIt) {
     MakeApp();
-    app->SetFirstScreenMaker([] { return new CLogoScreen(); });
+    app->SetFirstScreenMaker([](IScreenHost& host) { return new CLogoScreen(host); });
     ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
     auto* gl = dynamic_cast<platform::CGfxGlDevice*>(GetDevice());
     ASSERT_NE(gl, nullptr);

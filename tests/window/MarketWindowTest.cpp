@@ -57,7 +57,7 @@ protected:
         KeepVideoOpen();
         realWindow = true;
     }
-    CScreen* MakeFirstScreen() override { return NewMarketScreen(); }
+    CScreen* MakeFirstScreen(IScreenHost& host) override { return NewMarketScreen(host); }
     void SetUp() override {
         LobbyFixture::SetUp();
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();

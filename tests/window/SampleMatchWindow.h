@@ -35,7 +35,7 @@ protected:
         KeepVideoOpen();
         realWindow = true;
     }
-    CScreen* MakeFirstScreen() override {
+    CScreen* MakeFirstScreen(IScreenHost& host) override {
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 0;
         world.gameMode = 1;
@@ -43,7 +43,7 @@ protected:
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
         Session().slots[localSlot].heroId = NameHash(heroName);
-        return loading = new CLoadingScreen(app->Match());
+        return loading = new CLoadingScreen(host, app->Match());
     }
     // The play screen once it plays with its fade-in done, or null (with a test failure).
     CPlayScreen* StartMatch() {

@@ -68,8 +68,8 @@ Bytes Words(std::initializer_list<uint32_t> words) {
 // The fixture's pointer to it goes when the screen does.
 class CProbeLoadingScreen : public CLoadingScreen {
 public:
-    CProbeLoadingScreen(CMatch& match, std::vector<float>* record, CProbeLoadingScreen** self)
-        : CLoadingScreen(match), m_record(record), m_self(self) {
+    CProbeLoadingScreen(IScreenHost& host, CMatch& match, std::vector<float>* record, CProbeLoadingScreen** self)
+        : CLoadingScreen(host, match), m_record(record), m_self(self) {
         *m_self = this;
     }
     ~CProbeLoadingScreen() override {
@@ -103,9 +103,9 @@ size_t Find(const std::vector<float>& values, float value, size_t from) {
 class LoadingFixture : public AppFixture {
 protected:
     static inline int s_playScreens = 0;
-    static CScreen* MakePlayStandIn() {
+    static CScreen* MakePlayStandIn(IScreenHost& host) {
         ++s_playScreens;
-        return new CScriptedScreen("Play", nullptr, {});
+        return new CScriptedScreen(host, "Play", nullptr, {});
     }
 
     void SetUp() override {
@@ -134,7 +134,8 @@ protected:
 
     // The application comes up with the loading screen first.
     void Start() {
-        app->SetFirstScreenMaker([this] { return new CProbeLoadingScreen(app->Match(), &progress, &loading); });
+        app->SetFirstScreenMaker(
+            [this](IScreenHost& host) { return new CProbeLoadingScreen(host, app->Match(), &progress, &loading); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         // What the start-up screen's job loads before any match.
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();

@@ -134,7 +134,7 @@ TEST_F(LockstepReplay, TheRecordedHeroMatchPlaysBackToTheRecordedWorld) {
     world.online = 0;
     world.gameMode = 3;
     world.SetLocalSlot(0);
-    app->SetFirstScreenMaker([this] { return new CLoadingScreen(app->Match()); });
+    app->SetFirstScreenMaker([this](IScreenHost& host) { return new CLoadingScreen(host, app->Match()); });
     ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
     ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
     ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();

@@ -93,7 +93,7 @@ protected:
         context.ground = harness.machine(0).map.get();
         context.match = harness.machine(0).match.get();
         context.camera = &camera;
-        screen = std::make_unique<CPlayScreen>(context);
+        screen = std::make_unique<CPlayScreen>(host, context);
         g_now += 33;
         screen->Update();
         ASSERT_EQ(screen->Phase(), CPlayScreen::PHASE_PLAY) << ErrorReport().GetText();

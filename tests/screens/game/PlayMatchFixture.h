@@ -38,7 +38,7 @@ protected:
         ASSERT_EQ(harness.machine(0).match->Start(), 1);
         PlayContext context;
         context.match = harness.machine(0).match.get();
-        screen = std::make_unique<CPlayScreen>(context);
+        screen = std::make_unique<CPlayScreen>(host, context);
     }
     void TearDown() override {
         screen.reset();

@@ -54,9 +54,12 @@ protected:
         LoadWindowsFromLayouts();
         platform::SetClockSource(&Now);
         Successors::Reset();
-        host.screenTable.SetMaker(ScreenId::Lobby, []() -> CScreen* { return ++Successors::lobby, nullptr; });
-        host.screenTable.SetMaker(ScreenId::WaitRoom, []() -> CScreen* { return ++Successors::waitRoom, nullptr; });
-        host.screenTable.SetMaker(ScreenId::Login, []() -> CScreen* { return ++Successors::login, nullptr; });
+        host.screenTable.SetMaker(ScreenId::Lobby,
+                                  [](IScreenHost&) -> CScreen* { return ++Successors::lobby, nullptr; });
+        host.screenTable.SetMaker(ScreenId::WaitRoom,
+                                  [](IScreenHost&) -> CScreen* { return ++Successors::waitRoom, nullptr; });
+        host.screenTable.SetMaker(ScreenId::Login,
+                                  [](IScreenHost&) -> CScreen* { return ++Successors::login, nullptr; });
         auto scripted = std::make_unique<platform::ScriptedInput>();
         input = scripted.get();
         host.input.CreateInput(std::move(scripted), 0);
@@ -78,7 +81,7 @@ protected:
         context.ground = harness.machine(0).map.get();
         context.match = harness.machine(0).match.get();
         context.camera = &camera;
-        screen = std::make_unique<CPlayScreen>(context);
+        screen = std::make_unique<CPlayScreen>(host, context);
         return *screen;
     }
     // One frame after ms milliseconds.

@@ -146,7 +146,7 @@ protected:
         context.match = harness.machine(0).match.get();
         context.camera = &camera;
         context.glow = glow;
-        screen = std::make_unique<CPlayScreen>(context);
+        screen = std::make_unique<CPlayScreen>(host, context);
         return *screen;
     }
     void Frame() {

@@ -899,7 +899,8 @@ struct ReplayMatch {
     static constexpr uint32_t kFrameMs = 33;
     CWorldHarness harness;
     CClientSession& session = *harness.machine(0).session;
-    CBound<CUiManager> ui;  // the play screen's windows
+    CRecordingScreenHost host;
+    CBound<CUiManager>& ui = host.ui;      // the play screen's windows
     CBound<CPlayResources> playResources;  // as bound before the logo screen's job fills it
     std::unique_ptr<CPlayScreen> screen;
     int32_t hero = -1, enemy = -1;
@@ -922,7 +923,7 @@ struct ReplayMatch {
     void Start() {
         PlayContext context;
         context.match = harness.machine(0).match.get();
-        screen = std::make_unique<CPlayScreen>(context);
+        screen = std::make_unique<CPlayScreen>(host, context);
         Step();
     }
     int Step() {
@@ -1214,7 +1215,7 @@ TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
     context.match = harness.machine(0).match.get();
     context.camera = &camera;
     context.scripts = &scripts;
-    screen = std::make_unique<CPlayScreen>(context);
+    screen = std::make_unique<CPlayScreen>(host, context);
     CPlayScreen& play = *screen;
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) Step(250);

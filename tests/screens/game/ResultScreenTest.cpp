@@ -124,8 +124,10 @@ protected:
         messages().SetMsg(MSG_RESULT_PLAY_TIME, "%d:%02d");
         messages().SetMsg(MSG_RESULT_INVALID_RESULT, "invalid result");
         Successors::waitRoom = Successors::lobby = 0;
-        host.screenTable.SetMaker(ScreenId::WaitRoom, []() -> CScreen* { return ++Successors::waitRoom, nullptr; });
-        host.screenTable.SetMaker(ScreenId::Lobby, []() -> CScreen* { return ++Successors::lobby, nullptr; });
+        host.screenTable.SetMaker(ScreenId::WaitRoom,
+                                  [](IScreenHost&) -> CScreen* { return ++Successors::waitRoom, nullptr; });
+        host.screenTable.SetMaker(ScreenId::Lobby,
+                                  [](IScreenHost&) -> CScreen* { return ++Successors::lobby, nullptr; });
         for (int p : {0, 1, 6}) {
             session.slots[static_cast<size_t>(p)].heroId = 1;
             session.slots[static_cast<size_t>(p)].nickname = "p" + std::to_string(p);
@@ -141,7 +143,7 @@ protected:
     }
     CMessageTable& messages() { return g_pMessageTable.IsBound() ? *g_pMessageTable : ownMessages.emplace(); }
     CResultScreen& Make(int32_t winner) {
-        result = std::make_unique<CResultScreen>(winner);
+        result = std::make_unique<CResultScreen>(host, winner);
         EXPECT_EQ(Step(), SCREEN_RUNNING);
         EXPECT_NE(result->Window(), nullptr) << ErrorReport().GetText();
         return *result;
@@ -242,7 +244,7 @@ TEST_F(ResultScreenTest, AMissingHeroPictureIsNamedInTheMessagesWords) {
     const std::string icon = hero->icon;
     hero->icon = "NOSUCHHERO.DDS";
     session.slots[0].heroId = hero->id;
-    result = std::make_unique<CResultScreen>(0);
+    result = std::make_unique<CResultScreen>(host, 0);
     Step();
     hero->icon = icon;
     EXPECT_EQ(result->Window(), nullptr);

@@ -85,7 +85,7 @@ protected:
         context.match = harness.machine(0).match.get();
         context.camera = &camera;
         context.glow = glow;
-        screen = std::make_unique<CPlayScreen>(context);
+        screen = std::make_unique<CPlayScreen>(host, context);
     }
     std::vector<uint32_t> DrawBars() {
         if (!screen) MakeScreen();

@@ -23,9 +23,9 @@
 class LobbyFixture : public AppFixture {
 protected:
     static inline int s_lobbiesMade = 0;
-    static CScreen* MakeLobbyStandIn() {
+    static CScreen* MakeLobbyStandIn(IScreenHost& host) {
         ++s_lobbiesMade;
-        return new CScriptedScreen("Lobby", nullptr, {});
+        return new CScriptedScreen(host, "Lobby", nullptr, {});
     }
 
     void SetUp() override {
@@ -37,7 +37,7 @@ protected:
         SetLoginServerHostOverride("127.0.0.1");
         PointClientAt(login.Port(), game.Port(), channel.Port());
         MakeApp();
-        app->SetFirstScreenMaker([this] { return MakeFirstScreen(); });
+        app->SetFirstScreenMaker([this](IScreenHost& host) { return MakeFirstScreen(host); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pClientSession, &app->Session());
@@ -58,7 +58,7 @@ protected:
     }
 
     // The screen the client starts on.
-    virtual CScreen* MakeFirstScreen() { return new CLoginScreen(); }
+    virtual CScreen* MakeFirstScreen(IScreenHost& host) { return new CLoginScreen(host); }
 
     CClientSession& Session() { return app->Session(); }
     CScreen* Current() { return app->Screens().Current(); }

@@ -48,7 +48,7 @@ protected:
     // the lobby stays, and the test reads where it was going.
     LobbyScreenFlow() {
         for (ScreenId next : {ScreenId::WaitRoom, ScreenId::Loading})
-            StandIn(next, [] { return static_cast<CScreen*>(nullptr); });
+            StandIn(next, [](IScreenHost&) { return static_cast<CScreen*>(nullptr); });
     }
     void SetUp() override {
         // Frames run slowly under the sanitizers on a loaded machine.
@@ -59,7 +59,7 @@ protected:
         LobbyFixture::SetUp();
     }
     // The lobby follows a channel screen whose connection is still open.
-    CScreen* MakeFirstScreen() override {
+    CScreen* MakeFirstScreen(IScreenHost& host) override {
         CClientSession& session = app->Session();
         session.accountId = "player";
         session.nickname = "Hero";
@@ -67,7 +67,7 @@ protected:
         session.rankNumber = 30;
         game.Accept();
         EXPECT_EQ(app->Net().Connect(game.Host(), game.Port()), 1);
-        return new CLobbyScreen();
+        return new CLobbyScreen(host);
     }
 
     // The first entry: 2005, 3005, the first page and the community lists.
@@ -122,9 +122,9 @@ protected:
     void SetUp() override {
         s_loadings = 0;
         UseOwnScreen(ScreenId::WaitRoom);
-        StandIn(ScreenId::Loading, []() -> CScreen* {
+        StandIn(ScreenId::Loading, [](IScreenHost& host) -> CScreen* {
             ++s_loadings;
-            return new CScriptedScreen("Loading", nullptr, {});
+            return new CScriptedScreen(host, "Loading", nullptr, {});
         });
         LobbyScreenFlow::SetUp();
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();

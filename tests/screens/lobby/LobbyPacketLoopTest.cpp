@@ -15,6 +15,7 @@
 #include "tests/net/NetFixture.h"
 #include "tests/servers/FakeGameServer.h"
 #include "tests/servers/LobbyPackets.h"
+#include "tests/ui/RecordingScreenHost.h"
 #include "tests/fixtures/TestTime.h"
 
 namespace {
@@ -77,7 +78,8 @@ protected:
     CFakeGameServer server;
     CNetClient client;
     CClientSession session;
-    CLobbyPacketLoop loop;
+    CRecordingScreenHost host;
+    CLobbyPacketLoop loop{host};
     RecordedEvents events;
 };
 
@@ -178,7 +180,7 @@ TEST_F(LobbyPacketLoopTest, HostileAndRefusedAnswersEndTheLoop) {
         CNetClient net;
         ASSERT_EQ(net.Connect(hostile.Host(), hostile.Port()), 1);
         ASSERT_TRUE(hostile.WaitIdle());
-        CLobbyPacketLoop fresh;
+        CLobbyPacketLoop fresh{host};
         int result = 1;
         const auto until = test_time::Deadline(std::chrono::seconds(60));
         while (result == 1 && std::chrono::steady_clock::now() < until) result = fresh.Run(net, session, 0, events);
@@ -255,7 +257,7 @@ TEST_F(LobbyPacketLoopTest, EntryScriptWithAndWithoutAGuild) {
         EnteringEvents entering;
         entering.net = &net;
         ASSERT_EQ(SendLobbyEnter(net, "acct01", "Hero"), 1);
-        CLobbyPacketLoop entryLoop;
+        CLobbyPacketLoop entryLoop{host};
         const auto until = test_time::Deadline(std::chrono::seconds(60));
         while ((entering.pages.empty() || entering.users.empty()) && std::chrono::steady_clock::now() < until)
             ASSERT_EQ(entryLoop.Run(net, session, 0.0f, entering), 1);

@@ -29,6 +29,8 @@ struct LobbyWindowFixture : UiFixture {
         return window.LoadLayout(path.c_str(), 0);
     }
     CBound<CMessageTable> messages;
+    // Where the window reads a right click.
+    CZEMDXInput input;
     TempFolder folder;
     CCheckedPictureResources resources{folder.path()};
 };
@@ -49,7 +51,7 @@ bool Hidden(const CUiObject* c) { return c->HasFlags(UI_HIDDEN); }
 
 TEST(LobbyWindow, BindsEveryControlAndFailsOnAMissingOne) {
     LobbyWindowFixture f;
-    CLobbyWindow window;
+    CLobbyWindow window(f.input);
     ASSERT_EQ(f.Load(window, LobbyLayout()), 1) << ErrorReport().Text();
     EXPECT_NE(window.ChatEdit(), nullptr);
     EXPECT_NE(window.Row(9).randomTeam, nullptr);
@@ -60,14 +62,14 @@ TEST(LobbyWindow, BindsEveryControlAndFailsOnAMissingOne) {
             broken.children.erase(it);
             break;
         }
-    CLobbyWindow missing;
+    CLobbyWindow missing(f.input);
     EXPECT_EQ(f.Load(missing, broken), 0);
     EXPECT_NE(std::string(ErrorReport().Text()).find("ID_STATIC_LEVEL_LIMT7"), std::string::npos);
 }
 
 TEST(LobbyWindow, CommandsAreTakenOneAtATime) {
     LobbyWindowFixture f;
-    CLobbyWindow window;
+    CLobbyWindow window(f.input);
     ASSERT_EQ(f.Load(window, LobbyLayout()), 1);
     window.OnLButtonClick(window.CommandButton(CLobbyWindow::CMD_SHOP));
     window.OnLButtonClick(window.CommandButton(CLobbyWindow::CMD_EXIT));
@@ -83,7 +85,7 @@ TEST(LobbyWindow, CommandsAreTakenOneAtATime) {
 
 TEST(LobbyWindow, RoomPageRowsAndSelection) {
     LobbyWindowFixture f;
-    CLobbyWindow window;
+    CLobbyWindow window(f.input);
     ASSERT_EQ(f.Load(window, LobbyLayout()), 1);
     window.WaitingRoomsBox()->SetChecked(true);
     RoomPage page;
@@ -152,7 +154,7 @@ TEST(LobbyWindow, RoomPageRowsAndSelection) {
 
 TEST(LobbyWindow, PlayerListShowsTheCountAndTheMarkedRows) {
     LobbyWindowFixture f;
-    CLobbyWindow window;
+    CLobbyWindow window(f.input);
     ASSERT_EQ(f.Load(window, LobbyLayout()), 1);
     LobbyUserList users;
     users.count = 5000;

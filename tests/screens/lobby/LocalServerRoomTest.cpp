@@ -111,20 +111,20 @@ protected:
         s_loadings = 0;
         LobbyFixture::SetUp();
         UseOwnScreen(ScreenId::Lobby);
-        StandIn(ScreenId::Loading, []() -> CScreen* {
+        StandIn(ScreenId::Loading, [](IScreenHost& host) -> CScreen* {
             ++s_loadings;
-            return new CScriptedScreen("Loading", nullptr, {});
+            return new CScriptedScreen(host, "Loading", nullptr, {});
         });
         // The start-up screens load the game data; this test begins after them.
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
     }
     // The lobby on the channel's connection, as the channel screen leaves it.
-    CScreen* MakeFirstScreen() override {
+    CScreen* MakeFirstScreen(IScreenHost& host) override {
         Session().accountId = "player";
         Session().nickname = "Hero";
         Session().ownEntry.SetNickname("Hero");
         EXPECT_EQ(app->Net().Connect("127.0.0.1", server.ChannelPort()), 1);
-        return new CLobbyScreen();
+        return new CLobbyScreen(host);
     }
     // The lobby taking input with the server's room listed.
     CLobbyScreen* Lobby() {

@@ -698,7 +698,7 @@ protected:
         ErrorReport().SetError(ERR_DATA, "%s", "the world broke");
         const uint32_t presents = Device()->PresentCount();
         app->Screens().ClearScreens();
-        app->Screens().PushScreen(new CScriptedScreen("F", nullptr, {SCREEN_FATAL}));
+        app->Screens().PushScreen(new CScriptedScreen(*app, "F", nullptr, {SCREEN_FATAL}));
         ASSERT_TRUE(RunUntil([&] { return CurrentAs<CFatalErrorScreen>() != nullptr; }));
         EXPECT_TRUE(app->MessageBox().Visible());
         EXPECT_EQ(app->MessageBox().Text(), "the world broke");
@@ -727,9 +727,9 @@ TEST_F(FatalError, ShowsInTheGamesOwnBoxAndTheCloseButtonEndsTheProgram) {
 }
 
 int s_loadingScreensMade = 0;
-CScreen* MakeLoadingStandIn() {
+CScreen* MakeLoadingStandIn(IScreenHost& host) {
     ++s_loadingScreensMade;
-    return new CScriptedScreen("Loading", nullptr, {});
+    return new CScriptedScreen(host, "Loading", nullptr, {});
 }
 
 // A replay of the sample map whose data check fails asks; a damaged one is

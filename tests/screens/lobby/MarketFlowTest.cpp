@@ -42,20 +42,20 @@ protected:
         AppFixture::SetUp();
         game.SetExpectTimeout(10000);
         s_lobbies = s_rooms = s_logins = 0;
-        StandIn(ScreenId::Login, []() -> CScreen* {
+        StandIn(ScreenId::Login, [](IScreenHost& host) -> CScreen* {
             ++s_logins;
-            return new CScriptedScreen("Login", nullptr, {});
+            return new CScriptedScreen(host, "Login", nullptr, {});
         });
-        StandIn(ScreenId::Lobby, []() -> CScreen* {
+        StandIn(ScreenId::Lobby, [](IScreenHost& host) -> CScreen* {
             ++s_lobbies;
-            return new CScriptedScreen("Lobby", nullptr, {});
+            return new CScriptedScreen(host, "Lobby", nullptr, {});
         });
-        StandIn(ScreenId::WaitRoom, []() -> CScreen* {
+        StandIn(ScreenId::WaitRoom, [](IScreenHost& host) -> CScreen* {
             ++s_rooms;
-            return new CScriptedScreen("Room", nullptr, {});
+            return new CScriptedScreen(host, "Room", nullptr, {});
         });
         MakeApp();
-        app->SetFirstScreenMaker([] { return NewMarketScreen(); });
+        app->SetFirstScreenMaker([](IScreenHost& host) { return NewMarketScreen(host); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();

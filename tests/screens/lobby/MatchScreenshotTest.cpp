@@ -21,7 +21,7 @@ namespace {
 
 class MatchScreenshot : public MatchOnSpace<LobbyFixture> {
 protected:
-    CScreen* MakeFirstScreen() override {
+    CScreen* MakeFirstScreen(IScreenHost& host) override {
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 0;
         world.gameMode = 1;
@@ -29,7 +29,7 @@ protected:
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
         Session().slots[0].heroId = NameHash("Knight");
-        return new CLoadingScreen(app->Match());
+        return new CLoadingScreen(host, app->Match());
     }
 };
 

@@ -72,7 +72,7 @@ TEST_F(TutorialFromTheLobby, ItsAlertMarksTheAreaAndQuittingReturnsToTheLobby) {
 // the loading screen builds it and the play screen starts on the hero.
 class MatchStartCamera : public MatchOnSpace<LobbyFixture>, public ::testing::WithParamInterface<int> {
 protected:
-    CScreen* MakeFirstScreen() override {
+    CScreen* MakeFirstScreen(IScreenHost& host) override {
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 0;
         world.gameMode = 1;
@@ -80,7 +80,7 @@ protected:
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
         Session().slots[static_cast<size_t>(GetParam())].heroId = NameHash("Dawn Hunter");
-        return new CLoadingScreen(app->Match());
+        return new CLoadingScreen(host, app->Match());
     }
 };
 
@@ -137,14 +137,14 @@ INSTANTIATE_TEST_SUITE_P(Slots, MatchStartCamera, ::testing::Values(0, 5, 6, 11)
 class PracticeLeft : public MatchStartCamera {
 protected:
     static inline int s_waitRooms = 0;
-    CScreen* MakeFirstScreen() override {
+    CScreen* MakeFirstScreen(IScreenHost& host) override {
         s_waitRooms = 0;
-        StandIn(ScreenId::WaitRoom, []() -> CScreen* {
+        StandIn(ScreenId::WaitRoom, [](IScreenHost& host) -> CScreen* {
             ++s_waitRooms;
-            return new CScriptedScreen("WaitRoom", nullptr, {});
+            return new CScriptedScreen(host, "WaitRoom", nullptr, {});
         });
         Session().saveReplay = 1;
-        return MatchStartCamera::MakeFirstScreen();
+        return MatchStartCamera::MakeFirstScreen(host);
     }
 };
 

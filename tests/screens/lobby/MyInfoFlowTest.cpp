@@ -39,17 +39,18 @@ protected:
         const SampleProtocolTables t = MakeSampleProtocolTables();
         ASSERT_EQ(tables.Set(t.permutation, t.experience), 1);
         s_lobbies = s_markets = 0;
-        StandIn(ScreenId::Login, []() -> CScreen* { return new CScriptedScreen("Login", nullptr, {}); });
-        StandIn(ScreenId::Lobby, []() -> CScreen* {
+        StandIn(ScreenId::Login,
+                [](IScreenHost& host) -> CScreen* { return new CScriptedScreen(host, "Login", nullptr, {}); });
+        StandIn(ScreenId::Lobby, [](IScreenHost& host) -> CScreen* {
             ++s_lobbies;
-            return new CScriptedScreen("Lobby", nullptr, {});
+            return new CScriptedScreen(host, "Lobby", nullptr, {});
         });
-        StandIn(ScreenId::Market, []() -> CScreen* {
+        StandIn(ScreenId::Market, [](IScreenHost& host) -> CScreen* {
             ++s_markets;
-            return new CScriptedScreen("Market", nullptr, {});
+            return new CScriptedScreen(host, "Market", nullptr, {});
         });
         MakeApp();
-        app->SetFirstScreenMaker([] { return NewMyInfoScreen(); });
+        app->SetFirstScreenMaker([](IScreenHost& host) { return NewMyInfoScreen(host); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();

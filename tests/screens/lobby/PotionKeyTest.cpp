@@ -30,7 +30,7 @@ struct PotionCase {
 
 class PotionKey : public MatchOnSpace<LobbyFixture>, public ::testing::WithParamInterface<PotionCase> {
 protected:
-    CScreen* MakeFirstScreen() override {
+    CScreen* MakeFirstScreen(IScreenHost& host) override {
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 0;
         world.gameMode = 1;
@@ -38,7 +38,7 @@ protected:
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
         Session().slots[static_cast<size_t>(GetParam().slot)].heroId = NameHash(GetParam().hero);
-        return new CLoadingScreen(app->Match());
+        return new CLoadingScreen(host, app->Match());
     }
     static bool Carries(const CWorldObject& unit, const char* effect) {
         return std::any_of(unit.effects.begin(), unit.effects.end(),

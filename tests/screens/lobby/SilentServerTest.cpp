@@ -68,31 +68,31 @@ class SilentServer : public RoomPathFlow, public ::testing::WithParamInterface<S
 protected:
     // Each step begins on the screen before its request, with the connection
     // that screen inherits open.
-    CScreen* MakeFirstScreen() override {
+    CScreen* MakeFirstScreen(IScreenHost& host) override {
         CClientSession& session = app->Session();
         switch (GetParam().step) {
             case Step::Login:
                 login.Accept();
-                return new CLoginScreen();
+                return new CLoginScreen(host);
             case Step::Loading:
             case Step::Result:
-                return MatchScreenOnTheGameServer();
+                return MatchScreenOnTheGameServer(host);
             case Step::GameServer:
                 session.accountId = "player";
                 login.Accept();
                 EXPECT_EQ(app->Net().Connect(login.Host(), login.Port()), 1);
-                return new CConnectScreen();
+                return new CConnectScreen(host);
             case Step::ChannelList:
             case Step::ChannelJoin:
                 session.accountId = "player";
                 session.nickname = "Hero";
                 game.Accept();
                 EXPECT_EQ(app->Net().Connect(game.Host(), game.Port()), 1);
-                return new CChannelScreen();
+                return new CChannelScreen(host);
             case Step::LobbyEntry:
             case Step::RoomJoin:
             case Step::MakeRoom:
-                return LobbyScreenFlow::MakeFirstScreen();
+                return LobbyScreenFlow::MakeFirstScreen(host);
             case Step::GameStart:
             case Step::HeroPick:
                 session.nickname = "me";
@@ -100,7 +100,7 @@ protected:
                 session.roomNumber = 7;
                 game.Accept();
                 EXPECT_EQ(app->Net().Connect(game.Host(), game.Port()), 1);
-                return NewWaitRoomScreen();
+                return NewWaitRoomScreen(host);
         }
         return nullptr;
     }
@@ -242,7 +242,7 @@ protected:
     // A network match of two (me at 0, "Other" at 1) on the sample map, its
     // connection to the game server open: the loading screen, or the result
     // screen of its end.
-    CScreen* MatchScreenOnTheGameServer() {
+    CScreen* MatchScreenOnTheGameServer(IScreenHost& host) {
         CClientSession& session = app->Session();
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 1;
@@ -264,8 +264,8 @@ protected:
         game.On(PK_LOADING_DONE);
         game.Accept();
         EXPECT_EQ(app->Net().Connect(game.Host(), game.Port()), 1);
-        if (GetParam().step == Step::Loading) return new CLoadingScreen(app->Match());
-        return new CResultScreen(0);
+        if (GetParam().step == Step::Loading) return new CLoadingScreen(host, app->Match());
+        return new CResultScreen(host, 0);
     }
 
     static std::vector<uint8_t> LoadingPacket(const std::function<size_t(std::span<uint8_t>)>& write) {

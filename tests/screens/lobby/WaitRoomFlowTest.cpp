@@ -56,17 +56,18 @@ protected:
         const SampleProtocolTables t = MakeSampleProtocolTables();
         ASSERT_EQ(tables.Set(t.permutation, t.experience), 1);
         s_loadings = s_lobbies = 0;
-        StandIn(ScreenId::Login, []() -> CScreen* { return new CScriptedScreen("Login", nullptr, {}); });
-        StandIn(ScreenId::Lobby, []() -> CScreen* {
+        StandIn(ScreenId::Login,
+                [](IScreenHost& host) -> CScreen* { return new CScriptedScreen(host, "Login", nullptr, {}); });
+        StandIn(ScreenId::Lobby, [](IScreenHost& host) -> CScreen* {
             ++s_lobbies;
-            return new CScriptedScreen("Lobby", nullptr, {});
+            return new CScriptedScreen(host, "Lobby", nullptr, {});
         });
-        StandIn(ScreenId::Loading, []() -> CScreen* {
+        StandIn(ScreenId::Loading, [](IScreenHost& host) -> CScreen* {
             ++s_loadings;
-            return new CScriptedScreen("Loading", nullptr, {});
+            return new CScriptedScreen(host, "Loading", nullptr, {});
         });
         MakeApp();
-        app->SetFirstScreenMaker([] { return NewWaitRoomScreen(); });
+        app->SetFirstScreenMaker([](IScreenHost& host) { return NewWaitRoomScreen(host); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
         // The start-up screens load the game data; this test begins after them.
@@ -612,9 +613,9 @@ TEST_F(WaitRoomFlow, MemberPopupWhispersAddsAFriendAndBlocks) {
 TEST_F(WaitRoomFlow, MarketButtonLeadsToTheMarket) {
     static int s_markets = 0;
     s_markets = 0;
-    StandIn(ScreenId::Market, []() -> CScreen* {
+    StandIn(ScreenId::Market, [](IScreenHost& host) -> CScreen* {
         ++s_markets;
-        return new CScriptedScreen("Market", nullptr, {});
+        return new CScriptedScreen(host, "Market", nullptr, {});
     });
     RoomSpec spec;
     spec.mapId = 1;
