@@ -160,7 +160,7 @@ int CMatch::Tick(float dt, float realDt, const TurnSeen& seen) {
     // The shop restocks on the player's own clock, not the match's: a pause
     // of the match does not hold the restock back.
     const int32_t local = LocalSlot();
-    const bool seated = local >= 0 && local < CGameCommandManager::kSlots;
+    const bool seated = local >= 0 && local < kPlayerSlots;
     m_shop.restock.Advance(realDt, m_shop.Entries(seated ? &m_map.objects.PlayerRecords(local) : nullptr));
     if (m_link && !m_link->Receive(*this)) return 0;
     if (m_paused) dt = 0;
@@ -223,7 +223,7 @@ void CMatch::RunScenario(float dt, float realDt, const TurnSeen& seen) {
 
 bool CMatch::BeginSession() {
     CWorldObjectManager& world = m_map.objects;
-    std::array<int32_t, CGameCommandManager::kSlots> teams{};
+    std::array<int32_t, kPlayerSlots> teams{};
     for (size_t s = 0; s < teams.size(); ++s) teams[s] = world.ownerTeam[s];
     // A replay plays by the same clock; it records nothing and packs nothing.
     const bool replay = world.gameMode == 3;
@@ -232,7 +232,7 @@ bool CMatch::BeginSession() {
     if (world.gameMode == 1 && !replay) m_commands.BuildGrantReward(1, LocalSlot(), kStartingGold, 0);
     bool someoneLeft = false;
     std::vector<int32_t> randomHeroes;
-    for (int s = 0; s < CClientSession::kPlayerSlots; ++s) {
+    for (int s = 0; s < kPlayerSlots; ++s) {
         const CPlayerSlot& slot = m_session.slots[static_cast<size_t>(s)];
         if (world.slotGone[s] && !slot.observer) someoneLeft = true;
         if (world.slotOccupied[s] && slot.randomHero) randomHeroes.push_back(s);

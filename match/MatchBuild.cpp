@@ -74,7 +74,7 @@ int LoadFootprints(CZEMMap& map) {
 int BuildMatch(const MatchSetup& setup, CMatch& match) {
     CClientSession& session = match.Session();
     CGameCommandManager& commands = match.Commands();
-    for (int p = 0; p < CGameCommandManager::kSlots; ++p) {
+    for (int p = 0; p < kPlayerSlots; ++p) {
         const size_t i = static_cast<size_t>(p);
         commands.heroIds[i] = 0;
         commands.bonusLevels[i] = 0;

@@ -100,7 +100,7 @@ void PlayerLeft(CMatch& match, int32_t slot, MatchEvents& events) {
     if (!match.GameOver() && world.matchKind == 0 && !match.Leaving()) {
         int active[2] = {0, 0};
         for (int32_t s = 0; s < kPlayerSlots; ++s)
-            if (Active(match, s)) ++active[s < 6 ? 0 : 1];
+            if (Active(match, s)) ++active[s < kSlotsPerTeam ? 0 : 1];
         for (int side = 0; side < 2; ++side) {
             if (active[side] != 0) continue;
             match.SetGameOver(1 - side, 2);

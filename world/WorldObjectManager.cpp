@@ -109,10 +109,10 @@ IMatchServices& CInventoryItem::Services() const { return ServicesThrough(manage
 
 CWorldObjectManager::CWorldObjectManager() {
     for (int32_t i = 0; i < POOL_COUNT; ++i) m_pools[i].SetBlockCount(kPoolFirstBlock[i]);
-    for (int32_t i = 0; i < 12; ++i) {
+    for (int32_t i = 0; i < kPlayerSlots; ++i) {
         std::string n = std::to_string(i + 1);
         ownerNames[i] = {"P" + n, "플레이어 " + n};
-        ownerNames[12 + i] = {"NPC" + n, "비컨트롤 플레이어 " + n};
+        ownerNames[kPlayerSlots + i] = {"NPC" + n, "비컨트롤 플레이어 " + n};
         ownerNames[24 + i] = {"T" + n, "팀 유닛 " + n};
     }
     ownerNames[kOwnerFriendlyNeutral] = {"우호NPC", "우호적 중립"};
@@ -221,9 +221,9 @@ void CWorldObjectManager::Clear() {
 }
 
 void CWorldObjectManager::ResetTeams() {
-    for (int32_t i = 0; i < 12; ++i) {
-        ownerTeam[i] = i < 6 ? 0 : 1;
-        ownerTeam[12 + i] = ownerTeam[i];
+    for (int32_t i = 0; i < kPlayerSlots; ++i) {
+        ownerTeam[i] = i < kSlotsPerTeam ? 0 : 1;
+        ownerTeam[kPlayerSlots + i] = ownerTeam[i];
         ownerTeam[24 + i] = i;
     }
     ownerTeam[kOwnerFriendlyNeutral] = kTeamFriendlyNeutral;
@@ -235,7 +235,7 @@ void CWorldObjectManager::SetLocalSlot(int32_t slot) {
     localSlot = slot;
     localTeam = ownerTeam[slot];
     std::fill(std::begin(teamInPlay), std::end(teamInPlay), false);
-    for (int32_t i = 0; i < 12; ++i)
+    for (int32_t i = 0; i < kPlayerSlots; ++i)
         if (ownerTeam[i] >= 0 && ownerTeam[i] < 14) teamInPlay[ownerTeam[i]] = true;
     teamInPlay[1] = true;
 }
@@ -410,8 +410,8 @@ bool CWorldObjectManager::HasLocalAuthority(const CWorldObject& o) const {
     if (!online) return true;
     if (gameMode != 0 && gameMode != 4) return true;
     if (!o.IsCombatObject() || o.owner >= 24) return host != 0;
-    if (o.owner >= 12) {
-        int32_t slot = o.owner - 12;
+    if (o.owner >= kPlayerSlots) {
+        int32_t slot = o.owner - kPlayerSlots;
         if (slot == localSlot && gameMode != 4) return true;
         bool present = slotOccupied[slot] && !slotGone[slot];
         return present ? false : host != 0;
@@ -551,7 +551,7 @@ bool CWorldObjectManager::IsAreaFree(const Vec3& position, float size) const {
 }
 
 void CWorldObjectManager::AddPlayerRecord(int32_t slot, CGameDataRecord* record) {
-    if (slot >= 0 && slot < 12 && record) m_playerRecords[slot].push_back(record);
+    if (slot >= 0 && slot < kPlayerSlots && record) m_playerRecords[slot].push_back(record);
 }
 
 int CWorldObjectManager::LinkPlayerRecords() {
@@ -571,14 +571,14 @@ void CWorldObjectManager::ReleasePlayerRecords() {
 int32_t CWorldObjectManager::CountActivePlayers(int32_t team) const {
     if (gameMode == 4) return 0;
     int32_t n = 0;
-    for (int32_t i = 0; i < 12; ++i)
+    for (int32_t i = 0; i < kPlayerSlots; ++i)
         if (slotOccupied[i] && !slotGone[i] && (team == -1 || ownerTeam[i] == team)) ++n;
     return n;
 }
 
 float CWorldObjectManager::GetTeamDamageScale(float amount, int32_t count) const {
     int32_t n = count == -1 ? CountActivePlayers(-1) : count;
-    if (n >= 12 || !(amount > 0)) return amount;
+    if (n >= kPlayerSlots || !(amount > 0)) return amount;
     return amount * (static_cast<float>(n) * 0.05f + 0.4f);
 }
 

@@ -15,6 +15,7 @@
 #include "world/PoolKind.h"
 #include "world/WorldObjectList.h"
 
+#include "commands/PlayerSlots.h"
 #include "world/GameDataRecord.h"
 
 class CFileStream;
@@ -204,8 +205,8 @@ public:
     uint32_t teamChoice = 0;
     uint32_t authorityWithdrawn = 0;
     // Player slots taken in the match and those whose player has left.
-    bool slotOccupied[12] = {};
-    bool slotGone[12] = {};
+    bool slotOccupied[kPlayerSlots] = {};
+    bool slotGone[kPlayerSlots] = {};
     float gameClock = 0;
     // The largest body (half depth x scale) a unit of the match has had: how
     // far around its next step a walker looks on the grid for a unit it
@@ -275,7 +276,7 @@ private:
     int32_t m_liveSkills = 0;
     int32_t m_liveEffects = 0;
     int32_t m_liveItems = 0;
-    std::vector<CGameDataRecord*> m_playerRecords[12];
+    std::vector<CGameDataRecord*> m_playerRecords[kPlayerSlots];
     platform::Vec3 m_candidates[25];
 };
 

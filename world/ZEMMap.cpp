@@ -502,7 +502,7 @@ void CZEMMap::DrawMinimap(const MinimapHeroes& heroes, int fixedMarks, int drawI
         *y = static_cast<float>(m_rect.top + m_rect.height) - p.z * m_rect.scaleZ;
     };
     for (CWorldObject* o : objects.Objects()) {
-        if (!o || o->unregistered || (icon && o->owner <= 11)) continue;
+        if (!o || o->unregistered || (icon && o->owner < kPlayerSlots)) continue;
         uint32_t color = 0;
         float half = 0, x = 0, y = 0;
         if (!MarkOf(*o, fixedMarks, drawItems, &color, &half)) continue;
@@ -518,7 +518,7 @@ void CZEMMap::DrawMinimap(const MinimapHeroes& heroes, int fixedMarks, int drawI
             toPixels(hero->position, &x, &y);
             AddMark(x, y, half * 3.0f, color, true);
         };
-        for (int32_t slot = 0; slot < 12; ++slot) {
+        for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
             const int32_t id = heroes.heroIds[slot];
             if (id < 0 || id == heroes.localHeroId) continue;
             uint32_t argb = 0;

@@ -50,7 +50,7 @@ int CLoadingScreen::WaitForPlayers() {
     const CWorldObjectManager& world = m_match.World();
     for (;;) {
         bool all = true;
-        for (int p = 0; p < kPositions && all; ++p) {
+        for (int p = 0; p < kPlayerSlots && all; ++p) {
             const size_t i = static_cast<size_t>(p);
             all = !world.slotOccupied[i] || m_gone[i].load(std::memory_order_acquire) ||
                   m_received[i].load(std::memory_order_acquire);
@@ -85,11 +85,11 @@ int CLoadingScreen::RunLoadingJob() {
         if (!AskMainThread(REQUEST_HEADER)) return Fail();
         if (!WaitForPlayers()) return 0;
     }
-    for (int p = 0; p < kPositions; ++p) world.slotGone[static_cast<size_t>(p)] = PlayerGone(p);
+    for (int p = 0; p < kPlayerSlots; ++p) world.slotGone[static_cast<size_t>(p)] = PlayerGone(p);
 
     int heroes = 0;
     for (const CPlayerSlot& slot : session.slots) heroes += slot.heroId != 0 ? 1 : 0;
-    const float missing = static_cast<float>(kPositions - heroes);
+    const float missing = static_cast<float>(kPlayerSlots - heroes);
     // The map writes the gauge's own value, so the bar moves while it loads.
     if (!map->LoadMap(mapFile.c_str(), 0, &m_progress, 80.0f + missing)) return Fail();
     SetProgress(82.0f + missing);

@@ -169,7 +169,7 @@ CUnit* CPlayMainPanel::ShownUnit() const {
 
 CPlayerSlot* CPlayMainPanel::LocalPlayer() const {
     const int32_t slot = m_play.LocalPlayerSlot();
-    if (slot < 0 || slot >= CClientSession::kPlayerSlots) return nullptr;
+    if (slot < 0 || slot >= kPlayerSlots) return nullptr;
     return &BoundSession().slots[static_cast<size_t>(slot)];
 }
 

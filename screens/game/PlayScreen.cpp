@@ -193,7 +193,7 @@ int CPlayScreen::Load() {
         }
     }
     // The game drew the player's hero: the player reads what the draw paid.
-    if (world->gameMode != 2 && LocalSlot() >= 0 && LocalSlot() < CClientSession::kPlayerSlots &&
+    if (world->gameMode != 2 && LocalSlot() >= 0 && LocalSlot() < kPlayerSlots &&
         BoundSession().slots[static_cast<size_t>(LocalSlot())].randomHero)
         if (const CWorldObject* hero = world->GetObjectById(LocalSlot()); hero && !(hero->unitFlags & kHiddenHero))
             ShowChatLine(FormatText(GetMessageText(MSG_GAMEPLAY_RANDOM_SELECT), kRandomHeroGold), kRandomHeroColour);
@@ -720,9 +720,9 @@ std::array<uint8_t, CPlayScreen::kMatchReportSize> CPlayScreen::BuildMatchReport
     uint32_t score = 0;
     const CClientSession& session = BoundSession();
     const CWorldObjectManager& world = World();
-    for (int s = 0; s < RoomRecord::kSlots; ++s) {
+    for (int s = 0; s < kPlayerSlots; ++s) {
         if (session.room.SlotState(s) != 2 || (world.slotGone[s])) continue;
-        score += s < 6 ? 3 : 1;
+        score += s < kSlotsPerTeam ? 3 : 1;
     }
     PutU32(&out[4], score);
     // The own slot by nickname: room entries carry no account name.
@@ -790,7 +790,7 @@ void CPlayScreen::UpdateNoContestVote(float gameDt) {
         m_voteTick += gameDt;
         if (m_voteTick >= 1.0f) {
             m_voteTick = 0;
-            const char* nick = m_voteRequester >= 0 && m_voteRequester < 12
+            const char* nick = m_voteRequester >= 0 && m_voteRequester < kPlayerSlots
                                    ? BoundSession().slots[static_cast<size_t>(m_voteRequester)].GetNickname()
                                    : "";
             // Whole seconds, as the double the question's text takes from its first showing on.
@@ -813,7 +813,7 @@ void CPlayScreen::UpdateNoContestVote(float gameDt) {
 
 int CPlayScreen::CountNoContestVotes() {
     int agreed = 0, present = 0;
-    for (int s = 0; s < 12; ++s) {
+    for (int s = 0; s < kPlayerSlots; ++s) {
         agreed += m_votes[static_cast<size_t>(s)] == 1;
         present += World().slotOccupied[s] && !World().slotGone[s];
     }

@@ -99,7 +99,7 @@ int CWaitRoomScreen::Update() {
             WaitCursor();
             if (host) host->Input().Reset();
             if (!Load()) return SCREEN_RUNNING;
-            for (int slot = 0; slot < CWaitRoomWindow::kSlots; ++slot) {
+            for (int slot = 0; slot < kPlayerSlots; ++slot) {
                 const CWaitRoomWindow::SlotRow& row = m_window->Row(slot);
                 for (CUiObject* c : std::initializer_list<CUiObject*>{row.ready, row.nick, row.rank, row.disgrace,
                                                                       row.guild, row.slide, row.winPoint})

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.gameMode = 0;
     for (bool& occupied : world.slotOccupied) occupied = true;
     CGameCommandManager& commands = test.commands;
-    std::array<int32_t, CGameCommandManager::kSlots> teams{};
+    std::array<int32_t, kPlayerSlots> teams{};
     commands.BeginSession(1, &world.gameClock, 0, 0, teams);
     {
         PlayContext context;

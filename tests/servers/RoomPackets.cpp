@@ -32,7 +32,7 @@ void WriteMember(CByteWriter& w, const RoomMemberSpec& m) {
 }  // namespace
 
 RoomSpec::RoomSpec() {
-    for (size_t i = 0; i < slots.size(); ++i) slots[i].team = i < 6 ? 0 : 1;
+    for (size_t i = 0; i < slots.size(); ++i) slots[i].team = i < kSlotsPerTeam ? 0 : 1;
 }
 
 RoomSpec& RoomSpec::Seat(int slot, const std::string& nickname, bool ready, int32_t rank) {

@@ -83,7 +83,7 @@ TEST_F(PlayShopWindow, VOpensTheShopAndAClickBuysAnItemThroughTheServer) {
     CWorldObjectManager& world = *g_pWorldObjectManager;
     world.online = 1;
     world.gameMode = 0;
-    std::array<int32_t, CGameCommandManager::kSlots> teams{};
+    std::array<int32_t, kPlayerSlots> teams{};
     g_pGameCommandManager->BeginSession(1, &world.gameClock, 0, world.localTeam, teams);
     CPlayerSlot& player = Session().slots[0];
     player.gold = 100;

@@ -363,7 +363,7 @@ TEST_F(PlayScreenTest, AKillRefreshesTheRankBoardAndTheGoldFloatsAtHalfSize) {
     ASSERT_EQ(foe, 6);
     harness.Unit(0, foe)->unitFlags |= 0x10;
     World().slotOccupied[6] = true;
-    for (int s = 0; s < 12; ++s) World().ownerTeam[s] = s < 6 ? 0 : 1;
+    for (int s = 0; s < kPlayerSlots; ++s) World().ownerTeam[s] = s < kSlotsPerTeam ? 0 : 1;
     ASSERT_NE(play.RankBoard(), nullptr);
     const std::string before = play.RankBoard()->Kills()->GetText();
     Dispatch(play, Commands(), UnitKilledView{foe, hero});
@@ -556,7 +556,7 @@ TEST_F(PlayNetworkTest, AnUnknownRecordTypeIsPassedOverByItsSize) {
     auto frameOf = [](const std::vector<std::string>& lines, uint8_t unknownSize) {
         CGameCommandManager sender;
         float clock = 0;
-        sender.BeginSession(1, &clock, 0, 0, std::array<int32_t, CGameCommandManager::kSlots>{});
+        sender.BeginSession(1, &clock, 0, 0, std::array<int32_t, kPlayerSlots>{});
         for (const std::string& line : lines) sender.BuildChat(200, 1, line.c_str(), 0xFFFFFF, 1);
         sender.Frame(0).Seal(1, 0.0f);
         std::vector<uint8_t> f(sender.Frame(0).Data(), sender.Frame(0).Data() + sender.Frame(0).Used());
