@@ -189,7 +189,7 @@ void CMatch::AdvanceDayNight(float realDt) {
     world.dayChanged = 0;
     // A playback's records carry the turns; otherwise the machine with
     // authority decides them for everyone.
-    const bool decides = world.gameMode != 3 && (!world.online || world.host);
+    const bool decides = world.gameMode != GameMode::Replay && (!world.online || world.host);
     m_dayNight.Advance(realDt, decides, m_commands);
 }
 
@@ -204,8 +204,8 @@ void CMatch::TurnDay(bool day) {
 void CMatch::RunScenario(float dt, float realDt, const TurnSeen& seen) {
     const CWorldObjectManager& world = m_map.objects;
     // A playback's records carry what its scenario did.
-    if (world.gameMode == 3) return;
-    if (world.gameMode == 2 && m_scripts) {
+    if (world.gameMode == GameMode::Replay) return;
+    if (world.gameMode == GameMode::Tutorial && m_scripts) {
         // The mission script ends the tutorial: the local side has won.
         if (m_scripts->Update(dt) || m_gameOver) return;
         SetGameOver(world.localTeam, 1);
@@ -226,10 +226,11 @@ bool CMatch::BeginSession() {
     std::array<int32_t, kPlayerSlots> teams{};
     for (size_t s = 0; s < teams.size(); ++s) teams[s] = world.ownerTeam[s];
     // A replay plays by the same clock; it records nothing and packs nothing.
-    const bool replay = world.gameMode == 3;
+    const bool replay = world.gameMode == GameMode::Replay;
     const uint32_t record = replay ? 0 : m_session.saveReplay;
     m_commands.BeginSession(world.IsNetworkGame() ? 1 : 0, &world.gameClock, record, world.localTeam, teams);
-    if (world.gameMode == 1 && !replay) m_commands.BuildGrantReward(1, LocalSlot(), kStartingGold, 0);
+    if (world.gameMode == GameMode::SinglePlay && !replay)
+        m_commands.BuildGrantReward(1, LocalSlot(), kStartingGold, 0);
     bool someoneLeft = false;
     std::vector<int32_t> randomHeroes;
     for (int s = 0; s < kPlayerSlots; ++s) {
@@ -289,4 +290,6 @@ void CMatch::SetGameOver(int32_t team, int flag) {
 
 int32_t CMatch::LocalSlot() const { return m_map.objects.localSlot; }
 
-bool CMatch::Watching() const { return m_map.objects.gameMode == 3 || m_map.objects.gameMode == 4; }
+bool CMatch::Watching() const {
+    return m_map.objects.gameMode == GameMode::Replay || m_map.objects.gameMode == GameMode::Observer;
+}

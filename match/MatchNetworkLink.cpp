@@ -64,7 +64,7 @@ int CNetworkLink::CountLag(const CMatch& match, const uint8_t* frame, size_t len
         ++m_lagCounters[static_cast<size_t>(slot)];
         int active = 0;
         for (int s = 0; s < kPlayerSlots; ++s) active += world.slotOccupied[s] && !world.slotGone[s] && !m_leaving[s];
-        if (world.gameMode == 4) active = 0;
+        if (world.gameMode == GameMode::Observer) active = 0;
         if (active > 2) {
             int lagging = 0;
             for (int32_t c : m_lagCounters) lagging += c > kLagLimit;

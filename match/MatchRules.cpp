@@ -94,7 +94,7 @@ int UnitOrder(CMatch& match, const UnitOrderView& r, MatchEvents& events) {
     if (!unit->SetOrder(static_cast<int32_t>(kind), static_cast<int32_t>(subKind), r.point, r.targetId, r.extraId))
         return 0;
     // A revived unit of the local player: the player looks at its start point.
-    if (match.World().gameMode != 3 && unit->order.kind == 5 && unit->owner == match.LocalSlot()) {
+    if (match.World().gameMode != GameMode::Replay && unit->order.kind == 5 && unit->owner == match.LocalSlot()) {
         const CNamedArea* start = match.Map().areas.TeamArea(unit->owner);
         Revived(events, *unit, start ? start->centre : unit->position);
     }
@@ -254,7 +254,8 @@ int SkillAction(CMatch& match, const SkillActionView& r, MatchEvents& events) {
     const int32_t index = r.index;
     if (!RunSkillAction(world, index, r.unitId, r.casterIndex, r.point) || index == kSkillActionRequest) return 1;
     const CSkillInstance* caster = world.GetSkillInstance(r.casterIndex);
-    if (world.gameMode == 3 || !caster || !caster->owner || caster->owner->owner != match.LocalSlot()) return 1;
+    if (world.gameMode == GameMode::Replay || !caster || !caster->owner || caster->owner->owner != match.LocalSlot())
+        return 1;
     MatchEvent group{MatchEventKind::SummonGroup};
     group.ids.assign(caster->list.begin(), caster->list.end());
     group.value = 1;

@@ -284,8 +284,8 @@ void CCombatObject::RebuildSkills(int32_t maxLevel) {
             s->index = static_cast<int32_t>(i);
             s->owner = this;
             // The tutorial opens its hero's town portal when its mission says so.
-            if (i == kTownPortalSkill && Services().World().gameMode == 2 && owner >= 0 && owner < kPlayerSlots &&
-                (unitFlags & 0x10))
+            if (i == kTownPortalSkill && Services().World().gameMode == GameMode::Tutorial && owner >= 0 &&
+                owner < kPlayerSlots && (unitFlags & 0x10))
                 s->enabled = 0;
             if (r->flags & CSkillRecord::kFlagPassive) s->Init();
         }

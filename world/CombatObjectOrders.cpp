@@ -830,7 +830,7 @@ void CCombatObject::UpdateSightAndReveal(float elapsed) {
     if (flags & SO_POSITION_CHANGED) Services().Terrain().PlaceOnGround(this);
     const bool dying = order.kind == 4 && (order.subKind == 0 || order.subKind == 7);
     if (!dying) m.UpdateSight(*this, sight, elapsed);
-    if (m.gameMode == 3 || m.gameMode == 4) return;
+    if (m.gameMode == GameMode::Replay || m.gameMode == GameMode::Observer) return;
     constexpr uint32_t kRevealed = 0x80000000u;
     // An attacker shows itself to those it strikes: a disc of its own size in
     // their team's sight, so they can see and answer it.

@@ -32,7 +32,7 @@ bool LordsOn() { return !BoundWorld().lordsOff; }
 
 bool HasScenarioAuthority() {
     // A replay only plays back what the recording's host decided.
-    if (BoundWorld().gameMode == 3) return false;
+    if (BoundWorld().gameMode == GameMode::Replay) return false;
     return !BoundWorld().online || BoundWorld().host;
 }
 

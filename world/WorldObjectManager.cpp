@@ -406,17 +406,17 @@ int CWorldObjectManager::GetAttackFailure(CWorldObject& o, uint32_t /*flagsB*/, 
 }
 
 bool CWorldObjectManager::HasLocalAuthority(const CWorldObject& o) const {
-    if (gameMode == 3 || authorityWithdrawn) return false;
+    if (gameMode == GameMode::Replay || authorityWithdrawn) return false;
     if (!online) return true;
-    if (gameMode != 0 && gameMode != 4) return true;
+    if (gameMode != GameMode::Online && gameMode != GameMode::Observer) return true;
     if (!o.IsCombatObject() || o.owner >= 24) return host != 0;
     if (o.owner >= kPlayerSlots) {
         int32_t slot = o.owner - kPlayerSlots;
-        if (slot == localSlot && gameMode != 4) return true;
+        if (slot == localSlot && gameMode != GameMode::Observer) return true;
         bool present = slotOccupied[slot] && !slotGone[slot];
         return present ? false : host != 0;
     }
-    return o.owner == localSlot && gameMode != 4;
+    return o.owner == localSlot && gameMode != GameMode::Observer;
 }
 
 void CWorldObjectManager::SetSightGrade(int32_t grade) {
@@ -569,7 +569,7 @@ void CWorldObjectManager::ReleasePlayerRecords() {
 }
 
 int32_t CWorldObjectManager::CountActivePlayers(int32_t team) const {
-    if (gameMode == 4) return 0;
+    if (gameMode == GameMode::Observer) return 0;
     int32_t n = 0;
     for (int32_t i = 0; i < kPlayerSlots; ++i)
         if (slotOccupied[i] && !slotGone[i] && (team == -1 || ownerTeam[i] == team)) ++n;
@@ -773,7 +773,7 @@ void CWorldObjectManager::ApplyItemUse(int32_t owner, int32_t unitId, int32_t sl
     CInventoryItem* item = unit->Item(slot);
     if (!item) return;
     // The local player's own use ran when it was sent.
-    if (sendCommand != 1 && owner == localSlot && gameMode != 3) return;
+    if (sendCommand != 1 && owner == localSlot && gameMode != GameMode::Replay) return;
     CItemData* record = item->record;
     const uint32_t group = CUnit::CooldownGroup(*item);
     const uint32_t recordId = item->recordId;

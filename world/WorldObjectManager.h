@@ -17,6 +17,7 @@
 
 #include "commands/PlayerSlots.h"
 #include "world/GameDataRecord.h"
+#include "world/GameMode.h"
 
 class CFileStream;
 class CInventoryItem;
@@ -177,7 +178,7 @@ public:
     void ReleasePlayerRecords();
     const std::vector<CGameDataRecord*>& PlayerRecords(int32_t slot) const { return m_playerRecords[slot]; }
 
-    int IsNetworkGame() const { return online && (gameMode == 0 || gameMode == 4); }
+    int IsNetworkGame() const { return online && (gameMode == GameMode::Online || gameMode == GameMode::Observer); }
     int32_t CountActivePlayers(int32_t team) const;
     float GetTeamDamageScale(float amount, int32_t count) const;
     void ApplyWaterDepth(IWorldGround& ground);
@@ -195,7 +196,7 @@ public:
     bool teamInPlay[14] = {};
     uint32_t online = 0;
     uint32_t host = 0;
-    int32_t gameMode = 0;
+    GameMode gameMode = GameMode::Online;
     // The rooms' hand-over to a match: 1 a practice room (4 once a practice
     // match is set up), the map list the room chose from, the hero select
     // screen running, and players choosing their team themselves.

@@ -138,7 +138,7 @@ int CZEMMap::SerializeBody(CFileStream& stream, int ownData, std::atomic<float>*
     stream.Serialize(fixedCameraHeight);
     stream.Serialize(dataFileName);
     if (stream.Failed()) return DataError(stream, "map header");
-    if (reading && objects.gameMode != 2) objects.lordsOff = lordsOff;
+    if (reading && objects.gameMode != GameMode::Tutorial) objects.lordsOff = lordsOff;
 
     if (reading && !dataFileName.empty()) {
         if (ownData) {

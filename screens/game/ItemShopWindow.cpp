@@ -51,8 +51,8 @@ CPlayerSlot* PlayerSlot(int32_t slot) {
     return &BoundSession().slots[static_cast<size_t>(slot)];
 }
 
-int GameMode() { return BoundWorld().gameMode; }
-bool ReplayOrObserver() { return GameMode() == 3 || GameMode() == 4; }
+GameMode PlayMode() { return BoundWorld().gameMode; }
+bool ReplayOrObserver() { return PlayMode() == GameMode::Replay || PlayMode() == GameMode::Observer; }
 }  // namespace
 
 CItemShopWindow::CItemShopWindow(CPlayScreen& play, ItemShop* shop) : m_play(play), m_shop(shop) {}

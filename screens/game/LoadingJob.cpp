@@ -80,7 +80,7 @@ int CLoadingScreen::RunLoadingJob() {
     map->markerTextures = {g_pPlayResources->textures[CPlayResources::TEX_SELECT_OBJECT],
                            g_pPlayResources->textures[CPlayResources::TEX_SHADOW]};
     SetProgress(2.0f);
-    if (m_gameMode != 3) commands.ClearRecording();
+    if (m_gameMode != GameMode::Replay) commands.ClearRecording();
     if (m_network && session.net && session.net->IsConnected()) {
         if (!AskMainThread(REQUEST_HEADER)) return Fail();
         if (!WaitForPlayers()) return 0;
@@ -101,14 +101,14 @@ int CLoadingScreen::RunLoadingJob() {
     if (!LoadWaterEffects(*map) || !BuildMatch(setup, m_match)) return Fail();
     SetProgress(96.0f);
     IScreenHost* host = ScreenHost();
-    if (m_gameMode == 2 && (!host || !host->StartMissionScript())) return Fail();
+    if (m_gameMode == GameMode::Tutorial && (!host || !host->StartMissionScript())) return Fail();
     SetProgress(100.0f);
 
     if (m_network) {
         if (!AskMainThread(REQUEST_FULL_PROGRESS)) return 0;
         if (session.net && session.net->IsConnected() && !AskMainThread(REQUEST_LOADING_DONE)) return 0;
     } else {
-        SetPhase(m_gameMode == 1 || m_gameMode == 2 ? PHASE_LOADED : PHASE_START);
+        SetPhase(m_gameMode == GameMode::SinglePlay || m_gameMode == GameMode::Tutorial ? PHASE_LOADED : PHASE_START);
     }
     m_jobDone.store(true, std::memory_order_release);
     return 1;

@@ -208,7 +208,7 @@ void CLoadingScreen::PrepareMatch() {
     for (CPlayerSlot& slot : BoundSession().slots) slot.ReleaseItems();
     BoundMap().Unload();
     FillLocalRecords();
-    if (m_gameMode == 4) {
+    if (m_gameMode == GameMode::Observer) {
         CPlayerSlot& slot = BoundSession().slots[static_cast<size_t>(m_local)];
         slot.heroId = 0;
         slot.cardLevel = 0;
@@ -256,7 +256,7 @@ void CLoadingScreen::MarkPresentPositions() {
 void CLoadingScreen::FillLocalRecords() {
     CWorldObjectManager& world = World();
     if (!m_network) {
-        if (m_gameMode == 3) {
+        if (m_gameMode == GameMode::Replay) {
             // A playback has every position's list as it was recorded.
             world.ReleasePlayerRecords();
             const auto& lists = BoundSession().replayRecordIds;
@@ -266,14 +266,14 @@ void CLoadingScreen::FillLocalRecords() {
                     if (CGameDataRecord* record = FindGameRecord(CAT_ITEM, id)) world.AddPlayerRecord(position, record);
             return;
         }
-        if (m_gameMode == 2) return;
+        if (m_gameMode == GameMode::Tutorial) return;
         world.ReleasePlayerRecords();
         for (CGameDataRecord* record : g_pGameDataRegistry->Records(CAT_ITEM).Records())
             if (IsLocalItem(record)) AddLocalRecord(m_local, record);
         return;
     }
     world.ReleasePlayerRecords();
-    if (m_gameMode != 4) {
+    if (m_gameMode != GameMode::Observer) {
         for (const auto& row : BoundSession().inventory) {
             for (const InventorySlot& card : row) {
                 // An empty entry, a used-up one, or a card in use whose count or kind keeps it out of matches.
@@ -313,7 +313,7 @@ int CLoadingScreen::Update() {
         case kPhaseErrorReturn:
             return EndWithPopupText();
         case PHASE_LOADED:
-            if ((m_gameMode == 1 || m_gameMode == 2) && !m_network) {
+            if ((m_gameMode == GameMode::SinglePlay || m_gameMode == GameMode::Tutorial) && !m_network) {
                 if (!m_pressKeyShown) {
                     m_pressKeyShown = true;
                     m_window->loadText->SetText(GetMessageText(MSG_LOAD_UI_PRESS_SPACE_KEY));

@@ -28,6 +28,7 @@
 #include "net/PacketPump.h"
 #include "ui/Screen.h"
 #include "ui/ScreenFade.h"
+#include "world/GameMode.h"
 
 class CGameDataRecord;
 class CLoadingWindow;
@@ -173,7 +174,7 @@ private:
     bool m_network = false;
     // Return last went down with Alt held (a window switch, no chat).
     bool m_returnWithAlt = false;
-    int32_t m_gameMode = 0;
+    GameMode m_gameMode = GameMode::Online;
     int32_t m_local = 0;
 };
 

@@ -68,7 +68,7 @@ bool CPlayMainPanel::ClickSlots(CUiObject* control) {
         return true;
     }
     if (const int i = SlotIndex(skillPoint, control); i >= 0) {
-        if (GameMode() != 2 || i < 4) SpendSkillPoint(i);
+        if (PlayMode() != GameMode::Tutorial || i < 4) SpendSkillPoint(i);
         return true;
     }
     if (const int i = SlotIndex(skill, control); i >= 0) {

@@ -154,7 +154,7 @@ int CPlayScreen::HandleHotkeys() {
     if (!in) return 1;
     const std::array<int, UI_REQUEST_COUNT> requests = m_uiRequests;
     ClearUiRequests();
-    const bool replay = World().gameMode == 3;
+    const bool replay = World().gameMode == GameMode::Replay;
 
     if (in->KeyPressed(DIK_F9)) {
         CancelInputMode();
@@ -193,7 +193,7 @@ int CPlayScreen::HandleHotkeys() {
         return 1;
     }
     if (in->KeyPressed(DIK_T)) m_followSelected = !m_followSelected;
-    if (replay || World().gameMode == 4 || m_waiting) return 1;
+    if (replay || World().gameMode == GameMode::Observer || m_waiting) return 1;
     if (in->KeyPressed(DIK_SPACE)) {
         SelectOwnHero();
         if (CWorldObject* hero = World().GetObjectById(LocalSlot()); hero && hero->alive) {
@@ -322,7 +322,7 @@ void CPlayScreen::RefuseWithNotice(int messageId) {
 
 void CPlayScreen::RefreshHud() {
     CWorldObjectManager& world = World();
-    if ((world.gameMode == 3 || world.gameMode == 4) && !m_selection.selected.empty()) {
+    if ((world.gameMode == GameMode::Replay || world.gameMode == GameMode::Observer) && !m_selection.selected.empty()) {
         // Watching a match, the HUD follows the owner of what is selected.
         CWorldObject* first = world.GetObjectById(m_selection.selected.front());
         if (first && first->owner < 36) world.SetLocalSlot(first->owner);

@@ -173,8 +173,10 @@ CPlayerSlot* CPlayMainPanel::LocalPlayer() const {
     return &BoundSession().slots[static_cast<size_t>(slot)];
 }
 
-int CPlayMainPanel::GameMode() const { return BoundWorld().gameMode; }
-bool CPlayMainPanel::ReplayOrObserver() const { return GameMode() == 3 || GameMode() == 4; }
+GameMode CPlayMainPanel::PlayMode() const { return BoundWorld().gameMode; }
+bool CPlayMainPanel::ReplayOrObserver() const {
+    return PlayMode() == GameMode::Replay || PlayMode() == GameMode::Observer;
+}
 
 bool CPlayMainPanel::ShiftHeld() const { return m_input && m_input->KeyDown(platform::DIK_LSHIFT); }
 
@@ -542,8 +544,9 @@ void CPlayMainPanel::RefreshSkills(bool fullRefresh) {
         const CSkillLevelRecord* next =
             record && learned < static_cast<int32_t>(record->LevelCount()) ? record->Level(static_cast<size_t>(learned))
                                                                            : nullptr;
-        const bool shown = unit && IsHero(*unit) && !ReplayOrObserver() && (GameMode() != 2 || i < 4) && points > 0 &&
-                           next && static_cast<int32_t>(next->levelWord3) <= unit->level;
+        const bool shown = unit && IsHero(*unit) && !ReplayOrObserver() &&
+                           (PlayMode() != GameMode::Tutorial || i < 4) && points > 0 && next &&
+                           static_cast<int32_t>(next->levelWord3) <= unit->level;
         if (shown)
             learn->ClearFlags(UI_HIDDEN);
         else

@@ -43,7 +43,7 @@ void CPlayScreen::InputModeNormal() {
     CZEMDXInput* in = InputDevice();
     CWorldObjectManager& world = World();
     if (!host || !in) return;
-    const bool watching = world.gameMode == 3 || world.gameMode == 4;
+    const bool watching = world.gameMode == GameMode::Replay || world.gameMode == GameMode::Observer;
     UpdateObjectAlert(m_timer.Dt());
     g_pUiManager->SetTooltipsOn(1);
     CursorPoint cursor{};
@@ -87,7 +87,7 @@ void CPlayScreen::InputModeNormal() {
 void CPlayScreen::RightClickOrder() {
     CZEMDXInput* in = InputDevice();
     CWorldObjectManager& world = World();
-    if (!in || world.gameMode == 3 || world.gameMode == 4) return;
+    if (!in || world.gameMode == GameMode::Replay || world.gameMode == GameMode::Observer) return;
     if (!in->MouseReleased(1) || m_selection.selected.empty()) return;
     CWorldObject* target = GetHoveredObject();
     Vec3 point;

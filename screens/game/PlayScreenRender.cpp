@@ -409,7 +409,7 @@ void CPlayScreen::RenderOverlays(CGfxDevice& device) {
     m_floatingTexts.Draw(parts.canvas, 0);
     DrawGameOverPicture();
     if (ui) ui->EndDraw();
-    if (m_context.scripts && World().gameMode == 2) m_context.scripts->DrawFlicker();
+    if (m_context.scripts && World().gameMode == GameMode::Tutorial) m_context.scripts->DrawFlicker();
     ReadReplayKeys();
     DrawStatistics();
 }
@@ -446,7 +446,7 @@ void CPlayScreen::DrawStatistics() {
 
 void CPlayScreen::ReadReplayKeys() {
     IScreenHost* host = ScreenHost();
-    if (!host || World().gameMode != 3) return;
+    if (!host || World().gameMode != GameMode::Replay) return;
     CZEMDXInput& input = host->Input();
     if (input.KeyPressed(DIK_SPACE)) m_dimmed = !m_dimmed;
     if (input.KeyPressed(DIK_PRIOR) && m_replaySpeed < 10.0f) m_replaySpeed += 0.5f;

@@ -60,7 +60,7 @@ int RewardMode() { return World().matchKind == kRewardMode; }
 
 // A tutorial was entered from the lobby and joined no room: its end, like
 // the reward's, goes back to the lobby, with the server told that it ended.
-bool BackToLobby() { return RewardMode() || (World().gameMode == 2); }
+bool BackToLobby() { return RewardMode() || (World().gameMode == GameMode::Tutorial); }
 
 void Drop(CResource*& r) {
     if (r) g_pResourceManager->ReleaseResource(r);

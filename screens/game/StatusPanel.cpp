@@ -346,6 +346,6 @@ void CStatusPanel::OnLButtonClick(CUiObject* control) {
 void CStatusPanel::OnLButtonDoubleClick(CUiObject* control) {
     const int row = AllyRowOfFace(control);
     CUnit* hero = row < 0 ? nullptr : HeroById(allies[static_cast<size_t>(row)].hero);
-    if (!hero || !hero->alive || !m_owner || World().gameMode == 3 || m_owner->Waiting()) return;
+    if (!hero || !hero->alive || !m_owner || World().gameMode == GameMode::Replay || m_owner->Waiting()) return;
     if (CCamera* camera = m_owner->Camera()) camera->SetTarget(hero->position, 1);
 }

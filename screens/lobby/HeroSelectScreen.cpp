@@ -74,7 +74,7 @@ CHeroSelectScreen::~CHeroSelectScreen() {
     if (m_layout && m_window && m_window->Detail()) m_window->Detail()->SetImage(nullptr, std::string());
 }
 
-bool CHeroSelectScreen::SinglePlay() const { return BoundWorld().gameMode == 1; }
+bool CHeroSelectScreen::SinglePlay() const { return BoundWorld().gameMode == GameMode::SinglePlay; }
 
 int CHeroSelectScreen::OwnSlot() const { return FindOwnRoomSlot(); }
 

@@ -337,7 +337,7 @@ int CLoginScreen::StartReplay(bool check) {
     // keeps the recording it loaded and follows the recording's own player.
     {
         BoundWorld().online = 0;
-        BoundWorld().gameMode = 3;
+        BoundWorld().gameMode = GameMode::Replay;
         BoundWorld().SetLocalSlot(
             static_cast<int32_t>(std::min<uint32_t>(world.localSlot, kPlayerSlots - 1)));
     }

@@ -136,7 +136,7 @@ int CWaitRoomScreen::Update() {
                     BoundWorld().localSlot = std::max(FindOwnRoomSlot(), 0);
                     BoundWorld().heroSelect = 1;
                     // Hero select of a practice room talks to no server.
-                    if (Practice()) BoundWorld().gameMode = 1;
+                    if (Practice()) BoundWorld().gameMode = GameMode::SinglePlay;
                     next = host->ScreenTable().Make(ScreenId::HeroSelect);
                 } else if (m_next == NEXT_MARKET) {
                     next = host->ScreenTable().Make(ScreenId::Market);
@@ -279,7 +279,7 @@ void CWaitRoomScreen::Quit() {
         if (!Sent(SendRoomNotice(*Session().net, PK_PRACTICE_ROOM_LEAVE))) return;
         // The lobby and the rooms after it are the server's again.
         BoundWorld().practiceGame = 0;
-        BoundWorld().gameMode = 0;
+        BoundWorld().gameMode = GameMode::Online;
         host->Ui().SetFocus(nullptr);
         BeginLeave(NEXT_LOBBY);
         return;

@@ -17,7 +17,7 @@ namespace fuzz {
 // of each player's storage.
 inline void StartItemSession(TestMatch& test, int step) {
     CWorldObjectManager& world = test.map.objects;
-    world.gameMode = 1;
+    world.gameMode = GameMode::SinglePlay;
     world.localSlot = 0;
     std::array<int32_t, kPlayerSlots> teams{};
     test.commands.BeginSession(0, &world.gameClock, 0, 0, teams);

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.community.SetBlockList(blocked.data(), blocked.size());
     session.words.Load({"darn"}, {"(nice)"});
     CWorldObjectManager& world = test.map.objects;
-    world.gameMode = 1;
+    world.gameMode = GameMode::SinglePlay;
     world.localSlot = 0;
     for (int s = 0; s < kPlayerSlots; ++s) world.ownerTeam[s] = s < kSlotsPerTeam ? 0 : 1;
     CGameCommandManager& commands = test.commands;

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!test.bound) return 0;
     CWorldObjectManager& world = test.map.objects;
     world.online = 1;
-    world.gameMode = 0;
+    world.gameMode = GameMode::Online;
     for (bool& occupied : world.slotOccupied) occupied = true;
     CGameCommandManager& commands = test.commands;
     std::array<int32_t, kPlayerSlots> teams{};

@@ -329,7 +329,7 @@ TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
     ASSERT_EQ(scripts.Start(), 1) << h.Error();
     // The tutorial's turn runs its script where other matches run the map's triggers.
     CMatch& match = *h.machine(0).match;
-    h.machine(0).map->objects.gameMode = 2;
+    h.machine(0).map->objects.gameMode = GameMode::Tutorial;
     match.SetScripts(&scripts);
     auto frame = [&] {
         h.Step(0.1f);
@@ -417,7 +417,7 @@ TEST(ScenarioHarness, TheTutorialsTownPortalOpensWhenItsMissionSaysSo) {
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
     CWorldObjectManager& world = h.machine(0).map->objects;
-    world.gameMode = 2;
+    world.gameMode = GameMode::Tutorial;
     // The loading screen's maker, as the tutorial makes its hero; Dawn Hunter carries five skills.
     const int32_t hero = h.SpawnHero("Dawn Hunter", 0);
     ASSERT_EQ(hero, 0);

@@ -187,9 +187,9 @@ TEST_F(OrderTest, DeathToRemovalOrToTheRevivalWait) {
     EXPECT_TRUE(unit->stateFlags & (1u << 26));
 
     struct Case {
-        int32_t gameMode;
+        GameMode gameMode;
         bool sends;
-    } cases[] = {{0, true}, {3, false}};
+    } cases[] = {{GameMode::Online, true}, {GameMode::Replay, false}};
     for (const Case& c : cases) {
         manager.gameMode = c.gameMode;
         CUnit* hero = Spawn(*record, 300, 300, 0);
@@ -205,7 +205,7 @@ TEST_F(OrderTest, DeathToRemovalOrToTheRevivalWait) {
         Run(hero, 2.0f);
         EXPECT_EQ(hero->waitingRevival, 0u);
         std::vector<SentCommand> sent = Sent();
-        ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << "game mode " << c.gameMode;
+        ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << "game mode " << static_cast<int>(c.gameMode);
         if (c.sends) {
             EXPECT_EQ(sent[0].Type(), CMD_HERO_REVIVE);
             EXPECT_EQ(sent[0].As<HeroReviveView>().unitId, hero->id);
@@ -305,19 +305,19 @@ TEST_F(OrderTest, AnAttackerIsShownToTheTeamItStrikes) {
     EXPECT_FALSE(shown()) << "it moved";
 
     struct Case {
-        int32_t gameMode;
+        GameMode gameMode;
         uint32_t unitFlags;
-    } hidden[] = {{3, 0}, {4, 0}, {0, 1u << 26}};
+    } hidden[] = {{GameMode::Replay, 0}, {GameMode::Observer, 0}, {GameMode::Online, 1u << 26}};
     for (const Case& c : hidden) {
         manager.gameMode = c.gameMode;
         const uint32_t keep = unit->unitFlags;
         unit->unitFlags |= c.unitFlags;
         unit->TeleportTo({100, 0, 100});
         attack();
-        EXPECT_FALSE(shown()) << "game mode " << c.gameMode;
+        EXPECT_FALSE(shown()) << "game mode " << static_cast<int>(c.gameMode);
         unit->unitFlags = keep;
     }
-    manager.gameMode = 0;
+    manager.gameMode = GameMode::Online;
     manager.sightGrid = nullptr;
 }
 

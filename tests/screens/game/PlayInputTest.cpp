@@ -40,7 +40,7 @@ protected:
     // A single-player match, loaded, the hero selected, the camera looking
     // down on the hero from the south.
     CPlayScreen& Start() {
-        CPlayScreen& play = Make(1);
+        CPlayScreen& play = Make(GameMode::SinglePlay);
         Step();
         // Through the middle of the hero's small box.
         const Vec3 centre = Hero().bounds.center;
@@ -60,26 +60,26 @@ protected:
 TEST_F(PlayInputTest, HotKeysByModeAndGameMode) {
     struct Case {
         const char* what;
-        int gameMode;
+        GameMode gameMode;
         int mode;
         std::vector<uint8_t> keys;
         int result;
         int modeAfter;
     };
     const Case cases[] = {
-        {"chat mode takes no hot key, F9 neither", 1, 5, {DIK_F9}, 1, 5},
-        {"UI-only mode takes no hot key", 1, 10, {DIK_A}, 1, 10},
-        {"F9 cancels and takes the frame", 1, 0, {DIK_F9}, 0, 0},
-        {"A enters attack targeting", 1, 0, {DIK_A}, 0, 1},
-        {"A in attack targeting lets the mode run", 1, 1, {DIK_A}, 1, 1},
-        {"P patrol", 1, 0, {DIK_P}, 0, 6},
-        {"M move", 1, 0, {DIK_M}, 0, 7},
-        {"G map alert", 1, 0, {DIK_G}, 0, 9},
-        {"D combination pick", 1, 0, {DIK_D}, 0, 8},
-        {"no order keys in a replay", 3, 0, {DIK_A}, 1, 0},
-        {"no order keys for an observer", 4, 0, {DIK_P}, 1, 0},
-        {"F9 ends an item hold", 1, 3, {DIK_F9}, 0, 0},
-        {"item keys are ignored with an item held", 1, 3, {DIK_1}, 1, 3},
+        {"chat mode takes no hot key, F9 neither", GameMode::SinglePlay, 5, {DIK_F9}, 1, 5},
+        {"UI-only mode takes no hot key", GameMode::SinglePlay, 10, {DIK_A}, 1, 10},
+        {"F9 cancels and takes the frame", GameMode::SinglePlay, 0, {DIK_F9}, 0, 0},
+        {"A enters attack targeting", GameMode::SinglePlay, 0, {DIK_A}, 0, 1},
+        {"A in attack targeting lets the mode run", GameMode::SinglePlay, 1, {DIK_A}, 1, 1},
+        {"P patrol", GameMode::SinglePlay, 0, {DIK_P}, 0, 6},
+        {"M move", GameMode::SinglePlay, 0, {DIK_M}, 0, 7},
+        {"G map alert", GameMode::SinglePlay, 0, {DIK_G}, 0, 9},
+        {"D combination pick", GameMode::SinglePlay, 0, {DIK_D}, 0, 8},
+        {"no order keys in a replay", GameMode::Replay, 0, {DIK_A}, 1, 0},
+        {"no order keys for an observer", GameMode::Observer, 0, {DIK_P}, 1, 0},
+        {"F9 ends an item hold", GameMode::SinglePlay, 3, {DIK_F9}, 0, 0},
+        {"item keys are ignored with an item held", GameMode::SinglePlay, 3, {DIK_1}, 1, 3},
     };
     CPlayScreen& play = Start();
     for (const Case& c : cases) {
@@ -94,7 +94,7 @@ TEST_F(PlayInputTest, HotKeysByModeAndGameMode) {
         EXPECT_EQ(play.InputMode(), c.modeAfter) << c.what;
     }
     // F11 and T flip their flags and let the mode go on.
-    World().gameMode = 1;
+    World().gameMode = GameMode::SinglePlay;
     play.SetInputMode(0);
     Keys({});
     Keys({DIK_F11});

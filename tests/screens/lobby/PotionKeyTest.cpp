@@ -33,7 +33,7 @@ protected:
     CScreen* MakeFirstScreen() override {
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 0;
-        world.gameMode = 1;
+        world.gameMode = GameMode::SinglePlay;
         world.SetLocalSlot(GetParam().slot);
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
