@@ -285,7 +285,9 @@ void CMatch::SetGameOver(int32_t team, int flag) {
         if (CWorldObject* base = baseId >= 0 ? world.GetObjectById(baseId) : nullptr) base->stateFlags |= kBaseUntouchable;
     }
     for (CWorldObject* o : world.Objects())
-        if (o->IsCombatObject() && o->alive) static_cast<CCombatObject*>(o)->SetOrder(0, 8, o->position, -1, -1, 1);
+        if (o->IsCombatObject() && o->alive)
+            static_cast<CCombatObject*>(o)->SetOrder(OrderKind::Idle, OrderSubKind::HoldPosition, o->position, -1, -1,
+                                                     1);
 }
 
 int32_t CMatch::LocalSlot() const { return m_map.objects.localSlot; }

@@ -280,13 +280,16 @@ void CMapScenario::UpdateLords(float elapsed) {
 
 void CMapScenario::ReorderLord(int entry, CWorldObject& lord) {
     auto* marching = dynamic_cast<CCombatObject*>(&lord);
-    if (!marching || marching->order.kind != 3 || marching->order.subKind != 2) return;
+    if (!marching || marching->order.kind != OrderKind::Move || marching->order.subKind != OrderSubKind::AttackMove)
+        return;
     CWorldObject* other = BoundWorld().GetObjectById(m_lords.entries[1 - entry].lordObjectId);
     if (!other) return;
     const float reach = other->bounds.horizontalRadius;
     const platform::Vec3& goal = marching->order.point;
     if (std::fabs(goal.x - other->position.x) > reach || std::fabs(goal.z - other->position.z) > reach) {
-        BoundCommands().BuildUnitOrder(lord.id, lord.hitPoints, 3, 2, other->position, lord.position, -1, -1, 1);
+        BoundCommands().BuildUnitOrder(lord.id, lord.hitPoints, static_cast<uint32_t>(OrderKind::Move),
+                                       static_cast<uint32_t>(OrderSubKind::AttackMove), other->position, lord.position,
+                                       -1, -1, 1);
         m_lords.reordered[entry] = true;
     }
 }
@@ -315,7 +318,7 @@ void CMapScenario::SpawnLords(int32_t level0, int32_t level1) {
         auto* combat = dynamic_cast<CCombatObject*>(lord);
         if (combat) {
             combat->RebuildSkills(-1);
-            combat->SetOrder(0, 0, at, -1, -1);
+            combat->SetOrder(OrderKind::Idle, OrderSubKind::Default, at, -1, -1);
         }
         platform::Vec3 goal = at;
         MapAreaView area;
@@ -331,7 +334,9 @@ void CMapScenario::SpawnLords(int32_t level0, int32_t level1) {
             om.DestroyObject(lord);
             continue;
         }
-        BoundCommands().BuildUnitOrder(lord->id, lord->hitPoints, 3, 2, goal, lord->position, -1, -1, 0);
+        BoundCommands().BuildUnitOrder(lord->id, lord->hitPoints, static_cast<uint32_t>(OrderKind::Move),
+                                       static_cast<uint32_t>(OrderSubKind::AttackMove), goal, lord->position, -1, -1,
+                                       0);
     }
     m_lords.phase = LordBlock::PHASE_MARCHING;
 }

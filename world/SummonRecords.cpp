@@ -92,7 +92,7 @@ CCombatObject* BuildSummonedUnit(IMatchServices& match, const SummonFields& reco
         return nullptr;
     }
     unit->team = caster->team;
-    unit->SetOrder(5, 0, at, -1, -1, 1);
+    unit->SetOrder(OrderKind::Revive, OrderSubKind::Default, at, -1, -1, 1);
     if (target && unit->IsUnit()) {
         // The copy takes the target's strength but stays the caster's summons.
         const int32_t owner = unit->owner;

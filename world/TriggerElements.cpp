@@ -233,7 +233,7 @@ void CBoundUnitCondition::Notify(uint32_t kind, uint32_t value) {
     CGameCommandManager& cm = BoundCommands();
     if (kind == 0) {
         if (auto* combat = dynamic_cast<CCombatObject*>(unit))
-            combat->SetOrder(0, 0, combat->position, -1, -1);
+            combat->SetOrder(OrderKind::Idle, OrderSubKind::Default, combat->position, -1, -1);
         if (!HasScenarioAuthority()) return;
         if (cooldown < clock) {
             clock = 0;
@@ -252,7 +252,7 @@ void CBoundUnitCondition::Notify(uint32_t kind, uint32_t value) {
         return;
     }
     if (auto* own = dynamic_cast<CCombatObject*>(FindObject(objectId))) {
-        own->SetOrder(2, 1, own->position, -1, -1);
+        own->SetOrder(OrderKind::Attack, OrderSubKind::Move, own->position, -1, -1);
         if (own->GetModel()) own->SetAction(nullptr, 0, 0);
         if (sound && IsSeenHere(*own)) PlaySound(sound);
     }

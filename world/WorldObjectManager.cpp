@@ -149,7 +149,6 @@ COrderRecord* CWorldObjectManager::NewOrderRecord() {
     void* storage = pool.Alloc();
     if (!storage) return nullptr;
     auto* r = new (storage) COrderRecord;
-    r->kind = -1;
     r->pool = &pool;
     return r;
 }
@@ -723,12 +722,12 @@ CWorldObject* CWorldObjectManager::SpawnObject(int32_t kind, CWorldObject* sourc
             break;
         case 3:
             c->summonFlags |= 0x10000;
-            c->currentOrders.Add(0, 8, position, -1, -1, false);
+            c->currentOrders.Add(OrderKind::Idle, OrderSubKind::HoldPosition, position, -1, -1, false);
             c->stateFlags |= 0x20;
             break;
         case 5:
             c->summonFlags |= 0x100000;
-            c->currentOrders.Add(0, 8, position, -1, -1, false);
+            c->currentOrders.Add(OrderKind::Idle, OrderSubKind::HoldPosition, position, -1, -1, false);
             c->stateFlags |= 0x20;
             c->unitFlags |= 0x4000000;
             makeMaster();
@@ -741,7 +740,7 @@ CWorldObject* CWorldObjectManager::SpawnObject(int32_t kind, CWorldObject* sourc
         default:
             break;
     }
-    c->SetOrder(5, 0, position, -1, -1);
+    c->SetOrder(OrderKind::Revive, OrderSubKind::Default, position, -1, -1);
     return o;
 }
 

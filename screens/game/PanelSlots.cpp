@@ -333,7 +333,7 @@ void CPlayMainPanel::PickUpItem(CUiObject* control) {
     if (i < 0 || !unit || IsDisabled(*unit) || !unit->record || !(unit->record->flags & kHeroRecord)) return;
     CInventoryItem* entry = unit->Item(i);
     if (!entry) return;
-    if (entry->useSkill && unit->order.kind == 6 && unit->order.skillId == entry->useSkill->id) {
+    if (entry->useSkill && unit->order.kind == OrderKind::Skill && unit->order.skillId == entry->useSkill->id) {
         Notice(GetMessageText(MSG_ITEM_USE_ITEM_SKILL));
         return;
     }

@@ -37,7 +37,7 @@ bool Stunned(const CCombatObject& unit) { return unit.conditions[4] > 0; }
 bool LastIsHold(const COrderList& list) {
     const COrderRecord* last = list.Front();
     while (last && last->next) last = last->next;
-    return last && last->kind == 0 && last->subKind == 8;
+    return last && last->kind == OrderKind::Idle && last->subKind == OrderSubKind::HoldPosition;
 }
 
 // A window of the lower layer in front, or hidden and sent back.
@@ -278,7 +278,9 @@ void CPlayScreen::OrderSelectedStop() {
         if (!unit) continue;
         unit->idleTimer = 0;
         m_idleTimer = 0;
-        if (!Stunned(*unit) && unit->IssueOrder(0, Vec3{-1, 0, -1}, -1, nullptr, 0, 0)) unit->queuedOrders.Clear();
+        if (!Stunned(*unit) &&
+            unit->IssueOrder(OrderKind::Idle, Vec3{-1, 0, -1}, -1, nullptr, OrderSubKind::Default, 0))
+            unit->queuedOrders.Clear();
     }
 }
 
@@ -290,12 +292,12 @@ void CPlayScreen::OrderSelectedHold() {
         if (!unit) continue;
         // A hold already last in the queue is not queued twice.
         if (queued && LastIsHold(unit->queuedOrders)) continue;
-        OrderUnit(*unit, 0, 8, unit->position, -1, queued);
+        OrderUnit(*unit, OrderKind::Idle, OrderSubKind::HoldPosition, unit->position, -1, queued);
     }
 }
 
-int CPlayScreen::OrderUnit(CCombatObject& unit, int32_t kind, int32_t subKind, const Vec3& point, int32_t targetId,
-                           int queued) {
+int CPlayScreen::OrderUnit(CCombatObject& unit, OrderKind kind, OrderSubKind subKind, const Vec3& point,
+                           int32_t targetId, int queued) {
     unit.idleTimer = 0;
     m_idleTimer = 0;
     if (Stunned(unit)) return 0;
@@ -305,7 +307,7 @@ int CPlayScreen::OrderUnit(CCombatObject& unit, int32_t kind, int32_t subKind, c
             RefuseWithNotice(MSG_GAMEPLAY_RESERVATION_ORDER);
             return 0;
         }
-        if (waiting > 1 || unit.order.kind != 0) {
+        if (waiting > 1 || unit.order.kind != OrderKind::Idle) {
             unit.queuedOrders.Add(kind, subKind, point, targetId, -1, false);
             return 1;
         }

@@ -299,8 +299,9 @@ void CPlayMainPanel::Update(float dt) {
         ClearShown();
     } else {
         const bool disabled = IsDisabled(*object);
-        const bool casting = object->IsCombatObject() && static_cast<CCombatObject*>(object)->order.kind == 6 &&
-                             static_cast<CCombatObject*>(object)->order.subKind != 4;
+        const bool casting = object->IsCombatObject() &&
+                             static_cast<CCombatObject*>(object)->order.kind == OrderKind::Skill &&
+                             static_cast<CCombatObject*>(object)->order.subKind != OrderSubKind::Attack;
         if (!disabled && m_play.InputMode() != MODE_SKILL_TARGET && !casting)
             SetControlsEnabled(1);
         else if (disabled && m_play.InputMode() != MODE_SKILL_TARGET && m_controlsEnabled)

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "commands/PlayerSlots.h"
+#include "commands/RecordViews.h"
 #include "engine/core/FrameTimer.h"
 #include "engine/render/DayNightAmbient.h"
 #include "match/Match.h"
@@ -539,8 +540,8 @@ public:
     void OrderSelectedStop();
     void OrderSelectedHold();
     // 1 when the unit took the order (at once or queued).
-    int OrderUnit(CCombatObject& unit, int32_t kind, int32_t subKind, const platform::Vec3& point, int32_t targetId,
-                  int queued);
+    int OrderUnit(CCombatObject& unit, OrderKind kind, OrderSubKind subKind, const platform::Vec3& point,
+                  int32_t targetId, int queued);
     void InputModeNormal();
     void InputModeOrderTarget();
     void InputModeDragSelect();

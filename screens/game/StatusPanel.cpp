@@ -31,7 +31,6 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kWarningColour = 0xFFFF0000u;
 // The revival wait of a dead hero: death, sub-kind "waiting".
-constexpr int32_t kDeathOrder = 4, kWaitingRevival = 7;
 constexpr float kPulseRate = 2.5f;
 constexpr float kMarkerScale = 2.2f;
 const float kFullUv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
@@ -51,7 +50,7 @@ bool OwnerLeft(const CWorldObject& hero) {
 }
 
 bool WaitingRevival(const CUnit& hero) {
-    return hero.order.kind == kDeathOrder && hero.order.subKind == kWaitingRevival;
+    return hero.order.kind == OrderKind::Death && hero.order.subKind == OrderSubKind::WaitingForRevival;
 }
 
 void SetFace(CUiStatic* face, CResource* picture) {

@@ -290,7 +290,7 @@ TEST_F(VisibilityTest, DeathEndsInRemovalAndRevivalBringsTheUnitBack) {
     CUnit* u = Spawn(*record, 100, 100, 2);
     u->Die();
     EXPECT_EQ(u->alive, 0);
-    EXPECT_EQ(u->order.kind, 4) << "a unit falls through its death order";
+    EXPECT_EQ(u->order.kind, OrderKind::Death) << "a unit falls through its death order";
     u->mana = 3;
     u->stateFlags |= 0x4200000;
     u->Revive();

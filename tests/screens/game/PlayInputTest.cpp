@@ -162,8 +162,8 @@ TEST_F(PlayInputTest, StopSkipsStunnedUnitsAndClearsQueuedOrders) {
     const int32_t other = harness.SpawnUnit("Creep", {140, 0, 100}, 0, 0);
     CUnit& second = *harness.Unit(0, other);
     for (CUnit* u : {&Hero(), &second}) {
-        u->SetOrder(3, 1, {300, 0, 300}, -1, -1, 1);
-        u->queuedOrders.Add(3, 1, {10, 0, 10}, -1, -1, false);
+        u->SetOrder(OrderKind::Move, OrderSubKind::Move, {300, 0, 300}, -1, -1, 1);
+        u->queuedOrders.Add(OrderKind::Move, OrderSubKind::Move, {10, 0, 10}, -1, -1, false);
     }
     second.conditions[4] = 1;
     play.Selection().selected = {hero, other};
@@ -179,17 +179,17 @@ TEST_F(PlayInputTest, StopSkipsStunnedUnitsAndClearsQueuedOrders) {
 TEST_F(PlayInputTest, AQueuedOrderIsRefusedAtTwelveAndAcceptedAtEleven) {
     CPlayScreen& play = Start();
     CUnit& unit = Hero();
-    unit.SetOrder(3, 1, {300, 0, 300}, -1, -1, 1);
-    for (int i = 0; i < 11; ++i) unit.queuedOrders.Add(3, 1, {10, 0, 10}, -1, -1, false);
-    EXPECT_EQ(play.OrderUnit(unit, 3, 1, {50, 0, 50}, -1, 1), 1);
+    unit.SetOrder(OrderKind::Move, OrderSubKind::Move, {300, 0, 300}, -1, -1, 1);
+    for (int i = 0; i < 11; ++i) unit.queuedOrders.Add(OrderKind::Move, OrderSubKind::Move, {10, 0, 10}, -1, -1, false);
+    EXPECT_EQ(play.OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {50, 0, 50}, -1, 1), 1);
     EXPECT_EQ(unit.queuedOrders.Count(), 12);
     EXPECT_EQ(play.LastRefusal(), -1);
-    EXPECT_EQ(play.OrderUnit(unit, 3, 1, {60, 0, 60}, -1, 1), 0);
+    EXPECT_EQ(play.OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {60, 0, 60}, -1, 1), 0);
     EXPECT_EQ(unit.queuedOrders.Count(), 12);
     EXPECT_EQ(play.LastRefusal(), MSG_GAMEPLAY_RESERVATION_ORDER);
     // A stunned unit takes nothing, queued or not.
     unit.conditions[4] = 1;
-    EXPECT_EQ(play.OrderUnit(unit, 3, 1, {60, 0, 60}, -1, 0), 0);
+    EXPECT_EQ(play.OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {60, 0, 60}, -1, 0), 0);
 }
 
 TEST_F(PlayInputTest, RightClickMovesTheSelectionAndNeverChasesItself) {
@@ -201,7 +201,7 @@ TEST_F(PlayInputTest, RightClickMovesTheSelectionAndNeverChasesItself) {
     Mouse(800, 300, false, false);
     Step();
     EXPECT_TRUE(Queued(CMD_UNIT_ORDER).empty());
-    EXPECT_EQ(Hero().order.kind, 0);
+    EXPECT_EQ(Hero().order.kind, OrderKind::Idle);
 
     // The hero on the ground to the side: a move with the move marker.
     play.Selection().selected = {hero};
@@ -246,8 +246,8 @@ TEST_F(PlayInputTest, ARightClickRightAfterAnAttackMoveWalksTheHero) {
     EXPECT_EQ(walk.subKind, 1);
     EXPECT_LT(walk.point.x, start.x);
     for (int i = 0; i < 10; ++i) Step();
-    EXPECT_EQ(Hero().order.kind, 3);
-    EXPECT_EQ(Hero().order.subKind, 1);
+    EXPECT_EQ(Hero().order.kind, OrderKind::Move);
+    EXPECT_EQ(Hero().order.subKind, OrderSubKind::Move);
     EXPECT_LT(Hero().position.x, start.x) << "the hero does not walk";
 }
 

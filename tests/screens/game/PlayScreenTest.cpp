@@ -326,7 +326,7 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     camera.SetTarget({900, 0, 900}, 1);
     play.SetInputMode(CPlayScreen::INPUT_DRAG);
     Dispatch(play, Commands(), HeroReviveView{hero, 0});
-    EXPECT_EQ(own.order.kind, 5);
+    EXPECT_EQ(own.order.kind, OrderKind::Revive);
     EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
     EXPECT_EQ(play.MainPanel()->SelectedIndex(), hero);
     EXPECT_EQ(play.InputMode(), CPlayScreen::INPUT_NORMAL);
@@ -343,7 +343,7 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     revive.unitId = hero;
     revive.targetId = -1;
     Dispatch(play, Commands(), revive);
-    EXPECT_EQ(own.order.kind, 5);
+    EXPECT_EQ(own.order.kind, OrderKind::Revive);
     const CNamedArea* start = harness.machine(0).map->areas.TeamArea(0);
     ASSERT_NE(start, nullptr);
     EXPECT_NEAR(camera.target.x, start->centre.x, 0.01f);
@@ -1081,7 +1081,7 @@ TEST_F(PlayScreenTest, SummonRequestsExpandOnTheHostOnlyIntoUnitsOfConsecutiveId
         CUnit* unit = harness.Unit(0, id);
         ASSERT_NE(unit, nullptr) << id;
         EXPECT_EQ(unit->owner, 0);
-        EXPECT_EQ(unit->order.kind, 5) << "the revive order";
+        EXPECT_EQ(unit->order.kind, OrderKind::Revive) << "the revive order";
         EXPECT_TRUE(std::none_of(spots.begin(), spots.end(), [&](const platform::Vec3& p) {
             return p.x == unit->position.x && p.z == unit->position.z;
         }));
@@ -1196,7 +1196,7 @@ TEST_F(PlayScreenTest, DroppedItemsAndSingleUnitsComeUnderTheirRecordsIds) {
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->owner, 1);
     EXPECT_EQ(unit->team, World().ownerTeam[1]);
-    EXPECT_EQ(unit->order.kind, 5);
+    EXPECT_EQ(unit->order.kind, OrderKind::Revive);
 }
 
 TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
@@ -1305,7 +1305,7 @@ TEST_F(PlayNetworkTest, ARightClickOrderGoesOutInAFrameAndItsEchoWalksTheHero) {
     Step(0);
     ASSERT_EQ(play.ActiveClickMarker(), 0);
     const platform::Vec3 point = play.ClickMarkerPoint();
-    EXPECT_EQ(unit.order.kind, 0);  // nothing moves before the echo
+    EXPECT_EQ(unit.order.kind, OrderKind::Idle);  // nothing moves before the echo
 
     Step(250);
     std::vector<uint8_t> record;
@@ -1329,7 +1329,7 @@ TEST_F(PlayNetworkTest, ARightClickOrderGoesOutInAFrameAndItsEchoWalksTheHero) {
     EXPECT_EQ(i16(14), TruncateToI16(point.z));
     EXPECT_GT(point.x, start.x);
 
-    ASSERT_TRUE(PollUntil([&] { return unit.order.kind == 3; }));
+    ASSERT_TRUE(PollUntil([&] { return unit.order.kind == OrderKind::Move; }));
     for (int i = 0; i < 60; ++i) Step(33);
     EXPECT_GT(unit.position.x, start.x + 5.0f);
 }
