@@ -210,7 +210,7 @@ TEST_F(UnitEffectKindTest, DoomKillsAtItsEndOnlyUnderAuthority) {
         EXPECT_TRUE(Sent().empty());
         unit->UpdateEffects(1.0f);
         std::vector<SentCommand> sent = Sent();
-        ASSERT_EQ(sent.size(), mode == 0 ? 1u : 0u) << "game mode " << mode;
+        ASSERT_EQ(sent.size(), mode == GameMode::Online ? 1u : 0u) << "game mode " << static_cast<int>(mode);
         if (!sent.empty()) {
             EXPECT_EQ(sent[0].Type(), CMD_GAME_EVENT);
             EXPECT_EQ(sent[0].As<GameEventView>().kind, 5);

@@ -174,9 +174,10 @@ TEST_F(PlayScreenTest, GameOverLeavesAfterFiveSecondsByModeAndOnlineFlag) {
         bool online;
         int lobby, waitRoom, login;
     };
-    const Case cases[] = {} {GameMode::SinglePlay, false, 0, 1, 0},  // single play: back to the waiting room
-        {GameMode::Tutorial, false, 0, 0, 1},                        // tutorial offline: login
-        {GameMode::Online, false, 0, 0, 1},                          // offline match: login
+    const Case cases[] = {
+        {GameMode::SinglePlay, false, 0, 1, 0},  // single play: back to the waiting room
+        {GameMode::Tutorial, false, 0, 0, 1},    // tutorial offline: login
+        {GameMode::Online, false, 0, 0, 1},      // offline match: login
     };
     for (const Case& c : cases) {
         Successors::Reset();
