@@ -1,5 +1,6 @@
 #include "tests/servers/RoomPackets.h"
 
+#include "commands/PlayerSlots.h"
 #include "net/ByteWriter.h"
 
 namespace {
