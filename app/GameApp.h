@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/PlayerSlots.h"
 #include "engine/core/Service.h"
 #include "app/AppCursors.h"
 #include "app/AppOptionsTarget.h"
@@ -61,7 +62,6 @@ struct SystemFigures {
 class CGameApp : public CZEMD3DApp, public IScreenHost {
 public:
     enum MapList { MAP_LIST_LOAD, MAP_LIST_PVM, MAP_LIST_TUTORIAL, MAP_LIST_COUNT };
-    static constexpr int kPlayerSlots = 12;
     static constexpr float kVersionValue = 1.00441f;
 
     using ScreenMaker = std::function<CScreen*(IScreenHost& host)>;

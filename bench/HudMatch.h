@@ -45,7 +45,7 @@ struct HudMatch {
         hero = harness.SpawnUnit("Knight", {100, 0, 100}, 0, 0, 300, 30, 40, 20, 0);
         CWorldObjectManager& world = harness.machine(0).map->objects;
         world.slotOccupied[0] = true;
-        world.gameMode = 1;
+        world.gameMode = GameMode::SinglePlay;
         if (prepare) prepare(*harness.machine(0).match);
         PlayContext context;
         context.ground = harness.machine(0).map.get();

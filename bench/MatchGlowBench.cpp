@@ -75,7 +75,7 @@ std::unique_ptr<CGameApp> StartMatch(platform::ScriptedInput** input, std::strin
         [&loading, &app](IScreenHost& host) { return loading = new CLoadingScreen(host, app->Match()); });
     app->Session().mapFile = kSampleMap;
     app->Session().nickname = "Player";
-    g_pWorldObjectManager->gameMode = 1;
+    g_pWorldObjectManager->gameMode = GameMode::SinglePlay;
     g_pWorldObjectManager->online = 0;
     g_pWorldObjectManager->SetLocalSlot(0);
     app->Session().slots[0].heroId = NameHash("Knight");

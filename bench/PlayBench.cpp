@@ -49,7 +49,7 @@ struct PlayWorld {
     CGameCommandManager& commands = *harness.machine(0).commands;
     PlayWorld() {
         harness.MakeCurrent(0);
-        harness.machine(0).map->objects.gameMode = 1;
+        harness.machine(0).map->objects.gameMode = GameMode::SinglePlay;
     }
     PlayContext Context() {
         PlayContext context;
@@ -166,7 +166,7 @@ void BM_PlayUpdate200Units(benchmark::State& state) {
     const std::vector<std::vector<uint8_t>> frames = FullFrames(units, 12);
     h.MakeCurrent(0);
     CGameCommandManager& commands = *h.machine(0).commands;
-    h.machine(0).map->objects.gameMode = 1;
+    h.machine(0).map->objects.gameMode = GameMode::SinglePlay;
     CPlayCamera camera;
     camera.distance = 300.0f;
     PlayContext context;

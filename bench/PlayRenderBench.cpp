@@ -78,7 +78,7 @@ struct RenderWorld {
         camera.SetLookAt({160, 420, -120}, {160, 0, 160}, CPlayScreen::kFieldOfView);
         camera.SetProjection(1024, 768);
         camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, camera.up);
-        harness.machine(0).map->objects.gameMode = 1;
+        harness.machine(0).map->objects.gameMode = GameMode::SinglePlay;
         PlayContext context;
         context.ground = harness.machine(0).map.get();
         context.match = harness.machine(0).match.get();

@@ -42,7 +42,7 @@ void CGameCommandManager::ResetFrames() {
 }
 
 void CGameCommandManager::BeginSession(uint32_t packing, const float* clock, uint32_t recording, int32_t localTeam,
-                                       const std::array<int32_t, kSlots>& slotTeams) {
+                                       const std::array<int32_t, kPlayerSlots>& slotTeams) {
     m_packing = packing;
     m_clock = clock;
     m_recording = recording;
@@ -57,7 +57,7 @@ bool CGameCommandManager::KeepInRecording(const CGameCommand& record) const {
     if (GameEventView event; ReadRecord(record, event)) return event.keep != 0;
     if (ChatView chat; ReadRecord(record, chat) && chat.allFlag == 0) {
         // Another team's team chat is not ours to keep; a system line (slot 12 or more) is.
-        return chat.slot >= kSlots || m_slotTeams[chat.slot] == m_localTeam;
+        return chat.slot >= kPlayerSlots || m_slotTeams[chat.slot] == m_localTeam;
     }
     return true;
 }

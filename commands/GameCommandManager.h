@@ -24,6 +24,7 @@
 #include "commands/CommandFrame.h"
 #include "commands/CommandQueue.h"
 #include "commands/CommandRecords.h"
+#include "commands/PlayerSlots.h"
 #include "commands/RecordViews.h"
 #include "commands/Replay.h"
 #include "engine/core/BlockPool.h"
@@ -32,7 +33,6 @@
 class CGameCommandManager {
 public:
     static constexpr int kFrames = 5;
-    static constexpr int kSlots = 12;
     static constexpr size_t kRecordingReserve = 3000;
     // Every pool block has room for at least this many record bytes.
     static constexpr size_t kMinBlockBytes = 24;
@@ -86,7 +86,7 @@ public:
     // Starts a match. clock is the match clock the play screen advances; the
     // local team and each slot's team serve the recording's team-chat filter.
     void BeginSession(uint32_t packing, const float* clock, uint32_t recording, int32_t localTeam,
-                      const std::array<int32_t, kSlots>& slotTeams);
+                      const std::array<int32_t, kPlayerSlots>& slotTeams);
     void SetScenarioValue(uint32_t value) { m_scenarioValue = value; }
     uint32_t ScenarioValue() const { return m_scenarioValue; }
 
@@ -207,9 +207,9 @@ public:
     int ReadReplayHeader(const char* path, std::string* mapName);
 
     // The per-slot values a replay keeps (filled when a match is prepared).
-    std::array<uint32_t, kSlots> heroIds{};
-    std::array<uint32_t, kSlots> bonusLevels{};
-    std::array<std::string, kSlots> playerNames;
+    std::array<uint32_t, kPlayerSlots> heroIds{};
+    std::array<uint32_t, kPlayerSlots> bonusLevels{};
+    std::array<std::string, kPlayerSlots> playerNames;
 
     uint32_t IsPacking() const { return m_packing; }
     uint32_t IsRecording() const { return m_recording; }
@@ -247,7 +247,7 @@ private:
     uint32_t m_recording = 0;
     uint32_t m_scenarioValue = 0;
     int32_t m_localTeam = 0;
-    std::array<int32_t, kSlots> m_slotTeams{};
+    std::array<int32_t, kPlayerSlots> m_slotTeams{};
     std::vector<CBlockPool<CGameCommand>> m_pools;
     uint32_t m_rejected = 0;
     uint32_t m_framesUnpacked = 0;

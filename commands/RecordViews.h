@@ -33,6 +33,23 @@ enum class OrderKind : uint8_t {
     Skill = 6,
 };
 
+// How a unit carries its order out. A skill order reads two of them its own
+// way: Move walks into the skill's range first, Attack casts at once.
+enum class OrderSubKind : uint8_t {
+    Default = 0,
+    Move = 1,
+    AttackMove = 2,
+    AttackMoveTargetTaken = 3,
+    Attack = 4,
+    AttackTargetTaken = 5,
+    Corpse = 6,
+    WaitingForRevival = 7,
+    HoldPosition = 8,
+    Patrol = 9,
+    SkillCast = 10,  // charges first, then casts at the point
+    Item = 11,       // a chase that hands an inventory item over
+};
+
 // The codecs of one field: where it lies, how wide it is, how its bytes become
 // the view's member and back.
 namespace record_field {

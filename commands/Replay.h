@@ -29,9 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/PlayerSlots.h"
+
 class CBlockReader;
 
-constexpr int kReplaySlots = 12;
 constexpr float kReplayVersion = 1.3f;
 // Longest stored map name and player name the reader takes.
 constexpr size_t kMaxReplayMapName = 4096;
@@ -48,7 +49,7 @@ struct ReplayWorldState {
     float matchLength = 0.0f;
     uint32_t localSlot = 0;
     uint32_t scenarioValue = 0;
-    std::array<std::vector<uint32_t>, kReplaySlots> slotRecordIds;
+    std::array<std::vector<uint32_t>, kPlayerSlots> slotRecordIds;
 };
 
 // Everything of a replay file but its records, plus where each record lies in
@@ -58,9 +59,9 @@ struct ReplayContents {
     float version = 0.0f;
     uint32_t checkValue = 0;
     std::array<uint8_t, 16> checkBlock{};
-    std::array<uint32_t, kReplaySlots> heroIds{};
-    std::array<uint32_t, kReplaySlots> bonusLevels{};
-    std::array<std::string, kReplaySlots> names;
+    std::array<uint32_t, kPlayerSlots> heroIds{};
+    std::array<uint32_t, kPlayerSlots> bonusLevels{};
+    std::array<std::string, kPlayerSlots> names;
     ReplayWorldState world;
     struct Entry {
         float time;

@@ -153,7 +153,7 @@ int CMatch::Tick(float dt, float realDt, const TurnSeen& seen) {
     // The shop restocks on the player's own clock, not the match's: a pause
     // of the match does not hold the restock back.
     const int32_t local = LocalSlot();
-    const bool seated = local >= 0 && local < CGameCommandManager::kSlots;
+    const bool seated = local >= 0 && local < kPlayerSlots;
     m_shop.restock.Advance(realDt, m_shop.Entries(seated ? &m_map.objects.PlayerRecords(local) : nullptr));
     if (m_link && !m_link->Receive(*this)) return 0;
     if (m_paused) dt = 0;
@@ -182,7 +182,7 @@ void CMatch::AdvanceDayNight(float realDt) {
     world.dayChanged = 0;
     // A playback's records carry the turns; otherwise the machine with
     // authority decides them for everyone.
-    const bool decides = world.gameMode != 3 && (!world.online || world.host);
+    const bool decides = world.gameMode != GameMode::Replay && (!world.online || world.host);
     m_dayNight.Advance(realDt, decides, m_commands);
 }
 
@@ -197,8 +197,8 @@ void CMatch::TurnDay(bool day) {
 void CMatch::RunScenario(float dt, float realDt, const TurnSeen& seen) {
     const CWorldObjectManager& world = m_map.objects;
     // A playback's records carry what its scenario did.
-    if (world.gameMode == 3) return;
-    if (world.gameMode == 2 && m_scripts) {
+    if (world.gameMode == GameMode::Replay) return;
+    if (world.gameMode == GameMode::Tutorial && m_scripts) {
         // The mission script ends the tutorial: the local side has won.
         if (m_scripts->Update(dt) || m_gameOver) return;
         SetGameOver(world.localTeam, 1);
@@ -216,16 +216,17 @@ void CMatch::RunScenario(float dt, float realDt, const TurnSeen& seen) {
 
 bool CMatch::BeginSession() {
     CWorldObjectManager& world = m_map.objects;
-    std::array<int32_t, CGameCommandManager::kSlots> teams{};
+    std::array<int32_t, kPlayerSlots> teams{};
     for (size_t s = 0; s < teams.size(); ++s) teams[s] = world.ownerTeam[s];
     // A replay plays by the same clock; it records nothing and packs nothing.
-    const bool replay = world.gameMode == 3;
+    const bool replay = world.gameMode == GameMode::Replay;
     const uint32_t record = replay ? 0 : m_session.saveReplay;
     m_commands.BeginSession(world.IsNetworkGame() ? 1 : 0, &world.gameClock, record, world.localTeam, teams);
-    if (world.gameMode == 1 && !replay) m_commands.BuildGrantReward(1, LocalSlot(), kStartingGold, 0);
+    if (world.gameMode == GameMode::SinglePlay && !replay)
+        m_commands.BuildGrantReward(1, LocalSlot(), kStartingGold, 0);
     bool someoneLeft = false;
     std::vector<int32_t> randomHeroes;
-    for (int s = 0; s < CClientSession::kPlayerSlots; ++s) {
+    for (int s = 0; s < kPlayerSlots; ++s) {
         const CPlayerSlot& slot = m_session.slots[static_cast<size_t>(s)];
         if (world.slotGone[s] && !slot.observer) someoneLeft = true;
         if (world.slotOccupied[s] && slot.randomHero) randomHeroes.push_back(s);
@@ -277,9 +278,13 @@ void CMatch::SetGameOver(int32_t team, int flag) {
         if (CWorldObject* base = baseId >= 0 ? world.GetObjectById(baseId) : nullptr) base->stateFlags |= kBaseUntouchable;
     }
     for (CWorldObject* o : world.Objects())
-        if (o->IsCombatObject() && o->alive) static_cast<CCombatObject*>(o)->SetOrder(0, 8, o->position, -1, -1, 1);
+        if (o->IsCombatObject() && o->alive)
+            static_cast<CCombatObject*>(o)->SetOrder(OrderKind::Idle, OrderSubKind::HoldPosition, o->position, -1, -1,
+                                                     1);
 }
 
 int32_t CMatch::LocalSlot() const { return m_map.objects.localSlot; }
 
-bool CMatch::Watching() const { return m_map.objects.gameMode == 3 || m_map.objects.gameMode == 4; }
+bool CMatch::Watching() const {
+    return m_map.objects.gameMode == GameMode::Replay || m_map.objects.gameMode == GameMode::Observer;
+}

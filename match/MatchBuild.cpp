@@ -37,12 +37,12 @@ int BuildHero(const MatchSetup& setup, CMatch& match, int position) {
     hero.record = record;
     hero.position = position;
     hero.bonusLevel = slot.bonusLevel;
-    if (setup.gameMode == 3)
+    if (setup.gameMode == GameMode::Replay)
         hero.name = commands.playerNames[i];
     else if (setup.network)
         hero.name = std::string(session.room.MemberNickname(position));
     else
-        hero.name = world.online && setup.gameMode != 0 ? session.nickname : record->name;
+        hero.name = world.online && setup.gameMode != GameMode::Online ? session.nickname : record->name;
     slot.nickname = hero.name;
     if (!CreatePlayerHero(map, hero, nullptr)) return 0;
     commands.heroIds[i] = slot.heroId;
@@ -74,7 +74,7 @@ int LoadFootprints(CZEMMap& map) {
 int BuildMatch(const MatchSetup& setup, CMatch& match) {
     CClientSession& session = match.Session();
     CGameCommandManager& commands = match.Commands();
-    for (int p = 0; p < CGameCommandManager::kSlots; ++p) {
+    for (int p = 0; p < kPlayerSlots; ++p) {
         const size_t i = static_cast<size_t>(p);
         commands.heroIds[i] = 0;
         commands.bonusLevels[i] = 0;
@@ -92,7 +92,7 @@ int BuildMatch(const MatchSetup& setup, CMatch& match) {
     // says now; any other match records its own. They appear where their
     // markers stand, for the markers' owners.
     CMapScenario& scenario = match.Map().scenario;
-    if (setup.gameMode == 3)
+    if (setup.gameMode == GameMode::Replay)
         scenario.Lords().lordTime = static_cast<float>(session.replayScenarioValue);
     else
         commands.SetScenarioValue(static_cast<uint32_t>(scenario.Lords().lordTime));

@@ -6,11 +6,13 @@
 
 #include <functional>
 
+#include "world/GameMode.h"
+
 class CMatch;
 
 struct MatchSetup {
-    // The loading screen's game mode (3: a replay names its heroes itself).
-    int gameMode = 0;
+    // The loading screen's game mode (a replay names its heroes itself).
+    GameMode gameMode = GameMode::Online;
     // A room's match: its members name the heroes.
     bool network = false;
     // Called after each hero is made (the loading gauge moves a point).

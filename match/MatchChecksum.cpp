@@ -31,6 +31,9 @@ uint32_t Bits(const float& value) {
 }
 uint32_t Bits(const int32_t& value) { return static_cast<uint32_t>(value); }
 uint32_t Bits(const uint32_t& value) { return value; }
+// An order's kind and sub-kind count as the whole numbers they travel as.
+uint32_t Bits(const OrderKind& value) { return static_cast<uint32_t>(value); }
+uint32_t Bits(const OrderSubKind& value) { return static_cast<uint32_t>(value); }
 template <class T>
 uint32_t Bits(const T&) = delete;
 uint32_t Count(size_t n) { return static_cast<uint32_t>(n); }

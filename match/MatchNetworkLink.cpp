@@ -38,7 +38,7 @@ int CNetworkLink::Take(const CMatch& match, uint16_t id, const uint8_t* payload,
     } else {
         if (length < 2) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
         const uint16_t slot = LoadU16(payload);
-        if (slot >= kSlots) return 1;
+        if (slot >= kPlayerSlots) return 1;
         if (id == PK_PLAYER_OUT) {
             // A player who left lags no more.
             m_lagCounters[slot] = 0;
@@ -54,7 +54,7 @@ int CNetworkLink::CountLag(const CMatch& match, const uint8_t* frame, size_t len
     // A frame shorter than its head, or from no player, is not a frame.
     if (length < CommandFrame::kHeaderSize) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
     const int slot = frame[1];
-    if (slot >= kSlots) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
+    if (slot >= kPlayerSlots) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
     const float sent = LoadF32(frame + 4);
     if (slot == world.localSlot) {
         const float latency = (world.gameClock - sent) * 500.0f;
@@ -63,8 +63,8 @@ int CNetworkLink::CountLag(const CMatch& match, const uint8_t* frame, size_t len
     } else if (sent - world.gameClock < -kLagSeconds) {
         ++m_lagCounters[static_cast<size_t>(slot)];
         int active = 0;
-        for (int s = 0; s < kSlots; ++s) active += world.slotOccupied[s] && !world.slotGone[s] && !m_leaving[s];
-        if (world.gameMode == 4) active = 0;
+        for (int s = 0; s < kPlayerSlots; ++s) active += world.slotOccupied[s] && !world.slotGone[s] && !m_leaving[s];
+        if (world.gameMode == GameMode::Observer) active = 0;
         if (active > 2) {
             int lagging = 0;
             for (int32_t c : m_lagCounters) lagging += c > kLagLimit;

@@ -14,11 +14,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/PlayerSlots.h"
 #include "match/MatchLink.h"
 
 class CNetworkLink : public IMatchLink {
 public:
-    static constexpr int kSlots = 12;
     static constexpr float kSendInterval = 0.2f;
     static constexpr float kSlotStateInterval = 1.0f;
     // A frame this far behind the own clock counts against its sender.
@@ -59,10 +59,10 @@ private:
     std::vector<Message> m_taken;
     // Players whose leaving was taken but not yet received: they count as
     // gone for the lag of the frames behind it.
-    std::array<bool, kSlots> m_leaving{};
+    std::array<bool, kPlayerSlots> m_leaving{};
     int32_t m_hostSlot = -1;
     int32_t m_ownLatency = 0;
-    std::array<int32_t, kSlots> m_lagCounters{};
+    std::array<int32_t, kPlayerSlots> m_lagCounters{};
     float m_sendTimer = 0;
     float m_slotStateTimer = 0;
     bool m_stopped = false;

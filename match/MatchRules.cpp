@@ -83,18 +83,18 @@ int UnitOrder(CMatch& match, const UnitOrderView& r, MatchEvents& events) {
     CCombatObject* unit = Combat(match, r.unitId);
     if (!unit) return 1;
     const OrderKind kind = r.kind;
-    const uint8_t subKind = r.subKind;
+    const OrderSubKind subKind = static_cast<OrderSubKind>(r.subKind);
     if (unit->alive) {
         const bool moveLike = kind == OrderKind::Chase || kind == OrderKind::Attack || kind == OrderKind::Skill ||
-                              (kind == OrderKind::Idle && subKind == 8);
+                              (kind == OrderKind::Idle && subKind == OrderSubKind::HoldPosition);
         // A unit bound in place by a trigger or a skill stays where it is held.
         if (moveLike && !(unit->stateFlags & 0x80)) SyncUnitPosition(*unit, r.position);
         SyncUnitHitPoints(*unit, r.hitPoints);
     }
-    if (!unit->SetOrder(static_cast<int32_t>(kind), static_cast<int32_t>(subKind), r.point, r.targetId, r.extraId))
-        return 0;
+    if (!unit->SetOrder(kind, subKind, r.point, r.targetId, r.extraId)) return 0;
     // A revived unit of the local player: the player looks at its start point.
-    if (match.World().gameMode != 3 && unit->order.kind == 5 && unit->owner == match.LocalSlot()) {
+    if (match.World().gameMode != GameMode::Replay && unit->order.kind == OrderKind::Revive &&
+        unit->owner == match.LocalSlot()) {
         const CNamedArea* start = match.Map().areas.TeamArea(unit->owner);
         Revived(events, *unit, start ? start->centre : unit->position);
     }
@@ -109,13 +109,13 @@ int UnitOrderQueued(CMatch& match, const UnitOrderQueuedView& r, MatchEvents&) {
     if (mode == UnitOrderQueuedView::kReplace) {
         // Mode 0 replaces the present order: queued in front of an idle unit
         // it would never run, and the computer's waves would stand still.
-        return unit->SetOrder(static_cast<int32_t>(kind), r.subKind, r.point, r.targetId, -1);
+        return unit->SetOrder(kind, static_cast<OrderSubKind>(r.subKind), r.point, r.targetId, -1);
     }
     if (mode == UnitOrderQueuedView::kAppend) {
-        if (unit->order.kind == 0 && unit->currentOrders.Empty())
-            unit->SetOrder(static_cast<int32_t>(kind), r.subKind, r.point, r.targetId, -1);
+        if (unit->order.kind == OrderKind::Idle && unit->currentOrders.Empty())
+            unit->SetOrder(kind, static_cast<OrderSubKind>(r.subKind), r.point, r.targetId, -1);
         else
-            unit->queuedOrders.Add(static_cast<int32_t>(kind), r.subKind, r.point, r.targetId, -1, false);
+            unit->queuedOrders.Add(kind, static_cast<OrderSubKind>(r.subKind), r.point, r.targetId, -1, false);
     }
     return 1;
 }
@@ -123,12 +123,12 @@ int UnitOrderQueued(CMatch& match, const UnitOrderQueuedView& r, MatchEvents&) {
 int UnitStop(CMatch& match, const UnitStopView& r, MatchEvents&) {
     CCombatObject* unit = Combat(match, r.unitId);
     if (!unit) return 1;
-    return unit->SetOrder(0, 0, unit->position, -1, -1);
+    return unit->SetOrder(OrderKind::Idle, OrderSubKind::Default, unit->position, -1, -1);
 }
 
 int HeroRevive(CMatch& match, const HeroReviveView& r, MatchEvents& events) {
     CCombatObject* hero = Combat(match, r.unitId);
-    if (!hero || hero->alive || hero->order.kind != 4) return 1;
+    if (!hero || hero->alive || hero->order.kind != OrderKind::Death) return 1;
     CWorldObjectManager& world = match.World();
     // Base id below 1: the start point of the hero's own position; else the
     // named base of the scenario. A base the map lacks revives it where it lies.
@@ -141,14 +141,15 @@ int HeroRevive(CMatch& match, const HeroReviveView& r, MatchEvents& events) {
     platform::Vec3 spot = base;
     if (world.FindFreeSpawnPoint(base, radius, 1, &spot, CWorldObjectManager::SpotOrder::FromPoint))
         hero->TeleportTo(spot);
-    hero->SetOrder(5, 0, hero->position, -1, -1, 1);
+    hero->SetOrder(OrderKind::Revive, OrderSubKind::Default, hero->position, -1, -1, 1);
     if (hero->owner == match.LocalSlot()) Revived(events, *hero, hero->position);
     return 1;
 }
 
 int UnitNextOrder(CMatch& match, const UnitNextOrderView& r, MatchEvents&) {
     CCombatObject* unit = Combat(match, r.unitId);
-    if (unit && !unit->HasLocalAuthority() && !unit->alive && unit->order.kind == 4) unit->DropFirstQueuedOrder();
+    if (unit && !unit->HasLocalAuthority() && !unit->alive && unit->order.kind == OrderKind::Death)
+        unit->DropFirstQueuedOrder();
     return 1;
 }
 
@@ -200,7 +201,7 @@ int SpawnUnit(CMatch& match, const SpawnUnitView& r, MatchEvents&) {
     auto* unit = static_cast<CCombatObject*>(o);
     unit->team = owner < kOwnerCount ? world.ownerTeam[owner] : 0;
     unit->RebuildSkills(ValidSlot(owner) ? 0 : -1);
-    unit->SetOrder(5, 0, at, -1, -1, 1);
+    unit->SetOrder(OrderKind::Revive, OrderSubKind::Default, at, -1, -1, 1);
     return 1;
 }
 
@@ -254,7 +255,8 @@ int SkillAction(CMatch& match, const SkillActionView& r, MatchEvents& events) {
     const int32_t index = r.index;
     if (!RunSkillAction(world, index, r.unitId, r.casterIndex, r.point) || index == kSkillActionRequest) return 1;
     const CSkillInstance* caster = world.GetSkillInstance(r.casterIndex);
-    if (world.gameMode == 3 || !caster || !caster->owner || caster->owner->owner != match.LocalSlot()) return 1;
+    if (world.gameMode == GameMode::Replay || !caster || !caster->owner || caster->owner->owner != match.LocalSlot())
+        return 1;
     MatchEvent group{MatchEventKind::SummonGroup};
     group.ids.assign(caster->list.begin(), caster->list.end());
     group.value = 1;

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "commands/CommandRecords.h"
+#include "commands/PlayerSlots.h"
 #include "commands/RecordViews.h"
 #include "match/MatchEvent.h"
 
@@ -67,7 +68,6 @@ CWorldObject* Object(CMatch& match, int32_t id);
 CCombatObject* Combat(CMatch& match, int32_t id);
 CUnit* UnitOf(CMatch& match, int32_t id);
 // The players' slots, 0 to 11; owners from 12 on are the computer's.
-constexpr int32_t kPlayerSlots = 12;
 bool ValidSlot(int32_t slot);
 // Destinations of a purchase (the kind of a purchase record).
 constexpr uint32_t kBuyCombination = 1, kBuyToStorage = 2, kBuyFromField = 3, kBuyForUnit = 4;

@@ -68,12 +68,12 @@ void Event(MatchEvents& events, MatchEventKind kind, int32_t value, int32_t othe
 
 void PlayerLeft(CMatch& match, int32_t slot, MatchEvents& events) {
     CWorldObjectManager& world = match.World();
-    if (world.gameMode == 3) world.slotGone[slot] = true;
+    if (world.gameMode == GameMode::Replay) world.slotGone[slot] = true;
     Line(events, FormatText(GetMessageText(MSG_GAMEPLAY_OUT_PLAYER), Nickname(match, slot)));
 
     CUnit* hero = UnitOf(match, slot);
     CPlayerSlot& leaver = match.Session().slots[static_cast<size_t>(slot)];
-    if (hero && world.host && world.gameMode != 3 && world.matchKind == 0) {
+    if (hero && world.host && world.gameMode != GameMode::Replay && world.matchKind == 0) {
         // Summed wide: a stash of costly items must not wrap before the cap.
         int64_t wealth = leaver.gold;
         for (const CInventoryItem* item : hero->Inventory()) wealth += PriceOf(item);
@@ -100,7 +100,7 @@ void PlayerLeft(CMatch& match, int32_t slot, MatchEvents& events) {
     if (!match.GameOver() && world.matchKind == 0 && !match.Leaving()) {
         int active[2] = {0, 0};
         for (int32_t s = 0; s < kPlayerSlots; ++s)
-            if (Active(match, s)) ++active[s < 6 ? 0 : 1];
+            if (Active(match, s)) ++active[s < kSlotsPerTeam ? 0 : 1];
         for (int side = 0; side < 2; ++side) {
             if (active[side] != 0) continue;
             match.SetGameOver(1 - side, 2);
@@ -155,7 +155,7 @@ int GameEvent(CMatch& match, const GameEventView& r, MatchEvents& events) {
         case 4: {
             // A unit reached an item lying in the world: it goes into the
             // player's storage.
-            if (world.gameMode == 3 || !ValidSlot(b)) return 1;
+            if (world.gameMode == GameMode::Replay || !ValidSlot(b)) return 1;
             if (match.Session().slots[static_cast<size_t>(b)].FirstFreeItemSlot() < 0) {
                 if (b == world.localSlot) {
                     MatchEvent notice{MatchEventKind::EventNotice};

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/PlayerSlots.h"
 #include "net/ChatInput.h"
 #include "net/CommunityLists.h"
 #include "net/LobbyMessages.h"
@@ -27,7 +28,6 @@ struct NetPacket;
 
 class CClientSession {
 public:
-    static constexpr int kPlayerSlots = 12;
 
     std::string nickname;    // at most 16 bytes
     uint8_t guildState = 0;  // 2: member of a guild
@@ -100,7 +100,7 @@ public:
     float replayMatchLength = 0.0f;
     // What the replay being watched keeps of its world: each position's game
     // data record ids and the map scenario's value, applied once its map loads.
-    std::array<std::vector<uint32_t>, 12> replayRecordIds;
+    std::array<std::vector<uint32_t>, kPlayerSlots> replayRecordIds;
     uint32_t replayScenarioValue = 0;
 
     // The twelve positions of a match.

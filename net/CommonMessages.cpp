@@ -357,7 +357,7 @@ int IsChatErrorClass(int code) { return code == 18 || code == 19 || code == 20 |
 
 int FindOwnRoomSlot(const CClientSession& session) {
     if (session.nickname.empty()) return -1;
-    for (int slot = 0; slot < RoomRecord::kSlots; ++slot)
+    for (int slot = 0; slot < kPlayerSlots; ++slot)
         if (session.room.MemberNickname(slot) == session.nickname) return slot;
     return -1;
 }

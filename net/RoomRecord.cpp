@@ -73,9 +73,9 @@ void BuildPracticeRoom(RoomRecord& room, int ownSlot, const MemberEntry& own, ui
     room.bytes.fill(0);
     room.SetMapId(mapId);
     room.SetGuardianChoice(guardianChoice);
-    if (ownSlot < 0 || ownSlot >= RoomRecord::kSlots) ownSlot = 0;
+    if (ownSlot < 0 || ownSlot >= kPlayerSlots) ownSlot = 0;
     room.SetHostSlot(static_cast<uint8_t>(ownSlot));
-    for (int slot = 0; slot < RoomRecord::kSlots; ++slot) room.Slot(slot)[1] = slot < 6 ? 0 : 1;
+    for (int slot = 0; slot < kPlayerSlots; ++slot) room.Slot(slot)[1] = slot < kSlotsPerTeam ? 0 : 1;
     room.Slot(ownSlot)[0] = RoomRecord::kOccupied;
     room.SetMember(ownSlot, own);
 }

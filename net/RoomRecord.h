@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "commands/PlayerSlots.h"
 #include "net/ChatInput.h"
 #include "world/InventorySlot.h"
 
@@ -35,7 +36,6 @@ int BoundedRank(int64_t rank);
 
 struct RoomRecord {
     static constexpr size_t kBytes = 973;
-    static constexpr int kSlots = 12;
     static constexpr size_t kMapIdOffset = 53;
     static constexpr size_t kHostSlotOffset = 60;
     static constexpr size_t kSlotOffset = 61;
@@ -65,7 +65,7 @@ struct RoomRecord {
     uint16_t MapId() const;
     uint8_t HostSlot() const { return bytes[kHostSlotOffset]; }
     // The host's slot 0..11, or -1 when the byte names no slot.
-    int HostSlotIndex() const { return HostSlot() < kSlots ? HostSlot() : -1; }
+    int HostSlotIndex() const { return HostSlot() < kPlayerSlots ? HostSlot() : -1; }
     uint16_t Number() const { return U16(kNumberOffset); }
     std::string_view Title() const;
     std::string_view Password() const;

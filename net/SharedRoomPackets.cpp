@@ -15,14 +15,14 @@
 namespace {
 
 constexpr uint32_t kWhite = 0xffffff;
-constexpr size_t kSlotTableBytes = RoomRecord::kSlots * RoomRecord::kSlotBytes;
+constexpr size_t kSlotTableBytes = kPlayerSlots * RoomRecord::kSlotBytes;
 
 void NicknameLine(CUiListBox* chatList, int entry, std::string_view nickname) {
     AddChatLineFormat(chatList, GetMessageText(entry), FormatArg(std::string(nickname)), kWhite);
 }
 
 bool WasMember(const RoomRecord& previous, std::string_view nickname) {
-    for (int slot = 0; slot < RoomRecord::kSlots; ++slot)
+    for (int slot = 0; slot < kPlayerSlots; ++slot)
         if (previous.MemberNickname(slot) == nickname) return true;
     return false;
 }
@@ -31,14 +31,14 @@ bool WasMember(const RoomRecord& previous, std::string_view nickname) {
 int SlotOf(const NetPacket& packet) {
     CByteReader in = packet.Reader();
     const uint16_t slot = in.ReadU16();
-    return in.Ok() && slot < RoomRecord::kSlots ? slot : -1;
+    return in.Ok() && slot < kPlayerSlots ? slot : -1;
 }
 
 void RoomInfo(CClientSession& session, const NetPacket& packet, CUiListBox* chatList, IRoomPacketScreen* room) {
     const RoomRecord previous = session.room;
     if (!session.room.Assign(packet.payload.data(), packet.length)) return;
     if (room) room->OnRoomRecord();
-    for (int slot = 0; slot < RoomRecord::kSlots; ++slot) {
+    for (int slot = 0; slot < kPlayerSlots; ++slot) {
         if (session.room.SlotState(slot) != RoomRecord::kOccupied || previous.SlotState(slot) == RoomRecord::kOccupied)
             continue;
         const std::string_view nickname = session.room.MemberNickname(slot);

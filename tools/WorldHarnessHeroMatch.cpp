@@ -161,22 +161,25 @@ CWorldHarness::HeroMatchLog CWorldHarness::PlayHeroMatch(float seconds, bool fig
             // without fights, the Light's half, clear of the Darkness's tower.
             const platform::Vec3 meet[2] = {{150, 0, 150}, {175, 0, 175}};
             const platform::Vec3 home[2] = {{110, 0, 90}, {90, 0, 120}};
-            for (size_t i = 0; i < heroes.size(); ++i) Order(heroes[i], 3, fights ? meet[i] : home[i], -1, 1);
+            for (size_t i = 0; i < heroes.size(); ++i)
+                Order(heroes[i], OrderKind::Move, fights ? meet[i] : home[i], -1, OrderSubKind::Move);
         }
         if (fights && every(12, 6)) {
             // The heroes go for the nearest enemy hero, else for the tower,
-            // as a player's attack order does (the target taken, 5 in reach).
+            // as a player's attack order does (the target taken, attacked in reach).
             for (size_t i = 0; i < heroes.size(); ++i) {
                 const int32_t id = heroes[i];
                 CUnit* u = Unit(0, id);
-                if (!u || !u->alive || u->order.kind == 6) continue;
+                if (!u || !u->alive || u->order.kind == OrderKind::Skill) continue;
                 CWorldObject* enemy = world.GetObjectById(EnemyOf(*this, id));
                 CWorldObject* tower = world.GetObjectById(buildings.empty() ? -1 : buildings.front());
                 if (t >= 120 && u->team == 0 && tower && tower->team != u->team) enemy = tower;
                 if (enemy)
-                    Order(id, 2, enemy->position, enemy->id, u->IsWithinRange(*enemy, -1) ? 5 : 3);
+                    Order(id, OrderKind::Attack, enemy->position, enemy->id,
+                          u->IsWithinRange(*enemy, -1) ? OrderSubKind::AttackTargetTaken
+                                                       : OrderSubKind::AttackMoveTargetTaken);
                 else
-                    Order(id, 3, kTowerWay[i], -1, 2);
+                    Order(id, OrderKind::Move, kTowerWay[i], -1, OrderSubKind::AttackMove);
             }
         }
         if (every(14, 2)) {

@@ -94,7 +94,7 @@ void CCombatObject::Die() {
     alive = 0;
     RemoveAllEffects();
     if (revivalTime <= 0) revivalTime = RespawnTime();
-    if (order.kind != 4) SetOrder(4, 0, position, -1, -1, 1);
+    if (order.kind != OrderKind::Death) SetOrder(OrderKind::Death, OrderSubKind::Default, position, -1, -1, 1);
 }
 
 float CCombatObject::RespawnTime() const {
@@ -220,7 +220,7 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
     if (!attacker || orderRequested || order.targetId == attacker->id || !alive) return;
     // A caster finishes its skill; an attacker it may not strike (unseen,
     // hidden, untargetable) is not answered.
-    if (order.kind == 6 || conditions[3] > 0 || conditions[4] > 0) return;
+    if (order.kind == OrderKind::Skill || conditions[3] > 0 || conditions[4] > 0) return;
     if (!CanTarget(attacker, *this, 0)) return;
     const bool building = (flags & WO_BUILDING) != 0;
     const float reach = attackRange + bounds.radius * bounds.scale + attacker->bounds.radius * attacker->bounds.scale;
@@ -231,16 +231,19 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
                                order.point, order.targetId, 1);
     };
     switch (order.kind) {
-        case 0:
-            if (order.subKind == 8 || building || !canMove) {
+        case OrderKind::Idle:
+            if (order.subKind == OrderSubKind::HoldPosition || building || !canMove) {
                 if (!inRange) return;
                 resumeLater();
             } else if (!leader) {
-                c.BuildUnitOrderQueued(id, 3, 2, 0, position, -1, 1);
+                c.BuildUnitOrderQueued(id, static_cast<uint32_t>(OrderKind::Move),
+                                       static_cast<uint32_t>(OrderSubKind::AttackMove), 0, position, -1, 1);
             }
             break;
-        case 2: {
-            if (order.subKind == 3 || order.subKind == 5 || order.subKind == 8) return;
+        case OrderKind::Attack: {
+            if (order.subKind == OrderSubKind::AttackMoveTargetTaken ||
+                order.subKind == OrderSubKind::AttackTargetTaken || order.subKind == OrderSubKind::HoldPosition)
+                return;
             CWorldObject* current = m.GetObjectById(order.targetId);
             if (!current || !current->record || !attacker->record) break;
             const bool hero = (attacker->unitFlags & 0x1) || (attacker->unitFlags & 0x10002) == 0x10002;
@@ -252,15 +255,17 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
             if (!switchTarget) return;
             break;
         }
-        case 3:
-            if (order.subKind == 1 || order.subKind == 11) return;
+        case OrderKind::Move:
+            if (order.subKind == OrderSubKind::Move || order.subKind == OrderSubKind::Item) return;
             resumeLater();
             break;
         default:
             break;
     }
     if (building && !inRange) return;
-    c.BuildUnitOrder(id, hitPoints, 2, inRange ? 4 : 2, attacker->position, position, attacker->id, -1, 1);
+    const OrderSubKind sub = inRange ? OrderSubKind::Attack : OrderSubKind::AttackMove;
+    c.BuildUnitOrder(id, hitPoints, static_cast<uint32_t>(OrderKind::Attack), static_cast<uint32_t>(sub),
+                     attacker->position, position, attacker->id, -1, 1);
     orderRequested = 1;
 }
 
@@ -284,8 +289,8 @@ void CCombatObject::RebuildSkills(int32_t maxLevel) {
             s->index = static_cast<int32_t>(i);
             s->owner = this;
             // The tutorial opens its hero's town portal when its mission says so.
-            if (i == kTownPortalSkill && Services().World().gameMode == 2 && owner >= 0 && owner < kPlayerSlots &&
-                (unitFlags & 0x10))
+            if (i == kTownPortalSkill && Services().World().gameMode == GameMode::Tutorial && owner >= 0 &&
+                owner < kPlayerSlots && (unitFlags & 0x10))
                 s->enabled = 0;
             if (r->flags & CSkillRecord::kFlagPassive) s->Init();
         }

@@ -42,8 +42,8 @@ struct StatArrays {
 
 // The order the object carries out now.
 struct CurrentOrder {
-    int32_t kind = 0;
-    int32_t subKind = 0;
+    OrderKind kind = OrderKind::Idle;
+    OrderSubKind subKind = OrderSubKind::Default;
     platform::Vec3 point;
     int32_t targetId = -1;
     int32_t skillId = -1;
@@ -61,8 +61,6 @@ public:
     static constexpr float kRewardRadius = 180.0f;
     // The ids one target list record carries.
     static constexpr int32_t kMaxSkillTargets = 6;
-    // The chase sub-kind that walks an inventory item over to another unit.
-    static constexpr int32_t kOrderHandOver = 11;
 
     CCombatObject() = default;
     // Skill instances go back to their pools.
@@ -99,14 +97,14 @@ public:
     // Sets the order every machine runs (the dispatcher's CMD_UNIT_ORDER, a
     // spawn's revive). 0 when the unit cannot take it now: a cast that has
     // just begun is only replaced with force.
-    virtual int SetOrder(int32_t kind, int32_t subKind, const platform::Vec3& point, int32_t targetId,
+    virtual int SetOrder(OrderKind kind, OrderSubKind subKind, const platform::Vec3& point, int32_t targetId,
                          int32_t skillId, int force = 0);
     // A player's order: checked here, then sent as CMD_UNIT_ORDER (queued:
     // CMD_UNIT_ORDER_QUEUED). 0 when refused; nothing is sent then.
-    // A hand-over (chase sub-kind 11) names the giver's inventory slot in extra.
-    int IssueOrder(int32_t kind, const platform::Vec3& point, int32_t targetId, CSkillInstance* skill,
-                   int32_t subKind, int queued = 0, int32_t extra = -1);
-    void QueueOrder(int32_t kind, int32_t subKind, int32_t targetId, const platform::Vec3& point, int immediate);
+    // A hand-over (a chase of sub-kind Item) names the giver's inventory slot in extra.
+    int IssueOrder(OrderKind kind, const platform::Vec3& point, int32_t targetId, CSkillInstance* skill,
+                   OrderSubKind subKind, int queued = 0, int32_t extra = -1);
+    void QueueOrder(OrderKind kind, OrderSubKind subKind, int32_t targetId, const platform::Vec3& point, int immediate);
     // Ends the present order: the first waiting order that is accepted, else a stop.
     void NextOrder();
     // CMD_UNIT_NEXT_ORDER: every machine drops the first queued order.
@@ -261,7 +259,8 @@ public:
     static int32_t s_pathRequests;
 
     // With authority: asks every machine for the order (sent once until it is set).
-    void RequestOrder(int32_t kind, int32_t subKind, const platform::Vec3& point, int32_t targetId, int32_t skillId);
+    void RequestOrder(OrderKind kind, OrderSubKind subKind, const platform::Vec3& point, int32_t targetId,
+                      int32_t skillId);
 
 private:
     // The action of that place in the model's list (UnitActions.h) at a

@@ -35,13 +35,16 @@ constexpr float kSkillPointMargin = 5.0f;
 // The length of an action of a unit without a model (tests, the headless harness).
 constexpr float kDefaultActionLength = 1.0f;
 
-bool IsAttackSwing(int32_t subKind) { return subKind == 4 || subKind == 5 || subKind == 8; }
+bool IsAttackSwing(OrderSubKind subKind) {
+    return subKind == OrderSubKind::Attack || subKind == OrderSubKind::AttackTargetTaken ||
+           subKind == OrderSubKind::HoldPosition;
+}
 
 // Attack sub-kinds that mean the same order: hold with hold, the taken-target
 // attack-moves together, every other one with plain attack and attack-move.
-int AttackClass(int32_t subKind) {
-    if (subKind == 8) return 0;
-    if (subKind == 3 || subKind == 5) return 1;
+int AttackClass(OrderSubKind subKind) {
+    if (subKind == OrderSubKind::HoldPosition) return 0;
+    if (subKind == OrderSubKind::AttackMoveTargetTaken || subKind == OrderSubKind::AttackTargetTaken) return 1;
     return 2;
 }
 
@@ -89,8 +92,9 @@ void CCombatObject::AddCondition(int32_t index) {
     if (index == 6) stateFlags |= 0x100000;
     CGameCommandManager& c = Services().Commands();
     if ((index == 0 || index == 4) && !wasStill && HasLocalAuthority()) {
-        if (order.kind == 3) QueueOrder(3, order.subKind, order.targetId, order.point, 1);
-        c.BuildUnitOrder(id, hitPoints, 0, 8, position, position, -1, -1, 1);
+        if (order.kind == OrderKind::Move) QueueOrder(OrderKind::Move, order.subKind, order.targetId, order.point, 1);
+        c.BuildUnitOrder(id, hitPoints, static_cast<uint32_t>(OrderKind::Idle),
+                         static_cast<uint32_t>(OrderSubKind::HoldPosition), position, position, -1, -1, 1);
         orderRequested = 1;
     }
 }
@@ -104,7 +108,7 @@ void CCombatObject::RemoveCondition(int32_t index) {
     // orders; when the hold ends an idle unit takes it up, or the player's
     // click would be lost.
     const bool still = conditions[0] > 0 || conditions[4] > 0;
-    if (wasStill && !still && alive && order.kind == 0 && !orderRequested && !currentOrders.Empty() &&
+    if (wasStill && !still && alive && order.kind == OrderKind::Idle && !orderRequested && !currentOrders.Empty() &&
         HasLocalAuthority())
         NextOrder();
 }
@@ -137,17 +141,17 @@ int32_t CCombatObject::QuerySkills(int32_t value) {
     return -1;
 }
 
-int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId, CSkillInstance* skill,
-                              int32_t subKind, int queued, int32_t extra) {
+int CCombatObject::IssueOrder(OrderKind kind, const Vec3& point, int32_t targetId, CSkillInstance* skill,
+                              OrderSubKind subKind, int queued, int32_t extra) {
     CWorldObjectManager& m = Services().World();
     CGameCommandManager& c = Services().Commands();
-    if (order.kind == 4 || !alive) return 0;
+    if (order.kind == OrderKind::Death || !alive) return 0;
     if (owner < kPlayerSlots && owner != m.localSlot) return 0;
     const bool computer = owner >= kPlayerSlots;
     const bool building = (flags & WO_BUILDING) != 0;
     CWorldObject* target = m.GetObjectById(targetId);
     // A hand-over carries the giver's inventory slot where a skill order carries the skill.
-    int32_t skillId = kind == 1 && subKind == kOrderHandOver ? extra : -1;
+    int32_t skillId = kind == OrderKind::Chase && subKind == OrderSubKind::Item ? extra : -1;
     auto wait = [&] {
         if (computer) return 0;
         currentOrders.Add(kind, subKind, point, targetId, skill ? skill->id : skillId, false);
@@ -155,17 +159,17 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
     };
     for (int again = 0; again < 2; ++again) {
         switch (kind) {
-            case 0:
-                if (order.kind == 0 && order.subKind == subKind) return 0;
-                if (subKind == 0) {
+            case OrderKind::Idle:
+                if (order.kind == OrderKind::Idle && order.subKind == subKind) return 0;
+                if (subKind == OrderSubKind::Default) {
                     SendCommand(Services(), UnitStopView{id});
                     orderRequested = 1;
                     return 1;
                 }
                 break;
-            case 1:
+            case OrderKind::Chase:
                 if (conditions[4] > 0 || building || !target) return 0;
-                if (order.kind == 1 && order.targetId == targetId) return 0;
+                if (order.kind == OrderKind::Chase && order.targetId == targetId) return 0;
                 if (!CanMove()) return wait();
                 if (IsFriendlyTeam(*target)) break;
                 if (conditions[3] > 0) return wait();
@@ -173,40 +177,43 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
                 // In reach it is struck at once; farther off the unit walks there
                 // and takes on whatever enemy it meets first.
                 if (IsWithinRange(*target, -1)) {
-                    kind = 2;
-                    if (subKind != 8) subKind = 4;
+                    kind = OrderKind::Attack;
+                    if (subKind != OrderSubKind::HoldPosition) subKind = OrderSubKind::Attack;
                 } else {
-                    kind = 3;
-                    subKind = 2;
+                    kind = OrderKind::Move;
+                    subKind = OrderSubKind::AttackMove;
                 }
                 continue;
-            case 2:
+            case OrderKind::Attack:
                 if (conditions[3] > 0 || conditions[4] > 0) return wait();
                 if (!target || !CanTarget(target, *this, 0)) return 0;
-                if (order.kind == 2 && order.targetId == targetId && AttackClass(order.subKind) == AttackClass(subKind))
+                if (order.kind == OrderKind::Attack && order.targetId == targetId &&
+                    AttackClass(order.subKind) == AttackClass(subKind))
                     return 0;
                 break;
-            case 3: {
+            case OrderKind::Move: {
                 if (building) return 0;
                 if (!CanMove()) return wait();
                 const float reach = attackRange * bounds.scale;
-                if (order.kind == 0 && DistanceXZ(point, position) <= reach) return 0;
-                if (order.kind == 3 && DistanceXZ(point, order.point) <= reach) return 0;
+                if (order.kind == OrderKind::Idle && DistanceXZ(point, position) <= reach) return 0;
+                if (order.kind == OrderKind::Move && DistanceXZ(point, order.point) <= reach) return 0;
                 CWorldObject* current = m.GetObjectById(order.targetId);
-                if (order.kind == 2 && current && current->alive && (subKind == 2 || subKind == 9) && !queued) {
-                    if (order.subKind == 3) order.subKind = 2;
-                    if (order.subKind == 5 || order.subKind == 8) order.subKind = 4;
+                if (order.kind == OrderKind::Attack && current && current->alive &&
+                    (subKind == OrderSubKind::AttackMove || subKind == OrderSubKind::Patrol) && !queued) {
+                    if (order.subKind == OrderSubKind::AttackMoveTargetTaken) order.subKind = OrderSubKind::AttackMove;
+                    if (order.subKind == OrderSubKind::AttackTargetTaken || order.subKind == OrderSubKind::HoldPosition)
+                        order.subKind = OrderSubKind::Attack;
                     order.targetId = -1;
                     QueueOrder(kind, subKind, -1, point, 0);
                     return 1;
                 }
                 break;
             }
-            case 6: {
+            case OrderKind::Skill: {
                 if (!skill || !skill->IsReady()) return 0;
                 skillId = skill->id;
                 if (conditions[1] > 0 || conditions[4] > 0) return wait();
-                if (order.kind == 6 && order.skillId == skillId) {
+                if (order.kind == OrderKind::Skill && order.skillId == skillId) {
                     if (target && order.targetId == targetId) return 0;
                     if (!target && DistanceXZ(point, order.point) < kSkillPointMargin) return 0;
                 }
@@ -216,9 +223,11 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
                 if (!target) {
                     const CSkillLevelRecord* l = skill->LevelRecord();
                     const bool charge = skill->record && skill->record->kind != 1 && l && l->GetLevelValue3() > 0;
-                    subKind = DistanceXZ(position, point) > range ? 1 : (charge ? 10 : 4);
+                    subKind = DistanceXZ(position, point) > range
+                                  ? OrderSubKind::Move
+                                  : (charge ? OrderSubKind::SkillCast : OrderSubKind::Attack);
                 } else {
-                    subKind = IsWithinRange(*target, range) ? 4 : 1;
+                    subKind = IsWithinRange(*target, range) ? OrderSubKind::Attack : OrderSubKind::Move;
                 }
                 break;
             }
@@ -230,7 +239,8 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
     if (!queued) currentOrders.Clear();
     currentOrders.Add(kind, subKind, point, targetId, skillId, false);
     // A cast at once on an object in reach names the skill's further targets first.
-    if (kind == 6 && subKind == 4 && skill && target) SendSkillTargets(*skill, *target);
+    if (kind == OrderKind::Skill && subKind == OrderSubKind::Attack && skill && target)
+        SendSkillTargets(*skill, *target);
     if (queued)
         c.BuildUnitOrderQueued(id, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), 1, point, targetId, 1);
     else
@@ -241,7 +251,8 @@ int CCombatObject::IssueOrder(int32_t kind, const Vec3& point, int32_t targetId,
     return 1;
 }
 
-void CCombatObject::QueueOrder(int32_t kind, int32_t subKind, int32_t targetId, const Vec3& point, int immediate) {
+void CCombatObject::QueueOrder(OrderKind kind, OrderSubKind subKind, int32_t targetId, const Vec3& point,
+                               int immediate) {
     if (owner >= kPlayerSlots) {
         Services().Commands().BuildUnitOrderQueued(id, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind),
                                              immediate ? 0 : 1, point, targetId, 1);
@@ -250,37 +261,39 @@ void CCombatObject::QueueOrder(int32_t kind, int32_t subKind, int32_t targetId, 
     (immediate ? currentOrders : queuedOrders).Add(kind, subKind, point, targetId, -1, false);
 }
 
-int CCombatObject::SetOrder(int32_t kind, int32_t subKind, const Vec3& point, int32_t targetId, int32_t skillId,
+int CCombatObject::SetOrder(OrderKind kind, OrderSubKind subKind, const Vec3& point, int32_t targetId, int32_t skillId,
                             int force) {
     orderRequested = 0;
     requestTimer = 0;
     arrived = 0;
-    CSkillInstance* current = order.kind == 6 ? FindSkill(order.skillId) : nullptr;
-    if (!alive && kind != 4 && kind != 5) return 1;
-    if (order.kind == 6 && order.subKind == 4 && orderJustSet && !force) return 0;
+    CSkillInstance* current = order.kind == OrderKind::Skill ? FindSkill(order.skillId) : nullptr;
+    if (!alive && kind != OrderKind::Death && kind != OrderKind::Revive) return 1;
+    if (order.kind == OrderKind::Skill && order.subKind == OrderSubKind::Attack && orderJustSet && !force) return 0;
     if (current && current->IsCasting()) current->Cancel();
-    if (kind == 2 || kind == 3 || kind == 6) stateFlags &= ~0x80u;
+    if (kind == OrderKind::Attack || kind == OrderKind::Move || kind == OrderKind::Skill) stateFlags &= ~0x80u;
     // Only a swing that plays carries its rest over: the idle pose between swings has none.
-    if (order.kind == 2 && IsAttackSwing(order.subKind) && order.targetId >= 0 && playedAction == kActionAttack) {
+    if (order.kind == OrderKind::Attack && IsAttackSwing(order.subKind) && order.targetId >= 0 &&
+        playedAction == kActionAttack) {
         // An animation speed of 0 (an effect that freezes the unit) carries nothing over.
         const float rate = attackAnimationRate;
         float left = rate > 0 ? (actionLength - actionClock) / rate : 0.0f;
-        if (kind == 1) left *= 0.7f;
+        if (kind == OrderKind::Chase) left *= 0.7f;
         swingLeft = std::max(left, 0.0f);
     }
     if (revivalFlag) {
         EndRevive();
         revivalFlag = 0;
     }
-    if (owner >= kPlayerSlots && !leader && !returning && order.kind == 0 && order.subKind == 0 && kind == 2 &&
-        (subKind == 2 || subKind == 4)) {
+    if (owner >= kPlayerSlots && !leader && !returning && order.kind == OrderKind::Idle &&
+        order.subKind == OrderSubKind::Default && kind == OrderKind::Attack &&
+        (subKind == OrderSubKind::AttackMove || subKind == OrderSubKind::Attack)) {
         homePoint = position;
         homeFlag = 1;
         // How far a chase may draw it from there: as far as it keeps after a fleeing target.
         leashDistance = 2.0f * GetAcquireRange();
     }
     // Home again (or stopped on the way): the next fight may set a new home.
-    if (kind == 0) returning = 0;
+    if (kind == OrderKind::Idle) returning = 0;
     order.subKind = subKind;
     order.kind = kind;
     order.targetId = targetId;
@@ -295,8 +308,8 @@ int CCombatObject::SetOrder(int32_t kind, int32_t subKind, const Vec3& point, in
     animationFactor = 1.0f;
     ForgetWalk();
     hitDealt = 0;
-    CSkillInstance* skill = kind == 6 ? FindSkill(skillId) : nullptr;
-    order.skillId = skill || (kind == 1 && subKind == kOrderHandOver) ? skillId : -1;
+    CSkillInstance* skill = kind == OrderKind::Skill ? FindSkill(skillId) : nullptr;
+    order.skillId = skill || (kind == OrderKind::Chase && subKind == OrderSubKind::Item) ? skillId : -1;
     if (skill) {
         skill->SetTarget(point, targetId, targetId >= 0);
         return 1;
@@ -310,7 +323,7 @@ void CCombatObject::NextOrder() {
     while (!currentOrders.Empty() && !accepted) {
         COrderRecord* r = currentOrders.Front();
         orderRequested = 0;
-        CSkillInstance* skill = r->kind == 6 ? FindSkill(r->extra) : nullptr;
+        CSkillInstance* skill = r->kind == OrderKind::Skill ? FindSkill(r->extra) : nullptr;
         // The accepted order lists itself again, so the entry that led to it goes.
         COrderRecord* taken = currentOrders.PopFront();
         accepted = IssueOrder(taken->kind, taken->point, taken->targetId, skill, taken->subKind, 0, taken->extra) != 0;
@@ -319,7 +332,7 @@ void CCombatObject::NextOrder() {
     while (!accepted && !queuedOrders.Empty()) {
         COrderRecord* r = queuedOrders.PopFront();
         orderRequested = 0;
-        CSkillInstance* skill = r->kind == 6 ? FindSkill(r->extra) : nullptr;
+        CSkillInstance* skill = r->kind == OrderKind::Skill ? FindSkill(r->extra) : nullptr;
         accepted = IssueOrder(r->kind, r->point, r->targetId, skill, r->subKind) != 0;
         if (owner >= kPlayerSlots) SendCommand(Services(), UnitNextOrderView{id});
         COrderRecord::Release(r);
@@ -362,7 +375,8 @@ bool CCombatObject::StepToward(const Vec3& point, float elapsed, float speed, fl
     return reached;
 }
 
-void CCombatObject::RequestOrder(int32_t kind, int32_t subKind, const Vec3& point, int32_t targetId, int32_t skillId) {
+void CCombatObject::RequestOrder(OrderKind kind, OrderSubKind subKind, const Vec3& point, int32_t targetId,
+                                 int32_t skillId) {
     CGameCommandManager& c = Services().Commands();
     if (orderRequested) return;
     c.BuildUnitOrder(id, hitPoints, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), point, position,
@@ -394,7 +408,7 @@ void CCombatObject::ArriveAt(CWorldObject& target) {
     // An object bound to a trigger tells it who came.
     if (target.boundTrigger) c.BuildRunTrigger(static_cast<uint32_t>(id), target.boundTrigger, 0, 1);
     if (target.flags & WO_ITEM) c.BuildGameEvent(4, target.id, owner, 1);
-    if (order.kind == 1 && order.subKind == kOrderHandOver) HandOverItem(target);
+    if (order.kind == OrderKind::Chase && order.subKind == OrderSubKind::Item) HandOverItem(target);
 }
 
 void CCombatObject::HandOverItem(CWorldObject& receiver) {
@@ -489,20 +503,20 @@ void CCombatObject::RunOrder(float elapsed) {
     actionClock += elapsed * speed;
     CWorldObject* target = m.GetObjectById(order.targetId);
     switch (order.kind) {
-        case 0: {
+        case OrderKind::Idle: {
             if (started) PlayOrderAction(kActionIdle, 0, 1.0f, kDefaultActionLength);
             if (!authority || orderRequested) return;
             if (owner >= kPlayerSlots && homeFlag && DistanceXZ(position, homePoint) >= 5.0f) {
                 idleTimer += elapsed;
                 if (idleTimer >= 3.0f) {
                     idleTimer = 0;
-                    RequestOrder(3, 1, homePoint, -1, -1);
+                    RequestOrder(OrderKind::Move, OrderSubKind::Move, homePoint, -1, -1);
                 }
                 return;
             }
             CWorldObject* lead = leader && m.GetObjectById(leaderId) == leader ? leader : nullptr;
             if (lead && DistanceXZ(position, lead->position) > 13.0f * lead->bounds.radius * lead->bounds.scale) {
-                RequestOrder(1, 0, lead->position, leaderId, -1);
+                RequestOrder(OrderKind::Chase, OrderSubKind::Default, lead->position, leaderId, -1);
                 return;
             }
             acquireTimer += elapsed;
@@ -510,15 +524,16 @@ void CCombatObject::RunOrder(float elapsed) {
             acquireTimer = 0;
             CWorldObject* enemy = FindNearestEnemy(GetAcquireRange());
             if (!enemy) return;
-            const bool hold = order.subKind == 8;
+            const bool hold = order.subKind == OrderSubKind::HoldPosition;
             if (IsWithinRange(*enemy, -1))
-                RequestOrder(2, hold ? 8 : 4, enemy->position, enemy->id, -1);
+                RequestOrder(OrderKind::Attack, hold ? OrderSubKind::HoldPosition : OrderSubKind::Attack,
+                             enemy->position, enemy->id, -1);
             else if (!hold && CanMove())
-                RequestOrder(2, 2, enemy->position, enemy->id, -1);
+                RequestOrder(OrderKind::Attack, OrderSubKind::AttackMove, enemy->position, enemy->id, -1);
             // Holding or rooted: such an enemy is left alone, no request.
             return;
         }
-        case 1: {
+        case OrderKind::Chase: {
             if (!target || !target->alive) {
                 if (authority && !orderRequested) NextOrder();
                 return;
@@ -534,7 +549,7 @@ void CCombatObject::RunOrder(float elapsed) {
                 return;
             }
             if (!IsFriendlyTeam(*target) && IsWithinRange(*target, -1)) {
-                if (authority) RequestOrder(2, 4, target->position, target->id, -1);
+                if (authority) RequestOrder(OrderKind::Attack, OrderSubKind::Attack, target->position, target->id, -1);
                 return;
             }
             // The path ends at the cell beside an object that stands on the
@@ -542,19 +557,21 @@ void CCombatObject::RunOrder(float elapsed) {
             if (WalkTo(target->position, elapsed, 0.5f, true)) WalkStep(target->position, elapsed, 0.5f);
             return;
         }
-        case 2:
+        case OrderKind::Attack:
             RunAttack(target, elapsed, authority, started);
             return;
-        case 3: {
+        case OrderKind::Move: {
             if (started) patrolFrom = position;
             // Every machine looks, so that every machine stops walking at the same frame.
-            if (order.subKind == 2 || order.subKind == 9) {
+            if (order.subKind == OrderSubKind::AttackMove || order.subKind == OrderSubKind::Patrol) {
                 acquireTimer += elapsed;
                 if (acquireTimer >= kAcquirePeriod) {
                     acquireTimer = 0;
                     if (CWorldObject* enemy = FindNearestEnemy(GetAcquireRange())) {
                         if (authority)
-                            RequestOrder(2, IsWithinRange(*enemy, -1) ? 4 : 2, enemy->position, enemy->id, -1);
+                            RequestOrder(OrderKind::Attack,
+                                         IsWithinRange(*enemy, -1) ? OrderSubKind::Attack : OrderSubKind::AttackMove,
+                                         enemy->position, enemy->id, -1);
                         return;
                     }
                 }
@@ -562,14 +579,15 @@ void CCombatObject::RunOrder(float elapsed) {
             if (!CanMove()) return;
             if (!WalkTo(order.point, elapsed, 0.5f, false) || arrived) return;
             arrived = 1;
-            if (order.subKind == 9) QueueOrder(3, 9, -1, patrolFrom, 0);
+            if (order.subKind == OrderSubKind::Patrol)
+                QueueOrder(OrderKind::Move, OrderSubKind::Patrol, -1, patrolFrom, 0);
             if (authority && !orderRequested) NextOrder();
             return;
         }
-        case 4:
+        case OrderKind::Death:
             RunDeath(elapsed, authority, started);
             return;
-        case 5:
+        case OrderKind::Revive:
             if (started) {
                 PlayOrderAction(kActionRevive, 1, 1.0f, kDefaultActionLength);
                 Revive();
@@ -583,7 +601,7 @@ void CCombatObject::RunOrder(float elapsed) {
                 orderRequested = 1;
             }
             return;
-        case 6:
+        case OrderKind::Skill:
             RunSkill(target, elapsed, authority, started);
             return;
         default:
@@ -593,13 +611,13 @@ void CCombatObject::RunOrder(float elapsed) {
 
 void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authority, bool started) {
     CWorldObjectManager& m = Services().World();
-    const int32_t sub = order.subKind;
+    const OrderSubKind sub = order.subKind;
     // The order's target changes only at the record that ends the attack, so
     // that every machine drops it at the same step.
     auto dropTarget = [&] {
         if (!orderRequested) NextOrder();
     };
-    if (sub == 2 || sub == 3) {
+    if (sub == OrderSubKind::AttackMove || sub == OrderSubKind::AttackMoveTargetTaken) {
         // Every machine counts the leash, so that each knows the unit is on its way home.
         if (owner >= kPlayerSlots && homeFlag && leashDistance > 0 && !returning &&
             DistanceXZ(position, homePoint) > leashDistance) {
@@ -607,18 +625,22 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
             if (idleTimer >= 0.5f) {
                 idleTimer = 0;
                 returning = 1;
-                if (authority) RequestOrder(3, 1, homePoint, -1, -1);
+                if (authority) RequestOrder(OrderKind::Move, OrderSubKind::Move, homePoint, -1, -1);
                 return;
             }
         }
         // The tests run on every machine; only what is sent needs authority.
         if (!target || conditions[3] > 0 || !CanTarget(target, *this, 0) ||
-            (sub == 2 && DistanceXZ(position, target->position) > 2.0f * GetAcquireRange())) {
+            (sub == OrderSubKind::AttackMove && DistanceXZ(position, target->position) > 2.0f * GetAcquireRange())) {
             if (authority) dropTarget();
             return;
         }
         if (IsWithinRange(*target, -1)) {
-            if (authority) RequestOrder(2, sub == 3 ? 5 : 4, target->position, target->id, -1);
+            if (authority)
+                RequestOrder(
+                    OrderKind::Attack,
+                    sub == OrderSubKind::AttackMoveTargetTaken ? OrderSubKind::AttackTargetTaken : OrderSubKind::Attack,
+                    target->position, target->id, -1);
             return;
         }
         if (CanMove()) WalkTo(target->position, elapsed, 0.5f, true);
@@ -653,7 +675,11 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
         return;
     }
     if (!IsWithinRange(*target, -1)) {
-        if (authority) RequestOrder(2, sub == 5 ? 3 : 2, target->position, target->id, -1);
+        if (authority)
+            RequestOrder(
+                OrderKind::Attack,
+                sub == OrderSubKind::AttackTargetTaken ? OrderSubKind::AttackMoveTargetTaken : OrderSubKind::AttackMove,
+                target->position, target->id, -1);
         return;
     }
     // A multi-target attack names its further victims before the swing.
@@ -702,7 +728,7 @@ void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
     CWorldObjectManager& m = Services().World();
     (void)elapsed;
     switch (order.subKind) {
-        case 0:
+        case OrderSubKind::Default:
             if (started) {
                 RollRandomEvent();
                 // Its footprint goes with it: nothing searches around a body.
@@ -723,23 +749,23 @@ void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
             // The circle stayed at the death spot while the body fell.
             if (owner >= 0 && owner < kPlayerSlots) m.RemoveSight(*this);
             if (revivalTime > 0) {
-                order.subKind = 7;
+                order.subKind = OrderSubKind::WaitingForRevival;
                 orderJustSet = 1;
                 return;
             }
             stateFlags |= 1u << 26;
             if ((unitFlags & (1u << 25)) && !(stateFlags & (1u << 24))) {
-                order.subKind = 6;
+                order.subKind = OrderSubKind::Corpse;
                 orderJustSet = 1;
             } else {
                 flags |= 0x20;
             }
             return;
-        case 6:
+        case OrderSubKind::Corpse:
             if (started) PlayOrderAction(kActionCorpse, 1, 1.0f, kDefaultActionLength);
             if (actionClock >= actionLength) flags |= 0x20;
             return;
-        case 7:
+        case OrderSubKind::WaitingForRevival:
             if (started) {
                 // The body stays down while it waits, as a dead hero's portrait shows it.
                 PlayOrderAction(kActionCorpse, 1, 1.0f, kDefaultActionLength);
@@ -772,7 +798,7 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
     if (range <= 0) range = attackRange * bounds.scale;
     const float chargeTime = l ? l->GetLevelValue3() : 0;
     switch (order.subKind) {
-        case 1: {
+        case OrderSubKind::Move: {
             // Every machine walks the caster; only what is sent needs authority.
             if (conditions[1] > 0 || !skill->IsReady()) {
                 if (authority && !orderRequested) NextOrder();
@@ -781,15 +807,17 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
             const bool inRange = target ? IsWithinRange(*target, range) : DistanceXZ(position, aim) <= range;
             if (inRange) {
                 if (!authority) return;
-                const int32_t sub = !target && chargeTime > 0 && skill->record && skill->record->kind != 1 ? 10 : 4;
+                const OrderSubKind sub = !target && chargeTime > 0 && skill->record && skill->record->kind != 1
+                                             ? OrderSubKind::SkillCast
+                                             : OrderSubKind::Attack;
                 if (target && !orderRequested) SendSkillTargets(*skill, *target);
-                RequestOrder(6, sub, order.point, order.targetId, skill->id);
+                RequestOrder(OrderKind::Skill, sub, order.point, order.targetId, skill->id);
                 return;
             }
             if (CanMove()) WalkTo(aim, elapsed, 0.5f, target != nullptr);
             return;
         }
-        case 4:
+        case OrderSubKind::Attack:
             if (started) {
                 if (!(unitFlags & 0x10000)) StepToward(aim, 1.0f, 0, 0, 1);
                 PlayOrderAction(kActionCast, 1, 1.0f, kDefaultActionLength);
@@ -808,7 +836,7 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
             if (skill->IsCasting() || actionClock < actionLength) return;
             if (authority && !orderRequested) NextOrder();
             return;
-        case 10:
+        case OrderSubKind::SkillCast:
             if (started) {
                 animationFactor = 1.0f;
                 chargeTimer = 0;
@@ -816,7 +844,8 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
             }
             StepToward(order.point, elapsed, WalkSpeed(), 0.3f, 0);
             chargeTimer += elapsed;
-            if (authority && chargeTimer >= chargeTime) RequestOrder(6, 4, order.point, order.targetId, skill->id);
+            if (authority && chargeTimer >= chargeTime)
+                RequestOrder(OrderKind::Skill, OrderSubKind::Attack, order.point, order.targetId, skill->id);
             return;
         default:
             return;
@@ -828,13 +857,16 @@ void CCombatObject::UpdateSightAndReveal(float elapsed) {
     const float sight = GetStat(m.day ? 14 : 15);
     if (!(sight > 0)) return;
     if (flags & SO_POSITION_CHANGED) Services().Terrain().PlaceOnGround(this);
-    const bool dying = order.kind == 4 && (order.subKind == 0 || order.subKind == 7);
+    const bool dying = order.kind == OrderKind::Death &&
+                       (order.subKind == OrderSubKind::Default || order.subKind == OrderSubKind::WaitingForRevival);
     if (!dying) m.UpdateSight(*this, sight, elapsed);
-    if (m.gameMode == 3 || m.gameMode == 4) return;
+    if (m.gameMode == GameMode::Replay || m.gameMode == GameMode::Observer) return;
     constexpr uint32_t kRevealed = 0x80000000u;
     // An attacker shows itself to those it strikes: a disc of its own size in
     // their team's sight, so they can see and answer it.
-    const bool attacking = order.kind == 2 && (order.subKind == 4 || order.subKind == 5 || order.subKind == 8);
+    const bool attacking = order.kind == OrderKind::Attack &&
+                           (order.subKind == OrderSubKind::Attack || order.subKind == OrderSubKind::AttackTargetTaken ||
+                            order.subKind == OrderSubKind::HoldPosition);
     CWorldObject* target = attacking ? m.GetObjectById(order.targetId) : nullptr;
     const int32_t struck = target && target->team != team && target->team >= 0 && target->team < kPlayerSlots
                                ? target->team

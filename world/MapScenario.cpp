@@ -32,7 +32,7 @@ bool LordsOn(const CWorldObjectManager& world) { return !world.lordsOff; }
 
 bool HasScenarioAuthority(const CWorldObjectManager& world) {
     // A replay only plays back what the recording's host decided.
-    if (world.gameMode == 3) return false;
+    if (world.gameMode == GameMode::Replay) return false;
     return !world.online || world.host;
 }
 
@@ -279,13 +279,16 @@ void CMapScenario::UpdateLords(IMatchServices& match, float elapsed) {
 
 void CMapScenario::ReorderLord(IMatchServices& match, int entry, CWorldObject& lord) {
     auto* marching = dynamic_cast<CCombatObject*>(&lord);
-    if (!marching || marching->order.kind != 3 || marching->order.subKind != 2) return;
+    if (!marching || marching->order.kind != OrderKind::Move || marching->order.subKind != OrderSubKind::AttackMove)
+        return;
     CWorldObject* other = match.World().GetObjectById(m_lords.entries[1 - entry].lordObjectId);
     if (!other) return;
     const float reach = other->bounds.horizontalRadius;
     const platform::Vec3& goal = marching->order.point;
     if (std::fabs(goal.x - other->position.x) > reach || std::fabs(goal.z - other->position.z) > reach) {
-        match.Commands().BuildUnitOrder(lord.id, lord.hitPoints, 3, 2, other->position, lord.position, -1, -1, 1);
+        match.Commands().BuildUnitOrder(lord.id, lord.hitPoints, static_cast<uint32_t>(OrderKind::Move),
+                                        static_cast<uint32_t>(OrderSubKind::AttackMove), other->position,
+                                        lord.position, -1, -1, 1);
         m_lords.reordered[entry] = true;
     }
 }
@@ -314,7 +317,7 @@ void CMapScenario::SpawnLords(IMatchServices& match, int32_t level0, int32_t lev
         auto* combat = dynamic_cast<CCombatObject*>(lord);
         if (combat) {
             combat->RebuildSkills(-1);
-            combat->SetOrder(0, 0, at, -1, -1);
+            combat->SetOrder(OrderKind::Idle, OrderSubKind::Default, at, -1, -1);
         }
         platform::Vec3 goal = at;
         MapAreaView area;
@@ -330,7 +333,9 @@ void CMapScenario::SpawnLords(IMatchServices& match, int32_t level0, int32_t lev
             om.DestroyObject(lord);
             continue;
         }
-        match.Commands().BuildUnitOrder(lord->id, lord->hitPoints, 3, 2, goal, lord->position, -1, -1, 0);
+        match.Commands().BuildUnitOrder(lord->id, lord->hitPoints, static_cast<uint32_t>(OrderKind::Move),
+                                        static_cast<uint32_t>(OrderSubKind::AttackMove), goal, lord->position, -1,
+                                        -1, 0);
     }
     m_lords.phase = LordBlock::PHASE_MARCHING;
 }

@@ -10,7 +10,7 @@ void COrderRecord::Release(COrderRecord* record) {
     if (pool) pool->Free(record);
 }
 
-void COrderList::Add(int32_t kind, int32_t subKind, const platform::Vec3& point, int32_t targetId, int32_t extra,
+void COrderList::Add(OrderKind kind, OrderSubKind subKind, const platform::Vec3& point, int32_t targetId, int32_t extra,
                      bool atFront) {
     COrderRecord* r = m_world ? m_world->NewOrderRecord() : nullptr;
     if (!r) return;

@@ -8,14 +8,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/RecordViews.h"
 #include "platform/Math.h"
 
 class CObjectPool;
 class CWorldObjectManager;
 
 struct COrderRecord {
-    int32_t kind = 0;
-    int32_t subKind = 0;
+    OrderKind kind = OrderKind::Idle;
+    OrderSubKind subKind = OrderSubKind::Default;
     platform::Vec3 point;
     int32_t targetId = -1;
     int32_t extra = -1;
@@ -40,7 +41,7 @@ public:
     // manager, which gives it at the object's making).
     void SetWorld(CWorldObjectManager* world) { m_world = world; }
     // Nothing is added without a world (a list of an object made outside it).
-    void Add(int32_t kind, int32_t subKind, const platform::Vec3& point, int32_t targetId, int32_t extra,
+    void Add(OrderKind kind, OrderSubKind subKind, const platform::Vec3& point, int32_t targetId, int32_t extra,
              bool atFront);
     // Unlinks the first record and hands it to the caller (null when empty).
     COrderRecord* PopFront();

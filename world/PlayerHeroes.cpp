@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/PlayerSlots.h"
 #include "engine/core/ErrorReport.h"
 #include "world/GameDataRecord.h"
 #include "world/NamedArea.h"
@@ -17,12 +18,11 @@ constexpr float kBonusFactor = 0.02f;
 // attributes would outgrow what the stats computed from them can hold.
 constexpr int32_t kMaxBonusLevel = 1000;
 constexpr int32_t kAllStats = 17;
-constexpr int32_t kPositions = 12;
 }  // namespace
 
 int CreatePlayerHero(CZEMMap& map, const PlayerHeroSpec& spec, CUnit** hero) {
     if (hero) *hero = nullptr;
-    if (spec.position < 0 || spec.position >= kPositions || !spec.record) {
+    if (spec.position < 0 || spec.position >= kPlayerSlots || !spec.record) {
         ErrorReport().SetError(ERR_DATA, "No hero for position %d", spec.position + 1);
         return 0;
     }
@@ -71,7 +71,7 @@ int CreatePlayerHero(CZEMMap& map, const PlayerHeroSpec& spec, CUnit** hero) {
 }
 
 void SpreadPlayerHeroes(CWorldObjectManager& world) {
-    for (int32_t slot = 0; slot < kPositions; ++slot) {
+    for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
         CWorldObject* hero = world.GetObjectById(slot);
         if (!hero) continue;
         // Out of the grid first, so the hero's own cells do not count as taken.

@@ -257,10 +257,13 @@ uint32_t CScriptObjectAction::Execute() {
     if (!Services().Scenario().FindArea(area, &view)) return 1;
     if (KeywordId() == SCR_JUMP_OBJECT) {
         target->TeleportTo(view.centre);
-        if (auto* combat = dynamic_cast<CCombatObject*>(target)) combat->SetOrder(0, 0, view.centre, -1, -1);
+        if (auto* combat = dynamic_cast<CCombatObject*>(target))
+            combat->SetOrder(OrderKind::Idle, OrderSubKind::Default, view.centre, -1, -1);
         return 1;
     }
-    Services().Commands().BuildUnitOrder(target->id, target->hitPoints, 3, 0, view.centre, target->position, -1, -1, 1);
+    Services().Commands().BuildUnitOrder(target->id, target->hitPoints, static_cast<uint32_t>(OrderKind::Move),
+                                         static_cast<uint32_t>(OrderSubKind::Default), view.centre, target->position,
+                                         -1, -1, 1);
     if (flag && g_pScriptHost) g_pScriptHost->SetScriptedMove(true);
     return 1;
 }
@@ -290,7 +293,7 @@ uint32_t CScriptControlLock::Execute() {
             if (auto* combat = dynamic_cast<CCombatObject*>(hero)) {
                 combat->currentOrders.Clear();
                 combat->queuedOrders.Clear();
-                combat->SetOrder(0, 0, hero->position, -1, -1);
+                combat->SetOrder(OrderKind::Idle, OrderSubKind::Default, hero->position, -1, -1);
             }
             hero->controlFlags |= 0x80000u;
         } else {
@@ -344,7 +347,7 @@ uint32_t CScriptSimpleAction::Execute() {
             if (hero && !hero->alive) {
                 auto* combat = dynamic_cast<CCombatObject*>(hero);
                 CScriptMission* mission = Current(*this);
-                if (combat && combat->order.kind == 4)
+                if (combat && combat->order.kind == OrderKind::Death)
                     Services().Commands().BuildHeroRevive(hero->id, mission ? mission->objectStart : 0, 0);
                 hero->scriptRevive = 1;
             }

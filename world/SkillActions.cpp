@@ -115,7 +115,8 @@ void CSkillInstance::SteerProjectile(CProjectile& shot) {
     const Vec3 to = target ? target->position : shot.targetPoint;
     const Vec3 d = to - shot.position;
     if (d.x != 0 || d.y != 0 || d.z != 0) shot.TurnTo(platform::Vec3Normalize(d));
-    if (owner && owner->HasLocalAuthority()) owner->RequestOrder(0, 0, owner->position, -1, -1);
+    if (owner && owner->HasLocalAuthority())
+        owner->RequestOrder(OrderKind::Idle, OrderSubKind::Default, owner->position, -1, -1);
 }
 
 int RunSkillAction(CWorldObjectManager& objects, int32_t index, int32_t unitId, int32_t casterIndex,

@@ -118,7 +118,7 @@ void CEffectOtherSelfSkill::AutoTarget(int32_t /*a*/, int32_t /*targetId*/, int3
     if (!owner || !r) return;
     point = owner->position;
     owner->currentOrders.Clear();
-    owner->SetOrder(0, 0, owner->position, -1, -1, 1);
+    owner->SetOrder(OrderKind::Idle, OrderSubKind::Default, owner->position, -1, -1, 1);
     ++owner->conditions[0];
     if (!owner->HasLocalAuthority()) RestartCooldown();
     owner->stateFlags |= 0x80u;
@@ -126,7 +126,7 @@ void CEffectOtherSelfSkill::AutoTarget(int32_t /*a*/, int32_t /*targetId*/, int3
     owner->attackAnimationRate = 0;
     ForListed([](CCombatObject& copy) {
         ++copy.conditions[0];
-        if (copy.HasLocalAuthority()) copy.RequestOrder(0, 0, copy.position, -1, -1);
+        if (copy.HasLocalAuthority()) copy.RequestOrder(OrderKind::Idle, OrderSubKind::Default, copy.position, -1, -1);
         copy.attackAnimationRate = 0;
     });
     ApplyEffectsToTarget(*owner);
@@ -209,7 +209,7 @@ int CDirectAttackSkill::SetTarget(const platform::Vec3& point, int32_t targetId,
     auto* r = dynamic_cast<CDirectAttackSkillRecord*>(record);
     if (!r || !owner || r->kindWord[3] == 0 || !fireArmed) return 0;
     fireArmed = 0;
-    owner->SetOrder(6, 4, point, targetId, id, 1);
+    owner->SetOrder(OrderKind::Skill, OrderSubKind::Attack, point, targetId, id, 1);
     return 1;
 }
 

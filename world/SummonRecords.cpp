@@ -92,14 +92,15 @@ CCombatObject* BuildSummonedUnit(IMatchServices& match, const SummonFields& reco
         return nullptr;
     }
     unit->team = caster->team;
-    unit->SetOrder(5, 0, at, -1, -1, 1);
+    unit->SetOrder(OrderKind::Revive, OrderSubKind::Default, at, -1, -1, 1);
     if (target && unit->IsUnit()) {
         // The copy takes the target's strength but stays the caster's summons.
         const int32_t owner = unit->owner;
         static_cast<CUnit*>(unit)->CloneFrom(*target, BitsFloat(entry->p[5]), static_cast<int>(entry->p[6]));
         unit->SetOwner(owner);
         unit->team = caster->team;
-        if (unit->team == m.localTeam || m.gameMode == 3 || m.gameMode == 4) unit->SetColorScale(0, 0, 1);
+        if (unit->team == m.localTeam || m.gameMode == GameMode::Replay || m.gameMode == GameMode::Observer)
+            unit->SetColorScale(0, 0, 1);
     } else {
         unit->RebuildSkills(static_cast<int32_t>(record.level));
     }
@@ -114,6 +115,6 @@ CCombatObject* RunSummonRecord(IMatchServices& match, const SummonView& r) {
     CWorldObjectManager& m = match.World();
     const SummonFields fields{r.level, r.casterSlot, r.casterId, r.point, r.targetId, r.effectRecordId, r.newObjectId};
     if (fields.objectId != kSummonRequest) return BuildSummonedUnit(match, fields);
-    if (m.gameMode != 3 && (!m.online || m.host)) ExpandSummonRequest(match, fields);
+    if (m.gameMode != GameMode::Replay && (!m.online || m.host)) ExpandSummonRequest(match, fields);
     return nullptr;
 }

@@ -237,7 +237,7 @@ void CBoundUnitCondition::Notify(IMatchServices& match, uint32_t kind, uint32_t 
     CGameCommandManager& cm = match.Commands();
     if (kind == 0) {
         if (auto* combat = dynamic_cast<CCombatObject*>(unit))
-            combat->SetOrder(0, 0, combat->position, -1, -1);
+            combat->SetOrder(OrderKind::Idle, OrderSubKind::Default, combat->position, -1, -1);
         if (!HasScenarioAuthority(world)) return;
         if (cooldown < clock) {
             clock = 0;
@@ -256,7 +256,7 @@ void CBoundUnitCondition::Notify(IMatchServices& match, uint32_t kind, uint32_t 
         return;
     }
     if (auto* own = dynamic_cast<CCombatObject*>(FindObject(match, objectId))) {
-        own->SetOrder(2, 1, own->position, -1, -1);
+        own->SetOrder(OrderKind::Attack, OrderSubKind::Move, own->position, -1, -1);
         if (own->GetModel()) own->SetAction(nullptr, 0, 0);
         if (sound && IsSeenHere(world, *own)) PlaySound(sound);
     }

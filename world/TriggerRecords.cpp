@@ -43,7 +43,7 @@ CCombatObject* MakeUnit(CWorldObjectManager& om, const CTriggerSpawnAction& acti
         if (drop.record) o->AddRandomEvent(static_cast<int32_t>(drop.value), static_cast<int32_t>(drop.itemId), 0);
     o->eventChance = static_cast<int32_t>(std::min<uint32_t>(action.dropBase, 100));
     auto* unit = static_cast<CCombatObject*>(o);
-    unit->SetOrder(0, 0, at, -1, -1, 1);
+    unit->SetOrder(OrderKind::Idle, OrderSubKind::Default, at, -1, -1, 1);
     return unit;
 }
 
@@ -88,7 +88,7 @@ int SpawnTriggerUnits(IMatchServices& match, const TriggerSpawn& spawn) {
                 continue;
             }
             unit->TeleportTo(spots[i]);
-            unit->SetOrder(0, 0, spots[i], -1, -1, 1);
+            unit->SetOrder(OrderKind::Idle, OrderSubKind::Default, spots[i], -1, -1, 1);
             SendUnitToTriggerAreas(*unit, *trigger);
             ++made;
         }
@@ -106,11 +106,11 @@ int SendUnitToTriggerAreas(CWorldObject& unit, const CTrigger& trigger) {
         if (kind != 1 && kind != 8) continue;
         MapAreaView area;
         if (!scenario.FindArea(static_cast<const CAreaMarkerAction&>(*action).areaHash, &area)) continue;
-        const int32_t subKind = kind == 8 ? 9 : 2;
+        const OrderSubKind subKind = kind == 8 ? OrderSubKind::Patrol : OrderSubKind::AttackMove;
         if (sent++ == 0)
-            combat->SetOrder(3, subKind, area.centre, -1, -1, 1);
+            combat->SetOrder(OrderKind::Move, subKind, area.centre, -1, -1, 1);
         else
-            combat->queuedOrders.Add(3, subKind, area.centre, -1, -1, false);
+            combat->queuedOrders.Add(OrderKind::Move, subKind, area.centre, -1, -1, false);
     }
     return sent;
 }

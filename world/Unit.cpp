@@ -103,7 +103,7 @@ int CUnit::InitFromRecord(const Vec3& at, CGameDataRecord* rec, int32_t newLevel
     if (!InitCombat(at, rec, level, yaw, scale)) return 0;
     if (rec->flags & 0x4400000) flags &= ~WO_BLOCKS_GRID;
     CWorldObjectManager& m = Services().World();
-    matchHero = (unitFlags & 0x10) && !(stateFlags & 0x3000000) && !(m.gameMode == 2) ? 1 : 0;
+    matchHero = (unitFlags & 0x10) && !(stateFlags & 0x3000000) && !(m.gameMode == GameMode::Tutorial) ? 1 : 0;
     // Units that walk on the ground leave footprints and footsteps; the ones
     // held above it (the flag the water depth passes over too) do not. No
     // record flag names the trail of its own.
@@ -267,7 +267,7 @@ void CUnit::EndRevive() {
 
 int CUnit::IsLocalPlayerUnit() {
     CWorldObjectManager& m = Services().World();
-    if (m.gameMode == 3 || m.gameMode == 4) return 1;
+    if (m.gameMode == GameMode::Replay || m.gameMode == GameMode::Observer) return 1;
     return owner == m.localSlot && alive ? 1 : 0;
 }
 

@@ -93,7 +93,7 @@ void CWorldObject::UpdateVisibility() {
     }
     if (!(flags & kOutOfPicks)) m_unseenOutOfPicks = true;
     flags |= kOutOfSight | kOutOfPicks;
-    const bool everyLayerDraws = m.gameMode == 3 || m.gameMode == 4;
+    const bool everyLayerDraws = m.gameMode == GameMode::Replay || m.gameMode == GameMode::Observer;
     const bool hiddenFlyer = (unitFlags & 0x400000) && !(unitFlags & 0x800000);
     // Every layer is asked of the same square: one pass over it answers them all.
     const CSightGrid::SquareSight sight = grid->SeenAround(position, bounds.radius * bounds.scale);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/PlayerSlots.h"
 #include "engine/render/GameObject.h"
 #include "platform/Math.h"
 #include "world/SightGrid.h"
@@ -44,7 +45,6 @@ enum WorldObjectKind : uint32_t {
 // Owner indexes: 0-11 player slots, 12-23 the uncontrolled units of slot
 // (owner - 12), 24 + t the units of team t, 36 friendly and 37 hostile neutral.
 enum : int32_t {
-    kPlayerSlots = 12,
     kOwnerCount = 38,
     kOwnerFriendlyNeutral = 36,
     kOwnerHostileNeutral = 37,

@@ -118,10 +118,10 @@ IMatchServices& CInventoryItem::Services() const { return ServicesThrough(manage
 
 CWorldObjectManager::CWorldObjectManager() {
     for (int32_t i = 0; i < POOL_COUNT; ++i) m_pools[i].SetBlockCount(kPoolFirstBlock[i]);
-    for (int32_t i = 0; i < 12; ++i) {
+    for (int32_t i = 0; i < kPlayerSlots; ++i) {
         std::string n = std::to_string(i + 1);
         ownerNames[i] = {"P" + n, "플레이어 " + n};
-        ownerNames[12 + i] = {"NPC" + n, "비컨트롤 플레이어 " + n};
+        ownerNames[kPlayerSlots + i] = {"NPC" + n, "비컨트롤 플레이어 " + n};
         ownerNames[24 + i] = {"T" + n, "팀 유닛 " + n};
     }
     ownerNames[kOwnerFriendlyNeutral] = {"우호NPC", "우호적 중립"};
@@ -158,7 +158,6 @@ COrderRecord* CWorldObjectManager::NewOrderRecord() {
     void* storage = pool.Alloc();
     if (!storage) return nullptr;
     auto* r = new (storage) COrderRecord;
-    r->kind = -1;
     r->pool = &pool;
     return r;
 }
@@ -230,9 +229,9 @@ void CWorldObjectManager::Clear() {
 }
 
 void CWorldObjectManager::ResetTeams() {
-    for (int32_t i = 0; i < 12; ++i) {
-        ownerTeam[i] = i < 6 ? 0 : 1;
-        ownerTeam[12 + i] = ownerTeam[i];
+    for (int32_t i = 0; i < kPlayerSlots; ++i) {
+        ownerTeam[i] = i < kSlotsPerTeam ? 0 : 1;
+        ownerTeam[kPlayerSlots + i] = ownerTeam[i];
         ownerTeam[24 + i] = i;
     }
     ownerTeam[kOwnerFriendlyNeutral] = kTeamFriendlyNeutral;
@@ -244,7 +243,7 @@ void CWorldObjectManager::SetLocalSlot(int32_t slot) {
     localSlot = slot;
     localTeam = ownerTeam[slot];
     std::fill(std::begin(teamInPlay), std::end(teamInPlay), false);
-    for (int32_t i = 0; i < 12; ++i)
+    for (int32_t i = 0; i < kPlayerSlots; ++i)
         if (ownerTeam[i] >= 0 && ownerTeam[i] < 14) teamInPlay[ownerTeam[i]] = true;
     teamInPlay[1] = true;
 }
@@ -421,17 +420,17 @@ int CWorldObjectManager::GetAttackFailure(CWorldObject& o, uint32_t /*flagsB*/, 
 }
 
 bool CWorldObjectManager::HasLocalAuthority(const CWorldObject& o) const {
-    if (gameMode == 3 || authorityWithdrawn) return false;
+    if (gameMode == GameMode::Replay || authorityWithdrawn) return false;
     if (!online) return true;
-    if (gameMode != 0 && gameMode != 4) return true;
+    if (gameMode != GameMode::Online && gameMode != GameMode::Observer) return true;
     if (!o.IsCombatObject() || o.owner >= 24) return host != 0;
-    if (o.owner >= 12) {
-        int32_t slot = o.owner - 12;
-        if (slot == localSlot && gameMode != 4) return true;
+    if (o.owner >= kPlayerSlots) {
+        int32_t slot = o.owner - kPlayerSlots;
+        if (slot == localSlot && gameMode != GameMode::Observer) return true;
         bool present = slotOccupied[slot] && !slotGone[slot];
         return present ? false : host != 0;
     }
-    return o.owner == localSlot && gameMode != 4;
+    return o.owner == localSlot && gameMode != GameMode::Observer;
 }
 
 void CWorldObjectManager::SetSightGrade(int32_t grade) {
@@ -566,7 +565,7 @@ bool CWorldObjectManager::IsAreaFree(const Vec3& position, float size) const {
 }
 
 void CWorldObjectManager::AddPlayerRecord(int32_t slot, CGameDataRecord* record) {
-    if (slot >= 0 && slot < 12 && record) m_playerRecords[slot].push_back(record);
+    if (slot >= 0 && slot < kPlayerSlots && record) m_playerRecords[slot].push_back(record);
 }
 
 int CWorldObjectManager::LinkPlayerRecords() {
@@ -584,16 +583,16 @@ void CWorldObjectManager::ReleasePlayerRecords() {
 }
 
 int32_t CWorldObjectManager::CountActivePlayers(int32_t team) const {
-    if (gameMode == 4) return 0;
+    if (gameMode == GameMode::Observer) return 0;
     int32_t n = 0;
-    for (int32_t i = 0; i < 12; ++i)
+    for (int32_t i = 0; i < kPlayerSlots; ++i)
         if (slotOccupied[i] && !slotGone[i] && (team == -1 || ownerTeam[i] == team)) ++n;
     return n;
 }
 
 float CWorldObjectManager::GetTeamDamageScale(float amount, int32_t count) const {
     int32_t n = count == -1 ? CountActivePlayers(-1) : count;
-    if (n >= 12 || !(amount > 0)) return amount;
+    if (n >= kPlayerSlots || !(amount > 0)) return amount;
     return amount * (static_cast<float>(n) * 0.05f + 0.4f);
 }
 
@@ -738,12 +737,12 @@ CWorldObject* CWorldObjectManager::SpawnObject(int32_t kind, CWorldObject* sourc
             break;
         case 3:
             c->summonFlags |= 0x10000;
-            c->currentOrders.Add(0, 8, position, -1, -1, false);
+            c->currentOrders.Add(OrderKind::Idle, OrderSubKind::HoldPosition, position, -1, -1, false);
             c->stateFlags |= 0x20;
             break;
         case 5:
             c->summonFlags |= 0x100000;
-            c->currentOrders.Add(0, 8, position, -1, -1, false);
+            c->currentOrders.Add(OrderKind::Idle, OrderSubKind::HoldPosition, position, -1, -1, false);
             c->stateFlags |= 0x20;
             c->unitFlags |= 0x4000000;
             makeMaster();
@@ -756,7 +755,7 @@ CWorldObject* CWorldObjectManager::SpawnObject(int32_t kind, CWorldObject* sourc
         default:
             break;
     }
-    c->SetOrder(5, 0, position, -1, -1);
+    c->SetOrder(OrderKind::Revive, OrderSubKind::Default, position, -1, -1);
     return o;
 }
 
@@ -788,7 +787,7 @@ void CWorldObjectManager::ApplyItemUse(int32_t owner, int32_t unitId, int32_t sl
     CInventoryItem* item = unit->Item(slot);
     if (!item) return;
     // The local player's own use ran when it was sent.
-    if (sendCommand != 1 && owner == localSlot && gameMode != 3) return;
+    if (sendCommand != 1 && owner == localSlot && gameMode != GameMode::Replay) return;
     CItemData* record = item->record;
     const uint32_t group = CUnit::CooldownGroup(*item);
     const uint32_t recordId = item->recordId;

@@ -15,7 +15,9 @@
 #include "world/PoolKind.h"
 #include "world/WorldObjectList.h"
 
+#include "commands/PlayerSlots.h"
 #include "world/GameDataRecord.h"
+#include "world/GameMode.h"
 
 class CFileStream;
 class CInventoryItem;
@@ -176,7 +178,7 @@ public:
     void ReleasePlayerRecords();
     const std::vector<CGameDataRecord*>& PlayerRecords(int32_t slot) const { return m_playerRecords[slot]; }
 
-    int IsNetworkGame() const { return online && (gameMode == 0 || gameMode == 4); }
+    int IsNetworkGame() const { return online && (gameMode == GameMode::Online || gameMode == GameMode::Observer); }
     int32_t CountActivePlayers(int32_t team) const;
     float GetTeamDamageScale(float amount, int32_t count) const;
     void ApplyWaterDepth(IWorldGround& ground);
@@ -194,7 +196,7 @@ public:
     bool teamInPlay[14] = {};
     uint32_t online = 0;
     uint32_t host = 0;
-    int32_t gameMode = 0;
+    GameMode gameMode = GameMode::Online;
     // The rooms' hand-over to a match: 1 a practice room (4 once a practice
     // match is set up), the map list the room chose from, the hero select
     // screen running, and players choosing their team themselves.
@@ -204,8 +206,8 @@ public:
     uint32_t teamChoice = 0;
     uint32_t authorityWithdrawn = 0;
     // Player slots taken in the match and those whose player has left.
-    bool slotOccupied[12] = {};
-    bool slotGone[12] = {};
+    bool slotOccupied[kPlayerSlots] = {};
+    bool slotGone[kPlayerSlots] = {};
     float gameClock = 0;
     // The largest body (half depth x scale) a unit of the match has had: how
     // far around its next step a walker looks on the grid for a unit it
@@ -275,7 +277,7 @@ private:
     int32_t m_liveSkills = 0;
     int32_t m_liveEffects = 0;
     int32_t m_liveItems = 0;
-    std::vector<CGameDataRecord*> m_playerRecords[12];
+    std::vector<CGameDataRecord*> m_playerRecords[kPlayerSlots];
     platform::Vec3 m_candidates[25];
 };
 

@@ -138,7 +138,7 @@ int CZEMMap::SerializeBody(CFileStream& stream, int ownData, std::atomic<float>*
     stream.Serialize(fixedCameraHeight);
     stream.Serialize(dataFileName);
     if (stream.Failed()) return DataError(stream, "map header");
-    if (reading && objects.gameMode != 2) objects.lordsOff = lordsOff;
+    if (reading && objects.gameMode != GameMode::Tutorial) objects.lordsOff = lordsOff;
 
     if (reading && !dataFileName.empty()) {
         if (ownData) {
@@ -503,7 +503,7 @@ void CZEMMap::DrawMinimap(const MinimapHeroes& heroes, int fixedMarks, int drawI
         *y = static_cast<float>(m_rect.top + m_rect.height) - p.z * m_rect.scaleZ;
     };
     for (CWorldObject* o : objects.Objects()) {
-        if (!o || o->unregistered || (icon && o->owner <= 11)) continue;
+        if (!o || o->unregistered || (icon && o->owner < kPlayerSlots)) continue;
         uint32_t color = 0;
         float half = 0, x = 0, y = 0;
         if (!MarkOf(*o, fixedMarks, drawItems, &color, &half)) continue;
@@ -519,7 +519,7 @@ void CZEMMap::DrawMinimap(const MinimapHeroes& heroes, int fixedMarks, int drawI
             toPixels(hero->position, &x, &y);
             AddMark(x, y, half * 3.0f, color, true);
         };
-        for (int32_t slot = 0; slot < 12; ++slot) {
+        for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
             const int32_t id = heroes.heroIds[slot];
             if (id < 0 || id == heroes.localHeroId) continue;
             uint32_t argb = 0;

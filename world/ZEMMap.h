@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/PlayerSlots.h"
 #include "world/MapAreaSet.h"
 #include "world/MapScenario.h"
 #include "world/MapWater.h"
@@ -45,8 +46,8 @@ static_assert(sizeof(MinimapVertex) == 28);
 // Who the minimap draws as heroes: the local player's hero last, on top.
 struct MinimapHeroes {
     int32_t localHeroId = -1;
-    int32_t heroIds[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    float colors[12][4] = {};
+    int32_t heroIds[kPlayerSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    float colors[kPlayerSlots][4] = {};
 };
 
 class CZEMMap : public IWorldGround {

@@ -37,7 +37,7 @@ int CGameMenuWindow::OnLayoutLoaded() {
     m_closeRequest = 0;
     const CWorldObjectManager& world = BoundWorld();
     if (!NoContestAllowed(world)) EnableControl(m_buttons[BUTTON_NOCONTEST], false);
-    if (world.gameMode == 3) {
+    if (world.gameMode == GameMode::Replay) {
         EnableControl(m_buttons[BUTTON_PAUSE], false);
         EnableControl(m_buttons[BUTTON_PAUSE_CANCEL], false);
     }
@@ -109,7 +109,9 @@ void CGameMenuWindow::OnLButtonClick(CUiObject* control) {
 
 void CGameMenuWindow::Pause() {
     const CWorldObjectManager& world = BoundWorld();
-    if (m_play->Phase() >= CScreen::kPhaseErrorPopup || world.gameMode == 3 || m_pauseClock <= kPauseRest) return;
+    if (m_play->Phase() >= CScreen::kPhaseErrorPopup || world.gameMode == GameMode::Replay ||
+        m_pauseClock <= kPauseRest)
+        return;
     CGameCommandManager& commands = BoundCommands();
     const bool resume = m_play->Paused();
     commands.BuildGameEvent(7, world.localSlot, resume ? 1 : 0, 1);

@@ -48,12 +48,12 @@ void PlayShopSound(int sound) {
 }
 
 CPlayerSlot* PlayerSlot(int32_t slot) {
-    if (slot < 0 || slot >= CClientSession::kPlayerSlots) return nullptr;
+    if (slot < 0 || slot >= kPlayerSlots) return nullptr;
     return &BoundSession().slots[static_cast<size_t>(slot)];
 }
 
-int GameMode() { return BoundWorld().gameMode; }
-bool ReplayOrObserver() { return GameMode() == 3 || GameMode() == 4; }
+GameMode PlayMode() { return BoundWorld().gameMode; }
+bool ReplayOrObserver() { return PlayMode() == GameMode::Replay || PlayMode() == GameMode::Observer; }
 }  // namespace
 
 CItemShopWindow::CItemShopWindow(CPlayScreen& play, ItemShop* shop) : m_play(play), m_shop(shop) {}
@@ -92,7 +92,7 @@ int CItemShopWindow::OnLayoutLoaded() {
 
 const std::vector<CGameDataRecord*>* CItemShopWindow::OwnList() const {
     const int32_t slot = m_play.LocalPlayerSlot();
-    if (slot < 0 || slot >= CClientSession::kPlayerSlots) return nullptr;
+    if (slot < 0 || slot >= kPlayerSlots) return nullptr;
     return &BoundWorld().PlayerRecords(slot);
 }
 
@@ -144,7 +144,7 @@ void CItemShopWindow::ShowCategoryPage(int category, int keepPage) {
         m_firstIndex = m_page * kButtons;
     }
     const int32_t slot = m_play.LocalPlayerSlot();
-    if (slot < 0 || slot >= CClientSession::kPlayerSlots) return;
+    if (slot < 0 || slot >= kPlayerSlots) return;
     const CPlayerSlot* player = PlayerSlot(slot);
     const int32_t gold = player ? player->gold : 0;
     const int available = static_cast<int>(ListSize(m_category)) - m_firstIndex;

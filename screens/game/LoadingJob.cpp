@@ -50,7 +50,7 @@ int CLoadingScreen::WaitForPlayers() {
     const CWorldObjectManager& world = m_match.World();
     for (;;) {
         bool all = true;
-        for (int p = 0; p < kPositions && all; ++p) {
+        for (int p = 0; p < kPlayerSlots && all; ++p) {
             const size_t i = static_cast<size_t>(p);
             all = !world.slotOccupied[i] || m_gone[i].load(std::memory_order_acquire) ||
                   m_received[i].load(std::memory_order_acquire);
@@ -80,16 +80,16 @@ int CLoadingScreen::RunLoadingJob() {
     map->markerTextures = {g_pPlayResources->textures[CPlayResources::TEX_SELECT_OBJECT],
                            g_pPlayResources->textures[CPlayResources::TEX_SHADOW]};
     SetProgress(2.0f);
-    if (m_gameMode != 3) commands.ClearRecording();
+    if (m_gameMode != GameMode::Replay) commands.ClearRecording();
     if (m_network && session.net && session.net->IsConnected()) {
         if (!AskMainThread(REQUEST_HEADER)) return Fail();
         if (!WaitForPlayers()) return 0;
     }
-    for (int p = 0; p < kPositions; ++p) world.slotGone[static_cast<size_t>(p)] = PlayerGone(p);
+    for (int p = 0; p < kPlayerSlots; ++p) world.slotGone[static_cast<size_t>(p)] = PlayerGone(p);
 
     int heroes = 0;
     for (const CPlayerSlot& slot : session.slots) heroes += slot.heroId != 0 ? 1 : 0;
-    const float missing = static_cast<float>(kPositions - heroes);
+    const float missing = static_cast<float>(kPlayerSlots - heroes);
     // The map writes the gauge's own value, so the bar moves while it loads.
     if (!map->LoadMap(mapFile.c_str(), 0, &m_progress, 80.0f + missing)) return Fail();
     SetProgress(82.0f + missing);
@@ -101,14 +101,14 @@ int CLoadingScreen::RunLoadingJob() {
     if (!LoadWaterEffects(*map) || !BuildMatch(setup, m_match)) return Fail();
     SetProgress(96.0f);
     IScreenHost& host = Host();
-    if (m_gameMode == 2 && (!host.StartMissionScript())) return Fail();
+    if (m_gameMode == GameMode::Tutorial && (!host.StartMissionScript())) return Fail();
     SetProgress(100.0f);
 
     if (m_network) {
         if (!AskMainThread(REQUEST_FULL_PROGRESS)) return 0;
         if (session.net && session.net->IsConnected() && !AskMainThread(REQUEST_LOADING_DONE)) return 0;
     } else {
-        SetPhase(m_gameMode == 1 || m_gameMode == 2 ? PHASE_LOADED : PHASE_START);
+        SetPhase(m_gameMode == GameMode::SinglePlay || m_gameMode == GameMode::Tutorial ? PHASE_LOADED : PHASE_START);
     }
     m_jobDone.store(true, std::memory_order_release);
     return 1;

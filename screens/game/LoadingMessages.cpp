@@ -4,12 +4,12 @@
 #include <bit>
 #include <cstring>
 
+#include "commands/PlayerSlots.h"
 #include "net/ByteReader.h"
 #include "net/ByteWriter.h"
 #include "platform/CodePage.h"
 
 namespace {
-constexpr uint32_t kPositions = 12;
 }  // namespace
 
 int ParseLoadingMessage(std::span<const uint8_t> payload, LoadingMessage* out) {
@@ -17,7 +17,7 @@ int ParseLoadingMessage(std::span<const uint8_t> payload, LoadingMessage* out) {
     LoadingMessage m;
     m.kind = reader.ReadU32();
     m.position = reader.ReadU32();
-    if (!reader.Ok() || m.position >= kPositions) return 0;
+    if (!reader.Ok() || m.position >= kPlayerSlots) return 0;
     switch (m.kind) {
         case LoadingMessage::KIND_HEADER: {
             const uint32_t n = reader.ReadU32();

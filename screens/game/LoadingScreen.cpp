@@ -76,7 +76,7 @@ CLoadingScreen::CLoadingScreen(IScreenHost& host, CMatch& match) : CScreen(host)
     CWorldObjectManager& world = World();
     m_gameMode = world.gameMode;
     m_network = world.IsNetworkGame() != 0;
-    m_local = std::clamp(world.localSlot, 0, kPositions - 1);
+    m_local = std::clamp(world.localSlot, 0, kPlayerSlots - 1);
     // Offline the local machine runs the rules; a network match's host does.
     const int authority = m_network ? static_cast<int>(BoundSession().room.HostSlot()) : m_local;
     world.host = authority == m_local ? 1 : 0;
@@ -106,19 +106,19 @@ void CLoadingScreen::DeleteDeviceObjects() {
 }
 
 float CLoadingScreen::PlayerProgress(int position) const {
-    return position >= 0 && position < kPositions ? m_playerProgress[static_cast<size_t>(position)].load() : 0.0f;
+    return position >= 0 && position < kPlayerSlots ? m_playerProgress[static_cast<size_t>(position)].load() : 0.0f;
 }
 
 bool CLoadingScreen::DataReceived(int position) const {
-    return position >= 0 && position < kPositions && m_received[static_cast<size_t>(position)].load();
+    return position >= 0 && position < kPlayerSlots && m_received[static_cast<size_t>(position)].load();
 }
 
 bool CLoadingScreen::PlayerGone(int position) const {
-    return position >= 0 && position < kPositions && m_gone[static_cast<size_t>(position)].load();
+    return position >= 0 && position < kPlayerSlots && m_gone[static_cast<size_t>(position)].load();
 }
 
 int CLoadingScreen::RowOf(int position) const {
-    return position >= 0 && position < kPositions ? m_rows[static_cast<size_t>(position)] : -1;
+    return position >= 0 && position < kPlayerSlots ? m_rows[static_cast<size_t>(position)] : -1;
 }
 
 std::string CLoadingScreen::LoadingPictureName(const std::string& mapFile) {
@@ -131,7 +131,7 @@ std::string CLoadingScreen::LoadingPictureName(const std::string& mapFile) {
 
 int CLoadingScreen::AddLocalRecord(int32_t position, CGameDataRecord* record) {
     CWorldObjectManager& world = World();
-    if (!record || position < 0 || position >= kPositions || (record->flags & kItemKeptOut)) return 0;
+    if (!record || position < 0 || position >= kPlayerSlots || (record->flags & kItemKeptOut)) return 0;
     const std::vector<CGameDataRecord*>& list = world.PlayerRecords(position);
     if (std::find(list.begin(), list.end(), record) != list.end()) return 0;
     world.AddPlayerRecord(position, record);
@@ -203,7 +203,7 @@ void CLoadingScreen::PrepareMatch() {
     for (CPlayerSlot& slot : BoundSession().slots) slot.ReleaseItems();
     BoundMap().Unload();
     FillLocalRecords();
-    if (m_gameMode == 4) {
+    if (m_gameMode == GameMode::Observer) {
         CPlayerSlot& slot = BoundSession().slots[static_cast<size_t>(m_local)];
         slot.heroId = 0;
         slot.cardLevel = 0;
@@ -215,7 +215,7 @@ void CLoadingScreen::MarkPresentPositions() {
     CWorldObjectManager& world = World();
     CClientSession& session = BoundSession();
     int nextRow[2] = {0, 6};
-    for (int p = 0; p < kPositions; ++p) {
+    for (int p = 0; p < kPlayerSlots; ++p) {
         const size_t i = static_cast<size_t>(p);
         world.slotOccupied[i] = false;
         if (!m_network) {
@@ -230,7 +230,7 @@ void CLoadingScreen::MarkPresentPositions() {
         m_gone[i].store(world.slotGone[i], std::memory_order_release);
         if (session.room.SlotState(p) != RoomRecord::kOccupied) continue;
         world.slotOccupied[i] = true;
-        const int row = nextRow[p < 6 ? 0 : 1]++;
+        const int row = nextRow[p < kSlotsPerTeam ? 0 : 1]++;
         m_rows[i] = row;
         const CLoadingWindow::Row& r = m_window->rows[static_cast<size_t>(row)];
         for (CUiObject* control : {static_cast<CUiObject*>(r.name), static_cast<CUiObject*>(r.text),
@@ -251,24 +251,24 @@ void CLoadingScreen::MarkPresentPositions() {
 void CLoadingScreen::FillLocalRecords() {
     CWorldObjectManager& world = World();
     if (!m_network) {
-        if (m_gameMode == 3) {
+        if (m_gameMode == GameMode::Replay) {
             // A playback has every position's list as it was recorded.
             world.ReleasePlayerRecords();
             const auto& lists = BoundSession().replayRecordIds;
-            for (int32_t position = 0; position < kPositions && position < static_cast<int32_t>(lists.size());
+            for (int32_t position = 0; position < kPlayerSlots && position < static_cast<int32_t>(lists.size());
                  ++position)
                 for (uint32_t id : lists[static_cast<size_t>(position)])
                     if (CGameDataRecord* record = FindGameRecord(CAT_ITEM, id)) world.AddPlayerRecord(position, record);
             return;
         }
-        if (m_gameMode == 2) return;
+        if (m_gameMode == GameMode::Tutorial) return;
         world.ReleasePlayerRecords();
         for (CGameDataRecord* record : g_pGameDataRegistry->Records(CAT_ITEM).Records())
             if (IsLocalItem(record)) AddLocalRecord(m_local, record);
         return;
     }
     world.ReleasePlayerRecords();
-    if (m_gameMode != 4) {
+    if (m_gameMode != GameMode::Observer) {
         for (const auto& row : BoundSession().inventory) {
             for (const InventorySlot& card : row) {
                 // An empty entry, a used-up one, or a card in use whose count or kind keeps it out of matches.
@@ -308,7 +308,7 @@ int CLoadingScreen::Update() {
         case kPhaseErrorReturn:
             return EndWithPopupText();
         case PHASE_LOADED:
-            if ((m_gameMode == 1 || m_gameMode == 2) && !m_network) {
+            if ((m_gameMode == GameMode::SinglePlay || m_gameMode == GameMode::Tutorial) && !m_network) {
                 if (!m_pressKeyShown) {
                     m_pressKeyShown = true;
                     m_window->loadText->SetText(GetMessageText(MSG_LOAD_UI_PRESS_SPACE_KEY));
@@ -362,7 +362,7 @@ void CLoadingScreen::UpdateCommonPart() {
         if (m_window->TakeModeRequest()) ToggleChatMode();
     }
     if (JobDone())
-        for (int p = 0; p < kPositions; ++p)
+        for (int p = 0; p < kPlayerSlots; ++p)
             if (PlayerGone(p)) World().slotGone[static_cast<size_t>(p)] = true;
     const int phase = Phase();
     if (phase == PHASE_START || phase == PHASE_LOADED) {
@@ -383,7 +383,7 @@ void CLoadingScreen::UpdateCommonPart() {
 
 void CLoadingScreen::RefreshRows() {
     const CClientSession& session = BoundSession();
-    for (int p = 0; p < kPositions; ++p) {
+    for (int p = 0; p < kPlayerSlots; ++p) {
         const int row = m_rows[static_cast<size_t>(p)];
         if (row < 0) continue;
         const CLoadingWindow::Row& r = m_window->rows[static_cast<size_t>(row)];
@@ -482,7 +482,7 @@ int CLoadingScreen::OnPacket(const NetPacket& packet) {
             return kReadOn;
         case PK_PLAYER_OUT: {
             const uint16_t position = reader.ReadU16();
-            if (!reader.Ok() || position >= kPositions) return kReadOn;
+            if (!reader.Ok() || position >= kPlayerSlots) return kReadOn;
             // The world learns it from the job, or once the job is done: the map load reads it.
             m_gone[position].store(true, std::memory_order_release);
             const std::string nickname(BoundSession().room.MemberNickname(position));
@@ -493,7 +493,7 @@ int CLoadingScreen::OnPacket(const NetPacket& packet) {
         case PK_HOST_SLOT:
         case PK_HOST_SLOT_CHANGED: {
             const uint16_t position = reader.ReadU16();
-            if (reader.Ok() && position < kPositions) World().host = position == m_local ? 1 : 0;
+            if (reader.Ok() && position < kPlayerSlots) World().host = position == m_local ? 1 : 0;
             return kReadOn;
         }
         default:

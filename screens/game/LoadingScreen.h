@@ -23,10 +23,12 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/PlayerSlots.h"
 #include "engine/resource/TextureUploadFeed.h"
 #include "net/PacketPump.h"
 #include "ui/Screen.h"
 #include "ui/ScreenFade.h"
+#include "world/GameMode.h"
 
 class CGameDataRecord;
 class CLoadingWindow;
@@ -48,7 +50,6 @@ public:
         PHASE_LOADED = 4,
         PHASE_FADE_OUT = 6,
     };
-    static constexpr int kPositions = 12;
     static constexpr uint32_t kClearColor = 0xFF0000FFu;
     static constexpr float kFadeRate = 0.8f;
     static constexpr float kRefreshSeconds = 0.5f;
@@ -155,10 +156,10 @@ private:
     float m_shown = 0;
     float m_reportTimer = 0;
     float m_refreshTimer = kRefreshSeconds;
-    std::array<std::atomic<float>, kPositions> m_playerProgress{};
-    std::array<std::atomic<bool>, kPositions> m_received{};
-    std::array<std::atomic<bool>, kPositions> m_gone{};
-    std::array<int, kPositions> m_rows{};
+    std::array<std::atomic<float>, kPlayerSlots> m_playerProgress{};
+    std::array<std::atomic<bool>, kPlayerSlots> m_received{};
+    std::array<std::atomic<bool>, kPlayerSlots> m_gone{};
+    std::array<int, kPlayerSlots> m_rows{};
     std::atomic<bool> m_jobDone{false};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_request{REQUEST_NONE};
@@ -173,7 +174,7 @@ private:
     bool m_network = false;
     // Return last went down with Alt held (a window switch, no chat).
     bool m_returnWithAlt = false;
-    int32_t m_gameMode = 0;
+    GameMode m_gameMode = GameMode::Online;
     int32_t m_local = 0;
 };
 

@@ -70,7 +70,7 @@ bool CPlayMainPanel::ClickSlots(CUiObject* control) {
         return true;
     }
     if (const int i = SlotIndex(skillPoint, control); i >= 0) {
-        if (GameMode() != 2 || i < 4) SpendSkillPoint(i);
+        if (PlayMode() != GameMode::Tutorial || i < 4) SpendSkillPoint(i);
         return true;
     }
     if (const int i = SlotIndex(skill, control); i >= 0) {
@@ -322,7 +322,7 @@ void CPlayMainPanel::PickUpItem(CUiObject* control) {
     if (i < 0 || !unit || IsDisabled(*unit) || !unit->record || !(unit->record->flags & kHeroRecord)) return;
     CInventoryItem* entry = unit->Item(i);
     if (!entry) return;
-    if (entry->useSkill && unit->order.kind == 6 && unit->order.skillId == entry->useSkill->id) {
+    if (entry->useSkill && unit->order.kind == OrderKind::Skill && unit->order.skillId == entry->useSkill->id) {
         Notice(GetMessageText(MSG_ITEM_USE_ITEM_SKILL));
         return;
     }

@@ -52,7 +52,7 @@ void CPlayScreen::PlaceChatWindow() {
 
 void CPlayScreen::HandleChatKey() {
     CZEMDXInput* in = InputDevice();
-    if (!in || !m_chatWindow || World().gameMode == 3) return;
+    if (!in || !m_chatWindow || World().gameMode == GameMode::Replay) return;
     // The waiting room's box stays up while the players load; chat goes on under it.
     if (IMessageBoxHost* box = MessageBox(); box && box->Visible() && Phase() != PHASE_WAITING) return;
     const bool enter = (in->KeyPressed(DIK_RETURN) && !in->KeyDown(DIK_LMENU) && !in->KeyDown(DIK_RMENU)) ||

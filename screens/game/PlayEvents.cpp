@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "commands/GameCommandManager.h"
+#include "commands/PlayerSlots.h"
 #include "engine/core/MessageBoxHost.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/TextFormat.h"
@@ -20,11 +21,10 @@
 
 namespace {
 
-constexpr int kSlots = 12;
 // The no-contest question counts down from here; its text takes the seconds as a double.
 constexpr double kVoteSeconds = 30.0;
 
-bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kSlots; }
+bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kPlayerSlots; }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void CPlayScreen::PresentLoadingSync(int32_t a, int32_t b) {
     if (!ValidSlot(slot)) return;
     m_ready[static_cast<size_t>(slot)] = 1;
     if (world.IsNetworkGame() && !world.host) return;
-    for (int s = 0; s < kSlots; ++s)
+    for (int s = 0; s < kPlayerSlots; ++s)
         if (world.slotOccupied[s] && !world.slotGone[s] && !m_ready[static_cast<size_t>(s)]) return;
     if (!m_readySent) {
         m_readySent = true;

@@ -37,7 +37,7 @@ bool Stunned(const CCombatObject& unit) { return unit.conditions[4] > 0; }
 bool LastIsHold(const COrderList& list) {
     const COrderRecord* last = list.Front();
     while (last && last->next) last = last->next;
-    return last && last->kind == 0 && last->subKind == 8;
+    return last && last->kind == OrderKind::Idle && last->subKind == OrderSubKind::HoldPosition;
 }
 
 // A window of the lower layer in front, or hidden and sent back.
@@ -150,7 +150,7 @@ int CPlayScreen::HandleHotkeys() {
     if (!in) return 1;
     const std::array<int, UI_REQUEST_COUNT> requests = m_uiRequests;
     ClearUiRequests();
-    const bool replay = World().gameMode == 3;
+    const bool replay = World().gameMode == GameMode::Replay;
 
     if (in->KeyPressed(DIK_F9)) {
         CancelInputMode();
@@ -189,7 +189,7 @@ int CPlayScreen::HandleHotkeys() {
         return 1;
     }
     if (in->KeyPressed(DIK_T)) m_followSelected = !m_followSelected;
-    if (replay || World().gameMode == 4 || m_waiting) return 1;
+    if (replay || World().gameMode == GameMode::Observer || m_waiting) return 1;
     if (in->KeyPressed(DIK_SPACE)) {
         SelectOwnHero();
         if (CWorldObject* hero = World().GetObjectById(LocalSlot()); hero && hero->alive) {
@@ -274,7 +274,9 @@ void CPlayScreen::OrderSelectedStop() {
         if (!unit) continue;
         unit->idleTimer = 0;
         m_idleTimer = 0;
-        if (!Stunned(*unit) && unit->IssueOrder(0, Vec3{-1, 0, -1}, -1, nullptr, 0, 0)) unit->queuedOrders.Clear();
+        if (!Stunned(*unit) &&
+            unit->IssueOrder(OrderKind::Idle, Vec3{-1, 0, -1}, -1, nullptr, OrderSubKind::Default, 0))
+            unit->queuedOrders.Clear();
     }
 }
 
@@ -286,12 +288,12 @@ void CPlayScreen::OrderSelectedHold() {
         if (!unit) continue;
         // A hold already last in the queue is not queued twice.
         if (queued && LastIsHold(unit->queuedOrders)) continue;
-        OrderUnit(*unit, 0, 8, unit->position, -1, queued);
+        OrderUnit(*unit, OrderKind::Idle, OrderSubKind::HoldPosition, unit->position, -1, queued);
     }
 }
 
-int CPlayScreen::OrderUnit(CCombatObject& unit, int32_t kind, int32_t subKind, const Vec3& point, int32_t targetId,
-                           int queued) {
+int CPlayScreen::OrderUnit(CCombatObject& unit, OrderKind kind, OrderSubKind subKind, const Vec3& point,
+                           int32_t targetId, int queued) {
     unit.idleTimer = 0;
     m_idleTimer = 0;
     if (Stunned(unit)) return 0;
@@ -301,7 +303,7 @@ int CPlayScreen::OrderUnit(CCombatObject& unit, int32_t kind, int32_t subKind, c
             RefuseWithNotice(MSG_GAMEPLAY_RESERVATION_ORDER);
             return 0;
         }
-        if (waiting > 1 || unit.order.kind != 0) {
+        if (waiting > 1 || unit.order.kind != OrderKind::Idle) {
             unit.queuedOrders.Add(kind, subKind, point, targetId, -1, false);
             return 1;
         }
@@ -318,7 +320,7 @@ void CPlayScreen::RefuseWithNotice(int messageId) {
 
 void CPlayScreen::RefreshHud() {
     CWorldObjectManager& world = World();
-    if ((world.gameMode == 3 || world.gameMode == 4) && !m_selection.selected.empty()) {
+    if ((world.gameMode == GameMode::Replay || world.gameMode == GameMode::Observer) && !m_selection.selected.empty()) {
         // Watching a match, the HUD follows the owner of what is selected.
         CWorldObject* first = world.GetObjectById(m_selection.selected.front());
         if (first && first->owner < 36) world.SetLocalSlot(first->owner);

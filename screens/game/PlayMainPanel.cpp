@@ -169,12 +169,14 @@ CUnit* CPlayMainPanel::ShownUnit() const {
 
 CPlayerSlot* CPlayMainPanel::LocalPlayer() const {
     const int32_t slot = m_play.LocalPlayerSlot();
-    if (slot < 0 || slot >= CClientSession::kPlayerSlots) return nullptr;
+    if (slot < 0 || slot >= kPlayerSlots) return nullptr;
     return &BoundSession().slots[static_cast<size_t>(slot)];
 }
 
-int CPlayMainPanel::GameMode() const { return BoundWorld().gameMode; }
-bool CPlayMainPanel::ReplayOrObserver() const { return GameMode() == 3 || GameMode() == 4; }
+GameMode CPlayMainPanel::PlayMode() const { return BoundWorld().gameMode; }
+bool CPlayMainPanel::ReplayOrObserver() const {
+    return PlayMode() == GameMode::Replay || PlayMode() == GameMode::Observer;
+}
 
 bool CPlayMainPanel::ShiftHeld() const { return m_input && m_input->KeyDown(platform::DIK_LSHIFT); }
 
@@ -297,8 +299,9 @@ void CPlayMainPanel::Update(float dt) {
         ClearShown();
     } else {
         const bool disabled = IsDisabled(*object);
-        const bool casting = object->IsCombatObject() && static_cast<CCombatObject*>(object)->order.kind == 6 &&
-                             static_cast<CCombatObject*>(object)->order.subKind != 4;
+        const bool casting = object->IsCombatObject() &&
+                             static_cast<CCombatObject*>(object)->order.kind == OrderKind::Skill &&
+                             static_cast<CCombatObject*>(object)->order.subKind != OrderSubKind::Attack;
         if (!disabled && m_play.InputMode() != MODE_SKILL_TARGET && !casting)
             SetControlsEnabled(1);
         else if (disabled && m_play.InputMode() != MODE_SKILL_TARGET && m_controlsEnabled)
@@ -542,8 +545,9 @@ void CPlayMainPanel::RefreshSkills(bool fullRefresh) {
         const CSkillLevelRecord* next =
             record && learned < static_cast<int32_t>(record->LevelCount()) ? record->Level(static_cast<size_t>(learned))
                                                                            : nullptr;
-        const bool shown = unit && IsHero(*unit) && !ReplayOrObserver() && (GameMode() != 2 || i < 4) && points > 0 &&
-                           next && static_cast<int32_t>(next->levelWord3) <= unit->level;
+        const bool shown = unit && IsHero(*unit) && !ReplayOrObserver() &&
+                           (PlayMode() != GameMode::Tutorial || i < 4) && points > 0 && next &&
+                           static_cast<int32_t>(next->levelWord3) <= unit->level;
         if (shown)
             learn->ClearFlags(UI_HIDDEN);
         else

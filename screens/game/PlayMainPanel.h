@@ -23,6 +23,7 @@
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
 #include "ui/UiWindow.h"
+#include "world/GameMode.h"
 
 class CInventoryItem;
 class CPlayScreen;
@@ -217,7 +218,7 @@ private:
     // The shown object as a unit (skills and items need one).
     CUnit* ShownUnit() const;
     CPlayerSlot* LocalPlayer() const;
-    int GameMode() const;
+    GameMode PlayMode() const;
     bool ReplayOrObserver() const;
     void CancelInputMode();
     bool OnMinimap(const CUiObject* control) const { return control && (control == &minimap || control == &sight); }

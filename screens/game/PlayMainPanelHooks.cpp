@@ -53,7 +53,7 @@ int32_t CPlayScreen::CountItems(uint32_t recordId) {
         for (const CInventoryItem* item : static_cast<const CUnit*>(hero)->Inventory()) count1(item);
     // Of the stash, the first eight entries count: as many as the hero carries.
     const int32_t slot = LocalSlot();
-    if (slot >= 0 && slot < CClientSession::kPlayerSlots) {
+    if (slot >= 0 && slot < kPlayerSlots) {
         const CPlayerSlot& player = BoundSession().slots[static_cast<size_t>(slot)];
         for (size_t i = 0; i < static_cast<size_t>(CUnit::kInventorySlots); ++i) count1(player.items[i]);
     }

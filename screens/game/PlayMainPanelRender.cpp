@@ -37,7 +37,7 @@ void DrawSlotCooldown(CUiButton& button, const CSkillInstance& skill) {
 bool Running(const CSkillInstance* skill, const CUnit& unit, const CSkillInstance* pending) {
     if (!skill || !skill->record) return false;
     if ((skill->record->flags & CPlayMainPanel::kSkillToggle) && skill->active) return true;
-    return skill == pending || (unit.order.kind == 6 && unit.order.skillId == skill->id);
+    return skill == pending || (unit.order.kind == OrderKind::Skill && unit.order.skillId == skill->id);
 }
 
 // The button's own image once more, as a highlight.

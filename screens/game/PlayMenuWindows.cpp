@@ -66,7 +66,7 @@ int CPlayScreen::LoadMenuLayouts() {
         if (!LoadWindow(m_rankBoard, m_rankBoardLayout, new CPlayerRankWindow(this), kRankBoardLayout)) return 0;
         Stow(m_rankBoard);
     }
-    if (World().gameMode == 3 && !m_replayControlLayout) {
+    if (World().gameMode == GameMode::Replay && !m_replayControlLayout) {
         const float length = BoundSession().replayMatchLength;
         if (!LoadWindow(m_replayControl, m_replayControlLayout, new CReplayControlWindow(this, length),
                         kReplayControlLayout))
@@ -143,7 +143,7 @@ void CPlayScreen::DisableNoContestButton() {
 }
 
 void CPlayScreen::StepReplayPlayer(CZEMDXInput& input) {
-    if (!m_replayControl || World().gameMode != 3) return;
+    if (!m_replayControl || World().gameMode != GameMode::Replay) return;
     // On the key's release, as the other replay keys act on their press.
     if (input.KeyReleased(platform::DIK_HOME)) m_replayControl->StepPlayer(-1);
     if (input.KeyReleased(platform::DIK_END)) m_replayControl->StepPlayer(1);

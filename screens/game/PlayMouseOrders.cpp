@@ -43,7 +43,7 @@ void CPlayScreen::InputModeNormal() {
     CZEMDXInput* in = InputDevice();
     CWorldObjectManager& world = World();
     if (!in) return;
-    const bool watching = world.gameMode == 3 || world.gameMode == 4;
+    const bool watching = world.gameMode == GameMode::Replay || world.gameMode == GameMode::Observer;
     UpdateObjectAlert(m_timer.Dt());
     g_pUiManager->SetTooltipsOn(1);
     CursorPoint cursor{};
@@ -87,7 +87,7 @@ void CPlayScreen::InputModeNormal() {
 void CPlayScreen::RightClickOrder() {
     CZEMDXInput* in = InputDevice();
     CWorldObjectManager& world = World();
-    if (!in || world.gameMode == 3 || world.gameMode == 4) return;
+    if (!in || world.gameMode == GameMode::Replay || world.gameMode == GameMode::Observer) return;
     if (!in->MouseReleased(1) || m_selection.selected.empty()) return;
     CWorldObject* target = GetHoveredObject();
     Vec3 point;
@@ -105,12 +105,13 @@ void CPlayScreen::RightClickOrder() {
         if (!target) {
             Vec3 spot = point;
             world.StepFormationPoint(&spot, &step, unit->bounds.radius * unit->bounds.scale * 1.5f);
-            OrderUnit(*unit, 3, 1, spot, -1, queued);
+            OrderUnit(*unit, OrderKind::Move, OrderSubKind::Move, spot, -1, queued);
             ShowClickMarker(0, spot);
             continue;
         }
         if (target == unit) continue;
-        if (!OrderUnit(*unit, 1, 0, target->position, target->id, queued) && unit == shown) {
+        if (!OrderUnit(*unit, OrderKind::Chase, OrderSubKind::Default, target->position, target->id, queued) &&
+            unit == shown) {
             int32_t code = -1;
             if (world.GetAttackFailure(*target, 0, 0, unit, &code) && code >= 0)
                 ShowNotice(FailureText(code).c_str(), 0xFFFF0000u);
@@ -162,19 +163,24 @@ int CPlayScreen::OrderSelectedOnTarget(CWorldObject* target, const Vec3& point, 
         if (target && mode != INPUT_PATROL) {
             if (target == unit) continue;
             if (mode == INPUT_MOVE)
-                given |= OrderUnit(*unit, 1, 1, target->position, target->id, queued);
+                given |= OrderUnit(*unit, OrderKind::Chase, OrderSubKind::Move, target->position, target->id, queued);
             else
-                given |= OrderUnit(*unit, 2, unit->IsWithinRange(*target, -1) ? 5 : 3, target->position, target->id,
-                                   queued);
+                given |= OrderUnit(*unit, OrderKind::Attack,
+                                   unit->IsWithinRange(*target, -1) ? OrderSubKind::AttackTargetTaken
+                                                                    : OrderSubKind::AttackMoveTargetTaken,
+                                   target->position, target->id, queued);
             continue;
         }
         Vec3 spot = target ? target->position : point;
         world.StepFormationPoint(&spot, &step, unit->bounds.radius * unit->bounds.scale * 1.5f);
-        const int32_t subKind = mode == INPUT_ATTACK ? 2 : mode == INPUT_PATROL ? 9 : 1;
-        if (OrderUnit(*unit, 3, subKind, spot, -1, queued)) {
+        const OrderSubKind subKind = mode == INPUT_ATTACK   ? OrderSubKind::AttackMove
+                                     : mode == INPUT_PATROL ? OrderSubKind::Patrol
+                                                            : OrderSubKind::Move;
+        if (OrderUnit(*unit, OrderKind::Move, subKind, spot, -1, queued)) {
             given = 1;
             // Patrol comes back to where the unit stood.
-            if (mode == INPUT_PATROL && !queued) unit->queuedOrders.Add(3, 9, unit->position, -1, -1, false);
+            if (mode == INPUT_PATROL && !queued)
+                unit->queuedOrders.Add(OrderKind::Move, OrderSubKind::Patrol, unit->position, -1, -1, false);
         }
         ShowClickMarker(mode == INPUT_ATTACK ? 1 : mode == INPUT_PATROL ? 2 : 0, spot);
     }

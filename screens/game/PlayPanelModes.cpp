@@ -16,10 +16,6 @@
 #include "world/WorldObjectManager.h"
 
 namespace {
-// The order kinds the modes give.
-constexpr int32_t kOrderChase = 1;
-constexpr int32_t kOrderSkill = 6;
-
 // The keys that drop a held item on the shown unit's places 0..7.
 constexpr uint8_t kSlotKeys[CPlayMainPanel::kItems] = {platform::DIK_1, platform::DIK_2, platform::DIK_3,
                                                         platform::DIK_4, platform::DIK_5, platform::DIK_6,
@@ -84,7 +80,7 @@ void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, boo
         auto* holder = static_cast<CUnit*>(BoundWorld().GetObjectById(Held().holder));
         m_play.ResetIdleTimer();
         holder->queuedOrders.Clear();
-        holder->IssueOrder(kOrderChase, target->position, target->id, nullptr, CCombatObject::kOrderHandOver, 0,
+        holder->IssueOrder(OrderKind::Chase, target->position, target->id, nullptr, OrderSubKind::Item, 0,
                            Held().index);
         return EndHold();
     }
@@ -122,7 +118,7 @@ int CPlayMainPanel::ConfirmSkillTarget(const platform::Vec3& point, int32_t targ
     }
     caster->queuedOrders.Clear();
     m_play.ResetIdleTimer();
-    const int issued = caster->IssueOrder(kOrderSkill, point, targetId, skillToCast, 0);
+    const int issued = caster->IssueOrder(OrderKind::Skill, point, targetId, skillToCast, OrderSubKind::Default);
     CancelSkillTarget();
     return issued;
 }

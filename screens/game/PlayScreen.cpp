@@ -165,13 +165,13 @@ int CPlayScreen::Load() {
     const bool someoneLeft = Match().BeginSession();
     ChooseLink();
     Match().SetGround(m_context.ground);
-    Match().SetScripts(world->gameMode == 2 ? m_context.scripts : nullptr);
+    Match().SetScripts(world->gameMode == GameMode::Tutorial ? m_context.scripts : nullptr);
     SetUpCamera();
     SetUpLight();
     if (!LoadLayouts()) return 0;
     InitMarkers();
     StartDayNight();
-    if (m_context.scripts && world->gameMode == 2) g_pScriptHost = this;
+    if (m_context.scripts && world->gameMode == GameMode::Tutorial) g_pScriptHost = this;
 
     // Every player's hero carries its aura; summons take theirs as they come.
     for (int32_t slot = 0; slot < kPlayerSlots; ++slot)
@@ -193,7 +193,7 @@ int CPlayScreen::Load() {
         }
     }
     // The game drew the player's hero: the player reads what the draw paid.
-    if (world->gameMode != 2 && LocalSlot() >= 0 && LocalSlot() < CClientSession::kPlayerSlots &&
+    if (world->gameMode != GameMode::Tutorial && LocalSlot() >= 0 && LocalSlot() < kPlayerSlots &&
         BoundSession().slots[static_cast<size_t>(LocalSlot())].randomHero)
         if (const CWorldObject* hero = world->GetObjectById(LocalSlot()); hero && !(hero->unitFlags & kHiddenHero))
             ShowChatLine(FormatText(GetMessageText(MSG_GAMEPLAY_RANDOM_SELECT), kRandomHeroGold), kRandomHeroColour);
@@ -209,7 +209,7 @@ int CPlayScreen::LoadLayouts() {
     }
     // The guardians' theme waits for the guardians' time; without sound the
     // match goes on in silence.
-    if (World().gameMode != 2 && BoundScenario().Lords().lordTime > 0 && !m_guardianMusic) {
+    if (World().gameMode != GameMode::Tutorial && BoundScenario().Lords().lordTime > 0 && !m_guardianMusic) {
         m_guardianMusic =
             static_cast<CZEMSound*>(g_pResourceManager->GetResource(kGuardianMusic, RES_STREAM_SOUND, nullptr, 1));
         if (!m_guardianMusic) ErrorReport().SetError(0, "Sound load fail %s\n", kGuardianMusic);
@@ -315,7 +315,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     if (ErrorBoxPhase()) return RunErrorBoxFrame(realDt, gameDt);
     CWorldObjectManager* world = &Match().World();
     IScreenHost& host = Host();
-    const bool replay = world->gameMode == 3;
+    const bool replay = world->gameMode == GameMode::Replay;
     // At its recorded end a playback holds the match where the recording
     // left it (the clock at the match's length, the units where they stood)
     // and asks once, as the window's close does, whether to leave.
@@ -380,7 +380,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     } else {
         m_fade.Advance(realDt);
     }
-    if (world->IsNetworkGame() && world->gameMode == 0 && !ErrorBoxPhase()) {
+    if (world->IsNetworkGame() && world->gameMode == GameMode::Online && !ErrorBoxPhase()) {
         IMessageBoxHost* box = MessageBox();
         if (!box || !box->Visible()) m_idleTimer += realDt;
         if (m_idleTimer > kIdleLimit) {
@@ -392,7 +392,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
 }
 
 bool CPlayScreen::PlaybackOver() const {
-    if (!m_context.match || !Match().Bound() || World().gameMode != 3 || !JobDone()) return false;
+    if (!m_context.match || !Match().Bound() || World().gameMode != GameMode::Replay || !JobDone()) return false;
     if (!m_playbackLink.Finished(Commands())) return false;
     return World().gameClock >= BoundSession().replayMatchLength;
 }
@@ -425,7 +425,7 @@ void CPlayScreen::ChooseLink() {
     // runs its local queue alone) and receives what the server sent to any
     // match played with a connection (a practice room's too).
     const CWorldObjectManager& world = Match().World();
-    if (world.gameMode == 3)
+    if (world.gameMode == GameMode::Replay)
         Match().SetLink(&m_playbackLink);
     else
         Match().SetLink(&m_networkLink);
@@ -478,7 +478,8 @@ void CPlayScreen::UpdateCamera(float gameDt) {
         if (CWorldObject* o = World().GetObjectById(m_selection.selected.front()); o && o->alive)
             m_camera->SetTarget(o->position, 1);
     IScreenHost& host = Host();
-    const bool waitingBlocks = m_waiting && World().gameMode != 3 && World().gameMode != 4;
+    const bool waitingBlocks =
+        m_waiting && World().gameMode != GameMode::Replay && World().gameMode != GameMode::Observer;
     if (m_inputMode == 5 || !m_camera->enabled || m_cameraLocked || waitingBlocks) {
         RebuildView();
         m_camera->UpdateScriptedMove(gameDt);
@@ -537,7 +538,7 @@ void CPlayScreen::UpdateMatchState(float gameDt) {
         const int result = box->Result();
         if (result == 1) {
             box->HideBox();
-            const bool tutorialNotice = World().gameMode == 2 && box->Mode() == 1;
+            const bool tutorialNotice = World().gameMode == GameMode::Tutorial && box->Mode() == 1;
             if (!tutorialNotice) {
                 box->SetResult(-1);
                 EndMatch(LEAVE_LOBBY);
@@ -553,10 +554,10 @@ void CPlayScreen::UpdateMatchState(float gameDt) {
     const bool offline = !World().online;
     int target;
     switch (World().gameMode) {
-        case 1:
+        case GameMode::SinglePlay:
             target = LEAVE_WAIT_ROOM;
             break;
-        case 2:
+        case GameMode::Tutorial:
             target = offline ? LEAVE_LOBBY_OR_LOGIN : LEAVE_RESULT;
             break;
         default:
@@ -612,10 +613,10 @@ int CPlayScreen::SendOrFail(uint16_t id, const void* data, int length) {
 void CPlayScreen::EndMatch(int target) {
     CWorldObjectManager& world = World();
     switch (world.gameMode) {
-        case 1:
+        case GameMode::SinglePlay:
             BeginLeave(LEAVE_WAIT_ROOM);
             return;
-        case 2: {
+        case GameMode::Tutorial: {
             BeginLeave(LEAVE_LOBBY_OR_LOGIN);
             const uint8_t zero[4] = {};
             if (world.online) SendOrFail(kMsgTutorialEnd, zero, 4);
@@ -640,7 +641,7 @@ void CPlayScreen::EndMatch(int target) {
         return;
     }
     BeginLeave(LEAVE_LOGIN);
-    if (world.gameMode == 3) {
+    if (world.gameMode == GameMode::Replay) {
         CGameCommandManager& commands = Commands();
         // The replay window reads this count while the job frees the records.
         m_replayRecordCount = commands.Recorded().size();
@@ -719,9 +720,9 @@ std::array<uint8_t, CPlayScreen::kMatchReportSize> CPlayScreen::BuildMatchReport
     uint32_t score = 0;
     const CClientSession& session = BoundSession();
     const CWorldObjectManager& world = World();
-    for (int s = 0; s < RoomRecord::kSlots; ++s) {
+    for (int s = 0; s < kPlayerSlots; ++s) {
         if (session.room.SlotState(s) != 2 || (world.slotGone[s])) continue;
-        score += s < 6 ? 3 : 1;
+        score += s < kSlotsPerTeam ? 3 : 1;
     }
     PutU32(&out[4], score);
     // The own slot by nickname: room entries carry no account name.
@@ -789,7 +790,7 @@ void CPlayScreen::UpdateNoContestVote(float gameDt) {
         m_voteTick += gameDt;
         if (m_voteTick >= 1.0f) {
             m_voteTick = 0;
-            const char* nick = m_voteRequester >= 0 && m_voteRequester < 12
+            const char* nick = m_voteRequester >= 0 && m_voteRequester < kPlayerSlots
                                    ? BoundSession().slots[static_cast<size_t>(m_voteRequester)].GetNickname()
                                    : "";
             // Whole seconds, as the double the question's text takes from its first showing on.
@@ -812,7 +813,7 @@ void CPlayScreen::UpdateNoContestVote(float gameDt) {
 
 int CPlayScreen::CountNoContestVotes() {
     int agreed = 0, present = 0;
-    for (int s = 0; s < 12; ++s) {
+    for (int s = 0; s < kPlayerSlots; ++s) {
         agreed += m_votes[static_cast<size_t>(s)] == 1;
         present += World().slotOccupied[s] && !World().slotGone[s];
     }
@@ -826,7 +827,7 @@ int CPlayScreen::CountNoContestVotes() {
 intptr_t CPlayScreen::MsgProc(const platform::WindowMessage& message) {
     if (message.message != platform::WM_CLOSE || GameOver() || Phase() != PHASE_PLAY) return 1;
     const CWorldObjectManager& world = World();
-    const bool bad = world.online && world.gameMode == 0 && !world.authorityWithdrawn;
+    const bool bad = world.online && world.gameMode == GameMode::Online && !world.authorityWithdrawn;
     if (IMessageBoxHost* box = MessageBox()) {
         ShowMessageBox(*box, GetMessageText(bad ? MSG_GAMEPLAY_OUT_PLAY_BAD : MSG_GAMEPLAY_OUT_PLAY), 2, 1);
     }

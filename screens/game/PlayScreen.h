@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "commands/PlayerSlots.h"
+#include "commands/RecordViews.h"
 #include "engine/core/FrameTimer.h"
 #include "engine/render/DayNightAmbient.h"
 #include "match/Match.h"
@@ -206,7 +208,7 @@ public:
         m_voteState = state;
         m_voteRequester = requester;
     }
-    std::array<uint8_t, 12>& Votes() { return m_votes; }
+    std::array<uint8_t, kPlayerSlots>& Votes() { return m_votes; }
     CSelectionSet& Selection() { return m_selection; }
     std::vector<int32_t>& UnitGroup(int group) { return m_unitGroups[static_cast<size_t>(group)]; }
     // The replay's record count, kept before the replay-end job frees it.
@@ -371,15 +373,15 @@ private:
     float m_darkening = 0;
     bool m_darkeningRising = false;
 
-    std::array<uint8_t, 12> m_slotStates{};
+    std::array<uint8_t, kPlayerSlots> m_slotStates{};
     // The match's links: the recording's in a replay, else the game server's.
     CNetworkLink m_networkLink;
     CPlaybackLink m_playbackLink;
 
     // The ready handshake: slots that have loaded, and the start sent once.
-    std::array<uint8_t, 12> m_ready{};
+    std::array<uint8_t, kPlayerSlots> m_ready{};
     bool m_readySent = false;
-    std::array<uint8_t, 12> m_votes{};
+    std::array<uint8_t, kPlayerSlots> m_votes{};
     int m_voteState = -1;
     int m_voteRequester = -1;
     float m_voteElapsed = 0;
@@ -538,8 +540,8 @@ public:
     void OrderSelectedStop();
     void OrderSelectedHold();
     // 1 when the unit took the order (at once or queued).
-    int OrderUnit(CCombatObject& unit, int32_t kind, int32_t subKind, const platform::Vec3& point, int32_t targetId,
-                  int queued);
+    int OrderUnit(CCombatObject& unit, OrderKind kind, OrderSubKind subKind, const platform::Vec3& point,
+                  int32_t targetId, int queued);
     void InputModeNormal();
     void InputModeOrderTarget();
     void InputModeDragSelect();

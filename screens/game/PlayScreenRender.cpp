@@ -406,7 +406,7 @@ void CPlayScreen::RenderOverlays(CGfxDevice& device) {
     m_floatingTexts.Draw(parts.canvas, 0);
     DrawGameOverPicture();
     if (ui) ui->EndDraw();
-    if (m_context.scripts && World().gameMode == 2) m_context.scripts->DrawFlicker();
+    if (m_context.scripts && World().gameMode == GameMode::Tutorial) m_context.scripts->DrawFlicker();
     ReadReplayKeys();
     DrawStatistics();
 }
@@ -443,7 +443,7 @@ void CPlayScreen::DrawStatistics() {
 
 void CPlayScreen::ReadReplayKeys() {
     IScreenHost& host = Host();
-    if (World().gameMode != 3) return;
+    if (World().gameMode != GameMode::Replay) return;
     CZEMDXInput& input = host.Input();
     if (input.KeyPressed(DIK_SPACE)) m_dimmed = !m_dimmed;
     if (input.KeyPressed(DIK_PRIOR) && m_replaySpeed < 10.0f) m_replaySpeed += 0.5f;

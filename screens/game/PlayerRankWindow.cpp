@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/PlayerSlots.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/TextFormat.h"
 #include "net/ClientSession.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kPositions = 12;
 // Points of the score count at most this much.
 constexpr int32_t kPointsCap = 6000;
 
@@ -84,7 +84,7 @@ void CPlayerRankWindow::Refresh() {
     if (!m_names) return;
     const int32_t rule = world.matchKind;
     std::vector<int32_t> board;
-    for (int32_t p = 0; p < kPositions; ++p) {
+    for (int32_t p = 0; p < kPlayerSlots; ++p) {
         if (!world.slotOccupied[p]) continue;
         CPlayerSlot& s = BoundSession().slots[static_cast<size_t>(p)];
         if (s.observer == 0) s.score = ComputeScore(s);

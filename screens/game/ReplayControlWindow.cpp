@@ -131,7 +131,7 @@ void CReplayControlWindow::OnLButtonClick(CUiObject* control) {
 void CReplayControlWindow::SelectPlayer(int32_t position) {
     const char* name = m_players ? m_players->List().GetItemText(position) : nullptr;
     if (!name || !m_play) return;
-    for (int32_t slot = 0; slot < CClientSession::kPlayerSlots; ++slot) {
+    for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
         if (BoundSession().slots[static_cast<size_t>(slot)].nickname != name) continue;
         CSelectionSet& selection = m_play->Selection();
         selection.ClearList(selection.selected);

@@ -33,7 +33,7 @@ bool CReplaySave::Prepare(const IScreenHost& host) {
     CWorldObjectManager& world = BoundWorld();
     const std::string folder = host.ReplayFolderPath();
     // Without a replay folder there is nowhere to keep the file.
-    if (!BoundCommands().IsRecording() || world.gameMode == 3 || folder.empty()) return false;
+    if (!BoundCommands().IsRecording() || world.gameMode == GameMode::Replay || folder.empty()) return false;
     const std::time_t now = g_timeSource();
     std::tm local{};
     localtime_r(&now, &local);

@@ -60,7 +60,7 @@ int RewardMode() { return World().matchKind == kRewardMode; }
 
 // A tutorial was entered from the lobby and joined no room: its end, like
 // the reward's, goes back to the lobby, with the server told that it ended.
-bool BackToLobby() { return RewardMode() || (World().gameMode == 2); }
+bool BackToLobby() { return RewardMode() || (World().gameMode == GameMode::Tutorial); }
 
 void Drop(CResource*& r) {
     if (r) g_pResourceManager->ReleaseResource(r);
@@ -112,9 +112,10 @@ int32_t CResultScreen::Score(const CPlayerSlot& s) {
     return static_cast<int32_t>(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX));
 }
 
-std::vector<int> CResultScreen::TableOrder(const std::array<CPlayerSlot, 12>& slots, const bool gone[12]) {
+std::vector<int> CResultScreen::TableOrder(const std::array<CPlayerSlot, kPlayerSlots>& slots,
+                                           const bool gone[kPlayerSlots]) {
     std::vector<int> order;
-    for (int p = 0; p < 12; ++p)
+    for (int p = 0; p < kPlayerSlots; ++p)
         if (slots[static_cast<size_t>(p)].heroId) order.push_back(p);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         const CPlayerSlot& x = slots[static_cast<size_t>(a)];
@@ -130,7 +131,7 @@ std::vector<int> CResultScreen::TableOrder(const std::array<CPlayerSlot, 12>& sl
 int32_t CResultScreen::ComputeWinPoints(const RoomRecord& room, int position, int place, bool winner) {
     int64_t sum[2] = {0, 0};
     int count[2] = {0, 0};
-    for (int s = 0; s < RoomRecord::kSlots; ++s) {
+    for (int s = 0; s < kPlayerSlots; ++s) {
         if (room.SlotState(s) != RoomRecord::kOccupied) continue;
         const int team = room.SlotTeam(s) == 0 ? 0 : 1;
         sum[team] += RoomRecord::I32(room.Member(s) + MemberEntry::kRankOffset);
@@ -353,8 +354,8 @@ int CResultScreen::HandleResultMessage(const NetPacket& packet) {
             if (session.room.Assign(p, packet.length)) m_roomRecordTaken = true;
             return kPollNext;
         case PK_ROOM_SLOT_STATES:
-            if (packet.length >= RoomRecord::kSlots * RoomRecord::kSlotBytes)
-                std::memcpy(session.room.Slot(0), p, RoomRecord::kSlots * RoomRecord::kSlotBytes);
+            if (packet.length >= kPlayerSlots * RoomRecord::kSlotBytes)
+                std::memcpy(session.room.Slot(0), p, kPlayerSlots * RoomRecord::kSlotBytes);
             return kPollNext;
         case PK_ROOM_SLOT_REMOVED: {
             const int own = World().localSlot;
@@ -446,8 +447,8 @@ void CResultScreen::FillScores(int final) {
     CClientSession& session = BoundSession();
     CWorldObjectManager& world = World();
     if (!m_window) return;
-    bool gone[12] = {};
-    for (int p = 0; p < 12; ++p) gone[p] = world.slotGone[p];
+    bool gone[kPlayerSlots] = {};
+    for (int p = 0; p < kPlayerSlots; ++p) gone[p] = world.slotGone[p];
     for (CPlayerSlot& slot : session.slots)
         if (slot.heroId) slot.score = Score(slot);
     const std::vector<int> order = TableOrder(session.slots, gone);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/PlayerSlots.h"
 #include "net/PacketPump.h"
 #include "screens/game/ReplaySave.h"
 #include "ui/Screen.h"
@@ -59,7 +60,8 @@ public:
     static int32_t Score(const CPlayerSlot& slot);
     // Positions with a hero in table order: present before gone, then score,
     // hero kills and buildings, highest first; ties keep the position order.
-    static std::vector<int> TableOrder(const std::array<CPlayerSlot, 12>& slots, const bool gone[12]);
+    static std::vector<int> TableOrder(const std::array<CPlayerSlot, kPlayerSlots>& slots,
+                                       const bool gone[kPlayerSlots]);
     // Win points of a position at a place (from 1) of the table, from the
     // ratings of the room's present players.
     static int32_t ComputeWinPoints(const RoomRecord& room, int position, int place, bool winner);
@@ -105,7 +107,7 @@ private:
     int m_resultReceived = 0;
     int m_rewardState = REWARD_NONE;
     std::atomic<int> m_jobDone{0};
-    std::array<MoneyValues, 12> m_money{};
+    std::array<MoneyValues, kPlayerSlots> m_money{};
     CResultWindow* m_window = nullptr;
     CResource* m_layout = nullptr;
     CImageBoxWindow* m_plainBox = nullptr;

@@ -111,12 +111,12 @@ void CSelectionSet::DrawDragRectangle() const {
     DrawScreenRectOutline({left, top, right, bottom}, kSelectionColour, true);
 }
 
-int CSelectionSet::Commit(bool additive, int32_t gameMode) {
+int CSelectionSet::Commit(bool additive, GameMode gameMode) {
     if (candidates.empty()) return 0;
     if (candidates.size() > 1) SortByPriority(candidates);
     const int32_t lead = candidates.front();
     const bool leadOwn = Controllable(lead);
-    const bool replayLike = gameMode == 3 || gameMode == 4;
+    const bool replayLike = gameMode == GameMode::Replay || gameMode == GameMode::Observer;
     if (!leadOwn || !additive || replayLike) ClearList(selected);
     for (int32_t c : candidates) {
         auto at = std::find(selected.begin(), selected.end(), c);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/GameMode.h"
+
 class CCamera;
 class CPlayerSlot;
 class CWorldObject;
@@ -22,9 +24,9 @@ class CSelectionSet {
 public:
     static constexpr size_t kMaxSelected = 12;
 
-    // 0 when there were no candidates, else 1. gameMode 3 (replay) and 4
-    // (observer) select only the lead.
-    int Commit(bool additive, int32_t gameMode);
+    // 0 when there were no candidates, else 1. A replay and an
+    // observer select only the lead.
+    int Commit(bool additive, GameMode gameMode);
     // The candidates become the selectable objects the rectangle overlaps on
     // the camera's screen, or, for a click, those the pick ray through the
     // point hits.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "commands/PlayerSlots.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/TextFormat.h"
 #include "engine/render/Camera.h"
@@ -27,11 +28,9 @@
 #include "world/WorldObjectManager.h"
 
 namespace {
-constexpr int kHeroSlots = 12;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kWarningColour = 0xFFFF0000u;
 // The revival wait of a dead hero: death, sub-kind "waiting".
-constexpr int32_t kDeathOrder = 4, kWaitingRevival = 7;
 constexpr float kPulseRate = 2.5f;
 constexpr float kMarkerScale = 2.2f;
 const float kFullUv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
@@ -44,14 +43,14 @@ CUnit* HeroOfSlot(int32_t slot) {
     return o && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr;
 }
 
-CUnit* HeroById(int32_t id) { return id >= 0 && id < kHeroSlots ? HeroOfSlot(id) : nullptr; }
+CUnit* HeroById(int32_t id) { return id >= 0 && id < kPlayerSlots ? HeroOfSlot(id) : nullptr; }
 
 bool OwnerLeft(const CWorldObject& hero) {
-    return hero.owner >= 0 && hero.owner < kHeroSlots && World().slotGone[hero.owner];
+    return hero.owner >= 0 && hero.owner < kPlayerSlots && World().slotGone[hero.owner];
 }
 
 bool WaitingRevival(const CUnit& hero) {
-    return hero.order.kind == kDeathOrder && hero.order.subKind == kWaitingRevival;
+    return hero.order.kind == OrderKind::Death && hero.order.subKind == OrderSubKind::WaitingForRevival;
 }
 
 void SetFace(CUiStatic* face, CResource* picture) {
@@ -113,7 +112,7 @@ void CStatusPanel::ShowHero(CUiStatic* face, CUiStatic* name, CWorldObject* hero
     const CUnitData* data = hero->IsUnit() ? static_cast<CUnit*>(hero)->UnitRecord() : nullptr;
     SetFace(face, data ? data->iconResource : nullptr);
     const std::string& heroName = hero->record ? hero->record->name : hero->recordName;
-    const CPlayerSlot* slot = hero->owner >= 0 && hero->owner < kHeroSlots
+    const CPlayerSlot* slot = hero->owner >= 0 && hero->owner < kPlayerSlots
                                   ? &BoundSession().slots[static_cast<size_t>(hero->owner)]
                                   : nullptr;
     // Who plays the hero is the name's tooltip; the label carries the revival count.
@@ -147,7 +146,7 @@ void CStatusPanel::Rebuild() {
     CWorldObjectManager& world = World();
     const int32_t local = world.localSlot;
     if (CUnit* own = HeroById(local)) FillPlayerSlot(m_allyCount++, own);
-    for (int32_t slot = 0; slot < kHeroSlots; ++slot) {
+    for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
         CUnit* hero = HeroOfSlot(slot);
         if (!hero || slot == local) continue;
         if (hero->team == world.localTeam) {
@@ -195,7 +194,7 @@ void CStatusPanel::Update(float dt) {
 
 uint32_t CStatusPanel::HeroSet() {
     uint32_t set = 0;
-    for (int32_t slot = 0; slot < kHeroSlots; ++slot)
+    for (int32_t slot = 0; slot < kPlayerSlots; ++slot)
         if (HeroOfSlot(slot)) set |= 1u << slot;
     const int32_t local = World().localSlot;
     return set | static_cast<uint32_t>(local & 0xFF) << 16;
@@ -305,7 +304,7 @@ void CStatusPanel::DrawRowMarks(const AllyRow& row, float pulse) {
         DrawOver(g_pPlayResources->textures[CPlayResources::TEX_SELECT_SKILL], at.x + (row.colour->Size().x - w) / 2,
                  at.y + (row.colour->Size().y - h) / 2, w, h, pulsing);
     }
-    if (hero->owner >= 0 && hero->owner < kHeroSlots) {
+    if (hero->owner >= 0 && hero->owner < kPlayerSlots) {
         const int32_t bonus = BoundSession().slots[static_cast<size_t>(hero->owner)].bonusLevel;
         if (bonus > 0) {
             const size_t icon = static_cast<size_t>(std::min<int32_t>(bonus, 100) - 1);
@@ -346,6 +345,6 @@ void CStatusPanel::OnLButtonClick(CUiObject* control) {
 void CStatusPanel::OnLButtonDoubleClick(CUiObject* control) {
     const int row = AllyRowOfFace(control);
     CUnit* hero = row < 0 ? nullptr : HeroById(allies[static_cast<size_t>(row)].hero);
-    if (!hero || !hero->alive || !m_owner || World().gameMode == 3 || m_owner->Waiting()) return;
+    if (!hero || !hero->alive || !m_owner || World().gameMode == GameMode::Replay || m_owner->Waiting()) return;
     if (CCamera* camera = m_owner->Camera()) camera->SetTarget(hero->position, 1);
 }

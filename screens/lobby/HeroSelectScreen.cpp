@@ -74,7 +74,7 @@ CHeroSelectScreen::~CHeroSelectScreen() {
     if (m_layout && m_window && m_window->Detail()) m_window->Detail()->SetImage(nullptr, std::string());
 }
 
-bool CHeroSelectScreen::SinglePlay() const { return BoundWorld().gameMode == 1; }
+bool CHeroSelectScreen::SinglePlay() const { return BoundWorld().gameMode == GameMode::SinglePlay; }
 
 int CHeroSelectScreen::OwnSlot() const { return FindOwnRoomSlot(); }
 
@@ -90,7 +90,7 @@ int CHeroSelectScreen::Load() {
     if (!look) return 0;
     m_window->RandomButton()->SetImage(0, look, false, randomLook);
     PlayMusic(host, "BGM-HEROSEL.OGG");
-    const char* backdrop = OwnSlot() >= 6 ? "UI_CHA_SELECT_H_BG.DRC" : "UI_CHA_SELECT_V_BG.DRC";
+    const char* backdrop = OwnSlot() >= kSlotsPerTeam ? "UI_CHA_SELECT_H_BG.DRC" : "UI_CHA_SELECT_V_BG.DRC";
     if (!m_preview.SetUp({backdrop}, m_window->Detail())) return 0;
     // The fade starts once the page is prepared.
     SetUpFade(host, false);
@@ -138,7 +138,7 @@ int CHeroSelectScreen::Prepare() {
     const int own = OwnSlot();
     for (int i = 0; i < 2; ++i) {
         SetShown(w.HalfButton(i), teamChoice);
-        if (teamChoice && w.HalfButton(i)) w.HalfButton(i)->SetChecked((own >= 6) == (i == 1));
+        if (teamChoice && w.HalfButton(i)) w.HalfButton(i)->SetChecked((own >= kSlotsPerTeam) == (i == 1));
     }
     for (CPlayerSlot& slot : Session().slots) {
         slot.heroId = 0;
@@ -330,9 +330,9 @@ void CHeroSelectScreen::PickOk() {
     if (hero) {
         if ((m_selectedRace == kHiddenRace && !BoundWorld().teamChoice) || !hero->owned)
             return lobby::ShowBox(Host(), GetMessageText(MSG_HEROSEL_NOT_USE_CARD), 1);
-        int half = own >= 6 ? 1 : 0;
+        int half = own >= kSlotsPerTeam ? 1 : 0;
         if (BoundWorld().teamChoice && m_window->HalfButton(1) && m_window->HalfButton(1)->Checked()) half = 1;
-        for (int slot = half * 6; slot < half * 6 + 6; ++slot)
+        for (int slot = half * kSlotsPerTeam; slot < (half + 1) * kSlotsPerTeam; ++slot)
             if (slot != own && m_choices[static_cast<size_t>(slot)] == hero->record->id)
                 return lobby::ShowBox(Host(), GetMessageText(MSG_HEROSEL_SLELECTED_HERO), 1);
     } else if (own >= 0 && Session().slots[static_cast<size_t>(own)].randomHero) {
@@ -491,7 +491,7 @@ void CHeroSelectScreen::RefreshPlayerRows() {
     const RoomRecord& room = Session().room;
     for (int row = 0; row < CHeroSelectWindow::kRows; ++row) {
         const CHeroSelectWindow::PlayerRow& r = w.Row(row);
-        const int slot = half * 6 + row;
+        const int slot = half * kSlotsPerTeam + row;
         const std::string nickname(room.MemberNickname(slot));
         const CPlayerSlot& player = Session().slots[static_cast<size_t>(slot)];
         w.rowCardLevel[static_cast<size_t>(row)] =
@@ -535,15 +535,16 @@ void CHeroSelectScreen::SendChat() {
     if (typed == room_chat::TYPED_ERROR) return ShowErrorPopup(1);
     if (typed != room_chat::TYPED_SEND) return;
     const int own = OwnSlot();
-    const uint16_t audience =
-        record->mode != 0 || BoundWorld().teamChoice ? kChatAudienceAll : static_cast<uint16_t>(own >= 6 ? 1 : 0);
+    const uint16_t audience = record->mode != 0 || BoundWorld().teamChoice
+                                  ? kChatAudienceAll
+                                  : static_cast<uint16_t>(own >= kSlotsPerTeam ? 1 : 0);
     if (!SendRoomChatLine(*session.net, audience, session.nickname, record->text)) ShowErrorPopup(1);
 }
 
 bool CHeroSelectScreen::ApplyChoices(const NetPacket& packet, bool final) {
     CByteReader in = packet.Reader();
-    std::array<uint32_t, 12> choices{};
-    std::array<uint8_t, 12> levels{};
+    std::array<uint32_t, kPlayerSlots> choices{};
+    std::array<uint8_t, kPlayerSlots> levels{};
     for (uint32_t& c : choices) c = in.ReadU32();
     for (uint8_t& l : levels) l = in.ReadU8();
     if (!in.Ok()) return true;
@@ -608,7 +609,7 @@ int CHeroSelectScreen::OnPacket(const NetPacket& packet) {
             break;
         case PK_PLAYER_OUT: {
             const uint16_t slot = in.ReadU16();
-            if (SinglePlay() || !in.Ok() || slot >= RoomRecord::kSlots) break;
+            if (SinglePlay() || !in.Ok() || slot >= kPlayerSlots) break;
             AddChatLineFormat(m_window->ChatList(), GetMessageText(MSG_GAMEPLAY_OUT_PLAYER),
                               FormatArg(std::string(session.room.MemberNickname(slot))), kWhite);
             BoundWorld().slotGone[slot] = true;
@@ -616,7 +617,7 @@ int CHeroSelectScreen::OnPacket(const NetPacket& packet) {
         }
         case PK_HOST_SLOT: {
             const uint16_t slot = in.ReadU16();
-            if (in.Ok() && slot < RoomRecord::kSlots && static_cast<int>(slot) == OwnSlot()) BoundWorld().host = 1;
+            if (in.Ok() && slot < kPlayerSlots && static_cast<int>(slot) == OwnSlot()) BoundWorld().host = 1;
             break;
         }
         case PK_HERO_SELECT_CANCELLED:

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "commands/PlayerSlots.h"
 #include "net/PacketPump.h"
 #include "screens/lobby/HeroPreview.h"
 #include "screens/lobby/HeroSelectWindow.h"
@@ -62,7 +63,7 @@ public:
     int Page() const { return m_page; }
     int SelectedIndex() const { return m_selectedIndex; }
     int SelectedRace() const { return m_selectedRace; }
-    const std::array<uint32_t, 12>& HeroChoices() const { return m_choices; }
+    const std::array<uint32_t, kPlayerSlots>& HeroChoices() const { return m_choices; }
     const CHeroPreviewGlide& Glide() const { return m_preview.Glide(); }
     const CHeroPreview& Preview() const { return m_preview; }
     int Side() const { return m_side; }
@@ -104,8 +105,8 @@ private:
     int m_selectedIndex = kRandom;
     int m_selectedRace = 0;
     int m_side = 0;
-    std::array<uint32_t, 12> m_choices{};
-    std::array<uint8_t, 12> m_cardLevels{};
+    std::array<uint32_t, kPlayerSlots> m_choices{};
+    std::array<uint8_t, kPlayerSlots> m_cardLevels{};
     bool m_confirmed = false;
     uint32_t m_startTick = 0;
     uint32_t m_elapsedMs = 0;

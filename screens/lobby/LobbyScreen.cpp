@@ -44,7 +44,6 @@ namespace {
 
 constexpr const char* kLayoutNames[4] = {"LOBBY2.DUI", "MAKEROOM2.DUI", "ROOMINPASS.DUI", "QUICKJOIN2.DUI"};
 constexpr const char* kTutorialScript = "TUTORIAL.DAT";
-constexpr int kTutorialMode = 2;
 // The versus-machines mode asks more of the machine than the client's start.
 constexpr uint32_t kPvmMemoryMb = 512;
 constexpr uint32_t kPvmMhz = 1200;
@@ -322,7 +321,7 @@ void CLobbyScreen::UpdateLobby() {
             return;
         }
         {
-            BoundWorld().gameMode = 0;
+            BoundWorld().gameMode = GameMode::Online;
             BoundWorld().host = 1;
             // A practice room is kept by this client alone, its creator in the first slot.
             BoundWorld().practiceGame = 1;
@@ -528,7 +527,7 @@ int CLobbyScreen::StartTutorial() {
         return 0;
     }
     CWorldObjectManager& world = BoundWorld();
-    world.gameMode = kTutorialMode;
+    world.gameMode = GameMode::Tutorial;
     // The player stays logged in through the tutorial, and its end takes him back to the lobby.
     world.online = 1;
     // No other machine plays along: this one decides the match's outcomes.
@@ -702,7 +701,7 @@ void CLobbyScreen::OnRoomAnswer(uint16_t id, uint8_t result, uint8_t reason, uin
         // A room on the server: whatever practice came before is over.
         {
             BoundWorld().practiceGame = 0;
-            BoundWorld().gameMode = 0;
+            BoundWorld().gameMode = GameMode::Online;
         }
         if (id == PK_MAKE_ROOM_RESULT) {
             BoundWorld().host = 1;

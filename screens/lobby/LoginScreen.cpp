@@ -320,7 +320,7 @@ int CLoginScreen::StartReplay(bool check) {
         }
     }
     // The match the loading screen sets up: the recorded heroes on the map of the replay.
-    static_assert(CGameCommandManager::kSlots == CClientSession::kPlayerSlots);
+    static_assert(kPlayerSlots == kPlayerSlots);
     {
         for (size_t i = 0; i < BoundSession().slots.size(); ++i) {
             BoundSession().slots[i].heroId = BoundCommands().heroIds[i];
@@ -336,9 +336,9 @@ int CLoginScreen::StartReplay(bool check) {
     // keeps the recording it loaded and follows the recording's own player.
     {
         BoundWorld().online = 0;
-        BoundWorld().gameMode = 3;
+        BoundWorld().gameMode = GameMode::Replay;
         BoundWorld().SetLocalSlot(
-            static_cast<int32_t>(std::min<uint32_t>(world.localSlot, CGameCommandManager::kSlots - 1)));
+            static_cast<int32_t>(std::min<uint32_t>(world.localSlot, kPlayerSlots - 1)));
     }
     CScreen* loading = host.ScreenTable().Make(ScreenId::Loading, host);
     if (!loading) return 0;

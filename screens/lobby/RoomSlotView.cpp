@@ -42,9 +42,9 @@ int DisgraceGrade(uint16_t points, bool noPenalty) {
 
 TeamSums SumTeams(const RoomRecord& room) {
     TeamSums sums;
-    for (int slot = 0; slot < RoomRecord::kSlots; ++slot) {
+    for (int slot = 0; slot < kPlayerSlots; ++slot) {
         if (room.SlotShownState(slot) != RoomRecord::kOccupied) continue;
-        const int team = slot < 6 ? 0 : 1;
+        const int team = slot < kSlotsPerTeam ? 0 : 1;
         ++sums.count[team];
         sums.rankSum[team] += room.MemberRank(slot);
     }
@@ -69,7 +69,7 @@ WinPoints ComputeWinPoints(int own, int ownCount, int otherSum, int otherCount) 
 
 int StartTestEntry(const RoomRecord& room, int mode) {
     const int host = room.HostSlotIndex();
-    for (int slot = 0; slot < RoomRecord::kSlots; ++slot)
+    for (int slot = 0; slot < kPlayerSlots; ++slot)
         if (slot != host && room.SlotShownState(slot) == RoomRecord::kOccupied && !room.SlotReady(slot))
             return MSG_WAITROOM_NOT_READY;
     const TeamSums sums = SumTeams(room);
@@ -84,7 +84,7 @@ constexpr uint32_t kCampColour = 0xe6d599;
 
 // Team byte 0 is the dark camp, 1 the light one.
 int ColumnCamp(const RoomRecord& room, int column) {
-    for (int slot = column * 6; slot < column * 6 + 6; ++slot)
+    for (int slot = column * kSlotsPerTeam; slot < (column + 1) * kSlotsPerTeam; ++slot)
         if (room.SlotState(slot) == RoomRecord::kOccupied) return room.SlotTeam(slot) ? 1 : 0;
     return column;
 }

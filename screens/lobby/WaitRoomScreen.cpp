@@ -98,7 +98,7 @@ int CWaitRoomScreen::Update() {
             WaitCursor();
             host.Input().Reset();
             if (!Load()) return SCREEN_RUNNING;
-            for (int slot = 0; slot < CWaitRoomWindow::kSlots; ++slot) {
+            for (int slot = 0; slot < kPlayerSlots; ++slot) {
                 const CWaitRoomWindow::SlotRow& row = m_window->Row(slot);
                 for (CUiObject* c : std::initializer_list<CUiObject*>{row.ready, row.nick, row.rank, row.disgrace,
                                                                       row.guild, row.slide, row.winPoint})
@@ -135,7 +135,7 @@ int CWaitRoomScreen::Update() {
                     BoundWorld().localSlot = std::max(FindOwnRoomSlot(), 0);
                     BoundWorld().heroSelect = 1;
                     // Hero select of a practice room talks to no server.
-                    if (Practice()) BoundWorld().gameMode = 1;
+                    if (Practice()) BoundWorld().gameMode = GameMode::SinglePlay;
                     next = host.ScreenTable().Make(ScreenId::HeroSelect, host);
                 } else if (m_next == NEXT_MARKET) {
                     next = host.ScreenTable().Make(ScreenId::Market, host);
@@ -278,7 +278,7 @@ void CWaitRoomScreen::Quit() {
         if (!Sent(SendRoomNotice(*Session().net, PK_PRACTICE_ROOM_LEAVE))) return;
         // The lobby and the rooms after it are the server's again.
         BoundWorld().practiceGame = 0;
-        BoundWorld().gameMode = 0;
+        BoundWorld().gameMode = GameMode::Online;
         host.Ui().SetFocus(nullptr);
         BeginLeave(NEXT_LOBBY);
         return;

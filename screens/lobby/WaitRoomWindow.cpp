@@ -36,7 +36,7 @@ int CWaitRoomWindow::OnLayoutLoaded() {
     m_startCheck = static_cast<CUiCheckButton*>(Bind("ID_CHECKBUTTON_START", UI_TYPE_CHECKBUTTON));
     m_changeNick = static_cast<CUiStatic*>(Bind("ID_STATIC_CHANGENICK", UI_TYPE_STATIC));
     m_start = static_cast<CUiButton*>(Bind("ID_BUTTON_START", UI_TYPE_BUTTON));
-    for (int n = 1; n <= kSlots; ++n) {
+    for (int n = 1; n <= kPlayerSlots; ++n) {
         SlotRow& row = m_rows[static_cast<size_t>(n - 1)];
         row.ready = static_cast<CUiStatic*>(Bind(lobby::NumberedName("ID_STATIC_READY_%d", n).c_str(), UI_TYPE_STATIC));
         row.nick = static_cast<CUiStatic*>(Bind(lobby::NumberedName("ID_STATIC_NICK_%d", n).c_str(), UI_TYPE_STATIC));
@@ -87,7 +87,7 @@ int CWaitRoomWindow::OnLayoutLoaded() {
 }
 
 int CWaitRoomWindow::SlotOfButton(const CUiObject* control) const {
-    for (int i = 0; i < kSlots; ++i)
+    for (int i = 0; i < kPlayerSlots; ++i)
         if (control && m_rows[static_cast<size_t>(i)].slide == control) return i;
     return -1;
 }
@@ -110,7 +110,7 @@ void CWaitRoomWindow::OnLButtonClick(CUiObject* control) {
 }
 
 void CWaitRoomWindow::OnRButtonClick(CUiObject* control) {
-    for (int i = 0; i < kSlots; ++i) {
+    for (int i = 0; i < kPlayerSlots; ++i) {
         const SlotRow& row = m_rows[static_cast<size_t>(i)];
         if (!control || control != row.nick) continue;
         const std::string& name = m_rowNames[static_cast<size_t>(i)];
@@ -179,7 +179,7 @@ void CWaitRoomWindow::ShowPlayerSlots(const RoomRecord& room, const SlotContext&
     m_ownNickname = std::string(context.ownNickname);
     lobby::SetLabel(m_changeNick, "");
     const room_view::TeamSums sums = room_view::SumTeams(room);
-    for (int slot = 0; slot < kSlots; ++slot) {
+    for (int slot = 0; slot < kPlayerSlots; ++slot) {
         const SlotRow& row = m_rows[static_cast<size_t>(slot)];
         for (CUiStatic* s : {row.ready, row.nick, row.rank, row.disgrace, row.guild, row.winPoint}) {
             lobby::SetLabel(s, "");
@@ -214,7 +214,7 @@ void CWaitRoomWindow::ShowPlayerSlots(const RoomRecord& room, const SlotContext&
         if (row.winPoint && context.mode != -1) {
             SetShown(row.winPoint, true);
             if (context.mode == 0) {
-                const int team = slot < 6 ? 0 : 1;
+                const int team = slot < kSlotsPerTeam ? 0 : 1;
                 const room_view::WinPoints points =
                     room_view::ComputeWinPoints(rank, sums.count[team], sums.rankSum[1 - team], sums.count[1 - team]);
                 const bool own = slot == context.ownSlot;
@@ -244,7 +244,7 @@ void CWaitRoomWindow::RefreshRoleControls(const RoomRecord& room, const SlotCont
     m_guardianCombo->SetEnabled(1);
     SetShown(m_startCheck, false);
     SetShown(m_start, true);
-    for (int slot = 0; slot < kSlots; ++slot) {
+    for (int slot = 0; slot < kPlayerSlots; ++slot) {
         CUiButton* slide = m_rows[static_cast<size_t>(slot)].slide;
         const bool shown = !practice && slot != context.ownSlot;
         SetShown(slide, shown);

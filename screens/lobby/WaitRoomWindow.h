@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/PlayerSlots.h"
 #include "ui/UiWindow.h"
 
 class CResource;
@@ -23,7 +24,6 @@ struct RoomRecord;
 class CWaitRoomWindow : public CUiWindow {
 public:
     enum Command { CMD_SLOT, CMD_START, CMD_MARKET, CMD_CHANGETEAM, CMD_QUIT, CMD_ROOMINFO, COMMAND_COUNT };
-    static constexpr int kSlots = 12;
 
     struct SlotRow {
         CUiStatic* ready = nullptr;
@@ -95,13 +95,13 @@ public:
 private:
     int SlotOfButton(const CUiObject* control) const;
 
-    std::array<SlotRow, kSlots> m_rows{};
+    std::array<SlotRow, kPlayerSlots> m_rows{};
     std::array<uint32_t, COMMAND_COUNT> m_commands{};
     int m_pressedSlot = -1;
     int m_lastMap = -1;
     int m_lastGuardian = -1;
     std::string m_popupTarget;
-    std::array<std::string, kSlots> m_rowNames{};
+    std::array<std::string, kPlayerSlots> m_rowNames{};
     std::string m_ownNickname;
     CResource* m_openLook = nullptr;
     CResource* m_closeLook = nullptr;

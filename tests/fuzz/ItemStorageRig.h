@@ -17,9 +17,9 @@ namespace fuzz {
 // of each player's storage.
 inline void StartItemSession(TestMatch& test, int step) {
     CWorldObjectManager& world = test.map.objects;
-    world.gameMode = 1;
+    world.gameMode = GameMode::SinglePlay;
     world.localSlot = 0;
-    std::array<int32_t, CGameCommandManager::kSlots> teams{};
+    std::array<int32_t, kPlayerSlots> teams{};
     test.commands.BeginSession(0, &world.gameClock, 0, 0, teams);
     for (CPlayerSlot& slot : test.session.slots)
         for (int p = 0; p < CPlayerSlot::kItems; p += step) {

@@ -27,17 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CClientSession& session = test.session;
     session.nickname = "Me";
     const char* names[] = {"Me", "Ann", "[GM]Ops", "Pest", "Bob", "Cy"};
-    for (size_t s = 0; s < CClientSession::kPlayerSlots; ++s) session.slots[s].nickname = names[s % 6];
+    for (size_t s = 0; s < kPlayerSlots; ++s) session.slots[s].nickname = names[s % 6];
     std::array<uint8_t, CCommunityLists::kBlockListBytes> blocked{};
     std::memcpy(blocked.data(), "Pest", 4);
     session.community.SetBlockList(blocked.data(), blocked.size());
     session.words.Load({"darn"}, {"(nice)"});
     CWorldObjectManager& world = test.map.objects;
-    world.gameMode = 1;
+    world.gameMode = GameMode::SinglePlay;
     world.localSlot = 0;
-    for (int s = 0; s < CClientSession::kPlayerSlots; ++s) world.ownerTeam[s] = s < 6 ? 0 : 1;
+    for (int s = 0; s < kPlayerSlots; ++s) world.ownerTeam[s] = s < kSlotsPerTeam ? 0 : 1;
     CGameCommandManager& commands = test.commands;
-    std::array<int32_t, CGameCommandManager::kSlots> teams{};
+    std::array<int32_t, kPlayerSlots> teams{};
     commands.BeginSession(0, &world.gameClock, 0, 0, teams);
     {
         PlayContext context;

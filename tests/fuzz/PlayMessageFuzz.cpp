@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!test.bound) return 0;
     CWorldObjectManager& world = test.map.objects;
     world.online = 1;
-    world.gameMode = 0;
+    world.gameMode = GameMode::Online;
     for (bool& occupied : world.slotOccupied) occupied = true;
     CGameCommandManager& commands = test.commands;
-    std::array<int32_t, CGameCommandManager::kSlots> teams{};
+    std::array<int32_t, kPlayerSlots> teams{};
     commands.BeginSession(1, &world.gameClock, 0, 0, teams);
     {
         PlayContext context;

@@ -414,7 +414,7 @@ void SeedLobbyLists() {
 void SeedPlayMessages() {
     CGameCommandManager commands;
     const float clock = 12.5f;
-    std::array<int32_t, CGameCommandManager::kSlots> teams{};
+    std::array<int32_t, kPlayerSlots> teams{};
     commands.BeginSession(1, &clock, 0, 0, teams);
     const platform::Vec3 p{40, 0, 60};
     const int32_t ids[7] = {0, 1, 2, 3, 4, 5, 6};
@@ -562,7 +562,7 @@ void SeedLocalRoom() {
 class CommandRecordRun {
 public:
     CommandRecordRun() {
-        std::array<int32_t, CGameCommandManager::kSlots> teams{};
+        std::array<int32_t, kPlayerSlots> teams{};
         commands.BeginSession(0, &m_clock, 0, 0, teams);
     }
     ~CommandRecordRun() { commands.ClearQueue(); }

@@ -37,7 +37,7 @@ TEST(AreaShot, AShotWithARangeStrikesTheFoesAroundItsTargetAndOneWithoutOnlyItsT
         const int32_t farOff = h.SpawnUnit("Creep", {250, 0, 160}, c.foeOwner, c.foeTeam, 400, 0, 0);
         const int32_t friendly = h.SpawnUnit("Creep", {196, 0, 172}, c.owner, c.team, 400, 0, 0);
         for (int m = 0; m < 2; ++m) h.Unit(m, shooter)->unitFlags |= CCombatObject::kRangedAttacker;
-        ASSERT_EQ(h.Order(shooter, 2, h.Unit(0, target)->position, target, 4), 1);
+        ASSERT_EQ(h.Order(shooter, OrderKind::Attack, h.Unit(0, target)->position, target, OrderSubKind::Attack), 1);
         // Until the first shot has landed and its records came back to both machines.
         auto landed = [&](int m) {
             for (int32_t id : {target, beside[0], beside[1]})

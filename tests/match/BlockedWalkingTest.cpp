@@ -94,7 +94,7 @@ const Vec3 kGoal{100, 0, 130};
 // the grid; -1 when it is not walking.
 int32_t SetOff(CWorldHarness& h, int32_t owner, float speed) {
     const int32_t walker = h.SpawnUnit("Knight", {100, 0, 60}, owner, 0, 400, 20, speed);
-    if (h.Order(walker, 3, kGoal, -1, 1) != 1) return -1;
+    if (h.Order(walker, OrderKind::Move, kGoal, -1, OrderSubKind::Move) != 1) return -1;
     h.Step(1.0f / 30);
     h.Step(1.0f / 30);
     return h.Unit(0, walker)->flags & SO_GRID_MARKED ? -1 : walker;
@@ -135,7 +135,7 @@ TEST(BlockedWalking, AUnitWalksAroundUnitsStandingInItsWayAndArrives) {
         std::vector<int32_t> standers;
         for (float x : c.standerX) standers.push_back(h.SpawnUnit("Knight", {100 + x * body, 0, z}, 0, 0));
         WalkWatch w;
-        for (int i = 0; i < 30 * 20 && h.Unit(0, walker)->order.kind == 3; ++i) {
+        for (int i = 0; i < 30 * 20 && h.Unit(0, walker)->order.kind == OrderKind::Move; ++i) {
             const Vec3 from = h.Unit(0, walker)->position;
             StepWatched(h, walker, w);
             CUnit* u = h.Unit(0, walker);
@@ -169,7 +169,10 @@ TEST(BlockedWalking, ABlockerThatDiesGoesOrWalksOffIsDroppedAndTheWayIsPlainAgai
              }
              h.MakeCurrent(0);
          }},
-        {"walks off", [](CWorldHarness& h, int32_t id) { h.Order(id, 3, {40, 0, 140}, -1, 1); }},
+        {"walks off",
+         [](CWorldHarness& h, int32_t id) {
+             h.Order(id, OrderKind::Move, {40, 0, 140}, -1, OrderSubKind::Move);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,12 +189,12 @@ TEST(BlockedWalking, ABlockerThatDiesGoesOrWalksOffIsDroppedAndTheWayIsPlainAgai
         c.remove(h, first);
         // The record, then the blocker's own step, then the walker's look.
         for (int i = 0; i < 4; ++i) h.Step(1.0f / 30);
-        ASSERT_EQ(h.Unit(0, walker)->order.kind, 3) << "still on its way";
+        ASSERT_EQ(h.Unit(0, walker)->order.kind, OrderKind::Move) << "still on its way";
         for (int m = 0; m < 2; ++m) {
             const std::vector<int32_t>& ids = h.Unit(m, walker)->blockers.Ids();
             EXPECT_EQ(std::count(ids.begin(), ids.end(), first), 0) << "machine " << m;
         }
-        h.RunUntil(20, 1.0f / 30, [&] { return h.Unit(0, walker)->order.kind != 3; });
+        h.RunUntil(20, 1.0f / 30, [&] { return h.Unit(0, walker)->order.kind != OrderKind::Move; });
         EXPECT_LT(DistanceXZ(h.Unit(0, walker)->position, kGoal), 1.0f) << "it arrives";
         EXPECT_EQ(h.Divergence(), "");
     }
@@ -213,7 +216,7 @@ TEST(BlockedWalking, AGapShutByStandingUnitsStopsTheWalkerBeforeThemAndItSearche
     // Side by side from wall to wall, a little into each other.
     for (float x = 140 + 0.5f * body; x < 175; x += 1.8f * body)
         standers.push_back(h.SpawnUnit("Knight", {x, 0, 162.5f}, 0, 0));
-    ASSERT_EQ(h.Order(walker, 3, {157, 0, 220}, -1, 1), 1);
+    ASSERT_EQ(h.Order(walker, OrderKind::Move, {157, 0, 220}, -1, OrderSubKind::Move), 1);
     const int32_t requests = CCombatObject::s_pathRequests;
     const WalkWatch w = Watch(h, walker, standers, 10);
     EXPECT_GT(w.closest, -0.01f) << "never through a stander";
@@ -236,8 +239,8 @@ TEST(Lockstep, ACrowdWalksThroughTheRidgesGapAroundTheUnitsThatStoppedThereOnEve
         const float x = 142.5f + 5.0f * static_cast<float>(i);
         front.push_back(h.SpawnUnit("Knight", {x, 0, 130}, i % 3, 0, 400, 20, 40));
         rear.push_back(h.SpawnUnit("Knight", {x, 0, 100}, (i + 1) % 3, 0, 400, 20, 40));
-        ASSERT_EQ(h.Order(front.back(), 3, {x, 0, 180}, -1, 1), 1);
-        ASSERT_EQ(h.Order(rear.back(), 3, {x, 0, 230}, -1, 1), 1);
+        ASSERT_EQ(h.Order(front.back(), OrderKind::Move, {x, 0, 180}, -1, OrderSubKind::Move), 1);
+        ASSERT_EQ(h.Order(rear.back(), OrderKind::Move, {x, 0, 230}, -1, OrderSubKind::Move), 1);
     }
     float closest = 1e9f;
     bool met = false;

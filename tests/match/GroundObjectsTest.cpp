@@ -113,7 +113,8 @@ TEST(GroundObjects, AUnitSentOntoADroppedPotionTakesItIntoThePlayersStorageOnBot
         ASSERT_EQ(potions.size(), 2u) << "each of the camp's two creeps dropped its potion";
 
         const int32_t first = potions[0];
-        ASSERT_EQ(h.Order(hero, 1, h.Object(0, first)->position, first, 0), 1) << "the hero is sent onto the potion";
+        ASSERT_EQ(h.Order(hero, OrderKind::Chase, h.Object(0, first)->position, first, OrderSubKind::Default), 1)
+            << "the hero is sent onto the potion";
         h.RunUntil(30.0f, 0.1f, [&] { return !Storage(h, 0, side.slot).empty() && !Storage(h, 1, side.slot).empty(); });
         h.Step(0.1f);
         for (int m = 0; m < 2; ++m) {
@@ -136,7 +137,8 @@ TEST(GroundObjects, AUnitSentOntoADroppedPotionTakesItIntoThePlayersStorageOnBot
         ASSERT_EQ(full.size(), 12u);
         const int events = h.machine(0).dispatched[CMD_GAME_EVENT];
         const int bought = h.machine(0).dispatched[CMD_BUY_ITEM];
-        ASSERT_EQ(h.Order(hero, 1, h.Object(0, potions[1])->position, potions[1], 0), 1);
+        ASSERT_EQ(h.Order(hero, OrderKind::Chase, h.Object(0, potions[1])->position, potions[1], OrderSubKind::Default),
+                  1);
         h.RunUntil(30.0f, 0.1f, [&] {
             return h.machine(0).dispatched[CMD_GAME_EVENT] > events && h.machine(1).dispatched[CMD_GAME_EVENT] > events;
         });

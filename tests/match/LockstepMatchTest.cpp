@@ -53,7 +53,7 @@ TEST(MatchChecksum, ReadsEveryFieldOfTheWorldAndNamesTheOneThatDiffers) {
         {"alive", [](CUnit& u) { u.alive = 0; }},
         {"owner", [](CUnit& u) { u.owner = 5; }},
         {"team", [](CUnit& u) { u.team = 1; }},
-        {"order.kind", [](CUnit& u) { u.order.kind = 3; }},
+        {"order.kind", [](CUnit& u) { u.order.kind = OrderKind::Move; }},
         {"order.target", [](CUnit& u) { u.order.targetId = 7; }},
         {"order.point.z", [](CUnit& u) { u.order.point.z += 1; }},
         {"blockers", [](CUnit& u) { u.blockers.Meet(7); }},
@@ -128,7 +128,7 @@ TEST(MatchChecksum, AnObjectsDigestFoldsEveryFieldItNames) {
         {"a computer unit's queued order",
          [](CUnit& u) {
              u.owner = 12;
-             u.queuedOrders.Add(3, 1, {1, 0, 1}, -1, -1, false);
+             u.queuedOrders.Add(OrderKind::Move, OrderSubKind::Move, {1, 0, 1}, -1, -1, false);
          }},
         {"a blocker", [](CUnit& u) { u.blockers.Meet(7); }},
         {"items in slots 2 and 5",
@@ -302,8 +302,8 @@ TEST(Lockstep, ALethalHitKillsTheVictimAtTheSameStepOnEveryMachine) {
     const int32_t chaser = h.SpawnUnit("Knight", {120, 0, 160}, 0, 0, 400, 1);
     const int32_t victim = h.SpawnUnit("Knight", {175, 0, 160}, 1, 1, 150, 0, 40, 1);
     h.CheckLockstep();
-    ASSERT_EQ(h.Order(hunter, 2, {175, 0, 160}, victim, 4), 1);
-    ASSERT_EQ(h.Order(chaser, 2, {175, 0, 160}, victim, 2), 1);
+    ASSERT_EQ(h.Order(hunter, OrderKind::Attack, {175, 0, 160}, victim, OrderSubKind::Attack), 1);
+    ASSERT_EQ(h.Order(chaser, OrderKind::Attack, {175, 0, 160}, victim, OrderSubKind::AttackMove), 1);
     h.RunUntil(30, 0.05f, [&] {
         EXPECT_EQ(h.Unit(0, victim)->alive, h.Unit(1, victim)->alive) << "step " << h.machine(0).clock;
         return !h.Unit(0, victim)->alive || !h.Divergence().empty();

@@ -58,7 +58,7 @@ TEST(MatchChecksumLog, EveryMachineLogsTheSameLinesEveryFiveSecondsOfMatch) {
     const int32_t b = h.SpawnUnit("Knight", {200, 0, 160}, 1, 1, 400, 40);
     ASSERT_GE(b, 0);
     h.CheckLockstep();
-    ASSERT_EQ(h.Order(a, 2, {200, 0, 160}, b, 4), 1);
+    ASSERT_EQ(h.Order(a, OrderKind::Attack, {200, 0, 160}, b, OrderSubKind::Attack), 1);
     // Each match's own turn writes its log.
     for (int m = 0; m < 2; ++m)
         h.machine(m).match->SetChecksumLog(CMatchChecksumLog(folder.Path(std::to_string(m) + ".log")));

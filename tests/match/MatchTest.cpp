@@ -186,7 +186,7 @@ TEST(Match, AKilledUnitDiesThroughItsDeathOrderAndLeavesTheWorld) {
     ASSERT_NE(v, nullptr) << "the body stays while it falls";
     EXPECT_EQ(v->alive, 0);
     EXPECT_FLOAT_EQ(v->hitPoints, 0.0f);
-    EXPECT_EQ(v->order.kind, 4) << "the death order, not idle";
+    EXPECT_EQ(v->order.kind, OrderKind::Death) << "the death order, not idle";
     h.RunUntil(30, 0.05f, [&] { return h.Object(0, victim) == nullptr; });
     EXPECT_EQ(h.Object(0, victim), nullptr) << "removed once its death and corpse are done";
 }
@@ -332,10 +332,12 @@ TEST_P(TriggerKill, AHeroKilledByATriggerFallsAndRevivesAtItsStart) {
     h.PlayScenario();
     h.Step(0.05f);
     ASSERT_EQ(hero->alive, 0);
-    EXPECT_EQ(hero->order.kind, 4) << "the death order, not idle";
+    EXPECT_EQ(hero->order.kind, OrderKind::Death) << "the death order, not idle";
     EXPECT_GT(hero->revivalTime, 0.0f) << "a player's hero waits to revive";
-    h.RunUntil(10, 0.05f, [&] { return hero->order.kind == 4 && hero->order.subKind == 7; });
-    EXPECT_EQ(hero->order.subKind, 7) << "it fell and waits";
+    h.RunUntil(10, 0.05f, [&] {
+        return hero->order.kind == OrderKind::Death && hero->order.subKind == OrderSubKind::WaitingForRevival;
+    });
+    EXPECT_EQ(hero->order.subKind, OrderSubKind::WaitingForRevival) << "it fell and waits";
     EXPECT_EQ(h.Object(0, heroId), hero) << "a dead hero stays in the world";
 
     h.RunUntil(60, 0.05f, [&] { return hero->alive != 0; });

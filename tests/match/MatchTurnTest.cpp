@@ -32,7 +32,7 @@ TEST(MatchTurn, ReceivesRunsScenarioAndRecordsSendsThenMovesTheWorld) {
     ASSERT_TRUE(h.ok()) << h.Error();
     const int32_t unit = h.SpawnUnit("Creep", {100, 0, 100}, 0, 0);
     ASSERT_GE(unit, 0);
-    ASSERT_EQ(h.Order(unit, 3, {160, 0, 100}, -1, 1), 1);
+    ASSERT_EQ(h.Order(unit, OrderKind::Move, {160, 0, 100}, -1, OrderSubKind::Move), 1);
 
     h.MakeCurrent(0);
     CWorldHarness::Machine& m = h.machine(0);
@@ -41,7 +41,7 @@ TEST(MatchTurn, ReceivesRunsScenarioAndRecordsSendsThenMovesTheWorld) {
         Phase phase;
         float clock;
         size_t queued;
-        int32_t order;
+        OrderKind order;
     };
     std::vector<Seen> phases;
     std::vector<Phase> orderRanIn;
@@ -63,8 +63,8 @@ TEST(MatchTurn, ReceivesRunsScenarioAndRecordsSendsThenMovesTheWorld) {
     EXPECT_GT(phases[1].queued, 0u);
     EXPECT_EQ(phases[3].queued, 0u);
     EXPECT_EQ(orderRanIn, std::vector<Phase>{Phase::Records});
-    EXPECT_NE(phases[2].order, 3);
-    EXPECT_EQ(phases[3].order, 3);
+    EXPECT_NE(phases[2].order, OrderKind::Move);
+    EXPECT_EQ(phases[3].order, OrderKind::Move);
     // The world moves last: the clock stands through the other phases.
     for (const Seen& s : phases) EXPECT_EQ(s.clock, clock);
     EXPECT_FLOAT_EQ(world.gameClock, clock + kTurn);
@@ -84,11 +84,13 @@ TEST(MatchTurn, EveryMachineRunsWhatEveryMachineSent) {
         ASSERT_GE(units.back(), 0);
     }
     for (int32_t owner = 0; owner < 3; ++owner)
-        ASSERT_EQ(h.Order(units[static_cast<size_t>(owner)], 3, {200, 0, 160}, -1, 1), 1);
+        ASSERT_EQ(h.Order(units[static_cast<size_t>(owner)], OrderKind::Move, {200, 0, 160}, -1, OrderSubKind::Move),
+                  1);
     h.Step(kTurn);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(h.machine(i).dispatched[CMD_UNIT_ORDER], 3) << i;
-        for (int32_t id : units) EXPECT_EQ(h.Unit(i, id)->order.kind, 3) << "machine " << i << " unit " << id;
+        for (int32_t id : units)
+            EXPECT_EQ(h.Unit(i, id)->order.kind, OrderKind::Move) << "machine " << i << " unit " << id;
     }
     EXPECT_EQ(h.Divergence(), "");
 }
@@ -226,9 +228,9 @@ TEST(SyncedState, TwoMachinesStayEqualWhileOnePlayerQueuesOrdersOnItsOwn) {
     const platform::Vec3 last(100, 0, 160);
     h.MakeCurrent(1);
     CUnit* own = h.Unit(1, unit);
-    ASSERT_EQ(own->IssueOrder(3, {100, 0, 100}, -1, nullptr, 1), 1);
-    own->QueueOrder(3, 1, -1, {140, 0, 100}, 0);
-    own->QueueOrder(3, 1, -1, last, 0);
+    ASSERT_EQ(own->IssueOrder(OrderKind::Move, {100, 0, 100}, -1, nullptr, OrderSubKind::Move), 1);
+    own->QueueOrder(OrderKind::Move, OrderSubKind::Move, -1, {140, 0, 100}, 0);
+    own->QueueOrder(OrderKind::Move, OrderSubKind::Move, -1, last, 0);
     h.MakeCurrent(0);
     EXPECT_TRUE(h.Unit(0, unit)->queuedOrders.Empty());
     EXPECT_FALSE(own->queuedOrders.Empty());

@@ -106,15 +106,17 @@ TEST_F(SampleMatch, EveryPracticeHeroKillsACreepInSecondsAndFeelsTheCreepsBlows)
                 const int32_t creepId = creep->id;
                 const int32_t goldBefore = h->machine(0).session->slots[static_cast<size_t>(position)].gold;
                 if (sent == Sent::AttackMove) {
-                    ASSERT_EQ(h->Order(heroId, 3, creep->position, -1, 2), 1);
+                    ASSERT_EQ(h->Order(heroId, OrderKind::Move, creep->position, -1, OrderSubKind::AttackMove), 1);
                 } else {
                     // A walk to short of it: the click's walk would go nowhere new.
                     const platform::Vec3 toward = creep->position - hero->position;
                     const float shortOf = 1.0f - 40.0f / DistanceXZ(creep->position, hero->position);
-                    ASSERT_EQ(h->Order(heroId, 3, hero->position + toward * shortOf, -1, 1), 1);
+                    ASSERT_EQ(
+                        h->Order(heroId, OrderKind::Move, hero->position + toward * shortOf, -1, OrderSubKind::Move),
+                        1);
                     h->RunUntil(30.0f, kStep, [&] { return creep->seen[hero->team] != 0; });
                     ASSERT_NE(creep->seen[hero->team], 0) << "the creep never showed";
-                    ASSERT_EQ(h->Order(heroId, 1, creep->position, creepId, 0), 1);
+                    ASSERT_EQ(h->Order(heroId, OrderKind::Chase, creep->position, creepId, OrderSubKind::Default), 1);
                 }
                 auto creepDead = [&] {
                     CWorldObject* c = h->Object(0, creepId);
@@ -153,7 +155,7 @@ TEST_F(SampleMatch, EveryPracticeHeroOfBothSidesWinsTheCampsFirstFightWithAboutA
                 return n;
             };
             ASSERT_EQ(packLeft(), 2);
-            ASSERT_EQ(h->Order(heroId, 3, camp->centre, -1, 2), 1);
+            ASSERT_EQ(h->Order(heroId, OrderKind::Move, camp->centre, -1, OrderSubKind::AttackMove), 1);
             h->RunUntil(60.0f, kStep, [&] { return !hero->alive || packLeft() == 0; });
             ASSERT_TRUE(hero->alive) << "the hero fell to the camp's first pack";
             EXPECT_EQ(packLeft(), 0) << "the pack outlived a minute of the hero's blows";
@@ -222,7 +224,7 @@ TEST_F(SampleMatch, AnEnemyTowerShootsAHeroThatComesNearUntilItFallsAndItStandsU
         ASSERT_GE(heroId, 0) << h->Error();
         // The camp's creeps, on the way, are gone: only the towers shoot.
         for (CUnit* creep = NearestCreep(*h, c.beside); creep; creep = NearestCreep(*h, c.beside)) creep->Die();
-        ASSERT_EQ(h->Order(heroId, 3, c.beside, -1, 1), 1);
+        ASSERT_EQ(h->Order(heroId, OrderKind::Move, c.beside, -1, OrderSubKind::Move), 1);
         CUnit* hero = h->Unit(0, heroId);
         h->RunUntil(30.0f, kStep, [&] { return DistanceXZ(hero->position, c.beside) < 5.0f; });
         ASSERT_LT(DistanceXZ(hero->position, c.beside), 5.0f) << "the hero did not get there";

@@ -225,7 +225,7 @@ TEST(ScenarioHarness, TheLordsAppearAtTheirAltarsOnTimeAndMarch) {
         ASSERT_NE(lord, nullptr) << e;
         EXPECT_EQ(lord->recordName, platform::Utf8ToCp949(names[e]));
         EXPECT_EQ(lord->team, e);
-        EXPECT_EQ(lord->order.kind, 3) << "marching";
+        EXPECT_EQ(lord->order.kind, OrderKind::Move) << "marching";
         EXPECT_LT(DistanceXZ(lord->order.point, goals[e][0], goals[e][1]), 1.0f) << "toward the other start area";
         CWorldObject* altar = h.Object(0, kLordAltarIds[e]);
         EXPECT_TRUE(altar == nullptr || !altar->alive) << "the altar gave way";
@@ -249,7 +249,7 @@ TEST(ScenarioHarness, TheLordsAppearAtTheirAltarsOnTimeAndMarch) {
     ASSERT_NE(hunter, nullptr);
     EXPECT_TRUE(lords.reordered[0]);
     EXPECT_TRUE(lords.reordered[1]);
-    EXPECT_EQ(vampire->order.kind, 3);
+    EXPECT_EQ(vampire->order.kind, OrderKind::Move);
     EXPECT_GT(DistanceXZ(vampire->position, 90, 70), 10.0f) << "the lord walked";
     EXPECT_GT(DistanceXZ(vampire->order.point, goals[0][0], goals[0][1]), 1.0f) << "now toward the hunter";
 
@@ -377,8 +377,8 @@ TEST(ScenarioHarness, TriggerRecordsChangeTheWorld) {
     // Along the marked areas, the second queued with the flagged sub-kind; the trigger goes.
     cm.BuildUnitToArea(unit, gateHash, 1);
     h.Step(0.05f);
-    EXPECT_EQ(u->order.kind, 3);
-    EXPECT_EQ(u->order.subKind, 2);
+    EXPECT_EQ(u->order.kind, OrderKind::Move);
+    EXPECT_EQ(u->order.subKind, OrderSubKind::AttackMove);
     EXPECT_LT(DistanceXZ(u->order.point, 272, 272), 1.0f);
     EXPECT_EQ(u->queuedOrders.Count(), 1);
     EXPECT_EQ(scenario.FindTrigger(gateHash), nullptr);
@@ -424,7 +424,7 @@ TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
     ASSERT_EQ(scripts.Start(), 1) << h.Error();
     // The tutorial's turn runs its script where other matches run the map's triggers.
     CMatch& match = *h.machine(0).match;
-    h.machine(0).map->objects.gameMode = 2;
+    h.machine(0).map->objects.gameMode = GameMode::Tutorial;
     match.SetScripts(&scripts);
     auto frame = [&] {
         h.Step(0.1f);
@@ -433,7 +433,7 @@ TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
     frame();
     EXPECT_EQ(host.box.text, "Walk to the marked area.");
     host.box.result = 1;
-    ASSERT_EQ(h.Order(hero, 3, {170, 0, 125}, -1, 1), 1);
+    ASSERT_EQ(h.Order(hero, OrderKind::Move, {170, 0, 125}, -1, OrderSubKind::Move), 1);
     for (int i = 0; i < 1200 && scripts.CurrentIndex() == 0; ++i) frame();
     ASSERT_EQ(scripts.CurrentIndex(), 1) << "the hero reached the creep camp";
 
@@ -447,7 +447,8 @@ TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
     // runs in the turn after: until then a new order waits for it.
     int ordered = 0;
     for (int i = 0; i < 3 && !ordered; ++i)
-        if (!(ordered = h.Order(hero, 2, guard->position, guard->id, 2))) frame();
+        if (!(ordered = h.Order(hero, OrderKind::Attack, guard->position, guard->id, OrderSubKind::AttackMove)))
+            frame();
     ASSERT_EQ(ordered, 1);
     int going = 1;
     for (int i = 0; i < 1200 && going; ++i) going = frame();
@@ -489,17 +490,17 @@ TEST(ScenarioHarness, AControlLockLeavesTheHeroStandingWithNoOrders) {
     const int32_t hero = h.SpawnUnit("Knight", {48, 0, 48}, 0, 0, 800, 80, 60, 20, 0);
     ASSERT_EQ(hero, 0);
     // A walk under way (its order stays listed) and a shift-click's next one behind it.
-    ASSERT_EQ(h.Order(hero, 3, {170, 0, 125}, -1, 1), 1);
+    ASSERT_EQ(h.Order(hero, OrderKind::Move, {170, 0, 125}, -1, OrderSubKind::Move), 1);
     h.Step(0.1f);
     CUnit* u = h.Unit(0, hero);
-    ASSERT_EQ(u->order.kind, 3);
-    u->queuedOrders.Add(3, 1, {48, 0, 170}, -1, -1, false);
+    ASSERT_EQ(u->order.kind, OrderKind::Move);
+    u->queuedOrders.Add(OrderKind::Move, OrderSubKind::Move, {48, 0, 170}, -1, -1, false);
     ASSERT_FALSE(u->currentOrders.Empty());
 
     MissionOnHarness mission(h);
     mission.Start("MISSION\n{\n\tSTART\n\t{\n\t\tCONTROL_LOCK\n\t}\n}\n");
     mission.Frames(1);
-    EXPECT_EQ(u->order.kind, 0);
+    EXPECT_EQ(u->order.kind, OrderKind::Idle);
     EXPECT_TRUE(u->currentOrders.Empty()) << "the walk it was on";
     EXPECT_TRUE(u->queuedOrders.Empty()) << "the walk it was told next";
     EXPECT_TRUE(mission.host.inputLocked);
@@ -512,7 +513,7 @@ TEST(ScenarioHarness, TheTutorialsTownPortalOpensWhenItsMissionSaysSo) {
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
     CWorldObjectManager& world = h.machine(0).map->objects;
-    world.gameMode = 2;
+    world.gameMode = GameMode::Tutorial;
     // The loading screen's maker, as the tutorial makes its hero; Dawn Hunter carries five skills.
     const int32_t hero = h.SpawnHero("Dawn Hunter", 0);
     ASSERT_EQ(hero, 0);

@@ -152,7 +152,7 @@ TEST(SkillVisuals, AReflectionAnswersAnAttackOnItsOwner) {
     CWorldObjectManager& world = m.h.machine(0).map->objects;
     CSkillInstance& answer = *world.GetSkillInstance(m.h.GiveSkill(m.target, "Mirror"));
     ASSERT_TRUE(answer.IsReady());
-    ASSERT_EQ(m.h.Order(m.caster, 2, m.Target().position, m.target, 2), 1);
+    ASSERT_EQ(m.h.Order(m.caster, OrderKind::Attack, m.Target().position, m.target, OrderSubKind::AttackMove), 1);
     m.h.RunUntil(10, 0.05f, [&] { return m.Target().hitPoints < 1000.0f; });
     ASSERT_LT(m.Target().hitPoints, 1000.0f);
     EXPECT_FALSE(answer.IsReady()) << "it answered and cools down";

@@ -39,7 +39,7 @@ void StepToFirstAcquisition(CWorldHarness& h, const std::vector<int32_t>& units)
     for (int step = 0; step < 40; ++step) {
         h.Step(0.05f);
         for (int32_t id : units)
-            if (CUnit* u = h.Unit(0, id); u && u->order.kind != 0) return;
+            if (CUnit* u = h.Unit(0, id); u && u->order.kind != OrderKind::Idle) return;
     }
 }
 
@@ -103,9 +103,9 @@ TEST(TargetChoice, TheNearestEnemyItMayStrikeAndTheSameAmongEquals) {
             CUnit* u = h.Unit(m, unit);
             ASSERT_NE(u, nullptr);
             if (expected < 0) {
-                EXPECT_EQ(u->order.kind, 0) << "machine " << m << " stays idle";
+                EXPECT_EQ(u->order.kind, OrderKind::Idle) << "machine " << m << " stays idle";
             } else {
-                EXPECT_EQ(u->order.kind, 2) << "machine " << m;
+                EXPECT_EQ(u->order.kind, OrderKind::Attack) << "machine " << m;
                 EXPECT_EQ(u->order.targetId, expected) << "machine " << m;
             }
         }
@@ -146,7 +146,8 @@ TEST(TargetChoice, ACrowdOnAGridPicksAsThePlainScan) {
         CUnit* u = h.Unit(0, ids[i]);
         ASSERT_NE(u, nullptr);
         SCOPED_TRACE("unit " + std::to_string(ids[i]));
-        EXPECT_EQ(u->order.kind, expected[i] >= 0 ? 2 : 0) << "acquires exactly when an enemy is in reach";
+        EXPECT_EQ(u->order.kind, expected[i] >= 0 ? OrderKind::Attack : OrderKind::Idle)
+            << "acquires exactly when an enemy is in reach";
         if (expected[i] >= 0) {
             EXPECT_EQ(u->order.targetId, expected[i]);
         }

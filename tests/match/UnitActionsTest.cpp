@@ -58,7 +58,7 @@ struct Case {
 void Walk(CWorldHarness& h) {
     const int32_t u = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0, 400, 30, 40);
     ASSERT_NE(Named(*h.Unit(0, u), kActionWalk), Named(*h.Unit(0, u), kActionIdle));
-    ASSERT_EQ(h.Order(u, 3, {200, 0, 160}, -1, 1), 1);
+    ASSERT_EQ(h.Order(u, OrderKind::Move, {200, 0, 160}, -1, OrderSubKind::Move), 1);
     h.RunUntil(0.5f, kStep, [] { return false; });
     for (int m = 0; m < h.Machines(); ++m) {
         CUnit* k = h.Unit(m, u);
@@ -68,7 +68,9 @@ void Walk(CWorldHarness& h) {
         const float rate = platform::BitsFloat(record->unitWord2) / platform::BitsFloat(record->unitWord3) * 40.0f;
         EXPECT_FLOAT_EQ(k->speed, rate) << "the stride follows the movement speed, machine " << m;
     }
-    h.RunUntil(10, kStep, [&] { return h.Unit(0, u)->order.kind == 0 && h.Unit(1, u)->order.kind == 0; });
+    h.RunUntil(10, kStep, [&] {
+        return h.Unit(0, u)->order.kind == OrderKind::Idle && h.Unit(1, u)->order.kind == OrderKind::Idle;
+    });
     h.Step(kStep);  // the idle order starts at the next step
     for (int m = 0; m < h.Machines(); ++m) {
         CUnit* k = h.Unit(m, u);
@@ -84,7 +86,7 @@ void Strike(CWorldHarness& h) {
     const int32_t a = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0, 400, 30);
     const int32_t t = h.SpawnUnit("Creep", {165, 0, 160}, 1, 1, 100000, 0);
     for (int m = 0; m < h.Machines(); ++m) h.Unit(m, t)->combatFlags |= 0x4000;  // every swing hits
-    ASSERT_EQ(h.Order(a, 2, {165, 0, 160}, t, 4), 1);
+    ASSERT_EQ(h.Order(a, OrderKind::Attack, {165, 0, 160}, t, OrderSubKind::Attack), 1);
     const std::string attack = Named(*h.Unit(0, a), kActionAttack);
     ASSERT_NE(attack, Named(*h.Unit(0, a), kActionIdle));
     Moments swing{{-1, -1}};

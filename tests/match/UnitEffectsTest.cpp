@@ -208,8 +208,8 @@ TEST(UnitEffects, OrderRecordsComeFromTheWorldsPool) {
     const int32_t id = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
     CUnit& unit = *h.Unit(0, id);
     const int32_t live = world.LiveOrderRecords();
-    unit.queuedOrders.Add(3, 1, {200, 0, 200}, -1, -1, false);
-    unit.queuedOrders.Add(3, 1, {250, 0, 200}, -1, -1, false);
+    unit.queuedOrders.Add(OrderKind::Move, OrderSubKind::Move, {200, 0, 200}, -1, -1, false);
+    unit.queuedOrders.Add(OrderKind::Move, OrderSubKind::Move, {250, 0, 200}, -1, -1, false);
     EXPECT_EQ(world.LiveOrderRecords(), live + 2);
     unit.queuedOrders.Clear();
     EXPECT_EQ(world.LiveOrderRecords(), live) << "back to the pool they came from";
@@ -250,7 +250,7 @@ TEST(UnitEffects, AMultiTargetMeleeBlowStrikesTheUnitsItNamedBesideItsVictim) {
             ASSERT_EQ(h.Unit(m, knight)->ApplyEffect(&fury, 1, knight, 0), 1);
         }
         h.MakeCurrent(0);
-        ASSERT_EQ(h.Order(knight, 2, h.Unit(0, victim)->position, victim, 4), 1);
+        ASSERT_EQ(h.Order(knight, OrderKind::Attack, h.Unit(0, victim)->position, victim, OrderSubKind::Attack), 1);
         h.RunUntil(10, 0.05f, [&] { return h.Unit(0, victim)->hitPoints < 340 && h.Unit(1, victim)->hitPoints < 340; });
         h.Step(0.05f);
         EXPECT_EQ(h.Divergence(), "");
@@ -288,7 +288,7 @@ TEST(UnitEffects, AWalkingUnitLeavesFootprintsThatFadeWhereTheyWereLeft) {
         // The player of the walker's side gives the order.
         h.machine(0).map->objects.SetLocalSlot(side.owner);
         const int32_t walker = h.SpawnUnit("Knight", start, side.owner, side.team, 400, 20);
-        ASSERT_EQ(h.Order(walker, 3, goal, -1, 1), 1);
+        ASSERT_EQ(h.Order(walker, OrderKind::Move, goal, -1, OrderSubKind::Move), 1);
         size_t made = 0;
         std::set<CEffectInstance*> standing;
         CUnit& unit = *h.Unit(0, walker);

@@ -45,10 +45,11 @@ std::string CastState(CWorldHarness& h, int machine, int32_t caster, int32_t tar
     CSkillInstance* s = Skill(h, machine, skill);
     if (!c || !t || !s) return "missing";
     char text[256];
-    std::snprintf(text, sizeof text, "caster flags %x hold %d order %d/%d | target hp %.2f mana %.2f | "
+    std::snprintf(text, sizeof text,
+                  "caster flags %x hold %d order %d/%d | target hp %.2f mana %.2f | "
                   "skill active %u cooling %d",
-                  c->stateFlags, c->conditions[0], c->order.kind, c->order.subKind, t->hitPoints, t->mana,
-                  s->active, s->cooldownElapsed < s->Cooldown() ? 1 : 0);
+                  c->stateFlags, c->conditions[0], static_cast<int>(c->order.kind), static_cast<int>(c->order.subKind),
+                  t->hitPoints, t->mana, s->active, s->cooldownElapsed < s->Cooldown() ? 1 : 0);
     return text;
 }
 
@@ -92,7 +93,8 @@ TEST(UnitOrders, ASkillOrderCastsTheSameSkillOnceOnEveryMachine) {
             t->mana = 100;
         }
         h.MakeCurrent(c.ruler);
-        h.Unit(c.ruler, caster)->RequestOrder(6, 4, h.Unit(c.ruler, target)->position, target, skill);
+        h.Unit(c.ruler, caster)
+            ->RequestOrder(OrderKind::Skill, OrderSubKind::Attack, h.Unit(c.ruler, target)->position, target, skill);
         h.MakeCurrent(0);
         for (int i = 0; i < 4; ++i) h.Step(0.05f);
         EXPECT_EQ(h.machine(0).dispatched[CMD_CAST_SKILL] + h.machine(1).dispatched[CMD_CAST_SKILL], 2)
@@ -120,7 +122,10 @@ TEST(UnitOrders, AnAttackedUnitAnswersOnlyAnAttackerItMayStrikeAndNotWhileItCast
         {"an untargetable attacker is not", [](CUnit& a, CUnit&, int32_t) { a.stateFlags |= 0x80000; }, false},
         {"a hidden attacker is not", [](CUnit& a, CUnit&, int32_t) { a.stateFlags |= 0x400000; }, false},
         {"a caster keeps casting",
-         [](CUnit&, CUnit& d, int32_t skill) { d.SetOrder(6, 1, {400, 0, 400}, -1, skill, 1); }, false},
+         [](CUnit&, CUnit& d, int32_t skill) {
+             d.SetOrder(OrderKind::Skill, OrderSubKind::Move, {400, 0, 400}, -1, skill, 1);
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,7 +140,7 @@ TEST(UnitOrders, AnAttackedUnitAnswersOnlyAnAttackerItMayStrikeAndNotWhileItCast
         const int32_t skill = h.GiveSkill(defender, "Swap");
         ASSERT_GE(skill, 0);
         c.stage(*h.Unit(0, attacker), *h.Unit(0, defender), skill);
-        ASSERT_EQ(h.Order(attacker, 2, {175, 0, 100}, defender, 2), 1);
+        ASSERT_EQ(h.Order(attacker, OrderKind::Attack, {175, 0, 100}, defender, OrderSubKind::AttackMove), 1);
         bool answered = false;
         h.RunUntil(4, 0.05f, [&] {
             answered = answered || h.Unit(0, defender)->order.targetId == attacker;
@@ -191,11 +196,15 @@ TEST(UnitOrders, AChaseThatReachesItsTargetDoesWhatTheTargetAsks) {
             }
         }
         CInventoryItem* item = c.handOver ? GiveItem(h, giver, "Sword", 2) : nullptr;
-        ASSERT_EQ(h.Unit(0, giver)->IssueOrder(1, {220, 0, 100}, receiver, nullptr, c.handOver ? 11 : 0, 0, 2), 1);
+        ASSERT_EQ(h.Unit(0, giver)->IssueOrder(OrderKind::Chase, {220, 0, 100}, receiver, nullptr,
+                                               c.handOver ? OrderSubKind::Item : OrderSubKind::Default, 0, 2),
+                  1);
         h.Step(0.05f);
-        ASSERT_EQ(h.Unit(1, giver)->order.kind, 1) << "the chase began everywhere";
-        h.RunUntil(10, 0.05f, [&] { return h.Unit(0, giver)->order.kind == 0 && h.Unit(1, giver)->order.kind == 0; });
-        EXPECT_EQ(h.Unit(0, giver)->order.kind, 0) << "it arrived and stopped";
+        ASSERT_EQ(h.Unit(1, giver)->order.kind, OrderKind::Chase) << "the chase began everywhere";
+        h.RunUntil(10, 0.05f, [&] {
+            return h.Unit(0, giver)->order.kind == OrderKind::Idle && h.Unit(1, giver)->order.kind == OrderKind::Idle;
+        });
+        EXPECT_EQ(h.Unit(0, giver)->order.kind, OrderKind::Idle) << "it arrived and stopped";
         const float gap = DistanceXZ(h.Unit(0, giver)->position, h.Unit(0, receiver)->position);
         EXPECT_LT(gap, 8 * radius);
         EXPECT_EQ(h.machine(1).dispatched[CMD_RUN_TRIGGER], c.bound ? 1 : 0);
@@ -227,15 +236,15 @@ TEST(UnitOrders, AChaseThatReachesItsTargetDoesWhatTheTargetAsks) {
 TEST(UnitOrders, AChaseOfAnEnemyStrikesInReachAndWalksThereFromAfar) {
     struct Case {
         float enemyX;
-        int32_t kind;
-    } cases[] = {{160, 2}, {260, 3}};
+        OrderKind kind;
+    } cases[] = {{160, OrderKind::Attack}, {260, OrderKind::Move}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.enemyX);
         CWorldHarness h;
         ASSERT_TRUE(h.ok()) << h.Error();
         const int32_t unit = h.SpawnUnit("Knight", {150, 0, 100}, 0, 0, 400, 20);
         const int32_t enemy = h.SpawnUnit("Creep", {c.enemyX, 0, 100}, 5, 1, 400, 20, 0);
-        ASSERT_EQ(h.Order(unit, 1, {c.enemyX, 0, 100}, enemy, 0), 1);
+        ASSERT_EQ(h.Order(unit, OrderKind::Chase, {c.enemyX, 0, 100}, enemy, OrderSubKind::Default), 1);
         h.Step(0.05f);
         EXPECT_EQ(h.Unit(0, unit)->order.kind, c.kind);
         h.RunUntil(20, 0.05f, [&] { return h.Unit(0, enemy)->hitPoints < 400; });
@@ -252,15 +261,15 @@ TEST(UnitOrders, AComputerUnitDrawnTooFarFromHomeTurnsBack) {
     g->stats.base[16] = 40;  // it looks for enemies within 40
     g->RecalcStats(16);
     // The guard sees the bait and sets out after it; the bait runs on and outpaces it.
-    h.RunUntil(2, 0.05f, [&] { return g->order.kind == 2; });
-    ASSERT_EQ(g->order.kind, 2);
+    h.RunUntil(2, 0.05f, [&] { return g->order.kind == OrderKind::Attack; });
+    ASSERT_EQ(g->order.kind, OrderKind::Attack);
     const platform::Vec3 home = g->position;
-    ASSERT_EQ(h.Order(bait, 3, {300, 0, 100}, -1, 1), 1);
+    ASSERT_EQ(h.Order(bait, OrderKind::Move, {300, 0, 100}, -1, OrderSubKind::Move), 1);
     bool turned = false;
     float farthest = 0;
     h.RunUntil(15, 0.05f, [&] {
         farthest = std::max(farthest, DistanceXZ(g->position, home));
-        turned = turned || (g->order.kind == 3 && DistanceXZ(g->order.point, home) < 2);
+        turned = turned || (g->order.kind == OrderKind::Move && DistanceXZ(g->order.point, home) < 2);
         return turned;
     });
     EXPECT_TRUE(turned) << "it headed home";
@@ -279,7 +288,8 @@ TEST(UnitOrders, ACastOfAnItemsSkillUsesTheItemOnEveryMachine) {
     ASSERT_NE(potion->useSkill, nullptr);
     const int32_t charges = potion->charges;
     ASSERT_GT(charges, 1);
-    ASSERT_EQ(h.Unit(0, hero)->IssueOrder(6, {150, 0, 110}, hero, potion->useSkill, 4), 1);
+    ASSERT_EQ(
+        h.Unit(0, hero)->IssueOrder(OrderKind::Skill, {150, 0, 110}, hero, potion->useSkill, OrderSubKind::Attack), 1);
     for (int i = 0; i < 4; ++i) h.Step(0.05f);
     for (int m = 0; m < 2; ++m) {
         CInventoryItem* item = h.Unit(m, hero)->Item(1);
@@ -303,7 +313,7 @@ TEST(UnitOrders, ASkillForSeveralTargetsNamesThemBeforeItsCast) {
         CSkillInstance* s = Skill(h, 0, skill);
         for (auto& level : s->record->levels) level->amount[6] = 3;
         s->record->excludeMask2 = 0;  // any side
-        ASSERT_EQ(h.Unit(0, caster)->IssueOrder(6, {200, 0, 100}, first, s, 1), 1);
+        ASSERT_EQ(h.Unit(0, caster)->IssueOrder(OrderKind::Skill, {200, 0, 100}, first, s, OrderSubKind::Move), 1);
         h.RunUntil(10, 0.05f, [&] { return h.machine(1).dispatched[CMD_UNIT_TARGET_LIST] > 0; });
         for (int m = 0; m < 2; ++m) {
             std::vector<int32_t> list = h.Unit(m, caster)->targetList;
@@ -336,7 +346,7 @@ TEST(UnitOrders, AWalkingUnitSearchesFromOffTheGridAndNeverCrossesAWall) {
         const int32_t unit = h.SpawnUnit("Knight", {150, 0, 100}, 0, 0, 400, 20);
         const int32_t x0 = grid.ToCell(150), z0 = grid.ToCell(100);
         ASSERT_TRUE(grid.Cell(x0, z0) & CELL_OCCUPIED) << "it stands on the grid";
-        ASSERT_EQ(h.Order(unit, 3, {150, 0, 250}, -1, 1), 1);
+        ASSERT_EQ(h.Order(unit, OrderKind::Move, {150, 0, 250}, -1, OrderSubKind::Move), 1);
         float northmost = 0;
         h.RunUntil(10, 0.05f, [&] {
             northmost = std::max(northmost, h.Unit(0, unit)->position.z);

@@ -32,7 +32,7 @@ TEST(WorldHarness, ADuelToTheDeathRemovesTheLoser) {
     const int32_t weak = h.SpawnUnit("Creep", {200, 0, 160}, 5, 1, 150, 10);
     ASSERT_GE(strong, 0);
     ASSERT_GE(weak, 0);
-    ASSERT_EQ(h.Order(strong, 2, {200, 0, 160}, weak, 2), 1);
+    ASSERT_EQ(h.Order(strong, OrderKind::Attack, {200, 0, 160}, weak, OrderSubKind::AttackMove), 1);
     h.RunUntil(60, 0.05f, [&] { return h.Object(0, weak) == nullptr; });
     EXPECT_EQ(h.Object(0, weak), nullptr) << "the loser is removed";
     CUnit* winner = h.Unit(0, strong);
@@ -53,7 +53,7 @@ TEST(WorldHarness, ARangedAttackerHitsThroughItsShots) {
     a->unitFlags |= CCombatObject::kRangedAttacker;
     a->CombatRecord()->shootInfo.refWord1 = platform::FloatBits(50.0f);
     const platform::Vec3 stand = a->position;
-    ASSERT_EQ(h.Order(archer, 2, {210, 0, 160}, target, 2), 1);
+    ASSERT_EQ(h.Order(archer, OrderKind::Attack, {210, 0, 160}, target, OrderSubKind::AttackMove), 1);
     // Steps until a shot is seen in flight, then until the target is hit.
     int flyingSteps = 0;
     h.RunUntil(10, 0.05f, [&] {
@@ -74,7 +74,7 @@ TEST(WorldHarness, AShotInFlightBelongsToItsMatchAndDiesWithIt) {
     CUnit* a = h.Unit(0, archer);
     a->unitFlags |= CCombatObject::kRangedAttacker;
     a->CombatRecord()->shootInfo.refWord1 = platform::FloatBits(20.0f);
-    ASSERT_EQ(h.Order(archer, 2, {210, 0, 160}, target, 2), 1);
+    ASSERT_EQ(h.Order(archer, OrderKind::Attack, {210, 0, 160}, target, OrderSubKind::AttackMove), 1);
     CMatch& match = *h.machine(0).match;
     h.RunUntil(10, 0.05f, [&] { return !match.Shots().Live().empty(); });
     ASSERT_FALSE(match.Shots().Live().empty()) << "the hit left as a shot of the match";
@@ -83,7 +83,7 @@ TEST(WorldHarness, AShotInFlightBelongsToItsMatchAndDiesWithIt) {
     // The next match on the same services starts without the last one's shots;
     // the target turns friendly so that no new attack follows.
     h.Unit(0, target)->team = a->team;
-    a->SetOrder(0, 0, a->position, -1, -1, 1);
+    a->SetOrder(OrderKind::Idle, OrderSubKind::Default, a->position, -1, -1, 1);
     ASSERT_EQ(match.Start(), 1);
     EXPECT_TRUE(match.Shots().Live().empty());
     h.RunUntil(2, 0.05f, [] { return false; });
@@ -98,7 +98,7 @@ TEST(WorldHarness, TwoMachinesStayEqualAndOnlyTheAuthorityEmits) {
     const int32_t b = h.SpawnUnit("Knight", {230, 0, 160}, 1, 1, 400, 40);
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
-    ASSERT_EQ(h.Order(a, 3, {190, 0, 160}, -1, 1), 1);
+    ASSERT_EQ(h.Order(a, OrderKind::Move, {190, 0, 160}, -1, OrderSubKind::Move), 1);
     for (int i = 0; i < 400; ++i) {
         h.Step(0.05f);
         ASSERT_EQ(h.Snapshot(0), h.Snapshot(1)) << "step " << i;
@@ -141,7 +141,7 @@ TEST(WorldHarness, TheRecordedDuelIsAReplayThatLoadsBack) {
     ASSERT_TRUE(h.ok()) << h.Error();
     const int32_t strong = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0, 400, 60);
     const int32_t weak = h.SpawnUnit("Creep", {200, 0, 160}, 5, 1, 150, 10);
-    ASSERT_EQ(h.Order(strong, 2, {200, 0, 160}, weak, 2), 1);
+    ASSERT_EQ(h.Order(strong, OrderKind::Attack, {200, 0, 160}, weak, OrderSubKind::AttackMove), 1);
     h.RunUntil(60, 0.05f, [&] { return h.Object(0, weak) == nullptr; });
     int ran = 0;
     for (int n : h.machine(0).dispatched) ran += n;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/PlayerSlots.h"
 #include "net/ByteReader.h"
 #include "net/ByteWriter.h"
 #include "net/MessageIds.h"
@@ -15,8 +16,6 @@ constexpr size_t kMakeRoomModeAt = 56;
 constexpr size_t kSettingsRanksAt = 44;
 constexpr size_t kProfileHead = 71;
 constexpr uint32_t kRandomHero = 1;
-constexpr int kTeamSlots = 6;
-constexpr int kSlots = 12;
 // Result codes the client shows as "the room is full" and "the room does not exist".
 constexpr uint8_t kCodeRoomFull = 10;
 constexpr uint8_t kCodeNoRoom = 33;
@@ -34,7 +33,7 @@ FakePacket SlotPacket(uint16_t id, int slot) {
     return p;
 }
 
-int TeamOf(int slot) { return slot < kTeamSlots ? 0 : 1; }
+int TeamOf(int slot) { return slot < kSlotsPerTeam ? 0 : 1; }
 
 }  // namespace
 
@@ -233,7 +232,7 @@ CLocalRoom::Deliveries CLocalRoom::Enter(int client, uint16_t answerId, uint16_t
 }
 
 int CLocalRoom::OpenSlot(int team) const {
-    for (int slot = team * kTeamSlots; slot < (team + 1) * kTeamSlots; ++slot)
+    for (int slot = team * kSlotsPerTeam; slot < (team + 1) * kSlotsPerTeam; ++slot)
         if (m_room.slots[static_cast<size_t>(slot)].state == 0) return slot;
     return -1;
 }
@@ -282,7 +281,7 @@ CLocalRoom::Deliveries CLocalRoom::Leave(int client) {
     self.slot = -1;
     self.loaded = false;
     Deliveries out;
-    if (slot >= 0 && slot < kSlots) {
+    if (slot >= 0 && slot < kPlayerSlots) {
         m_room.slots[static_cast<size_t>(slot)] = RoomSlotSpec{.state = 0, .team = static_cast<uint8_t>(TeamOf(slot))};
         m_room.members[static_cast<size_t>(slot)] = RoomMemberSpec();
     }

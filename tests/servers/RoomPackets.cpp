@@ -1,5 +1,6 @@
 #include "tests/servers/RoomPackets.h"
 
+#include "commands/PlayerSlots.h"
 #include "net/ByteWriter.h"
 
 namespace {
@@ -32,7 +33,7 @@ void WriteMember(CByteWriter& w, const RoomMemberSpec& m) {
 }  // namespace
 
 RoomSpec::RoomSpec() {
-    for (size_t i = 0; i < slots.size(); ++i) slots[i].team = i < 6 ? 0 : 1;
+    for (size_t i = 0; i < slots.size(); ++i) slots[i].team = i < kSlotsPerTeam ? 0 : 1;
 }
 
 RoomSpec& RoomSpec::Seat(int slot, const std::string& nickname, bool ready, int32_t rank) {

@@ -389,7 +389,7 @@ protected:
     CScreen* MakeFirstScreen(IScreenHost& host) override {
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 1;
-        world.gameMode = 1;
+        world.gameMode = GameMode::SinglePlay;
         world.SetLocalSlot(0);
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";

@@ -191,7 +191,7 @@ TEST_F(EndToEndMainRoad, FromStartUpToTheLoadingScreen) {
 
     // The match as the loading screen takes it.
     const CWorldObjectManager& world = *g_pWorldObjectManager;
-    EXPECT_EQ(world.gameMode, 0);
+    EXPECT_EQ(world.gameMode, GameMode::Online);
     EXPECT_EQ(world.IsNetworkGame(), 1);
     for (size_t slot = 0; slot < final.size(); ++slot) {
         SCOPED_TRACE(slot);

@@ -82,7 +82,7 @@ TEST_F(PlayChatWindow, ATypedLineTravelsAsACommandAndItsEchoIsDrawnInTheList) {
     Session().net = &net;
     CWorldObjectManager& world = *g_pWorldObjectManager;
     world.online = 1;
-    world.gameMode = 0;
+    world.gameMode = GameMode::Online;
     std::array<int32_t, 12> teams{};
     g_pGameCommandManager->BeginSession(1, &world.gameClock, 0, world.localTeam, teams);
 

@@ -82,8 +82,8 @@ TEST_F(PlayShopWindow, VOpensTheShopAndAClickBuysAnItemThroughTheServer) {
     ASSERT_TRUE(Session().net->Connect(game.Host(), game.Port())) << ErrorReport().Text();
     CWorldObjectManager& world = *g_pWorldObjectManager;
     world.online = 1;
-    world.gameMode = 0;
-    std::array<int32_t, CGameCommandManager::kSlots> teams{};
+    world.gameMode = GameMode::Online;
+    std::array<int32_t, kPlayerSlots> teams{};
     g_pGameCommandManager->BeginSession(1, &world.gameClock, 0, world.localTeam, teams);
     CPlayerSlot& player = Session().slots[0];
     player.gold = 100;

@@ -103,13 +103,16 @@ TEST_P(PlaySidesWindow, TheRevivedHeroIsSelectedAndShownOnThePanelAgain) {
     ASSERT_EQ(panel.SelectedIndex(), hero->id) << "the match starts with the hero shown";
 
     ASSERT_NE(g_pGameCommandManager->BuildUnitKilled(hero->id, -1, 1), nullptr);
-    ASSERT_TRUE(RunUntil([&] { return hero->order.kind == 4 && hero->order.subKind == 7; }, 600))
+    ASSERT_TRUE(RunUntil(
+        [&] { return hero->order.kind == OrderKind::Death && hero->order.subKind == OrderSubKind::WaitingForRevival; },
+        600))
         << "the hero does not wait for its revival";
     EXPECT_TRUE(play->Selection().selected.empty());
     EXPECT_EQ(panel.SelectedIndex(), -1) << "a fallen hero is not shown";
     // Only the wait is the test's to shorten; the match revives the hero.
     hero->revivalTime = std::min(hero->revivalTime, 0.2f);
-    ASSERT_TRUE(RunUntil([&] { return hero->alive != 0 && hero->order.kind != 5; }, 600)) << "no revival";
+    ASSERT_TRUE(RunUntil([&] { return hero->alive != 0 && hero->order.kind != OrderKind::Revive; }, 600))
+        << "no revival";
     Frames(2);
 
     EXPECT_EQ(play->Selection().selected, std::vector<int32_t>{hero->id});

@@ -38,7 +38,7 @@ protected:
     CScreen* MakeFirstScreen(IScreenHost& host) override {
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 0;
-        world.gameMode = 1;
+        world.gameMode = GameMode::SinglePlay;
         world.SetLocalSlot(localSlot);
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";

@@ -152,7 +152,8 @@ TEST_F(CombatTest, ReactionToAnAttacker) {
         {"a building out of range", 0, 0, 400, true, false, {}},
     };
     for (const Row& r : rows) {
-        defender->order = CurrentOrder{r.kind, r.subKind, {}, -1, -1};
+        defender->order =
+            CurrentOrder{static_cast<OrderKind>(r.kind), static_cast<OrderSubKind>(r.subKind), {}, -1, -1};
         defender->orderRequested = r.requested;
         attacker->TeleportTo({r.attackerX, 0, 100});
         const uint32_t kindFlags = defender->flags;

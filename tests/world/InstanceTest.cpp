@@ -35,7 +35,7 @@ TEST_F(InstanceTest, SkillsStartOnlyWithALevelRecord) {
     EXPECT_EQ(sent.back().Type(), CMD_SKILL_ACTION) << "the recall's request to every machine";
     EXPECT_EQ(sent.back().As<SkillActionView>().index, -1);
     EXPECT_EQ(sent.back().As<SkillActionView>().casterIndex, s->id);
-    manager.gameMode = 3;
+    manager.gameMode = GameMode::Replay;
     EXPECT_EQ(s->Start({}, -1), 1) << "every machine starts it when the cast comes back";
     EXPECT_TRUE(Sent().empty()) << "only the machine with authority asks for the action";
     const int32_t id = s->id;

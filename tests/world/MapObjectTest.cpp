@@ -153,8 +153,8 @@ TEST_F(MapObjectTest, DecorationsAndSpawnedObjects) {
     EXPECT_EQ(c->leader, unit);
     EXPECT_EQ(unit->refCount, held + 1);
     ASSERT_EQ(c->currentOrders.Count(), 1);
-    EXPECT_EQ(c->currentOrders.Front()->subKind, 8) << "hold position after the revive";
-    EXPECT_EQ(c->order.kind, 5) << "the revive order";
+    EXPECT_EQ(c->currentOrders.Front()->subKind, OrderSubKind::HoldPosition) << "hold position after the revive";
+    EXPECT_EQ(c->order.kind, OrderKind::Revive) << "the revive order";
     ASSERT_EQ(manager.RegisterObject(summoned, -1, 1, 0), 1);
     manager.UnregisterObject(summoned);
     EXPECT_EQ(unit->refCount, held) << "the master is let go";

@@ -300,10 +300,11 @@ TEST_F(ScenarioFixture, MarchingLordsTurnTowardEachOtherOnce) {
     Take();
     lord1->position = {500, 0, 500};
     lord1->bounds.horizontalRadius = 20;
-    lord0->SetOrder(3, 2, {1000, 0, 0}, -1, -1);  // toward the enemy base, far from lord 1
+    lord0->SetOrder(OrderKind::Move, OrderSubKind::AttackMove, {1000, 0, 0}, -1,
+                    -1);  // toward the enemy base, far from lord 1
     lord0->position = {505, 0, 490};
     lord0->bounds.horizontalRadius = 30;
-    lord1->SetOrder(3, 2, {500, 0, 510}, -1, -1);  // within lord 0's reach
+    lord1->SetOrder(OrderKind::Move, OrderSubKind::AttackMove, {500, 0, 510}, -1, -1);  // within lord 0's reach
     scenario.UpdateLords(match, 4.0f);
     EXPECT_TRUE(Take().empty());  // not a check frame yet
     scenario.UpdateLords(match, 1.5f);

@@ -19,7 +19,7 @@ struct OrderTest : WorldFixture {
         r.word[5] = F(20);  // attack range
         record = &r;
         unit = Spawn(r, 100, 100, 0);
-        unit->SetOrder(0, 0, unit->position, -1, -1);
+        unit->SetOrder(OrderKind::Idle, OrderSubKind::Default, unit->position, -1, -1);
         Sent();
     }
     // Frames of dt until the total time has passed.
@@ -45,13 +45,14 @@ struct OrderTest : WorldFixture {
 // The player's orders each go out, however soon one follows another; the
 // flag they raise holds back only what the unit would ask for by itself.
 TEST_F(OrderTest, APlayersOrderGoesOutWhileTheLastIsOnItsWayAndTheFlagClearsAfterTenSeconds) {
-    EXPECT_EQ(unit->IssueOrder(3, {400, 0, 100}, -1, nullptr, 1), 1);
+    EXPECT_EQ(unit->IssueOrder(OrderKind::Move, {400, 0, 100}, -1, nullptr, OrderSubKind::Move), 1);
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Type(), CMD_UNIT_ORDER);
     EXPECT_EQ(sent[0].As<UnitOrderView>().unitId, unit->id);
     EXPECT_EQ(unit->orderRequested, 1u);
-    EXPECT_EQ(unit->IssueOrder(3, {100, 0, 400}, -1, nullptr, 1), 1) << "the second click is not lost";
+    EXPECT_EQ(unit->IssueOrder(OrderKind::Move, {100, 0, 400}, -1, nullptr, OrderSubKind::Move), 1)
+        << "the second click is not lost";
     sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_FLOAT_EQ(sent[0].As<UnitOrderView>().point.z, 400.0f);
@@ -62,23 +63,24 @@ TEST_F(OrderTest, APlayersOrderGoesOutWhileTheLastIsOnItsWayAndTheFlagClearsAfte
 }
 
 TEST_F(OrderTest, MoveRefusalsAndAttackToMove) {
-    EXPECT_EQ(unit->IssueOrder(3, {110, 0, 105}, -1, nullptr, 1), 0) << "within attack range of where it idles";
+    EXPECT_EQ(unit->IssueOrder(OrderKind::Move, {110, 0, 105}, -1, nullptr, OrderSubKind::Move), 0)
+        << "within attack range of where it idles";
     EXPECT_TRUE(Sent().empty());
 
     CUnit* enemy = Spawn(*record, 300, 100, 5);
     enemy->team = 1;
-    unit->SetOrder(2, 3, enemy->position, enemy->id, -1);
-    EXPECT_EQ(unit->IssueOrder(3, {100, 0, 600}, -1, nullptr, 2), 1);
-    EXPECT_EQ(unit->order.kind, 2);
-    EXPECT_EQ(unit->order.subKind, 2) << "3 becomes 2";
+    unit->SetOrder(OrderKind::Attack, OrderSubKind::AttackMoveTargetTaken, enemy->position, enemy->id, -1);
+    EXPECT_EQ(unit->IssueOrder(OrderKind::Move, {100, 0, 600}, -1, nullptr, OrderSubKind::AttackMove), 1);
+    EXPECT_EQ(unit->order.kind, OrderKind::Attack);
+    EXPECT_EQ(unit->order.subKind, OrderSubKind::AttackMove) << "3 becomes 2";
     EXPECT_EQ(unit->order.targetId, -1) << "the target is forgotten";
     ASSERT_EQ(unit->queuedOrders.Count(), 1) << "a player's move is queued locally";
     EXPECT_EQ(unit->queuedOrders.Front()->point.z, 600);
 
     unit->owner = 12;
-    unit->SetOrder(2, 5, enemy->position, enemy->id, -1);
-    EXPECT_EQ(unit->IssueOrder(3, {100, 0, 600}, -1, nullptr, 2), 1);
-    EXPECT_EQ(unit->order.subKind, 4) << "5 becomes 4";
+    unit->SetOrder(OrderKind::Attack, OrderSubKind::AttackTargetTaken, enemy->position, enemy->id, -1);
+    EXPECT_EQ(unit->IssueOrder(OrderKind::Move, {100, 0, 600}, -1, nullptr, OrderSubKind::AttackMove), 1);
+    EXPECT_EQ(unit->order.subKind, OrderSubKind::Attack) << "5 becomes 4";
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Type(), CMD_UNIT_ORDER_QUEUED) << "a computer unit's move travels as a queued order";
@@ -86,12 +88,12 @@ TEST_F(OrderTest, MoveRefusalsAndAttackToMove) {
 
 TEST_F(OrderTest, SkillPointWithinFiveIsTheSameOrder) {
     CSkillInstance* skill = GiveSkill(unit);
-    unit->SetOrder(6, 4, {100, 0, 100}, -1, skill->id);
+    unit->SetOrder(OrderKind::Skill, OrderSubKind::Attack, {100, 0, 100}, -1, skill->id);
     unit->orderJustSet = 0;
     EXPECT_EQ(unit->order.skillId, skill->id);
-    EXPECT_EQ(unit->IssueOrder(6, {104.9f, 0, 100}, -1, skill, 0), 0) << "4.9 away";
+    EXPECT_EQ(unit->IssueOrder(OrderKind::Skill, {104.9f, 0, 100}, -1, skill, OrderSubKind::Default), 0) << "4.9 away";
     EXPECT_TRUE(Sent().empty());
-    EXPECT_EQ(unit->IssueOrder(6, {105.0f, 0, 100}, -1, skill, 0), 1) << "5.0 away";
+    EXPECT_EQ(unit->IssueOrder(OrderKind::Skill, {105.0f, 0, 100}, -1, skill, OrderSubKind::Default), 1) << "5.0 away";
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Type(), CMD_UNIT_ORDER);
@@ -102,23 +104,23 @@ TEST_F(OrderTest, SkillPointWithinFiveIsTheSameOrder) {
 
 TEST_F(OrderTest, ADeadUnitTakesOnlyDeathAndRevive) {
     unit->alive = 0;
-    for (int32_t kind : {0, 1, 2, 3, 6}) {
-        EXPECT_EQ(unit->SetOrder(kind, 1, {0, 0, 0}, -1, -1), 1);
-        EXPECT_EQ(unit->order.kind, 0) << "kind " << kind << " changes nothing";
+    for (OrderKind kind : {OrderKind::Idle, OrderKind::Chase, OrderKind::Attack, OrderKind::Move, OrderKind::Skill}) {
+        EXPECT_EQ(unit->SetOrder(kind, OrderSubKind::Move, {0, 0, 0}, -1, -1), 1);
+        EXPECT_EQ(unit->order.kind, OrderKind::Idle) << "kind " << static_cast<int>(kind) << " changes nothing";
     }
-    unit->SetOrder(4, 0, unit->position, -1, -1);
-    EXPECT_EQ(unit->order.kind, 4);
-    unit->SetOrder(5, 0, unit->position, -1, -1);
-    EXPECT_EQ(unit->order.kind, 5);
+    unit->SetOrder(OrderKind::Death, OrderSubKind::Default, unit->position, -1, -1);
+    EXPECT_EQ(unit->order.kind, OrderKind::Death);
+    unit->SetOrder(OrderKind::Revive, OrderSubKind::Default, unit->position, -1, -1);
+    EXPECT_EQ(unit->order.kind, OrderKind::Revive);
 }
 
 TEST_F(OrderTest, AJustSetCastIsReplacedOnlyWithForce) {
     CSkillInstance* skill = GiveSkill(unit);
-    unit->SetOrder(6, 4, {120, 0, 100}, -1, skill->id);
-    EXPECT_EQ(unit->SetOrder(0, 0, unit->position, -1, -1), 0);
-    EXPECT_EQ(unit->order.kind, 6);
-    EXPECT_EQ(unit->SetOrder(0, 0, unit->position, -1, -1, 1), 1);
-    EXPECT_EQ(unit->order.kind, 0);
+    unit->SetOrder(OrderKind::Skill, OrderSubKind::Attack, {120, 0, 100}, -1, skill->id);
+    EXPECT_EQ(unit->SetOrder(OrderKind::Idle, OrderSubKind::Default, unit->position, -1, -1), 0);
+    EXPECT_EQ(unit->order.kind, OrderKind::Skill);
+    EXPECT_EQ(unit->SetOrder(OrderKind::Idle, OrderSubKind::Default, unit->position, -1, -1, 1), 1);
+    EXPECT_EQ(unit->order.kind, OrderKind::Idle);
 }
 
 TEST_F(OrderTest, NextOrderAnnouncesDroppedQueuedOrdersOfComputerUnits) {
@@ -132,7 +134,8 @@ TEST_F(OrderTest, NextOrderAnnouncesDroppedQueuedOrdersOfComputerUnits) {
     for (const Case& c : cases) {
         unit->owner = c.owner;
         unit->orderRequested = 0;
-        unit->queuedOrders.Add(1, 0, {}, 9999, -1, false);  // a chase of nothing: refused
+        unit->queuedOrders.Add(OrderKind::Chase, OrderSubKind::Default, {}, 9999, -1,
+                               false);  // a chase of nothing: refused
         unit->NextOrder();
         EXPECT_EQ(Types(), c.types) << "owner " << c.owner;
         EXPECT_TRUE(unit->queuedOrders.Empty());
@@ -141,8 +144,8 @@ TEST_F(OrderTest, NextOrderAnnouncesDroppedQueuedOrdersOfComputerUnits) {
 
 TEST_F(OrderTest, NextOrderTakesTheFirstAcceptedWaitingOrder) {
     const int32_t live = unit->manager->LiveOrderRecords();
-    unit->currentOrders.Add(1, 0, {}, 9999, -1, false);        // refused: dropped
-    unit->currentOrders.Add(3, 1, {500, 0, 500}, -1, -1, false);  // accepted
+    unit->currentOrders.Add(OrderKind::Chase, OrderSubKind::Default, {}, 9999, -1, false);       // refused: dropped
+    unit->currentOrders.Add(OrderKind::Move, OrderSubKind::Move, {500, 0, 500}, -1, -1, false);  // accepted
     unit->NextOrder();
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -169,7 +172,7 @@ TEST_F(OrderTest, IdleAcquiresEveryThreeTenths) {
     EXPECT_EQ(sent[0].As<UnitOrderView>().targetId, enemy->id);
 
     // Holding position leaves an enemy out of reach alone.
-    unit->SetOrder(0, 8, unit->position, -1, -1);
+    unit->SetOrder(OrderKind::Idle, OrderSubKind::HoldPosition, unit->position, -1, -1);
     Run(unit, 1.0f);
     EXPECT_TRUE(Sent().empty());
     enemy->position = {115, 0, 100};
@@ -181,31 +184,31 @@ TEST_F(OrderTest, IdleAcquiresEveryThreeTenths) {
 
 TEST_F(OrderTest, DeathToRemovalOrToTheRevivalWait) {
     unit->alive = 0;
-    unit->SetOrder(4, 0, unit->position, -1, -1);
+    unit->SetOrder(OrderKind::Death, OrderSubKind::Default, unit->position, -1, -1);
     Run(unit, 1.1f);
     EXPECT_TRUE(unit->flags & 0x20) << "no revival time: removed";
     EXPECT_TRUE(unit->stateFlags & (1u << 26));
 
     struct Case {
-        int32_t gameMode;
+        GameMode gameMode;
         bool sends;
-    } cases[] = {{0, true}, {3, false}};
+    } cases[] = {{GameMode::Online, true}, {GameMode::Replay, false}};
     for (const Case& c : cases) {
         manager.gameMode = c.gameMode;
         CUnit* hero = Spawn(*record, 300, 300, 0);
         hero->alive = 0;
         hero->revivalTime = 2.0f;
-        hero->SetOrder(4, 0, hero->position, -1, -1);
+        hero->SetOrder(OrderKind::Death, OrderSubKind::Default, hero->position, -1, -1);
         Sent();
         Run(hero, 1.1f);
-        EXPECT_EQ(hero->order.subKind, 7);
+        EXPECT_EQ(hero->order.subKind, OrderSubKind::WaitingForRevival);
         Run(hero, 0.1f);
         EXPECT_EQ(hero->stateFlags & 0x4200000u, 0x4200000u);
         EXPECT_EQ(hero->waitingRevival, 1u);
         Run(hero, 2.0f);
         EXPECT_EQ(hero->waitingRevival, 0u);
         std::vector<SentCommand> sent = Sent();
-        ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << "game mode " << c.gameMode;
+        ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << "game mode " << static_cast<int>(c.gameMode);
         if (c.sends) {
             EXPECT_EQ(sent[0].Type(), CMD_HERO_REVIVE);
             EXPECT_EQ(sent[0].As<HeroReviveView>().unitId, hero->id);
@@ -229,7 +232,7 @@ TEST_F(OrderTest, StepToward) {
 }
 
 TEST_F(OrderTest, ConditionZeroWithAuthoritySendsHoldPosition) {
-    unit->SetOrder(3, 1, {500, 0, 100}, -1, -1);
+    unit->SetOrder(OrderKind::Move, OrderSubKind::Move, {500, 0, 100}, -1, -1);
     unit->AddCondition(0);
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -253,7 +256,7 @@ TEST_F(OrderTest, SightFollowsTheUnitByDayAndByNight) {
     r.baseStats[14] = F(60);
     r.baseStats[15] = F(30);
     CUnit* scout = Spawn(r, 300, 300, 0);
-    scout->SetOrder(0, 8, scout->position, -1, -1);
+    scout->SetOrder(OrderKind::Idle, OrderSubKind::HoldPosition, scout->position, -1, -1);
     auto lit = [&](float dx) { return grid.GetCell({300 + dx, 0, 300}, 0) > 0; };
     EXPECT_FALSE(lit(0)) << "no circle before its first update";
     Run(scout, 1.0f);
@@ -265,7 +268,7 @@ TEST_F(OrderTest, SightFollowsTheUnitByDayAndByNight) {
     EXPECT_FALSE(lit(45)) << "night sight";
 
     scout->alive = 0;
-    scout->SetOrder(4, 0, scout->position, -1, -1);
+    scout->SetOrder(OrderKind::Death, OrderSubKind::Default, scout->position, -1, -1);
     Run(scout, 0.1f);
     EXPECT_TRUE(lit(0)) << "the circle stays while the body falls";
     Run(scout, 1.0f);
@@ -286,13 +289,13 @@ TEST_F(OrderTest, AnAttackerIsShownToTheTeamItStrikes) {
     enemy->team = 1;
     auto shown = [&] { return grid.GetCell(unit->position, 1) > 0; };
     auto attack = [&] {
-        unit->SetOrder(2, 4, unit->position, enemy->id, -1);
+        unit->SetOrder(OrderKind::Attack, OrderSubKind::Attack, unit->position, enemy->id, -1);
         unit->Update(0.1f);
     };
     attack();
     EXPECT_TRUE(shown());
     EXPECT_NE(unit->flags & 0x80000000u, 0u);
-    unit->SetOrder(0, 8, unit->position, -1, -1);
+    unit->SetOrder(OrderKind::Idle, OrderSubKind::HoldPosition, unit->position, -1, -1);
     Run(unit, 2.8f);
     EXPECT_TRUE(shown()) << "standing still after the attack";
     Run(unit, 0.3f);
@@ -300,24 +303,24 @@ TEST_F(OrderTest, AnAttackerIsShownToTheTeamItStrikes) {
     EXPECT_EQ(unit->flags & 0x80000000u, 0u);
 
     attack();
-    unit->SetOrder(3, 1, {100, 0, 300}, -1, -1);
+    unit->SetOrder(OrderKind::Move, OrderSubKind::Move, {100, 0, 300}, -1, -1);
     unit->Update(0.1f);
     EXPECT_FALSE(shown()) << "it moved";
 
     struct Case {
-        int32_t gameMode;
+        GameMode gameMode;
         uint32_t unitFlags;
-    } hidden[] = {{3, 0}, {4, 0}, {0, 1u << 26}};
+    } hidden[] = {{GameMode::Replay, 0}, {GameMode::Observer, 0}, {GameMode::Online, 1u << 26}};
     for (const Case& c : hidden) {
         manager.gameMode = c.gameMode;
         const uint32_t keep = unit->unitFlags;
         unit->unitFlags |= c.unitFlags;
         unit->TeleportTo({100, 0, 100});
         attack();
-        EXPECT_FALSE(shown()) << "game mode " << c.gameMode;
+        EXPECT_FALSE(shown()) << "game mode " << static_cast<int>(c.gameMode);
         unit->unitFlags = keep;
     }
-    manager.gameMode = 0;
+    manager.gameMode = GameMode::Online;
     manager.sightGrid = nullptr;
 }
 

@@ -152,7 +152,7 @@ TEST_F(ProjectileTest, ASkillsShotSendsNoCastOfItsOwn) {
     ASSERT_NE(caster, nullptr);
     caster->owner = shooter;
     manager.online = 1;
-    manager.gameMode = 0;
+    manager.gameMode = GameMode::Online;
     manager.SetLocalSlot(0);  // the shooter's own machine
     VisualRef info = Shot(0);
     projectiles.Launch(shooter, &info, target, target->position, caster->id, 2);

@@ -161,9 +161,9 @@ TEST_F(SkillKindTest, ObjectEffectDrainsWhatTheTargetHas) {
 
 TEST_F(SkillKindTest, ChannelBreaksAtItsReachAndStopsOnlyUnderAuthority) {
     struct Case {
-        int32_t gameMode;
+        GameMode gameMode;
         size_t stops;
-    } cases[] = {{0, 1}, {3, 0}};
+    } cases[] = {{GameMode::Online, 1}, {GameMode::Replay, 0}};
     for (const Case& c : cases) {
         manager.gameMode = c.gameMode;
         CSkillInstance* s = Skill(6, {100, 60, 0, 0, 1});
@@ -180,7 +180,7 @@ TEST_F(SkillKindTest, ChannelBreaksAtItsReachAndStopsOnlyUnderAuthority) {
         EXPECT_EQ(s->active, 0u) << "distance - radius == amount1 breaks it";
         size_t stops = 0;
         for (const SentCommand& cmd : Sent()) stops += cmd.Type() == CMD_UNIT_STOP;
-        EXPECT_EQ(stops, c.stops) << "game mode " << c.gameMode;
+        EXPECT_EQ(stops, c.stops) << "game mode " << static_cast<int>(c.gameMode);
     }
     CSkillInstance* s = Skill(6, {100, 60, 0, 0, 1});
     enemy->position = {150, 0, 100};

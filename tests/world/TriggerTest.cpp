@@ -273,11 +273,11 @@ TEST_F(TriggerFixture, AuthorityDecidesWhatGoesThroughTheManager) {
     EXPECT_EQ(t.enabled, 1u);
     // A replay, offline, decides nothing of the host's: its records come from the recording.
     Offline();
-    objects.gameMode = 3;
+    objects.gameMode = GameMode::Replay;
     for (auto& a : t.actions) a->Execute(match);
     EXPECT_EQ(Types(Take()), (std::vector<uint8_t>{CMD_CHAT, CMD_MAP_ALERT}));
     EXPECT_EQ(objects.spawnCounter, CWorldObjectManager::kSpawnIdBase);
-    objects.gameMode = 0;
+    objects.gameMode = GameMode::Online;
 
     Offline();
     for (auto& a : t.actions) a->Execute(match);
@@ -355,7 +355,7 @@ TEST_F(TriggerFixture, SharedRewardIsDividedByActivePlayers) {
     EXPECT_EQ(reward.Execute(match), 1u);
     EXPECT_TRUE(Take().empty());
     Host();
-    objects.gameMode = 0;
+    objects.gameMode = GameMode::Online;
     objects.slotOccupied[0] = objects.slotOccupied[1] = objects.slotOccupied[2] = true;
     reward.onceFlag = 1;
     EXPECT_EQ(reward.Execute(match), 0u);
@@ -479,7 +479,7 @@ TEST_F(TriggerFixture, LinkAndReferenceErrors) {
 
 TEST_F(TriggerFixture, AreaAlertQueuesLocallyEveryHalfSecond) {
     Host();
-    objects.gameMode = 0;
+    objects.gameMode = GameMode::Online;
     CAreaAlertCondition written;
     written.areaHash = NameHash("Camp");
     const auto bytes = WriteWith([&](CFileStream& s) { return written.Serialize(s, nullptr); });

@@ -96,14 +96,14 @@ TEST_F(UnitEffectKindTest, RegenerationTable) {
 TEST_F(UnitEffectKindTest, CriticalMultiplierAtHundredAndZeroPercentAndOnlyWithAuthority) {
     struct Case {
         float chance;
-        int32_t gameMode;
+        GameMode gameMode;
         float damage;
         int32_t type;
         size_t commands;
     } cases[] = {
-        {100, 0, 30, 2, 1},
-        {0, 0, 10, 0, 1},
-        {100, 3, 10, 0, 0},  // no authority: no roll, no command
+        {100, GameMode::Online, 30, 2, 1},
+        {0, GameMode::Online, 10, 0, 1},
+        {100, GameMode::Replay, 10, 0, 0},  // no authority: no roll, no command
     };
     for (const Case& c : cases) {
         manager.gameMode = c.gameMode;
@@ -112,7 +112,7 @@ TEST_F(UnitEffectKindTest, CriticalMultiplierAtHundredAndZeroPercentAndOnlyWithA
         float damage = 10;
         int32_t type = 0;
         unit->effects.back()->OnDealDamage(1, &damage, &type, other);
-        EXPECT_FLOAT_EQ(damage, c.damage) << c.chance << " " << c.gameMode;
+        EXPECT_FLOAT_EQ(damage, c.damage) << c.chance << " " << static_cast<int>(c.gameMode);
         EXPECT_EQ(type, c.type);
         EXPECT_EQ(Sent().size(), c.commands);
         unit->RemoveAllEffects();
@@ -197,20 +197,20 @@ TEST_F(UnitEffectKindTest, MultiTargetNamesEnemiesAroundTheVictimUpToItsCount) {
         ASSERT_NE(o, nullptr);
         EXPECT_EQ(o->team, 1);
     }
-    manager.gameMode = 3;
+    manager.gameMode = GameMode::Replay;
     unit->effects.back()->OnAttackTargets(other->id);
     EXPECT_TRUE(Sent().empty()) << "only the machine with authority names targets";
 }
 
 TEST_F(UnitEffectKindTest, DoomKillsAtItsEndOnlyUnderAuthority) {
-    for (int32_t mode : {0, 3}) {
+    for (GameMode mode : {GameMode::Online, GameMode::Replay}) {
         manager.gameMode = mode;
         ASSERT_EQ(unit->ApplyEffect(&Effect(21, 2), 1, -1, 0), 1);
         unit->UpdateEffects(1.0f);
         EXPECT_TRUE(Sent().empty());
         unit->UpdateEffects(1.0f);
         std::vector<SentCommand> sent = Sent();
-        ASSERT_EQ(sent.size(), mode == 0 ? 1u : 0u) << "game mode " << mode;
+        ASSERT_EQ(sent.size(), mode == GameMode::Online ? 1u : 0u) << "game mode " << static_cast<int>(mode);
         if (!sent.empty()) {
             EXPECT_EQ(sent[0].Type(), CMD_GAME_EVENT);
             EXPECT_EQ(sent[0].As<GameEventView>().kind, 5);
@@ -223,14 +223,14 @@ TEST_F(UnitEffectKindTest, DoomKillsAtItsEndOnlyUnderAuthority) {
 TEST_F(UnitEffectKindTest, ReflectionSendsAShareOfTheDamageBackUnderAuthority) {
     struct Case {
         float chance, share;
-        int32_t gameMode;
+        GameMode gameMode;
         bool sends;
         float amount;
     } cases[] = {
-        {100, 0.5f, 0, true, 20},
-        {100, 0, 0, true, 40},  // no share given: all of it
-        {0, 0.5f, 0, false, 0},
-        {100, 0.5f, 3, false, 0},  // a replay decides nothing
+        {100, 0.5f, GameMode::Online, true, 20},
+        {100, 0, GameMode::Online, true, 40},  // no share given: all of it
+        {0, 0.5f, GameMode::Online, false, 0},
+        {100, 0.5f, GameMode::Replay, false, 0},  // a replay decides nothing
     };
     for (const Case& c : cases) {
         manager.gameMode = c.gameMode;
@@ -240,7 +240,7 @@ TEST_F(UnitEffectKindTest, ReflectionSendsAShareOfTheDamageBackUnderAuthority) {
         e->OnTakeDamage(40, other->id, 1);
         e->OnTakeDamage(40, unit->id, 1);  // never back at itself
         std::vector<SentCommand> sent = Sent();
-        ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << c.chance << " " << c.gameMode;
+        ASSERT_EQ(sent.size(), c.sends ? 1u : 0u) << c.chance << " " << static_cast<int>(c.gameMode);
         if (c.sends) {
             EXPECT_EQ(sent[0].Type(), CMD_HP_CHANGE);
             EXPECT_EQ(sent[0].As<HpChangeView>().targetId, other->id) << "the attacker takes it";

@@ -368,7 +368,7 @@ TEST_F(UnitMotionTest, LocalPlayerUnitsAndFlyingHeight) {
     EXPECT_EQ(u->IsLocalPlayerUnit(), 1);
     u->alive = 0;
     EXPECT_EQ(u->IsLocalPlayerUnit(), 0);
-    manager.gameMode = 4;
+    manager.gameMode = GameMode::Observer;
     EXPECT_EQ(u->IsLocalPlayerUnit(), 1) << "every unit in modes 3 and 4";
     u->SetHeight(10);
     EXPECT_EQ(u->position.y, 35) << "a flyer adds its flying height";

@@ -227,7 +227,7 @@ TEST_F(ManagerFixture, TeamsColoursFormationAndPlayers) {
     EXPECT_EQ(manager.CountActivePlayers(1), 2);
     EXPECT_FLOAT_EQ(manager.GetTeamDamageScale(100, -1), 60.0f);
     EXPECT_FLOAT_EQ(manager.GetTeamDamageScale(100, 12), 100.0f);
-    manager.gameMode = 4;
+    manager.gameMode = GameMode::Observer;
     EXPECT_EQ(manager.CountActivePlayers(-1), 0);
 }
 
@@ -249,9 +249,9 @@ TEST_F(ManagerFixture, AuthorityFollowsOwnerModeAndHost) {
     o->owner = 30;
     manager.host = 0;
     EXPECT_FALSE(manager.HasLocalAuthority(*o));
-    manager.gameMode = 2;
+    manager.gameMode = GameMode::Tutorial;
     EXPECT_TRUE(manager.HasLocalAuthority(*o));
-    manager.gameMode = 3;
+    manager.gameMode = GameMode::Replay;
     EXPECT_FALSE(manager.HasLocalAuthority(*o));
 }
 

@@ -10,7 +10,7 @@ using WorldObjectTest = WorldFixture;
 
 TEST_F(WorldObjectTest, AuthorityTable) {
     struct Row {
-        int32_t mode;
+        GameMode mode;
         uint32_t online, host, withdrawn;
         int32_t owner;
         bool combat, present, gone;
@@ -18,22 +18,22 @@ TEST_F(WorldObjectTest, AuthorityTable) {
         const char* what;
     };
     const Row rows[] = {
-        {3, 0, 1, 0, 0, true, true, false, false, "mode 3 never"},
-        {0, 0, 1, 1, 0, true, true, false, false, "authority withdrawn"},
-        {0, 0, 0, 0, 5, true, true, false, true, "offline always"},
-        {1, 1, 0, 0, 5, true, true, false, true, "online single play"},
-        {0, 1, 1, 0, 5, false, true, false, true, "a decoration: the host"},
-        {0, 1, 0, 0, 5, false, true, false, false, "a decoration: not the host"},
-        {0, 1, 1, 0, 30, true, true, false, true, "team units: the host"},
-        {0, 1, 0, 0, 30, true, true, false, false, "team units: not the host"},
-        {0, 1, 0, 0, 12, true, true, false, true, "own uncontrolled units"},
-        {4, 1, 0, 0, 12, true, true, false, false, "own uncontrolled units in mode 4"},
-        {0, 1, 1, 0, 15, true, true, false, false, "a present player's units, even on the host"},
-        {0, 1, 1, 0, 15, true, true, true, true, "a player who left: the host"},
-        {0, 1, 0, 0, 15, true, true, true, false, "a player who left: not the host"},
-        {0, 1, 0, 0, 0, true, true, false, true, "own slot"},
-        {4, 1, 0, 0, 0, true, true, false, false, "own slot in mode 4"},
-        {0, 1, 1, 0, 3, true, true, false, false, "another player's unit"},
+        {GameMode::Replay, 0, 1, 0, 0, true, true, false, false, "mode 3 never"},
+        {GameMode::Online, 0, 1, 1, 0, true, true, false, false, "authority withdrawn"},
+        {GameMode::Online, 0, 0, 0, 5, true, true, false, true, "offline always"},
+        {GameMode::SinglePlay, 1, 0, 0, 5, true, true, false, true, "online single play"},
+        {GameMode::Online, 1, 1, 0, 5, false, true, false, true, "a decoration: the host"},
+        {GameMode::Online, 1, 0, 0, 5, false, true, false, false, "a decoration: not the host"},
+        {GameMode::Online, 1, 1, 0, 30, true, true, false, true, "team units: the host"},
+        {GameMode::Online, 1, 0, 0, 30, true, true, false, false, "team units: not the host"},
+        {GameMode::Online, 1, 0, 0, 12, true, true, false, true, "own uncontrolled units"},
+        {GameMode::Observer, 1, 0, 0, 12, true, true, false, false, "own uncontrolled units in mode 4"},
+        {GameMode::Online, 1, 1, 0, 15, true, true, false, false, "a present player's units, even on the host"},
+        {GameMode::Online, 1, 1, 0, 15, true, true, true, true, "a player who left: the host"},
+        {GameMode::Online, 1, 0, 0, 15, true, true, true, false, "a player who left: not the host"},
+        {GameMode::Online, 1, 0, 0, 0, true, true, false, true, "own slot"},
+        {GameMode::Observer, 1, 0, 0, 0, true, true, false, false, "own slot in mode 4"},
+        {GameMode::Online, 1, 1, 0, 3, true, true, false, false, "another player's unit"},
     };
     for (const Row& r : rows) {
         manager.gameMode = r.mode;
@@ -142,7 +142,7 @@ TEST_F(DamageTest, LethalAndLargeHitsTravelAsCommands) {
 
 TEST_F(DamageTest, WithoutAuthorityHitPointsNeverDropBelowOne) {
     manager.online = 1;
-    manager.gameMode = 0;
+    manager.gameMode = GameMode::Online;
     manager.localSlot = 0;
     manager.slotOccupied[5] = true;
     target->hitPoints = 10;
@@ -231,11 +231,11 @@ TEST_F(VisibilityTest, SeenFlagsAndDrawingFollowTheLocalLayer) {
     near->UpdateVisibility();
     EXPECT_FALSE(near->flags & SO_HIDDEN) << "unit flag bit 3 keeps it shown";
 
-    manager.gameMode = 4;
+    manager.gameMode = GameMode::Observer;
     far->UpdateVisibility();
     EXPECT_EQ(far->colorScale.x, 1.0f) << "an observer draws what any layer sees";
     manager.fogOfWar = 0;
-    manager.gameMode = 0;
+    manager.gameMode = GameMode::Online;
     near->UpdateVisibility();
     EXPECT_EQ(near->colorScale.x, 1.0f);
     EXPECT_EQ(near->flags & 0x40000040u, 0u);
@@ -290,7 +290,7 @@ TEST_F(VisibilityTest, DeathEndsInRemovalAndRevivalBringsTheUnitBack) {
     CUnit* u = Spawn(*record, 100, 100, 2);
     u->Die();
     EXPECT_EQ(u->alive, 0);
-    EXPECT_EQ(u->order.kind, 4) << "a unit falls through its death order";
+    EXPECT_EQ(u->order.kind, OrderKind::Death) << "a unit falls through its death order";
     u->mana = 3;
     u->stateFlags |= 0x4200000;
     u->Revive();

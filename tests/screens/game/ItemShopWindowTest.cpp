@@ -46,7 +46,7 @@ protected:
         // The elixir restocks for five seconds from the start of the match.
         elixir->itemWord6 = std::bit_cast<uint32_t>(5.0f);
         knight = harness.SpawnUnit("Knight", {140, 0, 100}, 0, 0);
-        Make(1);
+        Make(GameMode::SinglePlay);
         Step();
         ASSERT_EQ(screen->Phase(), CPlayScreen::PHASE_PLAY) << ErrorReport().GetText();
         window = screen->ShopWindow();
@@ -294,12 +294,12 @@ TEST_F(ItemShopTest, APauseOfTheMatchDoesNotHoldTheRestockBack) {
 }
 
 TEST_F(ItemShopTest, ReplaysAndObserversNeitherPickNorBuy) {
-    for (int mode : {3, 4}) {
+    for (GameMode mode : {GameMode::Replay, GameMode::Observer}) {
         World().gameMode = mode;
         window->OnLButtonClick(window->items[0]);
         window->OnRButtonClick(window->items[0]);
-        EXPECT_EQ(window->Selection(), -1) << mode;
-        EXPECT_TRUE(Drain().empty()) << mode;
+        EXPECT_EQ(window->Selection(), -1) << static_cast<int>(mode);
+        EXPECT_TRUE(Drain().empty()) << static_cast<int>(mode);
     }
 }
 

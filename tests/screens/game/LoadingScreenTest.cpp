@@ -127,7 +127,7 @@ protected:
     void SinglePlay(int heroes) {
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 1;
-        world.gameMode = 1;
+        world.gameMode = GameMode::SinglePlay;
         world.SetLocalSlot(0);
         for (int i = 0; i < heroes; ++i) app->Session().slots[static_cast<size_t>(i)].heroId = NameHash("Knight");
     }
@@ -377,7 +377,7 @@ TEST_F(TextureFeedFixture, AFadeOutOverWithinAFrameWaitsForTheLastShare) { FeedT
 TEST_F(LoadingFixture, APlaybackTakesTheRecordedListsAndGuardiansTime) {
     SinglePlay(1);
     g_pWorldObjectManager->online = 0;
-    g_pWorldObjectManager->gameMode = 3;
+    g_pWorldObjectManager->gameMode = GameMode::Replay;
     app->Session().replayRecordIds[2] = {NameHash("Potion"), NameHash("NoSuchItem"), NameHash("Sword")};
     app->Session().replayScenarioValue = 1800;
     Start();
@@ -514,7 +514,7 @@ protected:
         CClientSession& session = app->Session();
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 1;
-        world.gameMode = 0;
+        world.gameMode = GameMode::Online;
         world.SetLocalSlot(0);
         const char* names[] = {"Me", "Other"};
         for (int p = 0; p < 2; ++p) {

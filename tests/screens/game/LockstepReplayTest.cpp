@@ -132,7 +132,7 @@ TEST_F(LockstepReplay, TheRecordedHeroMatchPlaysBackToTheRecordedWorld) {
     session.replayScenarioValue = state.scenarioValue;
     CWorldObjectManager& world = *g_pWorldObjectManager;
     world.online = 0;
-    world.gameMode = 3;
+    world.gameMode = GameMode::Replay;
     world.SetLocalSlot(0);
     app->SetFirstScreenMaker([this](IScreenHost& host) { return new CLoadingScreen(host, app->Match()); });
     ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();

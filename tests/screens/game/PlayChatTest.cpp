@@ -33,7 +33,7 @@ protected:
         for (int s = 0; s < 12; ++s) World().ownerTeam[s] = s < 6 ? 0 : 1;
         World().localTeam = 0;
     }
-    CPlayChatWindow& Start(int gameMode = 1) {
+    CPlayChatWindow& Start(GameMode gameMode = GameMode::SinglePlay) {
         Make(gameMode);
         Step();
         EXPECT_NE(screen->ChatWindow(), nullptr);
@@ -182,7 +182,7 @@ TEST_F(PlayChatTest, EnterOpensTheLineSendsItAndLeavesChatMode) {
     EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_NORMAL);
 
     // Nobody chats in a replay.
-    World().gameMode = 3;
+    World().gameMode = GameMode::Replay;
     Press({DIK_RETURN});
     EXPECT_FALSE(chat.IsOpen());
 }
@@ -191,7 +191,7 @@ TEST_F(PlayChatTest, EnterOpensTheLineSendsItAndLeavesChatMode) {
 // characters, and the sender sees it only when the server relays the frame.
 TEST_F(PlayChatTest, OnlineTheOwnLineTravelsAsARecordAndShowsWithItsEcho) {
     CPlayChatWindow& chat = Start();
-    World().gameMode = 0;
+    World().gameMode = GameMode::Online;
     World().online = 1;
     World().localSlot = 2;
     session.slots[2].nickname = "Me";

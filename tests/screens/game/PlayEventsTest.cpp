@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         PlayMatchTest::SetUp();
         World().host = 1;
-        World().gameMode = 0;
+        World().gameMode = GameMode::Online;
         messages().SetMsg(MSG_GAMEPLAY_OUT_PLAYER, "%s left");
         messages().SetMsg(MSG_GAMEPLAY_GIVE_MONEY_DARK_TEAM, "Light gets %d");
         messages().SetMsg(MSG_GAMEPLAY_GIVE_MONEY_LIGHT_TEAM, "Darkness gets %d");

@@ -20,7 +20,7 @@ namespace {
 class PlayHudPanelsTest : public PlayScreenTest {
 protected:
     CPlayScreen& Started() {
-        CPlayScreen& play = Make(1);
+        CPlayScreen& play = Make(GameMode::SinglePlay);
         Step();
         return play;
     }

@@ -40,7 +40,7 @@ protected:
     // A single-player match, loaded, the hero selected, the camera looking
     // down on the hero from the south.
     CPlayScreen& Start() {
-        CPlayScreen& play = Make(1);
+        CPlayScreen& play = Make(GameMode::SinglePlay);
         Step();
         // Through the middle of the hero's small box.
         const Vec3 centre = Hero().bounds.center;
@@ -60,26 +60,26 @@ protected:
 TEST_F(PlayInputTest, HotKeysByModeAndGameMode) {
     struct Case {
         const char* what;
-        int gameMode;
+        GameMode gameMode;
         int mode;
         std::vector<uint8_t> keys;
         int result;
         int modeAfter;
     };
     const Case cases[] = {
-        {"chat mode takes no hot key, F9 neither", 1, 5, {DIK_F9}, 1, 5},
-        {"UI-only mode takes no hot key", 1, 10, {DIK_A}, 1, 10},
-        {"F9 cancels and takes the frame", 1, 0, {DIK_F9}, 0, 0},
-        {"A enters attack targeting", 1, 0, {DIK_A}, 0, 1},
-        {"A in attack targeting lets the mode run", 1, 1, {DIK_A}, 1, 1},
-        {"P patrol", 1, 0, {DIK_P}, 0, 6},
-        {"M move", 1, 0, {DIK_M}, 0, 7},
-        {"G map alert", 1, 0, {DIK_G}, 0, 9},
-        {"D combination pick", 1, 0, {DIK_D}, 0, 8},
-        {"no order keys in a replay", 3, 0, {DIK_A}, 1, 0},
-        {"no order keys for an observer", 4, 0, {DIK_P}, 1, 0},
-        {"F9 ends an item hold", 1, 3, {DIK_F9}, 0, 0},
-        {"item keys are ignored with an item held", 1, 3, {DIK_1}, 1, 3},
+        {"chat mode takes no hot key, F9 neither", GameMode::SinglePlay, 5, {DIK_F9}, 1, 5},
+        {"UI-only mode takes no hot key", GameMode::SinglePlay, 10, {DIK_A}, 1, 10},
+        {"F9 cancels and takes the frame", GameMode::SinglePlay, 0, {DIK_F9}, 0, 0},
+        {"A enters attack targeting", GameMode::SinglePlay, 0, {DIK_A}, 0, 1},
+        {"A in attack targeting lets the mode run", GameMode::SinglePlay, 1, {DIK_A}, 1, 1},
+        {"P patrol", GameMode::SinglePlay, 0, {DIK_P}, 0, 6},
+        {"M move", GameMode::SinglePlay, 0, {DIK_M}, 0, 7},
+        {"G map alert", GameMode::SinglePlay, 0, {DIK_G}, 0, 9},
+        {"D combination pick", GameMode::SinglePlay, 0, {DIK_D}, 0, 8},
+        {"no order keys in a replay", GameMode::Replay, 0, {DIK_A}, 1, 0},
+        {"no order keys for an observer", GameMode::Observer, 0, {DIK_P}, 1, 0},
+        {"F9 ends an item hold", GameMode::SinglePlay, 3, {DIK_F9}, 0, 0},
+        {"item keys are ignored with an item held", GameMode::SinglePlay, 3, {DIK_1}, 1, 3},
     };
     CPlayScreen& play = Start();
     for (const Case& c : cases) {
@@ -94,7 +94,7 @@ TEST_F(PlayInputTest, HotKeysByModeAndGameMode) {
         EXPECT_EQ(play.InputMode(), c.modeAfter) << c.what;
     }
     // F11 and T flip their flags and let the mode go on.
-    World().gameMode = 1;
+    World().gameMode = GameMode::SinglePlay;
     play.SetInputMode(0);
     Keys({});
     Keys({DIK_F11});
@@ -162,8 +162,8 @@ TEST_F(PlayInputTest, StopSkipsStunnedUnitsAndClearsQueuedOrders) {
     const int32_t other = harness.SpawnUnit("Creep", {140, 0, 100}, 0, 0);
     CUnit& second = *harness.Unit(0, other);
     for (CUnit* u : {&Hero(), &second}) {
-        u->SetOrder(3, 1, {300, 0, 300}, -1, -1, 1);
-        u->queuedOrders.Add(3, 1, {10, 0, 10}, -1, -1, false);
+        u->SetOrder(OrderKind::Move, OrderSubKind::Move, {300, 0, 300}, -1, -1, 1);
+        u->queuedOrders.Add(OrderKind::Move, OrderSubKind::Move, {10, 0, 10}, -1, -1, false);
     }
     second.conditions[4] = 1;
     play.Selection().selected = {hero, other};
@@ -179,17 +179,17 @@ TEST_F(PlayInputTest, StopSkipsStunnedUnitsAndClearsQueuedOrders) {
 TEST_F(PlayInputTest, AQueuedOrderIsRefusedAtTwelveAndAcceptedAtEleven) {
     CPlayScreen& play = Start();
     CUnit& unit = Hero();
-    unit.SetOrder(3, 1, {300, 0, 300}, -1, -1, 1);
-    for (int i = 0; i < 11; ++i) unit.queuedOrders.Add(3, 1, {10, 0, 10}, -1, -1, false);
-    EXPECT_EQ(play.OrderUnit(unit, 3, 1, {50, 0, 50}, -1, 1), 1);
+    unit.SetOrder(OrderKind::Move, OrderSubKind::Move, {300, 0, 300}, -1, -1, 1);
+    for (int i = 0; i < 11; ++i) unit.queuedOrders.Add(OrderKind::Move, OrderSubKind::Move, {10, 0, 10}, -1, -1, false);
+    EXPECT_EQ(play.OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {50, 0, 50}, -1, 1), 1);
     EXPECT_EQ(unit.queuedOrders.Count(), 12);
     EXPECT_EQ(play.LastRefusal(), -1);
-    EXPECT_EQ(play.OrderUnit(unit, 3, 1, {60, 0, 60}, -1, 1), 0);
+    EXPECT_EQ(play.OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {60, 0, 60}, -1, 1), 0);
     EXPECT_EQ(unit.queuedOrders.Count(), 12);
     EXPECT_EQ(play.LastRefusal(), MSG_GAMEPLAY_RESERVATION_ORDER);
     // A stunned unit takes nothing, queued or not.
     unit.conditions[4] = 1;
-    EXPECT_EQ(play.OrderUnit(unit, 3, 1, {60, 0, 60}, -1, 0), 0);
+    EXPECT_EQ(play.OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {60, 0, 60}, -1, 0), 0);
 }
 
 TEST_F(PlayInputTest, RightClickMovesTheSelectionAndNeverChasesItself) {
@@ -201,7 +201,7 @@ TEST_F(PlayInputTest, RightClickMovesTheSelectionAndNeverChasesItself) {
     Mouse(800, 300, false, false);
     Step();
     EXPECT_TRUE(Queued(CMD_UNIT_ORDER).empty());
-    EXPECT_EQ(Hero().order.kind, 0);
+    EXPECT_EQ(Hero().order.kind, OrderKind::Idle);
 
     // The hero on the ground to the side: a move with the move marker.
     play.Selection().selected = {hero};
@@ -246,8 +246,8 @@ TEST_F(PlayInputTest, ARightClickRightAfterAnAttackMoveWalksTheHero) {
     EXPECT_EQ(walk.subKind, 1);
     EXPECT_LT(walk.point.x, start.x);
     for (int i = 0; i < 10; ++i) Step();
-    EXPECT_EQ(Hero().order.kind, 3);
-    EXPECT_EQ(Hero().order.subKind, 1);
+    EXPECT_EQ(Hero().order.kind, OrderKind::Move);
+    EXPECT_EQ(Hero().order.subKind, OrderSubKind::Move);
     EXPECT_LT(Hero().position.x, start.x) << "the hero does not walk";
 }
 

@@ -88,7 +88,7 @@ protected:
         hero = harness.SpawnUnit("Knight", {100, 0, 100}, 0, 0, 300, 30, 40, 20, 0);
         ASSERT_EQ(hero, 0);
         World().slotOccupied[0] = true;
-        World().gameMode = 1;
+        World().gameMode = GameMode::SinglePlay;
         PlayContext context;
         context.ground = harness.machine(0).map.get();
         context.match = harness.machine(0).match.get();
@@ -465,7 +465,7 @@ TEST_F(PlayMainPanelTest, InTheTutorialTheFifthSkillPointButtonDoesNothing) {
     // A fifth skill of three levels for the Knight.
     ASSERT_GE(harness.GiveSkill(hero, "Mirror"), 0);
     Hero().levelUps = 3;
-    World().gameMode = 2;
+    World().gameMode = GameMode::Tutorial;
     panel->Refresh(hero);
     panel->OnLButtonClick(panel->skillPoint[4]);
     EXPECT_EQ(Hero().levelUps, 3);

@@ -33,7 +33,7 @@ protected:
         messages.SetMsg(MSG_GAMEPLAY_DIE_DEC_GOLD, "You lost gold");
         World().localSlot = 0;
         World().localTeam = 0;
-        for (int s = 0; s < 12; ++s) World().ownerTeam[s] = s < 6 ? 0 : 1;
+        for (int s = 0; s < kPlayerSlots; ++s) World().ownerTeam[s] = s < kSlotsPerTeam ? 0 : 1;
         // Each play screen presents a new match, as the client's maker starts one.
         ASSERT_EQ(harness.machine(0).match->Start(), 1);
         PlayContext context;

@@ -52,7 +52,7 @@ protected:
     }
     // A single-player match, loaded.
     CPlayScreen& Start() {
-        CPlayScreen& play = Make(1);
+        CPlayScreen& play = Make(GameMode::SinglePlay);
         Step();
         return play;
     }
@@ -223,7 +223,7 @@ TEST_F(PlayMenuWindowsTest, F10AndTheRequestsOpenAndCloseTheMenuWindows) {
 TEST_F(PlayMenuWindowsTest, InAReplayF10TogglesTheControlBar) {
     session.slots[0].heroId = 1;
     session.slots[0].nickname = "ann";
-    CPlayScreen& play = Make(3);
+    CPlayScreen& play = Make(GameMode::Replay);
     Step();
     CReplayControlWindow* bar = play.ReplayControl();
     ASSERT_NE(bar, nullptr);
@@ -340,12 +340,12 @@ TEST_F(PlayMenuWindowsTest, MenuClicksThatMustDoNothing) {
     menu->OnLButtonClick(menu->Button(CGameMenuWindow::BUTTON_NOCONTEST));
     EXPECT_TRUE(Queued(CMD_GAME_EVENT).empty());
     // A replay never pauses through the menu.
-    World().gameMode = 3;
+    World().gameMode = GameMode::Replay;
     menu->OnLButtonClick(menu->Button(CGameMenuWindow::BUTTON_PAUSE));
     EXPECT_TRUE(Queued(CMD_GAME_EVENT).empty());
 
     // Online, no contest asks this player first, through the local queue.
-    World().gameMode = 0;
+    World().gameMode = GameMode::Online;
     World().online = 1;
     menu->OnLButtonClick(menu->Button(CGameMenuWindow::BUTTON_NOCONTEST));
     const std::vector<CGameCommand*> records = Queued(CMD_GAME_EVENT);
@@ -504,7 +504,7 @@ TEST_F(PlayMenuWindowsTest, ReplayControlSpeedTimeAndPlayers) {
     EXPECT_EQ(bar->FollowedName(), "ann");
 
     // Past the last recorded record the total stands on both sides.
-    World().gameMode = 3;
+    World().gameMode = GameMode::Replay;
     play.EndMatch(CPlayScreen::LEAVE_LOGIN);
     bar->RefreshTexts();
     EXPECT_EQ(bar->TimeLine(), "1:01 / 1:01");

@@ -75,7 +75,7 @@ protected:
 
     CWorldObjectManager& World() { return harness.machine(0).map->objects; }
     CGameCommandManager& Commands() { return *harness.machine(0).commands; }
-    CPlayScreen& Make(int gameMode) {
+    CPlayScreen& Make(GameMode gameMode) {
         World().gameMode = gameMode;
         PlayContext context;
         context.ground = harness.machine(0).map.get();

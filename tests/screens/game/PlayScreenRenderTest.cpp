@@ -139,7 +139,7 @@ protected:
         host.ui.ClearFonts();
     }
     CWorldObjectManager& World() { return harness.machine(0).map->objects; }
-    CPlayScreen& Make(int gameMode, CZEMGauss* glow = nullptr) {
+    CPlayScreen& Make(GameMode gameMode, CZEMGauss* glow = nullptr) {
         World().gameMode = gameMode;
         PlayContext context;
         context.ground = harness.machine(0).map.get();
@@ -186,7 +186,7 @@ protected:
 };
 
 TEST_F(PlayScreenRenderTest, WithoutGlowOrSkinningTheSceneGoesStraightToTheBackBuffer) {
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     play.ToggleStatistics();
     Frame();
     const auto& log = device.Log();
@@ -204,7 +204,7 @@ TEST_F(PlayScreenRenderTest, WithoutGlowOrSkinningTheSceneGoesStraightToTheBackB
 TEST_F(PlayScreenRenderTest, TheFrameRateIsSampledOnceMoreThanASecondHasPassed) {
     static uint32_t now = 0;
     platform::SetClockSource([] { return now; });
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     play.ToggleStatistics();
     auto frameAt = [&](uint32_t ms) {
         now = ms;
@@ -248,7 +248,7 @@ TEST_F(PlayScreenRenderTest, TheGlowTakesTheSceneAndTheSkinEffectItsMatrices) {
     glow.SetSize(1024, 768, 0.25f);
     ASSERT_EQ(glow.Create(glowEffect, FMT_A8R8G8B8), 1) << ErrorReport().Text();
 
-    CPlayScreen& play = Make(1, &glow);
+    CPlayScreen& play = Make(GameMode::SinglePlay, &glow);
     play.ToggleStatistics();
     effectLog.clear();
     Frame();
@@ -269,7 +269,7 @@ TEST_F(PlayScreenRenderTest, FogFollowsTheMapExceptInThePlainestEffectGrade) {
     ASSERT_NE(g_pZEMMap, nullptr);
     g_pZEMMap->fogOn = 1;
     CEffectManager& effects = harness.Folder().world.effects;
-    Make(1);
+    Make(GameMode::SinglePlay);
     Frame();
     EXPECT_EQ(device.Count("RenderState 28 1"), 1u);
     device.SetRenderState(RS_FOGENABLE, 0);
@@ -279,7 +279,7 @@ TEST_F(PlayScreenRenderTest, FogFollowsTheMapExceptInThePlainestEffectGrade) {
 }
 
 TEST_F(PlayScreenRenderTest, UnderLayerTextsComeBeforeTheWindowsAndTheRingsAfter) {
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     EventWindow window(&events);
     host.ui.AddLowerWindow(&window);
     play.ShowNotice("under", 0xFFFFFFFFu);
@@ -299,7 +299,7 @@ TEST_F(PlayScreenRenderTest, UnderLayerTextsComeBeforeTheWindowsAndTheRingsAfter
 }
 
 TEST_F(PlayScreenRenderTest, TheCentreNoticeFadesInItsLastSecond) {
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     const struct {
         float left;
         uint32_t alpha;
@@ -326,7 +326,7 @@ TEST_F(PlayScreenRenderTest, TheGameOverPictureStandsCentredAboveThePanel) {
     HeldTexture victory(&device, 400, 100), defeat(&device, 300, 80);
     playResources.textures[CPlayResources::TEX_VICTORY] = &victory;
     playResources.textures[CPlayResources::TEX_DEFEAT] = &defeat;
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     play.SetMainPanelHeight(150);
     const struct {
         int32_t winner;
@@ -348,7 +348,7 @@ TEST_F(PlayScreenRenderTest, TheGameOverPictureStandsCentredAboveThePanel) {
 }
 
 TEST_F(PlayScreenRenderTest, ReplayKeysDimAndKeepTheSpeedWithinItsRange) {
-    CPlayScreen& play = Make(3);
+    CPlayScreen& play = Make(GameMode::Replay);
     auto press = [&](uint8_t key) {
         input->SetKey(key, true);
         host.input.UpdateInput(0.016f, 1);
@@ -366,7 +366,7 @@ TEST_F(PlayScreenRenderTest, ReplayKeysDimAndKeepTheSpeedWithinItsRange) {
     press(DIK_SPACE);
     EXPECT_FALSE(play.Dimmed());
     // Outside a replay the keys do nothing.
-    CPlayScreen& live = Make(1);
+    CPlayScreen& live = Make(GameMode::SinglePlay);
     press(DIK_SPACE);
     EXPECT_FALSE(live.Dimmed());
 }
@@ -381,7 +381,7 @@ TEST_F(PlayScreenRenderTest, UnitBarsFillByHealthAndMoveTheWideLevelLabel) {
     CUnit* dead = Spawn({140, 0, 100}, 20, 1, 0, 100);
     CUnit* over = Spawn({180, 0, 100}, 21, 1, 500, 100);
     (void)dead;
-    Make(1);
+    Make(GameMode::SinglePlay);
     Frame();
     std::vector<FrameEvents::Quad> fills = Fills();
     ASSERT_EQ(fills.size(), 3u);
@@ -424,7 +424,7 @@ TEST_F(PlayScreenRenderTest, AHerosLabelIsItsLevelFromTenOnThreePixelsFurtherLef
     ASSERT_GE(id, 0);
     CUnit* hero = harness.Unit(0, id);
     hero->TeleportTo(Vec3(100, 0, 100));
-    Make(1);
+    Make(GameMode::SinglePlay);
     const struct {
         int32_t level;
         const char* label;
@@ -445,7 +445,7 @@ TEST_F(PlayScreenRenderTest, AHerosLabelIsItsLevelFromTenOnThreePixelsFurtherLef
 
 TEST_F(PlayScreenRenderTest, ALostDeviceBringsTheShadowBackAndThePickingViewportFollows) {
     host.options.shadowType = 3;
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     Frame();
     ASSERT_NE(play.Shadow(), nullptr);
     EXPECT_EQ(play.Shadow()->useLarge, 1u);

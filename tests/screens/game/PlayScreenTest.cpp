@@ -74,7 +74,7 @@
 namespace {
 
 TEST_F(PlayScreenTest, SinglePlayStartsWithGoldAndTheCameraOnTheHeroAndRunsOrders) {
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     EXPECT_EQ(Step(), SCREEN_RUNNING);
     EXPECT_EQ(play.Phase(), CPlayScreen::PHASE_PLAY) << ErrorReport().GetText();
     EXPECT_EQ(session.slots[0].gold, CPlayScreen::kStartingGold);
@@ -98,7 +98,7 @@ TEST_F(PlayScreenTest, SinglePlayStartsWithGoldAndTheCameraOnTheHeroAndRunsOrder
 }
 
 TEST_F(PlayScreenTest, DispatchValidatesRecordsAndObeysTheGameOver) {
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();
     // A slot state of no player, a reward group that claims nine ids (its
     // view refuses it whole), one of seven.
@@ -133,10 +133,10 @@ TEST_F(PlayScreenTest, DispatchValidatesRecordsAndObeysTheGameOver) {
 }
 
 TEST_F(PlayScreenTest, OrdersOfUnitsSimulatedElsewhereCorrectPositionAndHitPoints) {
-    Make(1);
+    Make(GameMode::SinglePlay);
     Step();
     // The unit belongs to another machine of a network match.
-    World().gameMode = 0;
+    World().gameMode = GameMode::Online;
     World().online = 1;
     World().host = 0;
     const int32_t other = harness.SpawnUnit("Creep", {100, 0, 100}, 1, 1, 400);
@@ -170,14 +170,14 @@ TEST_F(PlayScreenTest, OrdersOfUnitsSimulatedElsewhereCorrectPositionAndHitPoint
 
 TEST_F(PlayScreenTest, GameOverLeavesAfterFiveSecondsByModeAndOnlineFlag) {
     struct Case {
-        int mode;
+        GameMode mode;
         bool online;
         int lobby, waitRoom, login;
     };
     const Case cases[] = {
-        {1, false, 0, 1, 0},  // single play: back to the waiting room
-        {2, false, 0, 0, 1},  // tutorial offline: login
-        {0, false, 0, 0, 1},  // offline match: login
+        {GameMode::SinglePlay, false, 0, 1, 0},  // single play: back to the waiting room
+        {GameMode::Tutorial, false, 0, 0, 1},    // tutorial offline: login
+        {GameMode::Online, false, 0, 0, 1},      // offline match: login
     };
     for (const Case& c : cases) {
         Successors::Reset();
@@ -186,15 +186,15 @@ TEST_F(PlayScreenTest, GameOverLeavesAfterFiveSecondsByModeAndOnlineFlag) {
         Step();
         play.SetGameOver(0, 1);
         for (int i = 0; i < 49; ++i) Step(100);
-        EXPECT_NE(play.Phase(), CPlayScreen::PHASE_LEAVING) << c.mode;
-        EXPECT_EQ(RunUntilFinished(5), SCREEN_FINISHED) << c.mode;
-        EXPECT_EQ(Successors::lobby, c.lobby) << c.mode;
-        EXPECT_EQ(Successors::waitRoom, c.waitRoom) << c.mode;
-        EXPECT_EQ(Successors::login, c.login) << c.mode;
+        EXPECT_NE(play.Phase(), CPlayScreen::PHASE_LEAVING) << static_cast<int>(c.mode);
+        EXPECT_EQ(RunUntilFinished(5), SCREEN_FINISHED) << static_cast<int>(c.mode);
+        EXPECT_EQ(Successors::lobby, c.lobby) << static_cast<int>(c.mode);
+        EXPECT_EQ(Successors::waitRoom, c.waitRoom) << static_cast<int>(c.mode);
+        EXPECT_EQ(Successors::login, c.login) << static_cast<int>(c.mode);
     }
     // A target past the table pushes nothing but still ends the screen.
     Successors::Reset();
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();
     play.BeginLeave(7);
     EXPECT_EQ(RunUntilFinished(5), SCREEN_FINISHED);
@@ -208,7 +208,7 @@ TEST_F(PlayScreenTest, GameOverLeavesAfterFiveSecondsByModeAndOnlineFlag) {
 }
 
 TEST_F(PlayScreenTest, WheelZoomStaysInItsLimitsAndChatModeStopsScrolling) {
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     host.options.screenScroll = 1.3f;
     Step();
     input->Move(0, 0, 100000);
@@ -244,7 +244,7 @@ TEST_F(PlayScreenTest, WheelZoomStaysInItsLimitsAndChatModeStopsScrolling) {
 TEST_F(PlayScreenTest, HeroesStandingOnOneSpotAreSpreadAtLoad) {
     const int32_t second = harness.SpawnUnit("Creep", {100, 0, 100}, 1, 0, 300, 30, 40, 20, 1);
     ASSERT_EQ(second, 1);
-    Make(1);
+    Make(GameMode::SinglePlay);
     Step();
     const platform::Vec3 a = harness.Unit(0, hero)->position, b = harness.Unit(0, second)->position;
     const CWorldObject& unit = *harness.Unit(0, hero);
@@ -257,16 +257,16 @@ TEST_F(PlayScreenTest, HeroesStandingOnOneSpotAreSpreadAtLoad) {
 TEST_F(PlayScreenTest, CloseAsksForConfirmationOnlyWhilePlaying) {
     struct Case {
         uint32_t online;
-        int mode;
+        GameMode mode;
         int gameOver;
         intptr_t result;
         int message;
     };
     const Case cases[] = {
-        {1, 0, 0, 0, MSG_GAMEPLAY_OUT_PLAY_BAD},
-        {0, 1, 0, 0, MSG_GAMEPLAY_OUT_PLAY},
-        {1, 4, 0, 0, MSG_GAMEPLAY_OUT_PLAY},
-        {0, 1, 1, 1, -1},  // once the match is over the close is not consumed
+        {1, GameMode::Online, 0, 0, MSG_GAMEPLAY_OUT_PLAY_BAD},
+        {0, GameMode::SinglePlay, 0, 0, MSG_GAMEPLAY_OUT_PLAY},
+        {1, GameMode::Observer, 0, 0, MSG_GAMEPLAY_OUT_PLAY},
+        {0, GameMode::SinglePlay, 1, 1, -1},  // once the match is over the close is not consumed
     };
     for (const Case& c : cases) {
         CPlayScreen& play = Make(c.mode);
@@ -306,7 +306,7 @@ void Dispatch(CPlayScreen& play, CGameCommandManager& commands, const V& view) {
 
 TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView) {
     host.gameTips = {"Potions heal."};
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();
     ASSERT_NE(play.MainPanel(), nullptr);
     ASSERT_EQ(play.MainPanel()->SelectedIndex(), hero);
@@ -327,7 +327,7 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     camera.SetTarget({900, 0, 900}, 1);
     play.SetInputMode(CPlayScreen::INPUT_DRAG);
     Dispatch(play, Commands(), HeroReviveView{hero, 0});
-    EXPECT_EQ(own.order.kind, 5);
+    EXPECT_EQ(own.order.kind, OrderKind::Revive);
     EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
     EXPECT_EQ(play.MainPanel()->SelectedIndex(), hero);
     EXPECT_EQ(play.InputMode(), CPlayScreen::INPUT_NORMAL);
@@ -344,7 +344,7 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     revive.unitId = hero;
     revive.targetId = -1;
     Dispatch(play, Commands(), revive);
-    EXPECT_EQ(own.order.kind, 5);
+    EXPECT_EQ(own.order.kind, OrderKind::Revive);
     const CNamedArea* start = harness.machine(0).map->areas.TeamArea(0);
     ASSERT_NE(start, nullptr);
     EXPECT_NEAR(camera.target.x, start->centre.x, 0.01f);
@@ -352,7 +352,7 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
 }
 
 TEST_F(PlayScreenTest, AKillRefreshesTheRankBoardAndTheGoldFloatsAtHalfSize) {
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();
     // The local hero (slot 0) against a hero of slot 6.
     CUnit& own = *harness.Unit(0, hero);
@@ -363,7 +363,7 @@ TEST_F(PlayScreenTest, AKillRefreshesTheRankBoardAndTheGoldFloatsAtHalfSize) {
     ASSERT_EQ(foe, 6);
     harness.Unit(0, foe)->unitFlags |= 0x10;
     World().slotOccupied[6] = true;
-    for (int s = 0; s < 12; ++s) World().ownerTeam[s] = s < 6 ? 0 : 1;
+    for (int s = 0; s < kPlayerSlots; ++s) World().ownerTeam[s] = s < kSlotsPerTeam ? 0 : 1;
     ASSERT_NE(play.RankBoard(), nullptr);
     const std::string before = play.RankBoard()->Kills()->GetText();
     Dispatch(play, Commands(), UnitKilledView{foe, hero});
@@ -379,7 +379,7 @@ TEST_F(PlayScreenTest, AKillRefreshesTheRankBoardAndTheGoldFloatsAtHalfSize) {
 }
 
 TEST_F(PlayScreenTest, TheGuardiansWarningShakesTheViewOnceShown) {
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();
     ASSERT_NE(g_pMapScenario, nullptr);
     const float lordTime = g_pMapScenario->Lords().lordTime;
@@ -407,7 +407,7 @@ TEST_F(PlayScreenTest, TheGuardiansWarningShakesTheViewOnceShown) {
 }
 
 TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();
     // The weather slot is made from the sample map's three values.
     EXPECT_FLOAT_EQ(play.Weather().chanceA, 40.0f);
@@ -497,7 +497,7 @@ protected:
 };
 
 TEST_F(PlayNetworkTest, EveryoneLoadedStartsTheMatchAndFramesGoOutEveryFifthOfASecond) {
-    CPlayScreen& play = Make(0);
+    CPlayScreen& play = Make(GameMode::Online);
     Step();
     EXPECT_EQ(play.Phase(), CPlayScreen::PHASE_WAITING);
     EXPECT_TRUE(play.Waiting());
@@ -521,7 +521,7 @@ TEST_F(PlayNetworkTest, EveryoneLoadedStartsTheMatchAndFramesGoOutEveryFifthOfAS
 }
 
 TEST_F(PlayNetworkTest, SlotStateRidesWithAFrameOnceASecond) {
-    CPlayScreen& play = Make(0);
+    CPlayScreen& play = Make(GameMode::Online);
     Step();
     Step(250);  // the loaded event goes out alone: the slot-state timer is at 0.25 s
     ASSERT_TRUE(PollUntil([&] { return Sent(PK_GAME_COMMANDS) >= 1; }));
@@ -551,12 +551,12 @@ TEST_F(PlayNetworkTest, SlotStateRidesWithAFrameOnceASecond) {
 // know: the records before and after it still run, in the frame's order. A
 // size byte that runs past the frame's used bytes ends the frame there.
 TEST_F(PlayNetworkTest, AnUnknownRecordTypeIsPassedOverByItsSize) {
-    CPlayScreen& play = Make(0);
+    CPlayScreen& play = Make(GameMode::Online);
     Step();
     auto frameOf = [](const std::vector<std::string>& lines, uint8_t unknownSize) {
         CGameCommandManager sender;
         float clock = 0;
-        sender.BeginSession(1, &clock, 0, 0, std::array<int32_t, CGameCommandManager::kSlots>{});
+        sender.BeginSession(1, &clock, 0, 0, std::array<int32_t, kPlayerSlots>{});
         for (const std::string& line : lines) sender.BuildChat(200, 1, line.c_str(), 0xFFFFFF, 1);
         sender.Frame(0).Seal(1, 0.0f);
         std::vector<uint8_t> f(sender.Frame(0).Data(), sender.Frame(0).Data() + sender.Frame(0).Used());
@@ -593,7 +593,7 @@ TEST_F(PlayNetworkTest, MatchReportCarriesScoreOfPresentPlayersAndTheOwnStatisti
     slot.deaths = 3;
     slot.extraPoints = 123456;
     slot.level = 9;
-    CPlayScreen& play = Make(0);
+    CPlayScreen& play = Make(GameMode::Online);
     Step();
     World().slotGone[7] = true;  // after loading: no automatic cancel
     World().gameClock = 612.6f;
@@ -635,7 +635,7 @@ TEST_F(PlayNetworkTest, MatchEndLeadsThroughTheResultScreenToTheWaitingRoomAndIt
     World().AddPlayerRecord(0, potion);
     World().AddPlayerRecord(0, sword);
     World().AddPlayerRecord(6, sword);
-    CPlayScreen& play = Make(0);
+    CPlayScreen& play = Make(GameMode::Online);
     Step();
     // Frames go out every fifth of a second and come back over loopback; the
     // clock moves only with the frames, so a slow machine sees the same match.
@@ -744,7 +744,7 @@ TEST_F(PlayNetworkTest, PollHandlesTheMatchMessagesAndRefusesDamagedOnes) {
         {"a host slot of 12", PK_HOST_SLOT, {12, 0}, false},
     };
     for (const Case& c : cases) {
-        CPlayScreen& play = Make(0);
+        CPlayScreen& play = Make(GameMode::Online);
         Step();
         // The host-slot message behind it marks the end of the case.
         server.Send(c.id, c.payload).Send(PK_HOST_SLOT, {0, 0});
@@ -761,7 +761,7 @@ TEST_F(PlayNetworkTest, PollHandlesTheMatchMessagesAndRefusesDamagedOnes) {
         EXPECT_EQ(World().host, 1u) << c.what;
     }
     // A player leaving: lag counter cleared, slot gone, one local event queued.
-    CPlayScreen& play = Make(0);
+    CPlayScreen& play = Make(GameMode::Online);
     Step();
     server.Send(PK_PLAYER_OUT, {3, 0});
     server.Send(PK_HOST_SLOT_CHANGED, {2, 0});
@@ -781,7 +781,7 @@ TEST_F(PlayNetworkTest, PollHandlesTheMatchMessagesAndRefusesDamagedOnes) {
 }
 
 TEST_F(PlayNetworkTest, ServerNoticesAndChatLinesShowInTheMatchsChatBox) {
-    CPlayScreen& play = Make(0);
+    CPlayScreen& play = Make(GameMode::Online);
     Step();
     CPlayChatWindow& chat = *play.ChatWindow();
     std::vector<uint8_t> notice(4 + 129, 0);
@@ -819,7 +819,7 @@ TEST_F(PlayNetworkTest, ServerNoticesAndChatLinesShowInTheMatchsChatBox) {
 // of the packets and ends, and every notice shows, in order.
 TEST_F(PlayNetworkTest, AFloodIsHandledAShareAFrameAndEveryNoticeShowsInOrder) {
     constexpr int kNotices = 500;
-    CPlayScreen& play = Make(0);
+    CPlayScreen& play = Make(GameMode::Online);
     Step();
     CUiListBox& list = *play.ChatWindow()->List();
     for (int i = 0; i < kNotices; ++i) {
@@ -853,7 +853,7 @@ TEST_F(PlayNetworkTest, AFloodIsHandledAShareAFrameAndEveryNoticeShowsInOrder) {
 
 TEST_F(PlayNetworkTest, AGuestTurnsDayAndNightOnlyByTheHostsRecord) {
     World().host = 0;
-    CPlayScreen& play = Make(0);
+    CPlayScreen& play = Make(GameMode::Online);
     Step();
     // Its own phase ends: a guest asks nobody and stays in the day.
     for (int i = 0; i < 362; ++i) Step(1000);
@@ -905,10 +905,10 @@ struct ReplayMatch {
     std::unique_ptr<CPlayScreen> screen;
     int32_t hero = -1, enemy = -1;
 
-    explicit ReplayMatch(int gameMode) {
+    explicit ReplayMatch(GameMode gameMode) {
         harness.MakeCurrent(0);
         LoadWindowsFromLayouts();
-        session.saveReplay = gameMode == 1;
+        session.saveReplay = gameMode == GameMode::SinglePlay;
         hero = harness.SpawnUnit("Creep", {100, 0, 100}, 0, 0, 300, 4, 40, 20, 0);
         enemy = harness.SpawnUnit("Creep", {200, 0, 60}, 1, 1, 300, 4, 20, 20, 1);
         World().gameMode = gameMode;
@@ -951,7 +951,7 @@ TEST(PlayReplayTest, ARecordedMatchPlaysBackToTheSameEndAtSpeedOneAndInHalfTheFr
     std::string live;
     float length = 0;
     {
-        ReplayMatch m(1);
+        ReplayMatch m(GameMode::SinglePlay);
         ASSERT_TRUE(m.harness.ok()) << m.harness.Error();
         m.Start();
         for (int i = 0; i < kFrames; ++i) {
@@ -974,7 +974,7 @@ TEST(PlayReplayTest, ARecordedMatchPlaysBackToTheSameEndAtSpeedOneAndInHalfTheFr
     EXPECT_EQ(live.find("0 at 100.00 100.00"), std::string::npos) << "the hero must have moved: " << live;
 
     for (const float speed : {1.0f, 2.0f}) {
-        ReplayMatch m(3);
+        ReplayMatch m(GameMode::Replay);
         ASSERT_TRUE(m.harness.ok());
         ReplayWorldState state;
         const uint8_t block[16] = {};
@@ -1016,7 +1016,7 @@ TEST(PlayReplayTest, ARecordedMatchPlaysBackToTheSameEndAtSpeedOneAndInHalfTheFr
 }  // namespace
 
 TEST_F(PlayScreenTest, PickingByRectangleAndByClick) {
-    Make(1);
+    Make(GameMode::SinglePlay);
     Step();
     CWorldObject& unit = *harness.Unit(0, hero);
     ASSERT_NE(unit.GetModel(), nullptr);
@@ -1059,13 +1059,13 @@ CEffectParamRecall& SummonEntry() {
 }  // namespace
 
 TEST_F(PlayScreenTest, SummonRequestsExpandOnTheHostOnlyIntoUnitsOfConsecutiveIds) {
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();
     SummonEntry().p[2] = 3;
     const uint32_t effect = NameHash("Summon");
     // Another machine of a network match leaves the request to the host.
     World().online = 1;
-    World().gameMode = 0;
+    World().gameMode = GameMode::Online;
     World().host = 0;
     const int32_t firstId = World().nextId;
     Commands().BuildSummon(1, 0, hero, {130, 0, 130}, -1, effect, kSummonRequest, 0);
@@ -1083,7 +1083,7 @@ TEST_F(PlayScreenTest, SummonRequestsExpandOnTheHostOnlyIntoUnitsOfConsecutiveId
         CUnit* unit = harness.Unit(0, id);
         ASSERT_NE(unit, nullptr) << id;
         EXPECT_EQ(unit->owner, 0);
-        EXPECT_EQ(unit->order.kind, 5) << "the revive order";
+        EXPECT_EQ(unit->order.kind, OrderKind::Revive) << "the revive order";
         EXPECT_TRUE(std::none_of(spots.begin(), spots.end(), [&](const platform::Vec3& p) {
             return p.x == unit->position.x && p.z == unit->position.z;
         }));
@@ -1093,7 +1093,7 @@ TEST_F(PlayScreenTest, SummonRequestsExpandOnTheHostOnlyIntoUnitsOfConsecutiveId
 }
 
 TEST_F(PlayScreenTest, SummonedUnitsTakeTheirLifeTimeAndCopiesTheTargetsStrength) {
-    Make(1);
+    Make(GameMode::SinglePlay);
     Step();
     const uint32_t effect = NameHash("Summon");
     struct Case {
@@ -1138,7 +1138,7 @@ TEST_F(PlayScreenTest, SummonedUnitsTakeTheirLifeTimeAndCopiesTheTargetsStrength
 }
 
 TEST_F(PlayScreenTest, SkillPointsOfOtherPlayersAreSpentFromTheirRecords) {
-    Make(1);
+    Make(GameMode::SinglePlay);
     Step();
     const int32_t knight = harness.SpawnUnit("Knight", {140, 0, 100}, 1, 0);
     CUnit* unit = harness.Unit(0, knight);
@@ -1169,7 +1169,7 @@ TEST_F(PlayScreenTest, SkillPointsOfOtherPlayersAreSpentFromTheirRecords) {
 }
 
 TEST_F(PlayScreenTest, SkillActionRecordsSpawnTheRecalledUnitIntoTheF4Group) {
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();
     const int32_t caster = harness.GiveSkill(hero, "Call");
     ASSERT_GE(caster, 0);
@@ -1182,7 +1182,7 @@ TEST_F(PlayScreenTest, SkillActionRecordsSpawnTheRecalledUnitIntoTheF4Group) {
 }
 
 TEST_F(PlayScreenTest, DroppedItemsAndSingleUnitsComeUnderTheirRecordsIds) {
-    Make(1);
+    Make(GameMode::SinglePlay);
     Step();
     Commands().BuildCreateObject(4, NameHash("Potion"), {120, 0, 120}, 4000, 0);
     Commands().BuildCreateObject(1, NameHash("No such item"), {120, 0, 120}, 4001, 0);
@@ -1198,14 +1198,14 @@ TEST_F(PlayScreenTest, DroppedItemsAndSingleUnitsComeUnderTheirRecordsIds) {
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->owner, 1);
     EXPECT_EQ(unit->team, World().ownerTeam[1]);
-    EXPECT_EQ(unit->order.kind, 5);
+    EXPECT_EQ(unit->order.kind, OrderKind::Revive);
 }
 
 TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
     CBound<CScriptManager> scripts;
     ASSERT_EQ(scripts.OpenText("TUTORIAL.DAT", SampleTutorialScript("VALLEY.DRM")), 1) << ErrorReport().GetText();
     ASSERT_EQ(scripts.Start(), 1) << ErrorReport().GetText();
-    World().gameMode = 2;
+    World().gameMode = GameMode::Tutorial;
     // The hero's five skills; the fifth is the town portal, closed until the second mission.
     for (int i = 0; i < 5; ++i) ASSERT_GE(harness.GiveSkill(hero, "Call"), 0);
     CUnit& knight = *harness.Unit(0, hero);
@@ -1243,7 +1243,7 @@ TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
 }
 
 TEST_F(PlayScreenTest, LoadSetsTheSunAndTheSteepCamera) {
-    Make(1);
+    Make(GameMode::SinglePlay);
     Step();
     ASSERT_EQ(host.lightSets, 1);
     EXPECT_EQ(host.light.type, platform::LIGHT_DIRECTIONAL);
@@ -1263,7 +1263,7 @@ TEST_F(PlayScreenTest, AClickMarkerPlaysOnTheGroundOnceAndGoes) {
     auto* model = g_pResourceManager->GetResource("SAMPLE.DRC", RES_MODEL, nullptr, 1);
     ASSERT_NE(model, nullptr);
     playResources.clickMarkers[CClickMarkers::MOVE] = model;
-    CPlayScreen& play = Make(1);
+    CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();
     CClickMarkers& markers = play.ClickMarkers();
     const platform::Vec3 at{150, 0, 150};
@@ -1288,7 +1288,7 @@ namespace {
 // A right click on the ground in a network match: the order leaves in a 1015
 // frame byte for byte, and only its echo walks the hero.
 TEST_F(PlayNetworkTest, ARightClickOrderGoesOutInAFrameAndItsEchoWalksTheHero) {
-    CPlayScreen& play = Make(0);
+    CPlayScreen& play = Make(GameMode::Online);
     Step();
     Step(100);
     Step(100);
@@ -1307,7 +1307,7 @@ TEST_F(PlayNetworkTest, ARightClickOrderGoesOutInAFrameAndItsEchoWalksTheHero) {
     Step(0);
     ASSERT_EQ(play.ActiveClickMarker(), 0);
     const platform::Vec3 point = play.ClickMarkerPoint();
-    EXPECT_EQ(unit.order.kind, 0);  // nothing moves before the echo
+    EXPECT_EQ(unit.order.kind, OrderKind::Idle);  // nothing moves before the echo
 
     Step(250);
     std::vector<uint8_t> record;
@@ -1331,7 +1331,7 @@ TEST_F(PlayNetworkTest, ARightClickOrderGoesOutInAFrameAndItsEchoWalksTheHero) {
     EXPECT_EQ(i16(14), TruncateToI16(point.z));
     EXPECT_GT(point.x, start.x);
 
-    ASSERT_TRUE(PollUntil([&] { return unit.order.kind == 3; }));
+    ASSERT_TRUE(PollUntil([&] { return unit.order.kind == OrderKind::Move; }));
     for (int i = 0; i < 60; ++i) Step(33);
     EXPECT_GT(unit.position.x, start.x + 5.0f);
 }

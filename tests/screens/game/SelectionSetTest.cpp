@@ -33,17 +33,35 @@ TEST_F(SelectionSetTest, CommitFollowsThePickRules) {
         std::vector<int32_t> before;
         std::vector<int32_t> candidates;
         bool additive;
-        int32_t gameMode;
+        GameMode gameMode;
         std::vector<int32_t> selected;
         int32_t focus;
     };
     const std::vector<int32_t> twelve(own.begin(), own.begin() + 12);
     const Case cases[] = {
-        {"a click on an enemy empties the selection", {own[0]}, {enemy}, false, 1, {}, enemy},
-        {"two own units: both, the hero leads", {}, {own[0], own[1]}, false, 1, {own[1], own[0]}, own[1]},
-        {"a thirteenth unit is not added", twelve, {own[13]}, true, 1, twelve, -1},
-        {"a replay drag selects the lead only", {}, {own[0], own[1], own[2]}, false, 3, {own[1]}, own[1]},
-        {"an additive click on a selected unit keeps it", {own[0], own[2]}, {own[2]}, true, 1, {own[0], own[2]}, -1},
+        {"a click on an enemy empties the selection", {own[0]}, {enemy}, false, GameMode::SinglePlay, {}, enemy},
+        {"two own units: both, the hero leads",
+         {},
+         {own[0], own[1]},
+         false,
+         GameMode::SinglePlay,
+         {own[1], own[0]},
+         own[1]},
+        {"a thirteenth unit is not added", twelve, {own[13]}, true, GameMode::SinglePlay, twelve, -1},
+        {"a replay drag selects the lead only",
+         {},
+         {own[0], own[1], own[2]},
+         false,
+         GameMode::Replay,
+         {own[1]},
+         own[1]},
+        {"an additive click on a selected unit keeps it",
+         {own[0], own[2]},
+         {own[2]},
+         true,
+         GameMode::SinglePlay,
+         {own[0], own[2]},
+         -1},
     };
     for (const Case& c : cases) {
         harness.machine(0).map->objects.gameMode = c.gameMode;
@@ -55,7 +73,7 @@ TEST_F(SelectionSetTest, CommitFollowsThePickRules) {
         EXPECT_EQ(set.focus, c.focus) << c.what;
         EXPECT_TRUE(set.candidates.empty()) << c.what;
     }
-    EXPECT_EQ(set.Commit(false, 1), 0) << "no candidates";
+    EXPECT_EQ(set.Commit(false, GameMode::SinglePlay), 0) << "no candidates";
 }
 
 TEST_F(SelectionSetTest, RemovedObjectsLeaveBothLists) {

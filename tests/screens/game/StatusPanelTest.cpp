@@ -82,7 +82,7 @@ TEST_F(StatusPanelTest, AnEnemyShowsWhileItsAttackRevealsItAndALeaverGoesFirst) 
     // Foe 7 keeps away from every fight.
     heroes[7]->TeleportTo({300, 0, 300});
     // Foe 9 attacks the local hero: the strike shows it to the local team.
-    heroes[9]->QueueOrder(2, 2, 2, heroes[2]->position, 1);
+    heroes[9]->QueueOrder(OrderKind::Attack, OrderSubKind::AttackMove, 2, heroes[2]->position, 1);
     harness.RunUntil(60.0f, 0.1f, [&] { return (heroes[9]->flags & 0x80000000u) != 0; });
     ASSERT_NE(heroes[9]->flags & 0x80000000u, 0u);
     panel->Update(0.1f);
@@ -167,8 +167,8 @@ TEST_F(StatusPanelTest, ALowFaceBlinksAndADeadHeroCountsItsRevival) {
     CUnit& mate = *heroes[0];
     mate.hitPoints = 0;
     mate.alive = 0;
-    mate.order.kind = 4;
-    mate.order.subKind = 7;
+    mate.order.kind = OrderKind::Death;
+    mate.order.subKind = OrderSubKind::WaitingForRevival;
     mate.revivalTime = 12.7f;
     panel->Refresh();
     EXPECT_FLOAT_EQ(panel->allies[1].hp->Percent(), 0.0f);
@@ -176,7 +176,7 @@ TEST_F(StatusPanelTest, ALowFaceBlinksAndADeadHeroCountsItsRevival) {
     // Revived, the count goes.
     mate.alive = 1;
     mate.hitPoints = 100;
-    mate.order.kind = 0;
+    mate.order.kind = OrderKind::Idle;
     panel->Refresh();
     EXPECT_EQ(panel->allies[1].name->GetText(), "");
 }

@@ -66,7 +66,7 @@ protected:
         camera.SetLookAt(Vec3(100, 300, -200), Vec3(100, 0, 100), 0.785398f);
         camera.SetProjection(1024, 768);
         camera.view = MatrixLookAtLH(camera.eye, camera.target, Vec3(0, 1, 0));
-        World().gameMode = 1;
+        World().gameMode = GameMode::SinglePlay;
         World().SetLocalSlot(0);
     }
     void TearDown() override {

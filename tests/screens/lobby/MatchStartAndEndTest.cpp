@@ -75,7 +75,7 @@ protected:
     CScreen* MakeFirstScreen(IScreenHost& host) override {
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 0;
-        world.gameMode = 1;
+        world.gameMode = GameMode::SinglePlay;
         world.SetLocalSlot(GetParam());
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";

@@ -33,7 +33,7 @@ protected:
     CScreen* MakeFirstScreen(IScreenHost& host) override {
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 0;
-        world.gameMode = 1;
+        world.gameMode = GameMode::SinglePlay;
         world.SetLocalSlot(GetParam().slot);
         Session().mapFile = kSampleMap;
         Session().nickname = "Player";
@@ -79,10 +79,10 @@ TEST_P(PotionKey, TheDrinkerStaysAndObeysTheNextMoveAndStop) {
     // A right click's move while the drink holds the hero: it walks once the
     // drink lets go, toward the clicked point from the spot it drank on.
     const platform::Vec3 goal = before + platform::Vec3(before.x < 300 ? 60.0f : -60.0f, 0, 0);
-    ASSERT_EQ(play->OrderUnit(*hero, 3, 1, goal, -1, 0), 1);
+    ASSERT_EQ(play->OrderUnit(*hero, OrderKind::Move, OrderSubKind::Move, goal, -1, 0), 1);
     EXPECT_TRUE(RunUntil([&] { return Flat(hero->position, before) > 20.0f; }, 600))
-        << "the hero stays deaf at " << hero->position.x << " " << hero->position.z << " (order " << hero->order.kind
-        << ", held " << hero->conditions[0] << ")";
+        << "the hero stays deaf at " << hero->position.x << " " << hero->position.z << " (order "
+        << static_cast<int>(hero->order.kind) << ", held " << hero->conditions[0] << ")";
     ASSERT_EQ(world.GetObjectById(heroId), hero);
     EXPECT_LT(Flat(hero->position, goal), Flat(before, goal))
         << "from " << before.x << " " << before.z << " it went to " << hero->position.x << " " << hero->position.z;
@@ -90,12 +90,13 @@ TEST_P(PotionKey, TheDrinkerStaysAndObeysTheNextMoveAndStop) {
     // The next move, after the drink, and the stop after it.
     const platform::Vec3 back = before;
     const platform::Vec3 from = hero->position;
-    ASSERT_EQ(play->OrderUnit(*hero, 3, 1, back, -1, 0), 1);
+    ASSERT_EQ(play->OrderUnit(*hero, OrderKind::Move, OrderSubKind::Move, back, -1, 0), 1);
     EXPECT_TRUE(RunUntil([&] { return Flat(hero->position, back) < Flat(from, back) - 10.0f; }, 600))
-        << "the next move is not obeyed (order " << hero->order.kind << ", held " << hero->conditions[0] << ")";
+        << "the next move is not obeyed (order " << static_cast<int>(hero->order.kind) << ", held "
+        << hero->conditions[0] << ")";
     play->Selection().selected = {heroId};
     play->OrderSelectedStop();
-    ASSERT_TRUE(RunUntil([&] { return hero->order.kind == 0; }, 300)) << "the stop is not obeyed";
+    ASSERT_TRUE(RunUntil([&] { return hero->order.kind == OrderKind::Idle; }, 300)) << "the stop is not obeyed";
     const platform::Vec3 stopped = hero->position;
     Frames(30);
     EXPECT_LT(Flat(hero->position, stopped), 1.0f) << "the hero walks on after the stop";

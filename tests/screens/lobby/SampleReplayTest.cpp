@@ -134,7 +134,7 @@ TEST_F(SampleReplay, TheClientPlaysTheRecordedMatchFromTheReplayListToItsEnd) {
 
     // The recorded heroes, made by the loading screen, end where the recorded match left them.
     CWorldObjectManager& world = *g_pWorldObjectManager;
-    EXPECT_EQ(world.gameMode, 3);
+    EXPECT_EQ(world.gameMode, GameMode::Replay);
     for (int slot = 0; slot < 2; ++slot) {
         CWorldObject* o = world.GetObjectById(slot);
         ASSERT_TRUE(o && o->IsUnit()) << "slot " << slot;

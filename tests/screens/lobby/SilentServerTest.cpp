@@ -246,7 +246,7 @@ protected:
         CClientSession& session = app->Session();
         CWorldObjectManager& world = *g_pWorldObjectManager;
         world.online = 1;
-        world.gameMode = 0;
+        world.gameMode = GameMode::Online;
         world.SetLocalSlot(0);
         const char* names[] = {"me", "Other"};
         for (int p = 0; p < 2; ++p) {
