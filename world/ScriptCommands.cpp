@@ -49,6 +49,11 @@ IMatchServices& CScriptCommand::Services() const {
     return manager->Services();
 }
 
+IScriptHost& CScriptCommand::Host() const {
+    if (!manager) NoScriptHost("a script command outside a script");
+    return manager->Host();
+}
+
 // ---- containers ----
 
 uint32_t CScriptBlock::Execute() {
@@ -111,7 +116,7 @@ void CScriptEvent::CollectNumbered(std::vector<CScriptCommand*>& out) {
 void CScriptMission::Update(float elapsed) {
     for (auto& event : events) event->Update(elapsed);
     // A click counts for the events of one frame only.
-    IMessageBoxHost* box = g_pScriptHost ? g_pScriptHost->MessageBox() : nullptr;
+    IMessageBoxHost* box = Host().MessageBox();
     if (box && box->Result() == 1) box->SetResult(-1);
 }
 
@@ -155,7 +160,7 @@ uint32_t CScriptCheckArea::Check(float elapsed) {
     if (!unit || !Services().Scenario().FindArea(area, &view)) return 0;
     clock = 0;
     if (!Services().Tree().AnyOwnedUnitInArea(view.centre, AreaReach(view), unit->owner)) return 0;
-    if (g_pScriptHost) g_pScriptHost->SetScriptedMove(false);
+    Host().SetScriptedMove(false);
     return 1;
 }
 
@@ -179,7 +184,7 @@ uint32_t CScriptCheckTimer::Check(float elapsed) {
 uint32_t CScriptCheckClickMsgBox::Check(float) {
     if (!armed) return 0;
     if (clicked) return 1;
-    IMessageBoxHost* box = g_pScriptHost ? g_pScriptHost->MessageBox() : nullptr;
+    IMessageBoxHost* box = Host().MessageBox();
     if (box && box->Result() == 1) clicked = 1;
     return 0;
 }
@@ -194,18 +199,17 @@ uint32_t CScriptCheckStat::Check(float) {
 }
 
 uint32_t CScriptCheckClickUi::Check(float) {
-    if (!g_pScriptHost) return 0;
     CUiWindow* found = g_pUiManager->FindWindow(window);
     CUiObject* child = found ? found->FindChild(control) : nullptr;
-    return child && g_pScriptHost->MouseClicked(button) && child->HasFlags(UI_POINTER_OVER) ? 1 : 0;
+    return child && Host().MouseClicked(button) && child->HasFlags(UI_POINTER_OVER) ? 1 : 0;
 }
 
 uint32_t CScriptCheckItem::Check(float) {
-    if (!g_pScriptHost) return 0;
+    IScriptHost& host = Host();
     switch (KeywordId()) {
-        case SCR_CHECK_INVENTORY_ITEM: return g_pScriptHost->HasStorageItem(item) ? 1 : 0;
-        case SCR_CHECK_SLOT_ITEM: return g_pScriptHost->HasInventoryItem(item) ? 1 : 0;
-        default: return g_pScriptHost->CountItems(item) >= count ? 1 : 0;
+        case SCR_CHECK_INVENTORY_ITEM: return host.HasStorageItem(item) ? 1 : 0;
+        case SCR_CHECK_SLOT_ITEM: return host.HasInventoryItem(item) ? 1 : 0;
+        default: return host.CountItems(item) >= count ? 1 : 0;
     }
 }
 
@@ -264,15 +268,15 @@ uint32_t CScriptObjectAction::Execute() {
     Services().Commands().BuildUnitOrder(target->id, target->hitPoints, static_cast<uint32_t>(OrderKind::Move),
                                          static_cast<uint32_t>(OrderSubKind::Default), view.centre, target->position,
                                          -1, -1, 1);
-    if (flag && g_pScriptHost) g_pScriptHost->SetScriptedMove(true);
+    if (flag) Host().SetScriptedMove(true);
     return 1;
 }
 
 uint32_t CScriptMoveCamera::Execute() {
     MapAreaView view;
-    CCamera* camera = g_pScriptHost ? g_pScriptHost->Camera() : nullptr;
+    CCamera* camera = Host().Camera();
     if (!camera || !Services().Scenario().FindArea(area, &view)) return 1;
-    g_pScriptHost->SelectOwnHero();
+    Host().SelectOwnHero();
     camera->travelB = camera->target;
     camera->travelA = view.centre;
     camera->travelA.y = camera->target.y;
@@ -300,7 +304,7 @@ uint32_t CScriptControlLock::Execute() {
             hero->controlFlags &= ~0x80000u;
         }
     }
-    if (g_pScriptHost) g_pScriptHost->SetInputLocked(lock);
+    Host().SetInputLocked(lock);
     return 1;
 }
 
@@ -329,7 +333,7 @@ uint32_t CScriptMessage::Execute() {
         Services().Commands().BuildChat(kChatFromSystem, 1, text.c_str(), 0xFFFFFF, 0);
         return 1;
     }
-    if (IMessageBoxHost* messageBox = g_pScriptHost ? g_pScriptHost->MessageBox() : nullptr)
+    if (IMessageBoxHost* messageBox = Host().MessageBox())
         ShowMessageBox(*messageBox, text.c_str(), 1, 1);
     if (CScriptMission* mission = Current(*this))
         for (CScriptCommand* command : mission->FindNumbered(SCR_CHECK_CLICK_MSGBOX, number))
@@ -355,15 +359,13 @@ uint32_t CScriptSimpleAction::Execute() {
             break;
         }
         case SCR_FINISH_ITEM_COOLTIME:
-            if (g_pScriptHost) g_pScriptHost->RestockShopItem(object);
+            Host().RestockShopItem(object);
             break;
         case SCR_GAME_PAUSE:
         case SCR_GAME_PLAY: {
             const bool pause = KeywordId() == SCR_GAME_PAUSE;
-            if (g_pScriptHost) {
-                g_pScriptHost->SetControlsEnabled(!pause);
-                g_pScriptHost->SetPaused(pause);
-            }
+            Host().SetControlsEnabled(!pause);
+            Host().SetPaused(pause);
             break;
         }
         case SCR_ENABLE_TOWNPORTAL:
@@ -388,7 +390,7 @@ uint32_t CScriptSimpleAction::Execute() {
             break;
         }
         case SCR_SCREEN_FADE:
-            if (g_pScriptHost) g_pScriptHost->StartScreenFade(value != 0);
+            Host().StartScreenFade(value != 0);
             break;
         default: break;
     }

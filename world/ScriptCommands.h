@@ -12,6 +12,7 @@
 
 class CScriptManager;
 class IMatchServices;
+class IScriptHost;
 class CWorldObject;
 struct MapAreaView;
 
@@ -86,6 +87,8 @@ public:
     CScriptManager* manager = nullptr;
     // The services of the match its script runs in.
     IMatchServices& Services() const;
+    // The screen the script plays on; stops the program when none is given.
+    IScriptHost& Host() const;
 
 private:
     int m_keyword;

@@ -1,5 +1,5 @@
-// What a mission script needs of the play screen and its panels. The play
-// screen implements it and registers itself while it runs; tests give their own.
+// What a mission script needs of the screen that plays it and its panels.
+// The play screen hands one to the scripts it runs; tests give their own.
 #pragma once
 
 #include <cstdint>
@@ -33,5 +33,6 @@ public:
     virtual IMessageBoxHost* MessageBox() = 0;
 };
 
-// Null while no play screen runs a script.
-extern IScriptHost* g_pScriptHost;
+// Says what reached for the screen of a script no screen plays, then stops
+// the program: a script runs only where a screen gave itself to it.
+[[noreturn]] void NoScriptHost(const char* reader);

@@ -1,5 +1,6 @@
 #include "world/ScriptManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/NameHash.h"
@@ -13,7 +14,6 @@
 #include "world/ScriptHost.h"
 #include "world/WorldObjectManager.h"
 
-IScriptHost* g_pScriptHost = nullptr;
 
 namespace {
 
@@ -348,7 +348,7 @@ int CScriptManager::Update(float elapsed) {
         }
         ApplyPending();
     }
-    CCamera* camera = g_pScriptHost ? g_pScriptHost->Camera() : nullptr;
+    CCamera* camera = Host().Camera();
     if (camera && !camera->travelDone) camera->UpdateScriptedMove(elapsed);
     if (!m_flickers.empty()) m_flickerPhase += m_flickerFalling ? -elapsed : elapsed;
     return CurrentMission() ? 1 : 0;
@@ -386,6 +386,17 @@ void CScriptManager::Clear() {
 IMatchServices& CScriptManager::Services() const {
     if (!m_services) NoMatchServices("the mission script");
     return *m_services;
+}
+
+void NoScriptHost(const char* reader) {
+    std::fprintf(stderr, "QOR: %s reached for the screen it plays on with none given\n", reader);
+    std::fflush(stderr);
+    std::abort();
+}
+
+IScriptHost& CScriptManager::Host() const {
+    if (!m_host) NoScriptHost("the mission script");
+    return *m_host;
 }
 
 CWorldObject* CScriptManager::FindObject(uint32_t nameHash) const {

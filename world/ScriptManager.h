@@ -16,6 +16,7 @@
 
 class CWorldObject;
 class IMatchServices;
+class IScriptHost;
 
 class CScriptManager : public CTokenReader {
 public:
@@ -39,6 +40,9 @@ public:
     // The match the script runs in (given by the match it is set on).
     void SetServices(IMatchServices* services) { m_services = services; }
     IMatchServices& Services() const;
+    // The screen the script plays on (given by that screen while it runs it).
+    void SetHost(IScriptHost* host) { m_host = host; }
+    IScriptHost& Host() const;
 
     // Parses one statement that began with keyword into container (null at the top).
     int ParseStatement(CScriptCommand* container, int keyword);
@@ -66,6 +70,7 @@ protected:
 
 private:
     IMatchServices* m_services = nullptr;
+    IScriptHost* m_host = nullptr;
     enum Pending { PENDING_NONE, PENDING_NEXT, PENDING_AGAIN };
 
     int ParseBlock(CScriptCommand* container);

@@ -1,15 +1,9 @@
 // The play screen's side of the main panel: loading it with the match's
-// windows, and answering the mission script's questions about the items the
-// panel shows.
+// windows.
 #include "engine/resource/ResourceManager.h"
-#include "net/ClientSession.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
 #include "ui/UiManager.h"
-#include "world/BoundServices.h"
-#include "world/InventoryItem.h"
-#include "world/ScriptManager.h"
-#include "world/Unit.h"
 
 int CPlayScreen::LoadMainPanel() {
     if (m_mainLayout) return 1;
@@ -30,32 +24,4 @@ int CPlayScreen::LoadMainPanel() {
     g_pUiManager->AddLowerWindow(&m_mainPanel->dragIcon);
     CreateGroundMarker();
     return 1;
-}
-
-void CPlayScreen::SetControlsEnabled(bool enable) {
-    if (m_mainPanel) m_mainPanel->SetControlsEnabled(enable ? 1 : 0);
-}
-
-bool CPlayScreen::HasStorageItem(uint32_t recordId) {
-    return m_mainPanel && m_mainPanel->GetStorageButton(recordId) != nullptr;
-}
-
-bool CPlayScreen::HasInventoryItem(uint32_t recordId) {
-    return m_mainPanel && m_mainPanel->GetInventoryButton(recordId) != nullptr;
-}
-
-int32_t CPlayScreen::CountItems(uint32_t recordId) {
-    int32_t count = 0;
-    auto count1 = [&](const CInventoryItem* item) { count += item && item->recordId == recordId ? 1 : 0; };
-    // The mission's hero, wherever the panel's selection stands.
-    CWorldObject* hero = m_context.scripts ? m_context.scripts->Hero() : nullptr;
-    if (hero && hero->IsUnit())
-        for (const CInventoryItem* item : static_cast<const CUnit*>(hero)->Inventory()) count1(item);
-    // Of the stash, the first eight entries count: as many as the hero carries.
-    const int32_t slot = LocalSlot();
-    if (slot >= 0 && slot < kPlayerSlots) {
-        const CPlayerSlot& player = BoundSession().slots[static_cast<size_t>(slot)];
-        for (size_t i = 0; i < static_cast<size_t>(CUnit::kInventorySlots); ++i) count1(player.items[i]);
-    }
-    return count;
 }

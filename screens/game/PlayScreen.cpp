@@ -73,7 +73,7 @@ CPlayScreen::CPlayScreen(IScreenHost& host, const PlayContext& context) : CScree
 CPlayScreen::~CPlayScreen() {
     // The replay-end job must be done with the recording before the screen goes.
     if (!JobDone()) g_pResourceManager->WaitLoaderThread(0xFFFFFFFFu);
-    if (g_pScriptHost == this) g_pScriptHost = nullptr;
+    if (m_scriptHost && m_context.scripts) m_context.scripts->SetHost(nullptr);
     // The marker is the match's; the map may outlive the screen, and the
     // pointer the marker stood in for comes back with the next screen.
     BoundTerrain().RemoveGroundMarker();
@@ -171,7 +171,11 @@ int CPlayScreen::Load() {
     if (!LoadLayouts()) return 0;
     InitMarkers();
     StartDayNight();
-    if (m_context.scripts && world->gameMode == GameMode::Tutorial) g_pScriptHost = this;
+    if (m_context.scripts && world->gameMode == GameMode::Tutorial) {
+        m_scriptHost = std::make_unique<CPlayScriptHost>(CPlayScriptHost::Parts{
+            Match(), *m_context.scripts, Host(), m_selection, Fade(), *m_mainPanel, *m_shopWindow, m_camera});
+        m_context.scripts->SetHost(m_scriptHost.get());
+    }
 
     // Every player's hero carries its aura; summons take theirs as they come.
     for (int32_t slot = 0; slot < kPlayerSlots; ++slot)
@@ -844,8 +848,6 @@ void CPlayScreen::SelectOwnHero() {
     m_selection.focus = hero->id;
 }
 
-void CPlayScreen::StartScreenFade(bool fadeIn) { m_fade.Start(UiColor(0, 0, 0, 0), fadeIn ? 1 : 0, 0.8f); }
-
 void CPlayScreen::SetPaused(bool paused) {
     // Only the match stops (its turns get no time); the screen's own clock
     // keeps the menu, the camera and the input running, or the menu's
@@ -855,7 +857,3 @@ void CPlayScreen::SetPaused(bool paused) {
 
 bool CPlayScreen::Paused() const { return m_context.match && Match().Paused(); }
 
-bool CPlayScreen::MouseClicked(int32_t button) {
-    IScreenHost& host = Host();
-    return host.Input().MouseReleased(button);
-}

@@ -32,12 +32,12 @@
 #include "screens/game/ClickMarkers.h"
 #include "screens/game/EffectSoundSlot.h"
 #include "screens/game/FloatingTextManager.h"
+#include "screens/game/PlayScriptHost.h"
 #include "screens/game/ReplaySave.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
 #include "screens/game/SelectionSet.h"
 #include "ui/Screen.h"
-#include "world/ScriptHost.h"
 
 class CCamera;
 class CCombatObject;
@@ -90,7 +90,7 @@ struct PlayContext {
     uint32_t colorBits = 32;
 };
 
-class CPlayScreen : public CScreen, public IScriptHost, private IPacketHandler {
+class CPlayScreen : public CScreen, private IPacketHandler {
 public:
     enum PlayPhase : int {
         PHASE_LOAD = 0,
@@ -158,22 +158,11 @@ public:
     // The 30 bytes of message 1013 for the current world and session.
     std::array<uint8_t, kMatchReportSize> BuildMatchReport() const;
 
-    // IScriptHost.
-    void SelectOwnHero() override;
-    void StartScreenFade(bool fadeIn) override;
-    // A control lock acts through the hero's control flags and a scripted move
-    // through the hero's order; the screen keeps nothing of either.
-    void SetScriptedMove(bool) override {}
-    void SetInputLocked(bool) override {}
-    void SetPaused(bool paused) override;
-    void SetControlsEnabled(bool enable) override;
-    bool HasStorageItem(uint32_t recordId) override;
-    bool HasInventoryItem(uint32_t recordId) override;
-    int32_t CountItems(uint32_t recordId) override;
-    void RestockShopItem(uint32_t itemId) override;
-    bool MouseClicked(int32_t button) override;
-    CCamera* Camera() override { return m_camera; }
-    IMessageBoxHost* MessageBox() override;
+    void SelectOwnHero();
+    void SetPaused(bool paused);
+    CCamera* Camera() { return m_camera; }
+    // Null until the start-up job has loaded the message box.
+    IMessageBoxHost* MessageBox();
 
     // Replay playback: game dt carries the speed and the pause.
     void SetReplaySpeed(float speed) { m_gameTimer.SetSpeedScale(speed); }
@@ -346,6 +335,8 @@ private:
     int AfterShared(const NetPacket& packet, int handled) override;
 
     PlayContext m_context;
+    // What the tutorial's script acts on; made once the panels are loaded.
+    std::unique_ptr<CPlayScriptHost> m_scriptHost;
     CCamera* m_camera = nullptr;
     CFrameTimer m_gameTimer;
     CSelectionSet m_selection;

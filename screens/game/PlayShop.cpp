@@ -69,10 +69,6 @@ void CPlayScreen::ShopNotice(int messageId) {
     ShowNotice(GetMessageText(messageId), 0xFFFF0000u);
 }
 
-void CPlayScreen::RestockShopItem(uint32_t itemId) {
-    if (m_shopWindow) m_shopWindow->RestockShopItem(itemId);
-}
-
 void CPlayScreen::ToggleShop() {
     if (!m_shopWindow) return;
     ToggleWindow(WINDOW_SHOP, -1);

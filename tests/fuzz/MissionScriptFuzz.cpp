@@ -6,6 +6,7 @@
 
 #include "tests/fixtures/TestMatch.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/world/TestScriptHost.h"
 #include "world/ScriptManager.h"
 #include "ui/UiManager.h"
 
@@ -14,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::UseReports();
     TestMatch test;
     CBound<CScriptManager> scripts;
-    // The script runs in the match, as the play screen sets it.
+    // The script runs in the match and plays on a screen, as the play screen sets them.
     test.match.SetScripts(&scripts);
+    CTestScriptHost host;
+    scripts.SetHost(&host);
     if (!scripts.OpenText("TUTORIAL.DAT", std::string(reinterpret_cast<const char*>(data), size))) return 0;
     scripts.Start();
     for (int i = 0; i < 8; ++i) scripts.Update(0.6f);

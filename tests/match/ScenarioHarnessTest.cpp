@@ -419,6 +419,7 @@ TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
     ASSERT_EQ(hero, 0);
     CTestScriptHost host;
     CBound<CScriptManager> scripts;
+    scripts.SetHost(&host);
     ASSERT_EQ(scripts.Open("TUTORIAL.DAT"), 1) << h.Error();
     EXPECT_EQ(scripts.MapFile(), kSampleMap);
     ASSERT_EQ(scripts.Start(), 1) << h.Error();
@@ -469,6 +470,7 @@ struct MissionOnHarness {
     void Start(const std::string& body) {
         // The script runs in machine 0's match, as the play screen sets it on its own.
         h.machine(0).match->SetScripts(&scripts);
+        scripts.SetHost(&host);
         ASSERT_EQ(scripts.OpenText("MISSION.DAT", std::string("MAPFILE ") + kSampleMap + "\nHERO hero\n" + body), 1)
             << h.Error();
         ASSERT_EQ(scripts.Start(), 1) << h.Error();

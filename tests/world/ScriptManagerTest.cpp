@@ -17,10 +17,12 @@
 namespace {
 
 struct ScriptFixture : TriggerFixture {
-    // The script runs in the fixture's match, as the play screen sets it on its own.
+    // The script runs in the fixture's match and plays on the test's screen,
+    // as the play screen sets both on its own.
     void SetUp() override {
         TriggerFixture::SetUp();
         testMatch.match.SetScripts(&scripts);
+        scripts.SetHost(&host);
     }
     int Load(const std::string& text) { return scripts.OpenText("TEST.DAT", text); }
     // Loads and starts a script with the map and hero lines in front.

@@ -1,5 +1,5 @@
-// A play screen for mission scripts in tests: it registers itself while it
-// lives, remembers what the script asked of it, and answers item and click
+// A play screen for mission scripts in tests: handed to the scripts, it
+// remembers what the script asked of it, and answers item and click
 // questions with what the test set.
 #pragma once
 
@@ -12,8 +12,7 @@
 
 class CTestScriptHost : public IScriptHost {
 public:
-    CTestScriptHost() { g_pScriptHost = this; }
-    ~CTestScriptHost() override { g_pScriptHost = nullptr; }
+    CTestScriptHost() = default;
     CTestScriptHost(const CTestScriptHost&) = delete;
     CTestScriptHost& operator=(const CTestScriptHost&) = delete;
     void SelectOwnHero() override { ++heroSelected; }

@@ -17,6 +17,7 @@
 #include "screens/game/CombineListWindow.h"
 #include "screens/game/ItemTooltip.h"
 #include "screens/game/PlayMainPanel.h"
+#include "screens/game/PlayScriptHost.h"
 #include "tests/fixtures/SampleTexts.h"
 #include "tests/screens/game/PlayScreenFixture.h"
 #include "ui/UiButton.h"
@@ -25,6 +26,7 @@
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
+#include "world/ScriptManager.h"
 #include "world/Unit.h"
 #include "world/ZEMMap.h"
 
@@ -272,11 +274,14 @@ TEST_F(ItemShopTest, RestockTimesGateTheSaleUntilTheyPass) {
     Step();
     EXPECT_TRUE(window->AllRestocked());
 
-    // The tutorial's script restocks an item at once through the play screen.
+    // The tutorial's script restocks an item at once through what it plays
+    // on, made of this screen's parts as the screen makes it.
     ItemShop& shop = harness.machine(0).match->Shop();
     shop.restock.Reset();
     EXPECT_FALSE(window->Ready(*elixir));
-    IScriptHost& script = *screen;
+    CScriptManager scripts;
+    CPlayScriptHost script({*harness.machine(0).match, scripts, host, screen->Selection(), screen->Fade(),
+                            *screen->MainPanel(), *window, &camera});
     script.RestockShopItem(elixir->id);
     EXPECT_FLOAT_EQ(shop.restock.Elapsed(*elixir), 5.0f);
     window->OnRButtonClick(window->items[2]);

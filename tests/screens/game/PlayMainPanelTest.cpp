@@ -33,6 +33,7 @@
 #include "screens/game/MiniMap.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
+#include "screens/game/PlayScriptHost.h"
 #include "screens/game/UnitInfoWindow.h"
 #include "tests/fixtures/CapturingGfxDevice.h"
 #include "tests/fixtures/HeldTexture.h"
@@ -51,6 +52,7 @@
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
+#include "world/ScriptManager.h"
 #include "world/SightGrid.h"
 #include "world/SkillInstance.h"
 #include "world/SkillLevelRecord.h"
@@ -111,6 +113,14 @@ protected:
     }
 
     CWorldObjectManager& World() { return harness.machine(0).map->objects; }
+    // What a mission script plays on, made of this screen's own parts as the
+    // screen makes it for a tutorial.
+    IScriptHost& ScriptHost() {
+        if (!scriptHost)
+            scriptHost.emplace(CPlayScriptHost::Parts{*harness.machine(0).match, scripts, host, screen->Selection(),
+                                                      screen->Fade(), *panel, *screen->ShopWindow(), &camera});
+        return *scriptHost;
+    }
     CGameCommandManager& Commands() { return *harness.machine(0).commands; }
     CUnit& Hero() { return *harness.Unit(0, hero); }
     // Every queued record, in order; the queue is left empty.
@@ -196,6 +206,8 @@ protected:
     IndexCursors cursors;
     std::unique_ptr<CPlayScreen> screen;
     CPlayMainPanel* panel = nullptr;
+    CScriptManager scripts;
+    std::optional<CPlayScriptHost> scriptHost;
     int32_t hero = -1;
 };
 
@@ -307,8 +319,8 @@ TEST_F(PlayMainPanelTest, AStunDisablesTheSlotsInTheSameFrameAndItsEndEnablesThe
     panel->Update(0.016f);
     for (CUiButton* b : panel->skill) EXPECT_FALSE(b->HasFlags(UI_DISABLED));
     for (CUiButton* b : panel->item) EXPECT_FALSE(b->HasFlags(UI_DISABLED));
-    // The mission script switches them off through the play screen.
-    static_cast<IScriptHost&>(*screen).SetControlsEnabled(false);
+    // The mission script switches them off through what it plays on.
+    ScriptHost().SetControlsEnabled(false);
     EXPECT_TRUE(panel->skill[0]->HasFlags(UI_DISABLED));
     EXPECT_TRUE(panel->item[7]->HasFlags(UI_DISABLED));
 }
@@ -491,8 +503,8 @@ TEST_F(PlayMainPanelTest, StorageItemsAreFoundForTheScriptAndPickedForCombinatio
     panel->RefreshStorage();
     const uint32_t potion = NameHash("Potion");
     EXPECT_EQ(panel->GetStorageButton(potion), panel->storage[2]);
-    EXPECT_TRUE(static_cast<IScriptHost&>(*screen).HasStorageItem(potion));
-    EXPECT_FALSE(static_cast<IScriptHost&>(*screen).HasStorageItem(NameHash("Nothing")));
+    EXPECT_TRUE(ScriptHost().HasStorageItem(potion));
+    EXPECT_FALSE(ScriptHost().HasStorageItem(NameHash("Nothing")));
     EXPECT_NE(panel->storage[2]->StateImage(0), nullptr);
 
     // In the pick mode a second click takes the item out of the pick again.

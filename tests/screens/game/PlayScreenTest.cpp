@@ -1239,6 +1239,12 @@ TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
     guard->Die();
     frames(8);
     EXPECT_NE(play.GameOver(), 0) << "the last mission is over";
+    // What the script plays on is this screen's own: its pause stops this
+    // match, and its controls are the panel's.
+    scripts.Host().SetPaused(true);
+    EXPECT_TRUE(play.Paused());
+    scripts.Host().SetControlsEnabled(false);
+    EXPECT_FALSE(play.MainPanel()->ControlsEnabled());
     screen.reset();  // it clears the scripts it was lent
 }
 
