@@ -106,7 +106,7 @@ void LoadTwelveHeroes(benchmark::State& state, bool onGl) {
         });
         app->SetFirstScreenMaker(&NewLoginScreen);
         app->Session().mapFile = kSampleMap;
-        g_pWorldObjectManager->gameMode = GameMode::SinglePlay;
+        app->Match().World().gameMode = GameMode::SinglePlay;
         for (CPlayerSlot& slot : app->Session().slots) slot.heroId = NameHash("Knight");
         if (!app->CreateApp() || !g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock) ||
             !g_pPlayResources->Load()) {

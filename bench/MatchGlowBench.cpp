@@ -75,9 +75,9 @@ std::unique_ptr<CGameApp> StartMatch(platform::ScriptedInput** input, std::strin
         [&loading, &app](IScreenHost& host) { return loading = new CLoadingScreen(host, app->Match()); });
     app->Session().mapFile = kSampleMap;
     app->Session().nickname = "Player";
-    g_pWorldObjectManager->gameMode = GameMode::SinglePlay;
-    g_pWorldObjectManager->online = 0;
-    g_pWorldObjectManager->SetLocalSlot(0);
+    app->Match().World().gameMode = GameMode::SinglePlay;
+    app->Match().World().online = 0;
+    app->Match().World().SetLocalSlot(0);
     app->Session().slots[0].heroId = NameHash("Knight");
     if (!app->CreateApp() || !g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock)) {
         *failure = "the client did not start";

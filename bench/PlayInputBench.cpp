@@ -17,6 +17,7 @@
 #include "world/SpatialTree.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ struct InputScene {
         camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, camera.up);
         platform::Plane planes[6];
         CCamera::ExtractFrustumPlanes(camera.view, camera.projection, planes, false);
-        g_pSpatialTree->CollectVisible(planes, 0);
+        harness.machine(0).map->tree.CollectVisible(planes, 0);
         camera.MakePickRay(512, 384, camera.projection, camera.view);
         return true;
     }
@@ -55,7 +56,7 @@ void BM_PickHoverObject500(benchmark::State& state) {
     context.camera = &scene.camera;
     CPlayScreen screen(host, context);
     for (auto _ : state) benchmark::DoNotOptimize(screen.PickHoverObject(nullptr, 0));
-    state.counters["visible"] = static_cast<double>(g_pSpatialTree->VisibleList().size());
+    state.counters["visible"] = static_cast<double>(scene.harness.machine(0).map->tree.VisibleList().size());
 }
 BENCHMARK(BM_PickHoverObject500)->Unit(benchmark::kMicrosecond);
 
@@ -78,7 +79,7 @@ void BM_InputStepRightClick12(benchmark::State& state) {
     screen.SetPhase(CPlayScreen::PHASE_PLAY);
     screen.Selection().selected = own;
     input->SetCursor(700, 300);
-    CGameCommandManager& commands = *g_pGameCommandManager;
+    CGameCommandManager& commands = *scene.harness.machine(0).commands;
     for (auto _ : state) {
         state.PauseTiming();
         commands.ClearQueue();

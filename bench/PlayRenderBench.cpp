@@ -105,7 +105,7 @@ void BM_DrawUnitBars300(benchmark::State& state) {
         draws = w.device.DrawCount() - before;
         w.device.ClearLog();
     }
-    state.counters["bars"] = static_cast<double>(g_pSpatialTree->VisibleList().size());
+    state.counters["bars"] = static_cast<double>(w.harness.machine(0).map->tree.VisibleList().size());
     state.counters["draws"] = draws;
 }
 BENCHMARK(BM_DrawUnitBars300)->Unit(benchmark::kMicrosecond);
@@ -117,7 +117,7 @@ void BM_DrawUnitBars300OneByOne(benchmark::State& state) {
         return;
     }
     std::vector<CWorldObject*> shown;
-    for (CSceneObject* o : g_pSpatialTree->VisibleList())
+    for (CSceneObject* o : w.harness.machine(0).map->tree.VisibleList())
         if (o && (o->flags & WO_WORLD_OBJECT)) shown.push_back(static_cast<CWorldObject*>(o));
     for (auto _ : state) {
         for (CWorldObject* o : shown) w.screen->DrawUnitBar(o, 0);

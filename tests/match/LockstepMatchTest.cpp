@@ -68,12 +68,12 @@ TEST(MatchChecksum, ReadsEveryFieldOfTheWorldAndNamesTheOneThatDiffers) {
         {"cooldownGroups", [](CUnit& u) { u.cooldownGroups.emplace_back(NameHash("Potion"), 1.5f); }},
         {"items",
          [](CUnit& u) {
-             u.SetInventoryItem(3, g_pWorldObjectManager->CreateInventoryItem(
+             u.SetInventoryItem(3, u.Services().World().CreateInventoryItem(
                                        FindGameRecord(CAT_ITEM, NameHash("Sword")), NameHash("Sword"), 0));
          }},
         {"itemsInUse",
          [](CUnit& u) {
-             u.AddItemInUse(g_pWorldObjectManager->CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Elixir")),
+             u.AddItemInUse(u.Services().World().CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Elixir")),
                                                                        NameHash("Elixir"), 1));
          }},
         {"effects",

@@ -387,7 +387,7 @@ TEST_F(ClientWindow, KoreanFromTheLoginToAMadeRoom) {
 class LoadingClientWindow : public ClientWindow {
 protected:
     CScreen* MakeFirstScreen(IScreenHost& host) override {
-        CWorldObjectManager& world = *g_pWorldObjectManager;
+        CWorldObjectManager& world = app->Match().World();
         world.online = 1;
         world.gameMode = GameMode::SinglePlay;
         world.SetLocalSlot(0);

@@ -190,7 +190,7 @@ TEST_F(EndToEndMainRoad, FromStartUpToTheLoadingScreen) {
     EXPECT_EQ(static_cast<uint32_t>(RoomRecord::I32(&scenario.pick[2])), picked);
 
     // The match as the loading screen takes it.
-    const CWorldObjectManager& world = *g_pWorldObjectManager;
+    const CWorldObjectManager& world = app->Match().World();
     EXPECT_EQ(world.gameMode, GameMode::Online);
     EXPECT_EQ(world.IsNetworkGame(), 1);
     for (size_t slot = 0; slot < final.size(); ++slot) {

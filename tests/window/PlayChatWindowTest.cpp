@@ -80,11 +80,11 @@ TEST_F(PlayChatWindow, ATypedLineTravelsAsACommandAndItsEchoIsDrawnInTheList) {
     ASSERT_TRUE(net.Connect(server.Host(), server.Port())) << ErrorReport().GetText();
     ASSERT_TRUE(server.WaitIdle());
     Session().net = &net;
-    CWorldObjectManager& world = *g_pWorldObjectManager;
+    CWorldObjectManager& world = app->Match().World();
     world.online = 1;
     world.gameMode = GameMode::Online;
     std::array<int32_t, 12> teams{};
-    g_pGameCommandManager->BeginSession(1, &world.gameClock, 0, world.localTeam, teams);
+    app->Match().Commands().BeginSession(1, &world.gameClock, 0, world.localTeam, teams);
 
     CPlayChatWindow* chat = play->ChatWindow();
     ASSERT_NE(chat, nullptr);

@@ -32,7 +32,7 @@ protected:
 TEST_P(PlayEndWindow, WhenTheDarknessLordFallsEachSideIsShownItsBannerBeforeTheRoom) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr);
-    CWorldObjectManager& world = *g_pWorldObjectManager;
+    CWorldObjectManager& world = app->Match().World();
     CMapScenario& scenario = app->Match().Map().scenario;
     // The match at the lords' time, which the sample match reaches after twelve minutes.
     world.gameClock = kSampleLordTime - 0.1f;

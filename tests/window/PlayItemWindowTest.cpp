@@ -87,7 +87,7 @@ TEST_P(PlayItemWindow, ACarriedItemShowsAtThePointerOverThePanelAndTheShop) {
     ASSERT_NO_FATAL_FAILURE(StartWithTheHeroSelected(&play, &hero));
     play->RefreshHud();
     CPlayMainPanel& panel = *play->MainPanel();
-    CWorldObjectManager& world = *g_pWorldObjectManager;
+    CWorldObjectManager& world = app->Match().World();
     CInventoryItem* potion = world.CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
     ASSERT_NE(potion, nullptr);
     play->SetArmyItem(localSlot, 1, 0, potion);
@@ -135,7 +135,7 @@ TEST_P(PlayItemWindow, APotionsTipGoesWhenThePotionUnderThePointerIsDrunk) {
     CUnit* hero = nullptr;
     ASSERT_NO_FATAL_FAILURE(StartWithTheHeroSelected(&play, &hero));
     CInventoryItem* potion =
-        g_pWorldObjectManager->CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
+        app->Match().World().CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
     ASSERT_NE(potion, nullptr);
     hero->SetInventoryItem(0, potion);
     play->RefreshHud();
@@ -166,7 +166,7 @@ TEST_P(PlayItemWindow, AnItemsTipStaysWholeOnTheScreenAtItsEdges) {
     CPlayMainPanel& panel = *play->MainPanel();
     for (size_t i = 0; i < panel.storage.size(); ++i) {
         CInventoryItem* potion =
-            g_pWorldObjectManager->CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
+            app->Match().World().CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
         ASSERT_NE(potion, nullptr);
         play->SetArmyItem(localSlot, 1, static_cast<int32_t>(i), potion);
     }

@@ -135,7 +135,7 @@ TEST_F(PlayPortraitWindow, TheMainPanelsPortraitShowsTheHeroInItsOwnColours) {
     CPlayMainPanel* panel = play->MainPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->viewer, nullptr);
-    const CWorldObject* hero = g_pWorldObjectManager->GetObjectById(g_pWorldObjectManager->localSlot);
+    const CWorldObject* hero = app->Match().World().GetObjectById(app->Match().World().localSlot);
     ASSERT_TRUE(hero && hero->record);
     ASSERT_EQ(panel->SelectedIndex(), hero->id);
     Frames(3);

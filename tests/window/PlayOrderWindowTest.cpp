@@ -164,7 +164,7 @@ TEST_F(PlayOrderWindow, AnAimedAreaSkillLaysItsRingOnTheGroundUnderThePointer) {
     ASSERT_EQ(play->MainPanel()->UseSlot(0, 0), 1);
     Frames(3);
     ASSERT_EQ(play->InputMode(), CPlayScreen::INPUT_SKILL);
-    ASSERT_TRUE(g_pTerrainEngine && g_pTerrainEngine->GroundMarkerShown());
+    ASSERT_TRUE(app->Match().Terrain().GroundMarkerShown());
     const std::vector<uint32_t> aimed = Screenshot();
     Keep(aimed, width, height, "area-skill-ring.jpg");
     EXPECT_GT(blueAround(aimed), blueAround(plain) + 1000) << blueAround(aimed) << " against " << blueAround(plain);
@@ -172,7 +172,7 @@ TEST_F(PlayOrderWindow, AnAimedAreaSkillLaysItsRingOnTheGroundUnderThePointer) {
     // Esc lets the ground go.
     Tap(DIK_ESCAPE);
     Frames(2);
-    EXPECT_FALSE(g_pTerrainEngine->GroundMarkerShown());
+    EXPECT_FALSE(app->Match().Terrain().GroundMarkerShown());
 }
 
 // The tip of a skill's button shows while the pointer rests on the button and
@@ -356,9 +356,9 @@ TEST_P(PlaySkillOnMinimapWindow, AClickOnTheMinimapCastsTheAimedSkillOnSeenGroun
     Frames(3);
     const CMiniMap minimap = CMiniMap::OfCurrentMap();
     // A corner of the map that the team does not see.
-    const CSightGrid* sight = g_pWorldObjectManager->sightGrid;
+    const CSightGrid* sight = app->Match().World().sightGrid;
     ASSERT_NE(sight, nullptr);
-    const float w = g_pTerrainEngine->worldWidth(), d = g_pTerrainEngine->worldDepth();
+    const float w = app->Match().Terrain().worldWidth(), d = app->Match().Terrain().worldDepth();
     Vec3 fog(-1, 0, -1);
     for (const Vec3& corner : {Vec3(30, 0, d - 30), Vec3(w - 30, 0, 30), Vec3(30, 0, 30), Vec3(w - 30, 0, d - 30)})
         if (fog.x < 0 && sight->GetCell(corner, -1) <= 0) fog = corner;

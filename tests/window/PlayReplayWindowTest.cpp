@@ -234,7 +234,7 @@ TEST_F(ReplayAfterPractice, TheReplayTakesItsClicksAndKeysAndHoldsAtItsEnd) {
     const float length = app->Session().replayMatchLength;
     ASSERT_GT(length, 0.0f);
     ASSERT_TRUE(RunUntil([&] { return play->PlaybackOver(); }, 20000)) << "the replay never reached its end";
-    CWorldObjectManager& world = *g_pWorldObjectManager;
+    CWorldObjectManager& world = app->Match().World();
     Frames(2);
     std::vector<Vec3> at;
     for (int slot = 0; slot < 2; ++slot)
@@ -251,5 +251,5 @@ TEST_F(ReplayAfterPractice, TheReplayTakesItsClicksAndKeysAndHoldsAtItsEnd) {
     EXPECT_EQ(Box().Text(), GetMessageText(MSG_GAMEPLAY_OUT_PLAY));
     ClickControl(Box().OkButton());
     ASSERT_NE(BackAtLogin(), nullptr) << "the replay's end does not lead back to the login screen";
-    EXPECT_FALSE(g_pGameCommandManager->ReplayLoaded()) << "the recording was not freed";
+    EXPECT_FALSE(app->Match().Commands().ReplayLoaded()) << "the recording was not freed";
 }

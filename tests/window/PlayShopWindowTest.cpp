@@ -80,11 +80,11 @@ TEST_F(PlayShopWindow, VOpensTheShopAndAClickBuysAnItemThroughTheServer) {
     game.On(PK_GAME_COMMANDS, [](const FakePacket& p) { return std::vector<FakePacket>{p}; });
     game.Accept();
     ASSERT_TRUE(Session().net->Connect(game.Host(), game.Port())) << ErrorReport().Text();
-    CWorldObjectManager& world = *g_pWorldObjectManager;
+    CWorldObjectManager& world = app->Match().World();
     world.online = 1;
     world.gameMode = GameMode::Online;
     std::array<int32_t, kPlayerSlots> teams{};
-    g_pGameCommandManager->BeginSession(1, &world.gameClock, 0, world.localTeam, teams);
+    app->Match().Commands().BeginSession(1, &world.gameClock, 0, world.localTeam, teams);
     CPlayerSlot& player = Session().slots[0];
     player.gold = 100;
     const uint32_t stored = player.itemCount;

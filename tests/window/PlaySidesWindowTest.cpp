@@ -40,8 +40,8 @@ protected:
              (name + "-slot" + std::to_string(localSlot) + ".jpg").c_str());
         return px;
     }
-    static bool Drawn(const CWorldObject& o) {
-        const std::vector<CSceneObject*>& drawn = g_pSpatialTree->VisibleList();
+    bool Drawn(const CWorldObject& o) {
+        const std::vector<CSceneObject*>& drawn = app->Match().Tree().VisibleList();
         return o.IsVisible() && std::find(drawn.begin(), drawn.end(), &o) != drawn.end();
     }
 };
@@ -53,7 +53,7 @@ TEST_P(PlaySidesWindow, EachSideSeesItsOwnHeroAndNotTheEnemyThroughTheFog) {
     ASSERT_NE(play, nullptr);
     app->Options().showUnitHP = 1;
     Frames(3);
-    CWorldObjectManager& world = *g_pWorldObjectManager;
+    CWorldObjectManager& world = app->Match().World();
     CWorldObject* hero = world.GetObjectById(localSlot);
     ASSERT_NE(hero, nullptr) << "no hero for slot " << localSlot;
     const uint32_t width = app->BackBufferWidth();
@@ -96,13 +96,13 @@ TEST_P(PlaySidesWindow, EachSideSeesItsOwnHeroAndNotTheEnemyThroughTheFog) {
 TEST_P(PlaySidesWindow, TheRevivedHeroIsSelectedAndShownOnThePanelAgain) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr);
-    CWorldObjectManager& world = *g_pWorldObjectManager;
+    CWorldObjectManager& world = app->Match().World();
     auto* hero = dynamic_cast<CCombatObject*>(world.GetObjectById(localSlot));
     ASSERT_NE(hero, nullptr) << "no hero for slot " << localSlot;
     CPlayMainPanel& panel = *play->MainPanel();
     ASSERT_EQ(panel.SelectedIndex(), hero->id) << "the match starts with the hero shown";
 
-    ASSERT_NE(g_pGameCommandManager->BuildUnitKilled(hero->id, -1, 1), nullptr);
+    ASSERT_NE(app->Match().Commands().BuildUnitKilled(hero->id, -1, 1), nullptr);
     ASSERT_TRUE(RunUntil(
         [&] { return hero->order.kind == OrderKind::Death && hero->order.subKind == OrderSubKind::WaitingForRevival; },
         600))
@@ -140,7 +140,7 @@ TEST_P(PlaySidesWindow, TheRevivedHeroIsSelectedAndShownOnThePanelAgain) {
 TEST_P(PlaySidesWindow, TheAttackAimShowsOnThePointerUntilARightClickEndsIt) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr);
-    CWorldObject* hero = g_pWorldObjectManager->GetObjectById(localSlot);
+    CWorldObject* hero = app->Match().World().GetObjectById(localSlot);
     ASSERT_NE(hero, nullptr);
     auto pointer = [&] {
         const int32_t index = app->Ui().CursorIndex();

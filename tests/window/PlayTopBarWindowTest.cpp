@@ -82,7 +82,7 @@ TEST_F(PlayTopBarWindow, TheWarningAndTheCountDownBeforeTheGuardiansRead) {
     ASSERT_NE(bar, nullptr);
     // Three minutes before the guardians the warning comes, and once it has
     // faded the count-down stands in its place.
-    g_pWorldObjectManager->gameClock = kSampleLordTime - 181.0f;
+    app->Match().World().gameClock = kSampleLordTime - 181.0f;
     ASSERT_TRUE(RunUntil([&] { return bar->warningSwitch; }, 600)) << "no warning";
     std::vector<uint32_t> px = Shot("topbar-warning.jpg");
     CUiStatic& warning = *bar->warnings[0];

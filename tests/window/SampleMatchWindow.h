@@ -36,7 +36,7 @@ protected:
         realWindow = true;
     }
     CScreen* MakeFirstScreen(IScreenHost& host) override {
-        CWorldObjectManager& world = *g_pWorldObjectManager;
+        CWorldObjectManager& world = app->Match().World();
         world.online = 0;
         world.gameMode = GameMode::SinglePlay;
         world.SetLocalSlot(localSlot);
@@ -68,8 +68,8 @@ protected:
     }
     // The local player's hero, made by the loading screen, moved to a point
     // and shown at half its health.
-    static CUnit* PlaceHero(const platform::Vec3& at) {
-        CWorldObjectManager& world = *g_pWorldObjectManager;
+    CUnit* PlaceHero(const platform::Vec3& at) {
+        CWorldObjectManager& world = app->Match().World();
         CWorldObject* o = world.GetObjectById(world.localSlot);
         auto* unit = o && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr;
         if (!unit) return nullptr;
@@ -82,7 +82,7 @@ protected:
     }
     // The hero placed as PlaceHero places it, the camera looking down at it
     // from the match's own height and the hero selected; null with no hero.
-    static CUnit* PlaceHeroInView(CPlayScreen& play, const platform::Vec3& at) {
+    CUnit* PlaceHeroInView(CPlayScreen& play, const platform::Vec3& at) {
         CUnit* hero = PlaceHero(at);
         if (!hero) return nullptr;
         play.Camera()->SetLookAt(hero->position + platform::Vec3(0, 260, -220), hero->position, 0.785398f);

@@ -81,12 +81,12 @@ protected:
     }
     // A creep of the other side beside the hero, sturdy enough to outlast every use.
     CUnit* SpawnFoe(const CUnit& hero) {
-        CWorldObjectManager& world = *g_pWorldObjectManager;
+        CWorldObjectManager& world = app->Match().World();
         int32_t owner = 0;
         while (owner < 38 && world.ownerTeam[owner] == hero.team) ++owner;
         int32_t id = 4000;
         while (world.GetObjectById(id)) ++id;
-        EXPECT_NE(g_pGameCommandManager->BuildSpawnUnit(1, static_cast<uint32_t>(owner), hero.position + Vec3(40, 0, 0),
+        EXPECT_NE(app->Match().Commands().BuildSpawnUnit(1, static_cast<uint32_t>(owner), hero.position + Vec3(40, 0, 0),
                                                         0, NameHash("Creep"), static_cast<uint32_t>(id), 1),
                   nullptr);
         RunUntil([&] { return world.GetObjectById(id) != nullptr; }, 60);
@@ -99,8 +99,8 @@ protected:
     }
 };
 
-CUnit* UnitById(int32_t id) {
-    CWorldObject* o = g_pWorldObjectManager->GetObjectById(id);
+CUnit* UnitById(CWorldObjectManager& world, int32_t id) {
+    CWorldObject* o = world.GetObjectById(id);
     return o && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr;
 }
 
@@ -132,7 +132,7 @@ TEST_P(SkillVisualsWindow, EachSkillShowsItsVisualsWhileItRuns) {
         if (std::string(c.hero) != heroName) continue;
         SCOPED_TRACE(c.skill);
         // Looked up again each time: the world may have moved them.
-        hero = UnitById(heroId);
+        hero = UnitById(app->Match().World(), heroId);
         ASSERT_TRUE(hero && hero->alive) << "the hero stands";
         Refresh(*hero, 2000);
         if (c.atFoe && foeId < 0) {
@@ -141,7 +141,7 @@ TEST_P(SkillVisualsWindow, EachSkillShowsItsVisualsWhileItRuns) {
             ASSERT_NE(spawned->team, hero->team);
             foeId = spawned->id;
         }
-        CUnit* foe = UnitById(foeId);
+        CUnit* foe = UnitById(app->Match().World(), foeId);
         if (foe) {
             ASSERT_TRUE(foe->alive) << "the foe stands";
             Refresh(*foe, 5000);
@@ -149,18 +149,18 @@ TEST_P(SkillVisualsWindow, EachSkillShowsItsVisualsWhileItRuns) {
         }
         // Counted from a quiet hero: what it shows for ever and nothing more.
         Until([&] {
-            CUnit* h = UnitById(heroId);
+            CUnit* h = UnitById(app->Match().World(), heroId);
             return !h || std::all_of(h->ExtraEffects().begin(), h->ExtraEffects().end(), [](CEffectInstance* e) {
                 return e->GetResource() && e->GetResource()->InfiniteEmission();
             });
         }, 300);
-        hero = UnitById(heroId);
+        hero = UnitById(app->Match().World(), heroId);
         ASSERT_NE(hero, nullptr);
         const size_t heroShown = hero->ExtraEffects().size();
         const size_t foeShown = foe ? foe->ExtraEffects().size() : 0;
         CSkillInstance* skill = nullptr;
         if (c.use == Use::Potion) {
-            CInventoryItem* potion = g_pWorldObjectManager->CreateInventoryItem(
+            CInventoryItem* potion = app->Match().World().CreateInventoryItem(
                 FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
             ASSERT_NE(potion, nullptr);
             ASSERT_NE(potion->useSkill, nullptr);
@@ -183,10 +183,10 @@ TEST_P(SkillVisualsWindow, EachSkillShowsItsVisualsWhileItRuns) {
             play->MainPanel()->SpendSkillPoint(index);
             Frames(2);
             ASSERT_GE(skill->level, 1);
-            ASSERT_NE(g_pGameCommandManager->BuildCastSkill(static_cast<uint32_t>(skill->id), hero->id,
+            ASSERT_NE(app->Match().Commands().BuildCastSkill(static_cast<uint32_t>(skill->id), hero->id,
                                                             c.atFoe ? foeId : -1,
                                                             c.atFoe ? foe->position : hero->position,
-                                                            static_cast<uint32_t>(g_pWorldObjectManager->localSlot),
+                                                            static_cast<uint32_t>(app->Match().World().localSlot),
                                                             1, 1),
                       nullptr);
         }
@@ -196,13 +196,13 @@ TEST_P(SkillVisualsWindow, EachSkillShowsItsVisualsWhileItRuns) {
         CResource* kept = nullptr;
         if (auto* aura = dynamic_cast<CEffectAuraSkillRecord*>(skill->record)) kept = aura->auraEffectResource;
         auto look = [&] {
-            if (CUnit* h = UnitById(heroId)) {
+            if (CUnit* h = UnitById(app->Match().World(), heroId)) {
                 heroMost = std::max(heroMost, h->ExtraEffects().size());
                 if (kept && std::any_of(h->ExtraEffects().begin(), h->ExtraEffects().end(),
                                         [&](CEffectInstance* e) { return static_cast<CResource*>(e->GetResource()) == kept; }))
                     heroMost = std::max(heroMost, heroShown + 1);
             }
-            if (CUnit* f = UnitById(foeId)) foeMost = std::max(foeMost, f->ExtraEffects().size());
+            if (CUnit* f = UnitById(app->Match().World(), foeId)) foeMost = std::max(foeMost, f->ExtraEffects().size());
             return (!c.onHero || heroMost > heroShown) && (!c.atFoe || foeMost > foeShown);
         };
         Until(look, 180);
@@ -214,12 +214,12 @@ TEST_P(SkillVisualsWindow, EachSkillShowsItsVisualsWhileItRuns) {
         }
         if (c.ends == Ends::Stays) continue;
         if (c.ends == Ends::SwitchedOff)
-            g_pGameCommandManager->BuildCastSkill(static_cast<uint32_t>(skill->id), heroId, -1, Vec3(),
-                                                  static_cast<uint32_t>(g_pWorldObjectManager->localSlot), 0, 1);
+            app->Match().Commands().BuildCastSkill(static_cast<uint32_t>(skill->id), heroId, -1, Vec3(),
+                                                  static_cast<uint32_t>(app->Match().World().localSlot), 0, 1);
         // The next use starts from a quiet hero. A drunk potion's skill goes
         // with the potion, which may end first.
         Until([&] {
-            CUnit* h = UnitById(heroId);
+            CUnit* h = UnitById(app->Match().World(), heroId);
             if (c.use == Use::Potion)
                 return !h || std::none_of(h->itemsInUse.begin(), h->itemsInUse.end(),
                                           [&](CInventoryItem* i) { return i->useSkill == skill && skill->active; });

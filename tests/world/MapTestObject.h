@@ -21,7 +21,7 @@ public:
         if (stream.mode() == CFileStream::MODE_WRITE) return 1;
         flags |= WO_KIND_UNIT;
         PlaceAt(x, z);
-        return g_pWorldObjectManager->RegisterObject(this, -1, 1, 1);
+        return manager && manager->RegisterObject(this, -1, 1, 1) ? 1 : 0;
     }
 };
 

@@ -466,7 +466,7 @@ TEST_P(LeaverBeforeTheMatch, HisRowIsGreyAndTheMatchIsCancelled) {
         ASSERT_TRUE(dark.Send(PK_HERO_PICK, {0, 0, 1, 0, 0, 0}));
     } else {
         dark.Leave();
-        ASSERT_TRUE(RunUntil([&] { return g_pWorldObjectManager->slotGone[kDarkSlot]; })) << ErrorReport().Text();
+        ASSERT_TRUE(RunUntil([&] { return app->Match().World().slotGone[kDarkSlot]; })) << ErrorReport().Text();
     }
     hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
     CLoadingScreen* loading = nullptr;
@@ -485,7 +485,7 @@ TEST_P(LeaverBeforeTheMatch, HisRowIsGreyAndTheMatchIsCancelled) {
 
     CPlayScreen* play = nullptr;
     ASSERT_TRUE(RunUntil([&] { return (play = CurrentAs<CPlayScreen>()) != nullptr; }, 20000)) << ErrorReport().Text();
-    EXPECT_TRUE(g_pWorldObjectManager->slotGone[kDarkSlot]);
+    EXPECT_TRUE(app->Match().World().slotGone[kDarkSlot]);
     EXPECT_EQ(play->LeaveTarget(), CPlayScreen::LEAVE_AUTO_CANCEL);
     // The player reads why, instead of waiting for the others.
     EXPECT_TRUE(RunUntil([&] {
@@ -737,7 +737,7 @@ protected:
         return PlayOnSpace();
     }
     // The tutorial's hero, in the first slot.
-    static CUnit* Knight() { return dynamic_cast<CUnit*>(g_pWorldObjectManager->GetObjectById(0)); }
+    CUnit* Knight() { return dynamic_cast<CUnit*>(app->Match().World().GetObjectById(0)); }
     static int Potions(const CUnit& unit) {
         int n = 0;
         for (const CInventoryItem* item : unit.Inventory()) n += item && item->recordId == NameHash("Potion");
@@ -754,7 +754,7 @@ TEST_F(LocalServerTutorial, AfterAMatchOnTheDarknessSideTheTutorialsHeroIsThePla
         << ErrorReport().Text();
     CPlayScreen* play = PlayRoomsMatchUntil(*room, CPlayScreen::PHASE_PLAY);
     ASSERT_NE(play, nullptr);
-    ASSERT_EQ(g_pWorldObjectManager->localTeam, 1) << "the room's match is the Darkness side's";
+    ASSERT_EQ(app->Match().World().localTeam, 1) << "the room's match is the Darkness side's";
     ASSERT_NO_FATAL_FAILURE(ConfirmWindowClose());
     ASSERT_TRUE(BackInTheLobby()) << ErrorReport().Text();
 

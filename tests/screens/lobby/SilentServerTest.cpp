@@ -244,7 +244,7 @@ protected:
     // screen of its end.
     CScreen* MatchScreenOnTheGameServer(IScreenHost& host) {
         CClientSession& session = app->Session();
-        CWorldObjectManager& world = *g_pWorldObjectManager;
+        CWorldObjectManager& world = app->Match().World();
         world.online = 1;
         world.gameMode = GameMode::Online;
         world.SetLocalSlot(0);
