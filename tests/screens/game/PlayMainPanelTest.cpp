@@ -622,19 +622,19 @@ TEST_F(PlayMainPanelTest, ItemMovesStackSwapAndSkipTheirOwnEcho) {
     potion->itemWord[3] = 10;  // a stack holds 10
     CInventoryItem* three = Store("Potion", 0, 3);
     CInventoryItem* eight = Store("Potion", 1, 8);
-    EXPECT_EQ(screen->MoveItem(0, 0, 1, 0, 1, 0, 1, 1), 0);  // only a part fits
+    EXPECT_EQ(screen->OrderItemMove({0, true, 0}, {0, true, 1}, -1), kItemNotMoved);  // only a part fits
     EXPECT_EQ(eight->charges, 10);
     EXPECT_EQ(three->charges, 1);
     eight->charges = 5;
-    EXPECT_EQ(screen->MoveItem(0, 0, 1, 0, 1, 0, 1, 1), 1);
+    EXPECT_EQ(screen->OrderItemMove({0, true, 0}, {0, true, 1}, -1), 0);
     EXPECT_EQ(eight->charges, 6);
     EXPECT_EQ(session.slots[0].items[0], nullptr);  // the source was freed
     Drain();
 
     // A storage item and a hero's item change places.
     CInventoryItem* sword = Store("Sword", 2);
-    ASSERT_EQ(screen->MoveItem(0, 0, 1, hero, 0, 1, 5, 1), 1);
-    ASSERT_EQ(screen->MoveItem(0, 0, 1, hero, 0, 2, 5, 1), 1);
+    ASSERT_EQ(screen->OrderItemMove({0, true, 1}, {hero, false, 5}, -1), 0);
+    ASSERT_EQ(screen->OrderItemMove({hero, false, 5}, {0, true, 2}, -1), 0);
     EXPECT_EQ(Hero().Item(5), sword);
     EXPECT_EQ(session.slots[0].items[2], eight);
     EXPECT_EQ(Hero().itemCount, 1);
