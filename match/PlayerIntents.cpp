@@ -6,14 +6,56 @@
 #include "match/MatchItems.h"
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
+#include "engine/render/WalkGridView.h"
+#include "world/CombatObject.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
+#include "world/SightGrid.h"
+#include "world/SkillInstance.h"
 #include "world/SkillLearning.h"
+#include "world/SkillLevelRecord.h"
+#include "world/SkillRecord.h"
 #include "world/Unit.h"
+#include "world/WalkGrid.h"
+#include "world/WorldObjectManager.h"
 
 using match_rules::kBuyForUnit;
 using match_rules::kBuyToStorage;
 using match_rules::ValidSlot;
+using platform::Vec3;
+
+namespace {
+// A skill record's use: cast at once, or switched on and off.
+constexpr uint32_t kSkillActive = 0x10;
+constexpr uint32_t kSkillToggle = 0x40;
+// A unit record's mark of a hero: only a hero uses its items.
+constexpr uint32_t kHeroRecord = 0x10;
+
+bool Stunned(const CCombatObject& unit) { return unit.conditions[4] > 0; }
+// Stunned or its attacks held: the unit casts and uses nothing.
+bool CannotAct(const CCombatObject& unit) { return unit.conditions[3] > 0 || unit.conditions[4] > 0; }
+
+bool LastIsHold(const COrderList& list) {
+    const COrderRecord* last = list.Front();
+    while (last && last->next) last = last->next;
+    return last && last->kind == OrderKind::Idle && last->subKind == OrderSubKind::HoldPosition;
+}
+
+bool BlockedGround(CMatch& match, const Vec3& point) {
+    const CWalkGridView& grid = match.WalkGrid();
+    if (!grid.cells || grid.cellSize <= 0) return false;
+    const int32_t x = static_cast<int32_t>(point.x / grid.cellSize);
+    const int32_t z = static_cast<int32_t>(point.z / grid.cellSize);
+    if (point.x < 0 || point.z < 0 || x >= grid.width || z >= grid.height) return true;
+    return (grid.cells[static_cast<size_t>(grid.width) * static_cast<size_t>(z) + static_cast<size_t>(x)] &
+            CELL_UNWALKABLE) != 0;
+}
+
+bool SeenByLocalTeam(CMatch& match, const Vec3& point) {
+    const CSightGrid* sight = match.World().sightGrid;
+    return !sight || sight->GetCell(point, -1) > 0;
+}
+}  // namespace
 
 int32_t OrderPurchase(CMatch& match, int32_t slot, CItemData& item, bool forUnit, CWorldObject* shown) {
     CPlayerSlot* player = ValidSlot(slot) ? &match.Session().slots[static_cast<size_t>(slot)] : nullptr;
@@ -46,4 +88,121 @@ int OrderSkillPoint(CMatch& match, int32_t slot, CUnit& unit, int32_t skillIndex
     if (!LearnSkill(unit, skillIndex)) return 0;
     return match.Commands().BuildSkillSlotAction(static_cast<uint32_t>(slot), unit.id,
                                                  static_cast<uint32_t>(skillIndex), 1) != nullptr;
+}
+
+OrderAnswer OrderUnit(CMatch&, CCombatObject& unit, OrderKind kind, OrderSubKind subKind, const Vec3& point,
+                      int32_t targetId, bool queued) {
+    unit.idleTimer = 0;
+    if (Stunned(unit)) return OrderAnswer::Refused;
+    if (queued) {
+        const int32_t waiting = unit.queuedOrders.Count();
+        if (waiting >= kMaxQueuedOrders) return OrderAnswer::QueueFull;
+        if (waiting > 1 || unit.order.kind != OrderKind::Idle) {
+            unit.queuedOrders.Add(kind, subKind, point, targetId, -1, false);
+            return OrderAnswer::Queued;
+        }
+    }
+    if (!unit.IssueOrder(kind, point, targetId, nullptr, subKind, 0)) return OrderAnswer::Declined;
+    unit.queuedOrders.Clear();
+    return OrderAnswer::Given;
+}
+
+int OrderStop(CMatch&, CCombatObject& unit) {
+    unit.idleTimer = 0;
+    if (Stunned(unit) || !unit.IssueOrder(OrderKind::Idle, Vec3{-1, 0, -1}, -1, nullptr, OrderSubKind::Default, 0))
+        return 0;
+    unit.queuedOrders.Clear();
+    return 1;
+}
+
+OrderAnswer OrderHold(CMatch& match, CCombatObject& unit, bool queued) {
+    if (queued && LastIsHold(unit.queuedOrders)) return OrderAnswer::Queued;
+    return OrderUnit(match, unit, OrderKind::Idle, OrderSubKind::HoldPosition, unit.position, -1, queued);
+}
+
+int32_t OrderCast(CMatch& match, CUnit& caster, CSkillInstance& skill, const Vec3& point, int32_t targetId) {
+    if (CannotAct(caster) || !skill.IsReady()) return kCastNotTaken;
+    // Every skill aimed at the ground is refused on blocked ground and where
+    // the team does not see: a cast into a wall or the fog is what these
+    // refusals exist to stop, whatever the skill's level record says.
+    if (targetId < 0) {
+        if (BlockedGround(match, point)) return MSG_GAMEPLAY_PICKING_CANNOT;
+        if (!SeenByLocalTeam(match, point)) return MSG_GAMEPLAY_PICKING_MUST_GO;
+    }
+    caster.queuedOrders.Clear();
+    return caster.IssueOrder(OrderKind::Skill, point, targetId, &skill, OrderSubKind::Default) ? 0 : kCastNotTaken;
+}
+
+UseAnswer OrderUse(CMatch& match, int32_t slot, CUnit& unit, int32_t index, bool isItem, CSkillInstance** aim) {
+    if (CannotAct(unit)) return UseAnswer::CannotAct;
+    CSkillInstance* use = nullptr;
+    if (!isItem) {
+        if (index < 0 || static_cast<size_t>(index) >= unit.skills.size()) return UseAnswer::Nothing;
+        use = unit.skills[static_cast<size_t>(index)];
+    } else {
+        if (!unit.record || !(unit.record->flags & kHeroRecord)) return UseAnswer::Nothing;
+        CInventoryItem* entry = unit.Item(index);
+        if (!entry) return UseAnswer::Nothing;
+        use = entry->useSkill;
+        if (!use && entry->record && entry->record->IsConsumable()) {
+            match.World().ApplyItemUse(slot, unit.id, index, 1);
+            return UseAnswer::Consumed;
+        }
+    }
+    if (!use || !use->record) return UseAnswer::Nothing;
+    if (use->level + use->pendingLevels < 1) return UseAnswer::NotLearned;
+    const CSkillLevelRecord* level = use->LevelRecord();
+    if (level && level->manaCost > 0 && unit.mana < level->manaCost) return UseAnswer::NoMana;
+    const uint32_t flags = use->record->flags;
+    if (!(flags & (kSkillActive | kSkillToggle))) return UseAnswer::Nothing;  // passive
+    if (!use->IsReady()) return UseAnswer::NotReady;
+    CGameCommandManager& commands = match.Commands();
+    // A skill used without a target is cast on its owner, where it stands.
+    const Vec3 self = unit.position;
+    if (flags & kSkillActive) {
+        if (use->record->skillWord2 != 0) {
+            if (aim) *aim = use;
+            return UseAnswer::Aim;
+        }
+        // The use runs when its record comes back, here as on every machine;
+        // until then a second press sends nothing.
+        if (use->useSent) return UseAnswer::Nothing;
+        use->UpdateSecond(-1);
+        if (!use->MayStart(self, -1)) return UseAnswer::Nothing;
+        if (commands.BuildCastSkill(static_cast<uint32_t>(use->id), unit.id, -1, self, static_cast<uint32_t>(slot), 1,
+                                    1))
+            use->useSent = 1;
+        if (isItem) match.World().ApplyItemUse(slot, unit.id, index, 1);
+        return UseAnswer::Cast;
+    }
+    // A toggle switches on or off on every machine, this one too, when the
+    // record with its flag comes back.
+    if (use->useSent) return UseAnswer::Nothing;
+    const uint32_t on = use->active ? 0 : 1;
+    if (!use->MayStart(self, -1)) return UseAnswer::Nothing;
+    if (commands.BuildCastSkill(static_cast<uint32_t>(use->id), unit.id, -1, self, static_cast<uint32_t>(slot), on, 1))
+        use->useSent = 1;
+    return UseAnswer::Toggled;
+}
+
+int32_t OrderItemMove(CMatch& match, int32_t slot, const ItemPlace& from, const ItemPlace& to, int32_t checkPlace) {
+    int32_t taken = -1;
+    if (!to.storage) {
+        CWorldObject* object = match.World().GetObjectById(to.id);
+        CInventoryItem* item = ContainerItem(match, from.id, from.storage ? 1 : 0, from.place);
+        if (!object || !object->IsUnit() || !item) return kItemNotMoved;
+        const bool ownPlaces = !from.storage && from.id == to.id;
+        if (const int32_t code = static_cast<CUnit*>(object)->CanAcquireItem(*item, checkPlace, &taken);
+            code != -1 && !ownPlaces)
+            return code;
+    }
+    const int32_t place = to.place >= 0 ? to.place : taken;
+    return MoveMatchItem(match, slot, from.id, from.storage ? 1 : 0, to.id, to.storage ? 1 : 0, from.place, place, 1)
+               ? 0
+               : kItemNotMoved;
+}
+
+int OrderItemHandOver(CMatch&, CUnit& holder, int32_t place, CWorldObject& target) {
+    holder.queuedOrders.Clear();
+    return holder.IssueOrder(OrderKind::Chase, target.position, target.id, nullptr, OrderSubKind::Item, 0, place);
 }

@@ -8,8 +8,8 @@
 #include "engine/core/MessageTable.h"
 #include "engine/core/Random.h"
 #include "engine/sound/SoundEffect.h"
-#include "match/PlayerIntents.h"
 #include "match/Match.h"
+#include "match/PlayerIntents.h"
 #include "net/ClientSession.h"
 #include "screens/game/CombineListWindow.h"
 #include "screens/game/PlayMainPanel.h"
@@ -167,80 +167,44 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
     if (ReplayOrObserver() || m_play.Waiting()) return 0;
     CUnit* unit = ShownUnit();
     if (!unit) return 0;
-    if (IsDisabled(*unit)) {
-        NoticeLine(kLineCannotAct);
-        return 0;
-    }
-    CSkillInstance* use = nullptr;
-    if (!isItem) {
-        if (index < 0 || index >= kSkills || !Usable(skill[static_cast<size_t>(index)]) ||
-            static_cast<size_t>(index) >= unit->skills.size())
+    // A slot the panel shows empty or dimmed is not used; the refusal to act comes first.
+    const CUiButton* button = !isItem ? (index >= 0 && index < kSkills ? skill[static_cast<size_t>(index)] : nullptr)
+                                      : (index >= 0 && index < kItems ? item[static_cast<size_t>(index)] : nullptr);
+    if (!IsDisabled(*unit) && !Usable(button)) return 0;
+    CSkillInstance* aim = nullptr;
+    switch (OrderUse(m_play.Match(), m_play.LocalPlayerSlot(), *unit, index, isItem != 0, &aim)) {
+        case UseAnswer::CannotAct:
+            NoticeLine(kLineCannotAct);
             return 0;
-        use = unit->skills[static_cast<size_t>(index)];
-    } else {
-        if (index < 0 || index >= kItems || !Usable(item[static_cast<size_t>(index)]) || !unit->record ||
-            !(unit->record->flags & kHeroRecord))
+        case UseAnswer::NotLearned:
+            NoticeLine(kLineNotLearned);
             return 0;
-        CInventoryItem* entry = unit->Item(index);
-        if (!entry) return 0;
-        use = entry->useSkill;
-        if (!use && entry->record && entry->record->IsConsumable()) {
-            BoundWorld().ApplyItemUse(m_play.LocalPlayerSlot(), unit->id, index, 1);
+        case UseAnswer::NoMana:
+            NoticeLine(kLineNoMana);
+            return 0;
+        case UseAnswer::NotReady:
+            NoticeLine(kLineNotReady);
+            return 0;
+        case UseAnswer::Nothing:
+            return 0;
+        case UseAnswer::Consumed:
             RefreshItems(true);
             return 0;
-        }
-    }
-    if (!use || !use->record) return 0;
-    if (use->level + use->pendingLevels < 1) {
-        NoticeLine(kLineNotLearned);
-        return 0;
-    }
-    const CSkillLevelRecord* level = use->LevelRecord();
-    if (level && level->manaCost > 0 && unit->mana < level->manaCost) {
-        NoticeLine(kLineNoMana);
-        return 0;
-    }
-    const uint32_t flags = use->record->flags;
-    if (!(flags & (kSkillActive | kSkillToggle))) return 0;  // passive
-    if (!use->IsReady()) {
-        NoticeLine(kLineNotReady);
-        return 0;
-    }
-    CGameCommandManager& commands = BoundCommands();
-    const uint32_t slot = static_cast<uint32_t>(m_play.LocalPlayerSlot());
-    // A skill used without a target is cast on its owner, where it stands.
-    const platform::Vec3 self = unit->position;
-    if (flags & kSkillActive) {
-        if (use->record->skillWord2 != 0) {
+        case UseAnswer::Aim:
             m_play.SetInputMode(MODE_SKILL_TARGET);
             m_hudPickedTarget = -1;
-            m_pendingSkill = use;
+            m_pendingSkill = aim;
             m_pendingIsItem = isItem;
             return 1;
-        }
-        // The use runs when its record comes back, here as on every machine;
-        // until then a second press sends nothing.
-        if (use->useSent) return 0;
-        use->UpdateSecond(-1);
-        if (!use->MayStart(self, -1)) return 0;
-        if (commands.BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, self, slot, 1, 1)) use->useSent = 1;
-        RefreshSkills(false);
-        if (isItem) {
-            BoundWorld().ApplyItemUse(static_cast<int32_t>(slot), unit->id, index, 1);
-            RefreshItems(true);
-        }
-        return 1;
+        case UseAnswer::Cast:
+            RefreshSkills(false);
+            if (isItem) RefreshItems(true);
+            return 1;
+        case UseAnswer::Toggled:
+            if (!isItem && skill[static_cast<size_t>(index)]) RefreshSkills(true);
+            return 1;
     }
-    // A toggle switches on or off on every machine, this one too, when the
-    // record with its flag comes back.
-    if (use->useSent) return 0;
-    const uint32_t on = use->active ? 0 : 1;
-    if (!use->MayStart(self, -1)) return 0;
-    if (commands.BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, self, slot, on, 1)) use->useSent = 1;
-    if (!isItem && skill[static_cast<size_t>(index)]) {
-        RefreshSkills(true);
-    }
-    return 1;
+    return 0;
 }
 
 void CPlayMainPanel::SpendSkillPoint(int index) {
@@ -306,12 +270,12 @@ int CPlayMainPanel::PickUpStorage(CUiObject* control) {
         Notice(GetMessageText(MSG_ITEM_CHECK_NOT_GIVE));
         return 1;
     }
-    int32_t place = -1;
-    if (const int32_t code = unit->CanAcquireItem(*entry, -1, &place); code != -1) {
-        Notice(GetMessageText(code));
+    const int32_t answer = m_play.OrderItemMove({slot, true, i}, {unit->id, false, -1}, -1);
+    if (answer > 0) {
+        Notice(GetMessageText(answer));
         return 1;
     }
-    if (m_play.MoveItem(slot, slot, 1, unit->id, 0, i, place, 1)) m_play.SetInputMode(MODE_UI_ONLY);
+    if (answer == 0) m_play.SetInputMode(MODE_UI_ONLY);
     RefreshStorage();
     return 1;
 }
@@ -337,7 +301,7 @@ void CPlayMainPanel::PickUpItem(CUiObject* control) {
         return;
     }
     const int32_t slot = m_play.LocalPlayerSlot();
-    if (m_play.MoveItem(slot, unit->id, 0, slot, 1, i, free, 1)) m_play.SetInputMode(MODE_UI_ONLY);
+    if (m_play.OrderItemMove({unit->id, false, i}, {slot, true, free}, -1) == 0) m_play.SetInputMode(MODE_UI_ONLY);
 }
 
 int CPlayMainPanel::DropHeldItem(CUiObject* control) {
@@ -350,7 +314,7 @@ int CPlayMainPanel::DropHeldItem(CUiObject* control) {
             if (!holder || !holder->IsUnit()) return 1;
         }
         PlayPanelSound(CPlayResources::SND_PUTDOWN_ITEM);
-        if (m_play.MoveItem(slot, Held().holder, Held().fromStorage, slot, 1, Held().index, j, 1)) {
+        if (m_play.OrderItemMove(HeldPlace(), {slot, true, j}, -1) == 0) {
             m_play.SetInputMode(MODE_UI_ONLY);
             ClearHeld();
         }
@@ -361,13 +325,12 @@ int CPlayMainPanel::DropHeldItem(CUiObject* control) {
         CUnit* unit = ShownUnit();
         if (!unit) return 1;
         PlayPanelSound(CPlayResources::SND_PUTDOWN_ITEM);
-        int32_t place = j;
-        if (const int32_t code = unit->CanAcquireItem(*Held().item, Held().fromStorage ? -1 : j, &place);
-            code != -1 && !(!Held().fromStorage && Held().holder == unit->id)) {
-            Notice(GetMessageText(code));
+        const int32_t answer = m_play.OrderItemMove(HeldPlace(), {unit->id, false, j}, Held().fromStorage ? -1 : j);
+        if (answer > 0) {
+            Notice(GetMessageText(answer));
             return 1;
         }
-        if (m_play.MoveItem(slot, Held().holder, Held().fromStorage, unit->id, 0, Held().index, j, 1)) {
+        if (answer == 0) {
             m_play.SetInputMode(MODE_UI_ONLY);
             ClearHeld();
         }

@@ -8,6 +8,7 @@
 #include "engine/input/ZEMDXInput.h"
 #include "engine/render/Camera.h"
 #include "engine/resource/Resource.h"
+#include "match/PlayerIntents.h"
 #include "platform/Window.h"
 #include "screens/game/CombineListWindow.h"
 #include "screens/game/ItemShopWindow.h"
@@ -32,14 +33,6 @@ namespace {
 CWorldObjectManager& World() { return BoundWorld(); }
 
 // Counter 4 holds every order.
-bool Stunned(const CCombatObject& unit) { return unit.conditions[4] > 0; }
-
-bool LastIsHold(const COrderList& list) {
-    const COrderRecord* last = list.Front();
-    while (last && last->next) last = last->next;
-    return last && last->kind == OrderKind::Idle && last->subKind == OrderSubKind::HoldPosition;
-}
-
 // A window of the lower layer in front, or hidden and sent back.
 void ShowInFront(CUiWindow* window, bool show) {
     if (!window) return;
@@ -272,44 +265,35 @@ void CPlayScreen::OrderSelectedStop() {
     for (int32_t id : m_selection.selected) {
         CCombatObject* unit = LiveControllable(id);
         if (!unit) continue;
-        unit->idleTimer = 0;
         m_idleTimer = 0;
-        if (!Stunned(*unit) &&
-            unit->IssueOrder(OrderKind::Idle, Vec3{-1, 0, -1}, -1, nullptr, OrderSubKind::Default, 0))
-            unit->queuedOrders.Clear();
+        ::OrderStop(Match(), *unit);
     }
 }
 
 void CPlayScreen::OrderSelectedHold() {
     CZEMDXInput* in = InputDevice();
-    const int queued = in && in->KeyDown(DIK_LSHIFT) ? 1 : 0;
+    const bool queued = in && in->KeyDown(DIK_LSHIFT);
     for (int32_t id : m_selection.selected) {
         CCombatObject* unit = LiveControllable(id);
         if (!unit) continue;
-        // A hold already last in the queue is not queued twice.
-        if (queued && LastIsHold(unit->queuedOrders)) continue;
-        OrderUnit(*unit, OrderKind::Idle, OrderSubKind::HoldPosition, unit->position, -1, queued);
+        m_idleTimer = 0;
+        if (::OrderHold(Match(), *unit, queued) == OrderAnswer::QueueFull)
+            RefuseWithNotice(MSG_GAMEPLAY_RESERVATION_ORDER);
     }
 }
 
 int CPlayScreen::OrderUnit(CCombatObject& unit, OrderKind kind, OrderSubKind subKind, const Vec3& point,
                            int32_t targetId, int queued) {
-    unit.idleTimer = 0;
     m_idleTimer = 0;
-    if (Stunned(unit)) return 0;
-    if (queued) {
-        const int32_t waiting = unit.queuedOrders.Count();
-        if (waiting >= kMaxQueuedOrders) {
+    switch (::OrderUnit(Match(), unit, kind, subKind, point, targetId, queued != 0)) {
+        case OrderAnswer::Refused:
+            return 0;
+        case OrderAnswer::QueueFull:
             RefuseWithNotice(MSG_GAMEPLAY_RESERVATION_ORDER);
             return 0;
-        }
-        if (waiting > 1 || unit.order.kind != OrderKind::Idle) {
-            unit.queuedOrders.Add(kind, subKind, point, targetId, -1, false);
+        default:
             return 1;
-        }
     }
-    if (unit.IssueOrder(kind, point, targetId, nullptr, subKind, 0)) unit.queuedOrders.Clear();
-    return 1;
 }
 
 void CPlayScreen::RefuseWithNotice(int messageId) {

@@ -2,6 +2,7 @@
 // player's own moves also become records), the main panel shows the result.
 #include "match/Match.h"
 #include "match/MatchItems.h"
+#include "match/PlayerIntents.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
 #include "world/WorldObjectManager.h"
@@ -18,18 +19,15 @@ void CPlayScreen::FreeContainerItem(int32_t id, int armyFlag, int32_t index) {
     ::FreeContainerItem(Match(), id, armyFlag, index);
 }
 
-int CPlayScreen::MoveItem(int32_t slot, int32_t sourceId, int sourceIsArmy, int32_t targetId, int targetIsArmy,
-                          int32_t sourceIndex, int32_t targetIndex, int send) {
-    const int result =
-        MoveMatchItem(Match(), slot, sourceId, sourceIsArmy, targetId, targetIsArmy, sourceIndex, targetIndex, send);
-    if (send && m_mainPanel) {
-        const bool ownStorage = (sourceIsArmy && sourceId == LocalSlot()) || (targetIsArmy && targetId == LocalSlot());
-        if (ownStorage) m_mainPanel->RefreshStorage();
-        const int32_t shown = m_mainPanel->SelectedIndex();
-        if (ownStorage || (!sourceIsArmy && sourceId == shown) || (!targetIsArmy && targetId == shown))
-            m_mainPanel->Refresh(-1);
-    }
-    return result;
+int32_t CPlayScreen::OrderItemMove(const ItemPlace& from, const ItemPlace& to, int32_t checkPlace) {
+    const int32_t answer = ::OrderItemMove(Match(), LocalSlot(), from, to, checkPlace);
+    if (answer > 0 || !m_mainPanel) return answer;
+    // A part of a stack moved is shown too.
+    const bool ownStorage = (from.storage && from.id == LocalSlot()) || (to.storage && to.id == LocalSlot());
+    if (ownStorage) m_mainPanel->RefreshStorage();
+    const int32_t shown = m_mainPanel->SelectedIndex();
+    if (ownStorage || (!from.storage && from.id == shown) || (!to.storage && to.id == shown)) m_mainPanel->Refresh(-1);
+    return answer;
 }
 
 void CPlayScreen::ItemSlotAction(int32_t slot, int32_t id, int armyFlag, int32_t index, int32_t kind, int send) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "match/PlayerIntents.h"
 #include "platform/Math.h"
 #include "screens/game/DragIconWindow.h"
 #include "screens/game/MiniMap.h"
@@ -149,6 +150,7 @@ public:
     // The item on the cursor, which the drag icon window carries.
     using HeldItem = CDragIconWindow::HeldItem;
     const HeldItem& Held() const { return dragIcon.Held(); }
+    ItemPlace HeldPlace() const { return {Held().holder, Held().fromStorage != 0, Held().index}; }
     void ClearHeld() { dragIcon.Drop(); }
 
     // Refusals and results for the player go here (the play screen's notice line).

@@ -4,15 +4,13 @@
 // found under the cursor this frame.
 #include "engine/core/MessageTable.h"
 #include "engine/input/ZEMDXInput.h"
-#include "engine/render/WalkGridView.h"
+#include "match/PlayerIntents.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
 #include "world/BoundServices.h"
 #include "world/InventoryItem.h"
-#include "world/SightGrid.h"
 #include "world/SkillInstance.h"
 #include "world/Unit.h"
-#include "world/WalkGrid.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
@@ -21,20 +19,6 @@ constexpr uint8_t kSlotKeys[CPlayMainPanel::kItems] = {platform::DIK_1, platform
                                                         platform::DIK_4, platform::DIK_5, platform::DIK_6,
                                                         platform::DIK_F1, platform::DIK_F2};
 
-bool BlockedGround(const platform::Vec3& point) {
-    const CWalkGridView* grid = &BoundWalkGrid();
-    if (!grid->cells || grid->cellSize <= 0) return false;
-    const int32_t x = static_cast<int32_t>(point.x / grid->cellSize);
-    const int32_t z = static_cast<int32_t>(point.z / grid->cellSize);
-    if (point.x < 0 || point.z < 0 || x >= grid->width || z >= grid->height) return true;
-    return (grid->cells[static_cast<size_t>(grid->width) * static_cast<size_t>(z) + static_cast<size_t>(x)] &
-            CELL_UNWALKABLE) != 0;
-}
-
-bool SeenByLocalTeam(const platform::Vec3& point) {
-    const CSightGrid* sight = BoundWorld().sightGrid;
-    return !sight || sight->GetCell(point, -1) > 0;
-}
 }  // namespace
 
 void CPlayMainPanel::EndHold() {
@@ -60,12 +44,10 @@ void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, boo
                 return;
             }
             if (!Held().fromStorage && Held().holder == shown->id && Held().index == place) return EndHold();
-            int32_t taken = place;
-            if (const int32_t code = shown->CanAcquireItem(*Held().item, place, &taken); code != -1) {
+            if (const int32_t code = m_play.OrderItemMove(HeldPlace(), {shown->id, false, place}, place); code > 0) {
                 Notice(GetMessageText(code));
                 return;
             }
-            m_play.MoveItem(slot, Held().holder, Held().fromStorage, shown->id, 0, Held().index, place, 1);
             return EndHold();
         }
         return;
@@ -79,19 +61,14 @@ void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, boo
         // The holder walks to the target to hand the item over.
         auto* holder = static_cast<CUnit*>(BoundWorld().GetObjectById(Held().holder));
         m_play.ResetIdleTimer();
-        holder->queuedOrders.Clear();
-        holder->IssueOrder(OrderKind::Chase, target->position, target->id, nullptr, OrderSubKind::Item, 0,
-                           Held().index);
+        OrderItemHandOver(m_play.Match(), *holder, Held().index, *target);
         return EndHold();
     }
     if (!target->IsUnit()) return;
-    auto& unit = static_cast<CUnit&>(*target);
-    int32_t place = -1;
-    if (const int32_t code = unit.CanAcquireItem(*Held().item, -1, &place); code != -1) {
+    if (const int32_t code = m_play.OrderItemMove(HeldPlace(), {target->id, false, -1}, -1); code > 0) {
         Notice(GetMessageText(code));
         return;
     }
-    m_play.MoveItem(slot, Held().holder, 1, unit.id, 0, Held().index, place, 1);
     EndHold();
     m_play.SetInputMode(MODE_UI_ONLY);
 }
@@ -99,28 +76,16 @@ void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, boo
 int CPlayMainPanel::ConfirmSkillTarget(const platform::Vec3& point, int32_t targetId) {
     CUnit* caster = ShownUnit();
     CSkillInstance* skillToCast = m_pendingSkill;
-    if (!caster || !skillToCast || IsDisabled(*caster) || !skillToCast->IsReady()) {
-        CancelSkillTarget();
+    const int32_t answer =
+        caster && skillToCast ? OrderCast(m_play.Match(), *caster, *skillToCast, point, targetId) : kCastNotTaken;
+    if (answer > 0) {
+        // The skill still waits for a target the player may give it.
+        Notice(GetMessageText(answer));
         return 0;
     }
-    // Every skill aimed at the ground is refused on blocked ground and where
-    // the team does not see: a cast into a wall or the fog is what these
-    // refusals exist to stop, whatever the skill's level record says.
-    if (targetId < 0) {
-        if (BlockedGround(point)) {
-            Notice(GetMessageText(MSG_GAMEPLAY_PICKING_CANNOT));
-            return 0;
-        }
-        if (!SeenByLocalTeam(point)) {
-            Notice(GetMessageText(MSG_GAMEPLAY_PICKING_MUST_GO));
-            return 0;
-        }
-    }
-    caster->queuedOrders.Clear();
-    m_play.ResetIdleTimer();
-    const int issued = caster->IssueOrder(OrderKind::Skill, point, targetId, skillToCast, OrderSubKind::Default);
+    if (answer == 0) m_play.ResetIdleTimer();
     CancelSkillTarget();
-    return issued;
+    return answer == 0;
 }
 
 void CPlayMainPanel::CancelSkillTarget() {

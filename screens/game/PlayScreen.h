@@ -28,6 +28,7 @@
 #include "match/MatchEvent.h"
 #include "match/MatchLink.h"
 #include "match/MatchNetworkLink.h"
+#include "match/PlayerIntents.h"
 #include "net/PacketPump.h"
 #include "screens/game/ClickMarkers.h"
 #include "screens/game/EffectSoundSlot.h"
@@ -261,13 +262,9 @@ public:
 
     // The main panel and the item moves (PlayMainPanel*.cpp, PanelSlots.cpp, PlayItemMoves.cpp).
     CPlayMainPanel* MainPanel() const { return m_mainPanel; }
-    // Moves an item between a hero's 8 places (id: the hero) and a player
-    // slot's 12 storage places (id: the slot). With send the move becomes a
-    // CMD_MOVE_ITEM record and is applied at once; the local slot's echo is
-    // then skipped. 1 when applied (or skipped), 0 when nothing or only a
-    // part of a stack moved.
-    int MoveItem(int32_t slot, int32_t sourceId, int sourceIsArmy, int32_t targetId, int targetIsArmy,
-                 int32_t sourceIndex, int32_t targetIndex, int send);
+    // The local player's item move (OrderItemMove of the match), shown on the
+    // panel at once: 0 once moved, else the refusal's message or kItemNotMoved.
+    int32_t OrderItemMove(const ItemPlace& from, const ItemPlace& to, int32_t checkPlace);
     // Removes (kind 2: sells) the item of one place; with send also a CMD_ITEM_SLOT_ACTION.
     void ItemSlotAction(int32_t slot, int32_t id, int armyFlag, int32_t index, int32_t kind, int send);
     // Puts an item into one place, or frees the item of one place.
@@ -514,7 +511,6 @@ public:
         WINDOW_HELP, WINDOW_REPLAY,
     };
     static constexpr int kControlGroups = 2;
-    static constexpr int32_t kMaxQueuedOrders = 12;
     static constexpr float kAlertBlink = 0.8f;
     static constexpr float kAlertLength = 2.4f;
 

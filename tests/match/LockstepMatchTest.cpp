@@ -377,7 +377,7 @@ TEST(Lockstep, EveryMachineWeighsAHitThroughShieldsAndTeamScalingAlike) {
         const auto& skills = h.Unit(0, burner)->skills;
         const auto place = std::find_if(skills.begin(), skills.end(), [&](auto* s) { return s && s->id == burn; });
         ASSERT_NE(place, skills.end());
-        ASSERT_EQ(h.Cast(burner, static_cast<int32_t>(place - skills.begin()), h.Unit(0, burner)->position, -1), 1);
+        ASSERT_EQ(h.UseSkill(burner, static_cast<int32_t>(place - skills.begin())), 1);
         for (int i = 0; i < 70; ++i) h.Step(0.05f);
         EXPECT_EQ(h.Divergence(), "");
         const float loss0 = 1000 - h.Unit(0, victim)->hitPoints;

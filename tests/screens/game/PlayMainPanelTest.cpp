@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "engine/render/RenderStateCache.h"
 #include "engine/render/WalkGridView.h"
 #include "engine/resource/ResourceManager.h"
+#include "match/Match.h"
+#include "match/MatchItems.h"
 #include "net/ClientSession.h"
 #include "platform/Clock.h"
 #include "platform/GfxRecordingDevice.h"
@@ -634,19 +637,19 @@ TEST_F(PlayMainPanelTest, ItemMovesStackSwapAndSkipTheirOwnEcho) {
     potion->itemWord[3] = 10;  // a stack holds 10
     CInventoryItem* three = Store("Potion", 0, 3);
     CInventoryItem* eight = Store("Potion", 1, 8);
-    EXPECT_EQ(screen->MoveItem(0, 0, 1, 0, 1, 0, 1, 1), 0);  // only a part fits
+    EXPECT_EQ(screen->OrderItemMove({0, true, 0}, {0, true, 1}, -1), kItemNotMoved);  // only a part fits
     EXPECT_EQ(eight->charges, 10);
     EXPECT_EQ(three->charges, 1);
     eight->charges = 5;
-    EXPECT_EQ(screen->MoveItem(0, 0, 1, 0, 1, 0, 1, 1), 1);
+    EXPECT_EQ(screen->OrderItemMove({0, true, 0}, {0, true, 1}, -1), 0);
     EXPECT_EQ(eight->charges, 6);
     EXPECT_EQ(session.slots[0].items[0], nullptr);  // the source was freed
     Drain();
 
     // A storage item and a hero's item change places.
     CInventoryItem* sword = Store("Sword", 2);
-    ASSERT_EQ(screen->MoveItem(0, 0, 1, hero, 0, 1, 5, 1), 1);
-    ASSERT_EQ(screen->MoveItem(0, 0, 1, hero, 0, 2, 5, 1), 1);
+    ASSERT_EQ(screen->OrderItemMove({0, true, 1}, {hero, false, 5}, -1), 0);
+    ASSERT_EQ(screen->OrderItemMove({hero, false, 5}, {0, true, 2}, -1), 0);
     EXPECT_EQ(Hero().Item(5), sword);
     EXPECT_EQ(session.slots[0].items[2], eight);
     EXPECT_EQ(Hero().itemCount, 1);
@@ -1360,4 +1363,165 @@ TEST_F(PlayMainPanelTest, SlotsPulseAndConsumablesShowTheirCount) {
         return d.At<uint32_t>(0, kColour) == 0xFF000000u && d.At<float>(0, 0) == x - 0.5f && d.At<float>(0, 4) == y - 0.5f;
     });
     EXPECT_TRUE(badge);
+}
+
+namespace {
+// The records a harness's machine 0 queued, as they would leave it.
+std::vector<std::vector<uint8_t>> TakeQueued(CWorldHarness& h) {
+    std::vector<std::vector<uint8_t>> out;
+    CGameCommandManager& commands = *h.machine(0).commands;
+    while (CGameCommand* r = commands.NextCommand()) {
+        out.emplace_back(r->Bytes(), r->Bytes() + r->Size());
+        commands.FreeCommand(r);
+    }
+    return out;
+}
+}  // namespace
+
+// Each player intent given through the screen's input and through the test
+// harness sends the same records, byte for byte: both go through the match's
+// one intent, so a rule of what the player may do is written once. The
+// harness twin is a second match on the same game data, staged alike.
+TEST_F(PlayMainPanelTest, TheScreensInputAndTheHarnessSendTheSameRecordForEachIntent) {
+    std::optional<CWorldHarness> twinHarness(std::in_place, CWorldHarness::SharingData{harness});
+    CWorldHarness& twin = *twinHarness;
+    ASSERT_TRUE(twin.ok()) << twin.Error();
+    harness.MakeCurrent(0);
+    CWorldHarness* sides[2] = {&harness, &twin};
+    int32_t enemy = -1;
+    for (CWorldHarness* h : sides) {
+        if (h == &twin) {
+            ASSERT_EQ(twin.SpawnUnit("Knight", {100, 0, 100}, 0, 0, 300, 30, 40, 20, 0), hero);
+            twin.machine(0).map->objects.slotOccupied[0] = true;
+            twin.machine(0).map->objects.gameMode = GameMode::SinglePlay;
+        }
+        enemy = h->SpawnUnit("Creep", {160, 0, 130}, 6, 1);
+        CUnit& u = *h->Unit(0, hero);
+        for (CSkillInstance* s : u.skills) s->level = 1;
+        u.stats.final[6] = 1000;
+        u.mana = 1000;
+        u.levelUps = 1;
+        u.skills.at(0)->record->flags = 0x10;  // aimed at an object
+        u.skills.at(0)->record->skillWord2 = 1;
+        u.skills.at(1)->record->flags = 0x10;  // aimed at the ground
+        u.skills.at(1)->record->skillWord2 = 2;
+        u.skills.at(2)->record->flags = 0x40;  // switched on and off
+        u.skills.at(3)->record->flags = 0x10;  // cast at once
+        u.skills.at(3)->record->skillWord2 = 0;
+        h->MakeCurrent(0);
+        auto* potion = static_cast<CItemData*>(FindGameRecord(CAT_ITEM, NameHash("Potion")));
+        potion->itemWord[1] = 0;  // any hero may carry it
+        CMatch& match = *h->machine(0).match;
+        SetContainerItem(match, 0, 1, 4, h->machine(0).map->objects.CreateInventoryItem(potion, 0, 1));
+        SetContainerItem(match, hero, 0, 0, h->machine(0).map->objects.CreateInventoryItem(potion, 0, 1));
+    }
+    // The twin's sight, drawn as the screen's first frame drew the fixture's.
+    twin.Step(0);
+    harness.MakeCurrent(0);
+    ASSERT_GE(enemy, 0);
+    screen->Selection().selected = {hero};
+    panel->Refresh(hero);
+    panel->RefreshStorage();
+    Drain();
+    TakeQueued(twin);
+    harness.MakeCurrent(0);
+
+    // Open ground that both matches' players see.
+    auto seen = [](CWorldHarness& h, const platform::Vec3& p) {
+        const CSightGrid* sight = h.machine(0).map->objects.sightGrid;
+        return !sight || sight->GetCell(p, -1) > 0;
+    };
+    const CWalkGridView& grid = *g_pWalkGridView;
+    platform::Vec3 ground{};
+    bool found = false;
+    for (int32_t z = 0; z < grid.height && !found; ++z)
+        for (int32_t x = 0; x < grid.width && !found; ++x) {
+            ground = {(x + 0.5f) * grid.cellSize, 0, (z + 0.5f) * grid.cellSize};
+            found = !(grid.cells[static_cast<size_t>(grid.width * z + x)] & 0x11) && seen(harness, ground) &&
+                    seen(twin, ground);
+        }
+    ASSERT_TRUE(found);
+    const struct Case {
+        const char* what;
+        std::function<void()> screenInput;
+        std::function<int(CWorldHarness&)> harnessIntent;
+    } cases[] = {
+        {"a move",
+         [&] { screen->OrderUnit(Hero(), OrderKind::Move, OrderSubKind::Move, {200, 0, 160}, -1, 0); },
+         [&](CWorldHarness& h) { return h.Order(hero, OrderKind::Move, {200, 0, 160}, -1, OrderSubKind::Move); }},
+        {"stop (S)",
+         [&] {
+             Hero().SetOrder(OrderKind::Move, OrderSubKind::Move, {200, 0, 160}, -1, -1, 1);
+             Press(platform::DIK_S);
+             screen->HandleHotkeys();
+         },
+         [&](CWorldHarness& h) {
+             h.Unit(0, hero)->SetOrder(OrderKind::Move, OrderSubKind::Move, {200, 0, 160}, -1, -1, 1);
+             return h.Order(hero, OrderKind::Idle, {-1, 0, -1}, -1, OrderSubKind::Default);
+         }},
+        {"hold (H)",
+         [&] {
+             Press(platform::DIK_H);
+             screen->HandleHotkeys();
+         },
+         [&](CWorldHarness& h) {
+             return h.Order(hero, OrderKind::Idle, h.Unit(0, hero)->position, -1, OrderSubKind::HoldPosition);
+         }},
+        {"a cast at an object (Q, then the target)",
+         [&] {
+             Press(platform::DIK_Q);
+             screen->HandleHotkeys();
+             panel->ConfirmSkillTarget(harness.Unit(0, enemy)->position, enemy);
+         },
+         [&](CWorldHarness& h) { return h.Cast(hero, 0, h.Unit(0, enemy)->position, enemy); }},
+        {"a cast at the ground (W, then the point)",
+         [&] {
+             Press(platform::DIK_W);
+             screen->HandleHotkeys();
+             panel->ConfirmSkillTarget(ground, -1);
+         },
+         [&](CWorldHarness& h) { return h.Cast(hero, 1, ground, -1); }},
+        {"a toggle (E)",
+         [&] {
+             Press(platform::DIK_E);
+             screen->HandleHotkeys();
+         },
+         [&](CWorldHarness& h) { return h.UseSkill(hero, 2); }},
+        {"a skill cast at once (R)",
+         [&] {
+             Press(platform::DIK_R);
+             screen->HandleHotkeys();
+         },
+         [&](CWorldHarness& h) { return h.UseSkill(hero, 3); }},
+        {"an item used (1)",
+         [&] {
+             Press(platform::DIK_1);
+             screen->HandleHotkeys();
+         },
+         [&](CWorldHarness& h) { return h.UseItem(hero, 0); }},
+        {"an item moved from the storage to the hero",
+         [&] {
+             panel->OnRButtonClick(panel->storage[4]);
+             panel->OnLButtonClick(panel->item[1]);
+         },
+         [&](CWorldHarness& h) { return h.MoveItem(0, 0, 1, 4, hero, 0, 1); }},
+        {"a skill point",
+         [&] { panel->OnLButtonClick(panel->skillPoint[0]); },
+         [&](CWorldHarness& h) { return h.LearnSkill(hero, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen->SetInputMode(0);
+        panel->Refresh(hero);
+        c.screenInput();
+        std::vector<std::vector<uint8_t>> fromScreen;
+        for (const SentRecord& r : Drain()) fromScreen.push_back(r.bytes);
+        EXPECT_EQ(c.harnessIntent(twin), 1);
+        const auto fromHarness = TakeQueued(twin);
+        harness.MakeCurrent(0);
+        EXPECT_FALSE(fromScreen.empty()) << panel->LastNotice();
+        EXPECT_EQ(fromScreen, fromHarness);
+    }
+    twinHarness.reset();
+    harness.MakeCurrent(0);
 }
