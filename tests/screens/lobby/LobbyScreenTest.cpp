@@ -837,12 +837,12 @@ TEST_F(PracticePath, PracticeGoesThroughItsOwnRoomAndHeroSelectToTheLoadingScree
     EXPECT_TRUE(room->Practice());
     EXPECT_EQ(Session().room.HostSlotIndex(), 0);
     EXPECT_EQ(room->Window()->RoomTitle()->GetText(), GetMessageText(MSG_WAITROOM_PRACTICE_MODE));
-    EXPECT_EQ(g_pWorldObjectManager->gameMode, GameMode::Online);
+    EXPECT_EQ(app->Match().World().gameMode, GameMode::Online);
 
     room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
     CHeroSelectScreen* hero = UntilHeroPicking();
     ASSERT_NE(hero, nullptr) << ErrorReport().Text();
-    EXPECT_EQ(g_pWorldObjectManager->gameMode, GameMode::SinglePlay);
+    EXPECT_EQ(app->Match().World().gameMode, GameMode::SinglePlay);
     EXPECT_FALSE(Session().mapFile.empty());
     ASSERT_FALSE(hero->HeroList(hero->Window()->RaceTab()).empty());
     const uint32_t chosen = hero->HeroList(hero->Window()->RaceTab())[0].record->id;

@@ -58,7 +58,6 @@
 #include "ui/UiListBox.h"
 #include "ui/UiMessageBox.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
@@ -124,7 +123,7 @@ protected:
         Session().nickname = "Hero";
         Session().ownEntry.SetNickname("Hero");
         EXPECT_EQ(app->Net().Connect("127.0.0.1", server.ChannelPort()), 1);
-        return new CLobbyScreen(host);
+        return new CLobbyScreen(host, app->Match());
     }
     // The lobby taking input with the server's room listed.
     CLobbyScreen* Lobby() {
@@ -227,6 +226,40 @@ TEST_F(LocalServerRoomFlow, WhispersInTheLobbyShowWhatArrivesAndTheirEcho) {
     friendly.Leave();
 }
 
+// The lobby and the waiting room as the application's own table makes them,
+// with its match bound nowhere: what they read and set is the session they
+// were handed, not one reached through the process.
+class UnboundRoomFlow : public LocalServerRoomFlow {
+protected:
+    void SetUp() override {
+        LocalServerRoomFlow::SetUp();
+        if (HasFatalFailure()) return;
+        app->Match().Unbind();
+    }
+    CScreen* MakeFirstScreen(IScreenHost& host) override {
+        Session().accountId = "player";
+        Session().nickname = "Hero";
+        Session().ownEntry.SetNickname("Hero");
+        // Left over from a match this machine hosted: the lobby clears it.
+        app->Match().World().host = 1;
+        EXPECT_EQ(app->Net().Connect("127.0.0.1", server.ChannelPort()), 1);
+        UseOwnScreen(ScreenId::Lobby);
+        return app->ScreenTable().Make(ScreenId::Lobby, host);
+    }
+};
+
+TEST_F(UnboundRoomFlow, TheTablesLobbyJoinsARoomOnTheApplicationsOwnSession) {
+    ASSERT_FALSE(app->Match().Bound());
+    ASSERT_NE(Lobby(), nullptr);
+    EXPECT_EQ(app->Match().World().host, 0u) << "the lobby cleared the application's own world";
+    CWaitRoomScreen* room = JoinListedRoom();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(server.InRoom());
+    EXPECT_EQ(Session().roomNumber, CLocalRoom::kListedRoom);
+    EXPECT_EQ(FindOwnRoomSlot(Session()), 0);
+    EXPECT_FALSE(app->Match().Bound());
+}
+
 TEST_F(LocalServerRoomFlow, AMadeRoomOfModeOneStartsAndARandomPickReachesTheLoadingScreen) {
     CLobbyScreen* lobby = Lobby();
     ASSERT_NE(lobby, nullptr);
@@ -245,7 +278,7 @@ TEST_F(LocalServerRoomFlow, AMadeRoomOfModeOneStartsAndARandomPickReachesTheLoad
     EXPECT_EQ(server.Room().title, "Solo");
     EXPECT_EQ(Session().roomNumber, CLocalRoom::kMadeRoom);
     EXPECT_EQ(Session().room.Mode(), 1);
-    EXPECT_EQ(FindOwnRoomSlot(), 0);
+    EXPECT_EQ(FindOwnRoomSlot(app->Session()), 0);
     CWaitRoomWindow& w = *room->Window();
     EXPECT_FALSE(w.StartButton()->HasFlags(UI_HIDDEN));
 
@@ -288,7 +321,7 @@ TEST_F(LocalServerRoomFlow, TheListedRoomIsJoinedTeamsChangeAndLeavingReturnsToT
     EXPECT_EQ(Session().roomNumber, CLocalRoom::kListedRoom);
 
     room->Window()->PressCommand(CWaitRoomWindow::CMD_CHANGETEAM);
-    ASSERT_TRUE(RunUntil([&] { return FindOwnRoomSlot() == 6 && app->Ui().CursorIndex() == 0; }))
+    ASSERT_TRUE(RunUntil([&] { return FindOwnRoomSlot(app->Session()) == 6 && app->Ui().CursorIndex() == 0; }))
         << ErrorReport().Text();
     EXPECT_EQ(Session().room.HostSlotIndex(), 6);
     EXPECT_EQ(server.Room().slots[0].state, RoomRecord::kOpen);
@@ -466,7 +499,7 @@ TEST_P(LeaverBeforeTheMatch, HisRowIsGreyAndTheMatchIsCancelled) {
         ASSERT_TRUE(dark.Send(PK_HERO_PICK, {0, 0, 1, 0, 0, 0}));
     } else {
         dark.Leave();
-        ASSERT_TRUE(RunUntil([&] { return g_pWorldObjectManager->slotGone[kDarkSlot]; })) << ErrorReport().Text();
+        ASSERT_TRUE(RunUntil([&] { return app->Match().World().slotGone[kDarkSlot]; })) << ErrorReport().Text();
     }
     hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
     CLoadingScreen* loading = nullptr;
@@ -485,7 +518,7 @@ TEST_P(LeaverBeforeTheMatch, HisRowIsGreyAndTheMatchIsCancelled) {
 
     CPlayScreen* play = nullptr;
     ASSERT_TRUE(RunUntil([&] { return (play = CurrentAs<CPlayScreen>()) != nullptr; }, 20000)) << ErrorReport().Text();
-    EXPECT_TRUE(g_pWorldObjectManager->slotGone[kDarkSlot]);
+    EXPECT_TRUE(app->Match().World().slotGone[kDarkSlot]);
     EXPECT_EQ(play->LeaveTarget(), CPlayScreen::LEAVE_AUTO_CANCEL);
     // The player reads why, instead of waiting for the others.
     EXPECT_TRUE(RunUntil([&] {
@@ -691,7 +724,7 @@ TEST_F(LocalServerMatchError, AnOrderOnItsWayIsNotSentAfterTheBoxIsAnswered) {
     CPlayScreen* play = PlayListedRoomsMatchUntil(CPlayScreen::PHASE_PLAY);
     ASSERT_NE(play, nullptr);
     ASSERT_FALSE(play->Selection().selected.empty()) << "the hero is selected";
-    CGameCommandManager& commands = BoundCommands();
+    CGameCommandManager& commands = app->Match().Commands();
     // The next frame the match sends (the player's order to hold, or one
     // sent before it) comes back damaged, and waits in the server until the
     // player has ordered the hero to hold once more.
@@ -737,7 +770,7 @@ protected:
         return PlayOnSpace();
     }
     // The tutorial's hero, in the first slot.
-    static CUnit* Knight() { return dynamic_cast<CUnit*>(g_pWorldObjectManager->GetObjectById(0)); }
+    CUnit* Knight() { return dynamic_cast<CUnit*>(app->Match().World().GetObjectById(0)); }
     static int Potions(const CUnit& unit) {
         int n = 0;
         for (const CInventoryItem* item : unit.Inventory()) n += item && item->recordId == NameHash("Potion");
@@ -750,11 +783,11 @@ TEST_F(LocalServerTutorial, AfterAMatchOnTheDarknessSideTheTutorialsHeroIsThePla
     CWaitRoomScreen* room = JoinListedRoom();
     ASSERT_NE(room, nullptr);
     room->Window()->PressCommand(CWaitRoomWindow::CMD_CHANGETEAM);
-    ASSERT_TRUE(RunUntil([&] { return FindOwnRoomSlot() == 6 && app->Ui().CursorIndex() == 0; }))
+    ASSERT_TRUE(RunUntil([&] { return FindOwnRoomSlot(app->Session()) == 6 && app->Ui().CursorIndex() == 0; }))
         << ErrorReport().Text();
     CPlayScreen* play = PlayRoomsMatchUntil(*room, CPlayScreen::PHASE_PLAY);
     ASSERT_NE(play, nullptr);
-    ASSERT_EQ(g_pWorldObjectManager->localTeam, 1) << "the room's match is the Darkness side's";
+    ASSERT_EQ(app->Match().World().localTeam, 1) << "the room's match is the Darkness side's";
     ASSERT_NO_FATAL_FAILURE(ConfirmWindowClose());
     ASSERT_TRUE(BackInTheLobby()) << ErrorReport().Text();
 

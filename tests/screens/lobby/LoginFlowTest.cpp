@@ -653,8 +653,7 @@ TEST_F(ReplayList, ListsReplayFilesInFolderOrderAndRefusesABrokenOne) {
     window.List()->SetSelected(0);
 
     // A sound replay of a map that no list holds, recorded by the application's manager.
-    ASSERT_NE(g_pGameCommandManager, nullptr);
-    CGameCommandManager& recorder = *g_pGameCommandManager;
+    CGameCommandManager& recorder = app->Match().Commands();
     static const float clock = 0.0f;  // the manager keeps its address
     recorder.BeginSession(0, &clock, 1, 0, {});
     const uint8_t block[16] = {};
@@ -740,8 +739,7 @@ TEST_F(ReplayList, RefusedDataAsksAndOKPlaysWithoutTheCheck) {
     s_loadingScreensMade = 0;
     StandIn(ScreenId::Loading, &MakeLoadingStandIn);
     const std::string folder = app->ReplayFolder();
-    ASSERT_NE(g_pGameCommandManager, nullptr);
-    CGameCommandManager& recorder = *g_pGameCommandManager;
+    CGameCommandManager& recorder = app->Match().Commands();
     static const float clock = 0.0f;  // the manager keeps its address
     recorder.BeginSession(0, &clock, 1, 0, {});
     const uint8_t otherBlock[16] = {1, 2, 3};

@@ -22,7 +22,7 @@ namespace {
 class MatchScreenshot : public MatchOnSpace<LobbyFixture> {
 protected:
     CScreen* MakeFirstScreen(IScreenHost& host) override {
-        CWorldObjectManager& world = *g_pWorldObjectManager;
+        CWorldObjectManager& world = app->Match().World();
         world.online = 0;
         world.gameMode = GameMode::SinglePlay;
         world.SetLocalSlot(0);

@@ -73,7 +73,7 @@ TEST_F(TutorialFromTheLobby, ItsAlertMarksTheAreaAndQuittingReturnsToTheLobby) {
 class MatchStartCamera : public MatchOnSpace<LobbyFixture>, public ::testing::WithParamInterface<int> {
 protected:
     CScreen* MakeFirstScreen(IScreenHost& host) override {
-        CWorldObjectManager& world = *g_pWorldObjectManager;
+        CWorldObjectManager& world = app->Match().World();
         world.online = 0;
         world.gameMode = GameMode::SinglePlay;
         world.SetLocalSlot(GetParam());
@@ -88,7 +88,7 @@ TEST_P(MatchStartCamera, TheCameraStartsOnTheLocalHero) {
     ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
     CPlayScreen* play = PlayOnSpace();
     ASSERT_NE(play, nullptr);
-    CWorldObject* hero = g_pWorldObjectManager->GetObjectById(GetParam());
+    CWorldObject* hero = app->Match().World().GetObjectById(GetParam());
     ASSERT_NE(hero, nullptr) << "the player in slot " << GetParam() << " has no hero";
     EXPECT_EQ(play->Selection().selected, std::vector<int32_t>{hero->id});
     ASSERT_NE(play->Camera(), nullptr);
@@ -153,7 +153,7 @@ TEST_P(PracticeLeft, LeavingKeepsTheReplayOfTheMatch) {
     CPlayScreen* play = PlayOnSpace();
     ASSERT_NE(play, nullptr);
     Frames(60);
-    const float played = g_pWorldObjectManager->gameClock;
+    const float played = app->Match().World().gameClock;
     ASSERT_GT(played, 0.0f);
     ASSERT_NO_FATAL_FAILURE(ConfirmWindowClose());
     ASSERT_TRUE(RunUntil([&] { return s_waitRooms > 0; }, 2000)) << ErrorReport().Text();
@@ -166,14 +166,14 @@ TEST_P(PracticeLeft, LeavingKeepsTheReplayOfTheMatch) {
     // It plays as the player's own: the map, the player's slot, the records and the length played.
     const std::string path = app->ReplayFolder() + "\\" + replays[0];
     std::string map;
-    ASSERT_EQ(g_pGameCommandManager->ReadReplayHeader(path.c_str(), &map), 1);
+    ASSERT_EQ(app->Match().Commands().ReadReplayHeader(path.c_str(), &map), 1);
     EXPECT_EQ(map, kSampleMap);
     ReplayWorldState state;
     const uint8_t noCheck[16] = {};
-    ASSERT_EQ(g_pGameCommandManager->LoadReplay(0, path.c_str(), 0, noCheck, &state), 1) << ErrorReport().Text();
+    ASSERT_EQ(app->Match().Commands().LoadReplay(0, path.c_str(), 0, noCheck, &state), 1) << ErrorReport().Text();
     EXPECT_EQ(state.localSlot, static_cast<uint32_t>(GetParam()));
     EXPECT_GE(state.matchLength, played);
-    EXPECT_FALSE(g_pGameCommandManager->Recorded().empty()) << "the practice's starting gold at least";
+    EXPECT_FALSE(app->Match().Commands().Recorded().empty()) << "the practice's starting gold at least";
 }
 
 // A replay that cannot be kept (a file stands where the replay folder goes)

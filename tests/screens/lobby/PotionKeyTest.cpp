@@ -31,7 +31,7 @@ struct PotionCase {
 class PotionKey : public MatchOnSpace<LobbyFixture>, public ::testing::WithParamInterface<PotionCase> {
 protected:
     CScreen* MakeFirstScreen(IScreenHost& host) override {
-        CWorldObjectManager& world = *g_pWorldObjectManager;
+        CWorldObjectManager& world = app->Match().World();
         world.online = 0;
         world.gameMode = GameMode::SinglePlay;
         world.SetLocalSlot(GetParam().slot);
@@ -51,7 +51,7 @@ TEST_P(PotionKey, TheDrinkerStaysAndObeysTheNextMoveAndStop) {
     ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
     CPlayScreen* play = PlayOnSpace();
     ASSERT_NE(play, nullptr);
-    CWorldObjectManager& world = *g_pWorldObjectManager;
+    CWorldObjectManager& world = app->Match().World();
     CWorldObject* o = world.GetObjectById(GetParam().slot);
     ASSERT_TRUE(o && o->IsUnit()) << "the player in slot " << GetParam().slot << " has no hero";
     auto* hero = static_cast<CUnit*>(o);

@@ -85,8 +85,8 @@ protected:
         CPlayScreen* play = this->PlayOnSpace();
         ASSERT_NE(play, nullptr);
         this->Frames(frames);
-        ASSERT_GT(g_pWorldObjectManager->gameClock, 0.0f);
-        this->app->Match().SetGameOver(g_pWorldObjectManager->localTeam, 1);
+        ASSERT_GT(this->app->Match().World().gameClock, 0.0f);
+        this->app->Match().SetGameOver(this->app->Match().World().localTeam, 1);
         ASSERT_NE(PracticeRoom(), nullptr) << "the match's end leads back to the practice room: "
                                            << ErrorReport().Text();
     }

@@ -110,7 +110,7 @@ TEST_F(SampleReplay, TheClientPlaysTheRecordedMatchFromTheReplayListToItsEnd) {
     ASSERT_FALSE(s_replay.empty()) << "the sample replay was not recorded";
     CPlayScreen* play = PlayFromTheList(s_replay);
     ASSERT_NE(play, nullptr);
-    CGameCommandManager& commands = *g_pGameCommandManager;
+    CGameCommandManager& commands = app->Match().Commands();
     const size_t records = commands.Recorded().size();
     ASSERT_GT(records, std::size(kSampleReplayOrders)) << "the orders and what they set off";
     ASSERT_NE(play->ReplayControl(), nullptr) << "a playback shows its control window";
@@ -119,7 +119,7 @@ TEST_F(SampleReplay, TheClientPlaysTheRecordedMatchFromTheReplayListToItsEnd) {
     auto track = [&] {
         for (size_t i = 0; i < closest.size(); ++i) {
             const SampleReplayOrder& o = kSampleReplayOrders[i];
-            if (CWorldObject* hero = g_pWorldObjectManager->GetObjectById(o.slot))
+            if (CWorldObject* hero = app->Match().World().GetObjectById(o.slot))
                 closest[i] = std::min(closest[i], std::hypot(hero->position.x - o.x, hero->position.z - o.z));
         }
     };
@@ -127,13 +127,13 @@ TEST_F(SampleReplay, TheClientPlaysTheRecordedMatchFromTheReplayListToItsEnd) {
         [&] {
             track();
             return play->ReplayControl()->Gauge() && play->PlaybackLink().Played() == records &&
-                   g_pWorldObjectManager->gameClock >= kSampleReplayLength;
+                   app->Match().World().gameClock >= kSampleReplayLength;
         },
         20000));
     for (size_t i = 0; i < closest.size(); ++i) EXPECT_LT(closest[i], 0.5f) << "order " << i << " stalled short";
 
     // The recorded heroes, made by the loading screen, end where the recorded match left them.
-    CWorldObjectManager& world = *g_pWorldObjectManager;
+    CWorldObjectManager& world = app->Match().World();
     EXPECT_EQ(world.gameMode, GameMode::Replay);
     for (int slot = 0; slot < 2; ++slot) {
         CWorldObject* o = world.GetObjectById(slot);
@@ -159,7 +159,7 @@ TEST_F(SampleReplay, AHeroMadeFromABonusPastAnyRealOneKeepsItsLife) {
     const uint32_t huge = 0x7FFFFFFF;
     std::memcpy(replay.data() + bonusAt, &huge, 4);
     ASSERT_NE(PlayFromTheList(replay), nullptr);
-    auto* hero = dynamic_cast<CUnit*>(g_pWorldObjectManager->GetObjectById(0));
+    auto* hero = dynamic_cast<CUnit*>(app->Match().World().GetObjectById(0));
     ASSERT_NE(hero, nullptr);
     const float maxHp = hero->GetStat(5);
     EXPECT_TRUE(std::isfinite(maxHp));
@@ -217,7 +217,7 @@ TEST_F(SampleReplay, AReplayThisClientCannotPlayIsRefusedInTheList) {
         CLoginScreen* login = CurrentAs<CLoginScreen>();
         ASSERT_NE(login, nullptr) << "the client left the login screen";
         EXPECT_EQ(login->Phase(), CLoginScreen::PHASE_REPLAYS);
-        EXPECT_FALSE(g_pGameCommandManager->ReplayLoaded()) << "nothing of the refused replay is kept";
+        EXPECT_FALSE(app->Match().Commands().ReplayLoaded()) << "nothing of the refused replay is kept";
         app->MessageBox().SetResult(0);
         RunFrames([] { return false; }, 2);
         EXPECT_FALSE(app->MessageBox().Visible());

@@ -67,7 +67,7 @@ protected:
             return new CScriptedScreen(host, "Loading", nullptr, {});
         });
         MakeApp();
-        app->SetFirstScreenMaker([](IScreenHost& host) { return NewWaitRoomScreen(host); });
+        app->SetFirstScreenMaker([this](IScreenHost& host) { return NewWaitRoomScreen(host, app->Match()); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
         // The start-up screens load the game data; this test begins after them.
@@ -89,8 +89,8 @@ protected:
     }
     // What a practice room on the sample map needs, the player in its first slot.
     void MakePracticeRoom() {
-        g_pWorldObjectManager->practiceGame = 1;
-        g_pWorldObjectManager->localSlot = 0;
+        app->Match().World().practiceGame = 1;
+        app->Match().World().localSlot = 0;
         Session().room.SetMapId(1);
     }
     void NoFailures() {
@@ -155,7 +155,7 @@ TEST_F(WaitRoomFlow, HostStartsPicksAHeroAndTheLoadingScreenFollows) {
     EXPECT_EQ(w.Row(6).ready->GetText(), GetMessageText(MSG_WAITROOM_SLOT_STATUS_READY));
     EXPECT_EQ(w.Row(0).ready->GetText(), GetMessageText(MSG_WAITROOM_SLOT_STATUS_HOST));
     EXPECT_FALSE(w.StartButton()->HasFlags(UI_HIDDEN));
-    EXPECT_EQ(g_pWorldObjectManager->host, 1u);
+    EXPECT_EQ(app->Match().World().host, 1u);
     EXPECT_EQ(room->GuardianChoices().size(), 5u);
     showsGrade(w.Row(0).rank, 4, 340, true);
     showsGrade(w.Row(6).rank, 5, 0, false);
@@ -367,7 +367,7 @@ TEST_F(WaitRoomFlow, HostileRoomRecordIsShownSafely) {
     CWaitRoomScreen* room = Room();
     ASSERT_NE(room, nullptr);
     CWaitRoomWindow& w = *room->Window();
-    EXPECT_EQ(g_pWorldObjectManager->host, 0u);
+    EXPECT_EQ(app->Match().World().host, 0u);
     EXPECT_TRUE(w.StartButton()->HasFlags(UI_HIDDEN));
     EXPECT_EQ(w.Row(2).ready->GetText(), GetMessageText(MSG_WAITROOM_OPEN_SLOT));
     EXPECT_EQ(w.GuardianCombo()->Selected(), -1);
