@@ -2,12 +2,11 @@
 
 #include "app/GameApp.h"
 #include "engine/render/ShaderSet.h"
-#include "world/BoundServices.h"
 #include "world/WorldObjectManager.h"
 
 void CAppOptionsTarget::SetSightGrade(int grade) {
     sightGrade = grade;
-    BoundWorld().SetSightGrade(grade);
+    m_app.Match().World().SetSightGrade(grade);
 }
 
 void CAppOptionsTarget::SetStreamVolume(float volume) { m_app.Sound().SetStreamVolume(volume); }

@@ -96,7 +96,7 @@ CGameApp::CGameApp(const std::string& commandLine) {
     m_commandLine = commandLine;
     m_windowTitle = "-Morvane-";
     m_behaviourFlags = CREATE_MULTITHREADED;
-    FillClientScreens(m_screenTable);
+    FillClientScreens(m_screenTable, *this);
     m_firstScreenMaker = [this](IScreenHost& host) { return m_screenTable.Make(ScreenId::Logo, host); };
     m_loaderFailed = !LoadStartupData();
 }

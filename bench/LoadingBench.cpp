@@ -104,7 +104,8 @@ void LoadTwelveHeroes(benchmark::State& state, bool onGl) {
             input = made.get();
             return made;
         });
-        app->SetFirstScreenMaker(&NewLoginScreen);
+        CMatch& match = app->Match();
+        app->SetFirstScreenMaker([&match](IScreenHost& host) { return NewLoginScreen(host, match); });
         app->Session().mapFile = kSampleMap;
         app->Match().World().gameMode = GameMode::SinglePlay;
         for (CPlayerSlot& slot : app->Session().slots) slot.heroId = NameHash("Knight");

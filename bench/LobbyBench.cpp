@@ -16,6 +16,7 @@
 #include "platform/File.h"
 #include "platform/GfxRecordingDevice.h"
 #include "platform/ScriptedInput.h"
+#include "net/ClientSession.h"
 #include "screens/lobby/LobbyWindow.h"
 #include "tests/fixtures/CheckedPictureResources.h"
 #include "tests/servers/LobbyPackets.h"
@@ -46,7 +47,8 @@ struct LobbyBench {
     CCheckedPictureResources resources{folder};
     CBound<CUiManager> ui;
     CZEMDXInput input;
-    CLobbyWindow* window = new CLobbyWindow(input);
+    CClientSession session;
+    CLobbyWindow* window = new CLobbyWindow(input, session);
 
     bool Load() {
         ui.SetDevice(&device);

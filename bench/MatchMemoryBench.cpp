@@ -310,7 +310,7 @@ struct PracticeSeries {
             app->Session().nickname = "Hero";
             app->Session().ownEntry.SetNickname("Hero");
             app->Net().Connect("127.0.0.1", server.ChannelPort());
-            return NewLobbyScreen(host);
+            return NewLobbyScreen(host, app->Match());
         });
         if (!app->CreateApp() || !g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock) || !g_pPlayResources->Load()) {
             if (error.empty()) error = "the client did not start";

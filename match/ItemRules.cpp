@@ -77,10 +77,10 @@ int BuyItem(CMatch& match, const BuyItemView& r, MatchEvents& events) {
     } else if (kind == kBuyFromField) {
         CWorldObject* object = world.GetObjectById(r.objectId);
         if (object && !object->unregistered && object->alive) KillObject(*object);
-        player.AddItem(&record, record.id, r.count);
+        player.AddItem(world, &record, record.id, r.count);
     } else {
         if (kind == kBuyToStorage) pay();
-        player.AddItem(&record, record.id, record.StackSize());
+        player.AddItem(world, &record, record.id, record.StackSize());
     }
     if (local && (kind != kBuyForUnit || watching)) PanelRefresh(events, -1, 1);
     // The tooltips' price colours follow the local player's gold.

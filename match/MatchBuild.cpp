@@ -48,7 +48,7 @@ int BuildHero(const MatchSetup& setup, CMatch& match, int position) {
     commands.heroIds[i] = slot.heroId;
     commands.bonusLevels[i] = static_cast<uint32_t>(slot.bonusLevel);
     for (CGameDataRecord* item : map.baseItems)
-        if (item) slot.AddItem(item, 0, 0);
+        if (item) slot.AddItem(world, item, 0, 0);
     return 1;
 }
 

@@ -109,9 +109,8 @@ public:
     static constexpr uint8_t kGuildMember = 2;
 };
 
-// The client's session. It lives as long as the application, across its
-// screens, and the application's match binds it from the start (CMatch::Bind),
-// so the lobby's screens and the match read the same one; reading it with
+// The client's session as the application's match binds it (CMatch::Bind),
+// for the code that has not been handed its match's session; reading it with
 // none bound stops the program.
 extern CClientSession* g_pClientSession;
 inline CClientSession& BoundSession() { return BoundService(g_pClientSession, "the client session"); }
@@ -138,5 +137,3 @@ int StartWhisperTo(IMessageBoxHost& box, CClientSession& session, const char* ni
 int IsChatErrorClass(int code);
 // The room slot (0..11) whose member nickname is the own one, or -1.
 int FindOwnRoomSlot(const CClientSession& session);
-// The same for the bound session, for the screens that run beside a match.
-inline int FindOwnRoomSlot() { return FindOwnRoomSlot(BoundSession()); }

@@ -12,7 +12,7 @@ int IPacketHandler::AfterShared(const NetPacket&, int handled) {
     return screen && screen->Phase() >= CScreen::kPhaseErrorPopup ? 1 : 0;
 }
 
-int PumpPackets(CNetClient* net, IPacketHandler& handler) {
+int PumpPackets(CNetClient* net, CClientSession& session, IPacketHandler& handler) {
     if (!net || !net->IsConnected() || !handler.ReadsPackets()) return 1;
     NetPacket packet;
     CFramePackets share;
@@ -26,8 +26,7 @@ int PumpPackets(CNetClient* net, IPacketHandler& handler) {
         int result = handler.OnPacket(packet);
         if (result == IPacketHandler::kShared) {
             CScreen* screen = handler.SharedScreen();
-            const int handled =
-                screen ? HandleCommonMessage(*screen, BoundSession(), packet, handler.SharedChatList()) : 0;
+            const int handled = screen ? HandleCommonMessage(*screen, session, packet, handler.SharedChatList()) : 0;
             result = handler.AfterShared(packet, handled);
         }
         if (result != IPacketHandler::kReadOn) return result;

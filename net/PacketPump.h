@@ -8,6 +8,7 @@
 
 #include "net/NetPacket.h"
 
+class CClientSession;
 class CNetClient;
 class CScreen;
 class CUiListBox;
@@ -44,6 +45,7 @@ public:
 };
 
 // One frame's reading for handler over net (none, or closed: nothing is
-// read). 0 when a receive or the handler failed (the error report says
-// why; the caller shows the error popup), else 1.
-int PumpPackets(CNetClient* net, IPacketHandler& handler);
+// read); the shared handlers answer on session. 0 when a receive or the
+// handler failed (the error report says why; the caller shows the error
+// popup), else 1.
+int PumpPackets(CNetClient* net, CClientSession& session, IPacketHandler& handler);

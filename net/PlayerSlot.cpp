@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "world/BoundServices.h"
+#include "world/InventoryItem.h"
 #include "world/WorldObjectManager.h"
 
 CPlayerSlot::~CPlayerSlot() { ReleaseItems(); }
@@ -18,7 +18,8 @@ void CPlayerSlot::Reset() {
 void CPlayerSlot::ReleaseItems() {
     for (CInventoryItem*& item : items) {
         if (!item) continue;
-        BoundWorld().FreeInventoryItem(item);
+        // An item goes back to the pool of the world that made it.
+        item->manager->FreeInventoryItem(item);
         item = nullptr;
     }
     itemCount = 0;
@@ -30,10 +31,10 @@ int CPlayerSlot::FirstFreeItemSlot() const {
     return -1;
 }
 
-void CPlayerSlot::AddItem(CGameDataRecord* record, uint32_t dataId, int32_t charges) {
+void CPlayerSlot::AddItem(CWorldObjectManager& world, CGameDataRecord* record, uint32_t dataId, int32_t charges) {
     int free = FirstFreeItemSlot();
     if (free < 0) return;
-    CInventoryItem* item = BoundWorld().CreateInventoryItem(record, dataId, charges);
+    CInventoryItem* item = world.CreateInventoryItem(record, dataId, charges);
     if (!item) return;
     items[static_cast<size_t>(free)] = item;
     ++itemCount;

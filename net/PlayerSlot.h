@@ -10,6 +10,7 @@
 
 class CInventoryItem;
 class CGameDataRecord;
+class CWorldObjectManager;
 
 class CPlayerSlot {
 public:
@@ -23,13 +24,13 @@ public:
     // Ready for a new match: gold and counters cleared (the hero level to 1),
     // items released; the hero, bonus level, names and loading values stay.
     void Reset();
-    // Frees every stash item through the world object manager.
+    // Frees every stash item through the world object manager that made it.
     void ReleaseItems();
     // 0..11, or -1 when all twelve entries are taken.
     int FirstFreeItemSlot() const;
-    // A new stash item of the ITEM record into the first free entry; nothing
-    // when the stash is full or the item cannot be made.
-    void AddItem(CGameDataRecord* record, uint32_t dataId, int32_t charges);
+    // A new stash item of the ITEM record, made by world, into the first free
+    // entry; nothing when the stash is full or the item cannot be made.
+    void AddItem(CWorldObjectManager& world, CGameDataRecord* record, uint32_t dataId, int32_t charges);
     // Takes gold away, never below 0, and adds what was taken to the lost tally.
     void LoseGold(int32_t amount);
     // Gold paid for a purchase: less by the amount, never below 0, and no

@@ -346,7 +346,7 @@ void CLoadingScreen::UpdateCommonPart() {
             RefreshRows();
         }
     }
-    if (!PumpPackets(Connection(), *this) && Phase() < kPhaseErrorPopup) ShowErrorPopup(1);
+    if (!PumpPackets(Connection(), BoundSession(), *this) && Phase() < kPhaseErrorPopup) ShowErrorPopup(1);
     CChatListLines notices(m_window->chatList);
     UpdateCommon(host.HasWindowFocus() ? 1 : 0, &notices, 1);
     CUiManager& ui = host.Ui();

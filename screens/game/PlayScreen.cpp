@@ -346,7 +346,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_AUTO_GAME_CANCEL), 0, 1);
         }
     }
-    if (!PumpPackets(BoundSession().net, *this)) {
+    if (!PumpPackets(BoundSession().net, BoundSession(), *this)) {
         OpenErrorPopup();
         return;
     }
@@ -730,7 +730,7 @@ std::array<uint8_t, CPlayScreen::kMatchReportSize> CPlayScreen::BuildMatchReport
     }
     PutU32(&out[4], score);
     // The own slot by nickname: room entries carry no account name.
-    const int own = FindOwnRoomSlot();
+    const int own = FindOwnRoomSlot(BoundSession());
     const CPlayerSlot* slot = nullptr;
     if (own >= 0)
         for (const CPlayerSlot& p : session.slots)

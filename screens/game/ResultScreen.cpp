@@ -302,7 +302,7 @@ int CResultScreen::Update() {
             return SCREEN_FINISHED;
         }
     }
-    if (!PumpPackets(BoundSession().net, *this)) ShowErrorPopup(1);
+    if (!PumpPackets(BoundSession().net, BoundSession(), *this)) ShowErrorPopup(1);
     UpdateCommon(1, nullptr, 0);
     if (Phase() == PHASE_FADE_IN && m_fade.Done()) SetPhase(PHASE_SHOWN);
     return SCREEN_RUNNING;

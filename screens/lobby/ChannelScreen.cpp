@@ -18,7 +18,7 @@
 
 int CChannelScreen::Load() {
     IScreenHost& host = Host();
-    if (!lobby::Net()) {
+    if (!Net()) {
         ErrorReport().SetError(ERR_DATA, "The channel screen runs without its application");
         return SCREEN_FATAL;
     }
@@ -31,7 +31,7 @@ int CChannelScreen::Load() {
     host.Input().Reset();
     m_fade.SetUp(0.0f, 0.0f, static_cast<float>(host.BackBufferWidth()), static_cast<float>(host.BackBufferHeight()),
                  nullptr);
-    m_returning = BoundSession().returning;
+    m_returning = Session().returning;
     if (m_returning) {
         m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 1.0f), 1, lobby::kFadeRate);
     } else {
@@ -56,8 +56,8 @@ int CChannelScreen::Update() {
                 if (!m_window->FadeActive()) SetPhase(PHASE_CHOOSING);
             } else if (m_fade.Done()) {
                 SetPhase(PHASE_REENTER);
-                const std::string address = BoundSession().GameServerAddress();
-                if (!lobby::Net()->Connect(address.c_str(), GetServerPort(ServerKind::Game))) ShowErrorPopup(1);
+                const std::string address = Session().GameServerAddress();
+                if (!Net()->Connect(address.c_str(), GetServerPort(ServerKind::Game))) ShowErrorPopup(1);
             }
             break;
         case PHASE_CHOOSING:
@@ -67,18 +67,18 @@ int CChannelScreen::Update() {
         case PHASE_BACK:
             if (!m_window->FadeActive()) {
                 host.MessageBox().HideBox();
-                BoundSession().returning = true;
+                Session().returning = true;
                 host.Screens().PushScreen(host.ScreenTable().Make(ScreenId::Nickname, host));
                 return SCREEN_FINISHED;
             }
             break;
         case PHASE_CONNECT: {
-            CNetClient& net = *lobby::Net();
+            CNetClient& net = *Net();
             net.Disconnect();
             SetPhase(PHASE_ENTERING);
             const std::string& address = m_channels.entries[static_cast<size_t>(m_window->Selected())].address;
             if (net.Connect(address.c_str(), GetServerPort(ServerKind::Channel)))
-                BoundSession().channelAddress = address;
+                Session().channelAddress = address;
             else
                 ShowErrorPopup(1);
             break;
@@ -90,7 +90,7 @@ int CChannelScreen::Update() {
         case PHASE_LEAVING:
             if (m_fade.Done()) {
                 lobby::SelectCursor(Host(), lobby::kNormalCursor);
-                BoundSession().returning = false;
+                Session().returning = false;
                 host.Screens().PushScreen(host.ScreenTable().Make(ScreenId::Lobby, host));
                 host.Input().Reset();
                 return SCREEN_FINISHED;
@@ -103,7 +103,7 @@ int CChannelScreen::Update() {
         }
     }
     const int phase = Phase();
-    if (phase != PHASE_LOAD && !PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
+    if (phase != PHASE_LOAD && !PumpPackets(Net(), Session(), *this)) ShowErrorPopup(1);
     // Before the window's fade step, which then sets the rows' text to its
     // alpha: forced after it, the frame that ends a fade-in would leave the
     // names invisible for good.
@@ -137,11 +137,11 @@ void CChannelScreen::UpdateChoosing() {
 }
 
 int CChannelScreen::OnPacket(const NetPacket& packet) {
-    CNetClient* net = lobby::Net();
+    CNetClient* net = Net();
     CByteReader reader = packet.Reader();
     switch (packet.id) {
         case PK_AUTH_KEY:
-            return lobby::AnswerAuthKey(*net, packet, Phase() == PHASE_REENTER) ? kReadOn : 0;
+            return lobby::AnswerAuthKey(*net, Session(), packet, Phase() == PHASE_REENTER) ? kReadOn : 0;
         case PK_CHANNEL_LIST: {
             ChannelList list;
             if (!ReadChannelList(packet.payload.data(), packet.length, &list))
@@ -176,7 +176,7 @@ int CChannelScreen::OnPacket(const NetPacket& packet) {
             if (!reader.Ok()) return net->CloseMalformed(packet.id, packet.length);
             if (ok != 1) return ReportServerResult(code);
             if (packet.length < 2 + kGuildRosterSize) return net->CloseMalformed(packet.id, packet.length);
-            BoundSession().community.SetGuildRoster(packet.payload.data() + 2, kGuildRosterSize);
+            Session().community.SetGuildRoster(packet.payload.data() + 2, kGuildRosterSize);
             return kReadOn;
         }
         default:

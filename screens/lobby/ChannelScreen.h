@@ -29,7 +29,8 @@ public:
     static constexpr uint32_t kClearColor = 0xFFFFFFFFu;
     static constexpr size_t kGuildRosterSize = 792;
 
-    explicit CChannelScreen(IScreenHost& host) : CLobbySideScreen(host, "The channel screen", kClearColor) {}
+    CChannelScreen(IScreenHost& host, CMatch& match)
+        : CLobbySideScreen(host, match, "The channel screen", kClearColor) {}
 
     int Update() override;
     CChannelWindow* Window() const { return m_window; }

@@ -90,7 +90,7 @@ void CCommunityWindow::ChooseTab(int tab) {
     if (m_tabs[static_cast<size_t>(m_tab)]) m_tabs[static_cast<size_t>(m_tab)]->SetChecked(false);
     m_tab = tab;
     if (m_tabs[static_cast<size_t>(tab)]) m_tabs[static_cast<size_t>(tab)]->SetChecked(true);
-    const CClientSession& session = BoundSession();
+    const CClientSession& session = m_session;
     const bool master = session.isGuildMaster;
     ShowButtons(session.guildState, master);
     if (m_owner) {

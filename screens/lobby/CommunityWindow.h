@@ -11,6 +11,7 @@
 #include "ui/UiManager.h"
 #include "ui/UiWindow.h"
 
+class CClientSession;
 class CCommunityLists;
 class CUiButton;
 class CUiCheckButton;
@@ -66,7 +67,9 @@ public:
     // The tab's button state; a guild state outside 0..2 counts as none.
     static int ButtonState(int tab, uint8_t guildState);
 
-    explicit CCommunityWindow(ICommunityOwner* owner = nullptr) : m_owner(owner) {}
+    // The tabs' buttons follow the session's guild standing.
+    explicit CCommunityWindow(const CClientSession& session, ICommunityOwner* owner = nullptr)
+        : m_session(session), m_owner(owner) {}
 
     int OnLayoutLoaded() override;
     void OnLButtonClick(CUiObject* control) override;
@@ -112,6 +115,7 @@ public:
 private:
     void AddRow(const char* name, uint32_t colour, const std::string& number);
 
+    const CClientSession& m_session;
     ICommunityOwner* m_owner;
     std::array<CUiButton*, BUTTON_COUNT> m_buttons{};
     std::array<uint32_t, BUTTON_COUNT> m_commands{};

@@ -21,11 +21,11 @@
 int CConnectScreen::Update() {
     m_timer.Update();
     IScreenHost& host = Host();
-    if (!lobby::Net()) {
+    if (!Net()) {
         ErrorReport().SetError(ERR_DATA, "The connect screen runs without its application");
         return SCREEN_FATAL;
     }
-    CNetClient& net = *lobby::Net();
+    CNetClient& net = *Net();
     switch (Phase()) {
         case PHASE_START:
             // No window switch while the connections are made.
@@ -39,7 +39,7 @@ int CConnectScreen::Update() {
             break;
         case PHASE_RECONNECT: {
             net.Disconnect();
-            const std::string address = BoundSession().GameServerAddress();
+            const std::string address = Session().GameServerAddress();
             if (net.Connect(address.c_str(), GetServerPort(ServerKind::Game)))
                 SetPhase(PHASE_GAME_SERVER);
             else
@@ -61,7 +61,7 @@ int CConnectScreen::Update() {
         default:
             break;
     }
-    if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
+    if (!PumpPackets(Net(), Session(), *this)) ShowErrorPopup(1);
     UpdateCommon(Phase() == kPhaseErrorPopup ? 1 : 0, nullptr, 0);
     return SCREEN_RUNNING;
 }
@@ -69,13 +69,13 @@ int CConnectScreen::Update() {
 bool CConnectScreen::ReadsOn() { return Phase() == PHASE_LOGIN_SERVER || Phase() == PHASE_GAME_SERVER; }
 
 int CConnectScreen::OnPacket(const NetPacket& packet) {
-    CNetClient* net = lobby::Net();
+    CNetClient* net = Net();
     CByteReader reader = packet.Reader();
     switch (packet.id) {
         case PK_AUTH_KEY:
-            return lobby::AnswerAuthKey(*net, packet, false) ? kReadOn : 0;
+            return lobby::AnswerAuthKey(*net, Session(), packet, false) ? kReadOn : 0;
         case PK_ACCOUNT_INFO:
-            if (!reader.ReadBytes(BoundSession().serverInfo, CClientSession::kServerInfoSize))
+            if (!reader.ReadBytes(Session().serverInfo, CClientSession::kServerInfoSize))
                 return net->CloseMalformed(packet.id, packet.length);
             SetPhase(PHASE_RECONNECT);
             return kReadOn;

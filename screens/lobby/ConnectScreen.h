@@ -15,7 +15,8 @@ public:
     enum ScreenPhase { PHASE_START = 0, PHASE_LOGIN_SERVER = 2, PHASE_RECONNECT = 4, PHASE_GAME_SERVER = 5, PHASE_ENTERED = 6 };
     static constexpr uint32_t kClearColor = 0x00000000u;
 
-    explicit CConnectScreen(IScreenHost& host) : CLobbySideScreen(host, "The connect screen", kClearColor) {}
+    CConnectScreen(IScreenHost& host, CMatch& match)
+        : CLobbySideScreen(host, match, "The connect screen", kClearColor) {}
     int Update() override;
 
 private:

@@ -33,7 +33,6 @@
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/UnitData.h"
 #include "world/WorldObjectManager.h"
@@ -51,8 +50,6 @@ constexpr struct {
     int tab;
 } kRaceBits[] = {{0x8000000u, 4}, {0x400u, 0}, {0x100u, 1}, {0x800u, 2}, {0x200u, 3}};
 
-CClientSession& Session() { return BoundSession(); }
-
 int RaceOf(uint32_t flags) {
     for (const auto& race : kRaceBits)
         if (flags & race.bit) return race.tab;
@@ -67,16 +64,16 @@ void Lend(CUiStatic* target, CResource* image) {
 
 }  // namespace
 
-CScreen* NewHeroSelectScreen(IScreenHost& host) { return new CHeroSelectScreen(host); }
+CScreen* NewHeroSelectScreen(IScreenHost& host, CMatch& match) { return new CHeroSelectScreen(host, match); }
 
 CHeroSelectScreen::~CHeroSelectScreen() {
     // The window may outlive the screen in the UI's care; the preview's picture does not.
     if (m_layout && m_window && m_window->Detail()) m_window->Detail()->SetImage(nullptr, std::string());
 }
 
-bool CHeroSelectScreen::SinglePlay() const { return BoundWorld().gameMode == GameMode::SinglePlay; }
+bool CHeroSelectScreen::SinglePlay() const { return World().gameMode == GameMode::SinglePlay; }
 
-int CHeroSelectScreen::OwnSlot() const { return FindOwnRoomSlot(); }
+int CHeroSelectScreen::OwnSlot() const { return FindOwnRoomSlot(Session()); }
 
 int CHeroSelectScreen::Load() {
     IScreenHost& host = Host();
@@ -134,7 +131,7 @@ int CHeroSelectScreen::BuildHeroLists() {
 
 int CHeroSelectScreen::Prepare() {
     CHeroSelectWindow& w = *m_window;
-    const bool teamChoice = BoundWorld().teamChoice != 0;
+    const bool teamChoice = World().teamChoice != 0;
     const int own = OwnSlot();
     for (int i = 0; i < 2; ++i) {
         SetShown(w.HalfButton(i), teamChoice);
@@ -173,7 +170,7 @@ int CHeroSelectScreen::Update() {
     IScreenHost& host = Host();
     switch (Phase()) {
         case PHASE_LOAD: {
-            std::fill(std::begin(BoundWorld().slotGone), std::end(BoundWorld().slotGone), false);
+            std::fill(std::begin(World().slotGone), std::end(World().slotGone), false);
         }
             lobby::SelectCursor(Host(), lobby::kWaitCursor);
             host.SetAltEnterAllowed(false);
@@ -211,8 +208,8 @@ int CHeroSelectScreen::Update() {
                 lobby::SelectCursor(Host(), lobby::kNormalCursor);
                 host.MessageBox().HideBox();
                 host.Input().Reset();
-                BoundWorld().heroSelect = 0;
-                BoundWorld().online = 1;
+                World().heroSelect = 0;
+                World().online = 1;
                 host.Screens().PushScreen(host.ScreenTable().Make(ScreenId::Loading, host));
                 return SCREEN_FINISHED;
             }
@@ -234,7 +231,7 @@ int CHeroSelectScreen::Update() {
             break;
         }
     }
-    if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
+    if (!PumpPackets(Net(), Session(), *this)) ShowErrorPopup(1);
     UpdateCommon(!m_waitCursor && host.HasWindowFocus() ? 1 : 0, nullptr, 1);
     if (Phase() == PHASE_PICKING) TickTimers();
     return SCREEN_RUNNING;
@@ -328,10 +325,10 @@ void CHeroSelectScreen::PickOk() {
         return;
     }
     if (hero) {
-        if ((m_selectedRace == kHiddenRace && !BoundWorld().teamChoice) || !hero->owned)
+        if ((m_selectedRace == kHiddenRace && !World().teamChoice) || !hero->owned)
             return lobby::ShowBox(Host(), GetMessageText(MSG_HEROSEL_NOT_USE_CARD), 1);
         int half = own >= kSlotsPerTeam ? 1 : 0;
-        if (BoundWorld().teamChoice && m_window->HalfButton(1) && m_window->HalfButton(1)->Checked()) half = 1;
+        if (World().teamChoice && m_window->HalfButton(1) && m_window->HalfButton(1)->Checked()) half = 1;
         for (int slot = half * kSlotsPerTeam; slot < (half + 1) * kSlotsPerTeam; ++slot)
             if (slot != own && m_choices[static_cast<size_t>(slot)] == hero->record->id)
                 return lobby::ShowBox(Host(), GetMessageText(MSG_HEROSEL_SLELECTED_HERO), 1);
@@ -487,7 +484,7 @@ void CHeroSelectScreen::RefreshPlayerRows() {
     CHeroSelectWindow& w = *m_window;
     const int own = OwnSlot();
     int half = own >= 6 ? 1 : 0;
-    if (BoundWorld().teamChoice && w.HalfButton(1)) half = w.HalfButton(1)->Checked() ? 1 : 0;
+    if (World().teamChoice && w.HalfButton(1)) half = w.HalfButton(1)->Checked() ? 1 : 0;
     const RoomRecord& room = Session().room;
     for (int row = 0; row < CHeroSelectWindow::kRows; ++row) {
         const CHeroSelectWindow::PlayerRow& r = w.Row(row);
@@ -535,7 +532,7 @@ void CHeroSelectScreen::SendChat() {
     if (typed == room_chat::TYPED_ERROR) return ShowErrorPopup(1);
     if (typed != room_chat::TYPED_SEND) return;
     const int own = OwnSlot();
-    const uint16_t audience = record->mode != 0 || BoundWorld().teamChoice
+    const uint16_t audience = record->mode != 0 || World().teamChoice
                                   ? kChatAudienceAll
                                   : static_cast<uint16_t>(own >= kSlotsPerTeam ? 1 : 0);
     if (!SendRoomChatLine(*session.net, audience, session.nickname, record->text)) ShowErrorPopup(1);
@@ -612,12 +609,12 @@ int CHeroSelectScreen::OnPacket(const NetPacket& packet) {
             if (SinglePlay() || !in.Ok() || slot >= kPlayerSlots) break;
             AddChatLineFormat(m_window->ChatList(), GetMessageText(MSG_GAMEPLAY_OUT_PLAYER),
                               FormatArg(std::string(session.room.MemberNickname(slot))), kWhite);
-            BoundWorld().slotGone[slot] = true;
+            World().slotGone[slot] = true;
             break;
         }
         case PK_HOST_SLOT: {
             const uint16_t slot = in.ReadU16();
-            if (in.Ok() && slot < kPlayerSlots && static_cast<int>(slot) == OwnSlot()) BoundWorld().host = 1;
+            if (in.Ok() && slot < kPlayerSlots && static_cast<int>(slot) == OwnSlot()) World().host = 1;
             break;
         }
         case PK_HERO_SELECT_CANCELLED:

@@ -46,7 +46,7 @@ public:
     static constexpr uint32_t kSideBit = 1u << 28;
     static constexpr uint32_t kNotListedBit = 0x40000000u;
 
-    explicit CHeroSelectScreen(IScreenHost& host) : CLobbySideScreen(host, "Hero select", kClearColor) {}
+    CHeroSelectScreen(IScreenHost& host, CMatch& match) : CLobbySideScreen(host, match, "Hero select", kClearColor) {}
     ~CHeroSelectScreen() override;
 
     int Update() override;
@@ -118,4 +118,4 @@ private:
 };
 
 // The hero select screen the waiting room goes on to.
-CScreen* NewHeroSelectScreen(IScreenHost& host);
+CScreen* NewHeroSelectScreen(IScreenHost& host, CMatch& match);

@@ -71,7 +71,7 @@ CLobbyCommunity::~CLobbyCommunity() {
 
 int CLobbyCommunity::Load(CUiListBox* chatList) {
     m_chat = chatList;
-    m_window = new CCommunityWindow(this);
+    m_window = new CCommunityWindow(m_session, this);
     m_addFriend = new CAddFriendWindow();
     m_waitList = new CGuildWaitListWindow();
     m_guildData = new CGuildDataWindow();
@@ -113,12 +113,12 @@ void CLobbyCommunity::HideGuildWindows() {
 }
 
 void CLobbyCommunity::ShowButtons() {
-    const CClientSession& session = BoundSession();
+    const CClientSession& session = m_session;
     m_window->ShowButtons(session.guildState, session.isGuildMaster);
 }
 
 void CLobbyCommunity::RedrawRows(int tab) {
-    if (Shown(m_window) && m_window->CurrentTab() == tab) m_window->ShowRows(BoundSession().community);
+    if (Shown(m_window) && m_window->CurrentTab() == tab) m_window->ShowRows(m_session.community);
 }
 
 int CLobbyCommunity::TakePopupRequest() { return m_window->TakePopupRequest(); }
@@ -136,7 +136,7 @@ void CLobbyCommunity::Tell(const std::string& text) {
 }
 
 int CLobbyCommunity::SendRequest(uint16_t id) {
-    CClientSession& session = BoundSession();
+    CClientSession& session = m_session;
     CommunityRequestFields fields;
     fields.own = session.nickname;
     fields.guildNumber = session.guildId;
@@ -176,7 +176,7 @@ int CLobbyCommunity::SendRequest(uint16_t id) {
     uint8_t payload[kCommunityRequestMax];
     const size_t length = WriteCommunityRequest(id, fields, payload, sizeof payload);
     if (!length) return 0;
-    CNetClient* net = lobby::Net();
+    CNetClient* net = m_session.net;
     if (!net || !net->SendPacket(id, payload, static_cast<int>(length))) {
         m_screen.ShowErrorPopup(1);
         return 0;
@@ -224,7 +224,7 @@ int CLobbyCommunity::Update(float dt) {
 int CLobbyCommunity::UpdateAddFriend(bool enter, bool escape) {
     CUiEditBox* edit = m_addFriend->Edit();
     if (m_addFriend->TakeLatch(CAddFriendWindow::LATCH_OK) || enter) {
-        CClientSession& session = BoundSession();
+        CClientSession& session = m_session;
         const bool friends = m_window->CurrentTab() == CCommunityWindow::TAB_FRIENDS;
         if (AddCommunityMember(m_screen.Host().MessageBox(), session, EditText(edit), friends, m_chat)) {
             edit->SetText("");
@@ -240,7 +240,7 @@ int CLobbyCommunity::UpdateAddFriend(bool enter, bool escape) {
 int CLobbyCommunity::UpdateCreateGuild(bool enter, bool escape) {
     CUiEditBox* edit = m_createGuild->Edit();
     if (m_createGuild->TakeLatch(CCreateGuildWindow::LATCH_CREATE)) {
-        const CClientSession& session = BoundSession();
+        const CClientSession& session = m_session;
         const std::string name = EditText(edit);
         if (!IsValidNickname(name) || session.words.HasBadWord(name)) {
             Tell(GetMessageText(MSG_LOBBY_GUILD_FILTER_ERROR));
@@ -299,7 +299,7 @@ int CLobbyCommunity::UpdateWaitList() {
 int CLobbyCommunity::AskAboutMember(int masterEntry, int questionEntry, uint16_t pending) {
     const std::string name = m_window->ChosenName();
     if (name.empty()) return 1;
-    if (name == BoundSession().guildMaster) {
+    if (name == m_session.guildMaster) {
         Tell(GetMessageText(masterEntry));
     } else {
         lobby::ShowBox(m_screen.Host(), FormatText(GetMessageText(questionEntry), name).c_str(), 2);
@@ -348,7 +348,7 @@ int CLobbyCommunity::UpdateCommands(bool escape) {
 
 void CLobbyCommunity::TakeEntryGuild(uint8_t guildState, uint32_t guildNumber, uint8_t master,
                                      const std::string& name) {
-    CClientSession& session = BoundSession();
+    CClientSession& session = m_session;
     session.guildState = KnownGuildState(guildState);
     session.guildRank = session.guildState;
     session.guildId = guildNumber;
@@ -357,7 +357,7 @@ void CLobbyCommunity::TakeEntryGuild(uint8_t guildState, uint32_t guildNumber, u
 }
 
 void CLobbyCommunity::TakeGuildInfo(const GuildInfoAnswer& info) {
-    CClientSession& session = BoundSession();
+    CClientSession& session = m_session;
     session.guildId = info.guildNumber;
     session.guildState = KnownGuildState(info.guildState);
     session.guildRank = session.guildState;
@@ -390,8 +390,8 @@ int CLobbyCommunity::HandleAnswer(const NetPacket& packet) {
     }
     const bool ok = id == PK_GUILD_SEARCH_RESULT ? head.result != 0 : head.result == 1;
     if (!ok) return Failure(id, head.reason);
-    CClientSession& session = BoundSession();
-    CNetClient* net = lobby::Net();
+    CClientSession& session = m_session;
+    CNetClient* net = m_session.net;
     switch (id) {
         case PK_GUILD_INFO:
         case PK_GUILD_CREATE_RESULT: {

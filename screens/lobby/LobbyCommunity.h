@@ -15,6 +15,7 @@ class CGuildDataWindow;
 class CGuildWaitListWindow;
 class CJoinGuildWindow;
 class CResource;
+class CClientSession;
 class CScreen;
 class CUiListBox;
 struct NetPacket;
@@ -29,8 +30,8 @@ public:
     static constexpr const char* kBlinkTexture = "GUILD_BLINK.DDS";
 
     // The screen shows the error popup after a failed send; the chat list
-    // takes the answers' lines.
-    explicit CLobbyCommunity(CScreen& screen) : m_screen(screen) {}
+    // takes the answers' lines; the lists and guild standing are the session's.
+    CLobbyCommunity(CScreen& screen, CClientSession& session) : m_screen(screen), m_session(session) {}
     ~CLobbyCommunity() override;
     CLobbyCommunity(const CLobbyCommunity&) = delete;
     CLobbyCommunity& operator=(const CLobbyCommunity&) = delete;
@@ -90,6 +91,7 @@ private:
     void TakeGuildInfo(const GuildInfoAnswer& info);
 
     CScreen& m_screen;
+    CClientSession& m_session;
     CUiListBox* m_chat = nullptr;
     CCommunityWindow* m_window = nullptr;
     CAddFriendWindow* m_addFriend = nullptr;

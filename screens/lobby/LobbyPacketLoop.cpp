@@ -59,7 +59,7 @@ int CLobbyPacketLoop::Run(CNetClient& net, CClientSession& session, float dt, IL
         ILobbyEvents& m_events;
         bool m_handledOne = false;
     } handler(*this, net, session, events);
-    return PumpPackets(&net, handler);
+    return PumpPackets(&net, session, handler);
 }
 
 int CLobbyPacketLoop::Handle(CNetClient& net, CClientSession& session, const NetPacket& packet,

@@ -36,7 +36,6 @@
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/ScriptManager.h"
 #include "world/WorldObjectManager.h"
 
@@ -51,13 +50,12 @@ constexpr uint32_t kPvmVideoMb = 64;
 
 bool Shown(const CUiWindow* window) { return window && !window->HasFlags(UI_HIDDEN); }
 
-CNetClient* Net() { return lobby::Net(); }
-
 }  // namespace
 
-CScreen* NewLobbyScreen(IScreenHost& host) { return new CLobbyScreen(host); }
+CScreen* NewLobbyScreen(IScreenHost& host, CMatch& match) { return new CLobbyScreen(host, match); }
 
-CLobbyScreen::CLobbyScreen(IScreenHost& host) : CLobbySideScreen(host, "The lobby screen", kClearColor) {}
+CLobbyScreen::CLobbyScreen(IScreenHost& host, CMatch& match)
+    : CLobbySideScreen(host, match, "The lobby screen", kClearColor) {}
 
 CLobbyScreen::~CLobbyScreen() {
     if (m_popup) g_pUiManager->DeleteWindow(m_popup);
@@ -66,7 +64,7 @@ CLobbyScreen::~CLobbyScreen() {
 
 int CLobbyScreen::Load() {
     IScreenHost& host = Host();
-    m_window = new CLobbyWindow(host.Input());
+    m_window = new CLobbyWindow(host.Input(), Session());
     m_makeRoom = new CMakeRoomWindow(host.Input(), true);
     m_password = new CRoomPasswordWindow(host.Input());
     m_quickJoin = new CQuickJoinWindow();
@@ -101,8 +99,8 @@ int CLobbyScreen::Load() {
 
 void CLobbyScreen::EnterLobby() {
     IScreenHost& host = Host();
-    CClientSession& session = BoundSession();
-    BoundWorld().host = 0;
+    CClientSession& session = Session();
+    World().host = 0;
     host.Input().Reset();
     m_window->AllRoomsBox()->SetChecked(true);
     m_window->WaitingRoomsBox()->SetChecked(false);
@@ -153,22 +151,22 @@ int CLobbyScreen::Update() {
     switch (Phase()) {
         case PHASE_LOAD:
             SetBusy(true);
-            BoundSession().lobbyReady = false;
+            Session().lobbyReady = false;
             if (!Load()) return SCREEN_FATAL;
-            BoundSession().lobbyReady = true;
+            Session().lobbyReady = true;
             EnterLobby();
             break;
         case PHASE_FADE_IN:
             if (!m_fade.Done()) break;
-            if (BoundSession().returnedToLobby) {
-                BoundSession().returnedToLobby = false;
+            if (Session().returnedToLobby) {
+                Session().returnedToLobby = false;
                 SetPhase(PHASE_LOBBY);
                 SetBusy(false);
             } else if (m_entered) {
                 m_entered = false;
                 SetPhase(PHASE_LOBBY);
                 SetBusy(false);
-                if (BoundSession().player.TutorialDone() == 0 && !BoundSession().tutorialCancel) {
+                if (Session().player.TutorialDone() == 0 && !Session().tutorialCancel) {
                     lobby::ShowBox(Host(), GetMessageText(MSG_LOBBY_IS_TUTORIAL), 2);
                     SetPhase(PHASE_TUTORIAL_QUESTION);
                 }
@@ -199,7 +197,7 @@ int CLobbyScreen::Update() {
     }
     if (Reading()) {
         CNetClient* net = Net();
-        if (net && !m_loop.Run(*net, BoundSession(), Dt(), *this)) ShowErrorPopup(1);
+        if (net && !m_loop.Run(*net, Session(), Dt(), *this)) ShowErrorPopup(1);
     }
     const int current = Phase();
     const bool inputPhase = current == PHASE_LOBBY || current == PHASE_EXIT_QUESTION || current == PHASE_COMMUNITY ||
@@ -321,13 +319,13 @@ void CLobbyScreen::UpdateLobby() {
             return;
         }
         {
-            BoundWorld().gameMode = GameMode::Online;
-            BoundWorld().host = 1;
+            World().gameMode = GameMode::Online;
+            World().host = 1;
             // A practice room is kept by this client alone, its creator in the first slot.
-            BoundWorld().practiceGame = 1;
-            BoundWorld().localSlot = 0;
+            World().practiceGame = 1;
+            World().localSlot = 0;
         }
-        CClientSession& session = BoundSession();
+        CClientSession& session = Session();
         session.roomNumber = 0;
         // The room opens on the first map of the playable list: a map left over
         // from an earlier room may not be in that list.
@@ -364,10 +362,10 @@ void CLobbyScreen::UpdateLobby() {
         return;
     }
     if (w.TakeCommand(CLobbyWindow::CMD_MAKEROOM)) {
-        if (BoundSession().rankNumber >= kMakeRoomRankLimit) {
+        if (Session().rankNumber >= kMakeRoomRankLimit) {
             ShowBoxText(GetMessageText(MSG_LOBBY_NOT_MAKEROOM_BADRANK));
         } else {
-            m_makeRoom->Open(BoundSession().rankNumber);
+            m_makeRoom->Open(Session().rankNumber);
         }
         return;
     }
@@ -401,7 +399,7 @@ int CLobbyScreen::UpdatePopup() {
     CZEMDXInput& input = host.Input();
     if (!Shown(m_popup) || !(input.MousePressed(0) || input.MousePressed(1) || input.MousePressed(2))) return 0;
     const std::string name = m_popupSource == POPUP_LOBBY ? m_window->ChosenName() : m_community.ChosenName();
-    CClientSession& session = BoundSession();
+    CClientSession& session = Session();
     const int chosen = m_popup->TakeSelected();
     if (chosen == CConnecterPopup::ITEM_WHISPER) {
         if (!StartWhisperTo(Host().MessageBox(), session, name.c_str(), m_window->ChatList())) ShowErrorPopup(1);
@@ -453,7 +451,7 @@ void CLobbyScreen::UpdateChat() {
     }
     const std::string text = edit->GetText();
     if (text.find_first_not_of(' ') == std::string::npos) return;
-    CClientSession& session = BoundSession();
+    CClientSession& session = Session();
     const ChatRecord* record =
         ProcessChatInput(Host().MessageBox(), m_window->ChatModeLabel(), session, text, m_window->ChatList());
     if (record && record->text.compare(0, 15, "CHAT_SEND_ERROR") == 0) {
@@ -476,7 +474,7 @@ void CLobbyScreen::UpdateExitQuestion() {
     const int answer = PollMessageBoxResult(box);
     if (answer == 1) {
         CNetClient* net = Net();
-        if (!net || !SendLobbyQuit(*net, BoundSession().accountId)) {
+        if (!net || !SendLobbyQuit(*net, Session().accountId)) {
             box.HideBox();
             ShowErrorPopup(1);
             return;
@@ -500,7 +498,7 @@ void CLobbyScreen::UpdateTutorialQuestion() {
         StartTutorial();
     } else if (answer == 0 || host.Input().KeyReleased(platform::DIK_ESCAPE)) {
         box.HideBox();
-        CClientSession& session = BoundSession();
+        CClientSession& session = Session();
         session.tutorialCancel = 1;
         CTutorialProgress progress;
         progress.SetTutorialCancel(1);
@@ -526,7 +524,7 @@ int CLobbyScreen::StartTutorial() {
         ShowErrorPopup(1);
         return 0;
     }
-    CWorldObjectManager& world = BoundWorld();
+    CWorldObjectManager& world = World();
     world.gameMode = GameMode::Tutorial;
     // The player stays logged in through the tutorial, and its end takes him back to the lobby.
     world.online = 1;
@@ -536,7 +534,7 @@ int CLobbyScreen::StartTutorial() {
     // whichever slot and side the last room gave him.
     world.SetLocalSlot(0);
     host.Ui().SetFocus(nullptr);
-    CClientSession& session = BoundSession();
+    CClientSession& session = Session();
     for (CPlayerSlot& slot : session.slots) slot.Reset();
     // The tutorial's map is the first of the tutorial list; the script names it otherwise.
     if (host.MapCount(2) > 0) {
@@ -563,7 +561,7 @@ void CLobbyScreen::CreateRoom() {
     const int mode = m_makeRoom->Settings().Mode();
     IScreenHost& host = Host();
     const MakeRoomRequest request = m_makeRoom->Request(host.SumMapChecks());
-    if (BoundSession().words.HasBadWord(request.title)) {
+    if (Session().words.HasBadWord(request.title)) {
         ShowBoxText(GetMessageText(MSG_LOBBY_ROOMMAKE_FILTER_ERROR));
         return;
     }
@@ -625,7 +623,7 @@ int CLobbyScreen::Leave() {
     IScreenHost& host = Host();
     host.MessageBox().HideBox();
     host.Input().Reset();
-    CClientSession& session = BoundSession();
+    CClientSession& session = Session();
     if (m_next != NEXT_CHANNEL) host.StopBgm();
     CScreen* nextScreen = nullptr;
     switch (m_next) {
@@ -667,7 +665,7 @@ int CLobbyScreen::Leave() {
 
 
 void CLobbyScreen::OnLobbyEntered(const LobbyEnterResult& result) {
-    CClientSession& session = BoundSession();
+    CClientSession& session = Session();
     session.player = result.record;
     session.money = result.record.Cra();
     m_community.TakeEntryGuild(result.record.GuildState(), result.record.GuildNumber(), result.record.GuildMaster(),
@@ -685,26 +683,24 @@ void CLobbyScreen::OnRoomList(const RoomPage& rooms) {
                            m_icons);
 }
 
-void CLobbyScreen::OnLobbyUsers(const LobbyUserList& users) {
-    m_window->ShowLobbyUsers(users, BoundSession().nickname);
-}
+void CLobbyScreen::OnLobbyUsers(const LobbyUserList& users) { m_window->ShowLobbyUsers(users, Session().nickname); }
 
 void CLobbyScreen::OnChatLine(const std::string& line, uint32_t colour) {
     AddChatLine(m_window->ChatList(), line, colour);
 }
 
 void CLobbyScreen::OnRoomAnswer(uint16_t id, uint8_t result, uint8_t reason, uint16_t room) {
-    CClientSession& session = BoundSession();
+    CClientSession& session = Session();
     CUiManager& ui = Host().Ui();
     if (result == 1) {
         ui.SetFocus(nullptr);
         // A room on the server: whatever practice came before is over.
         {
-            BoundWorld().practiceGame = 0;
-            BoundWorld().gameMode = GameMode::Online;
+            World().practiceGame = 0;
+            World().gameMode = GameMode::Online;
         }
         if (id == PK_MAKE_ROOM_RESULT) {
-            BoundWorld().host = 1;
+            World().host = 1;
             session.roomNumber = room;
             m_makeRoom->Close();
             BeginLeave(NEXT_ROOM_MADE);
@@ -737,7 +733,7 @@ bool CLobbyScreen::Reading() const {
 int CLobbyScreen::OnOtherPacket(const NetPacket& packet) {
     const int community = m_community.HandleAnswer(packet);
     if (community >= 0) return community;
-    const int result = lobby::HandleOtherMessage(*this, BoundSession(), packet, m_window->ChatList());
+    const int result = lobby::HandleOtherMessage(*this, Session(), packet, m_window->ChatList());
     m_community.AfterSharedMessage(packet.id);
     return result;
 }

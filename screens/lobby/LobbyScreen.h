@@ -53,7 +53,7 @@ public:
     static constexpr int kMakeRoomRankLimit = 60;
     static constexpr uint32_t kBanNoticeColour = 0xff0000;
 
-    explicit CLobbyScreen(IScreenHost& host);
+    CLobbyScreen(IScreenHost& host, CMatch& match);
     ~CLobbyScreen() override;
 
     int Update() override;
@@ -126,7 +126,7 @@ private:
     RoomPage m_rooms{};
     CRoomListPager m_pager;
     CLobbyPacketLoop m_loop{Host()};
-    CLobbyCommunity m_community{*this};
+    CLobbyCommunity m_community{*this, Session()};
     CLobbyOptions m_options{Host()};
     PopupSource m_popupSource = POPUP_LOBBY;
     int m_next = NEXT_CHANNEL;
@@ -134,4 +134,4 @@ private:
     bool m_quitAsked = false;  // the player said yes to the quit question
 };
 
-CScreen* NewLobbyScreen(IScreenHost& host);
+CScreen* NewLobbyScreen(IScreenHost& host, CMatch& match);

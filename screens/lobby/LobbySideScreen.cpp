@@ -4,6 +4,8 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/TextFormat.h"
 #include "engine/resource/ResourceManager.h"
+#include "match/Match.h"
+#include "net/ClientSession.h"
 #include "screens/lobby/LobbySteps.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiTypes.h"
@@ -11,6 +13,10 @@
 CLobbySideScreen::~CLobbySideScreen() {
     for (auto it = m_held.rbegin(); it != m_held.rend(); ++it) g_pResourceManager->ReleaseResource(*it);
 }
+
+CClientSession& CLobbySideScreen::Session() const { return m_match.Session(); }
+CWorldObjectManager& CLobbySideScreen::World() const { return m_match.World(); }
+CNetClient* CLobbySideScreen::Net() const { return Session().net; }
 
 void CLobbySideScreen::Render() {
     lobby::RenderScreen(

@@ -3,6 +3,8 @@
 // buffer), the resources they hold until they go, their way out (a fade to
 // black) and their frame (the clear, a scene of their own, the windows and the
 // fade). Each screen keeps only its phases, its windows and its messages.
+// Each is made with the match it runs beside: the session, world and
+// commands it reads and sets are that match's.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +12,12 @@
 
 #include "ui/Screen.h"
 
+class CClientSession;
+class CMatch;
+class CNetClient;
 class CResource;
 class CUiWindow;
+class CWorldObjectManager;
 class IScreenHost;
 
 class CLobbySideScreen : public CScreen {
@@ -23,8 +29,14 @@ public:
 
 protected:
     // name: how the screen is called in an error text ("The lobby screen").
-    CLobbySideScreen(IScreenHost& host, const char* name, uint32_t clearColor)
-        : CScreen(host), m_name(name), m_clearColor(clearColor) {}
+    CLobbySideScreen(IScreenHost& host, CMatch& match, const char* name, uint32_t clearColor)
+        : CScreen(host), m_match(match), m_name(name), m_clearColor(clearColor) {}
+
+    CMatch& Match() const { return m_match; }
+    CClientSession& Session() const;
+    CWorldObjectManager& World() const;
+    // The session's network client, or null.
+    CNetClient* Net() const;
 
     // A resource the screen keeps until it goes (released last first); null
     // passes through, the caller reports the failure.
@@ -47,6 +59,7 @@ protected:
     virtual uint64_t SceneDigest() const { return 0; }
 
 private:
+    CMatch& m_match;
     const char* m_name;
     uint32_t m_clearColor;
     std::vector<CResource*> m_held;

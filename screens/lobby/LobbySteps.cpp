@@ -44,8 +44,6 @@ bool EnterPressed(const CZEMDXInput& input) {
     return (input.KeyPressed(platform::DIK_RETURN) && !alt) || input.KeyPressed(platform::DIK_NUMPADENTER);
 }
 
-CNetClient* Net() { return BoundSession().net; }
-
 void WriteAccountId(const CClientSession& session, uint8_t* out) {
     std::memset(out, 0, kAccountIdSize);
     std::memcpy(out, session.accountId.data(), std::min(session.accountId.size(), size_t{kAccountIdSize - 1}));
@@ -60,11 +58,11 @@ int SendEnterServer(CNetClient& net, const CClientSession& session, uint32_t key
     return net.SendPacket(PK_ENTER_SERVER, payload.data(), kEnterServerSize);
 }
 
-int AnswerAuthKey(CNetClient& net, const NetPacket& packet, bool reentry) {
+int AnswerAuthKey(CNetClient& net, const CClientSession& session, const NetPacket& packet, bool reentry) {
     CByteReader reader = packet.Reader();
     const uint32_t key = reader.ReadU32();
     if (!reader.Ok()) return net.CloseMalformed(packet.id, packet.length);
-    return SendEnterServer(net, BoundSession(), key, reentry);
+    return SendEnterServer(net, session, key, reentry);
 }
 
 int HandleOtherMessage(CScreen& screen, CClientSession& session, const NetPacket& packet, CUiListBox* chatList) {

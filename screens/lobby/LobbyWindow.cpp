@@ -98,7 +98,7 @@ void CLobbyWindow::OnRButtonClick(CUiObject* control) {
     platform::CursorPoint cursor{};
     m_input.GetCursor(&cursor);
     const int32_t row = m_connecters->ItemAtPoint(UiPoint{static_cast<float>(cursor.x), static_cast<float>(cursor.y)});
-    ChooseConnecter(row, std::string_view(BoundSession().nickname));
+    ChooseConnecter(row, std::string_view(m_session.nickname));
 }
 
 void CLobbyWindow::ChooseConnecter(int32_t row, std::string_view ownNickname) {

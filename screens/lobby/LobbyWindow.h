@@ -12,6 +12,7 @@
 #include "net/LobbyMessages.h"
 #include "ui/UiWindow.h"
 
+class CClientSession;
 class CUiButton;
 class CUiCheckButton;
 class CUiEditBox;
@@ -54,7 +55,8 @@ public:
     static const char* const kCommandNames[COMMAND_COUNT];
 
     // input: where a right click on the player list is read.
-    explicit CLobbyWindow(CZEMDXInput& input) : m_input(input) {}
+    // The connecter list's own row is the session's nickname.
+    CLobbyWindow(CZEMDXInput& input, const CClientSession& session) : m_input(input), m_session(session) {}
 
     int OnLayoutLoaded() override;
     void OnLButtonClick(CUiObject* control) override;
@@ -114,6 +116,7 @@ private:
     int RowOfBar(const CUiObject* control) const;
 
     CZEMDXInput& m_input;
+    const CClientSession& m_session;
 
     std::array<CUiButton*, COMMAND_COUNT> m_buttons{};
     std::array<uint32_t, COMMAND_COUNT> m_commands{};

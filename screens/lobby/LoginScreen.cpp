@@ -13,6 +13,7 @@
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/ZEMSound.h"
 #include "engine/sound/ZEMSoundManager.h"
+#include "match/Match.h"
 #include "net/AccountSeal.h"
 #include "net/ClientSession.h"
 #include "net/MessageIds.h"
@@ -33,7 +34,6 @@
 #include "ui/ScreenManager.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiManager.h"
-#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/WorldObjectManager.h"
 
@@ -43,9 +43,10 @@ constexpr uint8_t kReasonNoId = 3;
 constexpr uint8_t kReasonWrongPassword = 5;
 }  // namespace
 
-CScreen* NewLoginScreen(IScreenHost& host) { return new CLoginScreen(host); }
+CScreen* NewLoginScreen(IScreenHost& host, CMatch& match) { return new CLoginScreen(host, match); }
 
-CLoginScreen::CLoginScreen(IScreenHost& host) : CLobbySideScreen(host, "The login screen", kClearColor) {}
+CLoginScreen::CLoginScreen(IScreenHost& host, CMatch& match)
+    : CLobbySideScreen(host, match, "The login screen", kClearColor) {}
 
 int CLoginScreen::Load() {
     IScreenHost& host = Host();
@@ -53,7 +54,7 @@ int CLoginScreen::Load() {
     host.SetAltEnterAllowed(false);
     host.SetSwallowSystemKeys(false);
     m_waitCursor = true;
-    BoundSession().returning = false;
+    Session().returning = false;
     host.Input().Reset();
 
     m_window = new CLoginWindow(this);
@@ -125,7 +126,7 @@ int CLoginScreen::Update() {
             break;
     }
     if (result != SCREEN_RUNNING) return result;
-    if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
+    if (!PumpPackets(Net(), Session(), *this)) ShowErrorPopup(1);
     const int phase = Phase();
     const bool inputPhase = phase == PHASE_INTERACTIVE || phase == PHASE_REPLAYS || phase == kPhaseErrorPopup;
     UpdateCommon(!m_waitCursor && inputPhase && host.HasWindowFocus() ? 1 : 0, nullptr, 0);
@@ -179,7 +180,7 @@ int CLoginScreen::UpdateInteractive() {
 
 int CLoginScreen::Connect() {
     IScreenHost& host = Host();
-    CNetClient* net = lobby::Net();
+    CNetClient* net = Net();
     if (!net || !m_window) return ReportNetError(MSG_ERROR_NETWORK_DISCONNECT);
     const std::string id = m_window->IdText();
     const std::string password = m_window->PasswordText();
@@ -199,7 +200,7 @@ int CLoginScreen::Connect() {
 int CLoginScreen::OnPacket(const NetPacket& packet) {
     switch (packet.id) {
         case PK_AUTH_KEY: {
-            CNetClient* net = lobby::Net();
+            CNetClient* net = Net();
             CByteReader reader = packet.Reader();
             const uint32_t key = reader.ReadU32();
             if (!reader.Ok()) return net->CloseMalformed(packet.id, packet.length);
@@ -218,13 +219,13 @@ int CLoginScreen::OnPacket(const NetPacket& packet) {
 }
 
 int CLoginScreen::HandleLoginResult(const NetPacket& packet) {
-    CNetClient* net = lobby::Net();
+    CNetClient* net = Net();
     IScreenHost& host = Host();
     CByteReader reader = packet.Reader();
     const uint8_t ok = reader.ReadU8();
     if (!reader.Ok()) return net->CloseMalformed(packet.id, packet.length);
     if (ok == 1) {
-        BoundSession().accountId = m_window->IdText();
+        Session().accountId = m_window->IdText();
         host.Ui().SetFocus(nullptr);
         SetPhase(PHASE_ACCEPTED);
         return 1;
@@ -293,7 +294,7 @@ int CLoginScreen::StartReplay(bool check) {
     if (!name) return 0;
     const std::string path = host.ReplayFolderPath() + "\\" + name;
     std::string mapName;
-    if (!BoundCommands().ReadReplayHeader(path.c_str(), &mapName)) {
+    if (!Match().Commands().ReadReplayHeader(path.c_str(), &mapName)) {
         lobby::ShowBox(Host(), GetMessageText(MSG_REPLAY_WRONG_FILE_VERSION), 1);
         return 0;
     }
@@ -305,16 +306,16 @@ int CLoginScreen::StartReplay(bool check) {
     }
     const MapListEntry& map = host.Map(list, static_cast<size_t>(index));
     ReplayWorldState world;
-    if (!BoundCommands().LoadReplay(check ? 1 : 0, path.c_str(), map.dataStamp, map.digest, &world)) {
+    if (!Match().Commands().LoadReplay(check ? 1 : 0, path.c_str(), map.dataStamp, map.digest, &world)) {
         lobby::ShowBox(Host(), GetMessageText(MSG_REPLAY_WRONG_DATA), 2);
         return 0;
     }
     // A hero the game data does not hold could not be made for the match: the
     // replay is refused here, as hero select refuses such a choice, with or
     // without the map check (so no question that would only ask again).
-    for (uint32_t heroId : BoundCommands().heroIds) {
+    for (uint32_t heroId : Match().Commands().heroIds) {
         if (heroId != 0 && !FindGameRecord(CAT_UNIT, heroId)) {
-            BoundCommands().ClearRecording();
+            Match().Commands().ClearRecording();
             lobby::ShowBox(Host(), GetMessageText(MSG_REPLAY_WRONG_DATA), 1);
             return 0;
         }
@@ -322,23 +323,22 @@ int CLoginScreen::StartReplay(bool check) {
     // The match the loading screen sets up: the recorded heroes on the map of the replay.
     static_assert(kPlayerSlots == kPlayerSlots);
     {
-        for (size_t i = 0; i < BoundSession().slots.size(); ++i) {
-            BoundSession().slots[i].heroId = BoundCommands().heroIds[i];
-            BoundSession().slots[i].bonusLevel = static_cast<int32_t>(BoundCommands().bonusLevels[i]);
+        for (size_t i = 0; i < Session().slots.size(); ++i) {
+            Session().slots[i].heroId = Match().Commands().heroIds[i];
+            Session().slots[i].bonusLevel = static_cast<int32_t>(Match().Commands().bonusLevels[i]);
         }
-        BoundSession().mapFile = mapName;
-        BoundSession().mapId = static_cast<uint32_t>(map.key);
-        BoundSession().replayMatchLength = world.matchLength;
-        BoundSession().replayRecordIds = std::move(world.slotRecordIds);
-        BoundSession().replayScenarioValue = world.scenarioValue;
+        Session().mapFile = mapName;
+        Session().mapId = static_cast<uint32_t>(map.key);
+        Session().replayMatchLength = world.matchLength;
+        Session().replayRecordIds = std::move(world.slotRecordIds);
+        Session().replayScenarioValue = world.scenarioValue;
     }
     // The loading screen sets the match up from the world's mode: a playback
     // keeps the recording it loaded and follows the recording's own player.
     {
-        BoundWorld().online = 0;
-        BoundWorld().gameMode = GameMode::Replay;
-        BoundWorld().SetLocalSlot(
-            static_cast<int32_t>(std::min<uint32_t>(world.localSlot, kPlayerSlots - 1)));
+        World().online = 0;
+        World().gameMode = GameMode::Replay;
+        World().SetLocalSlot(static_cast<int32_t>(std::min<uint32_t>(world.localSlot, kPlayerSlots - 1)));
     }
     CScreen* loading = host.ScreenTable().Make(ScreenId::Loading, host);
     if (!loading) return 0;

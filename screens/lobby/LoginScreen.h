@@ -24,7 +24,7 @@ public:
     static constexpr float kRetrySeconds = 120.0f;
     static constexpr uint32_t kClearColor = 0xFFFFFFFFu;
 
-    explicit CLoginScreen(IScreenHost& host);
+    CLoginScreen(IScreenHost& host, CMatch& match);
 
     int Update() override;
     // The window's close button ends the program as Escape does.
@@ -64,4 +64,4 @@ private:
 };
 
 // The login screen's row in the client's screen table.
-CScreen* NewLoginScreen(IScreenHost& host);
+CScreen* NewLoginScreen(IScreenHost& host, CMatch& match);

@@ -51,8 +51,6 @@ constexpr int kChatChars = 80;
 constexpr int kSplitDigits = 5;
 enum PopupItem { POPUP_SPLIT, POPUP_TO_UNUSED };
 
-CClientSession& Session() { return BoundSession(); }
-InventoryTable& Inventory() { return BoundSession().inventory; }
 const CGameDataRegistry& Registry() { return *g_pGameDataRegistry; }
 bool Shown(const CUiWindow* w) { return w && !w->HasFlags(UI_HIDDEN); }
 
@@ -78,9 +76,12 @@ int64_t NormaliseNumber(CUiEditBox* edit, size_t maxDigits) {
 
 }  // namespace
 
-CScreen* NewMarketScreen(IScreenHost& host) { return new CMarketScreen(host); }
+CScreen* NewMarketScreen(IScreenHost& host, CMatch& match) { return new CMarketScreen(host, match); }
 
-CMarketScreen::CMarketScreen(IScreenHost& host) : CLobbySideScreen(host, "The market", kClearColor) {
+InventoryTable& CMarketScreen::Inventory() const { return Session().inventory; }
+
+CMarketScreen::CMarketScreen(IScreenHost& host, CMatch& match)
+    : CLobbySideScreen(host, match, "The market", kClearColor) {
     // The market waits only for its answers: its fade-in already takes input.
     m_waitCursor = false;
     m_shopCodes.fill(0);
@@ -203,7 +204,7 @@ int CMarketScreen::Update() {
             break;
         }
     }
-    if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
+    if (!PumpPackets(Net(), Session(), *this)) ShowErrorPopup(1);
     const int phase = Phase();
     const bool inputPhase = phase == PHASE_FADE_IN || phase == PHASE_SHOP || phase == PHASE_HELD ||
                             phase == PHASE_COMBINE || phase == PHASE_MARKET || phase >= kPhaseErrorPopup;
@@ -353,7 +354,7 @@ int CMarketScreen::SendItemRequest(uint16_t id) {
         Refuse(built.refusal);
         return 1;
     }
-    CNetClient* net = lobby::Net();
+    CNetClient* net = Net();
     const bool sent = built.length && net && net->SendPacket(id, payload, static_cast<int>(built.length));
     if (id == PK_SHOP_OPEN_PRIZE_CARD || sent) {
         m_waitCursor = true;
@@ -637,7 +638,7 @@ void CMarketScreen::UpdateShop() {
     if (taken(CShopWindow::BTN_SHOP_EXIT)) {
         if (m_fromRoom) return FadeOutTo(PHASE_TO_ROOM);
         uint8_t payload[kBackToLobbySize];
-        CNetClient* net = lobby::Net();
+        CNetClient* net = Net();
         if (!net || !net->SendPacket(PK_BACK_TO_LOBBY, payload, static_cast<int>(WriteBackToLobby(payload, sizeof payload))))
             return ShowErrorPopup(1);
         return FadeOutTo(PHASE_TO_LOBBY);

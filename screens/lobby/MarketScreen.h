@@ -48,7 +48,7 @@ public:
     static constexpr int kShopPlaces = 6;
     static constexpr int kLastRow = 4;
 
-    explicit CMarketScreen(IScreenHost& host);
+    CMarketScreen(IScreenHost& host, CMatch& match);
     ~CMarketScreen() override;
 
     int Update() override;
@@ -90,6 +90,8 @@ public:
     CMarketHeldItemWindow* HeldWindow() const { return m_heldWindow; }
 
 private:
+    // The session's cards.
+    InventoryTable& Inventory() const;
     int Load();
     // Room chat lines are read on; any other message ends the frame's
     // reading (an item result, the room's records, a shared message).
@@ -157,4 +159,4 @@ private:
     ItemResultView m_lastResult;
 };
 
-CScreen* NewMarketScreen(IScreenHost& host);
+CScreen* NewMarketScreen(IScreenHost& host, CMatch& match);

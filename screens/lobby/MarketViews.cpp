@@ -105,7 +105,7 @@ void CMarketScreen::RefreshShopList() {
 }
 
 void CMarketScreen::RefreshInventory() {
-    const InventoryTable& inventory = BoundSession().inventory;
+    const InventoryTable& inventory = Inventory();
     const auto& row = inventory[static_cast<size_t>(std::clamp(m_row, 0, kLastRow))];
     for (int n = 0; n < CShopWindow::kInventoryPlaces; ++n) {
         const CardPlace& place = m_shop->InventoryPlace(n);
@@ -129,7 +129,7 @@ void CMarketScreen::RefreshInventory() {
 
 void CMarketScreen::RefreshCombination() {
     if (!m_combine) return;
-    const InventoryTable& inventory = BoundSession().inventory;
+    const InventoryTable& inventory = Inventory();
     for (int n = 0; n < CCombineWindow::kPlaces; ++n) Hide(m_combine->Place(n));
     for (int n = 0; n < CShopWindow::kInventoryPlaces; ++n) {
         const CardPlace& place = m_shop->InventoryPlace(n);
@@ -183,7 +183,7 @@ void CMarketScreen::RefreshSearchPage() {
 
 void CMarketScreen::RefreshOwnListings() {
     if (!m_market) return;
-    const InventoryTable& inventory = BoundSession().inventory;
+    const InventoryTable& inventory = Inventory();
     const InventorySlot* chosen =
         m_req.registration.Valid()
             ? &inventory[static_cast<size_t>(m_req.registration.row)][static_cast<size_t>(m_req.registration.column)]

@@ -115,7 +115,7 @@ void CMyInfoWindow::OnTab(CUiObject*) {
     g_pUiManager->SetFocus(m_chatEdit);
 }
 
-CScreen* NewMyInfoScreen(IScreenHost& host) { return new CMyInfoScreen(host); }
+CScreen* NewMyInfoScreen(IScreenHost& host, CMatch& match) { return new CMyInfoScreen(host, match); }
 
 CMyInfoScreen::~CMyInfoScreen() {
     // The window may outlive the screen in the UI's care; the preview's picture does not.
@@ -127,7 +127,7 @@ int CMyInfoScreen::Load() {
     m_window = new CMyInfoWindow();
     m_layout = HoldLayout("MYINFO.DUI", m_window);
     if (!m_layout) return 0;
-    m_lists = BuildMyInfoHeroLists(*g_pGameDataRegistry, BoundSession().inventory);
+    m_lists = BuildMyInfoHeroLists(*g_pGameDataRegistry, Session().inventory);
     for (const auto& list : m_lists)
         for (const MyInfoHero& hero : list) {
             if (hero.record->icon.empty()) continue;
@@ -146,7 +146,7 @@ void CMyInfoScreen::FillPlayerCard() {
     int owned = 0, hidden = 0;
     for (size_t row = 0; row < m_lists.size(); ++row)
         for (const MyInfoHero& hero : m_lists[row]) (row == 2 ? hidden : owned) += hero.owned ? 1 : 0;
-    const MyInfoCard card = BuildMyInfoCard(BoundSession().player, BoundSession().nickname, owned, hidden);
+    const MyInfoCard card = BuildMyInfoCard(Session().player, Session().nickname, owned, hidden);
     CMyInfoWindow& w = *m_window;
     lobby::SetLabel(w.LabelAt(CMyInfoWindow::LABEL_PLAYER), card.player);
     lobby::SetLabel(w.LabelAt(CMyInfoWindow::LABEL_LEVEL), card.level);
@@ -214,7 +214,7 @@ int CMyInfoScreen::Update() {
             if (m_fade.Done()) {
                 host.MessageBox().HideBox();
                 host.StopBgm();
-                CClientSession& session = BoundSession();
+                CClientSession& session = Session();
                 CScreen* next = Phase() == PHASE_TO_MARKET ? host.ScreenTable().Make(ScreenId::Market, host) : nullptr;
                 if (!next) {
                     session.roomRefresh = true;
@@ -231,7 +231,7 @@ int CMyInfoScreen::Update() {
             break;
         }
     }
-    if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
+    if (!PumpPackets(Net(), Session(), *this)) ShowErrorPopup(1);
     UpdateCommon(host.HasWindowFocus() ? 1 : 0, nullptr, 1);
     return SCREEN_RUNNING;
 }
@@ -246,7 +246,7 @@ void CMyInfoScreen::UpdatePage() {
         // The page's chat is only shown here; slash commands go out through the chat layer.
         // The own line in white; one the word filter drops stays in the edit.
         const int typed = room_chat::TakeTypedLine(Host().MessageBox(), w.ChatEdit(), w.ChatModeLabel(), w.ChatList(),
-                                                   BoundSession(), true, nullptr, {0xffffffu, true});
+                                                   Session(), true, nullptr, {0xffffffu, true});
         if (typed == room_chat::TYPED_ERROR) ShowErrorPopup(1);
         return;
     }
@@ -258,7 +258,7 @@ void CMyInfoScreen::UpdatePage() {
     if (w.ShopLatch().Taken()) return FadeOutTo(PHASE_TO_MARKET);
     if (w.BackLatch().Taken() || host.Input().KeyReleased(platform::DIK_ESCAPE)) {
         uint8_t payload[kBackToLobbySize];
-        CNetClient* net = lobby::Net();
+        CNetClient* net = Net();
         const size_t length = WriteBackToLobby(payload, sizeof payload);
         FadeOutTo(PHASE_TO_LOBBY);
         if (!net || !net->SendPacket(PK_BACK_TO_LOBBY, payload, static_cast<int>(length))) ShowErrorPopup(1);

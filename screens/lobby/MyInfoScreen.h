@@ -97,7 +97,8 @@ public:
     enum ScreenPhase { PHASE_LOAD, PHASE_FADE_IN, PHASE_PAGE, PHASE_TO_LOBBY = 4, PHASE_TO_MARKET = 5 };
     static constexpr uint32_t kClearColor = 0xff0000ffu;  // as hero select: both draw the hero preview
 
-    explicit CMyInfoScreen(IScreenHost& host) : CLobbySideScreen(host, "The my-info screen", kClearColor) {}
+    CMyInfoScreen(IScreenHost& host, CMatch& match)
+        : CLobbySideScreen(host, match, "The my-info screen", kClearColor) {}
     ~CMyInfoScreen() override;
     int Update() override;
     int RestoreDeviceObjects() override;
@@ -133,4 +134,4 @@ private:
     CHeroPreview m_preview{platform::Vec3{-3.0f, 25.0f, 30.0f}, platform::Vec3{-3.0f, 20.0f, 0}};
 };
 
-CScreen* NewMyInfoScreen(IScreenHost& host);
+CScreen* NewMyInfoScreen(IScreenHost& host, CMatch& match);

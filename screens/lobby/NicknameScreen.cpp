@@ -39,7 +39,7 @@ constexpr uint8_t kDeleteRefusedRelist = 8;
 
 int CNicknameScreen::Load() {
     IScreenHost& host = Host();
-    if (!lobby::Net()) {
+    if (!Net()) {
         ErrorReport().SetError(ERR_DATA, "The nickname screen runs without its application");
         return SCREEN_FATAL;
     }
@@ -58,7 +58,7 @@ int CNicknameScreen::Load() {
                           std::trunc((height - m_create->Size().y) * 0.5f));
     if (!host.PlayBgmByName("BGM-LOBBY.OGG") && g_pSoundManager->IsEnabled()) return SCREEN_FATAL;
     m_fade.SetUp(0.0f, 0.0f, width, height, nullptr);
-    m_windowFade = BoundSession().returning;
+    m_windowFade = Session().returning;
     if (m_windowFade) {
         m_fade.Start(UiColor(0.0f, 0.0f, 0.0f, 0.0f), 1, 0.0f);
         m_select->StartFade(lobby::kFadeRate, 1);
@@ -72,17 +72,17 @@ int CNicknameScreen::Load() {
 
 void CNicknameScreen::RequestList() {
     uint8_t payload[kListRequestSize] = {};
-    lobby::WriteAccountId(BoundSession(), payload);
+    lobby::WriteAccountId(Session(), payload);
     lobby::SelectCursor(Host(), lobby::kWaitCursor);
     m_waitCursor = true;
-    if (!lobby::Net()->SendPacket(PK_NICKNAME_LIST_REQUEST, payload, kListRequestSize)) ShowErrorPopup(1);
+    if (!Net()->SendPacket(PK_NICKNAME_LIST_REQUEST, payload, kListRequestSize)) ShowErrorPopup(1);
 }
 
 int CNicknameScreen::SendNicknamePacket(uint16_t id, const std::string& nickname) {
     uint8_t payload[kNicknamePacketSize] = {};
-    lobby::WriteAccountId(BoundSession(), payload);
+    lobby::WriteAccountId(Session(), payload);
     std::memcpy(payload + kAccountIdSize, nickname.data(), std::min(nickname.size(), NicknameList::kNicknameSize - 1));
-    return lobby::Net()->SendPacket(id, payload, kNicknamePacketSize);
+    return Net()->SendPacket(id, payload, kNicknamePacketSize);
 }
 
 int CNicknameScreen::Update() {
@@ -94,7 +94,7 @@ int CNicknameScreen::Update() {
             break;
         case PHASE_FADE_IN:
             if (m_windowFade ? !m_select->FadeActive() : m_fade.Done()) {
-                BoundSession().returning = false;
+                Session().returning = false;
                 m_select->SetSlotTextAlpha(1.0f);
                 SetPhase(PHASE_CHOOSING);
                 RequestList();
@@ -131,7 +131,7 @@ int CNicknameScreen::Update() {
         }
     }
     const int phase = Phase();
-    if (phase != PHASE_LOAD && phase != PHASE_LEAVING && !PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
+    if (phase != PHASE_LOAD && phase != PHASE_LEAVING && !PumpPackets(Net(), Session(), *this)) ShowErrorPopup(1);
     UpdateCommon(!m_waitCursor && host.HasWindowFocus() ? 1 : 0, nullptr, 0);
     if (phase == PHASE_FADE_IN || phase == PHASE_JOINING || phase == PHASE_LEAVING) m_select->SetSlotTextAlpha(0.0f);
     return SCREEN_RUNNING;
@@ -166,13 +166,13 @@ void CNicknameScreen::UpdateChoosing() {
     }
     const bool join = m_select->TakeRequest(CSelectNicknameWindow::REQUEST_JOIN) || lobby::EnterPressed(Host().Input());
     if (join && !nickname.empty()) {
-        BoundSession().nickname = nickname;
-        BoundSession().rankNumber = static_cast<uint16_t>(BoundedRank(m_select->SelectedRank()));
+        Session().nickname = nickname;
+        Session().rankNumber = static_cast<uint16_t>(BoundedRank(m_select->SelectedRank()));
         lobby::SelectCursor(Host(), lobby::kWaitCursor);
         m_waitCursor = true;
         // The setting file is named after the nickname: only a valid one is read.
         CTutorialProgress tutorial;
-        BoundSession().tutorialCancel =
+        Session().tutorialCancel =
             IsValidNickname(nickname) && tutorial.LoadTutorialCancel(nickname) ? tutorial.TutorialCancel() : 0;
         m_select->StartFade(lobby::kFadeRate, 0);
         SetPhase(PHASE_JOINING);
@@ -227,7 +227,7 @@ void CNicknameScreen::UpdateDeleteQuestion() {
 }
 
 int CNicknameScreen::OnPacket(const NetPacket& packet) {
-    CNetClient* net = lobby::Net();
+    CNetClient* net = Net();
     CByteReader reader = packet.Reader();
     switch (packet.id) {
         case PK_NICKNAME_LIST: {

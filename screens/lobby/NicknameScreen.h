@@ -27,7 +27,8 @@ public:
     static constexpr uint32_t kClearColor = 0xFFFFFFFFu;
     static constexpr size_t kMinNickname = 4;
 
-    explicit CNicknameScreen(IScreenHost& host) : CLobbySideScreen(host, "The nickname screen", kClearColor) {}
+    CNicknameScreen(IScreenHost& host, CMatch& match)
+        : CLobbySideScreen(host, match, "The nickname screen", kClearColor) {}
 
     int Update() override;
     CSelectNicknameWindow* SelectWindow() const { return m_select; }

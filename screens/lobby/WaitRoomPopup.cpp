@@ -56,7 +56,7 @@ bool CWaitRoomScreen::UpdatePopup() {
         return true;
     }
     if (!m_popup->Shown() || !(input.MousePressed(0) || input.MousePressed(1) || input.MousePressed(2))) return false;
-    const int outcome = m_popup->Act(host.MessageBox(), BoundSession(), m_window->ChatList());
+    const int outcome = m_popup->Act(host.MessageBox(), Session(), m_window->ChatList());
     m_popup->Close();
     if (outcome == CWaitRoomPopup::OUTCOME_FAILED) {
         ShowErrorPopup(1);

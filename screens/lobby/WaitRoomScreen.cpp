@@ -9,6 +9,7 @@
 #include "engine/core/TextList.h"
 #include "engine/input/ZEMDXInput.h"
 #include "engine/resource/ResourceManager.h"
+#include "match/Match.h"
 #include "net/ChatCommand.h"
 #include "net/ChatInputProcess.h"
 #include "net/ChatLines.h"
@@ -36,9 +37,9 @@
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/MapScenario.h"
 #include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
 
 namespace {
 
@@ -47,8 +48,6 @@ constexpr uint32_t kYellow = 0xffff00;
 constexpr int kChatLimit = 111;
 constexpr int kChatCap = 100;
 constexpr const char* kRandomMapName = "Random Map";
-
-CClientSession& Session() { return BoundSession(); }
 
 // The map's image name: its file name without folder and extension, as a DDS.
 std::string MapImageName(const std::string& fileName) {
@@ -62,7 +61,7 @@ std::string MapImageName(const std::string& fileName) {
 
 }  // namespace
 
-CScreen* NewWaitRoomScreen(IScreenHost& host) { return new CWaitRoomScreen(host); }
+CScreen* NewWaitRoomScreen(IScreenHost& host, CMatch& match) { return new CWaitRoomScreen(host, match); }
 
 CWaitRoomScreen::~CWaitRoomScreen() {
     if (m_popup) g_pUiManager->DeleteWindow(m_popup);
@@ -72,7 +71,7 @@ CWaitRoomScreen::~CWaitRoomScreen() {
 int CWaitRoomScreen::Load() {
     IScreenHost& host = Host();
     if (!ReadTextList("GUARDIANTIME.DAT", m_guardianChoices)) return 0;
-    m_window = new CWaitRoomWindow();
+    m_window = new CWaitRoomWindow(Session());
     if (!HoldLayout("WAITROOM.DUI", m_window)) return 0;
     m_settings = new CMakeRoomWindow(host.Input(), false);
     if (!HoldLayout("MAKEROOM2.DUI", m_settings)) return 0;
@@ -111,7 +110,7 @@ int CWaitRoomScreen::Update() {
             if (m_window->ReplayCheck()) m_window->ReplayCheck()->SetChecked(Session().saveReplay != 0);
             Session().wentToMarket = false;
             SetPhase(PHASE_FADE_IN);
-            if (Session().roomRefresh || BoundWorld().practiceGame == 1) {
+            if (Session().roomRefresh || World().practiceGame == 1) {
                 if (!ShowMapChoice()) return SCREEN_RUNNING;
                 m_mapListBuilt = true;
             }
@@ -132,10 +131,10 @@ int CWaitRoomScreen::Update() {
             if (m_fade.Done()) {
                 CScreen* next = nullptr;
                 if (m_next == NEXT_HERO_SELECT) {
-                    BoundWorld().localSlot = std::max(FindOwnRoomSlot(), 0);
-                    BoundWorld().heroSelect = 1;
+                    World().localSlot = std::max(FindOwnRoomSlot(Session()), 0);
+                    World().heroSelect = 1;
                     // Hero select of a practice room talks to no server.
-                    if (Practice()) BoundWorld().gameMode = GameMode::SinglePlay;
+                    if (Practice()) World().gameMode = GameMode::SinglePlay;
                     next = host.ScreenTable().Make(ScreenId::HeroSelect, host);
                 } else if (m_next == NEXT_MARKET) {
                     next = host.ScreenTable().Make(ScreenId::Market, host);
@@ -157,7 +156,7 @@ int CWaitRoomScreen::Update() {
         }
     }
     if (Phase() == PHASE_LOAD) return SCREEN_RUNNING;
-    if (!PumpPackets(lobby::Net(), *this)) ShowErrorPopup(1);
+    if (!PumpPackets(Net(), Session(), *this)) ShowErrorPopup(1);
     UpdateCommon(!m_waitCursor && host.HasWindowFocus() ? 1 : 0, nullptr, 1);
     TickTimers();
     return SCREEN_RUNNING;
@@ -170,7 +169,7 @@ void CWaitRoomScreen::EnterRoom() {
     if (Practice()) {
         const int index = FindMapIndex(session.room.MapId());
         if (index < 0 && !m_maps.empty()) return;
-        BuildPracticeRoom(session.room, BoundWorld().localSlot, session.ownEntry, session.room.MapId(),
+        BuildPracticeRoom(session.room, World().localSlot, session.ownEntry, session.room.MapId(),
                           session.room.GuardianChoice());
         RefreshAll();
     }
@@ -277,8 +276,8 @@ void CWaitRoomScreen::Quit() {
     if (Practice()) {
         if (!Sent(SendRoomNotice(*Session().net, PK_PRACTICE_ROOM_LEAVE))) return;
         // The lobby and the rooms after it are the server's again.
-        BoundWorld().practiceGame = 0;
-        BoundWorld().gameMode = GameMode::Online;
+        World().practiceGame = 0;
+        World().gameMode = GameMode::Online;
         host.Ui().SetFocus(nullptr);
         BeginLeave(NEXT_LOBBY);
         return;
@@ -292,16 +291,16 @@ void CWaitRoomScreen::ChangeTeam() {
     m_window->ChangeTeamButton()->SetEnabled(0);
     RoomRecord& room = Session().room;
     if (Practice()) {
-        const int own = FindOwnRoomSlot();
+        const int own = FindOwnRoomSlot(Session());
         const int to = own == 0 ? 6 : 0;
         const MemberEntry entry = Session().ownEntry;
         BuildPracticeRoom(room, to, entry, room.MapId(), room.GuardianChoice());
-        BoundWorld().localSlot = to;
+        World().localSlot = to;
         RefreshSlots();
         return;
     }
     if (OwnReady() && !IsHost()) return Line(MSG_WAITROOM_NO_CHANGE_TEAM, kYellow);
-    const int own = FindOwnRoomSlot();
+    const int own = FindOwnRoomSlot(Session());
     const uint16_t team = own >= 0 && room.SlotTeam(own) == 0 ? 1 : 0;
     WaitCursor();
     Sent(SendRoomValue(*Session().net, PK_ROOM_TEAM_CHANGE, team));
@@ -387,8 +386,8 @@ int CWaitRoomScreen::ShowMapChoice() {
     IScreenHost& host = Host();
     CClientSession& session = Session();
     const uint8_t modeByte = session.room.Mode();
-    int list = modeByte <= 1 ? modeByte : BoundWorld().mapListIndex;
-    if (BoundWorld().practiceGame == 1) {
+    int list = modeByte <= 1 ? modeByte : World().mapListIndex;
+    if (World().practiceGame == 1) {
         list = 0;
         m_mode = kPracticeMode;
     } else {
@@ -453,7 +452,7 @@ void CWaitRoomScreen::SetTimeLimit(int choice) {
     SetShown(w.GuardianCombo(), true);
     w.GuardianCombo()->SelectItem(choice < static_cast<int>(m_guardianChoices.size()) ? choice : -1);
     w.SetLastChoices(w.MapCombo()->Selected(), w.GuardianCombo()->Selected());
-    BoundScenario().guardianTime = static_cast<float>(GuardianSeconds(choice));
+    Match().Map().scenario.guardianTime = static_cast<float>(GuardianSeconds(choice));
     if (!Practice()) {
         SetShown(w.ReplayCheck(), true);
         SetShown(w.SaveReplayLabel(), true);
@@ -465,31 +464,31 @@ void CWaitRoomScreen::SetTimeLimit(int choice) {
 CWaitRoomWindow::SlotContext CWaitRoomScreen::Context() const {
     CWaitRoomWindow::SlotContext context;
     context.ownNickname = Session().nickname;
-    context.ownSlot = FindOwnRoomSlot();
+    context.ownSlot = FindOwnRoomSlot(Session());
     context.ownRecord = RecordText(Session().player);
     context.mode = m_mode;
     return context;
 }
 
 bool CWaitRoomScreen::IsHost() const {
-    const int own = FindOwnRoomSlot();
+    const int own = FindOwnRoomSlot(Session());
     return own >= 0 && own == Session().room.HostSlotIndex();
 }
 
 bool CWaitRoomScreen::OwnReady() const {
-    const int own = FindOwnRoomSlot();
+    const int own = FindOwnRoomSlot(Session());
     return own >= 0 && Session().room.SlotReady(own);
 }
 
 bool CWaitRoomScreen::OwnChangingTeam() const {
-    const int own = FindOwnRoomSlot();
+    const int own = FindOwnRoomSlot(Session());
     return own >= 0 && Session().room.SlotChangingTeam(own);
 }
 
 void CWaitRoomScreen::RefreshSlots() {
     m_window->ShowRoomInfo(Session().room, Practice());
     m_window->ShowPlayerSlots(Session().room, Context());
-    BoundWorld().host = IsHost() ? 1 : 0;
+    World().host = IsHost() ? 1 : 0;
     m_window->RefreshRoleControls(Session().room, Context(), IsHost());
 }
 

@@ -30,7 +30,8 @@ public:
     static constexpr float kSlotCoolDown = 1.0f;
     static constexpr int kPracticeMode = -1;
 
-    explicit CWaitRoomScreen(IScreenHost& host) : CLobbySideScreen(host, "The waiting room", kClearColor) {}
+    CWaitRoomScreen(IScreenHost& host, CMatch& match)
+        : CLobbySideScreen(host, match, "The waiting room", kClearColor) {}
     ~CWaitRoomScreen() override;
 
     int Update() override;
@@ -113,4 +114,4 @@ private:
 };
 
 // The waiting room's row in the client's screen table.
-CScreen* NewWaitRoomScreen(IScreenHost& host);
+CScreen* NewWaitRoomScreen(IScreenHost& host, CMatch& match);

@@ -22,7 +22,7 @@ constexpr int kHighRank = 94;
 
 void CWaitRoomScreen::OpenRoomSettings() {
     if (!m_settings || !IsHost() || Practice()) return;
-    const CClientSession& session = BoundSession();
+    const CClientSession& session = Session();
     const RoomRecord& room = session.room;
     const int rank = session.rankNumber;
     int choice = -1;
@@ -54,8 +54,8 @@ bool CWaitRoomScreen::UpdateRoomSettings() {
     } else {
         host.Ui().SetFocus(nullptr);
         WaitCursor();
-        Sent(SendRoomSettings(*BoundSession().net, request.title, request.password, request.lowestRank,
-                              request.highestRank));
+        Sent(
+            SendRoomSettings(*Session().net, request.title, request.password, request.lowestRank, request.highestRank));
     }
     return true;
 }

@@ -106,7 +106,7 @@ void CWaitRoomWindow::OnLButtonClick(CUiObject* control) {
     if (control == m_quit) m_commands[CMD_QUIT] = 1;
     if (control == m_roomInfo) m_commands[CMD_ROOMINFO] = 1;
     // The box is the save-replay option itself: a click takes effect at once.
-    if (control == m_replay) BoundSession().saveReplay = m_replay->Checked() ? 1 : 0;
+    if (control == m_replay) m_session.saveReplay = m_replay->Checked() ? 1 : 0;
 }
 
 void CWaitRoomWindow::OnRButtonClick(CUiObject* control) {

@@ -12,6 +12,7 @@
 #include "commands/PlayerSlots.h"
 #include "ui/UiWindow.h"
 
+class CClientSession;
 class CResource;
 class CUiButton;
 class CUiCheckButton;
@@ -42,6 +43,8 @@ public:
         std::string ownRecord;  // the own slot's record text
     };
 
+    // The save-replay box is the session's option.
+    explicit CWaitRoomWindow(CClientSession& session) : m_session(session) {}
     ~CWaitRoomWindow() override;
     int OnLayoutLoaded() override;
     void OnLButtonClick(CUiObject* control) override;
@@ -95,6 +98,7 @@ public:
 private:
     int SlotOfButton(const CUiObject* control) const;
 
+    CClientSession& m_session;
     std::array<SlotRow, kPlayerSlots> m_rows{};
     std::array<uint32_t, COMMAND_COUNT> m_commands{};
     int m_pressedSlot = -1;

@@ -245,7 +245,7 @@ protected:
     }
     void PutStandInsIn() {
         if (!app) return;
-        FillClientScreens(app->ScreenTable());
+        FillClientScreens(app->ScreenTable(), *app);
         for (size_t i = 0; i < CScreenTable::kCount; ++i)
             if (m_standIns[i]) app->ScreenTable().SetMaker(static_cast<ScreenId>(i), m_standIns[i]);
     }

@@ -130,7 +130,7 @@ TEST(GroundObjects, AUnitSentOntoADroppedPotionTakesItIntoThePlayersStorageOnBot
         for (int m = 0; m < 2; ++m) {
             h.MakeCurrent(m);
             CPlayerSlot& player = h.machine(m).session->slots[static_cast<size_t>(side.slot)];
-            while (player.FirstFreeItemSlot() >= 0) player.AddItem(sword, sword->id, 1);
+            while (player.FirstFreeItemSlot() >= 0) player.AddItem(h.machine(m).match->World(), sword, sword->id, 1);
         }
         h.MakeCurrent(0);
         const std::vector<std::string> full = Storage(h, 0, side.slot);

@@ -54,7 +54,7 @@ TEST(PlayerIntents, ARefusedPurchaseChangesNothingAndAnOrderedOneEndsAlikeOnEver
             player.gold = c.gold;
             h.MakeCurrent(m);  // each machine's items come from its own pool
             if (c.fullStorage)
-                for (int i = 0; i < CPlayerSlot::kItems; ++i) player.AddItem(&sword, sword.id, 1);
+                for (int i = 0; i < CPlayerSlot::kItems; ++i) player.AddItem(h.machine(m).match->World(), &sword, sword.id, 1);
         }
         h.MakeCurrent(0);
         const uint32_t stored = h.machine(0).session->slots[0].itemCount;

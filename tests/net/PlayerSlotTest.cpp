@@ -13,11 +13,11 @@ TEST(PlayerSlotTest, StashFillsToTwelveAndResetReleasesIt) {
     CWorldObjectManager& manager = match.map.objects;
     CPlayerSlot slot;
     EXPECT_EQ(slot.FirstFreeItemSlot(), 0);
-    for (int i = 0; i < CPlayerSlot::kItems; ++i) slot.AddItem(nullptr, 500u + static_cast<uint32_t>(i), 1);
+    for (int i = 0; i < CPlayerSlot::kItems; ++i) slot.AddItem(manager, nullptr, 500u + static_cast<uint32_t>(i), 1);
     EXPECT_EQ(slot.itemCount, 12u);
     EXPECT_EQ(slot.FirstFreeItemSlot(), -1);
     EXPECT_EQ(manager.LiveInventoryItems(), 12);
-    slot.AddItem(nullptr, 999, 1);
+    slot.AddItem(manager, nullptr, 999, 1);
     EXPECT_EQ(slot.itemCount, 12u);
     EXPECT_EQ(manager.LiveInventoryItems(), 12);
 

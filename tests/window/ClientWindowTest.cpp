@@ -49,9 +49,9 @@ const char* const kHeroUtf8 = "\xEC\x9A\xA9\xEC\x82\xAC\xED\x95\x98\xEB\x82\x98"
 const char* const kHeroCp949 = "\xBF\xEB\xBB\xE7\xC7\xCF\xB3\xAA";
 
 int s_realLobbiesMade = 0;
-CScreen* MakeRealLobby(IScreenHost& host) {
+CScreen* MakeRealLobby(IScreenHost& host, CMatch& match) {
     ++s_realLobbiesMade;
-    return new CLobbyScreen(host);
+    return new CLobbyScreen(host, match);
 }
 
 }  // namespace
@@ -240,7 +240,7 @@ TEST_F(ClientWindow, AnIdleLoginScreenSleepsUntilInputOrTheCaretAndSetsNoCursor)
 // Korean chat line and a room with a Korean title.
 TEST_F(ClientWindow, KoreanFromTheLoginToAMadeRoom) {
     s_realLobbiesMade = 0;
-    StandIn(ScreenId::Lobby, &MakeRealLobby);
+    StandIn(ScreenId::Lobby, [this](IScreenHost& host) { return MakeRealLobby(host, app->Match()); });
     // The made room makes no waiting room: the lobby stays, to be read.
     StandIn(ScreenId::WaitRoom, [](IScreenHost&) { return static_cast<CScreen*>(nullptr); });
     AccountRecord loginRecord;

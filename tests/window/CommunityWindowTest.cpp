@@ -59,7 +59,9 @@ TEST_F(CommunityWindowShown, KoreanFriendIsAddedAndDrawnGreen) {
         const std::string communityPath = tmp.Path("COMMUNITY.DUI"), addPath = tmp.Path("OTHERPANNELS.DUI");
         ASSERT_EQ(WriteLayoutFile(communityPath.c_str(), CommunityLayout()), 1);
         ASSERT_EQ(WriteLayoutFile(addPath.c_str(), AddFriendLayout()), 1);
-        auto* community = new CCommunityWindow();
+        CClientSession session;
+        session.nickname = "Hero";
+        auto* community = new CCommunityWindow(session);
         ASSERT_EQ(community->LoadLayout(communityPath.c_str(), 0), 1) << ErrorReport().Text();
         ui.AddLowerWindow(community);
         community->SetPosition(0, 0);
@@ -78,8 +80,6 @@ TEST_F(CommunityWindowShown, KoreanFriendIsAddedAndDrawnGreen) {
             .Send(PK_FRIEND_ADD_RESULT, NamedListAnswer(1, 0, name, FriendListBytes({{"Later", 0}, {name, 1}})));
         CNetClient net;
         ASSERT_EQ(net.Connect(server.Host(), server.Port()), 1);
-        CClientSession session;
-        session.nickname = "Hero";
         session.net = &net;
 
         // Composed and committed through the input method into the focused edit.

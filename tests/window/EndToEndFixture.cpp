@@ -103,7 +103,7 @@ void EndToEndFixture::SetUp() {
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         return;
     }
-    app->SetFirstScreenMaker([](IScreenHost& host) { return new CLoginScreen(host); });
+    app->SetFirstScreenMaker([this](IScreenHost& host) { return new CLoginScreen(host, app->Match()); });
     ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
     ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();
     ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();

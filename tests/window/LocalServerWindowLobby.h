@@ -31,7 +31,7 @@ protected:
         Session().nickname = "Hero";
         Session().ownEntry.SetNickname("Hero");
         EXPECT_EQ(app->Net().Connect("127.0.0.1", server.ChannelPort()), 1);
-        return NewLobbyScreen(host);
+        return NewLobbyScreen(host, app->Match());
     }
     platform::CGfxGlDevice::LiveObjects LiveGlObjects() {
         auto* gl = dynamic_cast<platform::CGfxGlDevice*>(GetDevice());

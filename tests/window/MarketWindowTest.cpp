@@ -57,7 +57,7 @@ protected:
         KeepVideoOpen();
         realWindow = true;
     }
-    CScreen* MakeFirstScreen(IScreenHost& host) override { return NewMarketScreen(host); }
+    CScreen* MakeFirstScreen(IScreenHost& host) override { return NewMarketScreen(host, app->Match()); }
     void SetUp() override {
         LobbyFixture::SetUp();
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();

@@ -100,7 +100,7 @@ protected:
     }
     void FillStorage(int32_t slot) {
         for (int i = 0; i < CPlayerSlot::kItems; ++i)
-            session.slots[static_cast<size_t>(slot)].AddItem(potion, potion->id, 1);
+            session.slots[static_cast<size_t>(slot)].AddItem(World(), potion, potion->id, 1);
         ASSERT_EQ(session.slots[static_cast<size_t>(slot)].FirstFreeItemSlot(), -1);
     }
     void ShowKnightOnThePanel() {
@@ -310,7 +310,7 @@ TEST_F(ItemShopTest, ReplaysAndObserversNeitherPickNorBuy) {
 
 TEST_F(ItemShopTest, AHeldItemIsSoldByClickingTheShop) {
     potion->itemWord[1] = 100;
-    session.slots[0].AddItem(potion, potion->id, 1);
+    session.slots[0].AddItem(World(), potion, potion->id, 1);
     screen->MainPanel()->OnRButtonClick(screen->MainPanel()->storage[0]);  // picked up
     ASSERT_EQ(screen->InputMode(), CPlayScreen::INPUT_ITEM);
     window->OnLButtonClick(window->buy);
@@ -334,7 +334,7 @@ TEST_F(ItemShopTest, ASaleRefreshesTheShownPageWithWhatTheGoldNowBuys) {
     const std::string unaffordable = window->items[0]->Text();
     EXPECT_NE(unaffordable.find("<" + std::string("/C=ff0000") + ">50"), std::string::npos) << unaffordable;
     // The potion sold from the storage pays 90: the sword's price turns yellow.
-    session.slots[0].AddItem(potion, potion->id, 1);
+    session.slots[0].AddItem(World(), potion, potion->id, 1);
     screen->ItemSlotAction(0, 0, 1, 0, 2, 1);
     EXPECT_EQ(session.slots[0].gold, ItemSaleValue(*potion, 1));
     const std::string affordable = window->items[0]->Text();

@@ -40,7 +40,6 @@ protected:
         app->SetFirstScreenMaker([this](IScreenHost& host) { return MakeFirstScreen(host); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
-        ASSERT_EQ(g_pClientSession, &app->Session());
     }
     void TearDown() override {
         app.reset();
@@ -58,7 +57,7 @@ protected:
     }
 
     // The screen the client starts on.
-    virtual CScreen* MakeFirstScreen(IScreenHost& host) { return new CLoginScreen(host); }
+    virtual CScreen* MakeFirstScreen(IScreenHost& host) { return new CLoginScreen(host, app->Match()); }
 
     CClientSession& Session() { return app->Session(); }
     CScreen* Current() { return app->Screens().Current(); }

@@ -67,7 +67,7 @@ protected:
         session.rankNumber = 30;
         game.Accept();
         EXPECT_EQ(app->Net().Connect(game.Host(), game.Port()), 1);
-        return new CLobbyScreen(host);
+        return new CLobbyScreen(host, app->Match());
     }
 
     // The first entry: 2005, 3005, the first page and the community lists.

@@ -4,6 +4,7 @@
 
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "net/ClientSession.h"
 #include "screens/lobby/LobbyWindow.h"
 #include "tests/fixtures/CheckedPictureResources.h"
 #include "tests/fixtures/TempFolder.h"
@@ -29,6 +30,7 @@ struct LobbyWindowFixture : UiFixture {
         return window.LoadLayout(path.c_str(), 0);
     }
     CBound<CMessageTable> messages;
+    CClientSession session;
     // Where the window reads a right click.
     CZEMDXInput input;
     TempFolder folder;
@@ -51,7 +53,7 @@ bool Hidden(const CUiObject* c) { return c->HasFlags(UI_HIDDEN); }
 
 TEST(LobbyWindow, BindsEveryControlAndFailsOnAMissingOne) {
     LobbyWindowFixture f;
-    CLobbyWindow window(f.input);
+    CLobbyWindow window(f.input, f.session);
     ASSERT_EQ(f.Load(window, LobbyLayout()), 1) << ErrorReport().Text();
     EXPECT_NE(window.ChatEdit(), nullptr);
     EXPECT_NE(window.Row(9).randomTeam, nullptr);
@@ -62,14 +64,14 @@ TEST(LobbyWindow, BindsEveryControlAndFailsOnAMissingOne) {
             broken.children.erase(it);
             break;
         }
-    CLobbyWindow missing(f.input);
+    CLobbyWindow missing(f.input, f.session);
     EXPECT_EQ(f.Load(missing, broken), 0);
     EXPECT_NE(std::string(ErrorReport().Text()).find("ID_STATIC_LEVEL_LIMT7"), std::string::npos);
 }
 
 TEST(LobbyWindow, CommandsAreTakenOneAtATime) {
     LobbyWindowFixture f;
-    CLobbyWindow window(f.input);
+    CLobbyWindow window(f.input, f.session);
     ASSERT_EQ(f.Load(window, LobbyLayout()), 1);
     window.OnLButtonClick(window.CommandButton(CLobbyWindow::CMD_SHOP));
     window.OnLButtonClick(window.CommandButton(CLobbyWindow::CMD_EXIT));
@@ -85,7 +87,7 @@ TEST(LobbyWindow, CommandsAreTakenOneAtATime) {
 
 TEST(LobbyWindow, RoomPageRowsAndSelection) {
     LobbyWindowFixture f;
-    CLobbyWindow window(f.input);
+    CLobbyWindow window(f.input, f.session);
     ASSERT_EQ(f.Load(window, LobbyLayout()), 1);
     window.WaitingRoomsBox()->SetChecked(true);
     RoomPage page;
@@ -154,7 +156,7 @@ TEST(LobbyWindow, RoomPageRowsAndSelection) {
 
 TEST(LobbyWindow, PlayerListShowsTheCountAndTheMarkedRows) {
     LobbyWindowFixture f;
-    CLobbyWindow window(f.input);
+    CLobbyWindow window(f.input, f.session);
     ASSERT_EQ(f.Load(window, LobbyLayout()), 1);
     LobbyUserList users;
     users.count = 5000;

@@ -58,7 +58,6 @@
 #include "ui/UiListBox.h"
 #include "ui/UiMessageBox.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
@@ -124,7 +123,7 @@ protected:
         Session().nickname = "Hero";
         Session().ownEntry.SetNickname("Hero");
         EXPECT_EQ(app->Net().Connect("127.0.0.1", server.ChannelPort()), 1);
-        return new CLobbyScreen(host);
+        return new CLobbyScreen(host, app->Match());
     }
     // The lobby taking input with the server's room listed.
     CLobbyScreen* Lobby() {
@@ -227,6 +226,40 @@ TEST_F(LocalServerRoomFlow, WhispersInTheLobbyShowWhatArrivesAndTheirEcho) {
     friendly.Leave();
 }
 
+// The lobby and the waiting room as the application's own table makes them,
+// with its match bound nowhere: what they read and set is the session they
+// were handed, not one reached through the process.
+class UnboundRoomFlow : public LocalServerRoomFlow {
+protected:
+    void SetUp() override {
+        LocalServerRoomFlow::SetUp();
+        if (HasFatalFailure()) return;
+        app->Match().Unbind();
+    }
+    CScreen* MakeFirstScreen(IScreenHost& host) override {
+        Session().accountId = "player";
+        Session().nickname = "Hero";
+        Session().ownEntry.SetNickname("Hero");
+        // Left over from a match this machine hosted: the lobby clears it.
+        app->Match().World().host = 1;
+        EXPECT_EQ(app->Net().Connect("127.0.0.1", server.ChannelPort()), 1);
+        UseOwnScreen(ScreenId::Lobby);
+        return app->ScreenTable().Make(ScreenId::Lobby, host);
+    }
+};
+
+TEST_F(UnboundRoomFlow, TheTablesLobbyJoinsARoomOnTheApplicationsOwnSession) {
+    ASSERT_FALSE(app->Match().Bound());
+    ASSERT_NE(Lobby(), nullptr);
+    EXPECT_EQ(app->Match().World().host, 0u) << "the lobby cleared the application's own world";
+    CWaitRoomScreen* room = JoinListedRoom();
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(server.InRoom());
+    EXPECT_EQ(Session().roomNumber, CLocalRoom::kListedRoom);
+    EXPECT_EQ(FindOwnRoomSlot(Session()), 0);
+    EXPECT_FALSE(app->Match().Bound());
+}
+
 TEST_F(LocalServerRoomFlow, AMadeRoomOfModeOneStartsAndARandomPickReachesTheLoadingScreen) {
     CLobbyScreen* lobby = Lobby();
     ASSERT_NE(lobby, nullptr);
@@ -245,7 +278,7 @@ TEST_F(LocalServerRoomFlow, AMadeRoomOfModeOneStartsAndARandomPickReachesTheLoad
     EXPECT_EQ(server.Room().title, "Solo");
     EXPECT_EQ(Session().roomNumber, CLocalRoom::kMadeRoom);
     EXPECT_EQ(Session().room.Mode(), 1);
-    EXPECT_EQ(FindOwnRoomSlot(), 0);
+    EXPECT_EQ(FindOwnRoomSlot(app->Session()), 0);
     CWaitRoomWindow& w = *room->Window();
     EXPECT_FALSE(w.StartButton()->HasFlags(UI_HIDDEN));
 
@@ -288,7 +321,7 @@ TEST_F(LocalServerRoomFlow, TheListedRoomIsJoinedTeamsChangeAndLeavingReturnsToT
     EXPECT_EQ(Session().roomNumber, CLocalRoom::kListedRoom);
 
     room->Window()->PressCommand(CWaitRoomWindow::CMD_CHANGETEAM);
-    ASSERT_TRUE(RunUntil([&] { return FindOwnRoomSlot() == 6 && app->Ui().CursorIndex() == 0; }))
+    ASSERT_TRUE(RunUntil([&] { return FindOwnRoomSlot(app->Session()) == 6 && app->Ui().CursorIndex() == 0; }))
         << ErrorReport().Text();
     EXPECT_EQ(Session().room.HostSlotIndex(), 6);
     EXPECT_EQ(server.Room().slots[0].state, RoomRecord::kOpen);
@@ -691,7 +724,7 @@ TEST_F(LocalServerMatchError, AnOrderOnItsWayIsNotSentAfterTheBoxIsAnswered) {
     CPlayScreen* play = PlayListedRoomsMatchUntil(CPlayScreen::PHASE_PLAY);
     ASSERT_NE(play, nullptr);
     ASSERT_FALSE(play->Selection().selected.empty()) << "the hero is selected";
-    CGameCommandManager& commands = BoundCommands();
+    CGameCommandManager& commands = app->Match().Commands();
     // The next frame the match sends (the player's order to hold, or one
     // sent before it) comes back damaged, and waits in the server until the
     // player has ordered the hero to hold once more.
@@ -750,7 +783,7 @@ TEST_F(LocalServerTutorial, AfterAMatchOnTheDarknessSideTheTutorialsHeroIsThePla
     CWaitRoomScreen* room = JoinListedRoom();
     ASSERT_NE(room, nullptr);
     room->Window()->PressCommand(CWaitRoomWindow::CMD_CHANGETEAM);
-    ASSERT_TRUE(RunUntil([&] { return FindOwnRoomSlot() == 6 && app->Ui().CursorIndex() == 0; }))
+    ASSERT_TRUE(RunUntil([&] { return FindOwnRoomSlot(app->Session()) == 6 && app->Ui().CursorIndex() == 0; }))
         << ErrorReport().Text();
     CPlayScreen* play = PlayRoomsMatchUntil(*room, CPlayScreen::PHASE_PLAY);
     ASSERT_NE(play, nullptr);

@@ -55,7 +55,7 @@ protected:
             return new CScriptedScreen(host, "Room", nullptr, {});
         });
         MakeApp();
-        app->SetFirstScreenMaker([](IScreenHost& host) { return NewMarketScreen(host); });
+        app->SetFirstScreenMaker([this](IScreenHost& host) { return NewMarketScreen(host, app->Match()); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();

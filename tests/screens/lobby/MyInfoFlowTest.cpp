@@ -50,7 +50,7 @@ protected:
             return new CScriptedScreen(host, "Market", nullptr, {});
         });
         MakeApp();
-        app->SetFirstScreenMaker([](IScreenHost& host) { return NewMyInfoScreen(host); });
+        app->SetFirstScreenMaker([this](IScreenHost& host) { return NewMyInfoScreen(host, app->Match()); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pGameDataRegistry->LoadDataBlock(kSampleDataBlock), 1) << ErrorReport().Text();

@@ -73,7 +73,7 @@ protected:
         switch (GetParam().step) {
             case Step::Login:
                 login.Accept();
-                return new CLoginScreen(host);
+                return new CLoginScreen(host, app->Match());
             case Step::Loading:
             case Step::Result:
                 return MatchScreenOnTheGameServer(host);
@@ -81,14 +81,14 @@ protected:
                 session.accountId = "player";
                 login.Accept();
                 EXPECT_EQ(app->Net().Connect(login.Host(), login.Port()), 1);
-                return new CConnectScreen(host);
+                return new CConnectScreen(host, app->Match());
             case Step::ChannelList:
             case Step::ChannelJoin:
                 session.accountId = "player";
                 session.nickname = "Hero";
                 game.Accept();
                 EXPECT_EQ(app->Net().Connect(game.Host(), game.Port()), 1);
-                return new CChannelScreen(host);
+                return new CChannelScreen(host, app->Match());
             case Step::LobbyEntry:
             case Step::RoomJoin:
             case Step::MakeRoom:
@@ -100,7 +100,7 @@ protected:
                 session.roomNumber = 7;
                 game.Accept();
                 EXPECT_EQ(app->Net().Connect(game.Host(), game.Port()), 1);
-                return NewWaitRoomScreen(host);
+                return NewWaitRoomScreen(host, app->Match());
         }
         return nullptr;
     }

@@ -67,7 +67,7 @@ protected:
             return new CScriptedScreen(host, "Loading", nullptr, {});
         });
         MakeApp();
-        app->SetFirstScreenMaker([](IScreenHost& host) { return NewWaitRoomScreen(host); });
+        app->SetFirstScreenMaker([this](IScreenHost& host) { return NewWaitRoomScreen(host, app->Match()); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
         // The start-up screens load the game data; this test begins after them.
