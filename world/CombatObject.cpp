@@ -47,8 +47,8 @@ int CCombatObject::InitCombat(const Vec3& at, CGameDataRecord* rec, int32_t newL
     const ModelAction* attack = GetModel() ? GetModel()->GetAction(kActionAttack) : nullptr;
     attackActionLength = attack ? attack->endTime - attack->startTime : 0.0f;
     OnLevelChanged();
-    hitPoints = GetStat(5);
-    mana = GetStat(6);
+    hitPoints = GetStat(STAT_MAX_HP);
+    mana = GetStat(STAT_MAX_MANA);
     attackRange = BitsFloat(data->word[5]);  // the record's attack range (10.0 by default)
     // The record's attack timing: word 1 (1.0 by default) is where in the
     // attack action the swing strikes.
@@ -57,9 +57,9 @@ int CCombatObject::InitCombat(const Vec3& at, CGameDataRecord* rec, int32_t newL
     order = CurrentOrder{};
     orderJustSet = 1;
     orderRequested = 0;
-    if (rec->flags & 0x4000000) {
+    if (rec->flags & UF_UNMARKED) {
         flags |= 0x108;
-        combatFlags |= 0x50000;
+        combatFlags |= COMBAT_NO_TURN | COMBAT_IGNORE_ARMOUR;
     }
     return 1;
 }
@@ -108,15 +108,15 @@ float CCombatObject::RespawnTime() const {
 }
 
 bool CCombatObject::RollToHit(CWorldObject& attacker) {
-    if (combatFlags & 0x4000) return true;
-    float chance = attacker.GetStat(11) - GetStat(12);
-    if ((attacker.unitFlags & 0x4000) && (unitFlags & 0x2000)) chance -= 25.0f;
+    if (combatFlags & COMBAT_ALWAYS_HIT) return true;
+    float chance = attacker.GetStat(STAT_HIT) - GetStat(STAT_EVASION);
+    if ((attacker.unitFlags & UF_CLASS_DEX) && (unitFlags & UF_CLASS_STR)) chance -= 25.0f;
     return RollPercent(Services().Random(), chance);
 }
 
 float CCombatObject::ClassBonus(CWorldObject& attacker) {
     const uint32_t a = attacker.unitFlags, t = unitFlags;
-    const float power = attacker.GetStat(3);
+    const float power = attacker.GetStat(STAT_ATTACK);
     float bonus = 0;
     if (((a & 0x400) && (t & 0x200)) || ((a & 0x200) && (t & 0x800)) || ((a & 0x800) && (t & 0x100)) ||
         ((a & 0x100) && (t & 0x400)))
@@ -127,10 +127,11 @@ float CCombatObject::ClassBonus(CWorldObject& attacker) {
 
 float CCombatObject::RollDamage(CWorldObject* attacker, int32_t kind) {
     if (!attacker) return 0;
-    float armour = GetStat(4);
+    float armour = GetStat(STAT_ARMOUR);
     auto* ac = attacker->IsCombatObject() ? static_cast<CCombatObject*>(attacker) : nullptr;
-    if ((ac && (ac->combatFlags & 0x40000)) || ((attacker->unitFlags & 0x8000) && (unitFlags & 0x2000))) armour = 0;
-    float damage = BaseDamage(Services().Random(), attacker->GetStat(3), kind == 4 ? splashFactor : 1.0f, armour);
+    if ((ac && (ac->combatFlags & COMBAT_IGNORE_ARMOUR)) || ((attacker->unitFlags & UF_CLASS_INT) && (unitFlags & UF_CLASS_STR)))
+        armour = 0;
+    float damage = BaseDamage(Services().Random(), attacker->GetStat(STAT_ATTACK), kind == 4 ? splashFactor : 1.0f, armour);
     if (kind != 4 && IsCombatObject()) damage += ClassBonus(*attacker);
     return damage;
 }
@@ -140,7 +141,7 @@ void CCombatObject::ReceiveAttack(CWorldObject* attacker, int32_t kind) {
     PlayHitSound(*attacker);
     if (!HasLocalAuthority() || !alive || killSent) return;
     auto* ac = attacker->IsCombatObject() ? static_cast<CCombatObject*>(attacker) : nullptr;
-    const bool noDamage = (ac && (ac->combatFlags & 0x20000)) || IsUntargetable();
+    const bool noDamage = (ac && (ac->combatFlags & COMBAT_NO_DAMAGE)) || IsUntargetable();
     if (!noDamage) {
         if (kind == 0 && !RollToHit(*attacker)) {
             SendCommand(Services(), UnitEffectsResetView{attacker->id});
@@ -193,7 +194,7 @@ void CCombatObject::AfterAttack(CWorldObject& attacker) {
 void CCombatObject::GrantKillReward(int32_t killerId) {
     CWorldObjectManager& m = Services().World();
     CWorldObject* killer = m.GetObjectById(killerId);
-    if (!killer || killer->team == team || (stateFlags & 0x1000000) || !(bountyExperience > 0)) return;
+    if (!killer || killer->team == team || (stateFlags & STATE_AS_UNIT) || !(bountyExperience > 0)) return;
     std::vector<int32_t> ids;
     if (m.damageScaling == 0) {
         std::vector<CWorldObject*> near;
@@ -204,7 +205,7 @@ void CCombatObject::GrantKillReward(int32_t killerId) {
         for (CWorldObject* o : m.Objects()) {
             bool present =
                 o->owner >= 0 && o->owner < kPlayerSlots && m.slotOccupied[o->owner] && !m.slotGone[o->owner];
-            if (present && o->IsUnit() && (o->unitFlags & 0x10) && o->alive && !o->unregistered) ids.push_back(o->id);
+            if (present && o->IsUnit() && (o->unitFlags & UF_HERO) && o->alive && !o->unregistered) ids.push_back(o->id);
         }
     }
     if (!ids.empty())
@@ -220,12 +221,12 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
     if (!attacker || orderRequested || order.targetId == attacker->id || !alive) return;
     // A caster finishes its skill; an attacker it may not strike (unseen,
     // hidden, untargetable) is not answered.
-    if (order.kind == OrderKind::Skill || conditions[3] > 0 || conditions[4] > 0) return;
+    if (order.kind == OrderKind::Skill || conditions[COND_NO_ATTACK] > 0 || conditions[COND_NO_ORDERS] > 0) return;
     if (!CanTarget(attacker, *this, 0)) return;
     const bool building = (flags & WO_BUILDING) != 0;
     const float reach = attackRange + bounds.radius * bounds.scale + attacker->bounds.radius * attacker->bounds.scale;
     const bool inRange = DistanceXZ(position, attacker->position) <= reach;
-    const bool canMove = !building && conditions[0] == 0 && GetStat(10) > 0;
+    const bool canMove = !building && conditions[COND_NO_MOVE] == 0 && GetStat(STAT_MOVE_SPEED) > 0;
     auto resumeLater = [&] {
         c.BuildUnitOrderQueued(id, static_cast<uint32_t>(order.kind), static_cast<uint32_t>(order.subKind), 0,
                                order.point, order.targetId, 1);
@@ -246,8 +247,9 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
                 return;
             CWorldObject* current = m.GetObjectById(order.targetId);
             if (!current || !current->record || !attacker->record) break;
-            const bool hero = (attacker->unitFlags & 0x1) || (attacker->unitFlags & 0x10002) == 0x10002;
-            const float margin = (unitFlags & 0x800000) ? 80.0f : 30.0f;
+            constexpr uint32_t kSwitcher = UF_SWITCHES_TARGET | UF_NO_TURN_TO_CAST;
+            const bool hero = (attacker->unitFlags & UF_FIGHTER) || (attacker->unitFlags & kSwitcher) == kSwitcher;
+            const float margin = (unitFlags & UF_RANGED) ? 80.0f : 30.0f;
             const float toCurrent = DistanceXZ(position, current->position);
             const bool switchTarget = attacker->record->value2 >= current->record->value2 && hero &&
                                       toCurrent > margin + current->bounds.radius * current->bounds.scale &&
@@ -290,7 +292,7 @@ void CCombatObject::RebuildSkills(int32_t maxLevel) {
             s->owner = this;
             // The tutorial opens its hero's town portal when its mission says so.
             if (i == kTownPortalSkill && Services().World().gameMode == GameMode::Tutorial && owner >= 0 &&
-                owner < kPlayerSlots && (unitFlags & 0x10))
+                owner < kPlayerSlots && (unitFlags & UF_HERO))
                 s->enabled = 0;
             if (r->flags & CSkillRecord::kFlagPassive) s->Init();
         }

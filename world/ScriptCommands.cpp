@@ -295,9 +295,9 @@ uint32_t CScriptControlLock::Execute() {
                 combat->queuedOrders.Clear();
                 combat->SetOrder(OrderKind::Idle, OrderSubKind::Default, hero->position, -1, -1);
             }
-            hero->controlFlags |= 0x80000u;
+            hero->controlFlags |= CTRL_ORDERS_LOCKED;
         } else {
-            hero->controlFlags &= ~0x80000u;
+            hero->controlFlags &= ~CTRL_ORDERS_LOCKED;
         }
     }
     if (g_pScriptHost) g_pScriptHost->SetInputLocked(lock);

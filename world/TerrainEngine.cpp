@@ -389,7 +389,7 @@ void CTerrainEngine::FillSightHeights(const CWorldObjectList& objects) {
     }
     for (CWorldObject* object : objects) {
         if (!object || !(object->flags & WO_DECORATION) || (object->flags & SO_FROZEN) ||
-            !(object->stateFlags & 0x08000000))
+            !(object->stateFlags & STATE_BLOCKS_SIGHT))
             continue;
         ObstacleQuarters(object, 2.0f * object->bounds.scale * object->bounds.radius);
     }

@@ -261,7 +261,7 @@ void CBoundUnitCondition::Notify(IMatchServices& match, uint32_t kind, uint32_t 
         if (sound && IsSeenHere(world, *own)) PlaySound(sound);
     }
     if (!unit) return;
-    unit->stateFlags |= 0x80u;
+    unit->stateFlags |= STATE_STEALTH;
     if (!HasScenarioAuthority(world) || areaHashes.empty()) return;
     const int pick = RandomRange(match.Random(), 0, static_cast<int>(areaHashes.size()) - 1);
     MapAreaView area;

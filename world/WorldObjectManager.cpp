@@ -390,8 +390,8 @@ int CWorldObjectManager::PassesFilter(CWorldObject& o, uint32_t excludeA, uint32
         if ((excludeB & 0x20000) && &o != self && o.team == self->team) return 0;
     }
     if (!(excludeB & 0xC0000000u)) return 1;
-    if ((excludeB & 0x40000000u) && (o.stateFlags & 0x1000000)) return 1;
-    if ((excludeB & 0x80000000u) && (o.stateFlags & 0x2000000) && !(o.stateFlags & 0x1000000)) return 1;
+    if ((excludeB & 0x40000000u) && (o.stateFlags & STATE_AS_UNIT)) return 1;
+    if ((excludeB & 0x80000000u) && (o.stateFlags & STATE_AS_BUILDING) && !(o.stateFlags & STATE_AS_UNIT)) return 1;
     return 0;
 }
 
@@ -401,7 +401,7 @@ int32_t CWorldObjectManager::GetTargetFailure(CWorldObject& o, uint32_t flagsB, 
     if (self && (flagsB & 0x40000) && o.team != self->team) return 14;
     if (self && (flagsB & 0x20000) && o.team == self->team && &o != self) return 15;
     bool wantsHp = (flagsB & 0x10000000) != 0, wantsMana = (flagsB & 0x20000000) != 0;
-    bool fullHp = o.hitPoints == o.GetStat(5), fullMana = o.mana == o.GetStat(6);
+    bool fullHp = o.hitPoints == o.GetStat(STAT_MAX_HP), fullMana = o.mana == o.GetStat(STAT_MAX_MANA);
     if (wantsHp && !wantsMana && fullHp) return 27;
     if (wantsMana && !wantsHp && fullMana) return 28;
     if (wantsHp && wantsMana && fullHp && fullMana) return 29;
@@ -413,7 +413,7 @@ int32_t CWorldObjectManager::GetTargetFailure(CWorldObject& o, uint32_t flagsB, 
 
 int CWorldObjectManager::GetAttackFailure(CWorldObject& o, uint32_t /*flagsB*/, uint32_t flagsA, CWorldObject* self,
                                           int32_t* code) const {
-    if (&o == self || (self && o.team == self->team) || o.deadFlag || !o.alive || (o.unitFlags & 0x80000)) return 0;
+    if (&o == self || (self && o.team == self->team) || o.deadFlag || !o.alive || (o.unitFlags & UF_NEVER_ATTACKED)) return 0;
     int32_t c = o.IsUntargetable() ? 37 : FirstCode(std::begin(kAttackCodes), std::end(kAttackCodes), flagsA, o.unitFlags);
     if (code) *code = c;
     return 1;
@@ -598,7 +598,7 @@ float CWorldObjectManager::GetTeamDamageScale(float amount, int32_t count) const
 
 void CWorldObjectManager::ApplyWaterDepth(IWorldGround& ground) {
     for (CWorldObject* o : m_objects) {
-        if (!(o->unitFlags & 0x1) || (o->unitFlags & 0x400000)) continue;
+        if (!(o->unitFlags & UF_FIGHTER) || (o->unitFlags & UF_FLYING)) continue;
         float water = ground.GetWaterHeight(o->position);
         float height = ground.GetHeightAt(o->position);
         if (ground.IsWaterAt(o->position) && height <= water) {
@@ -733,23 +733,23 @@ CWorldObject* CWorldObjectManager::SpawnObject(int32_t kind, CWorldObject* sourc
     switch (kind) {
         case 2:
             c->summonFlags |= 0x8000;
-            c->stateFlags |= 0x20;
+            c->stateFlags |= STATE_SUMMONED;
             break;
         case 3:
             c->summonFlags |= 0x10000;
             c->currentOrders.Add(OrderKind::Idle, OrderSubKind::HoldPosition, position, -1, -1, false);
-            c->stateFlags |= 0x20;
+            c->stateFlags |= STATE_SUMMONED;
             break;
         case 5:
             c->summonFlags |= 0x100000;
             c->currentOrders.Add(OrderKind::Idle, OrderSubKind::HoldPosition, position, -1, -1, false);
-            c->stateFlags |= 0x20;
-            c->unitFlags |= 0x4000000;
+            c->stateFlags |= STATE_SUMMONED;
+            c->unitFlags |= UF_UNMARKED;
             makeMaster();
             break;
         case 6:
             c->summonFlags |= 0x200000;
-            if (c->stateFlags & 0x80000) c->unitFlags |= 0x4000000;
+            if (c->stateFlags & STATE_UNTARGETABLE) c->unitFlags |= UF_UNMARKED;
             makeMaster();
             break;
         default:

@@ -32,7 +32,7 @@ namespace {
 CWorldObjectManager& World() { return BoundWorld(); }
 
 // Counter 4 holds every order.
-bool Stunned(const CCombatObject& unit) { return unit.conditions[4] > 0; }
+bool Stunned(const CCombatObject& unit) { return unit.conditions[COND_NO_ORDERS] > 0; }
 
 bool LastIsHold(const COrderList& list) {
     const COrderRecord* last = list.Front();
@@ -134,7 +134,7 @@ void CPlayScreen::HandleInput() {
     // An object of the player's that may not be ordered locks the cursor.
     if (CWorldObject* shown = PanelObject(); shown && shown->owner == World().localSlot) {
         if (Host().Window()) {
-            if (shown->stateFlags & 0x80000) {
+            if (shown->stateFlags & STATE_UNTARGETABLE) {
                 Host().Window()->ShowCursor(false);
                 SetCursor(27);
             } else if (!m_pointerHiddenByMarker) {

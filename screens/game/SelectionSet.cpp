@@ -37,7 +37,7 @@ bool ScreenBounds(const CWorldObject& object, const platform::Matrix& viewProjec
 
 // A ring shows under a living object that is drawn (a summon's master decides for it).
 bool RingShows(CWorldObject& o) {
-    return o.GetModel() && !(o.stateFlags & 0x40) && o.hitPoints > 0.0f && o.IsVisible();
+    return o.GetModel() && !(o.stateFlags & STATE_NO_RING) && o.hitPoints > 0.0f && o.IsVisible();
 }
 
 bool Controllable(int32_t index) {
@@ -48,7 +48,7 @@ bool Controllable(int32_t index) {
 
 int SelectionPriority(CWorldObject& object) {
     int priority = object.IsLocalPlayerUnit() ? 1000 : 0;
-    if ((object.stateFlags & 0x03000000u) == 0) priority += 50;
+    if ((object.stateFlags & (STATE_AS_UNIT | STATE_AS_BUILDING)) == 0) priority += 50;
     const uint32_t kind = object.unitFlags;
     if (kind & 0x10)
         priority += 500;

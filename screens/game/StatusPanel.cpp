@@ -225,7 +225,7 @@ void CStatusPanel::RefreshAlly(AllyRow& row) {
         }
         return;
     }
-    row.hp->SetPercent(HitPointPercent(hero->hitPoints, hero->GetStat(5)));
+    row.hp->SetPercent(HitPointPercent(hero->hitPoints, hero->GetStat(STAT_MAX_HP)));
     row.hp->UpdateBar();
     row.cooldown->SetPercent(CooldownPercent(*hero));
     row.cooldown->UpdateBar();
@@ -321,7 +321,7 @@ void CStatusPanel::Render() {
     for (const AllyRow& row : allies) {
         CUnit* hero = HeroById(row.hero);
         if (!hero || !hero->alive) continue;
-        row.face->SetColor(FaceBlinks(hero->hitPoints, hero->GetStat(5), m_runningTime) ? kWarningColour : kWhite);
+        row.face->SetColor(FaceBlinks(hero->hitPoints, hero->GetStat(STAT_MAX_HP), m_runningTime) ? kWarningColour : kWhite);
     }
     CUiWindow::Render();
     m_pulse = std::fmod(m_pulse + kPulseRate * (m_owner ? m_owner->HudDt() : 0.0f), 6.2831853f);

@@ -239,8 +239,8 @@ TEST(ScenarioHarness, TheLordsAppearAtTheirAltarsOnTimeAndMarch) {
     for (CUnit* u : Creeps(h, false)) u->Die();
     for (int32_t id : CMapScenario::kLordIds) {
         CUnit* lord = h.Unit(0, id);
-        lord->stats.base[10] = 5;
-        lord->RecalcStats(10);
+        lord->stats.base[STAT_MOVE_SPEED] = 5;
+        lord->RecalcStats(STAT_MOVE_SPEED);
     }
     h.RunUntil(6.0f, 0.1f, Never);
     CUnit* vampire = h.Unit(0, 13);

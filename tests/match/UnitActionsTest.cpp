@@ -113,10 +113,10 @@ void Strike(CWorldHarness& h) {
     const float seen = static_cast<float>(hits[0][0] - swing.at[0]) * kStep;
     EXPECT_GE(seen, hitAfter - 1e-4f);
     EXPECT_LE(seen, hitAfter + 2 * kStep);
-    EXPECT_NEAR(k->attackAnimationRate * k->GetStat(9), ActionLength(*k, kActionAttack), 1e-4f)
+    EXPECT_NEAR(k->attackAnimationRate * k->GetStat(STAT_ATTACK_INTERVAL), ActionLength(*k, kActionAttack), 1e-4f)
         << "a swing plays the whole action within the attack interval";
     for (size_t i = 1; i < hits[0].size(); ++i)
-        EXPECT_NEAR(static_cast<float>(hits[0][i] - hits[0][i - 1]) * kStep, k->GetStat(9), 1.5f * kStep)
+        EXPECT_NEAR(static_cast<float>(hits[0][i] - hits[0][i - 1]) * kStep, k->GetStat(STAT_ATTACK_INTERVAL), 1.5f * kStep)
             << "one hit per swing";
 }
 
@@ -165,7 +165,7 @@ void Revive(CWorldHarness& h) {
             if (dead.at[static_cast<size_t>(m)] >= 0) back.Note(m, k->alive != 0, h.Steps());
             if (k->alive && !wasBack) rising[static_cast<size_t>(m)] = Playing(k);
             // Getting up keeps it untargetable until the action ends.
-            if (back.at[static_cast<size_t>(m)] >= 0) up.Note(m, k->conditions[5] == 0, h.Steps());
+            if (back.at[static_cast<size_t>(m)] >= 0) up.Note(m, k->conditions[COND_UNTARGETABLE] == 0, h.Steps());
         }
         return up.at[0] >= 0 && up.at[1] >= 0;
     });

@@ -48,7 +48,7 @@ struct MapObjectTest : WorldFixture {
 TEST_F(MapObjectTest, UnitRoundTrip) {
     const std::vector<uint8_t> bytes = Write(*unit);
     const int32_t id = unit->id;
-    const float attack = unit->GetStat(3);
+    const float attack = unit->GetStat(STAT_ATTACK);
     manager.UnregisterObject(unit);
     ASSERT_EQ(Read(bytes), 1) << ErrorReport().GetText();
     auto* copy = dynamic_cast<CUnit*>(manager.GetObjectById(id));
@@ -69,7 +69,7 @@ TEST_F(MapObjectTest, UnitRoundTrip) {
     ASSERT_NE(copy->Item(0), nullptr);
     EXPECT_EQ(copy->Item(0)->charges, 5);
     ASSERT_NE(copy->Item(1), nullptr) << "items take the first free slots";
-    EXPECT_FLOAT_EQ(copy->GetStat(3), attack) << "the sword's bonus again";
+    EXPECT_FLOAT_EQ(copy->GetStat(STAT_ATTACK), attack) << "the sword's bonus again";
     EXPECT_EQ(Write(*copy), bytes) << "written again, the same bytes";
 }
 

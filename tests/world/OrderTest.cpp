@@ -233,16 +233,16 @@ TEST_F(OrderTest, StepToward) {
 
 TEST_F(OrderTest, ConditionZeroWithAuthoritySendsHoldPosition) {
     unit->SetOrder(OrderKind::Move, OrderSubKind::Move, {500, 0, 100}, -1, -1);
-    unit->AddCondition(0);
+    unit->AddCondition(COND_NO_MOVE);
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].As<UnitOrderView>().kind, OrderKind::Idle);
     EXPECT_EQ(sent[0].As<UnitOrderView>().subKind, 8);
     EXPECT_EQ(unit->currentOrders.Count(), 1) << "the move waits";
     EXPECT_FALSE(unit->CanMove());
-    unit->RemoveCondition(0);
-    unit->RemoveCondition(0);
-    EXPECT_EQ(unit->conditions[0], 0) << "never below 0";
+    unit->RemoveCondition(COND_NO_MOVE);
+    unit->RemoveCondition(COND_NO_MOVE);
+    EXPECT_EQ(unit->conditions[COND_NO_MOVE], 0) << "never below 0";
 }
 
 // A unit keeps its sight circle in its team's layer as it lives: the day's

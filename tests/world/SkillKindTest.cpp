@@ -243,8 +243,8 @@ TEST_F(SkillKindTest, OtherSelfHoldsItsCopiesAndGivesItsEffectsAt08) {
     caster->attackAnimationRate = 1.5f;
     Sent();
     s->AutoTarget(1, -1, 0);
-    EXPECT_EQ(caster->conditions[0], 1) << "the owner is held";
-    EXPECT_EQ(copy->conditions[0], 1) << "and each copy";
+    EXPECT_EQ(caster->conditions[COND_NO_MOVE], 1) << "the owner is held";
+    EXPECT_EQ(copy->conditions[COND_NO_MOVE], 1) << "and each copy";
     EXPECT_EQ(caster->attackAnimationRate, 0.0f);
     EXPECT_EQ(copy->attackAnimationRate, 0.0f);
     EXPECT_NE(caster->stateFlags & 0x80, 0u);
@@ -263,8 +263,8 @@ TEST_F(SkillKindTest, OtherSelfHoldsItsCopiesAndGivesItsEffectsAt08) {
     EXPECT_TRUE(copy->effects.empty()) << "nothing on the copies before 0.8 s";
     Run(s, 0.1f);
     EXPECT_EQ(copy->effects.size(), 1u) << "at 0.8 s";
-    EXPECT_EQ(caster->conditions[0], 0);
-    EXPECT_EQ(copy->conditions[0], 0) << "held with the owner, let go with it";
+    EXPECT_EQ(caster->conditions[COND_NO_MOVE], 0);
+    EXPECT_EQ(copy->conditions[COND_NO_MOVE], 0) << "held with the owner, let go with it";
     EXPECT_EQ(caster->attackAnimationRate, 1.0f) << "no effect of kind 8: normal speed";
     EXPECT_EQ(caster->stateFlags & 0x80, 0u);
     EXPECT_EQ(s->active, 0u);

@@ -165,7 +165,7 @@ TEST_F(DamageTest, UntargetableTakesNoDamageAndCriticalChanceIsCapped) {
 }
 
 TEST_F(DamageTest, ManaStaysBetweenZeroAndTheMaximum) {
-    target->stats.final[6] = 80;
+    target->stats.final[STAT_MAX_MANA] = 80;
     target->mana = 50;
     target->ConsumeMana(70);
     EXPECT_EQ(target->mana, 0);
@@ -179,7 +179,7 @@ TEST_F(DamageTest, HealthBarColours) {
         platform::Vec4 colour;
     } rows[] = {{70, 100, {1, 1.4f, 0, 1}}, {75, 100, {0.5f, 1, 0, 1}}, {50, 0, {1, 0, 0, 1}}};
     for (const Row& r : rows) {
-        target->stats.final[5] = r.maxHp;
+        target->stats.final[STAT_MAX_HP] = r.maxHp;
         target->hitPoints = r.hp;
         target->UpdateHealthBar(0.1f);
         target->UpdateHealthBar(0.15f);
@@ -298,12 +298,12 @@ TEST_F(VisibilityTest, DeathEndsInRemovalAndRevivalBringsTheUnitBack) {
     EXPECT_EQ(u->hitPoints, 200);
     EXPECT_EQ(u->mana, 40);
     EXPECT_EQ(u->stateFlags & 0x4200000u, 0u);
-    EXPECT_EQ(u->conditions[5], 1);
+    EXPECT_EQ(u->conditions[COND_UNTARGETABLE], 1);
     EXPECT_TRUE(u->IsUntargetable()) << "while the revival lasts";
-    u->conditions[0] = 3;
+    u->conditions[COND_NO_MOVE] = 3;
     u->EndRevive();
-    EXPECT_EQ(u->conditions[5], 0);
-    EXPECT_EQ(u->conditions[0], 0) << "a player's unit starts clean";
+    EXPECT_EQ(u->conditions[COND_UNTARGETABLE], 0);
+    EXPECT_EQ(u->conditions[COND_NO_MOVE], 0) << "a player's unit starts clean";
     EXPECT_FALSE(u->IsUntargetable());
 
     CUnit* v = Spawn(*record, 200, 100, 2);

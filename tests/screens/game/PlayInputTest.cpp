@@ -165,7 +165,7 @@ TEST_F(PlayInputTest, StopSkipsStunnedUnitsAndClearsQueuedOrders) {
         u->SetOrder(OrderKind::Move, OrderSubKind::Move, {300, 0, 300}, -1, -1, 1);
         u->queuedOrders.Add(OrderKind::Move, OrderSubKind::Move, {10, 0, 10}, -1, -1, false);
     }
-    second.conditions[4] = 1;
+    second.conditions[COND_NO_ORDERS] = 1;
     play.Selection().selected = {hero, other};
     Keys({});
     Keys({DIK_S});
@@ -188,7 +188,7 @@ TEST_F(PlayInputTest, AQueuedOrderIsRefusedAtTwelveAndAcceptedAtEleven) {
     EXPECT_EQ(unit.queuedOrders.Count(), 12);
     EXPECT_EQ(play.LastRefusal(), MSG_GAMEPLAY_RESERVATION_ORDER);
     // A stunned unit takes nothing, queued or not.
-    unit.conditions[4] = 1;
+    unit.conditions[COND_NO_ORDERS] = 1;
     EXPECT_EQ(play.OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {60, 0, 60}, -1, 0), 0);
 }
 
@@ -653,16 +653,16 @@ TEST_F(PlayInputTest, UnitWindowShowsOnlyValidObjectsAndItsNumbers) {
     unit.hitPoints = 0;
     info->ShowObject(hero);
     EXPECT_FLOAT_EQ(info->hpGauge->Percent(), 40.0f);
-    EXPECT_EQ(info->hpNumber->GetText(), FormatText("%d/%d", 0, static_cast<int32_t>(unit.GetStat(5))));
+    EXPECT_EQ(info->hpNumber->GetText(), FormatText("%d/%d", 0, static_cast<int32_t>(unit.GetStat(STAT_MAX_HP))));
     // No "+" where a stat equals its base; one where it is above.
-    unit.stats.final[0] = unit.stats.base[0];
-    unit.stats.final[1] = unit.stats.base[1] + 4;
+    unit.stats.final[STAT_STRENGTH] = unit.stats.base[STAT_STRENGTH];
+    unit.stats.final[STAT_DEXTERITY] = unit.stats.base[STAT_DEXTERITY] + 4;
     info->ShowObject(hero);
     EXPECT_EQ(info->bonuses[0]->GetText(), "");
     EXPECT_EQ(info->bonuses[1]->GetText(), "+4");
     // A maximum of 0 shows nothing rather than an endless gauge.
     info->mpGauge->SetPercent(25);
-    unit.stats.final[6] = 0;
+    unit.stats.final[STAT_MAX_MANA] = 0;
     unit.mana = 10;
     info->ShowObject(hero);
     EXPECT_FLOAT_EQ(info->mpGauge->Percent(), 25.0f);

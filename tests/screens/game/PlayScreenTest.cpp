@@ -151,7 +151,7 @@ TEST_F(PlayScreenTest, OrdersOfUnitsSimulatedElsewhereCorrectPositionAndHitPoint
         {150, 200, 100, 400},
         {230, 200, 230, 400},
         {230, 200, 230, 400},
-        {230, 200, 230, 200 + 0.2f * unit->GetStat(7)},
+        {230, 200, 230, 200 + 0.2f * unit->GetStat(STAT_HP_REGEN)},
     };
     for (const Case& c : cases) {
         Commands().BuildUnitOrder(other, c.senderHp, 1, 0, {c.senderX, 0, 100}, {c.senderX, 0, 100}, -1, -1, 0);

@@ -121,7 +121,7 @@ TEST_F(StatusPanelTest, GaugesFollowHitPointsAndTheThirdSkill) {
     CUnit& own = *heroes[2];
     own.hitPoints = 150.0f;
     panel->Refresh();
-    EXPECT_FLOAT_EQ(panel->allies[0].hp->Percent(), 150.0f / own.GetStat(5) * 100.0f);
+    EXPECT_FLOAT_EQ(panel->allies[0].hp->Percent(), 150.0f / own.GetStat(STAT_MAX_HP) * 100.0f);
     // Two skills: no third one, an empty gauge.
     ASSERT_GE(harness.GiveSkill(2, "Call"), 0);
     ASSERT_GE(harness.GiveSkill(2, "Call"), 0);
