@@ -58,7 +58,7 @@ int CCombatObject::InitCombat(const Vec3& at, CGameDataRecord* rec, int32_t newL
     orderJustSet = 1;
     orderRequested = 0;
     if (rec->flags & UF_UNMARKED) {
-        flags |= 0x108;
+        flags |= WO_OUT_OF_PICKS | WO_OFF_GRID;
         combatFlags |= COMBAT_NO_TURN | COMBAT_IGNORE_ARMOUR;
     }
     return 1;
@@ -73,13 +73,13 @@ void CCombatObject::ComputeBounties(int32_t forLevel) {
     const float experience = static_cast<float>(data->word[7]), gold = static_cast<float>(data->word[8]);
     bountyExperience = experience;
     bountyGold = gold;
-    if (f & 0x1) {
-        if (f & 0x10) {
+    if (f & UF_FIGHTER) {
+        if (f & UF_HERO) {
             bountyExperience = l * 100.0f;
             bountyGold = (l * 5.0f + 50.0f) * 2.0f;
         } else {
             bountyExperience = experience * (l + 2.0f);
-            if (f & 0x80) bountyGold = (l + 2.0f) * gold;
+            if (f & UF_GOLD_BY_LEVEL) bountyGold = (l + 2.0f) * gold;
         }
     }
 }
@@ -98,10 +98,8 @@ void CCombatObject::Die() {
 }
 
 float CCombatObject::RespawnTime() const {
-    constexpr uint32_t kHero = 0x10;
-    // Flag-word bits of a unit that counts for no player.
-    constexpr uint32_t kNoPlayer = 0x3000000;
-    if (!(unitFlags & kHero) || owner < 0 || owner >= kPlayerSlots || (stateFlags & kNoPlayer)) return 0;
+    if (!(unitFlags & UF_HERO) || owner < 0 || owner >= kPlayerSlots || (stateFlags & (STATE_AS_UNIT | STATE_AS_BUILDING)))
+        return 0;
     const float l = static_cast<float>(level);
     const CWorldObjectManager& m = Services().World();
     return m.matchKind == 0 ? std::min(l * 4.0f, 120.0f) : l * 2.5f + 10.0f;
@@ -118,10 +116,10 @@ float CCombatObject::ClassBonus(CWorldObject& attacker) {
     const uint32_t a = attacker.unitFlags, t = unitFlags;
     const float power = attacker.GetStat(STAT_ATTACK);
     float bonus = 0;
-    if (((a & 0x400) && (t & 0x200)) || ((a & 0x200) && (t & 0x800)) || ((a & 0x800) && (t & 0x100)) ||
-        ((a & 0x100) && (t & 0x400)))
+    if (((a & UF_HUNTER) && (t & UF_MAGE)) || ((a & UF_MAGE) && (t & UF_WEREWOLF)) ||
+        ((a & UF_WEREWOLF) && (t & UF_VAMPIRE)) || ((a & UF_VAMPIRE) && (t & UF_HUNTER)))
         bonus = 0.2f * power;
-    if ((a & 0x4000) && (t & 0x8000) && RollPercent(Services().Random(), 15.0f)) bonus = 0.25f * power;
+    if ((a & UF_CLASS_DEX) && (t & UF_CLASS_INT) && RollPercent(Services().Random(), 15.0f)) bonus = 0.25f * power;
     return bonus;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/GameCommandManager.h"
+#include "world/GameDataRecord.h"
 #include "world/MatchServices.h"
 #include "world/OrderRecord.h"
 #include "world/PathFinder.h"
@@ -21,6 +22,8 @@ class CGameCommand;
 class CSkillInstance;
 
 constexpr int32_t kStatCount = STAT_COUNT;
+// A record's stat words are read in the order of the stat indexes.
+static_assert(std::tuple_size_v<StatBlock> == kStatCount);
 
 // The condition counters: each is positive while what it stands for lasts.
 enum Condition : int32_t {
@@ -32,6 +35,14 @@ enum Condition : int32_t {
     COND_LOCKED = 6,          // holds STATE_LOCKED
 };
 
+// Bits of the mask AddConditions and RemoveConditions take.
+enum ConditionMask : uint32_t {
+    HOLD_SKILLS = 1u << 0,          // COND_NO_SKILLS
+    HOLD_MOVE = 1u << 1,            // COND_NO_MOVE
+    HOLD_RANGED_ATTACKS = 1u << 2,  // COND_NO_ATTACK on a UF_RANGED unit
+    HOLD_MELEE_ATTACKS = 1u << 3,   // COND_NO_ATTACK on any other
+};
+
 // Bits of the combat flags.
 enum CombatFlag : uint32_t {
     COMBAT_ALWAYS_HIT = 1u << 14,  // attacks on it always hit
@@ -39,6 +50,7 @@ enum CombatFlag : uint32_t {
     COMBAT_NO_DAMAGE = 1u << 17,   // its attacks deal no damage
     COMBAT_IGNORE_ARMOUR = 1u << 18,
     COMBAT_DIES_WITH_LEADER = 1u << 20,
+    COMBAT_FOLLOWS_LEADER = 1u << 21,
 };
 
 // A record a unit sends through its view (the types without a builder among

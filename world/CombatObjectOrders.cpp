@@ -114,17 +114,17 @@ void CCombatObject::RemoveCondition(int32_t index) {
 }
 
 void CCombatObject::AddConditions(uint32_t mask) {
-    if (mask & 1) AddCondition(COND_NO_SKILLS);
-    if ((mask & 4) && (unitFlags & UF_RANGED)) AddCondition(COND_NO_ATTACK);
-    if ((mask & 8) && !(unitFlags & UF_RANGED)) AddCondition(COND_NO_ATTACK);
-    if (mask & 2) AddCondition(COND_NO_MOVE);
+    if (mask & HOLD_SKILLS) AddCondition(COND_NO_SKILLS);
+    if ((mask & HOLD_RANGED_ATTACKS) && (unitFlags & UF_RANGED)) AddCondition(COND_NO_ATTACK);
+    if ((mask & HOLD_MELEE_ATTACKS) && !(unitFlags & UF_RANGED)) AddCondition(COND_NO_ATTACK);
+    if (mask & HOLD_MOVE) AddCondition(COND_NO_MOVE);
 }
 
 void CCombatObject::RemoveConditions(uint32_t mask) {
-    if (mask & 1) RemoveCondition(COND_NO_SKILLS);
-    if ((mask & 4) && (unitFlags & UF_RANGED)) RemoveCondition(COND_NO_ATTACK);
-    if ((mask & 8) && !(unitFlags & UF_RANGED)) RemoveCondition(COND_NO_ATTACK);
-    if (mask & 2) {
+    if (mask & HOLD_SKILLS) RemoveCondition(COND_NO_SKILLS);
+    if ((mask & HOLD_RANGED_ATTACKS) && (unitFlags & UF_RANGED)) RemoveCondition(COND_NO_ATTACK);
+    if ((mask & HOLD_MELEE_ATTACKS) && !(unitFlags & UF_RANGED)) RemoveCondition(COND_NO_ATTACK);
+    if (mask & HOLD_MOVE) {
         // The end of this hold runs the next order whatever the unit does.
         const bool was = conditions[COND_NO_MOVE] > 0;
         conditions[COND_NO_MOVE] = std::max(conditions[COND_NO_MOVE] - 1, 0);
@@ -370,7 +370,7 @@ bool CCombatObject::StepToward(const Vec3& point, float elapsed, float speed, fl
         position.x += dir.x * elapsed * speed;
         position.z += dir.z * elapsed * speed;
     }
-    flags |= 0x9000;
+    flags |= WO_MOVED;
     movedFlag = 1;
     return reached;
 }
@@ -758,12 +758,12 @@ void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
                 order.subKind = OrderSubKind::Corpse;
                 orderJustSet = 1;
             } else {
-                flags |= 0x20;
+                flags |= WO_REMOVED;
             }
             return;
         case OrderSubKind::Corpse:
             if (started) PlayOrderAction(kActionCorpse, 1, 1.0f, kDefaultActionLength);
-            if (actionClock >= actionLength) flags |= 0x20;
+            if (actionClock >= actionLength) flags |= WO_REMOVED;
             return;
         case OrderSubKind::WaitingForRevival:
             if (started) {
@@ -861,7 +861,6 @@ void CCombatObject::UpdateSightAndReveal(float elapsed) {
                        (order.subKind == OrderSubKind::Default || order.subKind == OrderSubKind::WaitingForRevival);
     if (!dying) m.UpdateSight(*this, sight, elapsed);
     if (m.gameMode == GameMode::Replay || m.gameMode == GameMode::Observer) return;
-    constexpr uint32_t kRevealed = 0x80000000u;
     // An attacker shows itself to those it strikes: a disc of its own size in
     // their team's sight, so they can see and answer it.
     const bool attacking = order.kind == OrderKind::Attack &&
@@ -872,24 +871,24 @@ void CCombatObject::UpdateSightAndReveal(float elapsed) {
                                ? target->team
                                : -1;
     if (struck >= 0 && !(unitFlags & UF_UNMARKED)) {
-        if (!(flags & kRevealed) || revealTeam != struck || movedFlag)
+        if (!(flags & WO_REVEALED) || revealTeam != struck || movedFlag)
             m.StampOnce(*this, struck, std::max(bounds.radius * bounds.scale, 10.0f));
-        flags |= kRevealed;
+        flags |= WO_REVEALED;
         revealTeam = struck;
         revealTimer = 0;
         return;
     }
-    if (!(flags & kRevealed)) return;
+    if (!(flags & WO_REVEALED)) return;
     revealTimer += elapsed;
     if (alive && !movedFlag && revealTimer < 3.0f) return;
-    flags &= ~kRevealed;
+    flags &= ~WO_REVEALED;
     revealTeam = -1;
     m.RemoveStamp(*this);
 }
 
 int CCombatObject::Update(float dt) {
     CWorldObjectManager& m = Services().World();
-    if (flags & 0x20) return CWorldObject::Update(dt);
+    if (flags & WO_REMOVED) return CWorldObject::Update(dt);
     if (orderRequested && HasLocalAuthority() && dt > 0) {
         requestTimer += dt;
         if (requestTimer >= kRequestTimeout) {
@@ -912,7 +911,7 @@ int CCombatObject::Update(float dt) {
         if (s) s->Update(dt);
     movedFlag = 0;
     RunOrder(dt);
-    if (flags & 0x20) return 0;
+    if (flags & WO_REMOVED) return 0;
     UpdateSightAndReveal(dt);
     if (alive && lifetime != kUnlimitedLife) {
         lifetime -= dt;

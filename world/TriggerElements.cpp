@@ -42,7 +42,7 @@ uint32_t MissingData(const char* what) {
 // Hidden objects (scene flag bit 6) cannot be what a trigger names.
 uint32_t CheckObject(IMatchServices& match, uint32_t id) {
     CWorldObject* object = FindObject(match, id);
-    if (!object || (object->flags & 0x40u)) return MissingObject(id);
+    if (!object || (object->flags & SO_HIDDEN)) return MissingObject(id);
     return 1;
 }
 

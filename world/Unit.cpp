@@ -264,7 +264,7 @@ void CUnit::Revive() {
         }
     }
     ++conditions[COND_UNTARGETABLE];
-    flags &= ~0x8u;
+    flags &= ~WO_OFF_GRID;
 }
 
 void CUnit::EndRevive() {

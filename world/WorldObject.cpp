@@ -25,10 +25,9 @@ using platform::Vec3;
 namespace {
 
 // Scene flags the visibility step sets while an object is out of the local
-// view. 0x100 keeps an unseen object out of the cursor's picks; some objects
-// carry it for good (passable decorations, units of record flag bit 26).
+// view. WO_OUT_OF_PICKS keeps an unseen object out of the cursor's picks; some
+// objects carry it for good (passable decorations, units of UF_UNMARKED).
 constexpr uint32_t kOutOfSight = 0x40000040u;
-constexpr uint32_t kOutOfPicks = 0x100u;
 // The random part of every damage roll: r in [0, 1].
 float DamageRoll(platform::CCrtRandom& random, float power) {
     float r = static_cast<float>(random.Next()) / static_cast<float>(platform::kCrtRandMax);
@@ -82,7 +81,7 @@ void CWorldObject::UpdateVisibility() {
     // carries it for good keeps it when seen.
     auto inSight = [this] {
         flags &= ~kOutOfSight;
-        if (m_unseenOutOfPicks) flags &= ~kOutOfPicks;
+        if (m_unseenOutOfPicks) flags &= ~WO_OUT_OF_PICKS;
         m_unseenOutOfPicks = false;
     };
     if (!m.fogOfWar || !grid) {
@@ -91,8 +90,8 @@ void CWorldObject::UpdateVisibility() {
         SetColorScale(1, 1, 1);
         return;
     }
-    if (!(flags & kOutOfPicks)) m_unseenOutOfPicks = true;
-    flags |= kOutOfSight | kOutOfPicks;
+    if (!(flags & WO_OUT_OF_PICKS)) m_unseenOutOfPicks = true;
+    flags |= kOutOfSight | WO_OUT_OF_PICKS;
     const bool everyLayerDraws = m.gameMode == GameMode::Replay || m.gameMode == GameMode::Observer;
     const bool hiddenFlyer = (unitFlags & UF_FLYING) && !(unitFlags & UF_RANGED);
     // Every layer is asked of the same square: one pass over it answers them all.
@@ -144,7 +143,7 @@ void CWorldObject::RollRandomEvent() {
 void CWorldObject::TeleportTo(const Vec3& p) {
     VacateGrid(1);
     position = p;
-    flags |= 0x9000;
+    flags |= WO_MOVED;
     RebuildTransform();
     if (treeLeaves[0] >= 0) Services().Tree().Move(this);
     OccupyGrid(1);
@@ -278,7 +277,7 @@ int CWorldObject::LoadFromMap(CFileStream& s, int flag) {
     Vec3 p = position;
     float yaw = GetFacingAngle(), scale = bounds.scale;
     uint32_t untargetable = (stateFlags & STATE_UNTARGETABLE) ? 1 : 0;
-    uint32_t walkFlag = (flags & 0x400) ? 1 : 0;
+    uint32_t walkFlag = (flags & WO_KEEPS_HEIGHT) ? 1 : 0;
     s.Serialize(category);
     s.Serialize(recordKey);
     s.Serialize(recordName);
@@ -305,7 +304,7 @@ int CWorldObject::LoadFromMap(CFileStream& s, int flag) {
     SetAction(nullptr, 1, 0);
     if (!SerializeBody(s, flag) || !LinkResources(flag)) return 0;
     if (untargetable) stateFlags |= STATE_UNTARGETABLE;
-    if (walkFlag) flags |= 0x400;
+    if (walkFlag) flags |= WO_KEEPS_HEIGHT;
     if (!flag && (unitFlags & (UF_NO_GRID | UF_UNMARKED))) flags &= ~WO_BLOCKS_GRID;
     return Services().World().RegisterObject(this, objectId, 1, 1);
 }

@@ -42,6 +42,15 @@ enum WorldObjectKind : uint32_t {
     WO_KIND_ITEM = 0x08200000,
 };
 
+// The further scene flag bits of a world object (words, for they go with
+// the kind bits and the scene object's own).
+constexpr uint32_t WO_OFF_GRID = 0x8;        // out of the walk grid (dead, or a decoration so made); no outer ring decal
+constexpr uint32_t WO_REMOVED = SO_FROZEN;   // marked removed: its update asks the manager to destroy it
+constexpr uint32_t WO_OUT_OF_PICKS = 0x100;  // out of the cursor's picks: unseen now, or for good
+constexpr uint32_t WO_KEEPS_HEIGHT = 0x400;  // not put on the ground when it moves (stored in the map)
+constexpr uint32_t WO_MOVED = SO_POSITION_CHANGED | SO_PLACE_MARK;
+constexpr uint32_t WO_REVEALED = 0x80000000u;  // an attacker shown to the team it strikes
+
 // Owner indexes: 0-11 player slots, 12-23 the uncontrolled units of slot
 // (owner - 12), 24 + t the units of team t, 36 friendly and 37 hostile neutral.
 enum : int32_t {
@@ -83,6 +92,7 @@ enum UnitFlag : uint32_t {
     UF_ALWAYS_SHOWN = 1u << 3,
     UF_HERO = 1u << 4,
     UF_STEEP_EXPERIENCE = 1u << 5,  // the thousand-point experience curve; dexterity does not speed its swings
+    UF_SELECT_PRIORITY = 1u << 6,   // sorted before plain units in a selection
     UF_GOLD_BY_LEVEL = 1u << 7,
     UF_VAMPIRE = 1u << 8,  // the four races of the heroes
     UF_MAGE = 1u << 9,
@@ -104,6 +114,10 @@ enum UnitFlag : uint32_t {
     UF_UNLISTED = 1u << 27,  // a hero never listed for choosing, without race music
     UF_STEEP_EXPERIENCE_2 = 1u << 29,
 };
+// Reading a record sets the class bit by shifting, and the race of a hero is
+// found by shifting: both need their bits in a row.
+static_assert(UF_CLASS_DEX == UF_CLASS_STR << 1 && UF_CLASS_INT == UF_CLASS_STR << 2);
+static_assert(UF_MAGE == UF_VAMPIRE << 1 && UF_HUNTER == UF_VAMPIRE << 2 && UF_WEREWOLF == UF_VAMPIRE << 3);
 
 // Bits of the state flags, changed in play.
 enum StateFlag : uint32_t {

@@ -380,32 +380,34 @@ void CWorldObjectManager::QueryRange(const Vec3& centre, float radius, uint32_t 
     std::erase_if(out, [&](CWorldObject* o) { return !PassesFilter(*o, excludeFlagsA, excludeFlagsB, self); });
 }
 
+static_assert(static_cast<uint32_t>(CWorldObjectManager::FILTER_NO_UNTARGETABLE) == STATE_UNTARGETABLE);
+
 int CWorldObjectManager::PassesFilter(CWorldObject& o, uint32_t excludeA, uint32_t excludeB,
                                       CWorldObject* self) const {
     if ((o.unitFlags & excludeA) || (o.stateFlags & excludeB)) return 0;
-    if ((excludeB & 0x80000) && o.IsUntargetable()) return 0;
-    if ((excludeB & 0x10000) && &o == self) return 0;
+    if ((excludeB & FILTER_NO_UNTARGETABLE) && o.IsUntargetable()) return 0;
+    if ((excludeB & FILTER_NOT_SELF) && &o == self) return 0;
     if (self) {
-        if ((excludeB & 0x40000) && o.team != self->team) return 0;
-        if ((excludeB & 0x20000) && &o != self && o.team == self->team) return 0;
+        if ((excludeB & FILTER_OWN_TEAM_ONLY) && o.team != self->team) return 0;
+        if ((excludeB & FILTER_NO_ALLIES) && &o != self && o.team == self->team) return 0;
     }
-    if (!(excludeB & 0xC0000000u)) return 1;
-    if ((excludeB & 0x40000000u) && (o.stateFlags & STATE_AS_UNIT)) return 1;
-    if ((excludeB & 0x80000000u) && (o.stateFlags & STATE_AS_BUILDING) && !(o.stateFlags & STATE_AS_UNIT)) return 1;
+    if (!(excludeB & (FILTER_AS_UNIT | FILTER_AS_BUILDING))) return 1;
+    if ((excludeB & FILTER_AS_UNIT) && (o.stateFlags & STATE_AS_UNIT)) return 1;
+    if ((excludeB & FILTER_AS_BUILDING) && (o.stateFlags & STATE_AS_BUILDING) && !(o.stateFlags & STATE_AS_UNIT)) return 1;
     return 0;
 }
 
 int32_t CWorldObjectManager::GetTargetFailure(CWorldObject& o, uint32_t flagsB, uint32_t flagsA,
                                               CWorldObject* self) const {
-    if ((flagsB & 0x10000) && &o == self) return 13;
-    if (self && (flagsB & 0x40000) && o.team != self->team) return 14;
-    if (self && (flagsB & 0x20000) && o.team == self->team && &o != self) return 15;
-    bool wantsHp = (flagsB & 0x10000000) != 0, wantsMana = (flagsB & 0x20000000) != 0;
+    if ((flagsB & FILTER_NOT_SELF) && &o == self) return 13;
+    if (self && (flagsB & FILTER_OWN_TEAM_ONLY) && o.team != self->team) return 14;
+    if (self && (flagsB & FILTER_NO_ALLIES) && o.team == self->team && &o != self) return 15;
+    bool wantsHp = (flagsB & FILTER_WOUNDED) != 0, wantsMana = (flagsB & FILTER_MANA_SHORT) != 0;
     bool fullHp = o.hitPoints == o.GetStat(STAT_MAX_HP), fullMana = o.mana == o.GetStat(STAT_MAX_MANA);
     if (wantsHp && !wantsMana && fullHp) return 27;
     if (wantsMana && !wantsHp && fullMana) return 28;
     if (wantsHp && wantsMana && fullHp && fullMana) return 29;
-    if ((flagsB & 0x80000) && o.IsUntargetable()) return 16;
+    if ((flagsB & FILTER_NO_UNTARGETABLE) && o.IsUntargetable()) return 16;
     int32_t code = FirstCode(std::begin(kStateCodes), std::end(kStateCodes), flagsB, o.stateFlags);
     if (code >= 0) return code;
     return FirstCode(std::begin(kUnitCodes), std::end(kUnitCodes), flagsA, o.unitFlags);

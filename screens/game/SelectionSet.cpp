@@ -50,15 +50,15 @@ int SelectionPriority(CWorldObject& object) {
     int priority = object.IsLocalPlayerUnit() ? 1000 : 0;
     if ((object.stateFlags & (STATE_AS_UNIT | STATE_AS_BUILDING)) == 0) priority += 50;
     const uint32_t kind = object.unitFlags;
-    if (kind & 0x10)
+    if (kind & UF_HERO)
         priority += 500;
-    else if (kind & 0x20000020u)
+    else if (kind & (UF_STEEP_EXPERIENCE | UF_STEEP_EXPERIENCE_2))
         priority += 400;
-    else if (kind & 0x40)
+    else if (kind & UF_SELECT_PRIORITY)
         priority += 300;
-    else if (kind & 0x02)
+    else if (kind & UF_SWITCHES_TARGET)
         priority += 200;
-    else if (kind & 0x80)
+    else if (kind & UF_GOLD_BY_LEVEL)
         priority += 100;
     return priority;
 }

@@ -240,9 +240,8 @@ void CStatusPanel::RefreshAlly(AllyRow& row) {
 // shown counts as revealed.
 namespace {
 void FeedRevealValue(CUnit& hero, int32_t localTeam) {
-    constexpr uint32_t kRevealedFlag = 0x80000000u;
     constexpr float kRevealSeconds = 3.0f;
-    if ((hero.flags & kRevealedFlag) && hero.revealTeam == localTeam)
+    if ((hero.flags & WO_REVEALED) && hero.revealTeam == localTeam)
         hero.revealValue = 1.0f + std::max(0.0f, kRevealSeconds - hero.revealTimer);
     else if (hero.alive)
         hero.revealValue = 0.0f;

@@ -284,7 +284,7 @@ TEST(Match, ADeadHeroRevivesAtItsStartAfterItsRevivalTime) {
     const int32_t killer = h.SpawnUnit("Knight", {250, 0, 250}, 1, world.ownerTeam[0] ? 0 : 1);
     ASSERT_GE(hero, 0);
     CUnit* k = h.Unit(0, hero);
-    ASSERT_NE(k->unitFlags & 0x10u, 0u) << "the sample Knight is a hero";
+    ASSERT_NE(k->unitFlags & UF_HERO, 0u) << "the sample Knight is a hero";
     k->TeleportTo({250, 0, 280});
     ASSERT_GT(DistanceXZ(k->position, start->centre), 60.0f);
     const float fullHp = k->GetStat(STAT_MAX_HP);

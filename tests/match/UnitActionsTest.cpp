@@ -85,7 +85,7 @@ void Strike(CWorldHarness& h) {
     knight->word[1] = platform::FloatBits(1.55f);
     const int32_t a = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0, 400, 30);
     const int32_t t = h.SpawnUnit("Creep", {165, 0, 160}, 1, 1, 100000, 0);
-    for (int m = 0; m < h.Machines(); ++m) h.Unit(m, t)->combatFlags |= 0x4000;  // every swing hits
+    for (int m = 0; m < h.Machines(); ++m) h.Unit(m, t)->combatFlags |= COMBAT_ALWAYS_HIT;  // every swing hits
     ASSERT_EQ(h.Order(a, OrderKind::Attack, {165, 0, 160}, t, OrderSubKind::Attack), 1);
     const std::string attack = Named(*h.Unit(0, a), kActionAttack);
     ASSERT_NE(attack, Named(*h.Unit(0, a), kActionIdle));
@@ -125,7 +125,7 @@ void Fall(CWorldHarness& h) {
     const int32_t victim = h.SpawnUnit("Creep", {200, 0, 160}, 5, 1);
     const float fall = ActionLength(*h.Unit(0, victim), kActionDeath);
     ASSERT_GT(fall, 1.0f) << "longer than an unmeasured action";
-    ASSERT_EQ(h.Unit(0, victim)->unitFlags & (1u << 25), 0u) << "no corpse: it goes when it has fallen";
+    ASSERT_EQ(h.Unit(0, victim)->unitFlags & UF_LEAVES_CORPSE, 0u) << "no corpse: it goes when it has fallen";
     h.machine(0).commands->BuildUnitKilled(victim, killer, 1);
     const std::string falling = Named(*h.Unit(0, victim), kActionDeath);
     Moments falls{{-1, -1}}, gone{{-1, -1}};

@@ -119,8 +119,8 @@ TEST(UnitOrders, AnAttackedUnitAnswersOnlyAnAttackerItMayStrikeAndNotWhileItCast
         bool answered;
     } cases[] = {
         {"a plain attacker is answered", [](CUnit&, CUnit&, int32_t) {}, true},
-        {"an untargetable attacker is not", [](CUnit& a, CUnit&, int32_t) { a.stateFlags |= 0x80000; }, false},
-        {"a hidden attacker is not", [](CUnit& a, CUnit&, int32_t) { a.stateFlags |= 0x400000; }, false},
+        {"an untargetable attacker is not", [](CUnit& a, CUnit&, int32_t) { a.stateFlags |= STATE_UNTARGETABLE; }, false},
+        {"a hidden attacker is not", [](CUnit& a, CUnit&, int32_t) { a.stateFlags |= STATE_HIDDEN; }, false},
         {"a caster keeps casting",
          [](CUnit&, CUnit& d, int32_t skill) {
              d.SetOrder(OrderKind::Skill, OrderSubKind::Move, {400, 0, 400}, -1, skill, 1);
@@ -192,7 +192,7 @@ TEST(UnitOrders, AChaseThatReachesItsTargetDoesWhatTheTargetAsks) {
                 CUnit* u = h.Unit(m, giver);
                 u->leader = h.Unit(m, receiver);
                 u->leaderId = receiver;
-                u->combatFlags |= 1u << 21;
+                u->combatFlags |= COMBAT_FOLLOWS_LEADER;
             }
         }
         CInventoryItem* item = c.handOver ? GiveItem(h, giver, "Sword", 2) : nullptr;

@@ -25,7 +25,7 @@ struct MapObjectTest : WorldFixture {
         unit->AddRandomEvent(1, 2, 3);
         unit->AddRandomEvent(4, 5, 6);
         unit->eventChance = 40;
-        unit->stateFlags |= 0x80000;
+        unit->stateFlags |= STATE_UNTARGETABLE;
         unit->animationValue = 9;
         unit->SetInventoryItem(0, manager.CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 0));
         unit->SetInventoryItem(4, manager.CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Sword")), 0, 0));
@@ -63,7 +63,7 @@ TEST_F(MapObjectTest, UnitRoundTrip) {
     ASSERT_EQ(copy->randomEvents.size(), 2u);
     EXPECT_EQ(copy->randomEvents[1].values[2], 6);
     EXPECT_EQ(copy->eventChance, 40);
-    EXPECT_TRUE(copy->stateFlags & 0x80000);
+    EXPECT_TRUE(copy->stateFlags & STATE_UNTARGETABLE);
     EXPECT_EQ(copy->animationValue, 9u);
     EXPECT_EQ(copy->itemCount, 2);
     ASSERT_NE(copy->Item(0), nullptr);
@@ -149,7 +149,7 @@ TEST_F(MapObjectTest, DecorationsAndSpawnedObjects) {
     EXPECT_EQ(c->owner, 17) << "a player's summons are its uncontrolled units";
     EXPECT_EQ(c->team, manager.ownerTeam[17]);
     EXPECT_EQ(c->summonFlags, 0x100000u);
-    EXPECT_TRUE(c->unitFlags & 0x4000000);
+    EXPECT_TRUE(c->unitFlags & UF_UNMARKED);
     EXPECT_EQ(c->leader, unit);
     EXPECT_EQ(unit->refCount, held + 1);
     ASSERT_EQ(c->currentOrders.Count(), 1);

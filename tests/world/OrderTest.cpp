@@ -186,8 +186,8 @@ TEST_F(OrderTest, DeathToRemovalOrToTheRevivalWait) {
     unit->alive = 0;
     unit->SetOrder(OrderKind::Death, OrderSubKind::Default, unit->position, -1, -1);
     Run(unit, 1.1f);
-    EXPECT_TRUE(unit->flags & 0x20) << "no revival time: removed";
-    EXPECT_TRUE(unit->stateFlags & (1u << 26));
+    EXPECT_TRUE(unit->flags & WO_REMOVED) << "no revival time: removed";
+    EXPECT_TRUE(unit->stateFlags & STATE_DEATH_DONE);
 
     struct Case {
         GameMode gameMode;
@@ -203,7 +203,7 @@ TEST_F(OrderTest, DeathToRemovalOrToTheRevivalWait) {
         Run(hero, 1.1f);
         EXPECT_EQ(hero->order.subKind, OrderSubKind::WaitingForRevival);
         Run(hero, 0.1f);
-        EXPECT_EQ(hero->stateFlags & 0x4200000u, 0x4200000u);
+        EXPECT_EQ(hero->stateFlags & STATE_WAITING_REVIVAL, STATE_WAITING_REVIVAL);
         EXPECT_EQ(hero->waitingRevival, 1u);
         Run(hero, 2.0f);
         EXPECT_EQ(hero->waitingRevival, 0u);
@@ -294,13 +294,13 @@ TEST_F(OrderTest, AnAttackerIsShownToTheTeamItStrikes) {
     };
     attack();
     EXPECT_TRUE(shown());
-    EXPECT_NE(unit->flags & 0x80000000u, 0u);
+    EXPECT_NE(unit->flags & WO_REVEALED, 0u);
     unit->SetOrder(OrderKind::Idle, OrderSubKind::HoldPosition, unit->position, -1, -1);
     Run(unit, 2.8f);
     EXPECT_TRUE(shown()) << "standing still after the attack";
     Run(unit, 0.3f);
     EXPECT_FALSE(shown());
-    EXPECT_EQ(unit->flags & 0x80000000u, 0u);
+    EXPECT_EQ(unit->flags & WO_REVEALED, 0u);
 
     attack();
     unit->SetOrder(OrderKind::Move, OrderSubKind::Move, {100, 0, 300}, -1, -1);

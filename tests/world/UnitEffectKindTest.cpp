@@ -50,11 +50,11 @@ TEST_F(UnitEffectKindTest, TwoLocksKeepBit20UntilBothEnd) {
     CEffectRecord& longLock = Effect(7, 2);
     ASSERT_EQ(unit->ApplyEffect(&shortLock, 1, -1, 0), 1);
     ASSERT_EQ(unit->ApplyEffect(&longLock, 1, -1, 0), 1);
-    EXPECT_TRUE(unit->stateFlags & 0x100000);
+    EXPECT_TRUE(unit->stateFlags & STATE_LOCKED);
     unit->UpdateEffects(1.5f);
-    EXPECT_TRUE(unit->stateFlags & 0x100000) << "one lock still runs";
+    EXPECT_TRUE(unit->stateFlags & STATE_LOCKED) << "one lock still runs";
     unit->UpdateEffects(1.0f);
-    EXPECT_FALSE(unit->stateFlags & 0x100000);
+    EXPECT_FALSE(unit->stateFlags & STATE_LOCKED);
     EXPECT_EQ(unit->conditions[COND_LOCKED], 0);
 }
 

@@ -33,7 +33,7 @@ TEST_F(UnitTest, ExperienceCurves) {
 }
 
 TEST_F(UnitTest, LevelStatsOfAHero) {
-    CUnitData& r = UnitRecord("Knight", 0x11, 0);
+    CUnitData& r = UnitRecord("Knight", UF_FIGHTER | UF_HERO, 0);
     r.baseStats[0] = F(10);
     r.baseStats[1] = F(8);
     r.baseStats[2] = F(6);
@@ -101,7 +101,7 @@ TEST_F(UnitTest, MaximumHitPointsKeepTheRatio) {
     u->stats.base[STAT_MAX_HP] = 150;
     u->RecalcStats(STAT_MAX_HP);
     EXPECT_EQ(u->hitPoints, 150) << "from a maximum of 0 the new maximum";
-    u->stateFlags |= 0x1000000;
+    u->stateFlags |= STATE_AS_UNIT;
     u->stats.base[STAT_MAX_HP] = 300;
     u->RecalcStats(STAT_MAX_HP);
     EXPECT_EQ(u->GetStat(STAT_MAX_HP), 150) << "frozen maxima stay";
@@ -125,7 +125,7 @@ TEST_F(UnitTest, RegenerationEveryQuarterSecondUpToTheMaximum) {
 }
 
 TEST_F(UnitTest, AttackIntervalFollowsTheSpeedCurve) {
-    CUnitData& r = UnitRecord("Grunt", 0x21);
+    CUnitData& r = UnitRecord("Grunt", UF_FIGHTER | UF_STEEP_EXPERIENCE);
     r.baseStats[9] = F(2.0f);
     CUnit* u = Spawn(r);
     struct Row {
@@ -142,7 +142,7 @@ TEST_F(UnitTest, AttackIntervalFollowsTheSpeedCurve) {
 
 struct InventoryTest : WorldFixture {
     void SetUp() override {
-        hero = Spawn(UnitRecord("Hero", 0x11, 0));
+        hero = Spawn(UnitRecord("Hero", UF_FIGHTER | UF_HERO, 0));
         SkillRecord("Quaff", {10.0f});
     }
     CItemData& Item(const std::string& name, uint32_t cooldownItem = 0) {
@@ -162,7 +162,7 @@ TEST_F(InventoryTest, AcquireCodes) {
     CUnit* grunt = Spawn(UnitRecord("Grunt"));
     potion.itemWord[2] = 5;  // the level it asks for
     EXPECT_EQ(grunt->CanAcquireItem(*item, -1, &slot), 206) << "not a hero, before the level check";
-    hero->stateFlags |= 0x2000000;
+    hero->stateFlags |= STATE_AS_BUILDING;
     EXPECT_EQ(hero->CanAcquireItem(*item, -1, &slot), 206) << "waiting for revival";
     hero->stateFlags = 0;
     EXPECT_EQ(hero->CanAcquireItem(*item, -1, &slot), 203);
@@ -324,7 +324,7 @@ TEST_F(UnitMotionTest, FootstepsAndFootprintsFollowTheirDistances) {
     u->UpdateTrail(0.1f);
     EXPECT_EQ(Footprints(), before + 1) << "only with the trail flag";
     // A unit held above the ground leaves none.
-    EXPECT_EQ(Spawn(UnitRecord("Flier", 1 | UF_FLYING), 300, 300)->trailFlag, 0u);
+    EXPECT_EQ(Spawn(UnitRecord("Flier", UF_FIGHTER | UF_FLYING), 300, 300)->trailFlag, 0u);
     manager.footprintEffect = nullptr;
     // The footprints give their references back while this test's footmark and manager are there.
     g_pEffectManager->ReleaseStandingEffects();
@@ -352,11 +352,11 @@ TEST_F(UnitMotionTest, ClonesCopyTheirSourceScaled) {
     copy->CloneFrom(*source, 0.5f, 0);
     EXPECT_EQ(copy->owner, 4);
     EXPECT_EQ(copy->team, source->team);
-    EXPECT_TRUE(copy->unitFlags & 0x1000000);
+    EXPECT_TRUE(copy->unitFlags & UF_CLONE);
     EXPECT_FLOAT_EQ(copy->stats.base[STAT_INTELLIGENCE], source->stats.base[STAT_INTELLIGENCE] * 0.5f);
     EXPECT_FLOAT_EQ(copy->GetStat(STAT_MAX_HP), source->GetStat(STAT_MAX_HP));
     EXPECT_EQ(copy->hitPoints, 33);
-    EXPECT_TRUE(copy->stateFlags & 0x20000);
+    EXPECT_TRUE(copy->stateFlags & STATE_CLONE);
     manager.DestroyObject(copy);
 }
 

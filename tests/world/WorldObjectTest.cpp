@@ -156,7 +156,7 @@ TEST_F(DamageTest, WithoutAuthorityHitPointsNeverDropBelowOne) {
 }
 
 TEST_F(DamageTest, UntargetableTakesNoDamageAndCriticalChanceIsCapped) {
-    target->stateFlags |= 0x80000;
+    target->stateFlags |= STATE_UNTARGETABLE;
     target->TakeDamage(30, attacker->id, 0, 1, 0);
     EXPECT_EQ(target->hitPoints, 500);
     EXPECT_FLOAT_EQ(CriticalChance(700), 50.0f);
@@ -227,7 +227,7 @@ TEST_F(VisibilityTest, SeenFlagsAndDrawingFollowTheLocalLayer) {
     near->UpdateVisibility();
     EXPECT_EQ(near->seen[0], 0);
     EXPECT_FLOAT_EQ(near->colorScale.x, 0.2f) << "explored, not seen";
-    near->unitFlags |= 0x8;
+    near->unitFlags |= UF_ALWAYS_SHOWN;
     near->UpdateVisibility();
     EXPECT_FALSE(near->flags & SO_HIDDEN) << "unit flag bit 3 keeps it shown";
 
@@ -292,12 +292,12 @@ TEST_F(VisibilityTest, DeathEndsInRemovalAndRevivalBringsTheUnitBack) {
     EXPECT_EQ(u->alive, 0);
     EXPECT_EQ(u->order.kind, OrderKind::Death) << "a unit falls through its death order";
     u->mana = 3;
-    u->stateFlags |= 0x4200000;
+    u->stateFlags |= STATE_WAITING_REVIVAL;
     u->Revive();
     EXPECT_EQ(u->alive, 1);
     EXPECT_EQ(u->hitPoints, 200);
     EXPECT_EQ(u->mana, 40);
-    EXPECT_EQ(u->stateFlags & 0x4200000u, 0u);
+    EXPECT_EQ(u->stateFlags & STATE_WAITING_REVIVAL, 0u);
     EXPECT_EQ(u->conditions[COND_UNTARGETABLE], 1);
     EXPECT_TRUE(u->IsUntargetable()) << "while the revival lasts";
     u->conditions[COND_NO_MOVE] = 3;

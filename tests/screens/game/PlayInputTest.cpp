@@ -315,7 +315,7 @@ TEST_F(PlayPickTest, NearerPassingTargetWinsAndAltPicksTheFarthest) {
     EXPECT_EQ(hover->id, far);
 
     // The nearer one cannot be targeted: the farther, passing one is the target.
-    harness.Object(0, near)->stateFlags |= 0x80000;
+    harness.Object(0, near)->stateFlags |= STATE_UNTARGETABLE;
     int32_t failure = -2;
     CWorldObject* target = play.PickOrderTarget(&Hero(), 0, 0, &failure, 1, 0);
     ASSERT_NE(target, nullptr);
@@ -601,7 +601,7 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
     Start();
     session.slots[0].nickname = "Rinn";
     CUnit& unit = Hero();
-    unit.unitFlags |= 0x10;
+    unit.unitFlags |= UF_HERO;
     float lift = 0;
     const std::string own = CUnitTooltipWindow::BuildLabel(unit, World().localTeam, &lift);
     EXPECT_FLOAT_EQ(lift, CUnitTooltipWindow::kPlayerLift);
@@ -613,7 +613,7 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
 
     const int32_t creep = harness.SpawnUnit("Creep", {300, 0, 300}, 24 + 1, 1);
     CUnit& other = *harness.Unit(0, creep);
-    other.unitFlags |= 0x80;
+    other.unitFlags |= UF_GOLD_BY_LEVEL;
     const std::string theirs = CUnitTooltipWindow::BuildLabel(other, World().localTeam, &lift);
     EXPECT_FLOAT_EQ(lift, CUnitTooltipWindow::kOtherLift);
     EXPECT_EQ(theirs,
@@ -621,7 +621,7 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
     EXPECT_TRUE(BeginsWithColorTag(theirs)) << theirs;
 
     // Neither a unit kind nor a levelled one: the plain name.
-    other.unitFlags &= ~0x200000B0u;
+    other.unitFlags &= ~(UF_HERO | UF_STEEP_EXPERIENCE | UF_GOLD_BY_LEVEL | UF_STEEP_EXPERIENCE_2);
     EXPECT_EQ(CUnitTooltipWindow::BuildLabel(other, World().localTeam, &lift), "</C=ff8888>" + other.record->name);
     EXPECT_FLOAT_EQ(lift, CUnitTooltipWindow::kOtherLift);
 

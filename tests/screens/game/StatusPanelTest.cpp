@@ -83,8 +83,8 @@ TEST_F(StatusPanelTest, AnEnemyShowsWhileItsAttackRevealsItAndALeaverGoesFirst) 
     heroes[7]->TeleportTo({300, 0, 300});
     // Foe 9 attacks the local hero: the strike shows it to the local team.
     heroes[9]->QueueOrder(OrderKind::Attack, OrderSubKind::AttackMove, 2, heroes[2]->position, 1);
-    harness.RunUntil(60.0f, 0.1f, [&] { return (heroes[9]->flags & 0x80000000u) != 0; });
-    ASSERT_NE(heroes[9]->flags & 0x80000000u, 0u);
+    harness.RunUntil(60.0f, 0.1f, [&] { return (heroes[9]->flags & WO_REVEALED) != 0; });
+    ASSERT_NE(heroes[9]->flags & WO_REVEALED, 0u);
     panel->Update(0.1f);
     EXPECT_FALSE(EnemyRowShown(0));  // not before the refresh time
     panel->Update(0.1f);
