@@ -229,7 +229,7 @@ public:
 
     // The synced fields come first, beside the world object's (see there).
     CurrentOrder order;
-    int32_t conditions[kConditions] = {};
+    int32_t conditions[kConditions] = {};  // by Condition
     float revivalTime = 0;
     uint32_t waitingRevival = 0;
     int32_t level = 1;
@@ -248,7 +248,7 @@ public:
     uint32_t orderJustSet = 1;
     uint32_t revivalFlag = 0;
     uint32_t movedFlag = 0;
-    uint32_t combatFlags = 0;
+    uint32_t combatFlags = 0;  // CombatFlag bits
     platform::Vec3 homePoint;
     uint32_t homeFlag = 0;
     uint32_t returning = 0;

@@ -254,7 +254,7 @@ public:
     // The animation value of the map record, kept for writing it back.
     uint32_t animationValue = 0;
     std::string recordName;
-    uint32_t unitFlags = 0;   // flags A: class and behaviour bits of the record
+    uint32_t unitFlags = 0;   // flags A (UnitFlag): class and behaviour bits of the record
     int32_t objectType = -1;  // 0 unit, 1 building, 2 decoration, 3 item
     platform::Vec4 healthBarColor{0, 1, 0, 1};
     float healthBarTimer = 0;
@@ -272,10 +272,11 @@ public:
     // The trigger a bound unit reports to, and the restores it has left.
     uint32_t boundTrigger = 0;
     int32_t restoreCounter = 0;
-    // The order flags, one word for every writer: a building's (0x10000, and
-    // 0x8000 for one that does not fight), the unit effects' (0x8000 hidden,
-    // 0x40000, 0x80000) and a mission script's lock of the player's orders
-    // (0x80000). Then whether the hero was revived by the script.
+    // The order flags (ControlFlag), one word for every writer: a building's
+    // (CTRL_BUILDING, and CTRL_HIDDEN for one that does not fight), the unit
+    // effects' (CTRL_HIDDEN, CTRL_HELD, CTRL_ORDERS_LOCKED) and a mission
+    // script's lock of the player's orders (CTRL_ORDERS_LOCKED). Then whether
+    // the hero was revived by the script.
     uint32_t controlFlags = 0;
     uint32_t scriptRevive = 0;
     // Transformations whose change of scale is still under way.
@@ -370,7 +371,7 @@ public:
     int32_t id = -1;
     int32_t owner = kOwnerFriendlyNeutral;
     int32_t team = 0;
-    uint32_t stateFlags = 0;  // flags B: changed in play (bit 19 untargetable)
+    uint32_t stateFlags = 0;  // flags B (StateFlag): changed in play
     uint32_t recordKey = 0;
     float hitPoints = 0;
     float mana = 0;
