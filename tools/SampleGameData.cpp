@@ -391,14 +391,14 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         uint32_t heroClass;
     } heroes[] = {
         {"Night Blade", UF_VAMPIRE | 0x80000000u, 0}, {"Moon Howler", UF_WEREWOLF, 1},
-        {"Star Sage", UF_MAGE | 0x80000000u, 2},     {"Shade", UF_UNLISTED | 0x80000000u, 4},
-        {"Veiled One", UF_VAMPIRE | 0x40000000u, 0}, {"Silver Hunter", UF_HUNTER | (1u << 28) | 0x80000000u, 3},
+        {"Star Sage", UF_MAGE | 0x80000000u, 2},      {"Shade", UF_UNLISTED | 0x80000000u, 4},
+        {"Veiled One", UF_VAMPIRE | 0x40000000u, 0},  {"Silver Hunter", UF_HUNTER | (1u << 28) | 0x80000000u, 3},
         {"Dawn Hunter", UF_HUNTER | (1u << 28), 0},
     };
     for (const auto& h : heroes) {
         CUnitData& hero = AddUnit(registry, h.name, {"Mend"});
-        hero.flags = (hero.flags & ~UF_CLASS_MASK) | UF_HERO | h.flags |
-                     (h.heroClass < 3 ? UF_CLASS_STR << h.heroClass : 0u);
+        hero.flags =
+            (hero.flags & ~UF_CLASS_MASK) | UF_HERO | h.flags | (h.heroClass < 3 ? UF_CLASS_STR << h.heroClass : 0u);
         hero.unitClass = h.heroClass;
         hero.unitText3 = std::string(h.name) + " of the sample";
         hero.unitText4 = "A hero of the sample game folder.";

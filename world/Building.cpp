@@ -32,7 +32,8 @@ void CBuilding::OnLevelChanged() {
     CWorldObjectManager& m = Services().World();
     if (m.IsNetworkGame() && team == 1) {
         const int32_t n = m.CountActivePlayers(0) + m.CountActivePlayers(1);
-        for (int32_t s : {STAT_ARMOUR, STAT_MAX_HP, STAT_HP_REGEN}) stats.base[s] = m.GetTeamDamageScale(stats.base[s], n);
+        for (int32_t s : {STAT_ARMOUR, STAT_MAX_HP, STAT_HP_REGEN})
+            stats.base[s] = m.GetTeamDamageScale(stats.base[s], n);
     }
 }
 

@@ -98,7 +98,8 @@ void CCombatObject::Die() {
 }
 
 float CCombatObject::RespawnTime() const {
-    if (!(unitFlags & UF_HERO) || owner < 0 || owner >= kPlayerSlots || (stateFlags & (STATE_AS_UNIT | STATE_AS_BUILDING)))
+    if (!(unitFlags & UF_HERO) || owner < 0 || owner >= kPlayerSlots ||
+        (stateFlags & (STATE_AS_UNIT | STATE_AS_BUILDING)))
         return 0;
     const float l = static_cast<float>(level);
     const CWorldObjectManager& m = Services().World();
@@ -127,9 +128,11 @@ float CCombatObject::RollDamage(CWorldObject* attacker, int32_t kind) {
     if (!attacker) return 0;
     float armour = GetStat(STAT_ARMOUR);
     auto* ac = attacker->IsCombatObject() ? static_cast<CCombatObject*>(attacker) : nullptr;
-    if ((ac && (ac->combatFlags & COMBAT_IGNORE_ARMOUR)) || ((attacker->unitFlags & UF_CLASS_INT) && (unitFlags & UF_CLASS_STR)))
+    if ((ac && (ac->combatFlags & COMBAT_IGNORE_ARMOUR)) ||
+        ((attacker->unitFlags & UF_CLASS_INT) && (unitFlags & UF_CLASS_STR)))
         armour = 0;
-    float damage = BaseDamage(Services().Random(), attacker->GetStat(STAT_ATTACK), kind == 4 ? splashFactor : 1.0f, armour);
+    float damage =
+        BaseDamage(Services().Random(), attacker->GetStat(STAT_ATTACK), kind == 4 ? splashFactor : 1.0f, armour);
     if (kind != 4 && IsCombatObject()) damage += ClassBonus(*attacker);
     return damage;
 }
@@ -203,7 +206,8 @@ void CCombatObject::GrantKillReward(int32_t killerId) {
         for (CWorldObject* o : m.Objects()) {
             bool present =
                 o->owner >= 0 && o->owner < kPlayerSlots && m.slotOccupied[o->owner] && !m.slotGone[o->owner];
-            if (present && o->IsUnit() && (o->unitFlags & UF_HERO) && o->alive && !o->unregistered) ids.push_back(o->id);
+            if (present && o->IsUnit() && (o->unitFlags & UF_HERO) && o->alive && !o->unregistered)
+                ids.push_back(o->id);
         }
     }
     if (!ids.empty())

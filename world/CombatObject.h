@@ -28,11 +28,11 @@ static_assert(std::tuple_size_v<StatBlock> == kStatCount);
 // The condition counters: each is positive while what it stands for lasts.
 enum Condition : int32_t {
     COND_NO_MOVE = 0,
-    COND_NO_SKILLS = 1,       // skill orders wait
-    COND_NO_ATTACK = 3,       // attack and chase orders wait
-    COND_NO_ORDERS = 4,       // chase orders are refused, the others wait
-    COND_UNTARGETABLE = 5,    // raised by a revival
-    COND_LOCKED = 6,          // holds STATE_LOCKED
+    COND_NO_SKILLS = 1,     // skill orders wait
+    COND_NO_ATTACK = 3,     // attack and chase orders wait
+    COND_NO_ORDERS = 4,     // chase orders are refused, the others wait
+    COND_UNTARGETABLE = 5,  // raised by a revival
+    COND_LOCKED = 6,        // holds STATE_LOCKED
 };
 
 // Bits of the mask AddConditions and RemoveConditions take.

@@ -51,7 +51,8 @@ int AttackClass(OrderSubKind subKind) {
 }  // namespace
 
 bool CCombatObject::CanMove() {
-    return conditions[COND_NO_MOVE] <= 0 && conditions[COND_NO_ORDERS] <= 0 && stats.base[STAT_MOVE_SPEED] > 0 && !(flags & WO_BUILDING);
+    return conditions[COND_NO_MOVE] <= 0 && conditions[COND_NO_ORDERS] <= 0 && stats.base[STAT_MOVE_SPEED] > 0 &&
+           !(flags & WO_BUILDING);
 }
 
 CSkillInstance* CCombatObject::FindSkill(int32_t skillId) const {
@@ -520,7 +521,8 @@ void CCombatObject::RunOrder(float elapsed) {
                 return;
             }
             acquireTimer += elapsed;
-            if (acquireTimer < kAcquirePeriod || conditions[COND_NO_ATTACK] > 0 || conditions[COND_NO_ORDERS] > 0) return;
+            if (acquireTimer < kAcquirePeriod || conditions[COND_NO_ATTACK] > 0 || conditions[COND_NO_ORDERS] > 0)
+                return;
             acquireTimer = 0;
             CWorldObject* enemy = FindNearestEnemy(GetAcquireRange());
             if (!enemy) return;
@@ -902,7 +904,8 @@ int CCombatObject::Update(float dt) {
         Regenerate(dt);
         if (alertTimer > 0) alertTimer -= dt;
         queryTimer += dt;
-        if ((combatFlags & COMBAT_DIES_WITH_LEADER) && leader && (m.GetObjectById(leaderId) != leader || !leader->alive))
+        if ((combatFlags & COMBAT_DIES_WITH_LEADER) && leader &&
+            (m.GetObjectById(leaderId) != leader || !leader->alive))
             DieLocally();
     }
     NotifyItems(dt);

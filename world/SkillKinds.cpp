@@ -542,8 +542,8 @@ void CChannelSkill::Update(float elapsed) {
         }
         const float gap = DistanceXZ(owner->position, target->position) - target->bounds.radius * target->bounds.scale;
         broken = gap >= Amount(1) || !m.PassesFilter(*target, record->excludeMask1, 0, owner) ||
-                 owner->conditions[COND_NO_MOVE] > 0 || owner->conditions[COND_NO_SKILLS] > 0 || owner->conditions[COND_NO_ORDERS] > 0 ||
-                 castTimer > Amount(2) || !target->alive;
+                 owner->conditions[COND_NO_MOVE] > 0 || owner->conditions[COND_NO_SKILLS] > 0 ||
+                 owner->conditions[COND_NO_ORDERS] > 0 || castTimer > Amount(2) || !target->alive;
     }
     if (!broken) return;
     Stop();

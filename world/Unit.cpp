@@ -31,8 +31,8 @@ using platform::Vec3;
 namespace {
 
 // Stats derived from the three attributes, besides the attack interval and speed.
-constexpr int32_t kDerived[] = {STAT_ATTACK,    STAT_ARMOUR,    STAT_MAX_HP, STAT_MAX_MANA,
-                                 STAT_HP_REGEN, STAT_MANA_REGEN, STAT_HIT,    STAT_EVASION};
+constexpr int32_t kDerived[] = {STAT_ATTACK,   STAT_ARMOUR,     STAT_MAX_HP, STAT_MAX_MANA,
+                                STAT_HP_REGEN, STAT_MANA_REGEN, STAT_HIT,    STAT_EVASION};
 constexpr bool kIsDerived[kStatCount] = {false, false, false, true,  true,  true,  true,  true, true,
                                          false, false, true,  true,  false, false, false, false};
 
@@ -106,7 +106,10 @@ int CUnit::InitFromRecord(const Vec3& at, CGameDataRecord* rec, int32_t newLevel
     if (!InitCombat(at, rec, level, yaw, scale)) return 0;
     if (rec->flags & (UF_FLYING | UF_UNMARKED)) flags &= ~WO_BLOCKS_GRID;
     CWorldObjectManager& m = Services().World();
-    matchHero = (unitFlags & UF_HERO) && !(stateFlags & (STATE_AS_UNIT | STATE_AS_BUILDING)) && !(m.gameMode == GameMode::Tutorial) ? 1 : 0;
+    matchHero = (unitFlags & UF_HERO) && !(stateFlags & (STATE_AS_UNIT | STATE_AS_BUILDING)) &&
+                        !(m.gameMode == GameMode::Tutorial)
+                    ? 1
+                    : 0;
     // Units that walk on the ground leave footprints and footsteps; the ones
     // held above it (the flag the water depth passes over too) do not. No
     // record flag names the trail of its own.
@@ -139,9 +142,10 @@ void CUnit::ApplyLevelStats() {
     for (int32_t i = 0; i < kStatCount; ++i) rec[i] = BitsFloat(d->baseStats[static_cast<size_t>(i)]);
     float* base = stats.base;
     for (uint32_t a = STAT_STRENGTH; a <= STAT_INTELLIGENCE; ++a) base[a] = GrowthFactor(cls, a, l) * rec[a];
-    for (int32_t s : kDerived) base[s] = DerivedStat(cls, static_cast<uint32_t>(s), base[STAT_STRENGTH], base[STAT_DEXTERITY],
-                                                         base[STAT_INTELLIGENCE]) +
-                                             rec[s];
+    for (int32_t s : kDerived)
+        base[s] = DerivedStat(cls, static_cast<uint32_t>(s), base[STAT_STRENGTH], base[STAT_DEXTERITY],
+                              base[STAT_INTELLIGENCE]) +
+                  rec[s];
     base[STAT_ATTACK_INTERVAL] = std::max(rec[STAT_ATTACK_INTERVAL] + (cls == 3 ? 2.5f : 0.0f), 0.3f);
     base[STAT_MOVE_SPEED] = rec[STAT_MOVE_SPEED] + ((d->flags & UF_HERO) ? SpeedStep(cls, level) : 0.0f);
     for (int32_t s = STAT_COMBINATION_BONUS; s < kStatCount; ++s) base[s] = rec[s];
@@ -186,18 +190,18 @@ float CUnit::ComputeFinal(int32_t i) const {
     const StatArrays& s = stats;
     float plain = s.base[i] * (1.0f + s.fraction[i]) + s.addA[i] + s.addB[i];
     if (i == STAT_ATTACK_INTERVAL) {
-        float speed =
-            s.fraction[STAT_ATTACK_INTERVAL] + ((unitFlags & UF_STEEP_EXPERIENCE) ? 0.0f : 0.005f * s.final[STAT_DEXTERITY]);
+        float speed = s.fraction[STAT_ATTACK_INTERVAL] +
+                      ((unitFlags & UF_STEEP_EXPERIENCE) ? 0.0f : 0.005f * s.final[STAT_DEXTERITY]);
         speed = std::min(speed, 5.0f);
-        return std::max(
-            (speed * speed - 11.0f * speed + 36.0f) * 0.05f * s.base[STAT_ATTACK_INTERVAL] - s.addA[STAT_ATTACK_INTERVAL],
-            0.3f);
+        return std::max((speed * speed - 11.0f * speed + 36.0f) * 0.05f * s.base[STAT_ATTACK_INTERVAL] -
+                            s.addA[STAT_ATTACK_INTERVAL],
+                        0.3f);
     }
     if (!kIsDerived[i]) return plain;
     // The attribute bonuses reach the derived stat without the fraction bonus.
     const uint32_t stat = static_cast<uint32_t>(i);
-    return plain + DerivedStat(m_heroClass, stat, s.final[STAT_STRENGTH], s.final[STAT_DEXTERITY],
-                               s.final[STAT_INTELLIGENCE]) -
+    return plain +
+           DerivedStat(m_heroClass, stat, s.final[STAT_STRENGTH], s.final[STAT_DEXTERITY], s.final[STAT_INTELLIGENCE]) -
            DerivedStat(m_heroClass, stat, s.base[STAT_STRENGTH], s.base[STAT_DEXTERITY], s.base[STAT_INTELLIGENCE]);
 }
 
@@ -212,7 +216,8 @@ void CUnit::SetFinal(int32_t i) {
         const float length = attackActionLength > 0 ? attackActionLength : kUnmeasuredAttackLength;
         attackAnimationRate = 1.0f / now * length;
     }
-    if (i == STAT_MOVE_SPEED) walkAnimationRate = m_walkReference > 0 ? m_walkRate / m_walkReference * GetMoveSpeed() : 0.0f;
+    if (i == STAT_MOVE_SPEED)
+        walkAnimationRate = m_walkReference > 0 ? m_walkRate / m_walkReference * GetMoveSpeed() : 0.0f;
 }
 
 void CUnit::RecalcStats(int32_t index) {

@@ -44,8 +44,8 @@ enum WorldObjectKind : uint32_t {
 
 // The further scene flag bits of a world object (words, for they go with
 // the kind bits and the scene object's own).
-constexpr uint32_t WO_OFF_GRID = 0x8;        // out of the walk grid (dead, or a decoration so made); no outer ring decal
-constexpr uint32_t WO_REMOVED = SO_FROZEN;   // marked removed: its update asks the manager to destroy it
+constexpr uint32_t WO_OFF_GRID = 0x8;       // out of the walk grid (dead, or a decoration so made); no outer ring decal
+constexpr uint32_t WO_REMOVED = SO_FROZEN;  // marked removed: its update asks the manager to destroy it
 constexpr uint32_t WO_OUT_OF_PICKS = 0x100;  // out of the cursor's picks: unseen now, or for good
 constexpr uint32_t WO_KEEPS_HEIGHT = 0x400;  // not put on the ground when it moves (stored in the map)
 constexpr uint32_t WO_MOVED = SO_POSITION_CHANGED | SO_PLACE_MARK;
@@ -64,15 +64,15 @@ enum : int32_t {
 // The stat indexes of GetStat and of a combat object's stat block. The three
 // attributes carry the names of the classes whose main attribute each is.
 enum StatIndex : int32_t {
-    STAT_STRENGTH = 0,       // maximum HP, armour, HP regeneration
-    STAT_DEXTERITY = 1,      // evasion, attack speed
-    STAT_INTELLIGENCE = 2,   // maximum mana, mana regeneration, hit, the critical chance
+    STAT_STRENGTH = 0,      // maximum HP, armour, HP regeneration
+    STAT_DEXTERITY = 1,     // evasion, attack speed
+    STAT_INTELLIGENCE = 2,  // maximum mana, mana regeneration, hit, the critical chance
     STAT_ATTACK = 3,
     STAT_ARMOUR = 4,
     STAT_MAX_HP = 5,
     STAT_MAX_MANA = 6,
-    STAT_HP_REGEN = 7,       // per second
-    STAT_MANA_REGEN = 8,     // per second
+    STAT_HP_REGEN = 7,         // per second
+    STAT_MANA_REGEN = 8,       // per second
     STAT_ATTACK_INTERVAL = 9,  // seconds between swings
     STAT_MOVE_SPEED = 10,
     STAT_HIT = 11,
@@ -126,7 +126,7 @@ enum StateFlag : uint32_t {
     STATE_SUMMONED = 1u << 5,   // set on the summons of spawn kinds 2, 3 and 5 and on every building
     STATE_NO_RING = 1u << 6,    // no selection ring under it
     STATE_STEALTH = 1u << 7,
-    STATE_CLONE = 1u << 17,     // a copy made without keeping its source's state
+    STATE_CLONE = 1u << 17,         // a copy made without keeping its source's state
     STATE_UNTARGETABLE = 1u << 19,  // also stored in the map
     STATE_LOCKED = 1u << 20,        // while its lock condition lasts
     STATE_UNPICKABLE = 1u << 21,    // the pointer passes through it
@@ -143,7 +143,7 @@ enum StateFlag : uint32_t {
 enum ControlFlag : uint32_t {
     CTRL_HIDDEN = 1u << 15,  // a hidden unit, or a building that does not fight
     CTRL_BUILDING = 1u << 16,
-    CTRL_HELD = 1u << 18,            // held by a unit effect
+    CTRL_HELD = 1u << 18,           // held by a unit effect
     CTRL_ORDERS_LOCKED = 1u << 19,  // by a unit effect or a mission script
 };
 

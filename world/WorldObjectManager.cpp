@@ -393,7 +393,8 @@ int CWorldObjectManager::PassesFilter(CWorldObject& o, uint32_t excludeA, uint32
     }
     if (!(excludeB & (FILTER_AS_UNIT | FILTER_AS_BUILDING))) return 1;
     if ((excludeB & FILTER_AS_UNIT) && (o.stateFlags & STATE_AS_UNIT)) return 1;
-    if ((excludeB & FILTER_AS_BUILDING) && (o.stateFlags & STATE_AS_BUILDING) && !(o.stateFlags & STATE_AS_UNIT)) return 1;
+    if ((excludeB & FILTER_AS_BUILDING) && (o.stateFlags & STATE_AS_BUILDING) && !(o.stateFlags & STATE_AS_UNIT))
+        return 1;
     return 0;
 }
 
@@ -415,7 +416,8 @@ int32_t CWorldObjectManager::GetTargetFailure(CWorldObject& o, uint32_t flagsB, 
 
 int CWorldObjectManager::GetAttackFailure(CWorldObject& o, uint32_t /*flagsB*/, uint32_t flagsA, CWorldObject* self,
                                           int32_t* code) const {
-    if (&o == self || (self && o.team == self->team) || o.deadFlag || !o.alive || (o.unitFlags & UF_NEVER_ATTACKED)) return 0;
+    if (&o == self || (self && o.team == self->team) || o.deadFlag || !o.alive || (o.unitFlags & UF_NEVER_ATTACKED))
+        return 0;
     int32_t c = o.IsUntargetable() ? 37 : FirstCode(std::begin(kAttackCodes), std::end(kAttackCodes), flagsA, o.unitFlags);
     if (code) *code = c;
     return 1;

@@ -445,9 +445,7 @@ void CPlayMainPanel::RefreshCombatStatistics(CWorldObject& object) {
         s->SetText(FormatText("%.1f", speed));
         s->SetTextColour(speed == speedBase ? kWhite : (speed > speedBase ? kRed : kGreen));
     }
-    const struct {
-        int stat, shown;
-    } rates[] = {{STAT_HIT, ST_ATTACKRATE}, {STAT_EVASION, ST_EVADERATE}};
+    const struct { int stat, shown; } rates[] = {{STAT_HIT, ST_ATTACKRATE}, {STAT_EVASION, ST_EVADERATE}};
     for (const auto& rate : rates) {
         CUiStatic* s = statics[static_cast<size_t>(rate.shown)];
         if (!s) continue;

@@ -36,7 +36,8 @@ constexpr int32_t kTargetReach = 20;
 template <class Visit>
 void ForEachCandidate(Visit visit) {
     for (CSceneObject* s : BoundTree().VisibleList()) {
-        if (!s || !(s->flags & WO_WORLD_OBJECT) || (s->flags & (WO_REMOVED | WO_OUT_OF_PICKS)) || !s->IsVisible()) continue;
+        if (!s || !(s->flags & WO_WORLD_OBJECT) || (s->flags & (WO_REMOVED | WO_OUT_OF_PICKS)) || !s->IsVisible())
+            continue;
         visit(*static_cast<CWorldObject*>(s));
     }
 }

@@ -320,7 +320,8 @@ void CStatusPanel::Render() {
     for (const AllyRow& row : allies) {
         CUnit* hero = HeroById(row.hero);
         if (!hero || !hero->alive) continue;
-        row.face->SetColor(FaceBlinks(hero->hitPoints, hero->GetStat(STAT_MAX_HP), m_runningTime) ? kWarningColour : kWhite);
+        row.face->SetColor(FaceBlinks(hero->hitPoints, hero->GetStat(STAT_MAX_HP), m_runningTime) ? kWarningColour
+                                                                                                  : kWhite);
     }
     CUiWindow::Render();
     m_pulse = std::fmod(m_pulse + kPulseRate * (m_owner ? m_owner->HudDt() : 0.0f), 6.2831853f);

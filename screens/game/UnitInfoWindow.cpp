@@ -22,8 +22,8 @@
 
 namespace {
 // The stats behind abilities 1 to 6.
-constexpr int32_t kAbilityStats[CUnitInfoWindow::kAbilityBonuses] = {
-    STAT_STRENGTH, STAT_DEXTERITY, STAT_INTELLIGENCE, STAT_ATTACK, STAT_ARMOUR, STAT_MOVE_SPEED};
+constexpr int32_t kAbilityStats[CUnitInfoWindow::kAbilityBonuses] = {STAT_STRENGTH, STAT_DEXTERITY, STAT_INTELLIGENCE,
+                                                                     STAT_ATTACK,   STAT_ARMOUR,    STAT_MOVE_SPEED};
 constexpr float kBlinkWindow = 5.0f;
 constexpr float kBlinkPeriod = 0.8f;
 

@@ -23,7 +23,8 @@ std::string CUnitTooltipWindow::BuildLabel(CWorldObject& object, int32_t localTe
     *lift = kOtherLift;
     // Only units, heroes and their kin show a level.
     if ((object.stateFlags & STATE_NAME_ONLY) ||
-        !(object.unitFlags & (UF_HERO | UF_STEEP_EXPERIENCE | UF_GOLD_BY_LEVEL | UF_STEEP_EXPERIENCE_2)) || !object.IsCombatObject())
+        !(object.unitFlags & (UF_HERO | UF_STEEP_EXPERIENCE | UF_GOLD_BY_LEVEL | UF_STEEP_EXPERIENCE_2)) ||
+        !object.IsCombatObject())
         return std::string(colour) + name;
     const int32_t level = static_cast<CCombatObject&>(object).level;
     if (object.owner >= 0 && object.owner < kPlayerSlots) {

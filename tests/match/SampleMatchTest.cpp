@@ -128,7 +128,8 @@ TEST_F(SampleMatch, EveryPracticeHeroKillsACreepInSecondsAndFeelsTheCreepsBlows)
                 ASSERT_NE(hero, nullptr);
                 EXPECT_TRUE(hero->alive);
                 // The creeps struck back, harder than the hero's hit points grow.
-                EXPECT_LT(hero->hitPoints, hero->GetStat(STAT_MAX_HP) - 20.0f) << "the creeps' blows cost the hero nothing";
+                EXPECT_LT(hero->hitPoints, hero->GetStat(STAT_MAX_HP) - 20.0f)
+                    << "the creeps' blows cost the hero nothing";
                 // The kill pays the hero's player the creep's bounty.
                 EXPECT_GE(h->machine(0).session->slots[static_cast<size_t>(position)].gold - goldBefore, 30);
             }

@@ -116,7 +116,8 @@ void Strike(CWorldHarness& h) {
     EXPECT_NEAR(k->attackAnimationRate * k->GetStat(STAT_ATTACK_INTERVAL), ActionLength(*k, kActionAttack), 1e-4f)
         << "a swing plays the whole action within the attack interval";
     for (size_t i = 1; i < hits[0].size(); ++i)
-        EXPECT_NEAR(static_cast<float>(hits[0][i] - hits[0][i - 1]) * kStep, k->GetStat(STAT_ATTACK_INTERVAL), 1.5f * kStep)
+        EXPECT_NEAR(static_cast<float>(hits[0][i] - hits[0][i - 1]) * kStep, k->GetStat(STAT_ATTACK_INTERVAL),
+                    1.5f * kStep)
             << "one hit per swing";
 }
 

@@ -48,8 +48,9 @@ std::string CastState(CWorldHarness& h, int machine, int32_t caster, int32_t tar
     std::snprintf(text, sizeof text,
                   "caster flags %x hold %d order %d/%d | target hp %.2f mana %.2f | "
                   "skill active %u cooling %d",
-                  c->stateFlags, c->conditions[COND_NO_MOVE], static_cast<int>(c->order.kind), static_cast<int>(c->order.subKind),
-                  t->hitPoints, t->mana, s->active, s->cooldownElapsed < s->Cooldown() ? 1 : 0);
+                  c->stateFlags, c->conditions[COND_NO_MOVE], static_cast<int>(c->order.kind),
+                  static_cast<int>(c->order.subKind), t->hitPoints, t->mana, s->active,
+                  s->cooldownElapsed < s->Cooldown() ? 1 : 0);
     return text;
 }
 
@@ -119,7 +120,8 @@ TEST(UnitOrders, AnAttackedUnitAnswersOnlyAnAttackerItMayStrikeAndNotWhileItCast
         bool answered;
     } cases[] = {
         {"a plain attacker is answered", [](CUnit&, CUnit&, int32_t) {}, true},
-        {"an untargetable attacker is not", [](CUnit& a, CUnit&, int32_t) { a.stateFlags |= STATE_UNTARGETABLE; }, false},
+        {"an untargetable attacker is not", [](CUnit& a, CUnit&, int32_t) { a.stateFlags |= STATE_UNTARGETABLE; },
+         false},
         {"a hidden attacker is not", [](CUnit& a, CUnit&, int32_t) { a.stateFlags |= STATE_HIDDEN; }, false},
         {"a caster keeps casting",
          [](CUnit&, CUnit& d, int32_t skill) {

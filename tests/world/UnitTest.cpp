@@ -270,7 +270,8 @@ TEST_F(InventoryTest, ItemUseTakesChargesAndStartsThePartnersCooldown) {
     EXPECT_EQ(p->charges, 1) << "the local player's own use ran when it was sent";
 
     manager.ApplyItemUse(0, hero->id, 2, 1);
-    EXPECT_FLOAT_EQ(hero->GetStat(STAT_STRENGTH), strength + 2) << "an item without a use skill adds its stats for good";
+    EXPECT_FLOAT_EQ(hero->GetStat(STAT_STRENGTH), strength + 2)
+        << "an item without a use skill adds its stats for good";
     EXPECT_EQ(hero->Item(2), nullptr) << "and is gone at 0 charges";
     manager.ApplyItemUse(0, hero->id, 0, 1);
     EXPECT_EQ(hero->Item(0), nullptr);
