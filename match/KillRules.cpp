@@ -245,7 +245,7 @@ int HpChange(CMatch& match, const HpChangeView& r, MatchEvents& events) {
     if (!std::isfinite(amount)) return 1;
     if (target->alive && !keep) {
         float hp = target->hitPoints - amount;
-        const float maximum = target->IsCombatObject() ? static_cast<CCombatObject*>(target)->GetStat(5) : hp;
+        const float maximum = target->IsCombatObject() ? static_cast<CCombatObject*>(target)->GetStat(STAT_MAX_HP) : hp;
         // A hit never kills: the death comes as its own record.
         if (!(hp >= 1.0f)) hp = 1.0f;
         if (hp > maximum && maximum >= 1.0f) hp = maximum;

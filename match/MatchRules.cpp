@@ -51,7 +51,7 @@ void SyncUnitPosition(CWorldObject& unit, const platform::Vec3& senderPosition) 
 void SyncUnitHitPoints(CWorldObject& unit, float senderHitPoints) {
     if (!unit.alive || unit.HasLocalAuthority() || !unit.IsCombatObject()) return;
     auto& combat = static_cast<CCombatObject&>(unit);
-    const float maximum = combat.GetStat(5);
+    const float maximum = combat.GetStat(STAT_MAX_HP);
     const bool mismatch = senderHitPoints > 0.0f && std::fabs(senderHitPoints - unit.hitPoints) > kHitPointTolerance &&
                           senderHitPoints < maximum;
     if (!mismatch) {
@@ -59,7 +59,7 @@ void SyncUnitHitPoints(CWorldObject& unit, float senderHitPoints) {
         return;
     }
     if (++combat.hitMismatches > kHitPointMismatches) {
-        unit.hitPoints = std::min(maximum, senderHitPoints + 0.2f * combat.GetStat(7));
+        unit.hitPoints = std::min(maximum, senderHitPoints + 0.2f * combat.GetStat(STAT_HP_REGEN));
         combat.hitMismatches = 0;
     }
 }
@@ -88,7 +88,7 @@ int UnitOrder(CMatch& match, const UnitOrderView& r, MatchEvents& events) {
         const bool moveLike = kind == OrderKind::Chase || kind == OrderKind::Attack || kind == OrderKind::Skill ||
                               (kind == OrderKind::Idle && subKind == OrderSubKind::HoldPosition);
         // A unit bound in place by a trigger or a skill stays where it is held.
-        if (moveLike && !(unit->stateFlags & 0x80)) SyncUnitPosition(*unit, r.position);
+        if (moveLike && !(unit->stateFlags & STATE_STEALTH)) SyncUnitPosition(*unit, r.position);
         SyncUnitHitPoints(*unit, r.hitPoints);
     }
     if (!unit->SetOrder(kind, subKind, r.point, r.targetId, r.extraId)) return 0;

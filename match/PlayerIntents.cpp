@@ -31,9 +31,11 @@ constexpr uint32_t kSkillToggle = 0x40;
 // A unit record's mark of a hero: only a hero uses its items.
 constexpr uint32_t kHeroRecord = 0x10;
 
-bool Stunned(const CCombatObject& unit) { return unit.conditions[4] > 0; }
+bool Stunned(const CCombatObject& unit) { return unit.conditions[COND_NO_ORDERS] > 0; }
 // Stunned or its attacks held: the unit casts and uses nothing.
-bool CannotAct(const CCombatObject& unit) { return unit.conditions[3] > 0 || unit.conditions[4] > 0; }
+bool CannotAct(const CCombatObject& unit) {
+    return unit.conditions[COND_NO_ATTACK] > 0 || unit.conditions[COND_NO_ORDERS] > 0;
+}
 
 bool LastIsHold(const COrderList& list) {
     const COrderRecord* last = list.Front();

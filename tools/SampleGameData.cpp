@@ -26,6 +26,7 @@
 #include "world/ItemData.h"
 #include "world/SkillRecordKinds.h"
 #include "world/UnitData.h"
+#include "world/WorldObject.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void SetStats(StatBlock& block, std::initializer_list<std::pair<int, float>> val
 CUnitData& AddUnit(CGameDataRegistry& registry, const std::string& name, std::vector<std::string> skills) {
     CUnitData& u = registry.AddNamed(std::make_unique<CUnitData>(), name);
     u.unitText2 = name;
-    u.flags |= 0x2000;  // class 0's bit, as reading the class sets it
+    u.flags |= UF_CLASS_STR;  // class 0's bit, as reading the class sets it
     u.model = kModel;
     u.icon = "ICON1.DDS";
     for (std::string& s : skills) u.skills.push_back({nullptr, std::move(s)});
@@ -101,7 +102,7 @@ std::string OwnIconName(const char* kind, const std::string& name, const char* s
     return stem.empty() ? std::string() : std::string("ICON_") + kind + "_" + stem + suffix + ".DDS";
 }
 
-bool IsSampleHero(const CGameDataRecord& record) { return (record.flags & 0x10u) != 0; }
+bool IsSampleHero(const CGameDataRecord& record) { return (record.flags & UF_HERO) != 0; }
 
 void GiveOwnIcons(CGameDataRegistry& registry) {
     for (CGameDataRecord* record : registry.Records(CAT_SKILL).Records()) {
@@ -352,13 +353,13 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     SetStats(knight.baseStats, {{0, 18}, {1, 14}, {2, 10}, {3, 12}, {4, 2}, {5, 150}, {6, 50}, {7, 0.5f}, {8, 0.5f},
                                 {9, 1.0f}, {12, 5}});
     heroSight(knight);
-    knight.flags |= 16;  // a hero
+    knight.flags |= UF_HERO;
     lookAtFront(knight);
     knight.hitRow = 1;
     CUnitData& guardian = AddUnit(registry, "Guardian", {"Boomerang", "Burn", "Twin", "Blink", "Mirror"});
-    guardian.flags |= 16;
+    guardian.flags |= UF_HERO;
     guardian.unitClass = 3;
-    guardian.flags &= ~CUnitData::kClassFlagMask;
+    guardian.flags &= ~UF_CLASS_MASK;
     // The Guardian (class 3) is the wall: 1300 hit points at level 1, about
     // 4800 at level 30, heavy slow blows, and mana enough for its Mirror to
     // answer attacks.
@@ -389,15 +390,15 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         uint32_t flags;
         uint32_t heroClass;
     } heroes[] = {
-        {"Night Blade", 0x100u | 0x80000000u, 0}, {"Moon Howler", 0x800u, 1},
-        {"Star Sage", 0x200u | 0x80000000u, 2},   {"Shade", 0x8000000u | 0x80000000u, 4},
-        {"Veiled One", 0x100u | 0x40000000u, 0},  {"Silver Hunter", 0x400u | (1u << 28) | 0x80000000u, 3},
-        {"Dawn Hunter", 0x400u | (1u << 28), 0},
+        {"Night Blade", UF_VAMPIRE | 0x80000000u, 0}, {"Moon Howler", UF_WEREWOLF, 1},
+        {"Star Sage", UF_MAGE | 0x80000000u, 2},      {"Shade", UF_UNLISTED | 0x80000000u, 4},
+        {"Veiled One", UF_VAMPIRE | 0x40000000u, 0},  {"Silver Hunter", UF_HUNTER | (1u << 28) | 0x80000000u, 3},
+        {"Dawn Hunter", UF_HUNTER | (1u << 28), 0},
     };
     for (const auto& h : heroes) {
         CUnitData& hero = AddUnit(registry, h.name, {"Mend"});
-        hero.flags = (hero.flags & ~CUnitData::kClassFlagMask) | 0x10u | h.flags |
-                     (h.heroClass < 3 ? 0x2000u << h.heroClass : 0u);
+        hero.flags =
+            (hero.flags & ~UF_CLASS_MASK) | UF_HERO | h.flags | (h.heroClass < 3 ? UF_CLASS_STR << h.heroClass : 0u);
         hero.unitClass = h.heroClass;
         hero.unitText3 = std::string(h.name) + " of the sample";
         hero.unitText4 = "A hero of the sample game folder.";
@@ -412,7 +413,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     // records keep their ids): its shot lands among its foes
     // and, besides its target, strikes the foes within 25 of where it lands.
     CUnitData& thrower = AddUnit(registry, "Stone Thrower", {});
-    thrower.flags |= 1u << 23;  // a ranged attacker
+    thrower.flags |= UF_RANGED;
     SetStats(thrower.baseStats, {{3, 22}, {4, 1}, {5, 240}, {9, 2.0f}});
     thrower.word[5] = FloatBits(70.0f);  // its reach
     thrower.word[2] = FloatBits(25.0f);  // its shot's area range
@@ -465,7 +466,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     // that a hero who stays beside an enemy base falls, and a tower falls to
     // a hero who grew; from level 20 or so its shots only graze.
     CBuildingData& tower = registry.AddNamed(std::make_unique<CBuildingData>(), "Tower");
-    tower.flags |= 0x1;  // it fights
+    tower.flags |= UF_FIGHTER;
     SetStats(tower.baseStats, {{3, 25}, {4, 15}, {5, 2500}, {14, 80}, {15, 80}});
     tower.word[5] = FloatBits(60.0f);  // its reach
     tower.model = kTowerModel;
@@ -479,7 +480,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     tree.mesh = kMesh;
     CDecorationData& rock = registry.AddNamed(std::make_unique<CDecorationData>(), "Rock");
     rock.model = kModel;
-    rock.flags |= 1u << 21;
+    rock.flags |= UF_NO_GRID;
 
     CItemData& potion = registry.AddNamed(std::make_unique<CItemData>(), "Potion");
     potion.model = kModel;

@@ -47,8 +47,8 @@ int CCombatObject::InitCombat(const Vec3& at, CGameDataRecord* rec, int32_t newL
     const ModelAction* attack = GetModel() ? GetModel()->GetAction(kActionAttack) : nullptr;
     attackActionLength = attack ? attack->endTime - attack->startTime : 0.0f;
     OnLevelChanged();
-    hitPoints = GetStat(5);
-    mana = GetStat(6);
+    hitPoints = GetStat(STAT_MAX_HP);
+    mana = GetStat(STAT_MAX_MANA);
     attackRange = BitsFloat(data->word[5]);  // the record's attack range (10.0 by default)
     // The record's attack timing: word 1 (1.0 by default) is where in the
     // attack action the swing strikes.
@@ -57,9 +57,9 @@ int CCombatObject::InitCombat(const Vec3& at, CGameDataRecord* rec, int32_t newL
     order = CurrentOrder{};
     orderJustSet = 1;
     orderRequested = 0;
-    if (rec->flags & 0x4000000) {
-        flags |= 0x108;
-        combatFlags |= 0x50000;
+    if (rec->flags & UF_UNMARKED) {
+        flags |= WO_OUT_OF_PICKS | WO_OFF_GRID;
+        combatFlags |= COMBAT_NO_TURN | COMBAT_IGNORE_ARMOUR;
     }
     return 1;
 }
@@ -73,13 +73,13 @@ void CCombatObject::ComputeBounties(int32_t forLevel) {
     const float experience = static_cast<float>(data->word[7]), gold = static_cast<float>(data->word[8]);
     bountyExperience = experience;
     bountyGold = gold;
-    if (f & 0x1) {
-        if (f & 0x10) {
+    if (f & UF_FIGHTER) {
+        if (f & UF_HERO) {
             bountyExperience = l * 100.0f;
             bountyGold = (l * 5.0f + 50.0f) * 2.0f;
         } else {
             bountyExperience = experience * (l + 2.0f);
-            if (f & 0x80) bountyGold = (l + 2.0f) * gold;
+            if (f & UF_GOLD_BY_LEVEL) bountyGold = (l + 2.0f) * gold;
         }
     }
 }
@@ -98,39 +98,41 @@ void CCombatObject::Die() {
 }
 
 float CCombatObject::RespawnTime() const {
-    constexpr uint32_t kHero = 0x10;
-    // Flag-word bits of a unit that counts for no player.
-    constexpr uint32_t kNoPlayer = 0x3000000;
-    if (!(unitFlags & kHero) || owner < 0 || owner >= kPlayerSlots || (stateFlags & kNoPlayer)) return 0;
+    if (!(unitFlags & UF_HERO) || owner < 0 || owner >= kPlayerSlots ||
+        (stateFlags & (STATE_AS_UNIT | STATE_AS_BUILDING)))
+        return 0;
     const float l = static_cast<float>(level);
     const CWorldObjectManager& m = Services().World();
     return m.matchKind == 0 ? std::min(l * 4.0f, 120.0f) : l * 2.5f + 10.0f;
 }
 
 bool CCombatObject::RollToHit(CWorldObject& attacker) {
-    if (combatFlags & 0x4000) return true;
-    float chance = attacker.GetStat(11) - GetStat(12);
-    if ((attacker.unitFlags & 0x4000) && (unitFlags & 0x2000)) chance -= 25.0f;
+    if (combatFlags & COMBAT_ALWAYS_HIT) return true;
+    float chance = attacker.GetStat(STAT_HIT) - GetStat(STAT_EVASION);
+    if ((attacker.unitFlags & UF_CLASS_DEX) && (unitFlags & UF_CLASS_STR)) chance -= 25.0f;
     return RollPercent(Services().Random(), chance);
 }
 
 float CCombatObject::ClassBonus(CWorldObject& attacker) {
     const uint32_t a = attacker.unitFlags, t = unitFlags;
-    const float power = attacker.GetStat(3);
+    const float power = attacker.GetStat(STAT_ATTACK);
     float bonus = 0;
-    if (((a & 0x400) && (t & 0x200)) || ((a & 0x200) && (t & 0x800)) || ((a & 0x800) && (t & 0x100)) ||
-        ((a & 0x100) && (t & 0x400)))
+    if (((a & UF_HUNTER) && (t & UF_MAGE)) || ((a & UF_MAGE) && (t & UF_WEREWOLF)) ||
+        ((a & UF_WEREWOLF) && (t & UF_VAMPIRE)) || ((a & UF_VAMPIRE) && (t & UF_HUNTER)))
         bonus = 0.2f * power;
-    if ((a & 0x4000) && (t & 0x8000) && RollPercent(Services().Random(), 15.0f)) bonus = 0.25f * power;
+    if ((a & UF_CLASS_DEX) && (t & UF_CLASS_INT) && RollPercent(Services().Random(), 15.0f)) bonus = 0.25f * power;
     return bonus;
 }
 
 float CCombatObject::RollDamage(CWorldObject* attacker, int32_t kind) {
     if (!attacker) return 0;
-    float armour = GetStat(4);
+    float armour = GetStat(STAT_ARMOUR);
     auto* ac = attacker->IsCombatObject() ? static_cast<CCombatObject*>(attacker) : nullptr;
-    if ((ac && (ac->combatFlags & 0x40000)) || ((attacker->unitFlags & 0x8000) && (unitFlags & 0x2000))) armour = 0;
-    float damage = BaseDamage(Services().Random(), attacker->GetStat(3), kind == 4 ? splashFactor : 1.0f, armour);
+    if ((ac && (ac->combatFlags & COMBAT_IGNORE_ARMOUR)) ||
+        ((attacker->unitFlags & UF_CLASS_INT) && (unitFlags & UF_CLASS_STR)))
+        armour = 0;
+    float damage =
+        BaseDamage(Services().Random(), attacker->GetStat(STAT_ATTACK), kind == 4 ? splashFactor : 1.0f, armour);
     if (kind != 4 && IsCombatObject()) damage += ClassBonus(*attacker);
     return damage;
 }
@@ -140,7 +142,7 @@ void CCombatObject::ReceiveAttack(CWorldObject* attacker, int32_t kind) {
     PlayHitSound(*attacker);
     if (!HasLocalAuthority() || !alive || killSent) return;
     auto* ac = attacker->IsCombatObject() ? static_cast<CCombatObject*>(attacker) : nullptr;
-    const bool noDamage = (ac && (ac->combatFlags & 0x20000)) || IsUntargetable();
+    const bool noDamage = (ac && (ac->combatFlags & COMBAT_NO_DAMAGE)) || IsUntargetable();
     if (!noDamage) {
         if (kind == 0 && !RollToHit(*attacker)) {
             SendCommand(Services(), UnitEffectsResetView{attacker->id});
@@ -193,7 +195,7 @@ void CCombatObject::AfterAttack(CWorldObject& attacker) {
 void CCombatObject::GrantKillReward(int32_t killerId) {
     CWorldObjectManager& m = Services().World();
     CWorldObject* killer = m.GetObjectById(killerId);
-    if (!killer || killer->team == team || (stateFlags & 0x1000000) || !(bountyExperience > 0)) return;
+    if (!killer || killer->team == team || (stateFlags & STATE_AS_UNIT) || !(bountyExperience > 0)) return;
     std::vector<int32_t> ids;
     if (m.damageScaling == 0) {
         std::vector<CWorldObject*> near;
@@ -204,7 +206,8 @@ void CCombatObject::GrantKillReward(int32_t killerId) {
         for (CWorldObject* o : m.Objects()) {
             bool present =
                 o->owner >= 0 && o->owner < kPlayerSlots && m.slotOccupied[o->owner] && !m.slotGone[o->owner];
-            if (present && o->IsUnit() && (o->unitFlags & 0x10) && o->alive && !o->unregistered) ids.push_back(o->id);
+            if (present && o->IsUnit() && (o->unitFlags & UF_HERO) && o->alive && !o->unregistered)
+                ids.push_back(o->id);
         }
     }
     if (!ids.empty())
@@ -220,12 +223,12 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
     if (!attacker || orderRequested || order.targetId == attacker->id || !alive) return;
     // A caster finishes its skill; an attacker it may not strike (unseen,
     // hidden, untargetable) is not answered.
-    if (order.kind == OrderKind::Skill || conditions[3] > 0 || conditions[4] > 0) return;
+    if (order.kind == OrderKind::Skill || conditions[COND_NO_ATTACK] > 0 || conditions[COND_NO_ORDERS] > 0) return;
     if (!CanTarget(attacker, *this, 0)) return;
     const bool building = (flags & WO_BUILDING) != 0;
     const float reach = attackRange + bounds.radius * bounds.scale + attacker->bounds.radius * attacker->bounds.scale;
     const bool inRange = DistanceXZ(position, attacker->position) <= reach;
-    const bool canMove = !building && conditions[0] == 0 && GetStat(10) > 0;
+    const bool canMove = !building && conditions[COND_NO_MOVE] == 0 && GetStat(STAT_MOVE_SPEED) > 0;
     auto resumeLater = [&] {
         c.BuildUnitOrderQueued(id, static_cast<uint32_t>(order.kind), static_cast<uint32_t>(order.subKind), 0,
                                order.point, order.targetId, 1);
@@ -246,8 +249,9 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
                 return;
             CWorldObject* current = m.GetObjectById(order.targetId);
             if (!current || !current->record || !attacker->record) break;
-            const bool hero = (attacker->unitFlags & 0x1) || (attacker->unitFlags & 0x10002) == 0x10002;
-            const float margin = (unitFlags & 0x800000) ? 80.0f : 30.0f;
+            constexpr uint32_t kSwitcher = UF_SWITCHES_TARGET | UF_NO_TURN_TO_CAST;
+            const bool hero = (attacker->unitFlags & UF_FIGHTER) || (attacker->unitFlags & kSwitcher) == kSwitcher;
+            const float margin = (unitFlags & UF_RANGED) ? 80.0f : 30.0f;
             const float toCurrent = DistanceXZ(position, current->position);
             const bool switchTarget = attacker->record->value2 >= current->record->value2 && hero &&
                                       toCurrent > margin + current->bounds.radius * current->bounds.scale &&
@@ -290,7 +294,7 @@ void CCombatObject::RebuildSkills(int32_t maxLevel) {
             s->owner = this;
             // The tutorial opens its hero's town portal when its mission says so.
             if (i == kTownPortalSkill && Services().World().gameMode == GameMode::Tutorial && owner >= 0 &&
-                owner < kPlayerSlots && (unitFlags & 0x10))
+                owner < kPlayerSlots && (unitFlags & UF_HERO))
                 s->enabled = 0;
             if (r->flags & CSkillRecord::kFlagPassive) s->Init();
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/GameCommandManager.h"
+#include "world/GameDataRecord.h"
 #include "world/MatchServices.h"
 #include "world/OrderRecord.h"
 #include "world/PathFinder.h"
@@ -20,7 +21,37 @@ class CCombatData;
 class CGameCommand;
 class CSkillInstance;
 
-constexpr int32_t kStatCount = 17;
+constexpr int32_t kStatCount = STAT_COUNT;
+// A record's stat words are read in the order of the stat indexes.
+static_assert(std::tuple_size_v<StatBlock> == kStatCount);
+
+// The condition counters: each is positive while what it stands for lasts.
+enum Condition : int32_t {
+    COND_NO_MOVE = 0,
+    COND_NO_SKILLS = 1,     // skill orders wait
+    COND_NO_ATTACK = 3,     // attack and chase orders wait
+    COND_NO_ORDERS = 4,     // chase orders are refused, the others wait
+    COND_UNTARGETABLE = 5,  // raised by a revival
+    COND_LOCKED = 6,        // holds STATE_LOCKED
+};
+
+// Bits of the mask AddConditions and RemoveConditions take.
+enum ConditionMask : uint32_t {
+    HOLD_SKILLS = 1u << 0,          // COND_NO_SKILLS
+    HOLD_MOVE = 1u << 1,            // COND_NO_MOVE
+    HOLD_RANGED_ATTACKS = 1u << 2,  // COND_NO_ATTACK on a UF_RANGED unit
+    HOLD_MELEE_ATTACKS = 1u << 3,   // COND_NO_ATTACK on any other
+};
+
+// Bits of the combat flags.
+enum CombatFlag : uint32_t {
+    COMBAT_ALWAYS_HIT = 1u << 14,  // attacks on it always hit
+    COMBAT_NO_TURN = 1u << 16,     // does not turn to its target
+    COMBAT_NO_DAMAGE = 1u << 17,   // its attacks deal no damage
+    COMBAT_IGNORE_ARMOUR = 1u << 18,
+    COMBAT_DIES_WITH_LEADER = 1u << 20,
+    COMBAT_FOLLOWS_LEADER = 1u << 21,
+};
 
 // A record a unit sends through its view (the types without a builder among
 // them): packed online, queued offline. Null when no record could be had.
@@ -52,11 +83,7 @@ struct CurrentOrder {
 class CCombatObject : public CWorldObject {
 public:
     static constexpr float kUnlimitedLife = -5000.0f;
-    // The combat flag of a follower that dies with its leader.
-    static constexpr uint32_t kDiesWithLeader = 0x100000;
     static constexpr int32_t kConditions = 7;
-    // Unit flag: the attack is a shot of the record's shot description.
-    static constexpr uint32_t kRangedAttacker = 1u << 23;
     // The attack reward is shared by the killer's side within this distance.
     static constexpr float kRewardRadius = 180.0f;
     // The ids one target list record carries.
@@ -70,7 +97,7 @@ public:
         return index >= 0 && index < kStatCount ? stats.final[index] : 0.0f;
     }
     bool IsUntargetable() override {
-        return (stateFlags & 0x80080) != 0 || conditions[5] > 0;
+        return (stateFlags & (STATE_UNTARGETABLE | STATE_STEALTH)) != 0 || conditions[COND_UNTARGETABLE] > 0;
     }
     float RollDamage(CWorldObject* attacker, int32_t kind) override;
     void ReceiveAttack(CWorldObject* attacker, int32_t kind) override;
@@ -157,7 +184,7 @@ public:
         v.Pair("order.kind", o.order.kind, "order.subKind", o.order.subKind);
         v.Pair("order.point.x", o.order.point.x, "order.point.y", o.order.point.y);
         v.Pair("order.point.z", o.order.point.z, "order.target", o.order.targetId);
-        v.Pair("order.skill", -1, o.order.skillId, "condition", 0, o.conditions[0]);
+        v.Pair("order.skill", -1, o.order.skillId, "condition", 0, o.conditions[COND_NO_MOVE]);
         static_assert(kConditions % 2 == 1);
         for (int i = 1; i + 1 < kConditions; i += 2)
             v.Pair("condition", i, o.conditions[i], "condition", i + 1, o.conditions[i + 1]);
@@ -202,7 +229,7 @@ public:
 
     // The synced fields come first, beside the world object's (see there).
     CurrentOrder order;
-    int32_t conditions[kConditions] = {};
+    int32_t conditions[kConditions] = {};  // by Condition
     float revivalTime = 0;
     uint32_t waitingRevival = 0;
     int32_t level = 1;
@@ -221,7 +248,7 @@ public:
     uint32_t orderJustSet = 1;
     uint32_t revivalFlag = 0;
     uint32_t movedFlag = 0;
-    uint32_t combatFlags = 0;
+    uint32_t combatFlags = 0;  // CombatFlag bits
     platform::Vec3 homePoint;
     uint32_t homeFlag = 0;
     uint32_t returning = 0;
@@ -332,7 +359,7 @@ private:
 public:
     // Whether each machine may let it die by its own clock (DieLocally), not
     // by a record: a follower bound to its leader, or a unit with a lifetime.
-    bool DiesLocally() const { return lifetime != kUnlimitedLife || (combatFlags & kDiesWithLeader); }
+    bool DiesLocally() const { return lifetime != kUnlimitedLife || (combatFlags & COMBAT_DIES_WITH_LEADER); }
     float lifetime = kUnlimitedLife;
     // The whole life time given at the summons, to measure what is left against.
     float lifetimeTotal = 0;

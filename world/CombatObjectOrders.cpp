@@ -51,7 +51,8 @@ int AttackClass(OrderSubKind subKind) {
 }  // namespace
 
 bool CCombatObject::CanMove() {
-    return conditions[0] <= 0 && conditions[4] <= 0 && stats.base[10] > 0 && !(flags & WO_BUILDING);
+    return conditions[COND_NO_MOVE] <= 0 && conditions[COND_NO_ORDERS] <= 0 && stats.base[STAT_MOVE_SPEED] > 0 &&
+           !(flags & WO_BUILDING);
 }
 
 CSkillInstance* CCombatObject::FindSkill(int32_t skillId) const {
@@ -76,7 +77,7 @@ bool CCombatObject::CanTarget(CWorldObject* target, CCombatObject& attacker, uin
             ok = m.GetAttackFailure(*target, 0, 0, &attacker, &code) && code < 0;
         }
     }
-    if (ok) ok = !((target->stateFlags & 0x400000) && !(target->stateFlags & 0x800000));
+    if (ok) ok = !((target->stateFlags & STATE_HIDDEN) && !(target->stateFlags & STATE_MANA_BURN));
     return ok;
 }
 
@@ -87,9 +88,9 @@ bool CCombatObject::IsWithinRange(const CWorldObject& target, float range) const
 
 void CCombatObject::AddCondition(int32_t index) {
     if (index < 0 || index >= kConditions) return;
-    const bool wasStill = conditions[0] > 0 || conditions[4] > 0;
+    const bool wasStill = conditions[COND_NO_MOVE] > 0 || conditions[COND_NO_ORDERS] > 0;
     ++conditions[index];
-    if (index == 6) stateFlags |= 0x100000;
+    if (index == COND_LOCKED) stateFlags |= STATE_LOCKED;
     CGameCommandManager& c = Services().Commands();
     if ((index == 0 || index == 4) && !wasStill && HasLocalAuthority()) {
         if (order.kind == OrderKind::Move) QueueOrder(OrderKind::Move, order.subKind, order.targetId, order.point, 1);
@@ -101,34 +102,34 @@ void CCombatObject::AddCondition(int32_t index) {
 
 void CCombatObject::RemoveCondition(int32_t index) {
     if (index < 0 || index >= kConditions) return;
-    const bool wasStill = conditions[0] > 0 || conditions[4] > 0;
+    const bool wasStill = conditions[COND_NO_MOVE] > 0 || conditions[COND_NO_ORDERS] > 0;
     conditions[index] = std::max(conditions[index] - 1, 0);
-    if (index == 6 && conditions[6] == 0) stateFlags &= ~0x100000u;
+    if (index == COND_LOCKED && conditions[COND_LOCKED] == 0) stateFlags &= ~STATE_LOCKED;
     // An order given while the unit was held waits among its current
     // orders; when the hold ends an idle unit takes it up, or the player's
     // click would be lost.
-    const bool still = conditions[0] > 0 || conditions[4] > 0;
+    const bool still = conditions[COND_NO_MOVE] > 0 || conditions[COND_NO_ORDERS] > 0;
     if (wasStill && !still && alive && order.kind == OrderKind::Idle && !orderRequested && !currentOrders.Empty() &&
         HasLocalAuthority())
         NextOrder();
 }
 
 void CCombatObject::AddConditions(uint32_t mask) {
-    if (mask & 1) AddCondition(1);
-    if ((mask & 4) && (unitFlags & 0x800000)) AddCondition(3);
-    if ((mask & 8) && !(unitFlags & 0x800000)) AddCondition(3);
-    if (mask & 2) AddCondition(0);
+    if (mask & HOLD_SKILLS) AddCondition(COND_NO_SKILLS);
+    if ((mask & HOLD_RANGED_ATTACKS) && (unitFlags & UF_RANGED)) AddCondition(COND_NO_ATTACK);
+    if ((mask & HOLD_MELEE_ATTACKS) && !(unitFlags & UF_RANGED)) AddCondition(COND_NO_ATTACK);
+    if (mask & HOLD_MOVE) AddCondition(COND_NO_MOVE);
 }
 
 void CCombatObject::RemoveConditions(uint32_t mask) {
-    if (mask & 1) RemoveCondition(1);
-    if ((mask & 4) && (unitFlags & 0x800000)) RemoveCondition(3);
-    if ((mask & 8) && !(unitFlags & 0x800000)) RemoveCondition(3);
-    if (mask & 2) {
+    if (mask & HOLD_SKILLS) RemoveCondition(COND_NO_SKILLS);
+    if ((mask & HOLD_RANGED_ATTACKS) && (unitFlags & UF_RANGED)) RemoveCondition(COND_NO_ATTACK);
+    if ((mask & HOLD_MELEE_ATTACKS) && !(unitFlags & UF_RANGED)) RemoveCondition(COND_NO_ATTACK);
+    if (mask & HOLD_MOVE) {
         // The end of this hold runs the next order whatever the unit does.
-        const bool was = conditions[0] > 0;
-        conditions[0] = std::max(conditions[0] - 1, 0);
-        if (was && conditions[0] == 0 && HasLocalAuthority()) NextOrder();
+        const bool was = conditions[COND_NO_MOVE] > 0;
+        conditions[COND_NO_MOVE] = std::max(conditions[COND_NO_MOVE] - 1, 0);
+        if (was && conditions[COND_NO_MOVE] == 0 && HasLocalAuthority()) NextOrder();
     }
 }
 
@@ -168,11 +169,11 @@ int CCombatObject::IssueOrder(OrderKind kind, const Vec3& point, int32_t targetI
                 }
                 break;
             case OrderKind::Chase:
-                if (conditions[4] > 0 || building || !target) return 0;
+                if (conditions[COND_NO_ORDERS] > 0 || building || !target) return 0;
                 if (order.kind == OrderKind::Chase && order.targetId == targetId) return 0;
                 if (!CanMove()) return wait();
                 if (IsFriendlyTeam(*target)) break;
-                if (conditions[3] > 0) return wait();
+                if (conditions[COND_NO_ATTACK] > 0) return wait();
                 if (!CanTarget(target, *this, 0)) return 0;
                 // In reach it is struck at once; farther off the unit walks there
                 // and takes on whatever enemy it meets first.
@@ -185,7 +186,7 @@ int CCombatObject::IssueOrder(OrderKind kind, const Vec3& point, int32_t targetI
                 }
                 continue;
             case OrderKind::Attack:
-                if (conditions[3] > 0 || conditions[4] > 0) return wait();
+                if (conditions[COND_NO_ATTACK] > 0 || conditions[COND_NO_ORDERS] > 0) return wait();
                 if (!target || !CanTarget(target, *this, 0)) return 0;
                 if (order.kind == OrderKind::Attack && order.targetId == targetId &&
                     AttackClass(order.subKind) == AttackClass(subKind))
@@ -212,7 +213,7 @@ int CCombatObject::IssueOrder(OrderKind kind, const Vec3& point, int32_t targetI
             case OrderKind::Skill: {
                 if (!skill || !skill->IsReady()) return 0;
                 skillId = skill->id;
-                if (conditions[1] > 0 || conditions[4] > 0) return wait();
+                if (conditions[COND_NO_SKILLS] > 0 || conditions[COND_NO_ORDERS] > 0) return wait();
                 if (order.kind == OrderKind::Skill && order.skillId == skillId) {
                     if (target && order.targetId == targetId) return 0;
                     if (!target && DistanceXZ(point, order.point) < kSkillPointMargin) return 0;
@@ -270,7 +271,7 @@ int CCombatObject::SetOrder(OrderKind kind, OrderSubKind subKind, const Vec3& po
     if (!alive && kind != OrderKind::Death && kind != OrderKind::Revive) return 1;
     if (order.kind == OrderKind::Skill && order.subKind == OrderSubKind::Attack && orderJustSet && !force) return 0;
     if (current && current->IsCasting()) current->Cancel();
-    if (kind == OrderKind::Attack || kind == OrderKind::Move || kind == OrderKind::Skill) stateFlags &= ~0x80u;
+    if (kind == OrderKind::Attack || kind == OrderKind::Move || kind == OrderKind::Skill) stateFlags &= ~STATE_STEALTH;
     // Only a swing that plays carries its rest over: the idle pose between swings has none.
     if (order.kind == OrderKind::Attack && IsAttackSwing(order.subKind) && order.targetId >= 0 &&
         playedAction == kActionAttack) {
@@ -370,7 +371,7 @@ bool CCombatObject::StepToward(const Vec3& point, float elapsed, float speed, fl
         position.x += dir.x * elapsed * speed;
         position.z += dir.z * elapsed * speed;
     }
-    flags |= 0x9000;
+    flags |= WO_MOVED;
     movedFlag = 1;
     return reached;
 }
@@ -520,7 +521,8 @@ void CCombatObject::RunOrder(float elapsed) {
                 return;
             }
             acquireTimer += elapsed;
-            if (acquireTimer < kAcquirePeriod || conditions[3] > 0 || conditions[4] > 0) return;
+            if (acquireTimer < kAcquirePeriod || conditions[COND_NO_ATTACK] > 0 || conditions[COND_NO_ORDERS] > 0)
+                return;
             acquireTimer = 0;
             CWorldObject* enemy = FindNearestEnemy(GetAcquireRange());
             if (!enemy) return;
@@ -538,7 +540,7 @@ void CCombatObject::RunOrder(float elapsed) {
                 if (authority && !orderRequested) NextOrder();
                 return;
             }
-            if (conditions[0] > 0 || conditions[4] > 0 || WalkSpeed() <= 0) return;
+            if (conditions[COND_NO_MOVE] > 0 || conditions[COND_NO_ORDERS] > 0 || WalkSpeed() <= 0) return;
             float reach = bounds.radius * bounds.scale + target->bounds.radius * target->bounds.scale;
             // A follower walks up to its leader's side, not into it.
             if (leader && target == leader) reach = std::max(reach, 7.0f * target->bounds.radius * target->bounds.scale);
@@ -630,7 +632,7 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
             }
         }
         // The tests run on every machine; only what is sent needs authority.
-        if (!target || conditions[3] > 0 || !CanTarget(target, *this, 0) ||
+        if (!target || conditions[COND_NO_ATTACK] > 0 || !CanTarget(target, *this, 0) ||
             (sub == OrderSubKind::AttackMove && DistanceXZ(position, target->position) > 2.0f * GetAcquireRange())) {
             if (authority) dropTarget();
             return;
@@ -653,7 +655,7 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
         actionClock = 0;
         hitDealt = 1;
     }
-    if (target && !(combatFlags & 0x10000)) StepToward(target->position, elapsed, 0, 0.3f, 1);
+    if (target && !(combatFlags & COMBAT_NO_TURN)) StepToward(target->position, elapsed, 0, 0.3f, 1);
     // The swing follows the attack rate as it changes: a freeze (rate 0)
     // holds it, and letting go resumes it.
     if (playedAction == kActionAttack) speed = attackAnimationRate;
@@ -670,7 +672,7 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
         if (playedAction != kActionIdle) PlayOrderAction(kActionIdle, 0, 1.0f, kDefaultActionLength);
         return;
     }
-    if (!target || conditions[3] > 0 || !CanTarget(target, *this, 0)) {
+    if (!target || conditions[COND_NO_ATTACK] > 0 || !CanTarget(target, *this, 0)) {
         if (authority) dropTarget();
         return;
     }
@@ -685,7 +687,7 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
     // A multi-target attack names its further victims before the swing.
     if (authority)
         for (CUnitEffect* e : effects) e->OnAttackTargets(target->id);
-    const float interval = GetStat(9) > 0 ? GetStat(9) : 1.0f;
+    const float interval = GetStat(STAT_ATTACK_INTERVAL) > 0 ? GetStat(STAT_ATTACK_INTERVAL) : 1.0f;
     swingTimer = interval;
     // The attack rate fits the action into the attack interval.
     PlayOrderAction(kActionAttack, 1, attackAnimationRate, kUnmeasuredAttackLength);
@@ -694,7 +696,7 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
 }
 
 void CCombatObject::DealAttackHit(CWorldObject& target) {
-    if (!(unitFlags & kRangedAttacker)) {
+    if (!(unitFlags & UF_RANGED)) {
         target.ReceiveAttack(this, MeleeHitKind());
         // A multi-target attack passes the hit on to the objects it named.
         PassToEffects(target.id);
@@ -714,7 +716,7 @@ void CCombatObject::DealAttackHit(CWorldObject& target) {
 }
 
 void CCombatObject::StrikeTargetList(int32_t victimId) {
-    if (unitFlags & kRangedAttacker) return;
+    if (unitFlags & UF_RANGED) return;
     std::vector<int32_t> ids;
     ids.swap(targetList);
     CWorldObjectManager& m = Services().World();
@@ -753,23 +755,23 @@ void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
                 orderJustSet = 1;
                 return;
             }
-            stateFlags |= 1u << 26;
-            if ((unitFlags & (1u << 25)) && !(stateFlags & (1u << 24))) {
+            stateFlags |= STATE_DEATH_DONE;
+            if ((unitFlags & UF_LEAVES_CORPSE) && !(stateFlags & STATE_AS_UNIT)) {
                 order.subKind = OrderSubKind::Corpse;
                 orderJustSet = 1;
             } else {
-                flags |= 0x20;
+                flags |= WO_REMOVED;
             }
             return;
         case OrderSubKind::Corpse:
             if (started) PlayOrderAction(kActionCorpse, 1, 1.0f, kDefaultActionLength);
-            if (actionClock >= actionLength) flags |= 0x20;
+            if (actionClock >= actionLength) flags |= WO_REMOVED;
             return;
         case OrderSubKind::WaitingForRevival:
             if (started) {
                 // The body stays down while it waits, as a dead hero's portrait shows it.
                 PlayOrderAction(kActionCorpse, 1, 1.0f, kDefaultActionLength);
-                stateFlags |= 0x4200000;
+                stateFlags |= STATE_WAITING_REVIVAL;
                 waitingRevival = 1;
             }
             if (!waitingRevival) return;
@@ -800,7 +802,7 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
     switch (order.subKind) {
         case OrderSubKind::Move: {
             // Every machine walks the caster; only what is sent needs authority.
-            if (conditions[1] > 0 || !skill->IsReady()) {
+            if (conditions[COND_NO_SKILLS] > 0 || !skill->IsReady()) {
                 if (authority && !orderRequested) NextOrder();
                 return;
             }
@@ -819,7 +821,7 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
         }
         case OrderSubKind::Attack:
             if (started) {
-                if (!(unitFlags & 0x10000)) StepToward(aim, 1.0f, 0, 0, 1);
+                if (!(unitFlags & UF_NO_TURN_TO_CAST)) StepToward(aim, 1.0f, 0, 0, 1);
                 PlayOrderAction(kActionCast, 1, 1.0f, kDefaultActionLength);
                 if (authority) UseUpOwningItem(*skill);
                 skill->UpdateSecond(0);
@@ -854,14 +856,13 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
 
 void CCombatObject::UpdateSightAndReveal(float elapsed) {
     CWorldObjectManager& m = Services().World();
-    const float sight = GetStat(m.day ? 14 : 15);
+    const float sight = GetStat(m.day ? STAT_SIGHT_DAY : STAT_SIGHT_NIGHT);
     if (!(sight > 0)) return;
     if (flags & SO_POSITION_CHANGED) Services().Terrain().PlaceOnGround(this);
     const bool dying = order.kind == OrderKind::Death &&
                        (order.subKind == OrderSubKind::Default || order.subKind == OrderSubKind::WaitingForRevival);
     if (!dying) m.UpdateSight(*this, sight, elapsed);
     if (m.gameMode == GameMode::Replay || m.gameMode == GameMode::Observer) return;
-    constexpr uint32_t kRevealed = 0x80000000u;
     // An attacker shows itself to those it strikes: a disc of its own size in
     // their team's sight, so they can see and answer it.
     const bool attacking = order.kind == OrderKind::Attack &&
@@ -871,25 +872,25 @@ void CCombatObject::UpdateSightAndReveal(float elapsed) {
     const int32_t struck = target && target->team != team && target->team >= 0 && target->team < kPlayerSlots
                                ? target->team
                                : -1;
-    if (struck >= 0 && !(unitFlags & (1u << 26))) {
-        if (!(flags & kRevealed) || revealTeam != struck || movedFlag)
+    if (struck >= 0 && !(unitFlags & UF_UNMARKED)) {
+        if (!(flags & WO_REVEALED) || revealTeam != struck || movedFlag)
             m.StampOnce(*this, struck, std::max(bounds.radius * bounds.scale, 10.0f));
-        flags |= kRevealed;
+        flags |= WO_REVEALED;
         revealTeam = struck;
         revealTimer = 0;
         return;
     }
-    if (!(flags & kRevealed)) return;
+    if (!(flags & WO_REVEALED)) return;
     revealTimer += elapsed;
     if (alive && !movedFlag && revealTimer < 3.0f) return;
-    flags &= ~kRevealed;
+    flags &= ~WO_REVEALED;
     revealTeam = -1;
     m.RemoveStamp(*this);
 }
 
 int CCombatObject::Update(float dt) {
     CWorldObjectManager& m = Services().World();
-    if (flags & 0x20) return CWorldObject::Update(dt);
+    if (flags & WO_REMOVED) return CWorldObject::Update(dt);
     if (orderRequested && HasLocalAuthority() && dt > 0) {
         requestTimer += dt;
         if (requestTimer >= kRequestTimeout) {
@@ -903,7 +904,8 @@ int CCombatObject::Update(float dt) {
         Regenerate(dt);
         if (alertTimer > 0) alertTimer -= dt;
         queryTimer += dt;
-        if ((combatFlags & kDiesWithLeader) && leader && (m.GetObjectById(leaderId) != leader || !leader->alive))
+        if ((combatFlags & COMBAT_DIES_WITH_LEADER) && leader &&
+            (m.GetObjectById(leaderId) != leader || !leader->alive))
             DieLocally();
     }
     NotifyItems(dt);
@@ -912,7 +914,7 @@ int CCombatObject::Update(float dt) {
         if (s) s->Update(dt);
     movedFlag = 0;
     RunOrder(dt);
-    if (flags & 0x20) return 0;
+    if (flags & WO_REMOVED) return 0;
     UpdateSightAndReveal(dt);
     if (alive && lifetime != kUnlimitedLife) {
         lifetime -= dt;

@@ -53,7 +53,7 @@ struct StepProbe {
 
 int32_t CCombatObject::s_pathRequests = 0;
 
-float CCombatObject::WalkSpeed() { return std::clamp(GetStat(10), 0.0f, 80.0f); }
+float CCombatObject::WalkSpeed() { return std::clamp(GetStat(STAT_MOVE_SPEED), 0.0f, 80.0f); }
 
 void CCombatObject::StandOnGrid() {
     // Without a grid there is nothing to mark, and the mark would be lost.

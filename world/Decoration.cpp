@@ -8,12 +8,12 @@ int CDecoration::InitFromRecord(const platform::Vec3& at, CGameDataRecord* rec, 
                                 float scale) {
     auto* data = dynamic_cast<CDecorationData*>(rec);
     if (!data || !BindRecord(at, rec, yaw, scale)) return 0;
-    hitPoints = GetStat(5);
-    if (data->flags & 0x200000) {
+    hitPoints = GetStat(STAT_MAX_HP);
+    if (data->flags & UF_NO_GRID) {
         flags &= ~WO_BLOCKS_GRID;
-        flags |= 0x100;
+        flags |= WO_OUT_OF_PICKS;
     }
-    if (data->value2 & 0x40) flags |= 0x8;
+    if (data->value2 & 0x40) flags |= WO_OFF_GRID;
     return 1;
 }
 

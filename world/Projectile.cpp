@@ -81,7 +81,7 @@ void CProjectile::Setup(CWorldObject* shooterObject, const VisualRef* info, CWor
     casterIndex = caster;
     effectSlot = slot;
     // A stealthed target is not followed: the shot flies to where it stood.
-    if (target && (target->stateFlags & kStealthBit)) {
+    if (target && (target->stateFlags & STATE_STEALTH)) {
         targetPoint = target->bounds.center;
         targetId = -1;
     }
@@ -193,7 +193,7 @@ void CProjectile::UpdateFog() {
 int CProjectile::Update(float dt) {
     if (!Finished()) {
         CWorldObject* target = FindObject(Services(), targetId);
-        if (target && (target->stateFlags & kStealthBit)) {
+        if (target && (target->stateFlags & STATE_STEALTH)) {
             targetPoint = target->position;
             targetId = -1;
             target = nullptr;

@@ -20,8 +20,6 @@ class CProjectile : public CGameObject {
 public:
     // Flags set at construction (kept from the shot's scene object).
     static constexpr uint32_t kConstructionFlags = 0x8 | 0x400;
-    // The target's stealth bit in its state flags: a stealthed target is not homed on.
-    static constexpr uint32_t kStealthBit = 0x80;
     // A target farther than this and the give-up distance is given up.
     static constexpr float kGiveUpFloor = 150.0f;
     static constexpr float kPointHitRadius = 2.0f;

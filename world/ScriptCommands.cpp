@@ -299,9 +299,9 @@ uint32_t CScriptControlLock::Execute() {
                 combat->queuedOrders.Clear();
                 combat->SetOrder(OrderKind::Idle, OrderSubKind::Default, hero->position, -1, -1);
             }
-            hero->controlFlags |= 0x80000u;
+            hero->controlFlags |= CTRL_ORDERS_LOCKED;
         } else {
-            hero->controlFlags &= ~0x80000u;
+            hero->controlFlags &= ~CTRL_ORDERS_LOCKED;
         }
     }
     Host().SetInputLocked(lock);

@@ -119,13 +119,13 @@ void CEffectOtherSelfSkill::AutoTarget(int32_t /*a*/, int32_t /*targetId*/, int3
     point = owner->position;
     owner->currentOrders.Clear();
     owner->SetOrder(OrderKind::Idle, OrderSubKind::Default, owner->position, -1, -1, 1);
-    ++owner->conditions[0];
+    ++owner->conditions[COND_NO_MOVE];
     if (!owner->HasLocalAuthority()) RestartCooldown();
-    owner->stateFlags |= 0x80u;
+    owner->stateFlags |= STATE_STEALTH;
     speedFactor = owner->attackAnimationRate;
     owner->attackAnimationRate = 0;
     ForListed([](CCombatObject& copy) {
-        ++copy.conditions[0];
+        ++copy.conditions[COND_NO_MOVE];
         if (copy.HasLocalAuthority()) copy.RequestOrder(OrderKind::Idle, OrderSubKind::Default, copy.position, -1, -1);
         copy.attackAnimationRate = 0;
     });
@@ -166,12 +166,12 @@ void CEffectOtherSelfSkill::Update(float elapsed) {
         }
         return;
     }
-    owner->RemoveCondition(0);
+    owner->RemoveCondition(COND_NO_MOVE);
     owner->attackAnimationRate = CarriesEffectKind8(*owner) ? speedFactor : 1.0f;
-    owner->stateFlags &= ~0x80u;
+    owner->stateFlags &= ~STATE_STEALTH;
     // The copies were held and frozen with the owner: they are let go with it.
     ForListed([](CCombatObject& copy) {
-        copy.RemoveCondition(0);
+        copy.RemoveCondition(COND_NO_MOVE);
         copy.attackAnimationRate = 1.0f;
     });
     ApplyToListed();
@@ -249,7 +249,7 @@ void CDirectAttackSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c
         platform::Vec3 to = EndPoint();
         to.y = owner->position.y;
         owner->TeleportTo(OpenCellToward(Services().PathFinder().walkGrid(), to, owner->position));
-        owner->stateFlags &= ~0x80u;
+        owner->stateFlags &= ~STATE_STEALTH;
     }
     if (Amount(3) <= 0) {
         CWorldObjectManager& m = Services().World();
@@ -281,7 +281,7 @@ int32_t CReflectionSkill::GetAnswerId(int32_t attackerId) {
     if (!owner || !owner->alive || attackerId == owner->id || level < 1 || !IsReady()) return -1;
     // The owner's own test: it must be able to cast and to pay.
     const CSkillLevelRecord* l = LevelRecord();
-    if (owner->conditions[1] > 0 || (l && owner->mana < l->manaCost)) return -1;
+    if (owner->conditions[COND_NO_SKILLS] > 0 || (l && owner->mana < l->manaCost)) return -1;
     return id;
 }
 
@@ -542,8 +542,8 @@ void CChannelSkill::Update(float elapsed) {
         }
         const float gap = DistanceXZ(owner->position, target->position) - target->bounds.radius * target->bounds.scale;
         broken = gap >= Amount(1) || !m.PassesFilter(*target, record->excludeMask1, 0, owner) ||
-                 owner->conditions[0] > 0 || owner->conditions[1] > 0 || owner->conditions[4] > 0 ||
-                 castTimer > Amount(2) || !target->alive;
+                 owner->conditions[COND_NO_MOVE] > 0 || owner->conditions[COND_NO_SKILLS] > 0 ||
+                 owner->conditions[COND_NO_ORDERS] > 0 || castTimer > Amount(2) || !target->alive;
     }
     if (!broken) return;
     Stop();
@@ -624,7 +624,7 @@ void CTeleportSkill::AutoTarget(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {
         if (owner->HasLocalAuthority()) Services().Commands().BuildSkillAction(owner->id, owner->id, id, to, 1);
         PlayIfVisible(r->arriveSoundResource, *owner, to);
     }
-    owner->stateFlags &= ~0x80u;
+    owner->stateFlags &= ~STATE_STEALTH;
     Deactivate();
     Stop();
 }

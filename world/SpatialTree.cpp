@@ -44,7 +44,7 @@ bool CSpatialTree::MatchesFlags(const CWorldObject& o, const SpatialFilter& f) {
     // Frozen (removed) objects never match, whatever the excluded bits.
     if (o.flags & SO_FROZEN) return false;
     if (f.excludedFlags && (o.flags & f.excludedFlags) == f.excludedFlags) return false;
-    if (o.unitFlags & (f.unitFlagExclusion | 0x200000u)) return false;
+    if (o.unitFlags & (f.unitFlagExclusion | UF_NO_GRID)) return false;
     if (f.stateFlagExclusion && (o.stateFlags & f.stateFlagExclusion)) return false;
     if (f.aliveOnly && !o.alive) return false;
     return !f.teamTest || (o.team == f.team) == (f.sameTeam != 0);
@@ -616,7 +616,7 @@ CWorldObject* CSpatialTree::AreaNode(int32_t index, const Vec3& rectMin, const V
         return nullptr;
     for (CSceneObject* so : node.objects) {
         CWorldObject* o = AsWorldObject(so);
-        if (!o || !o->IsUnit() || !(o->unitFlags & 0x10) || !o->alive || o->team == team ||
+        if (!o || !o->IsUnit() || !(o->unitFlags & UF_HERO) || !o->alive || o->team == team ||
             o->team == kTeamFriendlyNeutral)
             continue;
         auto it = std::find(heroIds.begin(), heroIds.end(), o->id);

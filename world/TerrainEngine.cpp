@@ -328,7 +328,7 @@ int CTerrainEngine::PickTerrain(const Vec3& origin, const Vec3& direction, Vec3*
 void CTerrainEngine::PlaceOnGround(CSceneObject* object) {
     if (!object || !(object->flags & SO_PLACED) || (object->flags & SO_FROZEN)) return;
     if ((object->flags & (SO_POSITION_CHANGED | SO_AXES_CHANGED)) && m_tree) m_tree->Move(object);
-    if ((object->flags & SO_POSITION_CHANGED) && !(object->flags & 0x400)) {
+    if ((object->flags & SO_POSITION_CHANGED) && !(object->flags & WO_KEEPS_HEIGHT)) {
         float height = 0;
         if (GetHeightAt(object->position, &height)) object->SetHeight(height);
     }
@@ -389,7 +389,7 @@ void CTerrainEngine::FillSightHeights(const CWorldObjectList& objects) {
     }
     for (CWorldObject* object : objects) {
         if (!object || !(object->flags & WO_DECORATION) || (object->flags & SO_FROZEN) ||
-            !(object->stateFlags & 0x08000000))
+            !(object->stateFlags & STATE_BLOCKS_SIGHT))
             continue;
         ObstacleQuarters(object, 2.0f * object->bounds.scale * object->bounds.radius);
     }
@@ -472,7 +472,7 @@ void CTerrainEngine::AddToObjectSets(CWorldObject* object, int addToTerrain) {
     const float radius = object->bounds.radius;
     if (addToTerrain && !object->terrainHandles[0])
         object->terrainHandles[0] = AddDecal(object, 3.0f * radius, 1.5f, 0);
-    if (!(object->flags & (WO_BUILDING | WO_ITEM | 0x8)) && !object->terrainHandles[1])
+    if (!(object->flags & (WO_BUILDING | WO_ITEM | WO_OFF_GRID)) && !object->terrainHandles[1])
         object->terrainHandles[1] = AddDecal(object, 4.0f * radius, 0.3f, 1);
 }
 

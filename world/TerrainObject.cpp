@@ -48,7 +48,7 @@ CTerrainObject::~CTerrainObject() { Free(); }
 void CTerrainObject::Build(uint32_t shared, uint32_t collision, const Vec3& corner, const uint16_t* indices,
                            const std::vector<CTextureResource*>* layerTextures, CTextureResource* texture) {
     position = corner;
-    flags |= 0x9000;
+    flags |= SO_POSITION_CHANGED | SO_PLACE_MARK;
     world = MatrixTranslation(corner.x, corner.y, corner.z);
     const float far = kPatchSize - 0.0001f;
     const Vec3 box[8] = {{corner.x, 0, corner.z + far},       {corner.x + far, 0, corner.z + far},

@@ -42,7 +42,7 @@ uint32_t MissingData(const char* what) {
 // Hidden objects (scene flag bit 6) cannot be what a trigger names.
 uint32_t CheckObject(IMatchServices& match, uint32_t id) {
     CWorldObject* object = FindObject(match, id);
-    if (!object || (object->flags & 0x40u)) return MissingObject(id);
+    if (!object || (object->flags & SO_HIDDEN)) return MissingObject(id);
     return 1;
 }
 
@@ -261,7 +261,7 @@ void CBoundUnitCondition::Notify(IMatchServices& match, uint32_t kind, uint32_t 
         if (sound && IsSeenHere(world, *own)) PlaySound(sound);
     }
     if (!unit) return;
-    unit->stateFlags |= 0x80u;
+    unit->stateFlags |= STATE_STEALTH;
     if (!HasScenarioAuthority(world) || areaHashes.empty()) return;
     const int pick = RandomRange(match.Random(), 0, static_cast<int>(areaHashes.size()) - 1);
     MapAreaView area;

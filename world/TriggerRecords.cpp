@@ -124,7 +124,7 @@ void RestoreTriggerUnit(IMatchServices& match, int32_t unitId) {
     om.BuildSpawnCandidates(radius);
     om.FindFreeSpawnPoint(unit->position, radius, 1, &spot, CWorldObjectManager::SpotOrder::FromPoint);
     unit->TeleportTo(spot);
-    unit->stateFlags &= ~0x80u;
+    unit->stateFlags &= ~STATE_STEALTH;
     if (--unit->restoreCounter <= 0 && !om.HasLocalAuthority(*unit) && unit->IsCombatObject())
         static_cast<CCombatObject*>(unit)->queuedOrders.Clear();
 }

@@ -31,12 +31,15 @@ using platform::Vec3;
 namespace {
 
 // Stats derived from the three attributes, besides the attack interval and speed.
-constexpr int32_t kDerived[] = {3, 4, 5, 6, 7, 8, 11, 12};
+constexpr int32_t kDerived[] = {STAT_ATTACK,   STAT_ARMOUR,     STAT_MAX_HP, STAT_MAX_MANA,
+                                STAT_HP_REGEN, STAT_MANA_REGEN, STAT_HIT,    STAT_EVASION};
 constexpr bool kIsDerived[kStatCount] = {false, false, false, true,  true,  true,  true,  true, true,
                                          false, false, true,  true,  false, false, false, false};
 
 // What depends on each attribute.
-constexpr int32_t kDependents[3][4] = {{3, 4, 5, 7}, {3, 12, 9, -1}, {3, 6, 8, 11}};
+constexpr int32_t kDependents[3][4] = {{STAT_ATTACK, STAT_ARMOUR, STAT_MAX_HP, STAT_HP_REGEN},
+                                       {STAT_ATTACK, STAT_EVASION, STAT_ATTACK_INTERVAL, -1},
+                                       {STAT_ATTACK, STAT_MAX_MANA, STAT_MANA_REGEN, STAT_HIT}};
 
 // The movement step a hero gains per level, by class.
 float SpeedStep(uint32_t heroClass, int32_t level) {
@@ -101,13 +104,16 @@ int CUnit::InitFromRecord(const Vec3& at, CGameDataRecord* rec, int32_t newLevel
     record = rec;
     level = std::clamp(newLevel, 1, std::max(MaxLevel(), 1));
     if (!InitCombat(at, rec, level, yaw, scale)) return 0;
-    if (rec->flags & 0x4400000) flags &= ~WO_BLOCKS_GRID;
+    if (rec->flags & (UF_FLYING | UF_UNMARKED)) flags &= ~WO_BLOCKS_GRID;
     CWorldObjectManager& m = Services().World();
-    matchHero = (unitFlags & 0x10) && !(stateFlags & 0x3000000) && !(m.gameMode == GameMode::Tutorial) ? 1 : 0;
+    matchHero = (unitFlags & UF_HERO) && !(stateFlags & (STATE_AS_UNIT | STATE_AS_BUILDING)) &&
+                        !(m.gameMode == GameMode::Tutorial)
+                    ? 1
+                    : 0;
     // Units that walk on the ground leave footprints and footsteps; the ones
     // held above it (the flag the water depth passes over too) do not. No
     // record flag names the trail of its own.
-    trailFlag = (unitFlags & kAboveGround) ? 0 : 1;
+    trailFlag = (unitFlags & UF_FLYING) ? 0 : 1;
     // Where it is made it has not walked yet.
     lastFootprint = lastFootstep = position;
     RebuildSkills(-1);
@@ -135,17 +141,20 @@ void CUnit::ApplyLevelStats() {
     float rec[kStatCount];
     for (int32_t i = 0; i < kStatCount; ++i) rec[i] = BitsFloat(d->baseStats[static_cast<size_t>(i)]);
     float* base = stats.base;
-    for (uint32_t a = 0; a < 3; ++a) base[a] = GrowthFactor(cls, a, l) * rec[a];
-    for (int32_t s : kDerived) base[s] = DerivedStat(cls, static_cast<uint32_t>(s), base[0], base[1], base[2]) + rec[s];
-    base[9] = std::max(rec[9] + (cls == 3 ? 2.5f : 0.0f), 0.3f);
-    base[10] = rec[10] + ((d->flags & 0x10) ? SpeedStep(cls, level) : 0.0f);
-    for (int32_t s = 13; s < kStatCount; ++s) base[s] = rec[s];
+    for (uint32_t a = STAT_STRENGTH; a <= STAT_INTELLIGENCE; ++a) base[a] = GrowthFactor(cls, a, l) * rec[a];
+    for (int32_t s : kDerived)
+        base[s] = DerivedStat(cls, static_cast<uint32_t>(s), base[STAT_STRENGTH], base[STAT_DEXTERITY],
+                              base[STAT_INTELLIGENCE]) +
+                  rec[s];
+    base[STAT_ATTACK_INTERVAL] = std::max(rec[STAT_ATTACK_INTERVAL] + (cls == 3 ? 2.5f : 0.0f), 0.3f);
+    base[STAT_MOVE_SPEED] = rec[STAT_MOVE_SPEED] + ((d->flags & UF_HERO) ? SpeedStep(cls, level) : 0.0f);
+    for (int32_t s = STAT_COMBINATION_BONUS; s < kStatCount; ++s) base[s] = rec[s];
     CWorldObjectManager& m = Services().World();
     if (m.damageScaling == 1 && team == 1) {
         int32_t n = m.CountActivePlayers(-1);
-        for (int32_t s : {4, 5, 7}) base[s] = m.GetTeamDamageScale(base[s], n);
+        for (int32_t s : {STAT_ARMOUR, STAT_MAX_HP, STAT_HP_REGEN}) base[s] = m.GetTeamDamageScale(base[s], n);
     }
-    RecalcStats(17);
+    RecalcStats(STAT_COUNT);
     previousExperience = nextExperience;
     nextExperience = static_cast<float>(GetExperienceForLevel(level));
     ComputeBounties(level);
@@ -156,9 +165,9 @@ int32_t CUnit::GetExperienceForLevel(int32_t level32) const {
     const int64_t l = std::clamp<int64_t>(level32, -1000000, 1000000);
     const int64_t t = (static_cast<int64_t>(l) + 2) * (static_cast<int64_t>(l) + 1) / 2;
     int64_t v;
-    if (unitFlags & 0x10)
+    if (unitFlags & UF_HERO)
         v = 100 * t - 100;
-    else if (unitFlags & 0x20000020)
+    else if (unitFlags & (UF_STEEP_EXPERIENCE | UF_STEEP_EXPERIENCE_2))
         v = 1000 * t - 1000;
     else
         v = 100 * (static_cast<int64_t>(l) + 1);
@@ -180,67 +189,72 @@ bool CUnit::ApplyLevelUps() {
 float CUnit::ComputeFinal(int32_t i) const {
     const StatArrays& s = stats;
     float plain = s.base[i] * (1.0f + s.fraction[i]) + s.addA[i] + s.addB[i];
-    if (i == 9) {
-        float speed = s.fraction[9] + ((unitFlags & 0x20) ? 0.0f : 0.005f * s.final[1]);
+    if (i == STAT_ATTACK_INTERVAL) {
+        float speed = s.fraction[STAT_ATTACK_INTERVAL] +
+                      ((unitFlags & UF_STEEP_EXPERIENCE) ? 0.0f : 0.005f * s.final[STAT_DEXTERITY]);
         speed = std::min(speed, 5.0f);
-        return std::max((speed * speed - 11.0f * speed + 36.0f) * 0.05f * s.base[9] - s.addA[9], 0.3f);
+        return std::max((speed * speed - 11.0f * speed + 36.0f) * 0.05f * s.base[STAT_ATTACK_INTERVAL] -
+                            s.addA[STAT_ATTACK_INTERVAL],
+                        0.3f);
     }
     if (!kIsDerived[i]) return plain;
     // The attribute bonuses reach the derived stat without the fraction bonus.
     const uint32_t stat = static_cast<uint32_t>(i);
-    return plain + DerivedStat(m_heroClass, stat, s.final[0], s.final[1], s.final[2]) -
-           DerivedStat(m_heroClass, stat, s.base[0], s.base[1], s.base[2]);
+    return plain +
+           DerivedStat(m_heroClass, stat, s.final[STAT_STRENGTH], s.final[STAT_DEXTERITY], s.final[STAT_INTELLIGENCE]) -
+           DerivedStat(m_heroClass, stat, s.base[STAT_STRENGTH], s.base[STAT_DEXTERITY], s.base[STAT_INTELLIGENCE]);
 }
 
 void CUnit::SetFinal(int32_t i) {
-    const bool vital = i == 5 || i == 6;
-    if (vital && (stateFlags & 0x1000000)) return;
+    const bool vital = i == STAT_MAX_HP || i == STAT_MAX_MANA;
+    if (vital && (stateFlags & STATE_AS_UNIT)) return;
     const float old = stats.final[i], now = ComputeFinal(i);
     stats.final[i] = now;
-    if (i == 5 && old != now) hitPoints = KeepRatio(hitPoints, old, now);
-    if (i == 6 && old != now) mana = KeepRatio(mana, old, now);
-    if (i == 9) {
+    if (i == STAT_MAX_HP && old != now) hitPoints = KeepRatio(hitPoints, old, now);
+    if (i == STAT_MAX_MANA && old != now) mana = KeepRatio(mana, old, now);
+    if (i == STAT_ATTACK_INTERVAL) {
         const float length = attackActionLength > 0 ? attackActionLength : kUnmeasuredAttackLength;
         attackAnimationRate = 1.0f / now * length;
     }
-    if (i == 10) walkAnimationRate = m_walkReference > 0 ? m_walkRate / m_walkReference * GetMoveSpeed() : 0.0f;
+    if (i == STAT_MOVE_SPEED)
+        walkAnimationRate = m_walkReference > 0 ? m_walkRate / m_walkReference * GetMoveSpeed() : 0.0f;
 }
 
 void CUnit::RecalcStats(int32_t index) {
-    if (index == 17) {
+    if (index == STAT_COUNT) {
         for (int32_t i = 0; i < kStatCount; ++i) SetFinal(i);
         return;
     }
     if (index < 0 || index >= kStatCount) return;
     SetFinal(index);
-    if (index < 3)
+    if (index <= STAT_INTELLIGENCE)
         for (int32_t dep : kDependents[index])
             if (dep >= 0) SetFinal(dep);
 }
 
 float CUnit::GetMoveSpeed() const {
-    float v = stats.final[10];
+    float v = stats.final[STAT_MOVE_SPEED];
     if (v > kMaxSpeed) return kMaxSpeed;
     return v < 0 ? 1.0f : v;
 }
 
 // Stat 16, the last of the record's three sight-like ranges (50.0 by default).
-float CUnit::GetAcquireRange() { return stats.final[16]; }
+float CUnit::GetAcquireRange() { return stats.final[STAT_ACQUIRE_RANGE]; }
 
 void CUnit::Regenerate(float elapsed) {
     regenerationTimer += elapsed;
     if (regenerationTimer < 0.25f) return;
-    const float maxHp = GetStat(5), maxMana = GetStat(6);
-    if (hitPoints < maxHp) hitPoints = std::min(hitPoints + regenerationTimer * GetStat(7), maxHp);
-    if (mana < maxMana) mana = std::min(mana + regenerationTimer * GetStat(8), maxMana);
+    const float maxHp = GetStat(STAT_MAX_HP), maxMana = GetStat(STAT_MAX_MANA);
+    if (hitPoints < maxHp) hitPoints = std::min(hitPoints + regenerationTimer * GetStat(STAT_HP_REGEN), maxHp);
+    if (mana < maxMana) mana = std::min(mana + regenerationTimer * GetStat(STAT_MANA_REGEN), maxMana);
     regenerationTimer = 0;
 }
 
 void CUnit::Revive() {
     if (!alive) {
-        hitPoints = GetStat(5);
-        mana = GetStat(6);
-        stateFlags &= ~0x4200000u;
+        hitPoints = GetStat(STAT_MAX_HP);
+        mana = GetStat(STAT_MAX_MANA);
+        stateFlags &= ~STATE_WAITING_REVIVAL;
         alive = 1;
         deadFlag = 0;
         for (CSkillInstance* s : skills)
@@ -249,17 +263,17 @@ void CUnit::Revive() {
                 s->cooldownElapsed = CSkillInstance::kReady;
                 s->cooldownRate = 1.0f;
             }
-        if (!(record && (record->flags & 0x4400000)) && !(flags & WO_BLOCKS_GRID)) {
+        if (!(record && (record->flags & (UF_FLYING | UF_UNMARKED))) && !(flags & WO_BLOCKS_GRID)) {
             flags |= WO_BLOCKS_GRID;
             OccupyGrid(1);
         }
     }
-    ++conditions[5];
-    flags &= ~0x8u;
+    ++conditions[COND_UNTARGETABLE];
+    flags &= ~WO_OFF_GRID;
 }
 
 void CUnit::EndRevive() {
-    conditions[5] = std::max(conditions[5] - 1, 0);
+    conditions[COND_UNTARGETABLE] = std::max(conditions[COND_UNTARGETABLE] - 1, 0);
     if (owner >= 0 && owner < kPlayerSlots)
         for (int32_t& c : conditions)
             if (c > 0) c = 0;
@@ -273,7 +287,7 @@ int CUnit::IsLocalPlayerUnit() {
 
 void CUnit::SetHeight(float y) {
     CUnitData* d = UnitRecord();
-    if ((unitFlags & 0x400000) && d) y += BitsFloat(d->unitWord6);
+    if ((unitFlags & UF_FLYING) && d) y += BitsFloat(d->unitWord6);
     position.y = y;
 }
 
@@ -306,7 +320,7 @@ uint32_t CUnit::CooldownGroup(const CInventoryItem& item) {
 }
 
 int32_t CUnit::CanAcquireItem(const CInventoryItem& item, int32_t wanted, int32_t* slot) const {
-    if (!(unitFlags & 0x10) || (stateFlags & 0x3000000)) return 206;
+    if (!(unitFlags & UF_HERO) || (stateFlags & (STATE_AS_UNIT | STATE_AS_BUILDING))) return 206;
     if (!item.record) return 205;
     if (static_cast<int64_t>(level) < static_cast<int64_t>(item.record->RequiredLevel())) return 203;
     const uint32_t group = CooldownGroup(item);
@@ -396,16 +410,16 @@ void CUnit::NotifyItems(float elapsed) {
 void CUnit::CloneFrom(const CUnit& source, float factor, int keep) {
     SetOwner(source.owner);
     team = source.team;
-    unitFlags = source.unitFlags | 0x1000000;
+    unitFlags = source.unitFlags | UF_CLONE;
     for (int32_t i = 0; i < kStatCount; ++i) stats.base[i] = source.stats.base[i];
     for (int32_t i = 0; i < 3; ++i) stats.base[i] = source.stats.base[i] * factor;
-    stats.base[5] = source.stats.final[5];
-    stats.base[6] = source.stats.final[6];
-    stats.base[10] = source.stats.final[10];
-    RecalcStats(17);
+    stats.base[STAT_MAX_HP] = source.stats.final[STAT_MAX_HP];
+    stats.base[STAT_MAX_MANA] = source.stats.final[STAT_MAX_MANA];
+    stats.base[STAT_MOVE_SPEED] = source.stats.final[STAT_MOVE_SPEED];
+    RecalcStats(STAT_COUNT);
     hitPoints = source.hitPoints;
     mana = source.mana;
-    if (!keep) stateFlags |= 0x20000;
+    if (!keep) stateFlags |= STATE_CLONE;
     CloneVisuals(source);
 }
 

@@ -131,8 +131,6 @@ private:
 public:
     float previousExperience = 0;
     float nextExperience = 0;
-    // The unit flag of units held above the ground.
-    static constexpr uint32_t kAboveGround = 0x400000;
     uint32_t trailFlag = 0;
     uint32_t forceTrail = 0;
     platform::Vec3 lastFootprint;

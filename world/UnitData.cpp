@@ -1,6 +1,7 @@
 #include "world/UnitData.h"
 
 #include "engine/core/FileStream.h"
+#include "world/WorldObject.h"
 
 CUnitData::CUnitData() : CCombatData(CAT_UNIT, 1) { word[4] = 30; }
 
@@ -18,8 +19,8 @@ int CUnitData::Serialize(CFileStream& s) {
     s.Serialize(unitText5);
     SerializeWords(s, {&unitWord1, &unitClass});
     if (s.mode() == CFileStream::MODE_READ) {
-        flags &= ~kClassFlagMask;
-        if (unitClass < 3) flags |= 0x2000u << unitClass;
+        flags &= ~UF_CLASS_MASK;
+        if (unitClass < 3) flags |= UF_CLASS_STR << unitClass;
     }
     SerializeBlock(s, baseStats);
     SerializeWords(s, {&unitWord2, &unitWord3, &word[1], &word[2], &word[3], &word[6], &unitWord6, &word[4],

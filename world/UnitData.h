@@ -16,14 +16,12 @@ public:
     std::array<uint32_t, 3> vecC{}, vecD{};
     uint32_t unitWord1 = FloatBits(1.0f);
     // The hero class (0..4 for the stat rules; 0..3 name a class icon); on read
-    // it sets exactly one of flag bits 13, 14, 15 for 0, 1, 2 and clears all
+    // it sets exactly one of UF_CLASS_STR, UF_CLASS_DEX, UF_CLASS_INT for 0, 1, 2 and clears all
     // three otherwise.
     uint32_t unitClass = 0;
     uint32_t unitWord2 = FloatBits(1.0f), unitWord3 = FloatBits(30.0f);
     uint32_t unitWord5 = 0;  // the unit's radius
     uint32_t unitWord6 = 0;  // the flying height
-
-    static constexpr uint32_t kClassFlagMask = 0xE000u;
 
 protected:
     int LinkOwnResources() override;

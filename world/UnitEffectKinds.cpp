@@ -131,7 +131,7 @@ void CDamageEffect::OnTakeDamage(float amount, int32_t sourceId, int32_t flag) {
     if (Kind() != 4 || !flag || !target) return;
     CWorldObjectManager& m = Services().World();
     CWorldObject* other = m.GetObjectById(sourceId);
-    if (other && (other->stateFlags & 0x2)) return;
+    if (other && (other->stateFlags & STATE_BUILDING)) return;
     const float heal = Word(*this, 3) ? amount * P(*this, 1) : P(*this, 1);
     target->TakeDamage(-heal, target->id, 3, 0, 0);
     ++extra;
@@ -205,12 +205,12 @@ int CRecallEffect::Begin() {
 int CLockEffect::Begin() {
     CCombatObject* c = Combat(target);
     if (!c) return 0;
-    c->AddCondition(6);
+    c->AddCondition(COND_LOCKED);
     return 1;
 }
 
 void CLockEffect::End() {
-    if (CCombatObject* c = Combat(target)) c->RemoveCondition(6);
+    if (CCombatObject* c = Combat(target)) c->RemoveCondition(COND_LOCKED);
 }
 
 int CConditionEffect::Begin() {
@@ -224,7 +224,7 @@ void CConditionEffect::End() {
     if (CCombatObject* c = Combat(target)) c->RemoveConditions(Word(*this, 1));
 }
 
-uint32_t COrderFlagEffect::Flag() const { return Kind() == 13 ? 0x40000u : 0x80000u; }
+uint32_t COrderFlagEffect::Flag() const { return Kind() == 13 ? CTRL_HELD : CTRL_ORDERS_LOCKED; }
 
 int COrderFlagEffect::Begin() {
     if (level < 0 || !target) return 0;
@@ -247,10 +247,10 @@ void CShieldEffect::ModifyIncomingDamage(float* amount) {
 int CVeilEffect::Begin() {
     if (!target || !target->IsCombatObject()) return 0;
     if (Kind() == 10) {
-        target->stateFlags |= kManaBurnBit;
+        target->stateFlags |= STATE_MANA_BURN;
     } else {
-        target->stateFlags |= kHiddenBit;
-        target->controlFlags |= kHiddenOrderFlag;
+        target->stateFlags |= STATE_HIDDEN;
+        target->controlFlags |= CTRL_HIDDEN;
         target->SetAlpha(kHiddenAlpha);
     }
     return 1;
@@ -270,11 +270,11 @@ int CVeilEffect::Update(float dt) {
 void CVeilEffect::End() {
     if (!target) return;
     if (Kind() == 10) {
-        target->stateFlags &= ~kManaBurnBit;
+        target->stateFlags &= ~STATE_MANA_BURN;
         return;
     }
-    target->stateFlags &= ~kHiddenBit;
-    target->controlFlags &= ~kHiddenOrderFlag;
+    target->stateFlags &= ~STATE_HIDDEN;
+    target->controlFlags &= ~CTRL_HIDDEN;
     target->SetAlpha(1.0f);
 }
 
@@ -355,12 +355,12 @@ void CReflectEffect::End() {}
 int CGuardEffect::Begin() {
     CCombatObject* c = Combat(target);
     if (!c) return 0;
-    ++c->conditions[5];
+    ++c->conditions[COND_UNTARGETABLE];
     return 1;
 }
 
 void CGuardEffect::End() {
-    if (CCombatObject* c = Combat(target)) c->RemoveCondition(5);
+    if (CCombatObject* c = Combat(target)) c->RemoveCondition(COND_UNTARGETABLE);
 }
 
 // Kind 11 ----------------------------------------------------------------------

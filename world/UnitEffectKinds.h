@@ -65,15 +65,12 @@ public:
     void ModifyIncomingDamage(float* amount) override;
 };
 
-// Kinds 8 and 10 (one class). Kind 10 holds state bit 23 and burns p1 mana
-// a second, ending when the mana runs short. Kind 8 hides the unit (state
-// bit 22, order flag 0x8000, alpha 0.4); its surprise hits (damage type 5)
+// Kinds 8 and 10 (one class). Kind 10 holds STATE_MANA_BURN and burns p1 mana
+// a second, ending when the mana runs short. Kind 8 hides the unit
+// (STATE_HIDDEN, CTRL_HIDDEN, alpha 0.4); its surprise hits (damage type 5)
 // gain p4, and with p3 set it reveals the unit.
 class CVeilEffect : public CUnitEffect {
 public:
-    static constexpr uint32_t kManaBurnBit = 1u << 23;
-    static constexpr uint32_t kHiddenBit = 1u << 22;
-    static constexpr uint32_t kHiddenOrderFlag = 0x8000;
     static constexpr float kHiddenAlpha = 0.4f;
 
     int Begin() override;

@@ -25,10 +25,9 @@ using platform::Vec3;
 namespace {
 
 // Scene flags the visibility step sets while an object is out of the local
-// view. 0x100 keeps an unseen object out of the cursor's picks; some objects
-// carry it for good (passable decorations, units of record flag bit 26).
+// view. WO_OUT_OF_PICKS keeps an unseen object out of the cursor's picks; some
+// objects carry it for good (passable decorations, units of UF_UNMARKED).
 constexpr uint32_t kOutOfSight = 0x40000040u;
-constexpr uint32_t kOutOfPicks = 0x100u;
 // The random part of every damage roll: r in [0, 1].
 float DamageRoll(platform::CCrtRandom& random, float power) {
     float r = static_cast<float>(random.Next()) / static_cast<float>(platform::kCrtRandMax);
@@ -82,7 +81,7 @@ void CWorldObject::UpdateVisibility() {
     // carries it for good keeps it when seen.
     auto inSight = [this] {
         flags &= ~kOutOfSight;
-        if (m_unseenOutOfPicks) flags &= ~kOutOfPicks;
+        if (m_unseenOutOfPicks) flags &= ~WO_OUT_OF_PICKS;
         m_unseenOutOfPicks = false;
     };
     if (!m.fogOfWar || !grid) {
@@ -91,10 +90,10 @@ void CWorldObject::UpdateVisibility() {
         SetColorScale(1, 1, 1);
         return;
     }
-    if (!(flags & kOutOfPicks)) m_unseenOutOfPicks = true;
-    flags |= kOutOfSight | kOutOfPicks;
+    if (!(flags & WO_OUT_OF_PICKS)) m_unseenOutOfPicks = true;
+    flags |= kOutOfSight | WO_OUT_OF_PICKS;
     const bool everyLayerDraws = m.gameMode == GameMode::Replay || m.gameMode == GameMode::Observer;
-    const bool hiddenFlyer = (unitFlags & 0x400000) && !(unitFlags & 0x800000);
+    const bool hiddenFlyer = (unitFlags & UF_FLYING) && !(unitFlags & UF_RANGED);
     // Every layer is asked of the same square: one pass over it answers them all.
     const CSightGrid::SquareSight sight = grid->SeenAround(position, bounds.radius * bounds.scale);
     uint32_t drawnLayers = 0;
@@ -112,14 +111,14 @@ void CWorldObject::UpdateVisibility() {
         SetColorScale(0, 0, 0);
     } else {
         SetColorScale(0.2f, 0.2f, 0.2f);
-        if (unitFlags & 0x8) flags &= ~SO_HIDDEN;
+        if (unitFlags & UF_ALWAYS_SHOWN) flags &= ~SO_HIDDEN;
     }
 }
 
 void CWorldObject::UpdateHealthBar(float dt) {
     healthBarTimer += dt;
     if (!(healthBarTimer > 0.2f)) return;
-    float maximum = GetStat(5);
+    float maximum = GetStat(STAT_MAX_HP);
     float r = maximum > 0 ? hitPoints / maximum : 0.0f;
     healthBarColor = r <= 0.7f ? platform::Vec4(1, 2 * r, 0, 1) : platform::Vec4(2 * (1 - r), 1, 0, 1);
     healthBarTimer = 0;
@@ -144,7 +143,7 @@ void CWorldObject::RollRandomEvent() {
 void CWorldObject::TeleportTo(const Vec3& p) {
     VacateGrid(1);
     position = p;
-    flags |= 0x9000;
+    flags |= WO_MOVED;
     RebuildTransform();
     if (treeLeaves[0] >= 0) Services().Tree().Move(this);
     OccupyGrid(1);
@@ -180,7 +179,7 @@ void CWorldObject::TakeDamage(float amount, int32_t attackerId, int32_t kind, in
     if (combatAttacker && authority) {
         if (owner == kOwnerHostileNeutral) ReactToAttacker(attacker);
         if (mayCrit && (!IsUntargetable() || amount < 0) &&
-            RollPercent(Services().Random(), CriticalChance(attacker->GetStat(2)))) {
+            RollPercent(Services().Random(), CriticalChance(attacker->GetStat(STAT_INTELLIGENCE)))) {
             kind = 7;
             amount *= 1.5f;
         }
@@ -201,24 +200,24 @@ void CWorldObject::TakeDamage(float amount, int32_t attackerId, int32_t kind, in
     if (amount > 0)
         hitPoints = std::max(hitPoints - amount, std::min(hitPoints, 1.0f));
     else
-        hitPoints = std::min(hitPoints - amount, std::max(hitPoints, GetStat(5)));
+        hitPoints = std::min(hitPoints - amount, std::max(hitPoints, GetStat(STAT_MAX_HP)));
 }
 
 void CWorldObject::ConsumeMana(float amount) {
     if (amount == 0 || !IsCombatObject() || !alive) return;
-    mana = std::min(std::max(mana - amount, 0.0f), std::max(GetStat(6), 0.0f));
+    mana = std::min(std::max(mana - amount, 0.0f), std::max(GetStat(STAT_MAX_MANA), 0.0f));
 }
 
 float CWorldObject::RollDamage(CWorldObject* attacker, int32_t kind) {
     if (!attacker) return 0;
-    return BaseDamage(Services().Random(), attacker->GetStat(3), kind == 4 ? splashFactor : 1.0f, 0.0f);
+    return BaseDamage(Services().Random(), attacker->GetStat(STAT_ATTACK), kind == 4 ? splashFactor : 1.0f, 0.0f);
 }
 
 void CWorldObject::ReceiveAttack(CWorldObject* attacker, int32_t kind) {
     if (!attacker) return;
     PlayHitSound(*attacker);
     if (!HasLocalAuthority() || !alive || killSent) return;
-    if (attacker->IsCombatObject() && (static_cast<CCombatObject*>(attacker)->combatFlags & 0x20000)) return;
+    if (attacker->IsCombatObject() && (static_cast<CCombatObject*>(attacker)->combatFlags & COMBAT_NO_DAMAGE)) return;
     if (IsUntargetable()) return;
     float damage = RollDamage(attacker, kind);
     const bool lethal = hitPoints - damage < 1.0f;
@@ -277,8 +276,8 @@ int CWorldObject::LoadFromMap(CFileStream& s, int flag) {
     int32_t objectId = id, ownerIndex = owner;
     Vec3 p = position;
     float yaw = GetFacingAngle(), scale = bounds.scale;
-    uint32_t untargetable = (stateFlags & 0x80000) ? 1 : 0;
-    uint32_t walkFlag = (flags & 0x400) ? 1 : 0;
+    uint32_t untargetable = (stateFlags & STATE_UNTARGETABLE) ? 1 : 0;
+    uint32_t walkFlag = (flags & WO_KEEPS_HEIGHT) ? 1 : 0;
     s.Serialize(category);
     s.Serialize(recordKey);
     s.Serialize(recordName);
@@ -304,9 +303,9 @@ int CWorldObject::LoadFromMap(CFileStream& s, int flag) {
     if (!InitFromRecord(p, found, level, yaw, scale)) return 0;
     SetAction(nullptr, 1, 0);
     if (!SerializeBody(s, flag) || !LinkResources(flag)) return 0;
-    if (untargetable) stateFlags |= 0x80000;
-    if (walkFlag) flags |= 0x400;
-    if (!flag && (unitFlags & 0x4200000)) flags &= ~WO_BLOCKS_GRID;
+    if (untargetable) stateFlags |= STATE_UNTARGETABLE;
+    if (walkFlag) flags |= WO_KEEPS_HEIGHT;
+    if (!flag && (unitFlags & (UF_NO_GRID | UF_UNMARKED))) flags &= ~WO_BLOCKS_GRID;
     return Services().World().RegisterObject(this, objectId, 1, 1);
 }
 

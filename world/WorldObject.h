@@ -42,6 +42,15 @@ enum WorldObjectKind : uint32_t {
     WO_KIND_ITEM = 0x08200000,
 };
 
+// The further scene flag bits of a world object (words, for they go with
+// the kind bits and the scene object's own).
+constexpr uint32_t WO_OFF_GRID = 0x8;       // out of the walk grid (dead, or a decoration so made); no outer ring decal
+constexpr uint32_t WO_REMOVED = SO_FROZEN;  // marked removed: its update asks the manager to destroy it
+constexpr uint32_t WO_OUT_OF_PICKS = 0x100;  // out of the cursor's picks: unseen now, or for good
+constexpr uint32_t WO_KEEPS_HEIGHT = 0x400;  // not put on the ground when it moves (stored in the map)
+constexpr uint32_t WO_MOVED = SO_POSITION_CHANGED | SO_PLACE_MARK;
+constexpr uint32_t WO_REVEALED = 0x80000000u;  // an attacker shown to the team it strikes
+
 // Owner indexes: 0-11 player slots, 12-23 the uncontrolled units of slot
 // (owner - 12), 24 + t the units of team t, 36 friendly and 37 hostile neutral.
 enum : int32_t {
@@ -50,6 +59,92 @@ enum : int32_t {
     kOwnerHostileNeutral = 37,
     kTeamFriendlyNeutral = 12,
     kTeamHostileNeutral = 13,
+};
+
+// The stat indexes of GetStat and of a combat object's stat block. The three
+// attributes carry the names of the classes whose main attribute each is.
+enum StatIndex : int32_t {
+    STAT_STRENGTH = 0,      // maximum HP, armour, HP regeneration
+    STAT_DEXTERITY = 1,     // evasion, attack speed
+    STAT_INTELLIGENCE = 2,  // maximum mana, mana regeneration, hit, the critical chance
+    STAT_ATTACK = 3,
+    STAT_ARMOUR = 4,
+    STAT_MAX_HP = 5,
+    STAT_MAX_MANA = 6,
+    STAT_HP_REGEN = 7,         // per second
+    STAT_MANA_REGEN = 8,       // per second
+    STAT_ATTACK_INTERVAL = 9,  // seconds between swings
+    STAT_MOVE_SPEED = 10,
+    STAT_HIT = 11,
+    STAT_EVASION = 12,
+    STAT_COMBINATION_BONUS = 13,  // percent added to an item combination's chance
+    STAT_SIGHT_DAY = 14,
+    STAT_SIGHT_NIGHT = 15,
+    STAT_ACQUIRE_RANGE = 16,  // where an idle unit looks for enemies
+    STAT_COUNT = 17,          // also RecalcStats' "every stat"
+};
+
+// Bits of the unit flags, the record's flags word the object copies: its
+// class and behaviour. The record's own flags word uses the same bits.
+enum UnitFlag : uint32_t {
+    UF_FIGHTER = 1u << 0,          // a building that attacks; a unit with a hero's bounty and target choice that wades
+    UF_SWITCHES_TARGET = 1u << 1,  // with UF_NO_TURN_TO_CAST: chooses targets as a fighter does
+    UF_ALWAYS_SHOWN = 1u << 3,
+    UF_HERO = 1u << 4,
+    UF_STEEP_EXPERIENCE = 1u << 5,  // the thousand-point experience curve; dexterity does not speed its swings
+    UF_SELECT_PRIORITY = 1u << 6,   // sorted before plain units in a selection
+    UF_GOLD_BY_LEVEL = 1u << 7,
+    UF_VAMPIRE = 1u << 8,  // the four races of the heroes
+    UF_MAGE = 1u << 9,
+    UF_HUNTER = 1u << 10,
+    UF_WEREWOLF = 1u << 11,
+    UF_CLASS_STR = 1u << 13,  // the class bits, one set from the record's class 0-2
+    UF_CLASS_DEX = 1u << 14,
+    UF_CLASS_INT = 1u << 15,
+    UF_CLASS_MASK = UF_CLASS_STR | UF_CLASS_DEX | UF_CLASS_INT,
+    UF_NO_TURN_TO_CAST = 1u << 16,
+    UF_NEVER_ATTACKED = 1u << 19,  // no enemy pick takes it
+    UF_GREEN_MARK = 1u << 20,      // a decoration the minimap shows in green
+    UF_NO_GRID = 1u << 21,         // a decoration that does not block the walk grid
+    UF_FLYING = 1u << 22,
+    UF_RANGED = 1u << 23,  // shoots its attack; shown while flying
+    UF_CLONE = 1u << 24,
+    UF_LEAVES_CORPSE = 1u << 25,
+    UF_UNMARKED = 1u << 26,  // no minimap mark, never revealed by its attacks, outside the walk grid
+    UF_UNLISTED = 1u << 27,  // a hero never listed for choosing, without race music
+    UF_STEEP_EXPERIENCE_2 = 1u << 29,
+};
+// Reading a record sets the class bit by shifting, and the race of a hero is
+// found by shifting: both need their bits in a row.
+static_assert(UF_CLASS_DEX == UF_CLASS_STR << 1 && UF_CLASS_INT == UF_CLASS_STR << 2);
+static_assert(UF_MAGE == UF_VAMPIRE << 1 && UF_HUNTER == UF_VAMPIRE << 2 && UF_WEREWOLF == UF_VAMPIRE << 3);
+
+// Bits of the state flags, changed in play.
+enum StateFlag : uint32_t {
+    STATE_BUILDING = 1u << 1,
+    STATE_NAME_ONLY = 1u << 3,  // its label shows the name without the level
+    STATE_SUMMONED = 1u << 5,   // set on the summons of spawn kinds 2, 3 and 5 and on every building
+    STATE_NO_RING = 1u << 6,    // no selection ring under it
+    STATE_STEALTH = 1u << 7,
+    STATE_CLONE = 1u << 17,         // a copy made without keeping its source's state
+    STATE_UNTARGETABLE = 1u << 19,  // also stored in the map
+    STATE_LOCKED = 1u << 20,        // while its lock condition lasts
+    STATE_UNPICKABLE = 1u << 21,    // the pointer passes through it
+    STATE_HIDDEN = 1u << 22,        // shown to its own team only, and no target
+    STATE_MANA_BURN = 1u << 23,     // mana burns; a hidden object with it stays a target
+    STATE_AS_UNIT = 1u << 24,       // keeps its maxima, gives no bounty, is no hero of the match
+    STATE_AS_BUILDING = 1u << 25,
+    STATE_DEATH_DONE = 1u << 26,
+    STATE_BLOCKS_SIGHT = 1u << 27,  // a decoration that blocks sight
+    STATE_WAITING_REVIVAL = STATE_DEATH_DONE | STATE_UNPICKABLE,
+};
+
+// Bits of the control flags. Every writer holds its own bit while it lasts.
+enum ControlFlag : uint32_t {
+    CTRL_HIDDEN = 1u << 15,  // a hidden unit, or a building that does not fight
+    CTRL_BUILDING = 1u << 16,
+    CTRL_HELD = 1u << 18,           // held by a unit effect
+    CTRL_ORDERS_LOCKED = 1u << 19,  // by a unit effect or a mission script
 };
 
 // One entry of an object's random events.
@@ -89,7 +184,7 @@ public:
                                float scale) = 0;
     // The saved state after the map record: here the random events.
     virtual int Serialize(CFileStream& stream, int flag);
-    virtual bool IsUntargetable() { return (stateFlags & 0x80000) != 0; }
+    virtual bool IsUntargetable() { return (stateFlags & STATE_UNTARGETABLE) != 0; }
     virtual float GetStat(int32_t index) = 0;
     virtual int LinkResources(int /*flag*/) { return 1; }
     virtual int IsLocalPlayerUnit() { return 0; }
@@ -159,7 +254,7 @@ public:
     // The animation value of the map record, kept for writing it back.
     uint32_t animationValue = 0;
     std::string recordName;
-    uint32_t unitFlags = 0;   // flags A: class and behaviour bits of the record
+    uint32_t unitFlags = 0;   // flags A (UnitFlag): class and behaviour bits of the record
     int32_t objectType = -1;  // 0 unit, 1 building, 2 decoration, 3 item
     platform::Vec4 healthBarColor{0, 1, 0, 1};
     float healthBarTimer = 0;
@@ -177,10 +272,11 @@ public:
     // The trigger a bound unit reports to, and the restores it has left.
     uint32_t boundTrigger = 0;
     int32_t restoreCounter = 0;
-    // The order flags, one word for every writer: a building's (0x10000, and
-    // 0x8000 for one that does not fight), the unit effects' (0x8000 hidden,
-    // 0x40000, 0x80000) and a mission script's lock of the player's orders
-    // (0x80000). Then whether the hero was revived by the script.
+    // The order flags (ControlFlag), one word for every writer: a building's
+    // (CTRL_BUILDING, and CTRL_HIDDEN for one that does not fight), the unit
+    // effects' (CTRL_HIDDEN, CTRL_HELD, CTRL_ORDERS_LOCKED) and a mission
+    // script's lock of the player's orders (CTRL_ORDERS_LOCKED). Then whether
+    // the hero was revived by the script.
     uint32_t controlFlags = 0;
     uint32_t scriptRevive = 0;
     // Transformations whose change of scale is still under way.
@@ -275,7 +371,7 @@ public:
     int32_t id = -1;
     int32_t owner = kOwnerFriendlyNeutral;
     int32_t team = 0;
-    uint32_t stateFlags = 0;  // flags B: changed in play (bit 19 untargetable)
+    uint32_t stateFlags = 0;  // flags B (StateFlag): changed in play
     uint32_t recordKey = 0;
     float hitPoints = 0;
     float mana = 0;

@@ -380,32 +380,35 @@ void CWorldObjectManager::QueryRange(const Vec3& centre, float radius, uint32_t 
     std::erase_if(out, [&](CWorldObject* o) { return !PassesFilter(*o, excludeFlagsA, excludeFlagsB, self); });
 }
 
+static_assert(static_cast<uint32_t>(CWorldObjectManager::FILTER_NO_UNTARGETABLE) == STATE_UNTARGETABLE);
+
 int CWorldObjectManager::PassesFilter(CWorldObject& o, uint32_t excludeA, uint32_t excludeB,
                                       CWorldObject* self) const {
     if ((o.unitFlags & excludeA) || (o.stateFlags & excludeB)) return 0;
-    if ((excludeB & 0x80000) && o.IsUntargetable()) return 0;
-    if ((excludeB & 0x10000) && &o == self) return 0;
+    if ((excludeB & FILTER_NO_UNTARGETABLE) && o.IsUntargetable()) return 0;
+    if ((excludeB & FILTER_NOT_SELF) && &o == self) return 0;
     if (self) {
-        if ((excludeB & 0x40000) && o.team != self->team) return 0;
-        if ((excludeB & 0x20000) && &o != self && o.team == self->team) return 0;
+        if ((excludeB & FILTER_OWN_TEAM_ONLY) && o.team != self->team) return 0;
+        if ((excludeB & FILTER_NO_ALLIES) && &o != self && o.team == self->team) return 0;
     }
-    if (!(excludeB & 0xC0000000u)) return 1;
-    if ((excludeB & 0x40000000u) && (o.stateFlags & 0x1000000)) return 1;
-    if ((excludeB & 0x80000000u) && (o.stateFlags & 0x2000000) && !(o.stateFlags & 0x1000000)) return 1;
+    if (!(excludeB & (FILTER_AS_UNIT | FILTER_AS_BUILDING))) return 1;
+    if ((excludeB & FILTER_AS_UNIT) && (o.stateFlags & STATE_AS_UNIT)) return 1;
+    if ((excludeB & FILTER_AS_BUILDING) && (o.stateFlags & STATE_AS_BUILDING) && !(o.stateFlags & STATE_AS_UNIT))
+        return 1;
     return 0;
 }
 
 int32_t CWorldObjectManager::GetTargetFailure(CWorldObject& o, uint32_t flagsB, uint32_t flagsA,
                                               CWorldObject* self) const {
-    if ((flagsB & 0x10000) && &o == self) return 13;
-    if (self && (flagsB & 0x40000) && o.team != self->team) return 14;
-    if (self && (flagsB & 0x20000) && o.team == self->team && &o != self) return 15;
-    bool wantsHp = (flagsB & 0x10000000) != 0, wantsMana = (flagsB & 0x20000000) != 0;
-    bool fullHp = o.hitPoints == o.GetStat(5), fullMana = o.mana == o.GetStat(6);
+    if ((flagsB & FILTER_NOT_SELF) && &o == self) return 13;
+    if (self && (flagsB & FILTER_OWN_TEAM_ONLY) && o.team != self->team) return 14;
+    if (self && (flagsB & FILTER_NO_ALLIES) && o.team == self->team && &o != self) return 15;
+    bool wantsHp = (flagsB & FILTER_WOUNDED) != 0, wantsMana = (flagsB & FILTER_MANA_SHORT) != 0;
+    bool fullHp = o.hitPoints == o.GetStat(STAT_MAX_HP), fullMana = o.mana == o.GetStat(STAT_MAX_MANA);
     if (wantsHp && !wantsMana && fullHp) return 27;
     if (wantsMana && !wantsHp && fullMana) return 28;
     if (wantsHp && wantsMana && fullHp && fullMana) return 29;
-    if ((flagsB & 0x80000) && o.IsUntargetable()) return 16;
+    if ((flagsB & FILTER_NO_UNTARGETABLE) && o.IsUntargetable()) return 16;
     int32_t code = FirstCode(std::begin(kStateCodes), std::end(kStateCodes), flagsB, o.stateFlags);
     if (code >= 0) return code;
     return FirstCode(std::begin(kUnitCodes), std::end(kUnitCodes), flagsA, o.unitFlags);
@@ -413,7 +416,8 @@ int32_t CWorldObjectManager::GetTargetFailure(CWorldObject& o, uint32_t flagsB, 
 
 int CWorldObjectManager::GetAttackFailure(CWorldObject& o, uint32_t /*flagsB*/, uint32_t flagsA, CWorldObject* self,
                                           int32_t* code) const {
-    if (&o == self || (self && o.team == self->team) || o.deadFlag || !o.alive || (o.unitFlags & 0x80000)) return 0;
+    if (&o == self || (self && o.team == self->team) || o.deadFlag || !o.alive || (o.unitFlags & UF_NEVER_ATTACKED))
+        return 0;
     int32_t c = o.IsUntargetable() ? 37 : FirstCode(std::begin(kAttackCodes), std::end(kAttackCodes), flagsA, o.unitFlags);
     if (code) *code = c;
     return 1;
@@ -598,7 +602,7 @@ float CWorldObjectManager::GetTeamDamageScale(float amount, int32_t count) const
 
 void CWorldObjectManager::ApplyWaterDepth(IWorldGround& ground) {
     for (CWorldObject* o : m_objects) {
-        if (!(o->unitFlags & 0x1) || (o->unitFlags & 0x400000)) continue;
+        if (!(o->unitFlags & UF_FIGHTER) || (o->unitFlags & UF_FLYING)) continue;
         float water = ground.GetWaterHeight(o->position);
         float height = ground.GetHeightAt(o->position);
         if (ground.IsWaterAt(o->position) && height <= water) {
@@ -733,23 +737,23 @@ CWorldObject* CWorldObjectManager::SpawnObject(int32_t kind, CWorldObject* sourc
     switch (kind) {
         case 2:
             c->summonFlags |= 0x8000;
-            c->stateFlags |= 0x20;
+            c->stateFlags |= STATE_SUMMONED;
             break;
         case 3:
             c->summonFlags |= 0x10000;
             c->currentOrders.Add(OrderKind::Idle, OrderSubKind::HoldPosition, position, -1, -1, false);
-            c->stateFlags |= 0x20;
+            c->stateFlags |= STATE_SUMMONED;
             break;
         case 5:
             c->summonFlags |= 0x100000;
             c->currentOrders.Add(OrderKind::Idle, OrderSubKind::HoldPosition, position, -1, -1, false);
-            c->stateFlags |= 0x20;
-            c->unitFlags |= 0x4000000;
+            c->stateFlags |= STATE_SUMMONED;
+            c->unitFlags |= UF_UNMARKED;
             makeMaster();
             break;
         case 6:
             c->summonFlags |= 0x200000;
-            if (c->stateFlags & 0x80000) c->unitFlags |= 0x4000000;
+            if (c->stateFlags & STATE_UNTARGETABLE) c->unitFlags |= UF_UNMARKED;
             makeMaster();
             break;
         default:

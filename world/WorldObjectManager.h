@@ -143,6 +143,17 @@ public:
     void CollectShotTargets(const platform::Vec3& at, CWorldObject& target, CWorldObject& shooter,
                             std::vector<CWorldObject*>& struck);
 
+    // The bits of a filter's second word besides the state flags it shuts out.
+    enum TargetFilter : uint32_t {
+        FILTER_NOT_SELF = 1u << 16,
+        FILTER_NO_ALLIES = 1u << 17,  // no other object of the same team
+        FILTER_OWN_TEAM_ONLY = 1u << 18,
+        FILTER_NO_UNTARGETABLE = 1u << 19,  // the state bit, and what IsUntargetable says
+        FILTER_WOUNDED = 1u << 28,          // the object lacks hit points
+        FILTER_MANA_SHORT = 1u << 29,       // the object lacks mana
+        FILTER_AS_UNIT = 1u << 30,          // with FILTER_AS_BUILDING: only objects so marked pass
+        FILTER_AS_BUILDING = 1u << 31,
+    };
     // The world objects within radius that pass PassesFilter, into the caller's list.
     void QueryRange(const platform::Vec3& centre, float radius, uint32_t excludeFlagsA, uint32_t excludeFlagsB,
                     CWorldObject* self, std::vector<CWorldObject*>& out) const;

@@ -420,16 +420,16 @@ void CZEMMap::SetMinimapRect(int32_t left, int32_t top, int32_t width, int32_t h
 }
 
 bool CZEMMap::MarkOf(CWorldObject& o, int fixedMarks, int drawItems, uint32_t* color, float* halfSize) const {
-    if (!o.alive || (o.flags & SO_HIDDEN) || (o.unitFlags & 0x4000000u)) return false;
+    if (!o.alive || (o.flags & SO_HIDDEN) || (o.unitFlags & UF_UNMARKED)) return false;
     // Objects that show only to their own side.
-    if ((o.stateFlags & 0x400000u) && !(o.stateFlags & 0x800000u) && o.team != objects.localTeam) return false;
+    if ((o.stateFlags & STATE_HIDDEN) && !(o.stateFlags & STATE_MANA_BURN) && o.team != objects.localTeam) return false;
     uint32_t c = objects.GetTeamColor(o.team);
     if (o.owner == 12 || o.team == kTeamFriendlyNeutral) {
         if (o.flags & WO_ITEM) {
             if (!drawItems) return false;
             c = 0xFF000000u;
         } else if (o.flags & WO_DECORATION) {
-            if (o.unitFlags & 0x100000u) {
+            if (o.unitFlags & UF_GREEN_MARK) {
                 c = 0xFF339900u;
             } else {
                 if (!drawItems) return false;

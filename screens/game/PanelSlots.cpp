@@ -466,7 +466,7 @@ int CPlayMainPanel::PerformCombination(const ItemCombination* recipe) {
     }
     const int32_t slot = m_play.LocalPlayerSlot();
     CWorldObject* own = BoundWorld().GetObjectById(slot);
-    const float chance = static_cast<float>(recipe->value) + (own ? own->GetStat(13) : 0.0f);
+    const float chance = static_cast<float>(recipe->value) + (own ? own->GetStat(STAT_COMBINATION_BONUS) : 0.0f);
     CGameCommandManager& commands = BoundCommands();
     auto buy = [&](uint32_t itemId) { commands.BuildBuyItem(static_cast<uint32_t>(slot), 0xFF, 0xFFFF, 1, itemId, 1); };
     if (chance > 100.0f || recipe->value == 0) {

@@ -32,7 +32,6 @@ using namespace platform;
 namespace {
 CWorldObjectManager& World() { return BoundWorld(); }
 
-// Counter 4 holds every order.
 // A window of the lower layer in front, or hidden and sent back.
 void ShowInFront(CUiWindow* window, bool show) {
     if (!window) return;
@@ -127,7 +126,7 @@ void CPlayScreen::HandleInput() {
     // An object of the player's that may not be ordered locks the cursor.
     if (CWorldObject* shown = PanelObject(); shown && shown->owner == World().localSlot) {
         if (Host().Window()) {
-            if (shown->stateFlags & 0x80000) {
+            if (shown->stateFlags & STATE_UNTARGETABLE) {
                 Host().Window()->ShowCursor(false);
                 SetCursor(27);
             } else if (!m_pointerHiddenByMarker) {

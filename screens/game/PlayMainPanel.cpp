@@ -72,7 +72,7 @@ void ShowText(CUiStatic* control, const std::string& text) {
 bool CPlayMainPanel::IsDisabled(const CWorldObject& object) {
     if (!object.IsCombatObject()) return false;
     const auto& combat = static_cast<const CCombatObject&>(object);
-    return combat.conditions[3] > 0 || combat.conditions[4] > 0;
+    return combat.conditions[COND_NO_ATTACK] > 0 || combat.conditions[COND_NO_ORDERS] > 0;
 }
 
 CPlayMainPanel::CPlayMainPanel(CPlayScreen& play) : m_play(play) {
@@ -370,7 +370,7 @@ void CPlayMainPanel::RefreshStatistics(CWorldObject* object, bool fullRefresh) {
 }
 
 void CPlayMainPanel::RefreshNumbers(CWorldObject& object) {
-    const float maxHp = object.GetStat(5);
+    const float maxHp = object.GetStat(STAT_MAX_HP);
     // No maximum leaves the gauge as it was.
     if (maxHp > 0) {
         const float hp = object.hitPoints / maxHp * 100.0f;
@@ -380,7 +380,7 @@ void CPlayMainPanel::RefreshNumbers(CWorldObject& object) {
                                                   object.healthBarColor.z, object.healthBarColor.w});
     ShowText(statics[ST_HPBAR],
              FormatText("%d/%d", static_cast<int32_t>(object.hitPoints), static_cast<int32_t>(maxHp)));
-    const float maxMp = object.GetStat(6);
+    const float maxMp = object.GetStat(STAT_MAX_MANA);
     if (mpGauge) mpGauge->SetPercent(maxMp > 0 ? object.mana / maxMp * 100.0f : 100.0f);
     ShowText(statics[ST_MANABAR], FormatText("%d/%d", static_cast<int32_t>(object.mana), static_cast<int32_t>(maxMp)));
     // The buffs blink as they run out.
@@ -418,9 +418,9 @@ void CPlayMainPanel::RefreshCombatStatistics(CWorldObject& object) {
         int stat, shown, bonus;
         bool bonusApplies;
     } rows[] = {
-        {3, ST_ATTACK, ST_ATTACK_PLUS, !building || (object.unitFlags & 0x10000) != 0},
-        {4, ST_DEFENCE, ST_DEFENCE_PLUS, true},
-        {10, ST_MOVE, ST_MOVE_PLUS, IsHero(object)},
+        {STAT_ATTACK, ST_ATTACK, ST_ATTACK_PLUS, !building || (object.unitFlags & UF_NO_TURN_TO_CAST) != 0},
+        {STAT_ARMOUR, ST_DEFENCE, ST_DEFENCE_PLUS, true},
+        {STAT_MOVE_SPEED, ST_MOVE, ST_MOVE_PLUS, IsHero(object)},
     };
     for (const auto& row : rows) {
         const float current = combat.GetStat(row.stat);
@@ -439,15 +439,13 @@ void CPlayMainPanel::RefreshCombatStatistics(CWorldObject& object) {
         }
         if (value != 0) bonus->ClearFlags(UI_HIDDEN);
     }
-    const float speed = std::max(combat.GetStat(9), 0.3f);
-    const float speedBase = combat.stats.base[9];
+    const float speed = std::max(combat.GetStat(STAT_ATTACK_INTERVAL), 0.3f);
+    const float speedBase = combat.stats.base[STAT_ATTACK_INTERVAL];
     if (CUiStatic* s = statics[ST_ATTACKSPEED]) {
         s->SetText(FormatText("%.1f", speed));
         s->SetTextColour(speed == speedBase ? kWhite : (speed > speedBase ? kRed : kGreen));
     }
-    const struct {
-        int stat, shown;
-    } rates[] = {{11, ST_ATTACKRATE}, {12, ST_EVADERATE}};
+    const struct { int stat, shown; } rates[] = {{STAT_HIT, ST_ATTACKRATE}, {STAT_EVASION, ST_EVADERATE}};
     for (const auto& rate : rates) {
         CUiStatic* s = statics[static_cast<size_t>(rate.shown)];
         if (!s) continue;

@@ -36,7 +36,8 @@ constexpr int32_t kTargetReach = 20;
 template <class Visit>
 void ForEachCandidate(Visit visit) {
     for (CSceneObject* s : BoundTree().VisibleList()) {
-        if (!s || !(s->flags & WO_WORLD_OBJECT) || (s->flags & 0x120) || !s->IsVisible()) continue;
+        if (!s || !(s->flags & WO_WORLD_OBJECT) || (s->flags & (WO_REMOVED | WO_OUT_OF_PICKS)) || !s->IsVisible())
+            continue;
         visit(*static_cast<CWorldObject*>(s));
     }
 }
@@ -80,7 +81,7 @@ CWorldObject* CPlayScreen::PickHoverObject(CWorldObject* reference, int deep) {
     bool targetable = false;
     CWorldObject* result = nullptr;
     ForEachCandidate([&](CWorldObject& o) {
-        if (!o.alive || (o.stateFlags & 0x200000) || &o == reference) return;
+        if (!o.alive || (o.stateFlags & STATE_UNPICKABLE) || &o == reference) return;
         float d = 0;
         if (!o.IntersectRay(origin, direction, &d, nullptr, 1) || !Closer(d, best, deep)) return;
         if (attacker && CCombatObject::CanTarget(&o, *attacker, 0)) {
@@ -98,7 +99,7 @@ CWorldObject* CPlayScreen::PickHoverObject(CWorldObject* reference, int deep) {
     if (!result) return nullptr;
     if (result->flags & WO_ITEM) {
         CWorldObject* shown = PanelObject();
-        if (shown && !(shown->stateFlags & 0x80000)) SetCursor(22);
+        if (shown && !(shown->stateFlags & STATE_UNTARGETABLE)) SetCursor(22);
     } else if (targetable) {
         SetCursor(14);
     }

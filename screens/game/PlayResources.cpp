@@ -12,6 +12,7 @@
 #include "ui/UiStatic.h"
 #include "world/GameDataRecord.h"
 #include "world/UnitData.h"
+#include "world/WorldObject.h"
 #include "ui/LayoutResource.h"
 #include "ui/UiManager.h"
 #include "ui/UiMessageBox.h"
@@ -209,9 +210,9 @@ void CPlayResources::ReleasePanelTextures() {
 }
 
 int CPlayResources::RaceIndex(uint32_t flags) {
-    if (!(flags & 0x10u)) return 4;
+    if (!(flags & UF_HERO)) return 4;
     for (int i = 0; i < 4; ++i)
-        if (flags & (0x100u << i)) return i;
+        if (flags & (UF_VAMPIRE << i)) return i;
     return 4;
 }
 

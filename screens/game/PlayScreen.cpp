@@ -105,11 +105,11 @@ IMessageBoxHost* CPlayScreen::MessageBox() {
 }
 
 const char* CPlayScreen::RaceMusic(uint32_t heroFlags) {
-    if (heroFlags & 0x8000000u) return "";
-    if (heroFlags & 0x100) return "VAMPIRE.OGG";
-    if (heroFlags & 0x200) return "MAGE.OGG";
-    if (heroFlags & 0x400) return "HUNTER.OGG";
-    if (heroFlags & 0x800) return "WAREWOLF.OGG";
+    if (heroFlags & UF_UNLISTED) return "";
+    if (heroFlags & UF_VAMPIRE) return "VAMPIRE.OGG";
+    if (heroFlags & UF_MAGE) return "MAGE.OGG";
+    if (heroFlags & UF_HUNTER) return "HUNTER.OGG";
+    if (heroFlags & UF_WEREWOLF) return "WAREWOLF.OGG";
     return "";
 }
 

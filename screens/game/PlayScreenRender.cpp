@@ -479,7 +479,7 @@ void CPlayScreen::DrawUnitBar(CWorldObject* object, int /*filter*/) {
 void CPlayScreen::AddUnitBar(CWorldObject& o, BarBatch& batch) {
     if (!(o.flags & WO_WORLD_OBJECT) || !o.IsVisible() || !(o.flags & WO_COMBAT)) return;
     if (!(o.hitPoints > 0.0f) || (o.stateFlags & kDyingState)) return;
-    const float maxHp = o.GetStat(5);
+    const float maxHp = o.GetStat(STAT_MAX_HP);
     // Without a maximum there is no fraction to show.
     if (!(maxHp > 0.0f) || !m_camera) return;
     const Viewport& viewport = Parts().canvas.viewport;

@@ -37,7 +37,7 @@ bool ScreenBounds(const CWorldObject& object, const platform::Matrix& viewProjec
 
 // A ring shows under a living object that is drawn (a summon's master decides for it).
 bool RingShows(CWorldObject& o) {
-    return o.GetModel() && !(o.stateFlags & 0x40) && o.hitPoints > 0.0f && o.IsVisible();
+    return o.GetModel() && !(o.stateFlags & STATE_NO_RING) && o.hitPoints > 0.0f && o.IsVisible();
 }
 
 bool Controllable(int32_t index) {
@@ -48,17 +48,17 @@ bool Controllable(int32_t index) {
 
 int SelectionPriority(CWorldObject& object) {
     int priority = object.IsLocalPlayerUnit() ? 1000 : 0;
-    if ((object.stateFlags & 0x03000000u) == 0) priority += 50;
+    if ((object.stateFlags & (STATE_AS_UNIT | STATE_AS_BUILDING)) == 0) priority += 50;
     const uint32_t kind = object.unitFlags;
-    if (kind & 0x10)
+    if (kind & UF_HERO)
         priority += 500;
-    else if (kind & 0x20000020u)
+    else if (kind & (UF_STEEP_EXPERIENCE | UF_STEEP_EXPERIENCE_2))
         priority += 400;
-    else if (kind & 0x40)
+    else if (kind & UF_SELECT_PRIORITY)
         priority += 300;
-    else if (kind & 0x02)
+    else if (kind & UF_SWITCHES_TARGET)
         priority += 200;
-    else if (kind & 0x80)
+    else if (kind & UF_GOLD_BY_LEVEL)
         priority += 100;
     return priority;
 }

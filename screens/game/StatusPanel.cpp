@@ -225,7 +225,7 @@ void CStatusPanel::RefreshAlly(AllyRow& row) {
         }
         return;
     }
-    row.hp->SetPercent(HitPointPercent(hero->hitPoints, hero->GetStat(5)));
+    row.hp->SetPercent(HitPointPercent(hero->hitPoints, hero->GetStat(STAT_MAX_HP)));
     row.hp->UpdateBar();
     row.cooldown->SetPercent(CooldownPercent(*hero));
     row.cooldown->UpdateBar();
@@ -240,9 +240,8 @@ void CStatusPanel::RefreshAlly(AllyRow& row) {
 // shown counts as revealed.
 namespace {
 void FeedRevealValue(CUnit& hero, int32_t localTeam) {
-    constexpr uint32_t kRevealedFlag = 0x80000000u;
     constexpr float kRevealSeconds = 3.0f;
-    if ((hero.flags & kRevealedFlag) && hero.revealTeam == localTeam)
+    if ((hero.flags & WO_REVEALED) && hero.revealTeam == localTeam)
         hero.revealValue = 1.0f + std::max(0.0f, kRevealSeconds - hero.revealTimer);
     else if (hero.alive)
         hero.revealValue = 0.0f;
@@ -321,7 +320,8 @@ void CStatusPanel::Render() {
     for (const AllyRow& row : allies) {
         CUnit* hero = HeroById(row.hero);
         if (!hero || !hero->alive) continue;
-        row.face->SetColor(FaceBlinks(hero->hitPoints, hero->GetStat(5), m_runningTime) ? kWarningColour : kWhite);
+        row.face->SetColor(FaceBlinks(hero->hitPoints, hero->GetStat(STAT_MAX_HP), m_runningTime) ? kWarningColour
+                                                                                                  : kWhite);
     }
     CUiWindow::Render();
     m_pulse = std::fmod(m_pulse + kPulseRate * (m_owner ? m_owner->HudDt() : 0.0f), 6.2831853f);

@@ -170,7 +170,7 @@ void CTopBarPanel::UpdateGuardians() {
             ShowGuardianFace(g, lord);
         }
         if (g.shell->Colour().a < 1.0f) continue;
-        const float maximum = lord->GetStat(5);
+        const float maximum = lord->GetStat(STAT_MAX_HP);
         g.godGauge = maximum;
         // A guardian without a maximum leaves its gauge empty.
         g.hp->SetPercent(maximum > 0.0f ? std::clamp(lord->hitPoints / maximum, 0.0f, 1.0f) * 100.0f : 0.0f);

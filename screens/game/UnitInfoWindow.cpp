@@ -22,11 +22,12 @@
 
 namespace {
 // The stats behind abilities 1 to 6.
-constexpr int32_t kAbilityStats[CUnitInfoWindow::kAbilityBonuses] = {0, 1, 2, 3, 4, 10};
+constexpr int32_t kAbilityStats[CUnitInfoWindow::kAbilityBonuses] = {STAT_STRENGTH, STAT_DEXTERITY, STAT_INTELLIGENCE,
+                                                                     STAT_ATTACK,   STAT_ARMOUR,    STAT_MOVE_SPEED};
 constexpr float kBlinkWindow = 5.0f;
 constexpr float kBlinkPeriod = 0.8f;
 
-bool IsHero(const CWorldObject& o) { return (o.unitFlags & 0x10) != 0 && o.IsUnit(); }
+bool IsHero(const CWorldObject& o) { return (o.unitFlags & UF_HERO) != 0 && o.IsUnit(); }
 
 void SetIcon(CUiObject* control, CResource* icon) {
     if (icon) icon->AddRef();
@@ -202,8 +203,8 @@ void CUnitInfoWindow::Rewrite(CWorldObject& object) {
             SetShown(items[i], true);
         }
     }
-    ShowGauge(hpGauge, hpNumber, object.hitPoints, object.GetStat(5));
-    ShowGauge(mpGauge, mpNumber, object.mana, object.GetStat(6));
+    ShowGauge(hpGauge, hpNumber, object.hitPoints, object.GetStat(STAT_MAX_HP));
+    ShowGauge(mpGauge, mpNumber, object.mana, object.GetStat(STAT_MAX_MANA));
     if (fighter) {
         for (int i = 0; i < kAbilityBonuses; ++i) {
             const float base = fighter->stats.base[kAbilityStats[i]];
@@ -212,9 +213,9 @@ void CUnitInfoWindow::Rewrite(CWorldObject& object) {
             if (bonuses[i]) bonuses[i]->SetText(bonus > 0 ? FormatText("+%d", bonus) : std::string());
         }
     }
-    if (abilities[6]) abilities[6]->SetText(FormatText("%.1f", object.GetStat(9)));
-    if (abilities[7]) abilities[7]->SetText(FormatText("%d%%", static_cast<int32_t>(object.GetStat(12))));
-    if (abilities[8]) abilities[8]->SetText(FormatText("%d%%", static_cast<int32_t>(object.GetStat(11))));
+    if (abilities[6]) abilities[6]->SetText(FormatText("%.1f", object.GetStat(STAT_ATTACK_INTERVAL)));
+    if (abilities[7]) abilities[7]->SetText(FormatText("%d%%", static_cast<int32_t>(object.GetStat(STAT_EVASION))));
+    if (abilities[8]) abilities[8]->SetText(FormatText("%d%%", static_cast<int32_t>(object.GetStat(STAT_HIT))));
     ShowEffectIcons(object, effectIcons.data(), kEffectIcons, 0);
 }
 

@@ -22,7 +22,9 @@ std::string CUnitTooltipWindow::BuildLabel(CWorldObject& object, int32_t localTe
     const std::string name = object.record ? object.record->name : std::string();
     *lift = kOtherLift;
     // Only units, heroes and their kin show a level.
-    if ((object.stateFlags & 0x8) || !(object.unitFlags & 0x200000B0u) || !object.IsCombatObject())
+    if ((object.stateFlags & STATE_NAME_ONLY) ||
+        !(object.unitFlags & (UF_HERO | UF_STEEP_EXPERIENCE | UF_GOLD_BY_LEVEL | UF_STEEP_EXPERIENCE_2)) ||
+        !object.IsCombatObject())
         return std::string(colour) + name;
     const int32_t level = static_cast<CCombatObject&>(object).level;
     if (object.owner >= 0 && object.owner < kPlayerSlots) {

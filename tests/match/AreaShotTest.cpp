@@ -36,7 +36,7 @@ TEST(AreaShot, AShotWithARangeStrikesTheFoesAroundItsTargetAndOneWithoutOnlyItsT
                                   h.SpawnUnit("Creep", {206, 0, 148}, c.foeOwner, c.foeTeam, 400, 0, 0)};
         const int32_t farOff = h.SpawnUnit("Creep", {250, 0, 160}, c.foeOwner, c.foeTeam, 400, 0, 0);
         const int32_t friendly = h.SpawnUnit("Creep", {196, 0, 172}, c.owner, c.team, 400, 0, 0);
-        for (int m = 0; m < 2; ++m) h.Unit(m, shooter)->unitFlags |= CCombatObject::kRangedAttacker;
+        for (int m = 0; m < 2; ++m) h.Unit(m, shooter)->unitFlags |= UF_RANGED;
         ASSERT_EQ(h.Order(shooter, OrderKind::Attack, h.Unit(0, target)->position, target, OrderSubKind::Attack), 1);
         // Until the first shot has landed and its records came back to both machines.
         auto landed = [&](int m) {

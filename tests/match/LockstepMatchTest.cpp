@@ -58,7 +58,7 @@ TEST(MatchChecksum, ReadsEveryFieldOfTheWorldAndNamesTheOneThatDiffers) {
         {"order.point.z", [](CUnit& u) { u.order.point.z += 1; }},
         {"blockers", [](CUnit& u) { u.blockers.Meet(7); }},
         {"level", [](CUnit& u) { u.level = 2; }},
-        {"condition[3]", [](CUnit& u) { u.conditions[3] = 1; }},
+        {"condition[3]", [](CUnit& u) { u.conditions[COND_NO_ATTACK] = 1; }},
         {"skill[0].cooldown", [](CUnit& u) { u.skills[0]->cooldownElapsed = 1.5f; }},
         {"skill[0].level", [](CUnit& u) { u.skills[0]->level += 1; }},
         {"skill[0].active", [](CUnit& u) { u.skills[0]->active = 1; }},
@@ -365,11 +365,11 @@ TEST(Lockstep, EveryMachineWeighsAHitThroughShieldsAndTeamScalingAlike) {
             // Neither unit walks or strikes: only the burn hurts.
             for (int32_t id : {victim, burner}) h.Unit(m, id)->attackRange = 0;
             CUnit& v = *h.Unit(m, victim);
-            v.stats.base[7] = 0;  // no regeneration to blur the loss
-            v.RecalcStats(7);
+            v.stats.base[STAT_HP_REGEN] = 0;  // no regeneration to blur the loss
+            v.RecalcStats(STAT_HP_REGEN);
             CUnit& u = *h.Unit(m, burner);
-            u.stats.base[6] = 1000;  // mana enough to burn throughout
-            u.RecalcStats(6);
+            u.stats.base[STAT_MAX_MANA] = 1000;  // mana enough to burn throughout
+            u.RecalcStats(STAT_MAX_MANA);
             u.mana = 1000;
         }
         h.MakeCurrent(0);

@@ -284,10 +284,10 @@ TEST(Match, ADeadHeroRevivesAtItsStartAfterItsRevivalTime) {
     const int32_t killer = h.SpawnUnit("Knight", {250, 0, 250}, 1, world.ownerTeam[0] ? 0 : 1);
     ASSERT_GE(hero, 0);
     CUnit* k = h.Unit(0, hero);
-    ASSERT_NE(k->unitFlags & 0x10u, 0u) << "the sample Knight is a hero";
+    ASSERT_NE(k->unitFlags & UF_HERO, 0u) << "the sample Knight is a hero";
     k->TeleportTo({250, 0, 280});
     ASSERT_GT(DistanceXZ(k->position, start->centre), 60.0f);
-    const float fullHp = k->GetStat(5);
+    const float fullHp = k->GetStat(STAT_MAX_HP);
     ASSERT_GT(fullHp, 0.0f);
 
     h.machine(0).commands->BuildUnitKilled(hero, killer, 1);
@@ -321,7 +321,7 @@ TEST_P(TriggerKill, AHeroKilledByATriggerFallsAndRevivesAtItsStart) {
     const CNamedArea* start = h.machine(0).map->areas.TeamArea(GetParam().slot);
     ASSERT_NE(start, nullptr);
     hero->TeleportTo(start->centre + platform::Vec3(90, 0, 90));
-    const float fullHp = hero->GetStat(5);
+    const float fullHp = hero->GetStat(STAT_MAX_HP);
 
     auto trigger = std::make_unique<CTrigger>();
     trigger->SetName("Doom");

@@ -128,7 +128,8 @@ TEST_F(SampleMatch, EveryPracticeHeroKillsACreepInSecondsAndFeelsTheCreepsBlows)
                 ASSERT_NE(hero, nullptr);
                 EXPECT_TRUE(hero->alive);
                 // The creeps struck back, harder than the hero's hit points grow.
-                EXPECT_LT(hero->hitPoints, hero->GetStat(5) - 20.0f) << "the creeps' blows cost the hero nothing";
+                EXPECT_LT(hero->hitPoints, hero->GetStat(STAT_MAX_HP) - 20.0f)
+                    << "the creeps' blows cost the hero nothing";
                 // The kill pays the hero's player the creep's bounty.
                 EXPECT_GE(h->machine(0).session->slots[static_cast<size_t>(position)].gold - goldBefore, 30);
             }
@@ -159,9 +160,9 @@ TEST_F(SampleMatch, EveryPracticeHeroOfBothSidesWinsTheCampsFirstFightWithAboutA
             h->RunUntil(60.0f, kStep, [&] { return !hero->alive || packLeft() == 0; });
             ASSERT_TRUE(hero->alive) << "the hero fell to the camp's first pack";
             EXPECT_EQ(packLeft(), 0) << "the pack outlived a minute of the hero's blows";
-            const float left = hero->hitPoints / hero->GetStat(5);
-            EXPECT_GE(left, 0.45f) << hero->hitPoints << " of " << hero->GetStat(5);
-            EXPECT_LE(left, 0.75f) << hero->hitPoints << " of " << hero->GetStat(5);
+            const float left = hero->hitPoints / hero->GetStat(STAT_MAX_HP);
+            EXPECT_GE(left, 0.45f) << hero->hitPoints << " of " << hero->GetStat(STAT_MAX_HP);
+            EXPECT_LE(left, 0.75f) << hero->hitPoints << " of " << hero->GetStat(STAT_MAX_HP);
         }
 }
 
@@ -188,7 +189,7 @@ TEST_F(SampleMatch, EveryPracticeHeroLearnsItsFirstSkillWithItsPointAndItsUseCos
             const CSkillLevelRecord* level = first->LevelRecord();
             ASSERT_NE(level, nullptr);
             ASSERT_GT(level->manaCost, 0.0f);
-            hero->hitPoints = hero->GetStat(5) / 2;
+            hero->hitPoints = hero->GetStat(STAT_MAX_HP) / 2;
             const float mana = hero->mana, hitPoints = hero->hitPoints;
             ASSERT_NE(h->machine(0).commands->BuildCastSkill(static_cast<uint32_t>(first->id), heroId, -1,
                                                              hero->position, static_cast<uint32_t>(hero->owner), 1, 1),
@@ -228,7 +229,7 @@ TEST_F(SampleMatch, AnEnemyTowerShootsAHeroThatComesNearUntilItFallsAndItStandsU
         CUnit* hero = h->Unit(0, heroId);
         h->RunUntil(30.0f, kStep, [&] { return DistanceXZ(hero->position, c.beside) < 5.0f; });
         ASSERT_LT(DistanceXZ(hero->position, c.beside), 5.0f) << "the hero did not get there";
-        const float maxHp = hero->GetStat(5);
+        const float maxHp = hero->GetStat(STAT_MAX_HP);
         // The enemy building the hero stands beside, which it strikes back at.
         CWorldObject* tower = nullptr;
         for (CWorldObject* o : h->machine(0).map->objects.Objects())
@@ -246,7 +247,7 @@ TEST_F(SampleMatch, AnEnemyTowerShootsAHeroThatComesNearUntilItFallsAndItStandsU
         EXPECT_LT(tower->hitPoints, towerHp - 100.0f) << "the hero's blows left the tower whole";
         h->RunUntil(30.0f, kStep, [&] { return hero->alive != 0; });
         ASSERT_TRUE(hero->alive) << "the hero did not come back";
-        EXPECT_FLOAT_EQ(hero->hitPoints, hero->GetStat(5));
+        EXPECT_FLOAT_EQ(hero->hitPoints, hero->GetStat(STAT_MAX_HP));
         const CNamedArea* home = h->machine(0).map->areas.TeamArea(position);
         ASSERT_NE(home, nullptr);
         EXPECT_LT(DistanceXZ(hero->position, home->centre), 20.0f) << "revived away from its base";

@@ -239,8 +239,8 @@ TEST(ScenarioHarness, TheLordsAppearAtTheirAltarsOnTimeAndMarch) {
     for (CUnit* u : Creeps(h, false)) u->Die();
     for (int32_t id : CMapScenario::kLordIds) {
         CUnit* lord = h.Unit(0, id);
-        lord->stats.base[10] = 5;
-        lord->RecalcStats(10);
+        lord->stats.base[STAT_MOVE_SPEED] = 5;
+        lord->RecalcStats(STAT_MOVE_SPEED);
     }
     h.RunUntil(6.0f, 0.1f, Never);
     CUnit* vampire = h.Unit(0, 13);
@@ -391,12 +391,12 @@ TEST(ScenarioHarness, TriggerRecordsChangeTheWorld) {
     EXPECT_FALSE(u->IsUntargetable());
 
     // Restored in place: targetable again, the counter down.
-    u->stateFlags |= 0x80;
+    u->stateFlags |= STATE_STEALTH;
     u->restoreCounter = 1;
     const platform::Vec3 before = u->position;
     cm.BuildRestoreUnit(unit, {300, 0, 300}, 1);
     h.Step(0.05f);
-    EXPECT_EQ(u->stateFlags & 0x80u, 0u);
+    EXPECT_EQ(u->stateFlags & STATE_STEALTH, 0u);
     EXPECT_EQ(u->restoreCounter, 0);
     EXPECT_LT(DistanceXZ(u->position, before.x, before.z), 40.0f) << "near its own spot, not the area";
 

@@ -131,7 +131,7 @@ TEST(TargetChoice, ACrowdOnAGridPicksAsThePlainScan) {
         const int32_t team = teams[next(4)];
         const int32_t id = h.SpawnUnit("Creep", {x, 0, z}, team == 1 || team == 13 ? 13 : 12, team);
         ASSERT_GE(id, 0);
-        if (next(8) == 0) h.Unit(0, id)->stateFlags |= 0x80000;
+        if (next(8) == 0) h.Unit(0, id)->stateFlags |= STATE_UNTARGETABLE;
         ids.push_back(id);
     }
     std::vector<int32_t> expected;

@@ -85,7 +85,7 @@ void Strike(CWorldHarness& h) {
     knight->word[1] = platform::FloatBits(1.55f);
     const int32_t a = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0, 400, 30);
     const int32_t t = h.SpawnUnit("Creep", {165, 0, 160}, 1, 1, 100000, 0);
-    for (int m = 0; m < h.Machines(); ++m) h.Unit(m, t)->combatFlags |= 0x4000;  // every swing hits
+    for (int m = 0; m < h.Machines(); ++m) h.Unit(m, t)->combatFlags |= COMBAT_ALWAYS_HIT;  // every swing hits
     ASSERT_EQ(h.Order(a, OrderKind::Attack, {165, 0, 160}, t, OrderSubKind::Attack), 1);
     const std::string attack = Named(*h.Unit(0, a), kActionAttack);
     ASSERT_NE(attack, Named(*h.Unit(0, a), kActionIdle));
@@ -113,10 +113,11 @@ void Strike(CWorldHarness& h) {
     const float seen = static_cast<float>(hits[0][0] - swing.at[0]) * kStep;
     EXPECT_GE(seen, hitAfter - 1e-4f);
     EXPECT_LE(seen, hitAfter + 2 * kStep);
-    EXPECT_NEAR(k->attackAnimationRate * k->GetStat(9), ActionLength(*k, kActionAttack), 1e-4f)
+    EXPECT_NEAR(k->attackAnimationRate * k->GetStat(STAT_ATTACK_INTERVAL), ActionLength(*k, kActionAttack), 1e-4f)
         << "a swing plays the whole action within the attack interval";
     for (size_t i = 1; i < hits[0].size(); ++i)
-        EXPECT_NEAR(static_cast<float>(hits[0][i] - hits[0][i - 1]) * kStep, k->GetStat(9), 1.5f * kStep)
+        EXPECT_NEAR(static_cast<float>(hits[0][i] - hits[0][i - 1]) * kStep, k->GetStat(STAT_ATTACK_INTERVAL),
+                    1.5f * kStep)
             << "one hit per swing";
 }
 
@@ -125,7 +126,7 @@ void Fall(CWorldHarness& h) {
     const int32_t victim = h.SpawnUnit("Creep", {200, 0, 160}, 5, 1);
     const float fall = ActionLength(*h.Unit(0, victim), kActionDeath);
     ASSERT_GT(fall, 1.0f) << "longer than an unmeasured action";
-    ASSERT_EQ(h.Unit(0, victim)->unitFlags & (1u << 25), 0u) << "no corpse: it goes when it has fallen";
+    ASSERT_EQ(h.Unit(0, victim)->unitFlags & UF_LEAVES_CORPSE, 0u) << "no corpse: it goes when it has fallen";
     h.machine(0).commands->BuildUnitKilled(victim, killer, 1);
     const std::string falling = Named(*h.Unit(0, victim), kActionDeath);
     Moments falls{{-1, -1}}, gone{{-1, -1}};
@@ -165,7 +166,7 @@ void Revive(CWorldHarness& h) {
             if (dead.at[static_cast<size_t>(m)] >= 0) back.Note(m, k->alive != 0, h.Steps());
             if (k->alive && !wasBack) rising[static_cast<size_t>(m)] = Playing(k);
             // Getting up keeps it untargetable until the action ends.
-            if (back.at[static_cast<size_t>(m)] >= 0) up.Note(m, k->conditions[5] == 0, h.Steps());
+            if (back.at[static_cast<size_t>(m)] >= 0) up.Note(m, k->conditions[COND_UNTARGETABLE] == 0, h.Steps());
         }
         return up.at[0] >= 0 && up.at[1] >= 0;
     });

@@ -244,7 +244,7 @@ TEST(UnitEffects, AMultiTargetMeleeBlowStrikesTheUnitsItNamedBesideItsVictim) {
         const int32_t victim = h.SpawnUnit("Creep", {168, 0, 160}, c.foeOwner, c.foeTeam, 400, 0, 0);
         const int32_t beside[] = {h.SpawnUnit("Creep", {172, 0, 168}, c.foeOwner, c.foeTeam, 400, 0, 0),
                                   h.SpawnUnit("Creep", {172, 0, 152}, c.foeOwner, c.foeTeam, 400, 0, 0)};
-        ASSERT_FALSE(h.Unit(0, knight)->unitFlags & CCombatObject::kRangedAttacker) << "a melee attacker";
+        ASSERT_FALSE(h.Unit(0, knight)->unitFlags & UF_RANGED) << "a melee attacker";
         for (int m = 0; m < 2; ++m) {
             h.MakeCurrent(m);  // each machine's effect from its own pool
             ASSERT_EQ(h.Unit(m, knight)->ApplyEffect(&fury, 1, knight, 0), 1);

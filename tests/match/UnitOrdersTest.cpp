@@ -48,8 +48,9 @@ std::string CastState(CWorldHarness& h, int machine, int32_t caster, int32_t tar
     std::snprintf(text, sizeof text,
                   "caster flags %x hold %d order %d/%d | target hp %.2f mana %.2f | "
                   "skill active %u cooling %d",
-                  c->stateFlags, c->conditions[0], static_cast<int>(c->order.kind), static_cast<int>(c->order.subKind),
-                  t->hitPoints, t->mana, s->active, s->cooldownElapsed < s->Cooldown() ? 1 : 0);
+                  c->stateFlags, c->conditions[COND_NO_MOVE], static_cast<int>(c->order.kind),
+                  static_cast<int>(c->order.subKind), t->hitPoints, t->mana, s->active,
+                  s->cooldownElapsed < s->Cooldown() ? 1 : 0);
     return text;
 }
 
@@ -88,8 +89,8 @@ TEST(UnitOrders, ASkillOrderCastsTheSameSkillOnceOnEveryMachine) {
         c.tune(*Skill(h, 0, skill));
         for (int m = 0; m < 2; ++m) {
             CUnit* t = h.Unit(m, target);
-            t->stats.base[6] = 100;
-            t->RecalcStats(6);
+            t->stats.base[STAT_MAX_MANA] = 100;
+            t->RecalcStats(STAT_MAX_MANA);
             t->mana = 100;
         }
         h.MakeCurrent(c.ruler);
@@ -119,8 +120,9 @@ TEST(UnitOrders, AnAttackedUnitAnswersOnlyAnAttackerItMayStrikeAndNotWhileItCast
         bool answered;
     } cases[] = {
         {"a plain attacker is answered", [](CUnit&, CUnit&, int32_t) {}, true},
-        {"an untargetable attacker is not", [](CUnit& a, CUnit&, int32_t) { a.stateFlags |= 0x80000; }, false},
-        {"a hidden attacker is not", [](CUnit& a, CUnit&, int32_t) { a.stateFlags |= 0x400000; }, false},
+        {"an untargetable attacker is not", [](CUnit& a, CUnit&, int32_t) { a.stateFlags |= STATE_UNTARGETABLE; },
+         false},
+        {"a hidden attacker is not", [](CUnit& a, CUnit&, int32_t) { a.stateFlags |= STATE_HIDDEN; }, false},
         {"a caster keeps casting",
          [](CUnit&, CUnit& d, int32_t skill) {
              d.SetOrder(OrderKind::Skill, OrderSubKind::Move, {400, 0, 400}, -1, skill, 1);
@@ -192,7 +194,7 @@ TEST(UnitOrders, AChaseThatReachesItsTargetDoesWhatTheTargetAsks) {
                 CUnit* u = h.Unit(m, giver);
                 u->leader = h.Unit(m, receiver);
                 u->leaderId = receiver;
-                u->combatFlags |= 1u << 21;
+                u->combatFlags |= COMBAT_FOLLOWS_LEADER;
             }
         }
         CInventoryItem* item = c.handOver ? GiveItem(h, giver, "Sword", 2) : nullptr;
@@ -258,8 +260,8 @@ TEST(UnitOrders, AComputerUnitDrawnTooFarFromHomeTurnsBack) {
     const int32_t guard = h.SpawnUnit("Creep", {60, 0, 100}, 12, 0, 400, 20, 40);
     const int32_t bait = h.SpawnUnit("Knight", {90, 0, 100}, 0, 1, 4000, 1, 45);
     CUnit* g = h.Unit(0, guard);
-    g->stats.base[16] = 40;  // it looks for enemies within 40
-    g->RecalcStats(16);
+    g->stats.base[STAT_ACQUIRE_RANGE] = 40;  // it looks for enemies within 40
+    g->RecalcStats(STAT_ACQUIRE_RANGE);
     // The guard sees the bait and sets out after it; the bait runs on and outpaces it.
     h.RunUntil(2, 0.05f, [&] { return g->order.kind == OrderKind::Attack; });
     ASSERT_EQ(g->order.kind, OrderKind::Attack);

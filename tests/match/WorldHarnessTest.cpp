@@ -50,7 +50,7 @@ TEST(WorldHarness, ARangedAttackerHitsThroughItsShots) {
     ASSERT_GE(archer, 0);
     ASSERT_GE(target, 0);
     CUnit* a = h.Unit(0, archer);
-    a->unitFlags |= CCombatObject::kRangedAttacker;
+    a->unitFlags |= UF_RANGED;
     a->CombatRecord()->shootInfo.refWord1 = platform::FloatBits(50.0f);
     const platform::Vec3 stand = a->position;
     ASSERT_EQ(h.Order(archer, OrderKind::Attack, {210, 0, 160}, target, OrderSubKind::AttackMove), 1);
@@ -72,7 +72,7 @@ TEST(WorldHarness, AShotInFlightBelongsToItsMatchAndDiesWithIt) {
     const int32_t archer = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0, 400, 60, 40, 70);
     const int32_t target = h.SpawnUnit("Creep", {210, 0, 160}, 5, 1, 1000, 10);
     CUnit* a = h.Unit(0, archer);
-    a->unitFlags |= CCombatObject::kRangedAttacker;
+    a->unitFlags |= UF_RANGED;
     a->CombatRecord()->shootInfo.refWord1 = platform::FloatBits(20.0f);
     ASSERT_EQ(h.Order(archer, OrderKind::Attack, {210, 0, 160}, target, OrderSubKind::AttackMove), 1);
     CMatch& match = *h.machine(0).match;

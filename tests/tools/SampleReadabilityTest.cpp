@@ -32,6 +32,7 @@
 #include "tools/UiLayouts.h"
 #include "world/GameDataRegistry.h"
 #include "world/UnitData.h"
+#include "world/WorldObject.h"
 
 namespace {
 
@@ -319,7 +320,7 @@ TEST(SampleReadability, HeroesHaveOwnPortraitsAndTheKnightStandsOut) {
     std::vector<std::string> icons;
     for (const CGameDataRecord* record : registry.Records(CAT_UNIT).Records()) {
         const auto* unit = static_cast<const CUnitData*>(record);
-        if (!(unit->flags & 0x10u)) continue;
+        if (!(unit->flags & UF_HERO)) continue;
         SCOPED_TRACE(unit->name);
         ++heroes;
         EXPECT_EQ(unit->icon.rfind("ICON_HERO_", 0), 0u) << unit->icon;

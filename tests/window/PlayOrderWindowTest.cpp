@@ -52,7 +52,7 @@ protected:
         skill.record->flags = 0x10;
         skill.record->skillWord2 = 3;
         skill.record->levels[0]->amount[3] = ::FloatBits(40.0f);
-        hero->stats.final[6] = 1000;
+        hero->stats.final[STAT_MAX_MANA] = 1000;
         hero->mana = 1000;
         play->RefreshHud();
         return hero;

@@ -120,7 +120,8 @@ TEST_P(PlaySidesWindow, TheRevivedHeroIsSelectedAndShownOnThePanelAgain) {
     ASSERT_NE(panel.hpGauge, nullptr);
     EXPECT_FALSE(panel.hpGauge->HasFlags(UI_HIDDEN)) << "no hit points on the panel";
     EXPECT_EQ(panel.statics[CPlayMainPanel::ST_HPBAR]->GetText(),
-              std::to_string(static_cast<int>(hero->hitPoints)) + "/" + std::to_string(static_cast<int>(hero->GetStat(5))));
+              std::to_string(static_cast<int>(hero->hitPoints)) + "/" +
+                  std::to_string(static_cast<int>(hero->GetStat(STAT_MAX_HP))));
     EXPECT_FALSE(panel.skill[0]->HasFlags(UI_HIDDEN)) << "no skills on the panel";
 
     const Vec3 start = hero->position;

@@ -74,8 +74,8 @@ protected:
         auto* unit = o && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr;
         if (!unit) return nullptr;
         unit->TeleportTo(at);
-        unit->stats.base[5] = 400.0f;
-        unit->RecalcStats(5);
+        unit->stats.base[STAT_MAX_HP] = 400.0f;
+        unit->RecalcStats(STAT_MAX_HP);
         unit->hitPoints = 200.0f;
         world.StampSight(*unit, 200.0f);
         return unit;

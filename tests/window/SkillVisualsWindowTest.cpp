@@ -94,7 +94,7 @@ protected:
         auto* foe = o && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr;
         // Held where it stands: an attack on the hero would make its Mirror
         // answer, whose flashes are not the row's.
-        if (foe) ++foe->conditions[0];
+        if (foe) ++foe->conditions[COND_NO_MOVE];
         return foe;
     }
 };
@@ -106,10 +106,10 @@ CUnit* UnitById(CWorldObjectManager& world, int32_t id) {
 
 // Whole, rich in mana and unhurried by the last use or the other's blows.
 void Refresh(CUnit& unit, float hitPoints) {
-    unit.stats.final[6] = 1000;
+    unit.stats.final[STAT_MAX_MANA] = 1000;
     unit.mana = 1000;
-    unit.stats.base[5] = hitPoints;
-    unit.RecalcStats(5);
+    unit.stats.base[STAT_MAX_HP] = hitPoints;
+    unit.RecalcStats(STAT_MAX_HP);
     unit.hitPoints = hitPoints;
 }
 

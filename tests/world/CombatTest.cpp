@@ -35,7 +35,7 @@ TEST_F(CombatTest, HitRollAgainstEvasion) {
     int hits = 0;
     for (int i = 0; i < 200; ++i) hits += defender->RollToHit(*attacker);
     EXPECT_EQ(hits, 0) << "a chance of 0 or less never hits";
-    defender->combatFlags |= 0x4000;
+    defender->combatFlags |= COMBAT_ALWAYS_HIT;
     for (int i = 0; i < 50; ++i) EXPECT_TRUE(defender->RollToHit(*attacker)) << "bit 14: every attack hits";
 
     defender->combatFlags = 0;
@@ -56,8 +56,8 @@ TEST_F(CombatTest, DamageWithArmourSplashAndClassBonus) {
         EXPECT_LE(d, 12.0f) << "armour above the attack leaves the random part";
     }
     SetStat(defender, 4, 0);
-    attacker->unitFlags = 0x400;
-    defender->unitFlags = 0x200;
+    attacker->unitFlags = UF_HUNTER;
+    defender->unitFlags = UF_MAGE;
     for (int i = 0; i < 50; ++i) {
         float kind4 = defender->RollDamage(attacker, 4);
         EXPECT_GE(kind4, 30.0f + 8);
@@ -66,7 +66,7 @@ TEST_F(CombatTest, DamageWithArmourSplashAndClassBonus) {
         EXPECT_GE(kind0, 100.0f + 20 + 8);
         EXPECT_LE(kind0, 100.0f + 20 + 12);
     }
-    attacker->combatFlags |= 0x40000;
+    attacker->combatFlags |= COMBAT_IGNORE_ARMOUR;
     SetStat(defender, 4, 500);
     EXPECT_GE(defender->RollDamage(attacker, 0), 100.0f + 20 + 8) << "bit 18 ignores armour";
 }
@@ -83,8 +83,8 @@ TEST_F(CombatTest, ClassBonusTable) {
         defender->unitFlags = r.target;
         EXPECT_EQ(defender->ClassBonus(*attacker), r.bonus) << std::hex << r.attacker << " on " << r.target;
     }
-    attacker->unitFlags = 0x4000;
-    defender->unitFlags = 0x8000;
+    attacker->unitFlags = UF_CLASS_DEX;
+    defender->unitFlags = UF_CLASS_INT;
     int quarter = 0, none = 0;
     for (int i = 0; i < 400; ++i) {
         float b = defender->ClassBonus(*attacker);
@@ -98,7 +98,7 @@ TEST_F(CombatTest, ClassBonusTable) {
 
 TEST_F(CombatTest, LethalAttackSendsTheKillAndTheReward) {
     SetStat(attacker, 3, 100);
-    defender->combatFlags |= 0x4000;
+    defender->combatFlags |= COMBAT_ALWAYS_HIT;
     defender->bountyExperience = 50;
     CUnit* near = Spawn(*record, 200, 100, 7);
     CUnit* far = Spawn(*record, 400, 100, 7);

@@ -178,12 +178,12 @@ TEST_F(EffectTest, DecorationsOfRecordBit21NeverMarkTheWalkGrid) {
     auto& rock = registry.AddNamed(std::make_unique<CDecorationData>(), "Rock");
     rock.decoWord3 = F(250);
     auto& grass = registry.AddNamed(std::make_unique<CDecorationData>(), "Grass");
-    grass.flags |= 0x200000;
+    grass.flags |= UF_NO_GRID;
     CWorldObject* g = manager.CreateObject(2);
     ASSERT_EQ(g->InitFromRecord({50, 0, 50}, &grass, 1, 0, 5.0f), 1);
     manager.RegisterObject(g, -1, 1, 1);
     EXPECT_EQ(count(), 0);
-    EXPECT_EQ(g->flags & 0x100, 0x100u);
+    EXPECT_EQ(g->flags & WO_OUT_OF_PICKS, WO_OUT_OF_PICKS);
     CWorldObject* r = manager.CreateObject(2);
     ASSERT_EQ(r->InitFromRecord({100, 0, 100}, &rock, 1, 0, 5.0f), 1);
     EXPECT_EQ(r->hitPoints, 250);
@@ -202,8 +202,8 @@ TEST_F(EffectTest, BuildingRegenerationRestartsItsTimerAtFullHealth) {
     ASSERT_EQ(o->InitFromRecord({100, 0, 100}, &tower, 1, 1.5f, 3.0f), 1);
     auto* b = static_cast<CBuilding*>(o);
     EXPECT_EQ(b->hitPoints, 1000);
-    EXPECT_EQ(b->GetStat(3), 0) << "a building that does not fight has no attack";
-    EXPECT_EQ(b->controlFlags, 0x18000u);
+    EXPECT_EQ(b->GetStat(STAT_ATTACK), 0) << "a building that does not fight has no attack";
+    EXPECT_EQ(b->controlFlags, (CTRL_HIDDEN | CTRL_BUILDING));
     b->Regenerate(0.3f);
     EXPECT_EQ(b->hitPoints, 1000);
     EXPECT_EQ(b->regenerationTimer, 0) << "the timer restarts at full health too";
@@ -221,7 +221,7 @@ TEST_F(EffectTest, ItemsOnTheGround) {
     CWorldObject* o = manager.CreateObject(3);
     ASSERT_EQ(o->InitFromRecord({10, 0, 10}, &potion, 1, 0, 1), 1);
     EXPECT_EQ(static_cast<CItemObject*>(o)->itemCount, 3);
-    EXPECT_EQ(o->GetStat(5), 1.0f);
+    EXPECT_EQ(o->GetStat(STAT_MAX_HP), 1.0f);
     EXPECT_EQ(o->flags & WO_KIND_ITEM, WO_KIND_ITEM);
     EXPECT_EQ(o->flags & WO_BLOCKS_GRID, 0u);
     EXPECT_EQ(o->InitFromRecord({10, 0, 10}, &UnitRecord("Other"), 1, 0, 1), 0) << "a record of another category";

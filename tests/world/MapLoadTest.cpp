@@ -281,10 +281,10 @@ TEST(MapContainer, MinimapDrawsMarksInBatchesOfAHundred) {
     ASSERT_TRUE(map.MarkOf(*own, 1, 1, &color, &half));
     EXPECT_EQ(color, 0xFF000000u);
     own->flags = WO_KIND_DECORATION;
-    own->unitFlags = 0x100000;
+    own->unitFlags = UF_GREEN_MARK;
     ASSERT_TRUE(map.MarkOf(*own, 1, 0, &color, &half));
     EXPECT_EQ(color, 0xFF339900u);
-    own->unitFlags = 0x4000000;
+    own->unitFlags = UF_UNMARKED;
     EXPECT_FALSE(map.MarkOf(*own, 1, 1, &color, &half));
     map.objects.DestroyObject(own);
 }

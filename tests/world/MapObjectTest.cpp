@@ -25,7 +25,7 @@ struct MapObjectTest : WorldFixture {
         unit->AddRandomEvent(1, 2, 3);
         unit->AddRandomEvent(4, 5, 6);
         unit->eventChance = 40;
-        unit->stateFlags |= 0x80000;
+        unit->stateFlags |= STATE_UNTARGETABLE;
         unit->animationValue = 9;
         unit->SetInventoryItem(0, manager.CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 0));
         unit->SetInventoryItem(4, manager.CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Sword")), 0, 0));
@@ -48,7 +48,7 @@ struct MapObjectTest : WorldFixture {
 TEST_F(MapObjectTest, UnitRoundTrip) {
     const std::vector<uint8_t> bytes = Write(*unit);
     const int32_t id = unit->id;
-    const float attack = unit->GetStat(3);
+    const float attack = unit->GetStat(STAT_ATTACK);
     manager.UnregisterObject(unit);
     ASSERT_EQ(Read(bytes), 1) << ErrorReport().GetText();
     auto* copy = dynamic_cast<CUnit*>(manager.GetObjectById(id));
@@ -63,13 +63,13 @@ TEST_F(MapObjectTest, UnitRoundTrip) {
     ASSERT_EQ(copy->randomEvents.size(), 2u);
     EXPECT_EQ(copy->randomEvents[1].values[2], 6);
     EXPECT_EQ(copy->eventChance, 40);
-    EXPECT_TRUE(copy->stateFlags & 0x80000);
+    EXPECT_TRUE(copy->stateFlags & STATE_UNTARGETABLE);
     EXPECT_EQ(copy->animationValue, 9u);
     EXPECT_EQ(copy->itemCount, 2);
     ASSERT_NE(copy->Item(0), nullptr);
     EXPECT_EQ(copy->Item(0)->charges, 5);
     ASSERT_NE(copy->Item(1), nullptr) << "items take the first free slots";
-    EXPECT_FLOAT_EQ(copy->GetStat(3), attack) << "the sword's bonus again";
+    EXPECT_FLOAT_EQ(copy->GetStat(STAT_ATTACK), attack) << "the sword's bonus again";
     EXPECT_EQ(Write(*copy), bytes) << "written again, the same bytes";
 }
 
@@ -149,7 +149,7 @@ TEST_F(MapObjectTest, DecorationsAndSpawnedObjects) {
     EXPECT_EQ(c->owner, 17) << "a player's summons are its uncontrolled units";
     EXPECT_EQ(c->team, manager.ownerTeam[17]);
     EXPECT_EQ(c->summonFlags, 0x100000u);
-    EXPECT_TRUE(c->unitFlags & 0x4000000);
+    EXPECT_TRUE(c->unitFlags & UF_UNMARKED);
     EXPECT_EQ(c->leader, unit);
     EXPECT_EQ(unit->refCount, held + 1);
     ASSERT_EQ(c->currentOrders.Count(), 1);

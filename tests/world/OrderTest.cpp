@@ -186,8 +186,8 @@ TEST_F(OrderTest, DeathToRemovalOrToTheRevivalWait) {
     unit->alive = 0;
     unit->SetOrder(OrderKind::Death, OrderSubKind::Default, unit->position, -1, -1);
     Run(unit, 1.1f);
-    EXPECT_TRUE(unit->flags & 0x20) << "no revival time: removed";
-    EXPECT_TRUE(unit->stateFlags & (1u << 26));
+    EXPECT_TRUE(unit->flags & WO_REMOVED) << "no revival time: removed";
+    EXPECT_TRUE(unit->stateFlags & STATE_DEATH_DONE);
 
     struct Case {
         GameMode gameMode;
@@ -203,7 +203,7 @@ TEST_F(OrderTest, DeathToRemovalOrToTheRevivalWait) {
         Run(hero, 1.1f);
         EXPECT_EQ(hero->order.subKind, OrderSubKind::WaitingForRevival);
         Run(hero, 0.1f);
-        EXPECT_EQ(hero->stateFlags & 0x4200000u, 0x4200000u);
+        EXPECT_EQ(hero->stateFlags & STATE_WAITING_REVIVAL, STATE_WAITING_REVIVAL);
         EXPECT_EQ(hero->waitingRevival, 1u);
         Run(hero, 2.0f);
         EXPECT_EQ(hero->waitingRevival, 0u);
@@ -233,16 +233,16 @@ TEST_F(OrderTest, StepToward) {
 
 TEST_F(OrderTest, ConditionZeroWithAuthoritySendsHoldPosition) {
     unit->SetOrder(OrderKind::Move, OrderSubKind::Move, {500, 0, 100}, -1, -1);
-    unit->AddCondition(0);
+    unit->AddCondition(COND_NO_MOVE);
     std::vector<SentCommand> sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].As<UnitOrderView>().kind, OrderKind::Idle);
     EXPECT_EQ(sent[0].As<UnitOrderView>().subKind, 8);
     EXPECT_EQ(unit->currentOrders.Count(), 1) << "the move waits";
     EXPECT_FALSE(unit->CanMove());
-    unit->RemoveCondition(0);
-    unit->RemoveCondition(0);
-    EXPECT_EQ(unit->conditions[0], 0) << "never below 0";
+    unit->RemoveCondition(COND_NO_MOVE);
+    unit->RemoveCondition(COND_NO_MOVE);
+    EXPECT_EQ(unit->conditions[COND_NO_MOVE], 0) << "never below 0";
 }
 
 // A unit keeps its sight circle in its team's layer as it lives: the day's
@@ -294,13 +294,13 @@ TEST_F(OrderTest, AnAttackerIsShownToTheTeamItStrikes) {
     };
     attack();
     EXPECT_TRUE(shown());
-    EXPECT_NE(unit->flags & 0x80000000u, 0u);
+    EXPECT_NE(unit->flags & WO_REVEALED, 0u);
     unit->SetOrder(OrderKind::Idle, OrderSubKind::HoldPosition, unit->position, -1, -1);
     Run(unit, 2.8f);
     EXPECT_TRUE(shown()) << "standing still after the attack";
     Run(unit, 0.3f);
     EXPECT_FALSE(shown());
-    EXPECT_EQ(unit->flags & 0x80000000u, 0u);
+    EXPECT_EQ(unit->flags & WO_REVEALED, 0u);
 
     attack();
     unit->SetOrder(OrderKind::Move, OrderSubKind::Move, {100, 0, 300}, -1, -1);

@@ -115,7 +115,7 @@ TEST_F(ProjectileTest, AStealthedTargetIsNoLongerFollowed) {
     VisualRef info = Shot(50);
     CProjectile* p = projectiles.Launch(shooter, &info, target, target->position, -1, 0);
     projectiles.Update(0.05f);
-    target->stateFlags |= CProjectile::kStealthBit;
+    target->stateFlags |= STATE_STEALTH;
     projectiles.Update(0.05f);
     EXPECT_EQ(p->targetId, -1);
     EXPECT_FLOAT_EQ(p->targetPoint.x, 200.0f);

@@ -383,7 +383,7 @@ TEST_F(ScriptFixture, HostCallsAndRecords) {
     EXPECT_EQ(host.camera.travelDone, 0u);
     EXPECT_EQ(host.camera.travelA.x, 300.0f);
     EXPECT_TRUE(host.inputLocked);
-    EXPECT_EQ(objects.GetObjectById(0)->controlFlags, 0x80000u);
+    EXPECT_EQ(objects.GetObjectById(0)->controlFlags, CTRL_ORDERS_LOCKED);
     EXPECT_TRUE(host.paused);
     EXPECT_FALSE(host.controls);
     EXPECT_EQ(host.restocked, (std::vector<uint32_t>{NameHash("potion")}));

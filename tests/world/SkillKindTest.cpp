@@ -210,7 +210,7 @@ TEST_F(SkillKindTest, TeleportToANamedAreaOrWithinItsReach) {
     };
     for (const Case& c : cases) {
         caster->TeleportTo({100, 0, 100});
-        caster->stateFlags |= 0x80;
+        caster->stateFlags |= STATE_STEALTH;
         CSkillInstance* s = Skill(7, {0, 0, c.reach});
         static_cast<CTeleportSkillRecord*>(s->record)->teleportText = c.text;
         ASSERT_EQ(s->Start(c.point, -1), 1) << c.what;
@@ -226,7 +226,7 @@ TEST_F(SkillKindTest, TeleportToANamedAreaOrWithinItsReach) {
             EXPECT_LE(DistanceXZ(caster->position, c.near), slack) << c.what;
         else
             EXPECT_EQ(DistanceXZ(caster->position, {100, 0, 100}), 0) << c.what;
-        EXPECT_EQ(caster->stateFlags & 0x80, 0u) << c.what;
+        EXPECT_EQ(caster->stateFlags & STATE_STEALTH, 0u) << c.what;
         EXPECT_EQ(s->active, 0u) << c.what;
     }
     CSkillInstance* any = Skill(7, {});
@@ -243,11 +243,11 @@ TEST_F(SkillKindTest, OtherSelfHoldsItsCopiesAndGivesItsEffectsAt08) {
     caster->attackAnimationRate = 1.5f;
     Sent();
     s->AutoTarget(1, -1, 0);
-    EXPECT_EQ(caster->conditions[0], 1) << "the owner is held";
-    EXPECT_EQ(copy->conditions[0], 1) << "and each copy";
+    EXPECT_EQ(caster->conditions[COND_NO_MOVE], 1) << "the owner is held";
+    EXPECT_EQ(copy->conditions[COND_NO_MOVE], 1) << "and each copy";
     EXPECT_EQ(caster->attackAnimationRate, 0.0f);
     EXPECT_EQ(copy->attackAnimationRate, 0.0f);
-    EXPECT_NE(caster->stateFlags & 0x80, 0u);
+    EXPECT_NE(caster->stateFlags & STATE_STEALTH, 0u);
     EXPECT_EQ(caster->effects.size(), 1u) << "the owner's effects at once";
     EXPECT_TRUE(copy->effects.empty());
     bool asked = false;
@@ -263,10 +263,10 @@ TEST_F(SkillKindTest, OtherSelfHoldsItsCopiesAndGivesItsEffectsAt08) {
     EXPECT_TRUE(copy->effects.empty()) << "nothing on the copies before 0.8 s";
     Run(s, 0.1f);
     EXPECT_EQ(copy->effects.size(), 1u) << "at 0.8 s";
-    EXPECT_EQ(caster->conditions[0], 0);
-    EXPECT_EQ(copy->conditions[0], 0) << "held with the owner, let go with it";
+    EXPECT_EQ(caster->conditions[COND_NO_MOVE], 0);
+    EXPECT_EQ(copy->conditions[COND_NO_MOVE], 0) << "held with the owner, let go with it";
     EXPECT_EQ(caster->attackAnimationRate, 1.0f) << "no effect of kind 8: normal speed";
-    EXPECT_EQ(caster->stateFlags & 0x80, 0u);
+    EXPECT_EQ(caster->stateFlags & STATE_STEALTH, 0u);
     EXPECT_EQ(s->active, 0u);
 }
 

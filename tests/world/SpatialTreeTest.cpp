@@ -303,10 +303,10 @@ TEST_F(TreeFixture, NearestTieIsDecidedInTheLeavesTheQueryReads) {
 
 TEST_F(TreeFixture, AreaTracksEnemyHeroesEnteringStayingAndLeaving) {
     CTestWorldObject* hero = Add(150, 150, 1);
-    hero->unitFlags = 0x10;
+    hero->unitFlags = UF_HERO;
     CTestWorldObject* plain = Add(152, 150, 1);
     CTestWorldObject* own = Add(148, 150, 0);
-    own->unitFlags = 0x10;
+    own->unitFlags = UF_HERO;
     (void)plain;
     std::vector<int32_t> ids{-1, 77};
     Vec3 centre{150, 0, 150};
@@ -320,7 +320,7 @@ TEST_F(TreeFixture, AreaTracksEnemyHeroesEnteringStayingAndLeaving) {
     tree.QueryArea({300, 0, 300}, 40, 40, ids, 1);
     tree.QueryArea({250, 0, 250}, 200, 200, ids, 0);
     CTestWorldObject* second = Add(260, 260, 1);
-    second->unitFlags = 0x10;
+    second->unitFlags = UF_HERO;
     hero->PlaceAt(250, 290);  // in the area's node, outside its rectangle
     tree.Move(hero);
     std::vector<int32_t> tracked{hero->id, -1};

@@ -393,7 +393,7 @@ TEST_F(TriggerFixture, BoundUnitNotifications) {
     // Kind 1: the unit is marked; with authority it is restored at one of the areas.
     bound.Notify(match, 1, 3);
     EXPECT_TRUE(Take().empty());
-    EXPECT_EQ(hero->stateFlags & 0x80u, 0x80u);
+    EXPECT_EQ(hero->stateFlags & STATE_STEALTH, STATE_STEALTH);
     Offline();
     bound.Notify(match, 1, 3);
     r = Take();

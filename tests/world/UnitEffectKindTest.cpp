@@ -50,12 +50,12 @@ TEST_F(UnitEffectKindTest, TwoLocksKeepBit20UntilBothEnd) {
     CEffectRecord& longLock = Effect(7, 2);
     ASSERT_EQ(unit->ApplyEffect(&shortLock, 1, -1, 0), 1);
     ASSERT_EQ(unit->ApplyEffect(&longLock, 1, -1, 0), 1);
-    EXPECT_TRUE(unit->stateFlags & 0x100000);
+    EXPECT_TRUE(unit->stateFlags & STATE_LOCKED);
     unit->UpdateEffects(1.5f);
-    EXPECT_TRUE(unit->stateFlags & 0x100000) << "one lock still runs";
+    EXPECT_TRUE(unit->stateFlags & STATE_LOCKED) << "one lock still runs";
     unit->UpdateEffects(1.0f);
-    EXPECT_FALSE(unit->stateFlags & 0x100000);
-    EXPECT_EQ(unit->conditions[6], 0);
+    EXPECT_FALSE(unit->stateFlags & STATE_LOCKED);
+    EXPECT_EQ(unit->conditions[COND_LOCKED], 0);
 }
 
 TEST_F(UnitEffectKindTest, RegenerationTable) {
@@ -130,7 +130,7 @@ TEST_F(UnitEffectKindTest, ShieldNeverBelowZero) {
 TEST_F(UnitEffectKindTest, ManaBurnEndsWhenTheManaRunsShort) {
     unit->mana = 500;
     ASSERT_EQ(unit->ApplyEffect(&Effect(10, 100, {{1, F(100)}}), 1, -1, 0), 1);
-    EXPECT_TRUE(unit->stateFlags & CVeilEffect::kManaBurnBit);
+    EXPECT_TRUE(unit->stateFlags & STATE_MANA_BURN);
     unit->UpdateEffects(1.0f);
     EXPECT_FLOAT_EQ(unit->mana, 400);
     for (int i = 0; i < 3; ++i) unit->UpdateEffects(1.0f);
@@ -139,7 +139,7 @@ TEST_F(UnitEffectKindTest, ManaBurnEndsWhenTheManaRunsShort) {
     unit->UpdateEffects(1.0f);
     unit->UpdateEffects(0.1f);
     EXPECT_TRUE(unit->effects.empty()) << "0 left: the burn ends long before its 100 s";
-    EXPECT_FALSE(unit->stateFlags & CVeilEffect::kManaBurnBit);
+    EXPECT_FALSE(unit->stateFlags & STATE_MANA_BURN);
 }
 
 TEST_F(UnitEffectKindTest, HiddenUnitsSurpriseHitAndReveal) {
@@ -152,8 +152,8 @@ TEST_F(UnitEffectKindTest, HiddenUnitsSurpriseHitAndReveal) {
     } cases[] = {{7, 0, 17, 5, 0}, {0, 0, 10, 0, 0}, {7, 1, 17, 5, 1}};
     for (const Case& c : cases) {
         ASSERT_EQ(unit->ApplyEffect(&Effect(8, 30, {{3, c.reveals}, {4, F(c.bonus)}}), 1, -1, 0), 1);
-        EXPECT_TRUE(unit->stateFlags & CVeilEffect::kHiddenBit);
-        EXPECT_TRUE(unit->controlFlags & CVeilEffect::kHiddenOrderFlag);
+        EXPECT_TRUE(unit->stateFlags & STATE_HIDDEN);
+        EXPECT_TRUE(unit->controlFlags & CTRL_HIDDEN);
         float damage = 10;
         int32_t type = 5;
         unit->effects.back()->OnDealDamage(1, &damage, &type, other);
@@ -167,8 +167,8 @@ TEST_F(UnitEffectKindTest, HiddenUnitsSurpriseHitAndReveal) {
         unit->UpdateEffects(0.01f);
         EXPECT_EQ(unit->effects.empty(), c.reveals != 0) << "a revealing veil ends on its refresh";
         unit->RemoveAllEffects();
-        EXPECT_FALSE(unit->stateFlags & CVeilEffect::kHiddenBit);
-        EXPECT_FALSE(unit->controlFlags & CVeilEffect::kHiddenOrderFlag);
+        EXPECT_FALSE(unit->stateFlags & STATE_HIDDEN);
+        EXPECT_FALSE(unit->controlFlags & CTRL_HIDDEN);
     }
 }
 
@@ -258,7 +258,7 @@ TEST_F(UnitEffectKindTest, GuardsMakeTheUnitUntargetableUntilTheLastEnds) {
     EXPECT_TRUE(unit->IsUntargetable()) << "one still runs";
     unit->UpdateEffects(1.0f);
     EXPECT_FALSE(unit->IsUntargetable());
-    EXPECT_EQ(unit->conditions[5], 0);
+    EXPECT_EQ(unit->conditions[COND_UNTARGETABLE], 0);
 }
 
 TEST_F(UnitEffectKindTest, ANestedTransformationRestoresTheFirstScale) {

@@ -33,7 +33,7 @@ TEST_F(UnitTest, ExperienceCurves) {
 }
 
 TEST_F(UnitTest, LevelStatsOfAHero) {
-    CUnitData& r = UnitRecord("Knight", 0x11, 0);
+    CUnitData& r = UnitRecord("Knight", UF_FIGHTER | UF_HERO, 0);
     r.baseStats[0] = F(10);
     r.baseStats[1] = F(8);
     r.baseStats[2] = F(6);
@@ -41,22 +41,22 @@ TEST_F(UnitTest, LevelStatsOfAHero) {
     r.baseStats[5] = F(100);
     CUnit* u = Spawn(r, 100, 100, 0, 3);
     // Growth 1.2 at level 3: attributes 12, 9.6, 7.2.
-    EXPECT_FLOAT_EQ(u->GetStat(0), 12.0f);
-    EXPECT_FLOAT_EQ(u->GetStat(3), 1.5f * 12 + 5);
-    EXPECT_FLOAT_EQ(u->GetStat(4), 0.5f * 12);
-    EXPECT_FLOAT_EQ(u->GetStat(5), 20 * 12 + 100);
-    EXPECT_FLOAT_EQ(u->GetStat(6), 10 * 7.2f);
-    EXPECT_FLOAT_EQ(u->GetStat(10), 30 + 0.3f * 3) << "a hero's class step times the level";
-    EXPECT_FLOAT_EQ(u->GetStat(12), 0.96f);
-    EXPECT_EQ(u->hitPoints, u->GetStat(5));
+    EXPECT_FLOAT_EQ(u->GetStat(STAT_STRENGTH), 12.0f);
+    EXPECT_FLOAT_EQ(u->GetStat(STAT_ATTACK), 1.5f * 12 + 5);
+    EXPECT_FLOAT_EQ(u->GetStat(STAT_ARMOUR), 0.5f * 12);
+    EXPECT_FLOAT_EQ(u->GetStat(STAT_MAX_HP), 20 * 12 + 100);
+    EXPECT_FLOAT_EQ(u->GetStat(STAT_MAX_MANA), 10 * 7.2f);
+    EXPECT_FLOAT_EQ(u->GetStat(STAT_MOVE_SPEED), 30 + 0.3f * 3) << "a hero's class step times the level";
+    EXPECT_FLOAT_EQ(u->GetStat(STAT_EVASION), 0.96f);
+    EXPECT_EQ(u->hitPoints, u->GetStat(STAT_MAX_HP));
     EXPECT_FLOAT_EQ(u->nextExperience, 900.0f) << "bit 4: 100 x 10 - 100 at level 3";
 
     // An attribute bonus reaches the stats that derive from it.
-    u->stats.addB[0] = 10;
-    u->RecalcStats(0);
-    EXPECT_FLOAT_EQ(u->GetStat(0), 22.0f);
-    EXPECT_FLOAT_EQ(u->GetStat(5), 20 * 22 + 100);
-    EXPECT_FLOAT_EQ(u->GetStat(3), 1.5f * 22 + 5);
+    u->stats.addB[STAT_STRENGTH] = 10;
+    u->RecalcStats(STAT_STRENGTH);
+    EXPECT_FLOAT_EQ(u->GetStat(STAT_STRENGTH), 22.0f);
+    EXPECT_FLOAT_EQ(u->GetStat(STAT_MAX_HP), 20 * 22 + 100);
+    EXPECT_FLOAT_EQ(u->GetStat(STAT_ATTACK), 1.5f * 22 + 5);
 
     u->experience = 2500;
     EXPECT_TRUE(u->ApplyLevelUps());
@@ -79,8 +79,8 @@ TEST_F(UnitTest, LevelStopsAtTheRecordMaximum) {
 TEST_F(UnitTest, MovementSpeedLimits) {
     CUnit* u = Spawn(UnitRecord("Grunt"));
     for (auto [speed, expected] : {std::pair{95.0f, 80.0f}, {-3.0f, 1.0f}, {0.0f, 0.0f}, {42.0f, 42.0f}}) {
-        u->stats.base[10] = speed;
-        u->RecalcStats(10);
+        u->stats.base[STAT_MOVE_SPEED] = speed;
+        u->RecalcStats(STAT_MOVE_SPEED);
         EXPECT_EQ(u->GetMoveSpeed(), expected) << speed;
     }
     EXPECT_EQ(u->walkAnimationRate, 1.0f / 30.0f * 42.0f);
@@ -91,20 +91,20 @@ TEST_F(UnitTest, MaximumHitPointsKeepTheRatio) {
     r.baseStats[5] = F(100);
     CUnit* u = Spawn(r);
     u->hitPoints = 40;
-    u->stats.addB[5] = 100;
-    u->RecalcStats(5);
+    u->stats.addB[STAT_MAX_HP] = 100;
+    u->RecalcStats(STAT_MAX_HP);
     EXPECT_FLOAT_EQ(u->hitPoints, 80.0f);
-    u->stats.base[5] = 0;
-    u->stats.addB[5] = 0;
-    u->RecalcStats(5);
+    u->stats.base[STAT_MAX_HP] = 0;
+    u->stats.addB[STAT_MAX_HP] = 0;
+    u->RecalcStats(STAT_MAX_HP);
     EXPECT_EQ(u->hitPoints, 0);
-    u->stats.base[5] = 150;
-    u->RecalcStats(5);
+    u->stats.base[STAT_MAX_HP] = 150;
+    u->RecalcStats(STAT_MAX_HP);
     EXPECT_EQ(u->hitPoints, 150) << "from a maximum of 0 the new maximum";
-    u->stateFlags |= 0x1000000;
-    u->stats.base[5] = 300;
-    u->RecalcStats(5);
-    EXPECT_EQ(u->GetStat(5), 150) << "frozen maxima stay";
+    u->stateFlags |= STATE_AS_UNIT;
+    u->stats.base[STAT_MAX_HP] = 300;
+    u->RecalcStats(STAT_MAX_HP);
+    EXPECT_EQ(u->GetStat(STAT_MAX_HP), 150) << "frozen maxima stay";
 }
 
 TEST_F(UnitTest, RegenerationEveryQuarterSecondUpToTheMaximum) {
@@ -125,24 +125,24 @@ TEST_F(UnitTest, RegenerationEveryQuarterSecondUpToTheMaximum) {
 }
 
 TEST_F(UnitTest, AttackIntervalFollowsTheSpeedCurve) {
-    CUnitData& r = UnitRecord("Grunt", 0x21);
+    CUnitData& r = UnitRecord("Grunt", UF_FIGHTER | UF_STEEP_EXPERIENCE);
     r.baseStats[9] = F(2.0f);
     CUnit* u = Spawn(r);
     struct Row {
         float fraction, flatA, interval;
     } rows[] = {{0, 0, 3.6f}, {1, 0, 2.6f}, {5, 0, 0.6f}, {9, 0, 0.6f}, {5, 1, 0.3f}};
     for (const Row& row : rows) {
-        u->stats.fraction[9] = row.fraction;
-        u->stats.addA[9] = row.flatA;
-        u->RecalcStats(9);
-        EXPECT_NEAR(u->GetStat(9), row.interval, 1e-5) << row.fraction << " " << row.flatA;
+        u->stats.fraction[STAT_ATTACK_INTERVAL] = row.fraction;
+        u->stats.addA[STAT_ATTACK_INTERVAL] = row.flatA;
+        u->RecalcStats(STAT_ATTACK_INTERVAL);
+        EXPECT_NEAR(u->GetStat(STAT_ATTACK_INTERVAL), row.interval, 1e-5) << row.fraction << " " << row.flatA;
         EXPECT_TRUE(std::isfinite(u->attackAnimationRate));
     }
 }
 
 struct InventoryTest : WorldFixture {
     void SetUp() override {
-        hero = Spawn(UnitRecord("Hero", 0x11, 0));
+        hero = Spawn(UnitRecord("Hero", UF_FIGHTER | UF_HERO, 0));
         SkillRecord("Quaff", {10.0f});
     }
     CItemData& Item(const std::string& name, uint32_t cooldownItem = 0) {
@@ -162,7 +162,7 @@ TEST_F(InventoryTest, AcquireCodes) {
     CUnit* grunt = Spawn(UnitRecord("Grunt"));
     potion.itemWord[2] = 5;  // the level it asks for
     EXPECT_EQ(grunt->CanAcquireItem(*item, -1, &slot), 206) << "not a hero, before the level check";
-    hero->stateFlags |= 0x2000000;
+    hero->stateFlags |= STATE_AS_BUILDING;
     EXPECT_EQ(hero->CanAcquireItem(*item, -1, &slot), 206) << "waiting for revival";
     hero->stateFlags = 0;
     EXPECT_EQ(hero->CanAcquireItem(*item, -1, &slot), 203);
@@ -223,18 +223,18 @@ TEST_F(InventoryTest, EquippingAddsTheBonusesOnce) {
     sword.statsA[3] = F(10);
     sword.statsA[12] = F(0.5f);
     sword.statsB[12] = 1;
-    hero->stats.base[12] = 4;
-    hero->RecalcStats(12);
-    const float attack = hero->GetStat(3), evasion = hero->GetStat(12);
+    hero->stats.base[STAT_EVASION] = 4;
+    hero->RecalcStats(STAT_EVASION);
+    const float attack = hero->GetStat(STAT_ATTACK), evasion = hero->GetStat(STAT_EVASION);
     CInventoryItem* item = Make(sword);
     EXPECT_EQ(item->useSkill, nullptr);
     hero->SetInventoryItem(2, item);
-    EXPECT_FLOAT_EQ(hero->GetStat(3), attack + 10);
-    EXPECT_FLOAT_EQ(hero->GetStat(12), evasion + 0.5f * 4) << "mode 1 multiplies the base";
+    EXPECT_FLOAT_EQ(hero->GetStat(STAT_ATTACK), attack + 10);
+    EXPECT_FLOAT_EQ(hero->GetStat(STAT_EVASION), evasion + 0.5f * 4) << "mode 1 multiplies the base";
     hero->RemoveInventoryItem(2);
     item->Unequip();
-    EXPECT_FLOAT_EQ(hero->GetStat(3), attack);
-    EXPECT_FLOAT_EQ(hero->GetStat(12), evasion);
+    EXPECT_FLOAT_EQ(hero->GetStat(STAT_ATTACK), attack);
+    EXPECT_FLOAT_EQ(hero->GetStat(STAT_EVASION), evasion);
     manager.FreeInventoryItem(item);
     EXPECT_EQ(manager.LiveInventoryItems(), 0);
 }
@@ -247,7 +247,7 @@ TEST_F(InventoryTest, ItemUseTakesChargesAndStartsThePartnersCooldown) {
     CInventoryItem* p = manager.CreateInventoryItem(&potion, potion.id, 2);
     CInventoryItem* e = Make(elixir);
     CInventoryItem* t = manager.CreateInventoryItem(&tome, tome.id, 1);
-    const float strength = hero->GetStat(0);
+    const float strength = hero->GetStat(STAT_STRENGTH);
     hero->SetInventoryItem(0, p);
     hero->SetInventoryItem(1, e);
     hero->SetInventoryItem(2, t);
@@ -270,7 +270,8 @@ TEST_F(InventoryTest, ItemUseTakesChargesAndStartsThePartnersCooldown) {
     EXPECT_EQ(p->charges, 1) << "the local player's own use ran when it was sent";
 
     manager.ApplyItemUse(0, hero->id, 2, 1);
-    EXPECT_FLOAT_EQ(hero->GetStat(0), strength + 2) << "an item without a use skill adds its stats for good";
+    EXPECT_FLOAT_EQ(hero->GetStat(STAT_STRENGTH), strength + 2)
+        << "an item without a use skill adds its stats for good";
     EXPECT_EQ(hero->Item(2), nullptr) << "and is gone at 0 charges";
     manager.ApplyItemUse(0, hero->id, 0, 1);
     EXPECT_EQ(hero->Item(0), nullptr);
@@ -324,7 +325,7 @@ TEST_F(UnitMotionTest, FootstepsAndFootprintsFollowTheirDistances) {
     u->UpdateTrail(0.1f);
     EXPECT_EQ(Footprints(), before + 1) << "only with the trail flag";
     // A unit held above the ground leaves none.
-    EXPECT_EQ(Spawn(UnitRecord("Flier", 1 | CUnit::kAboveGround), 300, 300)->trailFlag, 0u);
+    EXPECT_EQ(Spawn(UnitRecord("Flier", UF_FIGHTER | UF_FLYING), 300, 300)->trailFlag, 0u);
     manager.footprintEffect = nullptr;
     // The footprints give their references back while this test's footmark and manager are there.
     g_pEffectManager->ReleaseStandingEffects();
@@ -352,11 +353,11 @@ TEST_F(UnitMotionTest, ClonesCopyTheirSourceScaled) {
     copy->CloneFrom(*source, 0.5f, 0);
     EXPECT_EQ(copy->owner, 4);
     EXPECT_EQ(copy->team, source->team);
-    EXPECT_TRUE(copy->unitFlags & 0x1000000);
-    EXPECT_FLOAT_EQ(copy->stats.base[2], source->stats.base[2] * 0.5f);
-    EXPECT_FLOAT_EQ(copy->GetStat(5), source->GetStat(5));
+    EXPECT_TRUE(copy->unitFlags & UF_CLONE);
+    EXPECT_FLOAT_EQ(copy->stats.base[STAT_INTELLIGENCE], source->stats.base[STAT_INTELLIGENCE] * 0.5f);
+    EXPECT_FLOAT_EQ(copy->GetStat(STAT_MAX_HP), source->GetStat(STAT_MAX_HP));
     EXPECT_EQ(copy->hitPoints, 33);
-    EXPECT_TRUE(copy->stateFlags & 0x20000);
+    EXPECT_TRUE(copy->stateFlags & STATE_CLONE);
     manager.DestroyObject(copy);
 }
 

@@ -61,7 +61,7 @@ struct WorldFixture : ::testing::Test {
 
     static uint32_t F(float v) { return FloatBits(v); }
 
-    CUnitData& UnitRecord(const std::string& name, uint32_t flags = 1, uint32_t heroClass = 4) {
+    CUnitData& UnitRecord(const std::string& name, uint32_t flags = UF_FIGHTER, uint32_t heroClass = 4) {
         auto& r = registry.AddNamed(std::make_unique<CUnitData>(), name);
         r.flags = flags;
         r.unitClass = heroClass;

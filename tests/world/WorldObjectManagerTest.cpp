@@ -157,12 +157,12 @@ TEST_F(ManagerFixture, FailureCodesTakeTheFirstMatch) {
     int32_t code = 0;
     EXPECT_EQ(manager.GetAttackFailure(*self, 0, 0, self, &code), 0);
     EXPECT_EQ(manager.GetAttackFailure(*ally, 0, 0, self, &code), 0);
-    enemy->unitFlags = 0x80000;
+    enemy->unitFlags = UF_NEVER_ATTACKED;
     EXPECT_EQ(manager.GetAttackFailure(*enemy, 0, 0, self, &code), 0) << "not attackable";
-    enemy->unitFlags = 0x8 | 0x4000;
+    enemy->unitFlags = UF_ALWAYS_SHOWN | UF_CLASS_DEX;
     EXPECT_EQ(manager.GetAttackFailure(*enemy, 0, 0x4000 | 0x8, self, &code), 1);
     EXPECT_EQ(code, 39);
-    enemy->stateFlags = 0x80000;
+    enemy->stateFlags = STATE_UNTARGETABLE;
     EXPECT_EQ(manager.GetAttackFailure(*enemy, 0, 0x8, self, &code), 1);
     EXPECT_EQ(code, 37);
     enemy->unitFlags = enemy->stateFlags = 0;
@@ -178,7 +178,7 @@ TEST_F(ManagerFixture, FilterRejectsByFlagsTeamsAndClasses) {
     enemy->unitFlags = 0x4;
     EXPECT_EQ(manager.PassesFilter(*enemy, 0x4, 0, self), 0);
     enemy->unitFlags = 0;
-    enemy->stateFlags = 0x80000;
+    enemy->stateFlags = STATE_UNTARGETABLE;
     EXPECT_EQ(manager.PassesFilter(*enemy, 0, 0x80000, self), 0);
     enemy->stateFlags = 0;
     EXPECT_EQ(manager.PassesFilter(*self, 0, 0x10000, self), 0);
@@ -187,9 +187,9 @@ TEST_F(ManagerFixture, FilterRejectsByFlagsTeamsAndClasses) {
     EXPECT_EQ(manager.PassesFilter(*ally, 0, 0x20000, self), 0);
     EXPECT_EQ(manager.PassesFilter(*self, 0, 0x20000, self), 1);
     EXPECT_EQ(manager.PassesFilter(*enemy, 0, 0x40000000, self), 0);
-    enemy->stateFlags = 0x2000000;
+    enemy->stateFlags = STATE_AS_BUILDING;
     EXPECT_EQ(manager.PassesFilter(*enemy, 0, 0x80000000, self), 1);
-    enemy->stateFlags = 0x3000000;
+    enemy->stateFlags = STATE_AS_UNIT | STATE_AS_BUILDING;
     EXPECT_EQ(manager.PassesFilter(*enemy, 0, 0x80000000, self), 0);
 }
 
@@ -388,8 +388,8 @@ TEST_F(ManagerFixture, WaterDepthForWalkingObjects) {
     CTestWorldObject* high = Add(-1, 50, 150);
     CTestWorldObject* flying = Add(-1, 50, 50);
     CTestWorldObject* dry = Add(-1, 150, 50);
-    for (CTestWorldObject* o : {wet, high, flying, dry}) o->unitFlags = 0x1;
-    flying->unitFlags |= 0x400000;
+    for (CTestWorldObject* o : {wet, high, flying, dry}) o->unitFlags = UF_FIGHTER;
+    flying->unitFlags |= UF_FLYING;
     dry->inWater = 1;
     FakeGround ground;
     manager.Update(0.1f, &ground);

@@ -156,7 +156,7 @@ TEST_F(DamageTest, WithoutAuthorityHitPointsNeverDropBelowOne) {
 }
 
 TEST_F(DamageTest, UntargetableTakesNoDamageAndCriticalChanceIsCapped) {
-    target->stateFlags |= 0x80000;
+    target->stateFlags |= STATE_UNTARGETABLE;
     target->TakeDamage(30, attacker->id, 0, 1, 0);
     EXPECT_EQ(target->hitPoints, 500);
     EXPECT_FLOAT_EQ(CriticalChance(700), 50.0f);
@@ -165,7 +165,7 @@ TEST_F(DamageTest, UntargetableTakesNoDamageAndCriticalChanceIsCapped) {
 }
 
 TEST_F(DamageTest, ManaStaysBetweenZeroAndTheMaximum) {
-    target->stats.final[6] = 80;
+    target->stats.final[STAT_MAX_MANA] = 80;
     target->mana = 50;
     target->ConsumeMana(70);
     EXPECT_EQ(target->mana, 0);
@@ -179,7 +179,7 @@ TEST_F(DamageTest, HealthBarColours) {
         platform::Vec4 colour;
     } rows[] = {{70, 100, {1, 1.4f, 0, 1}}, {75, 100, {0.5f, 1, 0, 1}}, {50, 0, {1, 0, 0, 1}}};
     for (const Row& r : rows) {
-        target->stats.final[5] = r.maxHp;
+        target->stats.final[STAT_MAX_HP] = r.maxHp;
         target->hitPoints = r.hp;
         target->UpdateHealthBar(0.1f);
         target->UpdateHealthBar(0.15f);
@@ -227,7 +227,7 @@ TEST_F(VisibilityTest, SeenFlagsAndDrawingFollowTheLocalLayer) {
     near->UpdateVisibility();
     EXPECT_EQ(near->seen[0], 0);
     EXPECT_FLOAT_EQ(near->colorScale.x, 0.2f) << "explored, not seen";
-    near->unitFlags |= 0x8;
+    near->unitFlags |= UF_ALWAYS_SHOWN;
     near->UpdateVisibility();
     EXPECT_FALSE(near->flags & SO_HIDDEN) << "unit flag bit 3 keeps it shown";
 
@@ -292,18 +292,18 @@ TEST_F(VisibilityTest, DeathEndsInRemovalAndRevivalBringsTheUnitBack) {
     EXPECT_EQ(u->alive, 0);
     EXPECT_EQ(u->order.kind, OrderKind::Death) << "a unit falls through its death order";
     u->mana = 3;
-    u->stateFlags |= 0x4200000;
+    u->stateFlags |= STATE_WAITING_REVIVAL;
     u->Revive();
     EXPECT_EQ(u->alive, 1);
     EXPECT_EQ(u->hitPoints, 200);
     EXPECT_EQ(u->mana, 40);
-    EXPECT_EQ(u->stateFlags & 0x4200000u, 0u);
-    EXPECT_EQ(u->conditions[5], 1);
+    EXPECT_EQ(u->stateFlags & STATE_WAITING_REVIVAL, 0u);
+    EXPECT_EQ(u->conditions[COND_UNTARGETABLE], 1);
     EXPECT_TRUE(u->IsUntargetable()) << "while the revival lasts";
-    u->conditions[0] = 3;
+    u->conditions[COND_NO_MOVE] = 3;
     u->EndRevive();
-    EXPECT_EQ(u->conditions[5], 0);
-    EXPECT_EQ(u->conditions[0], 0) << "a player's unit starts clean";
+    EXPECT_EQ(u->conditions[COND_UNTARGETABLE], 0);
+    EXPECT_EQ(u->conditions[COND_NO_MOVE], 0) << "a player's unit starts clean";
     EXPECT_FALSE(u->IsUntargetable());
 
     CUnit* v = Spawn(*record, 200, 100, 2);

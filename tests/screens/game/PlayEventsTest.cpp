@@ -118,9 +118,9 @@ TEST_F(PlayEventsTest, ASideWithoutPlayersLosesAndMatchEndsAreTakenOnce) {
     EXPECT_EQ(screen->WinningTeam(), 0);
     EXPECT_EQ(World().worldFrozen, 1u);
     // Nobody attacks the winners' base after the end.
-    EXPECT_NE(base->stateFlags & 0x80000u, 0u);
+    EXPECT_NE(base->stateFlags & STATE_UNTARGETABLE, 0u);
     if (otherBase) {
-        EXPECT_EQ(otherBase->stateFlags & 0x80000u, 0u);
+        EXPECT_EQ(otherBase->stateFlags & STATE_UNTARGETABLE, 0u);
     }
     EXPECT_EQ(host.box.text, "An enemy left the game.");
     EXPECT_EQ(host.box.mode, 0);

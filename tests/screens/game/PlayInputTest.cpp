@@ -165,7 +165,7 @@ TEST_F(PlayInputTest, StopSkipsStunnedUnitsAndClearsQueuedOrders) {
         u->SetOrder(OrderKind::Move, OrderSubKind::Move, {300, 0, 300}, -1, -1, 1);
         u->queuedOrders.Add(OrderKind::Move, OrderSubKind::Move, {10, 0, 10}, -1, -1, false);
     }
-    second.conditions[4] = 1;
+    second.conditions[COND_NO_ORDERS] = 1;
     play.Selection().selected = {hero, other};
     Keys({});
     Keys({DIK_S});
@@ -188,7 +188,7 @@ TEST_F(PlayInputTest, AQueuedOrderIsRefusedAtTwelveAndAcceptedAtEleven) {
     EXPECT_EQ(unit.queuedOrders.Count(), 12);
     EXPECT_EQ(play.LastRefusal(), MSG_GAMEPLAY_RESERVATION_ORDER);
     // A stunned unit takes nothing, queued or not.
-    unit.conditions[4] = 1;
+    unit.conditions[COND_NO_ORDERS] = 1;
     EXPECT_EQ(play.OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {60, 0, 60}, -1, 0), 0);
 }
 
@@ -315,7 +315,7 @@ TEST_F(PlayPickTest, NearerPassingTargetWinsAndAltPicksTheFarthest) {
     EXPECT_EQ(hover->id, far);
 
     // The nearer one cannot be targeted: the farther, passing one is the target.
-    harness.Object(0, near)->stateFlags |= 0x80000;
+    harness.Object(0, near)->stateFlags |= STATE_UNTARGETABLE;
     int32_t failure = -2;
     CWorldObject* target = play.PickOrderTarget(&Hero(), 0, 0, &failure, 1, 0);
     ASSERT_NE(target, nullptr);
@@ -601,7 +601,7 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
     Start();
     session.slots[0].nickname = "Rinn";
     CUnit& unit = Hero();
-    unit.unitFlags |= 0x10;
+    unit.unitFlags |= UF_HERO;
     float lift = 0;
     const std::string own = CUnitTooltipWindow::BuildLabel(unit, World().localTeam, &lift);
     EXPECT_FLOAT_EQ(lift, CUnitTooltipWindow::kPlayerLift);
@@ -613,7 +613,7 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
 
     const int32_t creep = harness.SpawnUnit("Creep", {300, 0, 300}, 24 + 1, 1);
     CUnit& other = *harness.Unit(0, creep);
-    other.unitFlags |= 0x80;
+    other.unitFlags |= UF_GOLD_BY_LEVEL;
     const std::string theirs = CUnitTooltipWindow::BuildLabel(other, World().localTeam, &lift);
     EXPECT_FLOAT_EQ(lift, CUnitTooltipWindow::kOtherLift);
     EXPECT_EQ(theirs,
@@ -621,7 +621,7 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
     EXPECT_TRUE(BeginsWithColorTag(theirs)) << theirs;
 
     // Neither a unit kind nor a levelled one: the plain name.
-    other.unitFlags &= ~0x200000B0u;
+    other.unitFlags &= ~(UF_HERO | UF_STEEP_EXPERIENCE | UF_GOLD_BY_LEVEL | UF_STEEP_EXPERIENCE_2);
     EXPECT_EQ(CUnitTooltipWindow::BuildLabel(other, World().localTeam, &lift), "</C=ff8888>" + other.record->name);
     EXPECT_FLOAT_EQ(lift, CUnitTooltipWindow::kOtherLift);
 
@@ -653,16 +653,16 @@ TEST_F(PlayInputTest, UnitWindowShowsOnlyValidObjectsAndItsNumbers) {
     unit.hitPoints = 0;
     info->ShowObject(hero);
     EXPECT_FLOAT_EQ(info->hpGauge->Percent(), 40.0f);
-    EXPECT_EQ(info->hpNumber->GetText(), FormatText("%d/%d", 0, static_cast<int32_t>(unit.GetStat(5))));
+    EXPECT_EQ(info->hpNumber->GetText(), FormatText("%d/%d", 0, static_cast<int32_t>(unit.GetStat(STAT_MAX_HP))));
     // No "+" where a stat equals its base; one where it is above.
-    unit.stats.final[0] = unit.stats.base[0];
-    unit.stats.final[1] = unit.stats.base[1] + 4;
+    unit.stats.final[STAT_STRENGTH] = unit.stats.base[STAT_STRENGTH];
+    unit.stats.final[STAT_DEXTERITY] = unit.stats.base[STAT_DEXTERITY] + 4;
     info->ShowObject(hero);
     EXPECT_EQ(info->bonuses[0]->GetText(), "");
     EXPECT_EQ(info->bonuses[1]->GetText(), "+4");
     // A maximum of 0 shows nothing rather than an endless gauge.
     info->mpGauge->SetPercent(25);
-    unit.stats.final[6] = 0;
+    unit.stats.final[STAT_MAX_MANA] = 0;
     unit.mana = 10;
     info->ShowObject(hero);
     EXPECT_FLOAT_EQ(info->mpGauge->Percent(), 25.0f);

@@ -140,7 +140,7 @@ TEST_F(PlayKillsTest, HpChangeNeverKillsAndNumbersHaveTheirLooks) {
     run(0, 1, 50);  // keep-HP: only the effects hear of it
     EXPECT_FLOAT_EQ(mage->hitPoints, 1.0f);
     run(3, 0, -1e9f);  // a heal stops at the maximum
-    EXPECT_FLOAT_EQ(mage->hitPoints, mage->GetStat(5));
+    EXPECT_FLOAT_EQ(mage->hitPoints, mage->GetStat(STAT_MAX_HP));
     ASSERT_EQ(screen->DamageNumbers().size(), 2u);  // kind 2 twice; kinds 0 and 3 float nothing
     EXPECT_EQ(screen->DamageNumbers()[0].objectId, wolf->id);
     EXPECT_EQ(screen->DamageNumbers()[0].text, "30");

@@ -174,7 +174,7 @@ protected:
     // A learned active skill of the hero's that waits for a target of the
     // kind, with mana for it.
     CSkillInstance& AimedSkill(size_t i, uint32_t targetKind) {
-        Hero().stats.final[6] = 1000;
+        Hero().stats.final[STAT_MAX_MANA] = 1000;
         Hero().mana = 1000;
         CSkillInstance& s = Skill(i);
         s.level = 1;
@@ -236,13 +236,13 @@ TEST_F(PlayMainPanelTest, EmptySelectionHidesTheStatisticsAndShowsTheTitle) {
 TEST_F(PlayMainPanelTest, StatisticsGaugesBonusesAndTheArmy) {
     CUnit& unit = Hero();
     unit.hitPoints = 150;
-    unit.stats.final[5] = 300;
-    unit.stats.final[6] = 0;  // no mana at all: the gauge is full
-    unit.stats.final[9] = 0.1f;
-    unit.stats.base[9] = 1.0f;
-    unit.stats.base[3] = 30, unit.stats.final[3] = 42;  // attack +12 in green
-    unit.stats.base[4] = 10, unit.stats.final[4] = 7;   // defence -3 in red
-    unit.stats.base[10] = 40, unit.stats.final[10] = 40;
+    unit.stats.final[STAT_MAX_HP] = 300;
+    unit.stats.final[STAT_MAX_MANA] = 0;  // no mana at all: the gauge is full
+    unit.stats.final[STAT_ATTACK_INTERVAL] = 0.1f;
+    unit.stats.base[STAT_ATTACK_INTERVAL] = 1.0f;
+    unit.stats.base[STAT_ATTACK] = 30, unit.stats.final[STAT_ATTACK] = 42;  // attack +12 in green
+    unit.stats.base[STAT_ARMOUR] = 10, unit.stats.final[STAT_ARMOUR] = 7;   // defence -3 in red
+    unit.stats.base[STAT_MOVE_SPEED] = 40, unit.stats.final[STAT_MOVE_SPEED] = 40;
     panel->Refresh(hero);
     EXPECT_FLOAT_EQ(panel->hpGauge->Percent(), 50.0f);
     EXPECT_FLOAT_EQ(panel->mpGauge->Percent(), 100.0f);
@@ -266,7 +266,7 @@ TEST_F(PlayMainPanelTest, StatisticsGaugesBonusesAndTheArmy) {
         EXPECT_EQ(!s->HasFlags(UI_HIDDEN), b.shown) << b.text;
     }
     // A hit-point maximum of 0 leaves the gauge where it was.
-    unit.stats.final[5] = 0;
+    unit.stats.final[STAT_MAX_HP] = 0;
     panel->Refresh(hero);
     EXPECT_FLOAT_EQ(panel->hpGauge->Percent(), 50.0f);
 
@@ -312,13 +312,13 @@ TEST_F(PlayMainPanelTest, ASummonsCountDownFillsTheThirdGaugeByWhatIsLeft) {
 TEST_F(PlayMainPanelTest, AStunDisablesTheSlotsInTheSameFrameAndItsEndEnablesThem) {
     panel->Update(0.016f);
     ASSERT_TRUE(panel->ControlsEnabled());
-    Hero().conditions[3] = 1;
+    Hero().conditions[COND_NO_ATTACK] = 1;
     panel->Update(0.016f);
     EXPECT_FALSE(panel->ControlsEnabled());
     for (CUiButton* b : panel->skill) EXPECT_TRUE(b->HasFlags(UI_DISABLED));
     for (CUiButton* b : panel->skillPoint) EXPECT_TRUE(b->HasFlags(UI_DISABLED));
     for (CUiButton* b : panel->item) EXPECT_TRUE(b->HasFlags(UI_DISABLED));
-    Hero().conditions[3] = 0;
+    Hero().conditions[COND_NO_ATTACK] = 0;
     panel->Update(0.016f);
     for (CUiButton* b : panel->skill) EXPECT_FALSE(b->HasFlags(UI_DISABLED));
     for (CUiButton* b : panel->item) EXPECT_FALSE(b->HasFlags(UI_DISABLED));
@@ -337,13 +337,13 @@ TEST_F(PlayMainPanelTest, SkillRefusalsShowTheirLinesAndChangeNothing) {
         const char* line;
     } cases[] = {
         {"no mana", [&] { Hero().mana = 0; }, "line 23"},
-        {"stunned", [&] { Hero().conditions[4] = 1; }, "line 24"},
+        {"stunned", [&] { Hero().conditions[COND_NO_ORDERS] = 1; }, "line 24"},
         {"not learned", [&] { skill.level = 0; }, "line 25"},
         {"cooling down", [&] { skill.cooldownElapsed = 0; }, "line 26"},
     };
     for (const auto& c : cases) {
         Hero().mana = 1000;
-        Hero().conditions[4] = 0;
+        Hero().conditions[COND_NO_ORDERS] = 0;
         skill.level = 1;
         skill.cooldownElapsed = CSkillInstance::kReady;
         c.arrange();
@@ -370,7 +370,7 @@ TEST_F(PlayMainPanelTest, CoolingSkillsShowTheSecondsLeft) {
 }
 
 TEST_F(PlayMainPanelTest, SkillsCastToggleOrWaitForATarget) {
-    Hero().stats.final[6] = 1000;
+    Hero().stats.final[STAT_MAX_MANA] = 1000;
     Hero().mana = 1000;
     // Call: an active skill without a target kind casts at once, on its
     // owner: at the spot where the hero stands.
@@ -425,7 +425,7 @@ TEST_F(PlayMainPanelTest, TheSampleHeroUsesEveryKindOfSlot) {
     auto* unit = harness.Unit(0, dawn);
     ASSERT_EQ(unit->skills.size(), 5u);
     for (CSkillInstance* s : unit->skills) s->level = 1;
-    unit->stats.final[6] = 500;
+    unit->stats.final[STAT_MAX_MANA] = 500;
     unit->mana = 500;
     screen->Selection().selected = {dawn};
     panel->Refresh(dawn);
@@ -817,7 +817,7 @@ TEST_F(PlayMainPanelTest, ACarriedItemIsOfferedOnlyToAUnitThatMayTakeIt) {
 
 TEST_F(PlayMainPanelTest, TargetedSkillsRefuseBlockedOrUnseenGround) {
     ASSERT_NE(g_pWalkGridView, nullptr);
-    Hero().stats.final[6] = 1000;
+    Hero().stats.final[STAT_MAX_MANA] = 1000;
     Hero().mana = 1000;
     CSkillInstance& bolt = Skill(0);
     bolt.record->flags = 0x10;
@@ -1100,7 +1100,7 @@ TEST_F(PlayMainPanelTest, PortraitsPlayTheShownObjectAndFollowTheDevice) {
 TEST_F(PlayMainPanelTest, SlotKeysActThroughThePanel) {
     CUnit& unit = Hero();
     for (CSkillInstance* s : unit.skills) s->level = 1;
-    unit.stats.final[6] = 1000;
+    unit.stats.final[STAT_MAX_MANA] = 1000;
     unit.mana = 1000;
     unit.levelUps = 1;
     CSkillInstance& call = Skill(3);

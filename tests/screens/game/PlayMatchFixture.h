@@ -50,7 +50,7 @@ protected:
         const int32_t id = harness.SpawnUnit("Creep", {100.0f + 30.0f * slot, 0, 100}, slot, slot < 6 ? 0 : 1, 300, 30,
                                              40, 20, slot);
         CUnit* u = harness.Unit(0, id);
-        u->unitFlags |= 0x10;
+        u->unitFlags |= UF_HERO;
         u->level = level;
         u->name = name;
         World().objectNames[static_cast<size_t>(id)] = name;

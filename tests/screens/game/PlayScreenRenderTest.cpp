@@ -395,7 +395,7 @@ TEST_F(PlayScreenRenderTest, UnitBarsFillByHealthAndMoveTheWideLevelLabel) {
     EXPECT_FLOAT_EQ(fills[0].bottom - fills[0].top, 3.0f);
 
     // A maximum of 0 gives no bar.
-    over->stats.final[5] = 0;
+    over->stats.final[STAT_MAX_HP] = 0;
     Frame();
     EXPECT_EQ(Fills().size(), 2u);
     // A creep is labelled U.

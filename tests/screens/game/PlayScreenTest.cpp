@@ -116,7 +116,7 @@ TEST_F(PlayScreenTest, DispatchValidatesRecordsAndObeysTheGameOver) {
 
     // A trigger makes an untargetable unit targetable again through its flags in play.
     CUnit* held = harness.Unit(0, hero);
-    held->stateFlags |= 0x80000;
+    held->stateFlags |= STATE_UNTARGETABLE;
     const uint32_t classBits = held->unitFlags;
     Commands().BuildUnitFlags(hero, 0, 0x80000, 0);
     Step();
@@ -151,7 +151,7 @@ TEST_F(PlayScreenTest, OrdersOfUnitsSimulatedElsewhereCorrectPositionAndHitPoint
         {150, 200, 100, 400},
         {230, 200, 230, 400},
         {230, 200, 230, 400},
-        {230, 200, 230, 200 + 0.2f * unit->GetStat(7)},
+        {230, 200, 230, 200 + 0.2f * unit->GetStat(STAT_HP_REGEN)},
     };
     for (const Case& c : cases) {
         Commands().BuildUnitOrder(other, c.senderHp, 1, 0, {c.senderX, 0, 100}, {c.senderX, 0, 100}, -1, -1, 0);
@@ -161,7 +161,7 @@ TEST_F(PlayScreenTest, OrdersOfUnitsSimulatedElsewhereCorrectPositionAndHitPoint
     }
     // A unit held in place is not pulled to the sender's position; its class bits stay.
     const uint32_t classBits = unit->unitFlags;
-    unit->stateFlags |= 0x80;
+    unit->stateFlags |= STATE_STEALTH;
     Commands().BuildUnitOrder(other, 200, 1, 0, {400, 0, 100}, {400, 0, 100}, -1, -1, 0);
     Step(0);
     EXPECT_NEAR(unit->position.x, 230, 0.5f);
@@ -356,12 +356,12 @@ TEST_F(PlayScreenTest, AKillRefreshesTheRankBoardAndTheGoldFloatsAtHalfSize) {
     Step();
     // The local hero (slot 0) against a hero of slot 6.
     CUnit& own = *harness.Unit(0, hero);
-    own.unitFlags |= 0x10;
+    own.unitFlags |= UF_HERO;
     World().objectNames[static_cast<size_t>(hero)] = "Knight";
     World().objectOwners[static_cast<size_t>(hero)] = 0;
     const int32_t foe = harness.SpawnUnit("Creep", {130, 0, 100}, 6, 1, 300, 30, 40, 20, 6);
     ASSERT_EQ(foe, 6);
-    harness.Unit(0, foe)->unitFlags |= 0x10;
+    harness.Unit(0, foe)->unitFlags |= UF_HERO;
     World().slotOccupied[6] = true;
     for (int s = 0; s < kPlayerSlots; ++s) World().ownerTeam[s] = s < kSlotsPerTeam ? 0 : 1;
     ASSERT_NE(play.RankBoard(), nullptr);
@@ -1044,7 +1044,7 @@ TEST_F(PlayScreenTest, PickingByRectangleAndByClick) {
             << c.rect.left << "," << c.rect.top << " " << c.rect.right << "," << c.rect.bottom;
     }
     // A hidden unit is never picked.
-    unit.stateFlags |= 0x40;
+    unit.stateFlags |= STATE_NO_RING;
     CSelectionSet set;
     set.PickObjects({0, 0, 1024, 768}, camera);
     EXPECT_EQ(std::count(set.candidates.begin(), set.candidates.end(), hero), 0);
@@ -1125,7 +1125,7 @@ TEST_F(PlayScreenTest, SummonedUnitsTakeTheirLifeTimeAndCopiesTheTargetsStrength
     Step(0);
     CUnit* copy = harness.Unit(0, static_cast<int32_t>(id));
     ASSERT_NE(copy, nullptr);
-    EXPECT_NE(copy->unitFlags & 0x1000000u, 0u);
+    EXPECT_NE(copy->unitFlags & UF_CLONE, 0u);
     EXPECT_FLOAT_EQ(copy->hitPoints, 420.0f);
     for (int i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ(copy->stats.base[i], 0.5f * harness.Unit(0, enemy)->stats.base[i]) << "attribute " << i;
@@ -1133,7 +1133,7 @@ TEST_F(PlayScreenTest, SummonedUnitsTakeTheirLifeTimeAndCopiesTheTargetsStrength
     EXPECT_EQ(copy->team, 0);
     CUnit* plain = harness.Unit(0, static_cast<int32_t>(id + 1));
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->unitFlags & 0x1000000u, 0u);
+    EXPECT_EQ(plain->unitFlags & UF_CLONE, 0u);
     EXPECT_EQ(harness.Object(0, static_cast<int32_t>(id + 2)), nullptr);
 }
 

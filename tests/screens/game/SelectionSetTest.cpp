@@ -18,7 +18,7 @@ protected:
         for (int i = 0; i < 14; ++i) own.push_back(harness.SpawnUnit("Creep", {40.0f + 8 * i, 0, 80}, 0, 0));
         enemy = harness.SpawnUnit("Creep", {200, 0, 80}, 1, 1);
         // The first own unit is a hero: it leads a mixed pick.
-        harness.Object(0, own[1])->unitFlags |= 0x10;
+        harness.Object(0, own[1])->unitFlags |= UF_HERO;
         harness.MakeCurrent(0);
     }
     CWorldHarness harness;

@@ -83,8 +83,8 @@ TEST_F(StatusPanelTest, AnEnemyShowsWhileItsAttackRevealsItAndALeaverGoesFirst) 
     heroes[7]->TeleportTo({300, 0, 300});
     // Foe 9 attacks the local hero: the strike shows it to the local team.
     heroes[9]->QueueOrder(OrderKind::Attack, OrderSubKind::AttackMove, 2, heroes[2]->position, 1);
-    harness.RunUntil(60.0f, 0.1f, [&] { return (heroes[9]->flags & 0x80000000u) != 0; });
-    ASSERT_NE(heroes[9]->flags & 0x80000000u, 0u);
+    harness.RunUntil(60.0f, 0.1f, [&] { return (heroes[9]->flags & WO_REVEALED) != 0; });
+    ASSERT_NE(heroes[9]->flags & WO_REVEALED, 0u);
     panel->Update(0.1f);
     EXPECT_FALSE(EnemyRowShown(0));  // not before the refresh time
     panel->Update(0.1f);
@@ -121,7 +121,7 @@ TEST_F(StatusPanelTest, GaugesFollowHitPointsAndTheThirdSkill) {
     CUnit& own = *heroes[2];
     own.hitPoints = 150.0f;
     panel->Refresh();
-    EXPECT_FLOAT_EQ(panel->allies[0].hp->Percent(), 150.0f / own.GetStat(5) * 100.0f);
+    EXPECT_FLOAT_EQ(panel->allies[0].hp->Percent(), 150.0f / own.GetStat(STAT_MAX_HP) * 100.0f);
     // Two skills: no third one, an empty gauge.
     ASSERT_GE(harness.GiveSkill(2, "Call"), 0);
     ASSERT_GE(harness.GiveSkill(2, "Call"), 0);

@@ -156,7 +156,7 @@ TEST_F(TopBarPanelTest, AGuardianlessSideStaysAsLoaded) {
     EXPECT_EQ(dark.shell->GetText(), "400");
     EXPECT_EQ(light.shell->GetText(), "");
     // A maximum of 0 leaves the gauge at 0.
-    harness.Unit(0, lord)->stats.final[5] = 0.0f;
+    harness.Unit(0, lord)->stats.final[STAT_MAX_HP] = 0.0f;
     panel->UpdateGuardians();
     EXPECT_FLOAT_EQ(dark.hp->Percent(), 0.0f);
 }

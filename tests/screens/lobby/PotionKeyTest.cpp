@@ -82,7 +82,7 @@ TEST_P(PotionKey, TheDrinkerStaysAndObeysTheNextMoveAndStop) {
     ASSERT_EQ(play->OrderUnit(*hero, OrderKind::Move, OrderSubKind::Move, goal, -1, 0), 1);
     EXPECT_TRUE(RunUntil([&] { return Flat(hero->position, before) > 20.0f; }, 600))
         << "the hero stays deaf at " << hero->position.x << " " << hero->position.z << " (order "
-        << static_cast<int>(hero->order.kind) << ", held " << hero->conditions[0] << ")";
+        << static_cast<int>(hero->order.kind) << ", held " << hero->conditions[COND_NO_MOVE] << ")";
     ASSERT_EQ(world.GetObjectById(heroId), hero);
     EXPECT_LT(Flat(hero->position, goal), Flat(before, goal))
         << "from " << before.x << " " << before.z << " it went to " << hero->position.x << " " << hero->position.z;
@@ -93,7 +93,7 @@ TEST_P(PotionKey, TheDrinkerStaysAndObeysTheNextMoveAndStop) {
     ASSERT_EQ(play->OrderUnit(*hero, OrderKind::Move, OrderSubKind::Move, back, -1, 0), 1);
     EXPECT_TRUE(RunUntil([&] { return Flat(hero->position, back) < Flat(from, back) - 10.0f; }, 600))
         << "the next move is not obeyed (order " << static_cast<int>(hero->order.kind) << ", held "
-        << hero->conditions[0] << ")";
+        << hero->conditions[COND_NO_MOVE] << ")";
     play->Selection().selected = {heroId};
     play->OrderSelectedStop();
     ASSERT_TRUE(RunUntil([&] { return hero->order.kind == OrderKind::Idle; }, 300)) << "the stop is not obeyed";

@@ -161,7 +161,7 @@ TEST_F(SampleReplay, AHeroMadeFromABonusPastAnyRealOneKeepsItsLife) {
     ASSERT_NE(PlayFromTheList(replay), nullptr);
     auto* hero = dynamic_cast<CUnit*>(app->Match().World().GetObjectById(0));
     ASSERT_NE(hero, nullptr);
-    const float maxHp = hero->GetStat(5);
+    const float maxHp = hero->GetStat(STAT_MAX_HP);
     EXPECT_TRUE(std::isfinite(maxHp));
     EXPECT_GT(maxHp, 0.0f);
     EXPECT_LT(maxHp, 1.0e7f);
