@@ -18,7 +18,6 @@
 #include "screens/game/SkillTooltip.h"
 #include "ui/UiButton.h"
 #include "ui/UiManager.h"
-#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/TerrainEngine.h"
@@ -185,7 +184,7 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
         if (!entry) return 0;
         use = entry->useSkill;
         if (!use && entry->record && entry->record->IsConsumable()) {
-            BoundWorld().ApplyItemUse(m_play.LocalPlayerSlot(), unit->id, index, 1);
+            m_match.World().ApplyItemUse(m_play.LocalPlayerSlot(), unit->id, index, 1);
             RefreshItems(true);
             return 0;
         }
@@ -206,7 +205,7 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
         NoticeLine(kLineNotReady);
         return 0;
     }
-    CGameCommandManager& commands = BoundCommands();
+    CGameCommandManager& commands = m_match.Commands();
     const uint32_t slot = static_cast<uint32_t>(m_play.LocalPlayerSlot());
     // A skill used without a target is cast on its owner, where it stands.
     const platform::Vec3 self = unit->position;
@@ -226,7 +225,7 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
         if (commands.BuildCastSkill(static_cast<uint32_t>(use->id), unit->id, -1, self, slot, 1, 1)) use->useSent = 1;
         RefreshSkills(false);
         if (isItem) {
-            BoundWorld().ApplyItemUse(static_cast<int32_t>(slot), unit->id, index, 1);
+            m_match.World().ApplyItemUse(static_cast<int32_t>(slot), unit->id, index, 1);
             RefreshItems(true);
         }
         return 1;
@@ -346,7 +345,7 @@ int CPlayMainPanel::DropHeldItem(CUiObject* control) {
     if (const int j = SlotIndex(storage, control); j >= 0) {
         if (Held().fromStorage && Held().index == j) return 1;
         if (!Held().fromStorage) {
-            CWorldObject* holder = BoundWorld().GetObjectById(Held().holder);
+            CWorldObject* holder = m_match.World().GetObjectById(Held().holder);
             if (!holder || !holder->IsUnit()) return 1;
         }
         PlayPanelSound(CPlayResources::SND_PUTDOWN_ITEM);
@@ -397,7 +396,7 @@ void CPlayMainPanel::OnLButtonDoubleClick(CUiObject* control) {
         // The camera goes to the portrait's object at once.
         if (CWorldObject* shown = GetActiveSelection()) {
             MoveCameraTo(shown->position.x, shown->position.z);
-            BoundTerrain().ForceFogRefresh();
+            m_match.Terrain().ForceFogRefresh();
         }
     }
 }
@@ -502,9 +501,9 @@ int CPlayMainPanel::PerformCombination(const ItemCombination* recipe) {
         return 0;
     }
     const int32_t slot = m_play.LocalPlayerSlot();
-    CWorldObject* own = BoundWorld().GetObjectById(slot);
+    CWorldObject* own = m_match.World().GetObjectById(slot);
     const float chance = static_cast<float>(recipe->value) + (own ? own->GetStat(13) : 0.0f);
-    CGameCommandManager& commands = BoundCommands();
+    CGameCommandManager& commands = m_match.Commands();
     auto buy = [&](uint32_t itemId) { commands.BuildBuyItem(static_cast<uint32_t>(slot), 0xFF, 0xFFFF, 1, itemId, 1); };
     if (chance > 100.0f || recipe->value == 0) {
         RemovePicked(false);

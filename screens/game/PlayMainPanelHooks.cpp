@@ -6,7 +6,6 @@
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
 #include "ui/UiManager.h"
-#include "world/BoundServices.h"
 #include "world/InventoryItem.h"
 #include "world/ScriptManager.h"
 #include "world/Unit.h"
@@ -54,7 +53,7 @@ int32_t CPlayScreen::CountItems(uint32_t recordId) {
     // Of the stash, the first eight entries count: as many as the hero carries.
     const int32_t slot = LocalSlot();
     if (slot >= 0 && slot < kPlayerSlots) {
-        const CPlayerSlot& player = BoundSession().slots[static_cast<size_t>(slot)];
+        const CPlayerSlot& player = Match().Session().slots[static_cast<size_t>(slot)];
         for (size_t i = 0; i < static_cast<size_t>(CUnit::kInventorySlots); ++i) count1(player.items[i]);
     }
     return count;

@@ -7,7 +7,6 @@
 #include "engine/render/WalkGridView.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
-#include "world/BoundServices.h"
 #include "world/InventoryItem.h"
 #include "world/SightGrid.h"
 #include "world/SkillInstance.h"
@@ -21,8 +20,7 @@ constexpr uint8_t kSlotKeys[CPlayMainPanel::kItems] = {platform::DIK_1, platform
                                                         platform::DIK_4, platform::DIK_5, platform::DIK_6,
                                                         platform::DIK_F1, platform::DIK_F2};
 
-bool BlockedGround(const platform::Vec3& point) {
-    const CWalkGridView* grid = &BoundWalkGrid();
+bool BlockedGround(const CWalkGridView* grid, const platform::Vec3& point) {
     if (!grid->cells || grid->cellSize <= 0) return false;
     const int32_t x = static_cast<int32_t>(point.x / grid->cellSize);
     const int32_t z = static_cast<int32_t>(point.z / grid->cellSize);
@@ -31,8 +29,8 @@ bool BlockedGround(const platform::Vec3& point) {
             CELL_UNWALKABLE) != 0;
 }
 
-bool SeenByLocalTeam(const platform::Vec3& point) {
-    const CSightGrid* sight = BoundWorld().sightGrid;
+bool SeenByLocalTeam(const CWorldObjectManager& world, const platform::Vec3& point) {
+    const CSightGrid* sight = world.sightGrid;
     return !sight || sight->GetCell(point, -1) > 0;
 }
 }  // namespace
@@ -45,7 +43,7 @@ void CPlayMainPanel::EndHold() {
 void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, bool released) {
     if (!Held().item) return EndHold();
     if (!Held().fromStorage) {
-        CWorldObject* holder = BoundWorld().GetObjectById(Held().holder);
+        CWorldObject* holder = m_match.World().GetObjectById(Held().holder);
         if (!holder || !holder->alive || !holder->IsUnit() || IsDisabled(static_cast<CUnit&>(*holder))) return EndHold();
     }
     const int32_t slot = m_play.LocalPlayerSlot();
@@ -77,7 +75,7 @@ void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, boo
     }
     if (!Held().fromStorage) {
         // The holder walks to the target to hand the item over.
-        auto* holder = static_cast<CUnit*>(BoundWorld().GetObjectById(Held().holder));
+        auto* holder = static_cast<CUnit*>(m_match.World().GetObjectById(Held().holder));
         m_play.ResetIdleTimer();
         holder->queuedOrders.Clear();
         holder->IssueOrder(OrderKind::Chase, target->position, target->id, nullptr, OrderSubKind::Item, 0,
@@ -107,11 +105,11 @@ int CPlayMainPanel::ConfirmSkillTarget(const platform::Vec3& point, int32_t targ
     // the team does not see: a cast into a wall or the fog is what these
     // refusals exist to stop, whatever the skill's level record says.
     if (targetId < 0) {
-        if (BlockedGround(point)) {
+        if (BlockedGround(&m_match.WalkGrid(), point)) {
             Notice(GetMessageText(MSG_GAMEPLAY_PICKING_CANNOT));
             return 0;
         }
-        if (!SeenByLocalTeam(point)) {
+        if (!SeenByLocalTeam(m_match.World(), point)) {
             Notice(GetMessageText(MSG_GAMEPLAY_PICKING_MUST_GO));
             return 0;
         }
