@@ -31,7 +31,7 @@ struct MenuMatch : HudMatch {
               }
           }) {
         if (!screen) return;
-        replay = new CReplayControlWindow(screen.get(), 600.0f);
+        replay = new CReplayControlWindow(screen->Match(), screen.get(), 600.0f);
         replayLayout = g_pResourceManager->GetResource(CPlayScreen::kReplayControlLayout, RES_LAYOUT, replay, 1);
         if (!replayLayout) replay = nullptr;
         for (int w : {CPlayScreen::WINDOW_MENU, CPlayScreen::WINDOW_OPTIONS, CPlayScreen::WINDOW_RANKING})

@@ -104,7 +104,7 @@ void BM_PickObjectsRect2000(benchmark::State& state) {
     camera.SetLookAt({160, 400, -100}, {160, 0, 160}, CPlayScreen::kFieldOfView);
     camera.SetProjection(1024, 768);
     camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, camera.up);
-    CSelectionSet set;
+    CSelectionSet set(&h.machine(0).map->objects);
     // A drag over the middle of the screen.
     const PickRect rect{200, 150, 800, 600};
     for (auto _ : state) {

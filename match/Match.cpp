@@ -61,7 +61,6 @@ int CMatch::Bind() {
     g_pGameCommandManager = &m_commands;
     g_pClientSession = &m_session;
     g_pProjectileManager = &m_shots;
-    g_pObjectLookup = &m_lookup;
     return 1;
 }
 
@@ -87,7 +86,6 @@ void CMatch::Unbind() {
     release(g_pGameCommandManager, &m_commands);
     release(g_pClientSession, &m_session);
     release(g_pProjectileManager, &m_shots);
-    release(g_pObjectLookup, &m_lookup);
 }
 
 void CMatch::Close() {
@@ -248,6 +246,7 @@ void CMatch::Reset() {
     // The footprints stood in this match's world: they go with it, while the
     // resource manager that holds their effect is still there.
     g_pEffectManager->ReleaseStandingEffects(&m_map.objects);
+    ReleaseLinks();
     m_shakes.Clear();
     m_tally = MatchTally{};
     m_checksumLog.Restart();
@@ -259,6 +258,26 @@ void CMatch::Reset() {
     m_gameOver = 0;
     m_winningTeam = -1;
     m_leaving = false;
+}
+
+void CMatch::ReleaseLinks() {
+    // A beam finds its ends through this match's lookup, which goes with the
+    // match: the objects that show one let go of it, then the effect manager
+    // takes back any that nobody held.
+    for (CWorldObject* object : m_map.objects.Objects()) {
+        std::list<CEffectInstance*>& shown = object->ExtraEffects();
+        for (auto it = shown.begin(); it != shown.end();) {
+            CEffectInstance* effect = *it;
+            if (effect->GetKind() == CEffectInstance::kLink &&
+                &static_cast<CLinkEffect*>(effect)->Lookup() == &m_lookup) {
+                it = shown.erase(it);
+                g_pEffectManager->ReleaseEffect(effect);
+            } else {
+                ++it;
+            }
+        }
+    }
+    g_pEffectManager->ReleaseLinkEffects(m_lookup);
 }
 
 int CMatch::Start() {

@@ -132,7 +132,7 @@ public:
     bool BeginSession();
 
     // A new match on the same services: shots, shakes, tally, the day and
-    // night, the pause and the end cleared.
+    // night, the pause and the end cleared, and no beam of its world left.
     void Reset();
     // A match on the world just built (BuildMatch): the state of the last
     // one cleared, the globals bound.
@@ -180,6 +180,9 @@ public:
     bool Watching() const;
 
 private:
+    // Every link effect that finds its ends through this match's lookup goes.
+    void ReleaseLinks();
+
     CZEMMap& m_map;
     CGameCommandManager& m_commands;
     CClientSession& m_session;

@@ -505,7 +505,8 @@ void CChannelSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c*/) {
     CWorldObject* target = m.GetObjectById(targetId);
     if (l && l->effectAResource) {
         l->effectAResource->AddRef();
-        CLinkEffect* beam = g_pEffectManager->CreateLinkEffect(owner->id, targetId, l->effectAResource, owner->kind);
+        CLinkEffect* beam = g_pEffectManager->CreateLinkEffect(Services().Lookup(), owner->id, targetId,
+                                                               l->effectAResource, owner->kind);
         // The owner updates and draws the beam with its other effects.
         if (beam) owner->ExtraEffects().push_back(beam);
         visual = beam;

@@ -111,10 +111,11 @@ void CEffectManager::QueueStandingEffects() {
     for (CEffectInstance* instance : m_standing) QueueForDraw(instance);
 }
 
-CLinkEffect* CEffectManager::CreateLinkEffect(int32_t sourceId, int32_t targetId, CResource* resource,
-                                              uint32_t group) {
-    CLinkEffect* link = m_links.Construct(*this);
+CLinkEffect* CEffectManager::CreateLinkEffect(IObjectLookup& lookup, int32_t sourceId, int32_t targetId,
+                                              CResource* resource, uint32_t group) {
+    CLinkEffect* link = m_links.Construct(*this, lookup);
     if (!link) return nullptr;
+    m_liveLinks.push_back(link);
     link->Init(Vec3(), resource, nullptr, -1, Matrix::Identity(), group, 0);
     link->alive = 1;
     link->sourceId = sourceId;
@@ -127,11 +128,24 @@ void CEffectManager::ReleaseEffect(CEffectInstance* instance) {
     if (!instance) return;
     // An instance released after it was queued must not be drawn this frame.
     std::erase(m_queue, instance);
-    if (instance->GetKind() == CEffectInstance::kPlain)
+    if (instance->GetKind() == CEffectInstance::kPlain) {
         m_instances.Destroy(instance);
-    else
+    } else {
+        std::erase(m_liveLinks, instance);
         m_links.Destroy(static_cast<CLinkEffect*>(instance));
+    }
     if (m_live) --m_live;
+}
+
+void CEffectManager::ReleaseLinkEffects(const IObjectLookup& lookup) {
+    const std::vector<CLinkEffect*> links = m_liveLinks;
+    for (CLinkEffect* link : links)
+        if (&link->Lookup() == &lookup) ReleaseEffect(link);
+}
+
+size_t CEffectManager::LinkCount(const IObjectLookup& lookup) const {
+    return static_cast<size_t>(std::count_if(m_liveLinks.begin(), m_liveLinks.end(),
+                                             [&](const CLinkEffect* l) { return &l->Lookup() == &lookup; }));
 }
 
 void CEffectManager::SetBlendModes(uint32_t source, uint32_t destination) {

@@ -66,8 +66,17 @@ public:
     void ReleaseStandingEffects(const void* world);
     void ReleaseStandingEffects();
     const std::vector<CEffectInstance*>& StandingEffects() const { return m_standing; }
-    // A beam between two objects named by id; the resource's reference passes as above.
-    CLinkEffect* CreateLinkEffect(int32_t sourceId, int32_t targetId, CResource* resource, uint32_t group);
+    // A beam between two objects named by id, found through the lookup of
+    // the world that makes it (which outlives the beam); the resource's
+    // reference passes as above.
+    CLinkEffect* CreateLinkEffect(IObjectLookup& lookup, int32_t sourceId, int32_t targetId, CResource* resource,
+                                  uint32_t group);
+    // Every beam that still finds its ends through the lookup back to the
+    // pool: the world behind the lookup is going. Whoever held one has let
+    // go of it before (the world's objects drop theirs first).
+    void ReleaseLinkEffects(const IObjectLookup& lookup);
+    // The live beams of a lookup.
+    size_t LinkCount(const IObjectLookup& lookup) const;
     // Null is ignored. Back to the pool of its kind; the live count drops by one.
     void ReleaseEffect(CEffectInstance* instance);
     void QueueForDraw(CEffectInstance* instance) {
@@ -114,6 +123,8 @@ private:
     CBlockPool<CEffectLayer> m_layers{500};
     CBlockPool<CEffectInstance> m_instances{100};
     CBlockPool<CLinkEffect> m_links{20};
+    // The live beams, each with the lookup it finds its ends through.
+    std::vector<CLinkEffect*> m_liveLinks;
     platform::CGfxVertexBuffer* m_vertices = nullptr;
     platform::CGfxIndexBuffer* m_indices = nullptr;
     std::vector<CEffectInstance*> m_queue;

@@ -15,13 +15,15 @@
 
 using namespace platform;
 
-IObjectLookup* g_pObjectLookup = nullptr;
+CLinkEffect::CLinkEffect(CEffectManager& manager, IObjectLookup& lookup) : CEffectInstance(manager), m_lookup(lookup) {
+    alive = 1;
+}
 
-CLinkEffect::CLinkEffect(CEffectManager& manager) : CEffectInstance(manager) { alive = 1; }
+CSceneObject* CLinkEffect::Find(int32_t id) const { return id >= 0 ? m_lookup.FindObject(id) : nullptr; }
 
 bool CLinkEffect::Ends(CSceneObject** source, CSceneObject** target) const {
-    *source = LookUpObject(sourceId);
-    *target = LookUpObject(targetId);
+    *source = Find(sourceId);
+    *target = Find(targetId);
     return *source && *target;
 }
 

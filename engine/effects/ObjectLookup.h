@@ -1,6 +1,8 @@
 // Finds a scene object by its id. The engine's effects name the objects they
 // join by id and look them up every frame, so an object that is destroyed can
-// never be reached through a stale pointer; the world registers the lookup.
+// never be reached through a stale pointer. Each effect carries the lookup of
+// the world it was made in: two worlds in one process never see each other's
+// objects.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +15,3 @@ public:
     // Null when no live object has the id.
     virtual CSceneObject* FindObject(int32_t id) = 0;
 };
-
-// The process-wide lookup (null until the world registers one).
-extern IObjectLookup* g_pObjectLookup;
-inline CSceneObject* LookUpObject(int32_t id) { return g_pObjectLookup && id >= 0 ? g_pObjectLookup->FindObject(id) : nullptr; }

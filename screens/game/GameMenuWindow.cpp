@@ -6,7 +6,6 @@
 #include "screens/game/PlayScreen.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiButton.h"
-#include "world/BoundServices.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
@@ -35,7 +34,7 @@ int CGameMenuWindow::OnLayoutLoaded() {
     }
     SyncPauseButtons();
     m_closeRequest = 0;
-    const CWorldObjectManager& world = BoundWorld();
+    const CWorldObjectManager& world = m_match.World();
     if (!NoContestAllowed(world)) EnableControl(m_buttons[BUTTON_NOCONTEST], false);
     if (world.gameMode == GameMode::Replay) {
         EnableControl(m_buttons[BUTTON_PAUSE], false);
@@ -108,11 +107,11 @@ void CGameMenuWindow::OnLButtonClick(CUiObject* control) {
 }
 
 void CGameMenuWindow::Pause() {
-    const CWorldObjectManager& world = BoundWorld();
+    const CWorldObjectManager& world = m_match.World();
     if (m_play->Phase() >= CScreen::kPhaseErrorPopup || world.gameMode == GameMode::Replay ||
         m_pauseClock <= kPauseRest)
         return;
-    CGameCommandManager& commands = BoundCommands();
+    CGameCommandManager& commands = m_match.Commands();
     const bool resume = m_play->Paused();
     commands.BuildGameEvent(7, world.localSlot, resume ? 1 : 0, 1);
     if (!resume) m_play->SetPausesLeft(m_play->PausesLeft() - 1);
@@ -123,8 +122,8 @@ void CGameMenuWindow::Pause() {
 }
 
 void CGameMenuWindow::NoContest() {
-    const CWorldObjectManager& world = BoundWorld();
+    const CWorldObjectManager& world = m_match.World();
     if (m_play->Phase() >= CScreen::kPhaseErrorPopup || !NoContestAllowed(world)) return;
     // Asks this player first; the vote starts when the player confirms.
-    BoundCommands().BuildGameEvent(9, 0, world.localSlot, 0);
+    m_match.Commands().BuildGameEvent(9, 0, world.localSlot, 0);
 }

@@ -14,6 +14,7 @@
 
 #include "ui/UiWindow.h"
 
+class CMatch;
 class CPlayScreen;
 class CUiButton;
 
@@ -33,7 +34,7 @@ public:
     // The menu stands centred on the 1024 x 768 screen.
     static constexpr float kLeft = 351.0f, kTop = 177.0f;
 
-    explicit CGameMenuWindow(CPlayScreen* play) : m_play(play) {}
+    CGameMenuWindow(CMatch& match, CPlayScreen* play) : m_match(match), m_play(play) {}
 
     int OnLayoutLoaded() override;
     CUiObject* ProcessInput(float dt, CZEMDXInput& input) override;
@@ -52,6 +53,7 @@ private:
     void Pause();
     void NoContest();
 
+    CMatch& m_match;
     CPlayScreen* m_play;
     CUiButton* m_buttons[kButtons] = {};
     uint32_t m_closeRequest = 0;

@@ -25,7 +25,6 @@
 #include "ui/UiImage.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
 #include "world/Unit.h"
@@ -47,16 +46,16 @@ void PlayShopSound(int sound) {
     if (sound >= 0) g_pPlayResources->PlaySound(static_cast<size_t>(sound));
 }
 
-CPlayerSlot* PlayerSlot(int32_t slot) {
+CPlayerSlot* PlayerSlot(CClientSession& session, int32_t slot) {
     if (slot < 0 || slot >= kPlayerSlots) return nullptr;
-    return &BoundSession().slots[static_cast<size_t>(slot)];
+    return &session.slots[static_cast<size_t>(slot)];
 }
 
-GameMode PlayMode() { return BoundWorld().gameMode; }
-bool ReplayOrObserver() { return PlayMode() == GameMode::Replay || PlayMode() == GameMode::Observer; }
+bool ReplayOrObserver(GameMode mode) { return mode == GameMode::Replay || mode == GameMode::Observer; }
 }  // namespace
 
-CItemShopWindow::CItemShopWindow(CPlayScreen& play, ItemShop* shop) : m_play(play), m_shop(shop) {}
+CItemShopWindow::CItemShopWindow(CPlayScreen& play, ItemShop* shop)
+    : m_play(play), m_match(play.Match()), m_shop(shop) {}
 
 float CItemShopWindow::RestockTime(const CItemData& entry) { return CShopRestock::RestockTime(entry); }
 
@@ -93,7 +92,7 @@ int CItemShopWindow::OnLayoutLoaded() {
 const std::vector<CGameDataRecord*>* CItemShopWindow::OwnList() const {
     const int32_t slot = m_play.LocalPlayerSlot();
     if (slot < 0 || slot >= kPlayerSlots) return nullptr;
-    return &BoundWorld().PlayerRecords(slot);
+    return &m_match.World().PlayerRecords(slot);
 }
 
 size_t CItemShopWindow::ListSize(int category) const {
@@ -145,7 +144,7 @@ void CItemShopWindow::ShowCategoryPage(int category, int keepPage) {
     }
     const int32_t slot = m_play.LocalPlayerSlot();
     if (slot < 0 || slot >= kPlayerSlots) return;
-    const CPlayerSlot* player = PlayerSlot(slot);
+    const CPlayerSlot* player = PlayerSlot(m_match.Session(), slot);
     const int32_t gold = player ? player->gold : 0;
     const int available = static_cast<int>(ListSize(m_category)) - m_firstIndex;
     for (int i = 0; i < kButtons; ++i) {
@@ -197,7 +196,7 @@ void CItemShopWindow::Render() {
     }
 }
 
-bool CItemShopWindow::Blocked() const { return ReplayOrObserver() || m_play.Waiting(); }
+bool CItemShopWindow::Blocked() const { return ReplayOrObserver(m_match.World().gameMode) || m_play.Waiting(); }
 
 void CItemShopWindow::DropCursorModes() {
     const int mode = m_play.InputMode();

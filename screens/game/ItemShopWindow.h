@@ -20,6 +20,7 @@
 
 class CGameDataRecord;
 class CItemData;
+class CMatch;
 class CPlayScreen;
 class CUiButton;
 class CUiCheckButton;
@@ -93,6 +94,7 @@ private:
     bool Blocked() const;
 
     CPlayScreen& m_play;
+    CMatch& m_match;
     ItemShop* m_shop = nullptr;
     int m_category = 0;
     int m_page = 0;

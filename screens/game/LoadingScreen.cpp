@@ -14,6 +14,7 @@
 #include "engine/resource/TextureResource.h"
 #include "engine/sound/ZEMSound.h"
 #include "engine/text/ColorMarkup.h"
+#include "match/Match.h"
 #include "net/ChatInputProcess.h"
 #include "net/ChatLines.h"
 #include "net/ClientSession.h"
@@ -36,7 +37,6 @@
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
@@ -61,24 +61,17 @@ bool IsLocalItem(const CGameDataRecord* record) {
     return record && !(record->flags & kItemNotCarried) && record->kind == 1;
 }
 
-CWorldObjectManager& World() { return BoundWorld(); }
-
-CNetClient* Connection() { return BoundSession().net; }
-
-bool Connected() {
-    CNetClient* net = Connection();
-    return net && net->IsConnected();
-}
+bool Connected(CNetClient* net) { return net && net->IsConnected(); }
 }  // namespace
 
 CLoadingScreen::CLoadingScreen(IScreenHost& host, CMatch& match) : CScreen(host), m_match(match) {
     m_rows.fill(-1);
-    CWorldObjectManager& world = World();
+    CWorldObjectManager& world = m_match.World();
     m_gameMode = world.gameMode;
     m_network = world.IsNetworkGame() != 0;
     m_local = std::clamp(world.localSlot, 0, kPlayerSlots - 1);
     // Offline the local machine runs the rules; a network match's host does.
-    const int authority = m_network ? static_cast<int>(BoundSession().room.HostSlot()) : m_local;
+    const int authority = m_network ? static_cast<int>(m_match.Session().room.HostSlot()) : m_local;
     world.host = authority == m_local ? 1 : 0;
 }
 
@@ -130,7 +123,7 @@ std::string CLoadingScreen::LoadingPictureName(const std::string& mapFile) {
 }
 
 int CLoadingScreen::AddLocalRecord(int32_t position, CGameDataRecord* record) {
-    CWorldObjectManager& world = World();
+    CWorldObjectManager& world = m_match.World();
     if (!record || position < 0 || position >= kPlayerSlots || (record->flags & kItemKeptOut)) return 0;
     const std::vector<CGameDataRecord*>& list = world.PlayerRecords(position);
     if (std::find(list.begin(), list.end(), record) != list.end()) return 0;
@@ -180,7 +173,7 @@ int CLoadingScreen::MakeWindow() {
 void CLoadingScreen::ShowMatch() {
     IScreenHost& host = Host();
     int list = 0;
-    const std::string& mapFile = BoundSession().mapFile;
+    const std::string& mapFile = m_match.Session().mapFile;
     if (host.FindMapByName(mapFile.c_str(), &list) >= 0) {
         const std::string picture = LoadingPictureName(mapFile);
         // Loaded now: the loader thread is about to be busy with the match,
@@ -200,11 +193,11 @@ void CLoadingScreen::ShowMatch() {
 void CLoadingScreen::PrepareMatch() {
     // What an earlier match left goes before this one loads; the slots' items
     // live in the world's pools and go back before the world is cleared.
-    for (CPlayerSlot& slot : BoundSession().slots) slot.ReleaseItems();
-    BoundMap().Unload();
+    for (CPlayerSlot& slot : m_match.Session().slots) slot.ReleaseItems();
+    m_match.Map().Unload();
     FillLocalRecords();
     if (m_gameMode == GameMode::Observer) {
-        CPlayerSlot& slot = BoundSession().slots[static_cast<size_t>(m_local)];
+        CPlayerSlot& slot = m_match.Session().slots[static_cast<size_t>(m_local)];
         slot.heroId = 0;
         slot.cardLevel = 0;
     }
@@ -212,8 +205,8 @@ void CLoadingScreen::PrepareMatch() {
 }
 
 void CLoadingScreen::MarkPresentPositions() {
-    CWorldObjectManager& world = World();
-    CClientSession& session = BoundSession();
+    CWorldObjectManager& world = m_match.World();
+    CClientSession& session = m_match.Session();
     int nextRow[2] = {0, 6};
     for (int p = 0; p < kPlayerSlots; ++p) {
         const size_t i = static_cast<size_t>(p);
@@ -249,12 +242,12 @@ void CLoadingScreen::MarkPresentPositions() {
 }
 
 void CLoadingScreen::FillLocalRecords() {
-    CWorldObjectManager& world = World();
+    CWorldObjectManager& world = m_match.World();
     if (!m_network) {
         if (m_gameMode == GameMode::Replay) {
             // A playback has every position's list as it was recorded.
             world.ReleasePlayerRecords();
-            const auto& lists = BoundSession().replayRecordIds;
+            const auto& lists = m_match.Session().replayRecordIds;
             for (int32_t position = 0; position < kPlayerSlots && position < static_cast<int32_t>(lists.size());
                  ++position)
                 for (uint32_t id : lists[static_cast<size_t>(position)])
@@ -269,7 +262,7 @@ void CLoadingScreen::FillLocalRecords() {
     }
     world.ReleasePlayerRecords();
     if (m_gameMode != GameMode::Observer) {
-        for (const auto& row : BoundSession().inventory) {
+        for (const auto& row : m_match.Session().inventory) {
             for (const InventorySlot& card : row) {
                 // An empty entry, a used-up one, or a card in use whose count or kind keeps it out of matches.
                 if (card.cardId == 0 || card.remaining == 0) continue;
@@ -346,7 +339,7 @@ void CLoadingScreen::UpdateCommonPart() {
             RefreshRows();
         }
     }
-    if (!PumpPackets(Connection(), BoundSession(), *this) && Phase() < kPhaseErrorPopup) ShowErrorPopup(1);
+    if (!PumpPackets(Connection(), m_match.Session(), *this) && Phase() < kPhaseErrorPopup) ShowErrorPopup(1);
     CChatListLines notices(m_window->chatList);
     UpdateCommon(host.HasWindowFocus() ? 1 : 0, &notices, 1);
     CUiManager& ui = host.Ui();
@@ -363,7 +356,7 @@ void CLoadingScreen::UpdateCommonPart() {
     }
     if (JobDone())
         for (int p = 0; p < kPlayerSlots; ++p)
-            if (PlayerGone(p)) World().slotGone[static_cast<size_t>(p)] = true;
+            if (PlayerGone(p)) m_match.World().slotGone[static_cast<size_t>(p)] = true;
     const int phase = Phase();
     if (phase == PHASE_START || phase == PHASE_LOADED) {
         m_shown = 100.0f;
@@ -377,12 +370,13 @@ void CLoadingScreen::UpdateCommonPart() {
     if (m_network && !JobDone()) {
         m_reportTimer += Dt();
         // Exactly 100 goes out once, from the job.
-        if (m_reportTimer >= kReportSeconds && JobProgress() != 100.0f && Connected()) SendProgress(JobProgress());
+        if (m_reportTimer >= kReportSeconds && JobProgress() != 100.0f && Connected(m_match.Session().net))
+            SendProgress(JobProgress());
     }
 }
 
 void CLoadingScreen::RefreshRows() {
-    const CClientSession& session = BoundSession();
+    const CClientSession& session = m_match.Session();
     for (int p = 0; p < kPlayerSlots; ++p) {
         const int row = m_rows[static_cast<size_t>(p)];
         if (row < 0) continue;
@@ -433,11 +427,11 @@ void CLoadingScreen::ServeRequest() {
 }
 
 int CLoadingScreen::SendLoadingHeader() {
-    CNetClient* net = Connection();
+    CNetClient* net = m_match.Session().net;
     if (!net || !net->IsConnected()) return 0;
-    const CPlayerSlot& slot = BoundSession().slots[static_cast<size_t>(m_local)];
+    const CPlayerSlot& slot = m_match.Session().slots[static_cast<size_t>(m_local)];
     std::vector<uint32_t> ids;
-    for (const CGameDataRecord* record : World().PlayerRecords(m_local)) ids.push_back(record->id);
+    for (const CGameDataRecord* record : m_match.World().PlayerRecords(m_local)) ids.push_back(record->id);
     uint8_t* out = PacketBuffer();
     const size_t length = WriteLoadingHeader(std::span<uint8_t>(out, LoadingMessage::kMaxPayload),
                                              static_cast<uint32_t>(m_local), slot.cardLevel, slot.observer, ids);
@@ -445,14 +439,14 @@ int CLoadingScreen::SendLoadingHeader() {
 }
 
 int CLoadingScreen::SendLoadingDone() {
-    CNetClient* net = Connection();
+    CNetClient* net = m_match.Session().net;
     // The server reads nothing from the payload.
     const uint8_t payload[2] = {0, 0};
     return net && net->SendPacket(PK_LOADING_DONE, payload, sizeof(payload)) ? 1 : 0;
 }
 
 int CLoadingScreen::SendProgress(float percent) {
-    CNetClient* net = Connection();
+    CNetClient* net = m_match.Session().net;
     if (!net) return 0;
     uint8_t* out = PacketBuffer();
     const size_t length = WriteLoadingProgress(std::span<uint8_t>(out, LoadingMessage::kProgressBytes),
@@ -485,7 +479,7 @@ int CLoadingScreen::OnPacket(const NetPacket& packet) {
             if (!reader.Ok() || position >= kPlayerSlots) return kReadOn;
             // The world learns it from the job, or once the job is done: the map load reads it.
             m_gone[position].store(true, std::memory_order_release);
-            const std::string nickname(BoundSession().room.MemberNickname(position));
+            const std::string nickname(m_match.Session().room.MemberNickname(position));
             AddChatLineFormat(m_window->chatList, GetMessageText(MSG_GAMEPLAY_OUT_PLAYER), nickname.c_str(),
                               kPlayerOutColour);
             return kReadOn;
@@ -493,7 +487,7 @@ int CLoadingScreen::OnPacket(const NetPacket& packet) {
         case PK_HOST_SLOT:
         case PK_HOST_SLOT_CHANGED: {
             const uint16_t position = reader.ReadU16();
-            if (reader.Ok() && position < kPlayerSlots) World().host = position == m_local ? 1 : 0;
+            if (reader.Ok() && position < kPlayerSlots) m_match.World().host = position == m_local ? 1 : 0;
             return kReadOn;
         }
         default:
@@ -510,12 +504,12 @@ void CLoadingScreen::HandleLoadingMessage(const NetPacket& packet) {
             // The own header comes back from the relay; a second one, or one from a
             // position without a player or whose player left, changes nothing (the job may be reading them).
             if (static_cast<int>(p) == m_local || m_received[p].load(std::memory_order_acquire) ||
-                m_gone[p].load(std::memory_order_acquire) || !World().slotOccupied[p])
+                m_gone[p].load(std::memory_order_acquire) || !m_match.World().slotOccupied[p])
                 return;
             for (uint32_t id : message.itemIds)
                 if (CGameDataRecord* record = FindGameRecord(CAT_ITEM, id))
                     AddLocalRecord(static_cast<int32_t>(p), record);
-            CPlayerSlot& slot = BoundSession().slots[p];
+            CPlayerSlot& slot = m_match.Session().slots[p];
             slot.cardLevel = message.cardLevel;
             slot.observer = message.observer;
             m_received[p].store(true, std::memory_order_release);
@@ -533,10 +527,10 @@ void CLoadingScreen::HandleLoadingMessage(const NetPacket& packet) {
 }
 
 void CLoadingScreen::ShowPlayerChat(uint32_t position, uint32_t mode, const std::string& text) {
-    CClientSession& session = BoundSession();
+    CClientSession& session = m_match.Session();
     const std::string nickname(session.room.MemberNickname(static_cast<int>(position)));
     if (IsBlockedUser(session, nickname.c_str())) return;
-    CWorldObjectManager& world = World();
+    CWorldObjectManager& world = m_match.World();
     const bool ownTeam = world.ownerTeam[position] == world.ownerTeam[m_local];
     // Team chat is for the own team only.
     if (mode == 0 && !ownTeam) return;
@@ -549,7 +543,7 @@ void CLoadingScreen::ShowPlayerChat(uint32_t position, uint32_t mode, const std:
 
 void CLoadingScreen::HandleChatInput() {
     IScreenHost& host = Host();
-    CClientSession& session = BoundSession();
+    CClientSession& session = m_match.Session();
     CUiEditBox* edit = m_window->chatEdit;
     const std::string line = edit->GetText();
     edit->SetText("");
@@ -564,7 +558,7 @@ void CLoadingScreen::HandleChatInput() {
                         kOwnChatColour);
         return;
     }
-    CNetClient* net = Connection();
+    CNetClient* net = m_match.Session().net;
     if (!net || !net->IsConnected()) return;
     uint8_t* out = PacketBuffer();
     const size_t length = WriteLoadingChat(std::span<uint8_t>(out, LoadingMessage::kChatMaxBytes),
@@ -590,8 +584,8 @@ void CLoadingScreen::ShowChatMode() {
 int CLoadingScreen::Failed() {
     StopJob();
     Host().CloseConnection();
-    for (CPlayerSlot& slot : BoundSession().slots) slot.Reset();
-    BoundMap().Unload();
+    for (CPlayerSlot& slot : m_match.Session().slots) slot.Reset();
+    m_match.Map().Unload();
     g_pPlayResources->ReleasePanelTextures();
     return SCREEN_FATAL;
 }

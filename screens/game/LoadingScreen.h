@@ -81,7 +81,7 @@ public:
     int SendProgress(float percent);
     // Adds an ITEM record to a position's record list unless the record is
     // kept out of matches (flag 0x40000000) or already listed. 1 when added.
-    static int AddLocalRecord(int32_t position, CGameDataRecord* record);
+    int AddLocalRecord(int32_t position, CGameDataRecord* record);
 
     // The picture a map shows while it loads: its file name without folder
     // and extension, with "_LOADING.DDS".

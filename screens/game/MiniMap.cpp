@@ -5,7 +5,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Draw2D.h"
 #include "ui/UiManager.h"
-#include "world/BoundServices.h"
 #include "world/MapScenario.h"
 #include "world/SightGrid.h"
 #include "world/WorldObjectManager.h"
@@ -30,8 +29,6 @@ bool GroundUnder(CCamera& camera, float x, float y, float* outX, float* outZ) {
 }
 
 }  // namespace
-
-CMiniMap CMiniMap::OfCurrentMap() { return CMiniMap(BoundMap().minimapRect()); }
 
 bool CMiniMap::Contains(int32_t screenX, int32_t screenY) const {
     return screenX >= m_rect.left && screenX < m_rect.left + m_rect.width && screenY >= m_rect.top &&
@@ -114,7 +111,7 @@ bool CMiniMapSightStatic::CurrentFrame(MinimapFrame* frame) {
     return true;
 }
 
-bool CMiniMapSightStatic::FogShown() const { return sightGrid && sightGrid->texture() && BoundWorld().fogOfWar; }
+bool CMiniMapSightStatic::FogShown() const { return sightGrid && sightGrid->texture() && world->fogOfWar; }
 
 void CMiniMapSightStatic::Advance(float dt) {
     if (!FogShown()) return;

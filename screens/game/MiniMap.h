@@ -12,6 +12,7 @@
 
 class CCamera;
 class CSightGrid;
+class CWorldObjectManager;
 
 // The two conversions between minimap pixels and map coordinates, on the
 // rectangle the map keeps for its minimap (left, top, width, height in screen
@@ -20,8 +21,6 @@ class CSightGrid;
 class CMiniMap {
 public:
     explicit CMiniMap(const CZEMMap::MinimapRect& rect) : m_rect(rect) {}
-    // The map's own rectangle, or an empty one without a map.
-    static CMiniMap OfCurrentMap();
 
     // 1 inside the half-open rectangle, with the map point written; else 0
     // and the outputs untouched (also for a rectangle of no scale).
@@ -68,8 +67,10 @@ public:
 
     CZEMMap* map = nullptr;
     CCamera* camera = nullptr;
-    // The grid whose whole-grid texture is the fog shown here.
+    // The grid whose whole-grid texture is the fog shown here, and the world
+    // whose fog of war it is (set together).
     CSightGrid* sightGrid = nullptr;
+    const CWorldObjectManager* world = nullptr;
     float fogTimer = 0;
     int32_t frameWidth = 0;
     int32_t frameHeight = 0;

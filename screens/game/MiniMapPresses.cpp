@@ -5,7 +5,6 @@
 #include "engine/render/Camera.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
-#include "world/BoundServices.h"
 #include "world/TerrainEngine.h"
 #include "world/WorldObjectManager.h"
 
@@ -37,7 +36,7 @@ void CPlayMainPanel::OnLButtonPress(CUiObject* control) {
     if (mode != MODE_NORMAL || !CursorOnMap(&x, &z)) return;
     MoveCameraTo(x, z);
     // The jump shows the new place's fog at once, not at the next refresh tick.
-    BoundTerrain().ForceFogRefresh();
+    m_match.Terrain().ForceFogRefresh();
 }
 
 void CPlayMainPanel::OnLButtonHold(CUiObject* control) {

@@ -18,7 +18,6 @@
 #include "screens/game/SkillTooltip.h"
 #include "ui/UiButton.h"
 #include "ui/UiManager.h"
-#include "world/BoundServices.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
 #include "world/TerrainEngine.h"
@@ -310,7 +309,7 @@ int CPlayMainPanel::DropHeldItem(CUiObject* control) {
     if (const int j = SlotIndex(storage, control); j >= 0) {
         if (Held().fromStorage && Held().index == j) return 1;
         if (!Held().fromStorage) {
-            CWorldObject* holder = BoundWorld().GetObjectById(Held().holder);
+            CWorldObject* holder = m_match.World().GetObjectById(Held().holder);
             if (!holder || !holder->IsUnit()) return 1;
         }
         PlayPanelSound(CPlayResources::SND_PUTDOWN_ITEM);
@@ -360,7 +359,7 @@ void CPlayMainPanel::OnLButtonDoubleClick(CUiObject* control) {
         // The camera goes to the portrait's object at once.
         if (CWorldObject* shown = GetActiveSelection()) {
             MoveCameraTo(shown->position.x, shown->position.z);
-            BoundTerrain().ForceFogRefresh();
+            m_match.Terrain().ForceFogRefresh();
         }
     }
 }
@@ -465,9 +464,9 @@ int CPlayMainPanel::PerformCombination(const ItemCombination* recipe) {
         return 0;
     }
     const int32_t slot = m_play.LocalPlayerSlot();
-    CWorldObject* own = BoundWorld().GetObjectById(slot);
+    CWorldObject* own = m_match.World().GetObjectById(slot);
     const float chance = static_cast<float>(recipe->value) + (own ? own->GetStat(STAT_COMBINATION_BONUS) : 0.0f);
-    CGameCommandManager& commands = BoundCommands();
+    CGameCommandManager& commands = m_match.Commands();
     auto buy = [&](uint32_t itemId) { commands.BuildBuyItem(static_cast<uint32_t>(slot), 0xFF, 0xFFFF, 1, itemId, 1); };
     if (chance > 100.0f || recipe->value == 0) {
         RemovePicked(false);

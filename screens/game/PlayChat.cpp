@@ -21,10 +21,6 @@
 
 using namespace platform;
 
-namespace {
-CWorldObjectManager& World() { return BoundWorld(); }
-}  // namespace
-
 int CPlayScreen::LoadChatLayout() {
     if (m_chatLayout) return 1;
     m_chatWindow = new CPlayChatWindow(*this);

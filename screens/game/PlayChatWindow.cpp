@@ -16,7 +16,6 @@
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
@@ -26,7 +25,7 @@ constexpr size_t kLabelBytes = 255;
 constexpr float kCandidateLift = 10.0f;
 }  // namespace
 
-CPlayChatWindow::CPlayChatWindow(CPlayScreen& owner) : m_owner(owner) {}
+CPlayChatWindow::CPlayChatWindow(CPlayScreen& owner) : m_owner(owner), m_match(owner.Match()) {}
 
 int CPlayChatWindow::BindControls() {
     m_list = static_cast<CUiListBox*>(Bind("ID_LIST_CHAT", UI_TYPE_LISTBOX));
@@ -93,7 +92,7 @@ void CPlayChatWindow::SendLine() {
         const std::string typed = m_edit->GetText();
         const ChatRecord* record = nullptr;
         if (!typed.empty() && IsNonBlankText(typed))
-            record = ProcessChatInput(m_owner.Host().MessageBox(), m_to, BoundSession(), typed, m_list);
+            record = ProcessChatInput(m_owner.Host().MessageBox(), m_to, m_match.Session(), typed, m_list);
         if (record) {
             // A command whose own message could not be sent lost the connection.
             if (record->text == "CHAT_SEND_ERROR") {
@@ -102,15 +101,15 @@ void CPlayChatWindow::SendLine() {
             }
             m_target = record->mode;
             const uint32_t colour = record->mode != 0 ? kAllColour : kTeamColour;
-            CWorldObjectManager& world = BoundWorld();
+            CWorldObjectManager& world = m_match.World();
             if (world.IsNetworkGame()) {
                 // Shown when the server relays it; full pools or frames drop it.
-                BoundCommands().BuildChat(static_cast<uint32_t>(world.localSlot), record->mode, record->text.c_str(),
-                                          colour, 1);
+                m_match.Commands().BuildChat(static_cast<uint32_t>(world.localSlot), record->mode, record->text.c_str(),
+                                             colour, 1);
             } else {
                 std::string shown;
                 // A refused line keeps the box open with its text.
-                if (!BoundSession().words.FilterChatWords(record->text, BoundSession().nickname, nullptr, shown))
+                if (!m_match.Session().words.FilterChatWords(record->text, m_match.Session().nickname, nullptr, shown))
                     return;
                 AddLine(colour, shown);
             }

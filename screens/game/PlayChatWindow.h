@@ -15,6 +15,7 @@
 
 #include "ui/UiWindow.h"
 
+class CMatch;
 class CPlayScreen;
 class CUiEditBox;
 class CUiListBox;
@@ -76,6 +77,7 @@ private:
     void SetListAlphas(float text, float background);
 
     CPlayScreen& m_owner;
+    CMatch& m_match;
     CUiListBox* m_list = nullptr;
     CUiEditBox* m_edit = nullptr;
     CUiStatic* m_main = nullptr;

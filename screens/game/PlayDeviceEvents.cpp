@@ -7,13 +7,12 @@
 #include "platform/GfxDevice.h"
 #include "screens/game/PlayScreen.h"
 #include "ui/ScreenHost.h"
-#include "world/BoundServices.h"
 #include "world/TerrainEngine.h"
 #include "world/ZEMMap.h"
 
 int CPlayScreen::InitDeviceObjects() {
     // The map's own error report stands when it fails.
-    if (!BoundMap().CreateDeviceObjects()) return 0;
+    if (!Match().Map().CreateDeviceObjects()) return 0;
     return 1;
 }
 
@@ -37,6 +36,6 @@ int CPlayScreen::InvalidateDeviceObjects() {
 }
 
 void CPlayScreen::DeleteDeviceObjects() {
-    BoundTerrain().InvalidateDeviceObjects();
-    BoundMap().InvalidateDeviceObjects();
+    Match().Terrain().InvalidateDeviceObjects();
+    Match().Map().InvalidateDeviceObjects();
 }

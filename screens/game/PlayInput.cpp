@@ -23,14 +23,12 @@
 #include "ui/ScreenHost.h"
 #include "ui/UiManager.h"
 #include "world/CombatObject.h"
-#include "world/BoundServices.h"
 #include "world/SpatialTree.h"
 #include "world/WorldObjectManager.h"
 
 using namespace platform;
 
 namespace {
-CWorldObjectManager& World() { return BoundWorld(); }
 
 // A window of the lower layer in front, or hidden and sent back.
 void ShowInFront(CUiWindow* window, bool show) {
@@ -47,7 +45,7 @@ bool CPlayScreen::IsControllable(CWorldObject* o) {
     return o && (o->flags & WO_COMBAT) && o->IsLocalPlayerUnit();
 }
 
-CCombatObject* CPlayScreen::LiveControllable(int32_t id) {
+CCombatObject* CPlayScreen::LiveControllable(int32_t id) const {
     CWorldObject* o = World().GetObjectById(id);
     return IsControllable(o) && o->alive ? static_cast<CCombatObject*>(o) : nullptr;
 }
@@ -339,7 +337,7 @@ void CPlayScreen::UpdateControlGroups() {
         const bool twice = m_recalledGroup == g && (in->GetKeyFlags(key) & INPUT_DOUBLE) != 0;
         if (!in->KeyPressed(key) && !twice) continue;
         // The object's own shown state, not the camera's view: a group stays whole while it is off screen.
-        std::erase_if(group, [](int32_t id) {
+        std::erase_if(group, [this](int32_t id) {
             CWorldObject* o = World().GetObjectById(id);
             return !o || !o->alive || (o->flags & SO_HIDDEN);
         });
@@ -385,7 +383,7 @@ int CPlayScreen::LoadInputLayouts() {
     CResourceManager* resources = &*g_pResourceManager;
     // A layout that fails takes its window with it.
     if (!m_unitTooltipLayout) {
-        m_unitTooltip = new CUnitTooltipWindow();
+        m_unitTooltip = new CUnitTooltipWindow(Match());
         m_unitTooltipLayout = resources->GetResource(kUnitTooltipLayout, RES_LAYOUT, m_unitTooltip, 1);
         if (!m_unitTooltipLayout) {
             m_unitTooltip = nullptr;
@@ -395,7 +393,7 @@ int CPlayScreen::LoadInputLayouts() {
         ShowInFront(m_unitTooltip, false);
     }
     if (!m_unitInfoLayout) {
-        m_unitInfo = new CUnitInfoWindow();
+        m_unitInfo = new CUnitInfoWindow(World());
         m_unitInfoLayout = resources->GetResource(kUnitInfoLayout, RES_LAYOUT, m_unitInfo, 1);
         if (!m_unitInfoLayout) {
             m_unitInfo = nullptr;

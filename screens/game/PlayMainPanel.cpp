@@ -18,7 +18,6 @@
 #include "ui/UiGauge.h"
 #include "ui/UiImage.h"
 #include "ui/UiManager.h"
-#include "world/BoundServices.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
 #include "world/SkillInstance.h"
@@ -75,7 +74,7 @@ bool CPlayMainPanel::IsDisabled(const CWorldObject& object) {
     return combat.conditions[COND_NO_ATTACK] > 0 || combat.conditions[COND_NO_ORDERS] > 0;
 }
 
-CPlayMainPanel::CPlayMainPanel(CPlayScreen& play) : m_play(play) {
+CPlayMainPanel::CPlayMainPanel(CPlayScreen& play) : m_play(play), m_match(play.Match()) {
     minimap.SetName("ID_STATIC_MINIMAP");
     sight.SetName("ID_STATIC_SIGHT");
     AddPreBound(&minimap);
@@ -145,7 +144,8 @@ int CPlayMainPanel::OnLayoutLoaded() {
     sight.SetUp(minimap.map, m_play.Camera(), minimap, kScreenWidth, kScreenHeight);
     // Without a target the panel still works; the viewer stays empty.
     RestorePortrait();
-    sight.sightGrid = BoundTerrain().SightGrid();
+    sight.sightGrid = m_match.Terrain().SightGrid();
+    sight.world = &m_match.World();
     platform::CGfxTexture* glow = UiImageOf(g_pPlayResources->textures[CPlayResources::TEX_PANEL_ALPHA]).texture;
     for (CUiBlinkImage& highlight : m_highlights) highlight.texture = glow;
     RefreshStorage();
@@ -154,7 +154,7 @@ int CPlayMainPanel::OnLayoutLoaded() {
 
 CWorldObject* CPlayMainPanel::GetSelectedObject() const {
     if (m_selectedObject < 0) return nullptr;
-    return BoundWorld().GetObjectById(m_selectedObject);
+    return m_match.World().GetObjectById(m_selectedObject);
 }
 
 CWorldObject* CPlayMainPanel::GetActiveSelection() const {
@@ -170,10 +170,10 @@ CUnit* CPlayMainPanel::ShownUnit() const {
 CPlayerSlot* CPlayMainPanel::LocalPlayer() const {
     const int32_t slot = m_play.LocalPlayerSlot();
     if (slot < 0 || slot >= kPlayerSlots) return nullptr;
-    return &BoundSession().slots[static_cast<size_t>(slot)];
+    return &m_match.Session().slots[static_cast<size_t>(slot)];
 }
 
-GameMode CPlayMainPanel::PlayMode() const { return BoundWorld().gameMode; }
+GameMode CPlayMainPanel::PlayMode() const { return m_match.World().gameMode; }
 bool CPlayMainPanel::ReplayOrObserver() const {
     return PlayMode() == GameMode::Replay || PlayMode() == GameMode::Observer;
 }
@@ -270,11 +270,11 @@ void CPlayMainPanel::Refresh(int32_t objectIndex) {
         m_selectedObject = -1;
         return;
     }
-    CWorldObject* object = objectIndex >= 0 ? BoundWorld().GetObjectById(objectIndex) : nullptr;
+    CWorldObject* object = objectIndex >= 0 ? m_match.World().GetObjectById(objectIndex) : nullptr;
     if (!object) {
         object = GetSelectedObject();
         if (!object || m_selectedObject == -1 || selection.focus < 0)
-            object = BoundWorld().GetObjectById(selection.selected.front());
+            object = m_match.World().GetObjectById(selection.selected.front());
     }
     if (!object) {
         ClearShown();
@@ -461,7 +461,7 @@ void CPlayMainPanel::RefreshArmy() {
     for (size_t i = 0; i < army.size(); ++i) {
         CUiButton* button = army[i];
         if (!button) continue;
-        CWorldObject* object = i < selected.size() ? BoundWorld().GetObjectById(selected[i]) : nullptr;
+        CWorldObject* object = i < selected.size() ? m_match.World().GetObjectById(selected[i]) : nullptr;
         if (!object || !object->record) {
             button->AddFlags(UI_HIDDEN);
             continue;

@@ -27,6 +27,7 @@
 #include "world/GameMode.h"
 
 class CInventoryItem;
+class CMatch;
 class CPlayScreen;
 class CPlayerSlot;
 class CResource;
@@ -239,6 +240,7 @@ private:
     void RemovePicked(bool onlyLost);
 
     CPlayScreen& m_play;
+    CMatch& m_match;
     int32_t m_selectedObject = -1;
     CSkillInstance* m_pendingSkill = nullptr;
     int m_pendingIsItem = 0;

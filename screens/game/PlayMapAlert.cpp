@@ -9,7 +9,6 @@
 #include "screens/game/PlayResources.h"
 #include "match/Match.h"
 #include "screens/game/PlayScreen.h"
-#include "world/BoundServices.h"
 #include "world/SightGrid.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
@@ -34,7 +33,7 @@ void CPlayScreen::InputModeMapAlert() {
         int hit = 0;
         PickGroundPoint(&point, &hit);
         if (hit) {
-            BoundCommands().BuildMapAlert(LocalSlot(), point, 1, 1);
+            Commands().BuildMapAlert(LocalSlot(), point, 1, 1);
             m_inputMode = INPUT_NORMAL;
             return;
         }
@@ -69,7 +68,7 @@ void CPlayScreen::PresentMapAlert(int32_t unitId, const Vec3& point, int32_t kin
             return;
     }
     int32_t x = 0, y = 0;
-    CMiniMap::OfCurrentMap().MapToScreen(point.x, point.z, &x, &y);
+    CMiniMap(Match().Map().minimapRect()).MapToScreen(point.x, point.z, &x, &y);
     AddMapAlertMarker(static_cast<float>(x), static_cast<float>(y), color[0], color[1], color[2], color[3]);
     if (sound) g_pPlayResources->PlaySound(CPlayResources::SND_MAP_ALARM);
 }
@@ -81,7 +80,7 @@ void CPlayScreen::AddMapAlertMarker(float screenX, float screenY, float r, float
         ring->Setup(PlayTexture(CPlayResources::TEX_MAP_NOTIFY), PlayTexture(CPlayResources::TEX_MAP_NOTIFY_CIRCLE),
                     argb, kRingSize, kRingSize, screenX, screenY, 0);
         // The rings mark a point of the minimap and stay on it as they grow.
-        const CMiniMap minimap = CMiniMap::OfCurrentMap();
+        const CMiniMap minimap = CMiniMap(Match().Map().minimapRect());
         const CZEMMap::MinimapRect& r = minimap.Rect();
         if (r.width > 0 && r.height > 0)
             ring->ClipTo(static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.left + r.width),

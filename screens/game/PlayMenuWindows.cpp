@@ -18,8 +18,6 @@
 
 namespace {
 
-CWorldObjectManager& World() { return BoundWorld(); }
-
 // Loads a window's layout; a layout that fails takes its window with it.
 template <typename Window>
 bool LoadWindow(Window*& window, CResource*& layout, Window* made, const char* name) {
@@ -51,7 +49,7 @@ void Centre(CUiWindow* window, const IScreenHost& host) {
 
 int CPlayScreen::LoadMenuLayouts() {
     if (!m_gameMenuLayout) {
-        if (!LoadWindow(m_gameMenu, m_gameMenuLayout, new CGameMenuWindow(this), kGameMenuLayout)) return 0;
+        if (!LoadWindow(m_gameMenu, m_gameMenuLayout, new CGameMenuWindow(Match(), this), kGameMenuLayout)) return 0;
         Centre(m_gameMenu, Host());
         Stow(m_gameMenu);
     }
@@ -63,12 +61,13 @@ int CPlayScreen::LoadMenuLayouts() {
         Stow(m_optionsWindow);
     }
     if (!m_rankBoardLayout) {
-        if (!LoadWindow(m_rankBoard, m_rankBoardLayout, new CPlayerRankWindow(this), kRankBoardLayout)) return 0;
+        if (!LoadWindow(m_rankBoard, m_rankBoardLayout, new CPlayerRankWindow(Match(), this), kRankBoardLayout))
+            return 0;
         Stow(m_rankBoard);
     }
     if (World().gameMode == GameMode::Replay && !m_replayControlLayout) {
-        const float length = BoundSession().replayMatchLength;
-        if (!LoadWindow(m_replayControl, m_replayControlLayout, new CReplayControlWindow(this, length),
+        const float length = Match().Session().replayMatchLength;
+        if (!LoadWindow(m_replayControl, m_replayControlLayout, new CReplayControlWindow(Match(), this, length),
                         kReplayControlLayout))
             return 0;
     }

@@ -10,15 +10,12 @@
 #include "screens/game/UnitInfoWindow.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiManager.h"
-#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/WorldObjectManager.h"
 
 using namespace platform;
 
 namespace {
-CWorldObjectManager& World() { return BoundWorld(); }
-
 // The edge cursors 1..12 are the sum of the edges the pointer touches.
 int32_t EdgeCursor(const CursorPoint& c, int32_t width, int32_t height) {
     int32_t n = 0;

@@ -16,7 +16,6 @@
 #include "net/NetErrors.h"
 #include "screens/game/PlayChatWindow.h"
 #include "screens/game/PlayScreen.h"
-#include "world/BoundServices.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
@@ -61,7 +60,7 @@ int CPlayScreen::OnLeaveRoomResult(const NetPacket& packet) {
         if (packet.length >= 2) return ReportServerResult(packet.payload[1]);
         return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
     }
-    if (packet.length > 2) BoundSession().TakeOwnEntry(packet.payload.data() + 2, packet.length - 2u);
+    if (packet.length > 2) Match().Session().TakeOwnEntry(packet.payload.data() + 2, packet.length - 2u);
     BeginLeave(LEAVE_LOBBY);
     return 1;
 }

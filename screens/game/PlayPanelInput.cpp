@@ -11,7 +11,6 @@
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "ui/ScreenHost.h"
-#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/SkillInstance.h"
 #include "world/SkillLevelRecord.h"
@@ -106,7 +105,7 @@ void CPlayScreen::InputModeSkillTarget() {
 
     // An army button or the portrait clicked this frame names the target.
     if (const int32_t picked = panel.TakeHudPickedTarget(); picked >= 0) {
-        if (CWorldObject* target = BoundWorld().GetObjectById(picked))
+        if (CWorldObject* target = World().GetObjectById(picked))
             panel.ConfirmSkillTarget(target->position, target->id);
         return;
     }
@@ -147,13 +146,13 @@ void CPlayScreen::AimAreaSkill(const CSkillInstance& skill) {
 void CPlayScreen::CreateGroundMarker() {
     CResource* picture = g_pPlayResources->textures[CPlayResources::TEX_SKILL_REGION];
     // Off the map until a mode shows it.
-    BoundTerrain().CreateGroundMarker(AsTexture(picture), kGroundMarkerSize, Vec3(-10, 0, -10));
+    Match().Terrain().CreateGroundMarker(AsTexture(picture), kGroundMarkerSize, Vec3(-10, 0, -10));
 }
 
-void CPlayScreen::HideGroundMarker() { BoundTerrain().ShowGroundMarker(false); }
+void CPlayScreen::HideGroundMarker() { Match().Terrain().ShowGroundMarker(false); }
 
 bool CPlayScreen::ShowGroundMarker(const Vec3& point, float areaRadius) {
-    CTerrainEngine& terrain = BoundTerrain();
+    CTerrainEngine& terrain = Match().Terrain();
     if (!terrain.GroundMarker()) return false;
     // A skill without an area still has its spot marked.
     terrain.SizeGroundMarker(areaRadius > 0 ? 2 * areaRadius : kGroundMarkerSize);
@@ -163,7 +162,7 @@ bool CPlayScreen::ShowGroundMarker(const Vec3& point, float areaRadius) {
 }
 
 void CPlayScreen::SyncPointerWithMarker() {
-    const bool shown = BoundTerrain().GroundMarkerShown();
+    const bool shown = Match().Terrain().GroundMarkerShown();
     if (shown == m_pointerHiddenByMarker) return;
     IScreenHost& host = Host();
     if (host.Window()) host.Window()->ShowCursor(!shown);

@@ -7,7 +7,6 @@
 #include "match/PlayerIntents.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
-#include "world/BoundServices.h"
 #include "world/InventoryItem.h"
 #include "world/SkillInstance.h"
 #include "world/Unit.h"
@@ -29,7 +28,7 @@ void CPlayMainPanel::EndHold() {
 void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, bool released) {
     if (!Held().item) return EndHold();
     if (!Held().fromStorage) {
-        CWorldObject* holder = BoundWorld().GetObjectById(Held().holder);
+        CWorldObject* holder = m_match.World().GetObjectById(Held().holder);
         if (!holder || !holder->alive || !holder->IsUnit() || IsDisabled(static_cast<CUnit&>(*holder))) return EndHold();
     }
     const int32_t slot = m_play.LocalPlayerSlot();
@@ -59,7 +58,7 @@ void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, boo
     }
     if (!Held().fromStorage) {
         // The holder walks to the target to hand the item over.
-        auto* holder = static_cast<CUnit*>(BoundWorld().GetObjectById(Held().holder));
+        auto* holder = static_cast<CUnit*>(m_match.World().GetObjectById(Held().holder));
         m_play.ResetIdleTimer();
         OrderItemHandOver(m_play.Match(), *holder, Held().index, *target);
         return EndHold();

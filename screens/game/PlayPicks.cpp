@@ -12,7 +12,6 @@
 #include "screens/game/PlayScreen.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiButton.h"
-#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/SpatialTree.h"
 #include "world/TerrainEngine.h"
@@ -21,8 +20,6 @@
 using namespace platform;
 
 namespace {
-CWorldObjectManager& World() { return BoundWorld(); }
-
 // What cannot take a held item: buildings and the other non-hero classes,
 // and the untargetable, hidden and similar states.
 constexpr uint32_t kNoDropClasses = 0x200000EEu;
@@ -34,8 +31,8 @@ constexpr uint32_t kAlertFrameOn = 0xFFFF0000u, kAlertFrameOff = 0xFFFFFFFFu;
 constexpr int32_t kTargetReach = 20;
 
 template <class Visit>
-void ForEachCandidate(Visit visit) {
-    for (CSceneObject* s : BoundTree().VisibleList()) {
+void ForEachCandidate(CSpatialTree& tree, Visit visit) {
+    for (CSceneObject* s : tree.VisibleList()) {
         if (!s || !(s->flags & WO_WORLD_OBJECT) || (s->flags & (WO_REMOVED | WO_OUT_OF_PICKS)) || !s->IsVisible())
             continue;
         visit(*static_cast<CWorldObject*>(s));
@@ -80,7 +77,7 @@ CWorldObject* CPlayScreen::PickHoverObject(CWorldObject* reference, int deep) {
     float best = deep ? 0.0f : m_camera->farPlane;
     bool targetable = false;
     CWorldObject* result = nullptr;
-    ForEachCandidate([&](CWorldObject& o) {
+    ForEachCandidate(Match().Tree(), [&](CWorldObject& o) {
         if (!o.alive || (o.stateFlags & STATE_UNPICKABLE) || &o == reference) return;
         float d = 0;
         if (!o.IntersectRay(origin, direction, &d, nullptr, 1) || !Closer(d, best, deep)) return;
@@ -123,7 +120,7 @@ CWorldObject* CPlayScreen::PickOrderTarget(CCombatObject* actor, uint32_t stateM
     bool passing = false;
     int32_t resultCode = -1;
     CWorldObject* result = nullptr;
-    ForEachCandidate([&](CWorldObject& o) {
+    ForEachCandidate(Match().Tree(), [&](CWorldObject& o) {
         if (!o.alive) return;
         int32_t code = -1;
         if (enemyTest) {
@@ -168,7 +165,7 @@ CWorldObject* CPlayScreen::PickItemDropTarget() {
     const Vec3 origin = m_camera->rayOrigin, direction = m_camera->rayDirection;
     float best = m_camera->farPlane;
     CWorldObject* result = nullptr;
-    ForEachCandidate([&](CWorldObject& o) {
+    ForEachCandidate(Match().Tree(), [&](CWorldObject& o) {
         if ((o.unitFlags & kNoDropClasses) || (o.stateFlags & kNoDropStates)) return;
         if (held.fromStorage ? o.owner != World().localSlot : o.id == held.holder) return;
         float d = 0;
@@ -192,7 +189,7 @@ int CPlayScreen::PickGroundPoint(Vec3* point, int* hit) {
         if (in) in->GetCursor(&cursor);
         float x = 0, z = 0;
         if (m_uiHit == m_minimapControl && m_minimapControl &&
-            CMiniMap::OfCurrentMap().ScreenToMap(cursor.x, cursor.y, &x, &z)) {
+            CMiniMap(Match().Map().minimapRect()).ScreenToMap(cursor.x, cursor.y, &x, &z)) {
             *point = Vec3{x, 0, z};
             *hit = 1;
         }
@@ -200,12 +197,12 @@ int CPlayScreen::PickGroundPoint(Vec3* point, int* hit) {
     }
     if (!m_camera) return 1;
     const Vec3 origin = m_camera->rayOrigin, direction = m_camera->rayDirection;
-    if (BoundTerrain().PickTerrain(origin, direction, point)) {
+    if (Match().Terrain().PickTerrain(origin, direction, point)) {
         *hit = 1;
         return 1;
     }
     // Without a terrain under the ray, the ground plane at height 0 answers.
-    if (BoundTerrain().worldWidth() <= 0) {
+    if (Match().Terrain().worldWidth() <= 0) {
         if (direction.y < 0 && origin.y > 0) {
             const float t = -origin.y / direction.y;
             *point = Vec3{origin.x + direction.x * t, 0, origin.z + direction.z * t};
@@ -228,7 +225,8 @@ void CPlayScreen::UpdateObjectAlert(float dt) {
         if (frame && m_mainPanel->SelectedIndex() == m_alertObject) frame->SetColor(kAlertFrameOn);
         CWorldObject* o = World().GetObjectById(m_alertObject);
         int32_t x = 0, y = 0;
-        if (o && m_alertMarkerDue && CMiniMap::OfCurrentMap().MapToScreen(o->position.x, o->position.z, &x, &y)) {
+        if (o && m_alertMarkerDue &&
+            CMiniMap(Match().Map().minimapRect()).MapToScreen(o->position.x, o->position.z, &x, &y)) {
             AddMapAlertMarker(static_cast<float>(x), static_cast<float>(y), 1, 0, 0, 1);
             m_alertMarkerDue = false;
         }

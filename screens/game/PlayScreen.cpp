@@ -36,7 +36,6 @@
 #include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiManager.h"
-#include "world/BoundServices.h"
 #include "world/MapScenario.h"
 #include "world/PlayerHeroes.h"
 #include "match/Match.h"
@@ -55,14 +54,12 @@ constexpr uint16_t kMsgTutorialEnd = 1068;
 constexpr int kErrorTimeout = 28;
 constexpr int kErrorOther = 10000;
 
-CWorldObjectManager& World() { return BoundWorld(); }
-CGameCommandManager& Commands() { return BoundCommands(); }
-
 void PutU16(uint8_t* at, uint32_t v) { StoreU16(at, v); }
 void PutU32(uint8_t* at, uint32_t v) { StoreU32(at, v); }
 }  // namespace
 
-CPlayScreen::CPlayScreen(IScreenHost& host, const PlayContext& context) : CScreen(host), m_context(context) {
+CPlayScreen::CPlayScreen(IScreenHost& host, const PlayContext& context)
+    : CScreen(host), m_context(context), m_selection(context.match ? &context.match->World() : nullptr) {
     m_camera = context.camera;
     if (!m_camera) m_camera = g_pCameraRegistry->Get(0);
     m_gameTimer.SetSpeedScale(1.0f);
@@ -76,8 +73,10 @@ CPlayScreen::~CPlayScreen() {
     if (m_scriptHost && m_context.scripts) m_context.scripts->SetHost(nullptr);
     // The marker is the match's; the map may outlive the screen, and the
     // pointer the marker stood in for comes back with the next screen.
-    BoundTerrain().RemoveGroundMarker();
-    SyncPointerWithMarker();
+    if (m_context.match) {
+        Match().Terrain().RemoveGroundMarker();
+        SyncPointerWithMarker();
+    }
     // The layout takes its window with it.
     g_pResourceManager->ReleaseResource(m_helpLayout);
     g_pResourceManager->ReleaseResource(m_mainLayout);
@@ -92,9 +91,9 @@ CPlayScreen::~CPlayScreen() {
         m_context.match->SetLink(nullptr);
         m_context.match->SetScripts(nullptr);
         m_context.match->HoldRecords(false);
+        // Records still queued belong to this match only.
+        Commands().ClearQueue();
     }
-    // Records still queued belong to this match only.
-    Commands().ClearQueue();
 }
 
 int32_t CPlayScreen::LocalSlot() const { return World().localSlot; }
@@ -198,7 +197,7 @@ int CPlayScreen::Load() {
     }
     // The game drew the player's hero: the player reads what the draw paid.
     if (world->gameMode != GameMode::Tutorial && LocalSlot() >= 0 && LocalSlot() < kPlayerSlots &&
-        BoundSession().slots[static_cast<size_t>(LocalSlot())].randomHero)
+        Match().Session().slots[static_cast<size_t>(LocalSlot())].randomHero)
         if (const CWorldObject* hero = world->GetObjectById(LocalSlot()); hero && !(hero->unitFlags & kHiddenHero))
             ShowChatLine(FormatText(GetMessageText(MSG_GAMEPLAY_RANDOM_SELECT), kRandomHeroGold), kRandomHeroColour);
     if (someoneLeft) EndMatch(LEAVE_AUTO_CANCEL);
@@ -213,7 +212,7 @@ int CPlayScreen::LoadLayouts() {
     }
     // The guardians' theme waits for the guardians' time; without sound the
     // match goes on in silence.
-    if (World().gameMode != GameMode::Tutorial && BoundScenario().Lords().lordTime > 0 && !m_guardianMusic) {
+    if (World().gameMode != GameMode::Tutorial && Match().Scenario().Lords().lordTime > 0 && !m_guardianMusic) {
         m_guardianMusic =
             static_cast<CZEMSound*>(g_pResourceManager->GetResource(kGuardianMusic, RES_STREAM_SOUND, nullptr, 1));
         if (!m_guardianMusic) ErrorReport().SetError(0, "Sound load fail %s\n", kGuardianMusic);
@@ -346,7 +345,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_AUTO_GAME_CANCEL), 0, 1);
         }
     }
-    if (!PumpPackets(BoundSession().net, BoundSession(), *this)) {
+    if (!PumpPackets(Match().Session().net, Match().Session(), *this)) {
         OpenErrorPopup();
         return;
     }
@@ -398,12 +397,12 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
 bool CPlayScreen::PlaybackOver() const {
     if (!m_context.match || !Match().Bound() || World().gameMode != GameMode::Replay || !JobDone()) return false;
     if (!m_playbackLink.Finished(Commands())) return false;
-    return World().gameClock >= BoundSession().replayMatchLength;
+    return World().gameClock >= Match().Session().replayMatchLength;
 }
 
 void CPlayScreen::HoldAtPlaybackEnd() {
     CWorldObjectManager& world = World();
-    const float length = BoundSession().replayMatchLength;
+    const float length = Match().Session().replayMatchLength;
     if (world.gameClock > length) world.gameClock = length;
     // A recorded match that ended in a victory leaves by itself.
     if (m_playbackEndAsked || GameOver() || Phase() != PHASE_PLAY) return;
@@ -501,8 +500,8 @@ void CPlayScreen::UpdateCamera(float gameDt) {
     const float width = static_cast<float>(host.BackBufferWidth());
     const float height = static_cast<float>(host.BackBufferHeight());
     // Without a terrain there is nothing to scroll over past the origin.
-    const float mapWidth = BoundTerrain().worldWidth();
-    const float mapDepth = BoundTerrain().worldDepth();
+    const float mapWidth = Match().Terrain().worldWidth();
+    const float mapDepth = Match().Terrain().worldDepth();
     platform::Vec3 target = m_camera->target;
     bool moved = false;
     if ((input.KeyDown(platform::DIK_LEFT) || (edges && cursor.x < 1)) && target.x > 0) {
@@ -592,7 +591,7 @@ void CPlayScreen::BeginLeave(int target) {
     HideWindowsForLeave();
     // A match left on a way without the result screen (which writes it) keeps
     // the replay the player asked for; the next screen waits for the file.
-    if (target != LEAVE_RESULT && JobDone() && m_replaySave.Prepare(Host())) {
+    if (target != LEAVE_RESULT && JobDone() && m_replaySave.Prepare(Host(), Match())) {
         m_jobDone.store(0, std::memory_order_release);
         if (!g_pResourceManager->StartLoaderThread(this, 1)) Job();
     }
@@ -607,7 +606,7 @@ void CPlayScreen::HideWindowsForLeave() {
 }
 
 int CPlayScreen::SendOrFail(uint16_t id, const void* data, int length) {
-    CNetClient* net = BoundSession().net;
+    CNetClient* net = Match().Session().net;
     if (net && net->SendPacket(id, data, length)) return 1;
     if (!net) ErrorReport().SetError(kErrorOther, "%s", GetMessageText(MSG_ERROR_NETWORK_DISCONNECT));
     OpenErrorPopup();
@@ -633,7 +632,7 @@ void CPlayScreen::EndMatch(int target) {
         SetPhase(PHASE_ASKING_SERVER);
         if (target == LEAVE_LOBBY) {
             uint8_t room[2];
-            PutU16(room, BoundSession().roomNumber);
+            PutU16(room, Match().Session().roomNumber);
             SendOrFail(kMsgLeaveRoom, room, 2);
             return;
         }
@@ -685,7 +684,7 @@ void CPlayScreen::Leave() {
         case LEAVE_LOBBY:
             next = make(ScreenId::Lobby);
             returning = true;
-            BoundSession().returnedToLobby = true;
+            Match().Session().returnedToLobby = true;
             break;
         case LEAVE_WAIT_ROOM:
         case LEAVE_NO_CONTEST:
@@ -697,13 +696,13 @@ void CPlayScreen::Leave() {
             next = make(ScreenId::Login);
             break;
         case LEAVE_RESULT:
-            next = new CResultScreen(host, WinningTeam());
+            next = new CResultScreen(host, Match(), WinningTeam());
             break;
         case LEAVE_LOBBY_OR_LOGIN:
             if (online) {
                 next = make(ScreenId::Lobby);
                 returning = true;
-                BoundSession().returnedToLobby = true;
+                Match().Session().returnedToLobby = true;
             } else {
                 next = make(ScreenId::Login);
             }
@@ -711,7 +710,7 @@ void CPlayScreen::Leave() {
         default:
             return;  // nothing follows, the screen still ends
     }
-    if (returning) BoundSession().returningFromMatch = true;
+    if (returning) Match().Session().returningFromMatch = true;
     if (next)
         host.Screens().PushScreen(next);
     else
@@ -722,7 +721,7 @@ std::array<uint8_t, CPlayScreen::kMatchReportSize> CPlayScreen::BuildMatchReport
     std::array<uint8_t, kMatchReportSize> out{};
     PutU32(&out[0], static_cast<uint32_t>(WinningTeam()));
     uint32_t score = 0;
-    const CClientSession& session = BoundSession();
+    const CClientSession& session = Match().Session();
     const CWorldObjectManager& world = World();
     for (int s = 0; s < kPlayerSlots; ++s) {
         if (session.room.SlotState(s) != 2 || (world.slotGone[s])) continue;
@@ -730,7 +729,7 @@ std::array<uint8_t, CPlayScreen::kMatchReportSize> CPlayScreen::BuildMatchReport
     }
     PutU32(&out[4], score);
     // The own slot by nickname: room entries carry no account name.
-    const int own = FindOwnRoomSlot(BoundSession());
+    const int own = FindOwnRoomSlot(Match().Session());
     const CPlayerSlot* slot = nullptr;
     if (own >= 0)
         for (const CPlayerSlot& p : session.slots)
@@ -750,7 +749,7 @@ std::array<uint8_t, CPlayScreen::kMatchReportSize> CPlayScreen::BuildMatchReport
 
 int CPlayScreen::SendMatchReport() {
     const auto report = BuildMatchReport();
-    CNetClient* net = BoundSession().net;
+    CNetClient* net = Match().Session().net;
     if (net && net->SendPacket(kMsgMatchReport, report.data(), static_cast<int>(report.size()))) return 1;
     // A result screen that can never be answered is no place to go.
     if (!net) ErrorReport().SetError(kErrorOther, "%s", GetMessageText(MSG_ERROR_NETWORK_DISCONNECT));
@@ -760,7 +759,7 @@ int CPlayScreen::SendMatchReport() {
 
 
 void CPlayScreen::UpdateLordWarning() {
-    const float lordTime = BoundScenario().Lords().lordTime;
+    const float lordTime = Match().Scenario().Lords().lordTime;
     if (lordTime <= 0) return;
     if (m_lordWarningState == 0 && lordTime - World().gameClock <= kLordWarningLead) {
         // The gong announces the guardians; the top bar shows its warning.
@@ -795,7 +794,7 @@ void CPlayScreen::UpdateNoContestVote(float gameDt) {
         if (m_voteTick >= 1.0f) {
             m_voteTick = 0;
             const char* nick = m_voteRequester >= 0 && m_voteRequester < kPlayerSlots
-                                   ? BoundSession().slots[static_cast<size_t>(m_voteRequester)].GetNickname()
+                                   ? Match().Session().slots[static_cast<size_t>(m_voteRequester)].GetNickname()
                                    : "";
             // Whole seconds, as the double the question's text takes from its first showing on.
             const std::string text = FormatText(GetMessageText(MSG_GAMEPLAY_CANCEL_START_OTHER), nick,

@@ -307,6 +307,9 @@ private:
     void HoldAtPlaybackEnd();
     void CleanSelection();
     int32_t LocalSlot() const;
+    // The presented match's world and records.
+    CWorldObjectManager& World() const { return Match().World(); }
+    CGameCommandManager& Commands() const { return Match().Commands(); }
 
     // One record through the match's rule, its events shown; 0: the record waits.
     int Dispatch(CGameCommand& record);
@@ -588,7 +591,7 @@ public:
     // A unit of the player that can be ordered (any in a replay or for an observer).
     static bool IsControllable(CWorldObject* object);
     // The live controllable unit of an id, or null.
-    static CCombatObject* LiveControllable(int32_t id);
+    CCombatObject* LiveControllable(int32_t id) const;
 
 private:
     // The selected object the HUD's main panel would show: the focus, else the first.

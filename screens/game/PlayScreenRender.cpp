@@ -33,7 +33,6 @@
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
 #include "ui/UiTypes.h"
-#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/ScriptManager.h"
 #include "world/SpatialTree.h"
@@ -68,8 +67,6 @@ constexpr uint32_t kDyingState = 0x4000000u;
 constexpr uint32_t kLevelLabelClasses = 0x200000B0u;
 constexpr uint32_t kBuildingClass = 0x2u;
 
-CWorldObjectManager& World() { return BoundWorld(); }
-
 IUiFont* UiFont(uint32_t index) { return g_pUiManager->GetFont(index); }
 
 void PushQuad(std::vector<UiVertex>& out, float x, float y, float w, float h, uint32_t argb) {
@@ -85,6 +82,8 @@ void PushQuad(std::vector<UiVertex>& out, float x, float y, float w, float h, ui
 class CPlayTextCanvas : public IFloatingTextCanvas {
 public:
     const CCamera* camera = nullptr;
+    // The presented match's terrain, whose sight hides the texts in the fog.
+    CTerrainEngine* terrain = nullptr;
     Viewport viewport{0, 0, 1024, 768, 0, 1};
 
     void DrawSprite(CGfxTexture* texture, const float* uv, float x, float y, float width, float height,
@@ -106,7 +105,7 @@ public:
         return Vec3Project(point, viewport, c->projection, c->view, Matrix::Identity());
     }
     bool FogHidden(const Vec3& point) override {
-        CSightGrid* sight = BoundTerrain().SightGrid();
+        CSightGrid* sight = terrain->SightGrid();
         return sight && sight->GetCell(point, -1) < 1;
     }
 };
@@ -170,7 +169,7 @@ void CPlayScreen::CullView() {
     if (!m_camera) return;
     Plane planes[6];
     CCamera::ExtractFrustumPlanes(m_camera->view, m_camera->projection, planes, false);
-    BoundTree().CollectVisible(planes, 0);
+    Match().Tree().CollectVisible(planes, 0);
 }
 
 int CPlayScreen::CreateShadow() {
@@ -207,7 +206,7 @@ void CPlayScreen::AdvanceOverlays(float realDt) {
 int CPlayScreen::LoadHudLayouts() {
     RenderParts& parts = Parts();
     if (!parts.statusLayout) {
-        m_statusPanel = new CStatusPanel(this);
+        m_statusPanel = new CStatusPanel(Match(), this);
         parts.statusLayout = g_pResourceManager->GetResource(CStatusPanel::kLayout, RES_LAYOUT, m_statusPanel, 1);
         if (!parts.statusLayout) {
             m_statusPanel = nullptr;
@@ -215,7 +214,7 @@ int CPlayScreen::LoadHudLayouts() {
         }
     }
     if (parts.topBarLayout) return 1;
-    m_topBar = new CTopBarPanel();
+    m_topBar = new CTopBarPanel(Match());
     parts.topBarLayout = g_pResourceManager->GetResource(CTopBarPanel::kLayout, RES_LAYOUT, m_topBar, 1);
     // A layout that failed took its window with it.
     if (!parts.topBarLayout) {
@@ -268,7 +267,7 @@ void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
         device.SetTransform(TS_VIEW, &m_camera->view);
         device.SetTransform(TS_PROJECTION, &m_camera->projection);
     }
-    CZEMMap& map = BoundMap();
+    CZEMMap& map = Match().Map();
     if (g_pEffectManager->qualityGrade != kNoFogGrade)
         SetFog(device, map.fogOn != 0, map.fogColor, map.fogStart, map.fogEnd);
 
@@ -277,19 +276,19 @@ void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
     {
         // The ground of a played map is each patch's baked picture; the
         // projected pass follows it.
-        BoundTerrain().RenderTextured();
+        Match().Terrain().RenderTextured();
         // The low shadow setting gives each unit a blob on the ground.
-        BoundTerrain().drawDecals = shadowType == 1 ? 1u : 0u;
-        if (shadowType == 1) BoundTerrain().RenderProjectedPass(PlayTexture(CPlayResources::TEX_SHADOW));
+        Match().Terrain().drawDecals = shadowType == 1 ? 1u : 0u;
+        if (shadowType == 1) Match().Terrain().RenderProjectedPass(PlayTexture(CPlayResources::TEX_SHADOW));
         // An aimed area skill's marker, under the objects that stand in it.
-        BoundTerrain().RenderGroundMarker();
+        Match().Terrain().RenderGroundMarker();
     }
     DrawSelectionRings(device);
     if (shadowType >= 2 && parts.shadow) {
         parts.shadow->useLarge = shadowType != 2 ? 1u : 0u;
         parts.casters.clear();
         parts.receivers.clear();
-        for (CSceneObject* o : BoundTree().VisibleList()) {
+        for (CSceneObject* o : Match().Tree().VisibleList()) {
             if (!o) continue;
             if (o->flags & WO_WORLD_OBJECT)
                 parts.casters.push_back(o);
@@ -306,7 +305,7 @@ void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
         const Vec3& l = m_context.lightDirection;
         skin->SetVector("lightDir", Vec4(l.x, l.y, l.z, 1.0f));
     }
-    BoundTree().RenderVisible(&device, BoundWorld().objectLightHook);
+    Match().Tree().RenderVisible(&device, World().objectLightHook);
     SetFog(device, false, 0, 0, 0);
 
     map.RenderWater(dt);
@@ -314,7 +313,7 @@ void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
     g_pEffectManager->QueueStandingEffects();
     g_pEffectManager->DrawEffects(0);
     SetRenderStateCached(device, RS_AMBIENT, kNightAmbient);
-    BoundTerrain().RenderFogOfWar(dt);
+    Match().Terrain().RenderFogOfWar(dt);
     if (glow) glow->Render();
     DrawClickMarker(device);
 }
@@ -377,6 +376,7 @@ void CPlayScreen::RenderOverlays(CGfxDevice& device) {
     CUiManager* ui = &*g_pUiManager;
     RenderParts& parts = Parts();
     parts.canvas.camera = m_camera;
+    parts.canvas.terrain = &Match().Terrain();
     device.GetViewport(&parts.canvas.viewport);
 
     DrawUnitBars();
@@ -460,7 +460,7 @@ void CPlayScreen::DrawUnitBars() {
     IScreenHost& host = Host();
     const bool all = host.Options().showUnitHP;
     if (all) {
-        for (CSceneObject* o : BoundTree().VisibleList())
+        for (CSceneObject* o : Match().Tree().VisibleList())
             if (o && (o->flags & WO_WORLD_OBJECT)) AddUnitBar(*static_cast<CWorldObject*>(o), batch);
     } else if (!all) {
         if (CWorldObject* hovered = World().GetObjectById(m_hoveredObject)) AddUnitBar(*hovered, batch);

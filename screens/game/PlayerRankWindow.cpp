@@ -10,7 +10,6 @@
 #include "ui/ScreenHost.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/WorldObjectManager.h"
 
@@ -25,11 +24,10 @@ int32_t KillCount(const CPlayerSlot& s, int32_t matchRule) {
     return 0;
 }
 
-int32_t HeroLevel(int32_t position) {
-    CWorldObject* hero = BoundWorld().GetObjectById(position);
+int32_t HeroLevel(CWorldObjectManager& world, int32_t position) {
+    CWorldObject* hero = world.GetObjectById(position);
     return hero && hero->IsCombatObject() ? static_cast<CCombatObject*>(hero)->level : 0;
 }
-
 
 }  // namespace
 
@@ -40,7 +38,7 @@ int CPlayerRankWindow::OnLayoutLoaded() {
     m_deaths = static_cast<CUiStatic*>(Bind("ID_HERO_RESURRECTION", UI_TYPE_STATIC));
     m_title = static_cast<CUiStatic*>(Bind("ID_STATIC_TITLE", UI_TYPE_STATIC));
     if (!m_names || !m_kills || !m_deaths || !m_title) return 0;
-    const int32_t rule = BoundWorld().matchKind;
+    const int32_t rule = m_match.World().matchKind;
     if (rule == 0) m_title->SetText(GetMessageText(MSG_GAMEPLAY_UI_RANK_TITLE_SIEGE));
     if (rule == 1) m_title->SetText(GetMessageText(MSG_GAMEPLAY_UI_RANK_TITLE_PVM));
     const float width = m_play ? static_cast<float>(m_play->Host().BackBufferWidth()) : CUiManager::kScreenWidth;
@@ -80,25 +78,25 @@ uint32_t CPlayerRankWindow::NameColour(bool gone, bool local, bool sameTeam, con
 }
 
 void CPlayerRankWindow::Refresh() {
-    CWorldObjectManager& world = BoundWorld();
+    CWorldObjectManager& world = m_match.World();
     if (!m_names) return;
     const int32_t rule = world.matchKind;
     std::vector<int32_t> board;
     for (int32_t p = 0; p < kPlayerSlots; ++p) {
         if (!world.slotOccupied[p]) continue;
-        CPlayerSlot& s = BoundSession().slots[static_cast<size_t>(p)];
+        CPlayerSlot& s = m_match.Session().slots[static_cast<size_t>(p)];
         if (s.observer == 0) s.score = ComputeScore(s);
         board.push_back(p);
     }
     std::stable_sort(board.begin(), board.end(), [&](int32_t a, int32_t b) {
-        return RanksAbove(BoundSession().slots[static_cast<size_t>(a)], world.slotGone[a],
-                          BoundSession().slots[static_cast<size_t>(b)], world.slotGone[b], rule);
+        return RanksAbove(m_match.Session().slots[static_cast<size_t>(a)], world.slotGone[a],
+                          m_match.Session().slots[static_cast<size_t>(b)], world.slotGone[b], rule);
     });
     const bool hostMark = m_play && m_play->ShowStatistics();
     const int32_t hostSlot = m_play ? m_play->HostSlot() : -1;
     std::string names, kills, deaths;
     for (int32_t p : board) {
-        const CPlayerSlot& s = BoundSession().slots[static_cast<size_t>(p)];
+        const CPlayerSlot& s = m_match.Session().slots[static_cast<size_t>(p)];
         const uint32_t colour =
             NameColour(world.slotGone[p], p == world.localSlot, world.ownerTeam[p] == world.localTeam, s.nickname);
         const std::string tag = FormatText("</C=%06x>", colour);
@@ -106,8 +104,8 @@ void CPlayerRankWindow::Refresh() {
         std::string marks;
         if (hostMark && p == hostSlot) marks += "H";
         if (s.observer != 0) marks += "O";
-        names += FormatText("%sLv%d %s%s", GetMessageText(ConnectionMark(connection)) + (" " + tag), HeroLevel(p),
-                            s.nickname, marks);
+        names += FormatText("%sLv%d %s%s", GetMessageText(ConnectionMark(connection)) + (" " + tag),
+                            HeroLevel(world, p), s.nickname, marks);
         names += "\n";
         kills += FormatText("%s%d\n", tag, KillCount(s, rule));
         deaths += FormatText("%s%d\n", tag, s.deaths);

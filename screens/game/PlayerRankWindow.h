@@ -10,13 +10,14 @@
 
 #include "ui/UiWindow.h"
 
+class CMatch;
 class CPlayScreen;
 class CPlayerSlot;
 class CUiStatic;
 
 class CPlayerRankWindow : public CUiWindow {
 public:
-    explicit CPlayerRankWindow(CPlayScreen* play) : m_play(play) {}
+    CPlayerRankWindow(CMatch& match, CPlayScreen* play) : m_match(match), m_play(play) {}
 
     int OnLayoutLoaded() override;
     // Rebuilds the three columns from the player slots.
@@ -37,6 +38,7 @@ public:
     CUiStatic* Title() const { return m_title; }
 
 private:
+    CMatch& m_match;
     CPlayScreen* m_play;
     CUiStatic* m_names = nullptr;
     CUiStatic* m_kills = nullptr;

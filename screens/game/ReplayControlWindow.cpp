@@ -14,7 +14,6 @@
 #include "ui/UiComboBox.h"
 #include "ui/UiGauge.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/WorldObjectManager.h"
 
 std::string FormatMatchTime(float seconds) {
@@ -26,8 +25,8 @@ std::string FormatMatchTime(float seconds) {
     return FormatText(GetMessageText(MSG_TIME_SEC), s);
 }
 
-CReplayControlWindow::CReplayControlWindow(CPlayScreen* play, float matchLength)
-    : m_play(play), m_matchLength(matchLength), m_totalText(FormatMatchTime(matchLength)) {}
+CReplayControlWindow::CReplayControlWindow(CMatch& match, CPlayScreen* play, float matchLength)
+    : m_match(match), m_play(play), m_matchLength(matchLength), m_totalText(FormatMatchTime(matchLength)) {}
 
 int CReplayControlWindow::OnLayoutLoaded() {
     for (int i = 0; i < kButtons; ++i) {
@@ -48,9 +47,9 @@ int CReplayControlWindow::OnLayoutLoaded() {
 }
 
 void CReplayControlWindow::FillPlayerList() {
-    for (const CPlayerSlot& slot : BoundSession().slots)
+    for (const CPlayerSlot& slot : m_match.Session().slots)
         if (slot.heroId != 0) m_players->AddItem(slot.nickname, UiColor(1, 1, 1, 1));
-    const int32_t local = BoundWorld().localSlot;
+    const int32_t local = m_match.World().localSlot;
     m_players->SelectItem(local >= 0 && static_cast<uint32_t>(local) < m_players->ItemCount() ? local : 0);
     m_shownEntry = m_players->Selected();
 }
@@ -59,14 +58,14 @@ bool CReplayControlWindow::ReplayEnded() const {
     // Once the match is left, the replay-end job frees the recording on the
     // loader thread: the recording is not read from then on.
     if (m_play && (m_play->Phase() == CPlayScreen::PHASE_LEAVING || !m_play->JobDone())) return true;
-    return m_play && m_play->PlaybackLink().Finished(BoundCommands());
+    return m_play && m_play->PlaybackLink().Finished(m_match.Commands());
 }
 
 void CReplayControlWindow::RefreshTexts() {
     if (ReplayEnded()) {
         m_timeLine = FormatText("%s / %s", m_totalText, m_totalText);
     } else {
-        m_currentText = FormatMatchTime(BoundWorld().gameClock);
+        m_currentText = FormatMatchTime(m_match.World().gameClock);
         m_timeLine = FormatText("%s / %s", m_currentText, m_totalText);
     }
     m_speedText = FormatText(GetMessageText(MSG_REPLAY_GAMESPEED), m_play ? m_play->ReplaySpeed() : 1.0f);
@@ -89,7 +88,7 @@ CUiObject* CReplayControlWindow::ProcessInput(float dt, CZEMDXInput& input) {
 void CReplayControlWindow::Render() {
     // A match of no length has no progress to show.
     if (m_gauge && m_matchLength > 0.0f) {
-        const float percent = BoundWorld().gameClock / m_matchLength * 100.0f;
+        const float percent = m_match.World().gameClock / m_matchLength * 100.0f;
         if (percent >= 0.0f) {
             m_gauge->SetPercent(percent);
             m_gauge->UpdateBar();
@@ -132,7 +131,7 @@ void CReplayControlWindow::SelectPlayer(int32_t position) {
     const char* name = m_players ? m_players->List().GetItemText(position) : nullptr;
     if (!name || !m_play) return;
     for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
-        if (BoundSession().slots[static_cast<size_t>(slot)].nickname != name) continue;
+        if (m_match.Session().slots[static_cast<size_t>(slot)].nickname != name) continue;
         CSelectionSet& selection = m_play->Selection();
         selection.ClearList(selection.selected);
         selection.selected.push_back(slot);

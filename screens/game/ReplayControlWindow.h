@@ -11,6 +11,7 @@
 
 #include "ui/UiWindow.h"
 
+class CMatch;
 class CPlayScreen;
 class CUiButton;
 class CUiComboBox;
@@ -28,7 +29,7 @@ public:
     static constexpr float kMinSpeed = 0.5f;
 
     // matchLength: the recorded match's length in seconds, as the replay gave it.
-    CReplayControlWindow(CPlayScreen* play, float matchLength);
+    CReplayControlWindow(CMatch& match, CPlayScreen* play, float matchLength);
 
     int OnLayoutLoaded() override;
     CUiObject* ProcessInput(float dt, CZEMDXInput& input) override;
@@ -54,6 +55,7 @@ private:
     void FillPlayerList();
     bool ReplayEnded() const;
 
+    CMatch& m_match;
     CPlayScreen* m_play;
     float m_matchLength;
     std::array<CUiButton*, kButtons> m_buttons{};

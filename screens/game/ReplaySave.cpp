@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "commands/GameCommandManager.h"
+#include "match/Match.h"
 #include "net/ClientSession.h"
 #include "ui/ScreenHost.h"
 #include "ui/MapListEntry.h"
-#include "world/BoundServices.h"
 #include "world/GameDataRecord.h"
 #include "world/WorldObjectManager.h"
 
@@ -27,13 +27,13 @@ std::string CReplaySave::FileName(const std::string& folder, const std::tm& t) {
     return folder + name;
 }
 
-bool CReplaySave::Prepare(const IScreenHost& host) {
+bool CReplaySave::Prepare(const IScreenHost& host, CMatch& match) {
     m_write = false;
-    CClientSession& session = BoundSession();
-    CWorldObjectManager& world = BoundWorld();
+    CClientSession& session = match.Session();
+    CWorldObjectManager& world = match.World();
     const std::string folder = host.ReplayFolderPath();
     // Without a replay folder there is nowhere to keep the file.
-    if (!BoundCommands().IsRecording() || world.gameMode == GameMode::Replay || folder.empty()) return false;
+    if (!match.Commands().IsRecording() || world.gameMode == GameMode::Replay || folder.empty()) return false;
     const std::time_t now = g_timeSource();
     std::tm local{};
     localtime_r(&now, &local);
@@ -53,11 +53,12 @@ bool CReplaySave::Prepare(const IScreenHost& host) {
         for (const CGameDataRecord* record : world.PlayerRecords(static_cast<int32_t>(slot)))
             if (record) ids.push_back(record->id);
     }
+    m_commands = &match.Commands();
     m_write = true;
     return true;
 }
 
 bool CReplaySave::Write() const {
     if (!m_write) return true;
-    return BoundCommands().WriteReplay(m_path.c_str(), m_mapName.c_str(), m_mapStamp, m_mapDigest.data(), m_world) == 1;
+    return m_commands->WriteReplay(m_path.c_str(), m_mapName.c_str(), m_mapStamp, m_mapDigest.data(), m_world) == 1;
 }

@@ -12,6 +12,8 @@
 
 #include "commands/Replay.h"
 
+class CGameCommandManager;
+class CMatch;
 class IScreenHost;
 
 class CReplaySave {
@@ -22,10 +24,11 @@ public:
     // "<folder>\REPLAY_YYYYMMDDhhmmss.SRD".
     static std::string FileName(const std::string& folder, const std::tm& local);
 
-    // Takes the match's recording state now. False, with nothing to write,
+    // Takes the match's recording state now (its recording is written from
+    // its command manager). False, with nothing to write,
     // when the match records nothing, is itself a playback, or the user has
     // no replay folder.
-    bool Prepare(const IScreenHost& host);
+    bool Prepare(const IScreenHost& host, CMatch& match);
     // Writes the file prepared (loader thread); nothing without one. False,
     // with the error report saying why and no file left, when it could not.
     bool Write() const;
@@ -34,6 +37,7 @@ public:
 
 private:
     bool m_write = false;
+    CGameCommandManager* m_commands = nullptr;
     std::string m_path;
     std::string m_mapName;
     uint32_t m_mapStamp = 0;

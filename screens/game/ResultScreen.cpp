@@ -13,6 +13,7 @@
 #include "engine/render/RenderStateCache.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/ZEMSound.h"
+#include "match/Match.h"
 #include "net/ClientSession.h"
 #include "net/MessageIds.h"
 #include "net/NetClient.h"
@@ -54,13 +55,13 @@ constexpr size_t kCardRowsBytes = 360;
 constexpr size_t kRewardAnswerBytes = 1 + 2 * 6;
 constexpr int kRewardRows = 5, kRewardColumns = 9;
 
-CWorldObjectManager& World() { return BoundWorld(); }
-
-int RewardMode() { return World().matchKind == kRewardMode; }
+int RewardMode(const CWorldObjectManager& world) { return world.matchKind == kRewardMode; }
 
 // A tutorial was entered from the lobby and joined no room: its end, like
 // the reward's, goes back to the lobby, with the server told that it ended.
-bool BackToLobby() { return RewardMode() || (World().gameMode == GameMode::Tutorial); }
+bool BackToLobby(const CWorldObjectManager& world) {
+    return RewardMode(world) || (world.gameMode == GameMode::Tutorial);
+}
 
 void Drop(CResource*& r) {
     if (r) g_pResourceManager->ReleaseResource(r);
@@ -75,9 +76,9 @@ W* LoadWindow(const char* name, CResource** layout) {
     return *layout ? window : nullptr;
 }
 
-const char* RowColour(int position, bool left) {
+const char* RowColour(const CWorldObjectManager& world, int position, bool left) {
     if (left) return "</C=888888>";
-    return position == World().localSlot ? "</C=ffff00>" : "</C=ffffff>";
+    return position == world.localSlot ? "</C=ffff00>" : "</C=ffffff>";
 }
 
 void Show(CUiObject* control, bool show) {
@@ -92,7 +93,10 @@ void Show(CUiObject* control, bool show) {
 
 void CResultScreen::SetTimeSource(TimeSource source) { CReplaySave::SetTimeSource(source); }
 
-CResultScreen::CResultScreen(IScreenHost& host, int32_t winningTeam) : CScreen(host), m_winningTeam(winningTeam) {}
+CWorldObjectManager& CResultScreen::World() const { return m_match.World(); }
+
+CResultScreen::CResultScreen(IScreenHost& host, CMatch& match, int32_t winningTeam)
+    : CScreen(host), m_match(match), m_winningTeam(winningTeam) {}
 
 CResultScreen::~CResultScreen() {
     // The job writes from members of this screen: it ends first.
@@ -180,7 +184,7 @@ int CResultScreen::Load() {
         ErrorReport().SetError(kErrorLoad, "%s", "The result screen has no resources to load its windows from");
         return 0;
     }
-    CClientSession& session = BoundSession();
+    CClientSession& session = m_match.Session();
     CWorldObjectManager& world = World();
     // The heroes' pictures.
     for (const CPlayerSlot& slot : session.slots) {
@@ -211,11 +215,11 @@ int CResultScreen::Load() {
     SetPhase(PHASE_FADE_IN);
 
     // What the job writes, named after the local time now.
-    m_replay.Prepare(Host());
+    m_replay.Prepare(Host(), m_match);
     m_jobDone.store(0, std::memory_order_release);
     if (!g_pResourceManager->StartLoaderThread(this, 1)) Job();
 
-    if (RewardMode()) {
+    if (RewardMode(World())) {
         if (!session.rewardFlag) {
             if (!Send(kMsgRewardAsk)) return 1;
         } else {
@@ -228,7 +232,7 @@ int CResultScreen::Load() {
 
 int CResultScreen::Send(uint16_t id) {
     const uint8_t zero[4] = {};
-    CNetClient* net = BoundSession().net;
+    CNetClient* net = m_match.Session().net;
     if (net && net->SendPacket(id, zero, 4)) return 1;
     if (!net) ReportNetError(MSG_ERROR_NETWORK_DISCONNECT);
     ShowErrorPopup(1);
@@ -294,7 +298,7 @@ int CResultScreen::Update() {
         if (m_fade.Done() && JobDone()) {
             if (host.HasMessageBox()) host.MessageBox().HideBox();
             host.StopBgm();
-            if (BackToLobby() && !Send(kMsgTutorialEnd)) return SCREEN_RUNNING;
+            if (BackToLobby(World()) && !Send(kMsgTutorialEnd)) return SCREEN_RUNNING;
             // A job that failed after the player left the table is told over
             // the next screen, which confirms a box like any of its own.
             TellReplayFailure();
@@ -302,7 +306,7 @@ int CResultScreen::Update() {
             return SCREEN_FINISHED;
         }
     }
-    if (!PumpPackets(BoundSession().net, BoundSession(), *this)) ShowErrorPopup(1);
+    if (!PumpPackets(m_match.Session().net, m_match.Session(), *this)) ShowErrorPopup(1);
     UpdateCommon(1, nullptr, 0);
     if (Phase() == PHASE_FADE_IN && m_fade.Done()) SetPhase(PHASE_SHOWN);
     return SCREEN_RUNNING;
@@ -311,17 +315,17 @@ int CResultScreen::Update() {
 void CResultScreen::Leave() {
     IScreenHost& host = Host();
     CScreen* next = nullptr;
-    if (BackToLobby()) {
+    if (BackToLobby(World())) {
         next = host.ScreenTable().Make(ScreenId::Lobby, host);
-        BoundSession().returnedToLobby = true;
+        m_match.Session().returnedToLobby = true;
     } else {
         // The room shows the record the server sent after the match at once;
         // without one it is drawn when the server's comes, as on a join: the
         // record of before the match holds ready marks and players now gone.
-        BoundSession().roomRefresh = m_roomRecordTaken;
+        m_match.Session().roomRefresh = m_roomRecordTaken;
         next = host.ScreenTable().Make(ScreenId::WaitRoom, host);
     }
-    BoundSession().returningFromMatch = true;
+    m_match.Session().returningFromMatch = true;
     if (next)
         host.Screens().PushScreen(next);
     else
@@ -345,7 +349,7 @@ void CResultScreen::Render() {
 bool CResultScreen::ReadsPackets() { return Phase() != PHASE_SHOWN && Phase() != PHASE_LEAVING; }
 
 int CResultScreen::HandleResultMessage(const NetPacket& packet) {
-    CClientSession& session = BoundSession();
+    CClientSession& session = m_match.Session();
     const uint8_t* p = packet.payload.data();
     switch (packet.id) {
         case PK_GAME_RESULT:
@@ -378,7 +382,7 @@ int CResultScreen::HandleResultMessage(const NetPacket& packet) {
 }
 
 int CResultScreen::OnGameResult(const NetPacket& packet) {
-    CClientSession& session = BoundSession();
+    CClientSession& session = m_match.Session();
     const uint8_t* p = packet.payload.data();
     const uint16_t code = packet.length >= 2 ? LoadU16(p) : 0xFFFF;
     if (packet.length < kResultBytes || (code != 0 && code != 34)) {
@@ -415,7 +419,7 @@ int CResultScreen::OnRewardAnswer(const NetPacket& packet) {
             const uint8_t row = item[4], column = item[5];
             // A place outside the card rows is not stored.
             if (row >= kRewardRows || column >= kRewardColumns) continue;
-            InventorySlot& slot = BoundSession().inventory[row][column];
+            InventorySlot& slot = m_match.Session().inventory[row][column];
             slot = InventorySlot{};
             slot.cardId = ids[i];
             if (const auto* record = FindGameRecord(CAT_ITEM, ids[i] / 100))
@@ -426,7 +430,7 @@ int CResultScreen::OnRewardAnswer(const NetPacket& packet) {
     } else if (code == 25) {
         m_rewardState = REWARD_NO;
     }
-    BoundSession().rewardFlag = true;
+    m_match.Session().rewardFlag = true;
     FillScores(1);
     return kPollNext;
 }
@@ -444,7 +448,7 @@ void CResultScreen::ShowRewardBox(const std::array<uint32_t, 2>& ids) {
 }
 
 void CResultScreen::FillScores(int final) {
-    CClientSession& session = BoundSession();
+    CClientSession& session = m_match.Session();
     CWorldObjectManager& world = World();
     if (!m_window) return;
     bool gone[kPlayerSlots] = {};
@@ -469,7 +473,7 @@ void CResultScreen::FillScores(int final) {
             Show(c, used);
         if (!used) continue;
         const CPlayerSlot& slot = session.slots[static_cast<size_t>(position)];
-        const std::string colour = RowColour(position, gone[position]);
+        const std::string colour = RowColour(world, position, gone[position]);
         const auto* unit = dynamic_cast<const CUnitData*>(FindGameRecord(CAT_UNIT, slot.heroId));
         g_pPlayResources->SetClassIcon(row.classIcon, unit);
         if (unit && !unit->icon.empty() && row.hero->ImageName() != unit->icon)

@@ -24,10 +24,12 @@
 #include "ui/Screen.h"
 
 class CImageBoxWindow;
+class CMatch;
 class CImageBox2Window;
 class CPlayerSlot;
 class CResource;
 class CResultWindow;
+class CWorldObjectManager;
 struct RoomRecord;
 
 class CResultScreen : public CScreen, private IPacketHandler {
@@ -42,8 +44,8 @@ public:
         int32_t base = 0, gain = 0, loss = 0, bonus = 0;
     };
 
-    // winningTeam: 0 Light, 1 Darkness.
-    CResultScreen(IScreenHost& host, int32_t winningTeam);
+    // The result of the match just played; winningTeam: 0 Light, 1 Darkness.
+    CResultScreen(IScreenHost& host, CMatch& match, int32_t winningTeam);
     ~CResultScreen() override;
 
     // The replay file, on the loader thread.
@@ -101,7 +103,9 @@ private:
     void HideImageBoxes();
     // Shows the player why the replay was not kept, once, when the job failed.
     void TellReplayFailure();
+    CWorldObjectManager& World() const;
 
+    CMatch& m_match;
     int32_t m_winningTeam;
     float m_countdown = kCountdown;
     int m_resultReceived = 0;

@@ -6,12 +6,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Draw2D.h"
 #include "net/PlayerSlot.h"
-#include "world/BoundServices.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
-CWorldObject* Find(int32_t index) { return BoundWorld().GetObjectById(index); }
 // Hidden, dying, untargetable and similar objects cannot be picked.
 constexpr uint32_t kUnpickable = 0x40000160u | 0x00200000u;
 
@@ -40,11 +38,10 @@ bool RingShows(CWorldObject& o) {
     return o.GetModel() && !(o.stateFlags & STATE_NO_RING) && o.hitPoints > 0.0f && o.IsVisible();
 }
 
-bool Controllable(int32_t index) {
-    CWorldObject* o = Find(index);
-    return o && o->IsLocalPlayerUnit();
-}
+bool Controllable(CWorldObject* o) { return o && o->IsLocalPlayerUnit(); }
 }  // namespace
+
+CWorldObject* CSelectionSet::Find(int32_t index) const { return m_world->GetObjectById(index); }
 
 int SelectionPriority(CWorldObject& object) {
     int priority = object.IsLocalPlayerUnit() ? 1000 : 0;
@@ -63,10 +60,10 @@ int SelectionPriority(CWorldObject& object) {
     return priority;
 }
 
-void SortByPriority(std::vector<int32_t>& list) {
-    std::stable_sort(list.begin(), list.end(), [](int32_t a, int32_t b) {
-        CWorldObject* oa = Find(a);
-        CWorldObject* ob = Find(b);
+void SortByPriority(CWorldObjectManager& world, std::vector<int32_t>& list) {
+    std::stable_sort(list.begin(), list.end(), [&world](int32_t a, int32_t b) {
+        CWorldObject* oa = world.GetObjectById(a);
+        CWorldObject* ob = world.GetObjectById(b);
         return (oa ? SelectionPriority(*oa) : -1) > (ob ? SelectionPriority(*ob) : -1);
     });
 }
@@ -80,7 +77,7 @@ void SetHoverRing(CWorldObject& object, int32_t localTeam) {
 }
 
 void CSelectionSet::UpdateRings(bool show, int32_t localTeam) {
-    std::erase_if(selected, [](int32_t id) { return !Find(id); });
+    std::erase_if(selected, [this](int32_t id) { return !Find(id); });
     std::vector<int32_t> ringed;
     for (int32_t id : selected) {
         CWorldObject& o = *Find(id);
@@ -89,7 +86,7 @@ void CSelectionSet::UpdateRings(bool show, int32_t localTeam) {
         o.ring.Show(1.0f, platform::Vec3(0, 1, 0));
         ringed.push_back(id);
     }
-    std::erase_if(candidates, [](int32_t id) { return !Find(id); });
+    std::erase_if(candidates, [this](int32_t id) { return !Find(id); });
     for (int32_t id : candidates) {
         CWorldObject& o = *Find(id);
         if (Contains(id) || !show || !RingShows(o)) continue;
@@ -113,9 +110,9 @@ void CSelectionSet::DrawDragRectangle() const {
 
 int CSelectionSet::Commit(bool additive, GameMode gameMode) {
     if (candidates.empty()) return 0;
-    if (candidates.size() > 1) SortByPriority(candidates);
+    if (candidates.size() > 1) SortByPriority(*m_world, candidates);
     const int32_t lead = candidates.front();
-    const bool leadOwn = Controllable(lead);
+    const bool leadOwn = Controllable(Find(lead));
     const bool replayLike = gameMode == GameMode::Replay || gameMode == GameMode::Observer;
     if (!leadOwn || !additive || replayLike) ClearList(selected);
     for (int32_t c : candidates) {
@@ -126,7 +123,7 @@ int CSelectionSet::Commit(bool additive, GameMode gameMode) {
             if (CWorldObject* o = Find(c)) o->ring.shown = false;
             continue;
         }
-        if (selected.size() < kMaxSelected && Controllable(c) && (!replayLike || c == lead))
+        if (selected.size() < kMaxSelected && Controllable(Find(c)) && (!replayLike || c == lead))
             selected.push_back(c);
         else if (CWorldObject* o = Find(c))
             o->ring.shown = false;
@@ -148,7 +145,7 @@ void CSelectionSet::PickObjects(const PickRect& rect, CCamera& camera) {
     const float top = static_cast<float>(std::min(rect.top, rect.bottom));
     const float bottom = static_cast<float>(std::max(rect.top, rect.bottom));
     const platform::Matrix viewProjection = platform::MatrixMultiply(camera.view, camera.projection);
-    for (CWorldObject* object : BoundWorld().Objects()) {
+    for (CWorldObject* object : m_world->Objects()) {
         if (!object || !Pickable(*object)) continue;
         if (click) {
             float distance = 0;
@@ -181,9 +178,9 @@ void CSelectionSet::RemoveObject(int32_t index) {
 }
 
 void CSelectionSet::Prune() {
-    std::erase_if(selected, [](int32_t id) {
+    std::erase_if(selected, [this](int32_t id) {
         CWorldObject* o = Find(id);
         return !o || !o->alive;
     });
-    std::erase_if(candidates, [](int32_t id) { return !Find(id); });
+    std::erase_if(candidates, [this](int32_t id) { return !Find(id); });
 }

@@ -14,6 +14,7 @@
 class CCamera;
 class CPlayerSlot;
 class CWorldObject;
+class CWorldObjectManager;
 
 // A drag rectangle in screen pixels; one of zero size is a click.
 struct PickRect {
@@ -23,6 +24,9 @@ struct PickRect {
 class CSelectionSet {
 public:
     static constexpr size_t kMaxSelected = 12;
+
+    // The selection among the objects of one world.
+    explicit CSelectionSet(CWorldObjectManager* world) : m_world(world) {}
 
     // 0 when there were no candidates, else 1. A replay and an
     // observer select only the lead.
@@ -50,6 +54,9 @@ public:
     int32_t focus = -1;
 
 private:
+    CWorldObject* Find(int32_t index) const;
+
+    CWorldObjectManager* m_world;
     // The objects whose rings the last ring update showed.
     std::vector<int32_t> m_ringed;
 };
@@ -57,7 +64,7 @@ private:
 // Higher first: the local player's own objects, then by kind.
 int SelectionPriority(CWorldObject& object);
 // Stable: ties keep their order.
-void SortByPriority(std::vector<int32_t>& list);
+void SortByPriority(CWorldObjectManager& world, std::vector<int32_t>& list);
 // A half-size ring in the colour of the relation: green for an own object,
 // yellow for another of the own side (or the friendly neutrals), red otherwise.
 void SetHoverRing(CWorldObject& object, int32_t localTeam);

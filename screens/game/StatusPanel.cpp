@@ -21,7 +21,6 @@
 #include "ui/UiImage.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/SkillInstance.h"
 #include "world/Unit.h"
 #include "world/UnitData.h"
@@ -35,18 +34,18 @@ constexpr float kPulseRate = 2.5f;
 constexpr float kMarkerScale = 2.2f;
 const float kFullUv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
 
-CWorldObjectManager& World() { return BoundWorld(); }
-
 // A hero of a player slot: the unit whose id is the slot.
-CUnit* HeroOfSlot(int32_t slot) {
-    CWorldObject* o = World().GetObjectById(slot);
+CUnit* HeroOfSlot(CWorldObjectManager& world, int32_t slot) {
+    CWorldObject* o = world.GetObjectById(slot);
     return o && o->IsUnit() ? static_cast<CUnit*>(o) : nullptr;
 }
 
-CUnit* HeroById(int32_t id) { return id >= 0 && id < kPlayerSlots ? HeroOfSlot(id) : nullptr; }
+CUnit* HeroById(CWorldObjectManager& world, int32_t id) {
+    return id >= 0 && id < kPlayerSlots ? HeroOfSlot(world, id) : nullptr;
+}
 
-bool OwnerLeft(const CWorldObject& hero) {
-    return hero.owner >= 0 && hero.owner < kPlayerSlots && World().slotGone[hero.owner];
+bool OwnerLeft(const CWorldObjectManager& world, const CWorldObject& hero) {
+    return hero.owner >= 0 && hero.owner < kPlayerSlots && world.slotGone[hero.owner];
 }
 
 bool WaitingRevival(const CUnit& hero) {
@@ -113,7 +112,7 @@ void CStatusPanel::ShowHero(CUiStatic* face, CUiStatic* name, CWorldObject* hero
     SetFace(face, data ? data->iconResource : nullptr);
     const std::string& heroName = hero->record ? hero->record->name : hero->recordName;
     const CPlayerSlot* slot = hero->owner >= 0 && hero->owner < kPlayerSlots
-                                  ? &BoundSession().slots[static_cast<size_t>(hero->owner)]
+                                  ? &m_match.Session().slots[static_cast<size_t>(hero->owner)]
                                   : nullptr;
     // Who plays the hero is the name's tooltip; the label carries the revival count.
     name->CUiObject::SetText(
@@ -143,11 +142,11 @@ void CStatusPanel::Rebuild() {
     enemies.clear();
     m_allyCount = 0;
     m_heroSet = HeroSet();
-    CWorldObjectManager& world = World();
+    CWorldObjectManager& world = m_match.World();
     const int32_t local = world.localSlot;
-    if (CUnit* own = HeroById(local)) FillPlayerSlot(m_allyCount++, own);
+    if (CUnit* own = HeroById(m_match.World(), local)) FillPlayerSlot(m_allyCount++, own);
     for (int32_t slot = 0; slot < kPlayerSlots; ++slot) {
-        CUnit* hero = HeroOfSlot(slot);
+        CUnit* hero = HeroOfSlot(m_match.World(), slot);
         if (!hero || slot == local) continue;
         if (hero->team == world.localTeam) {
             if (m_allyCount < kAllyRows) FillPlayerSlot(m_allyCount++, hero);
@@ -192,22 +191,22 @@ void CStatusPanel::Update(float dt) {
     Refresh();
 }
 
-uint32_t CStatusPanel::HeroSet() {
+uint32_t CStatusPanel::HeroSet() const {
     uint32_t set = 0;
     for (int32_t slot = 0; slot < kPlayerSlots; ++slot)
-        if (HeroOfSlot(slot)) set |= 1u << slot;
-    const int32_t local = World().localSlot;
+        if (HeroOfSlot(m_match.World(), slot)) set |= 1u << slot;
+    const int32_t local = m_match.World().localSlot;
     return set | static_cast<uint32_t>(local & 0xFF) << 16;
 }
 
 void CStatusPanel::Refresh() {
     for (AllyRow& row : allies)
         if (row.hero != -1) RefreshAlly(row);
-    if (World().matchKind == 0) RefreshEnemies();
+    if (m_match.World().matchKind == 0) RefreshEnemies();
 }
 
 void CStatusPanel::RefreshAlly(AllyRow& row) {
-    CUnit* hero = HeroById(row.hero);
+    CUnit* hero = HeroById(m_match.World(), row.hero);
     if (!hero) {
         // Its hero is gone: the row empties.
         FillPlayerSlot(static_cast<int>(&row - allies.data()), nullptr);
@@ -218,7 +217,7 @@ void CStatusPanel::RefreshAlly(AllyRow& row) {
         row.hp->SetPercent(0.0f);
         row.hp->UpdateBar();
         row.face->SetColor(kWhite);
-        if (OwnerLeft(*hero)) {
+        if (OwnerLeft(m_match.World(), *hero)) {
             SetFace(row.face, m_cover);
         } else if (WaitingRevival(*hero)) {
             row.name->SetNumber(static_cast<int32_t>(hero->revivalTime));
@@ -249,16 +248,16 @@ void FeedRevealValue(CUnit& hero, int32_t localTeam) {
 }  // namespace
 
 void CStatusPanel::RefreshEnemies() {
-    auto reveal = [](const Enemy& e) {
-        const CUnit* hero = HeroById(e.hero);
+    auto reveal = [this](const Enemy& e) {
+        const CUnit* hero = HeroById(m_match.World(), e.hero);
         return hero ? hero->revealValue : 0.0f;
     };
     for (Enemy& e : enemies) {
-        CUnit* hero = HeroById(e.hero);
+        CUnit* hero = HeroById(m_match.World(), e.hero);
         if (!hero) continue;
-        FeedRevealValue(*hero, BoundWorld().localTeam);
+        FeedRevealValue(*hero, m_match.World().localTeam);
         // A leaver stays first.
-        if (OwnerLeft(*hero)) hero->revealValue = FLT_MAX;
+        if (OwnerLeft(m_match.World(), *hero)) hero->revealValue = FLT_MAX;
         if (!hero->alive && !e.revealed && hero->revealValue > kRevealed) e.revealed = true;
     }
     std::stable_sort(enemies.begin(), enemies.end(),
@@ -270,7 +269,7 @@ void CStatusPanel::RefreshEnemies() {
             row.shown = false;
             continue;
         }
-        CUnit* hero = HeroById(enemies[i].hero);
+        CUnit* hero = HeroById(m_match.World(), enemies[i].hero);
         if (hero && hero->alive && !(hero->revealValue >= kRevealed)) {
             ShowHero(row.face, row.name, nullptr);
             row.shown = false;
@@ -281,7 +280,7 @@ void CStatusPanel::RefreshEnemies() {
         row.shown = hero != nullptr;
         if (!hero) continue;
         row.name->SetText(std::string());
-        if (OwnerLeft(*hero))
+        if (OwnerLeft(m_match.World(), *hero))
             SetFace(row.face, m_cover);
         else if (WaitingRevival(*hero))
             row.name->SetNumber(static_cast<int32_t>(hero->revivalTime));
@@ -289,7 +288,7 @@ void CStatusPanel::RefreshEnemies() {
 }
 
 void CStatusPanel::DrawRowMarks(const AllyRow& row, float pulse) {
-    CUnit* hero = HeroById(row.hero);
+    CUnit* hero = HeroById(m_match.World(), row.hero);
     if (!hero || !hero->alive) return;
     const uint32_t pulsing = static_cast<uint32_t>(pulse * 255.0f) << 24 | 0xFFFFFFu;
     if (row.cooldown->Percent() >= 100.0f) {
@@ -304,7 +303,7 @@ void CStatusPanel::DrawRowMarks(const AllyRow& row, float pulse) {
                  at.y + (row.colour->Size().y - h) / 2, w, h, pulsing);
     }
     if (hero->owner >= 0 && hero->owner < kPlayerSlots) {
-        const int32_t bonus = BoundSession().slots[static_cast<size_t>(hero->owner)].bonusLevel;
+        const int32_t bonus = m_match.Session().slots[static_cast<size_t>(hero->owner)].bonusLevel;
         if (bonus > 0) {
             const size_t icon = static_cast<size_t>(std::min<int32_t>(bonus, 100) - 1);
             const UiPoint at = row.face->GetAbsolutePos();
@@ -318,7 +317,7 @@ void CStatusPanel::Render() {
     if (HasFlags(UI_HIDDEN)) return;
     // A low hero's face blinks in the warning colour.
     for (const AllyRow& row : allies) {
-        CUnit* hero = HeroById(row.hero);
+        CUnit* hero = HeroById(m_match.World(), row.hero);
         if (!hero || !hero->alive) continue;
         row.face->SetColor(FaceBlinks(hero->hitPoints, hero->GetStat(STAT_MAX_HP), m_runningTime) ? kWarningColour
                                                                                                   : kWhite);
@@ -337,14 +336,14 @@ int CStatusPanel::AllyRowOfFace(const CUiObject* control) const {
 
 void CStatusPanel::OnLButtonClick(CUiObject* control) {
     const int row = AllyRowOfFace(control);
-    CUnit* hero = row < 0 ? nullptr : HeroById(allies[static_cast<size_t>(row)].hero);
+    CUnit* hero = row < 0 ? nullptr : HeroById(m_match.World(), allies[static_cast<size_t>(row)].hero);
     if (!hero || !hero->alive || !m_owner || !m_owner->UnitInfo()) return;
     m_owner->UnitInfo()->ShowObject(hero->id);
 }
 
 void CStatusPanel::OnLButtonDoubleClick(CUiObject* control) {
     const int row = AllyRowOfFace(control);
-    CUnit* hero = row < 0 ? nullptr : HeroById(allies[static_cast<size_t>(row)].hero);
-    if (!hero || !hero->alive || !m_owner || World().gameMode == GameMode::Replay || m_owner->Waiting()) return;
+    CUnit* hero = row < 0 ? nullptr : HeroById(m_match.World(), allies[static_cast<size_t>(row)].hero);
+    if (!hero || !hero->alive || !m_owner || m_match.World().gameMode == GameMode::Replay || m_owner->Waiting()) return;
     if (CCamera* camera = m_owner->Camera()) camera->SetTarget(hero->position, 1);
 }

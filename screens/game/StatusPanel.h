@@ -12,6 +12,7 @@
 #include "ui/UiWindow.h"
 
 class CCombatObject;
+class CMatch;
 class CPlayScreen;
 class CResource;
 class CUiGauge;
@@ -34,7 +35,9 @@ public:
     static constexpr size_t kCooldownSkill = 2;
     static constexpr size_t kMarkerSkill = 4;
 
-    explicit CStatusPanel(CPlayScreen* owner = nullptr) : m_owner(owner) {}
+    // The panel of the match it shows; its owner, when there is one, takes
+    // the clicks on a hero.
+    explicit CStatusPanel(CMatch& match, CPlayScreen* owner = nullptr) : m_match(match), m_owner(owner) {}
     ~CStatusPanel() override;
 
     int OnLayoutLoaded() override;
@@ -94,8 +97,9 @@ private:
     int AllyRowOfFace(const CUiObject* control) const;
     void DrawRowMarks(const AllyRow& row, float pulse);
     // The slots that have a hero, and the local slot above them.
-    static uint32_t HeroSet();
+    uint32_t HeroSet() const;
 
+    CMatch& m_match;
     CPlayScreen* m_owner = nullptr;
     CResource* m_cover = nullptr;
     int m_allyCount = 0;

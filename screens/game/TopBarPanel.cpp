@@ -14,7 +14,6 @@
 #include "ui/UiGauge.h"
 #include "ui/UiImage.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/GameDataRecord.h"
 #include "world/MapScenario.h"
@@ -119,7 +118,7 @@ void CTopBarPanel::Slide(float dt) {
 void CTopBarPanel::Animate(float dt, int which) {
     const float step = dt * 0.15f;
     if (which == 0) {
-        CMapScenario& scenario = BoundScenario();
+        CMapScenario& scenario = m_match.Scenario();
         for (size_t t = 0; t < guardians.size(); ++t) {
             Guardian& g = guardians[t];
             if (scenario.Lords().entries[t].lordObjectId == -1) continue;
@@ -156,8 +155,8 @@ void CTopBarPanel::Animate(float dt, int which) {
 }
 
 void CTopBarPanel::UpdateGuardians() {
-    CMapScenario& scenario = BoundScenario();
-    CWorldObjectManager& world = BoundWorld();
+    CMapScenario& scenario = m_match.Scenario();
+    CWorldObjectManager& world = m_match.World();
     if (!(scenario.Lords().lordTime > 0.0f)) return;
     for (size_t t = 0; t < guardians.size(); ++t) {
         Guardian& g = guardians[t];
@@ -220,7 +219,7 @@ void CTopBarPanel::UpdateDayNight(float dt) {
 }
 
 void CTopBarPanel::UpdateClock() {
-    const CWorldObjectManager& world = BoundWorld();
+    const CWorldObjectManager& world = m_match.World();
     if (!clock) return;
     const int32_t total = static_cast<int32_t>(std::max(0.0f, world.gameClock));
     const int32_t h = total / 3600, m = total / 60 % 60, s = total % 60;
@@ -243,8 +242,8 @@ std::array<int, CTopBarPanel::kDigits> CTopBarPanel::CountdownDigits(float remai
 }
 
 void CTopBarPanel::DrawCountdown() {
-    CMapScenario& scenario = BoundScenario();
-    const CWorldObjectManager& world = BoundWorld();
+    CMapScenario& scenario = m_match.Scenario();
+    const CWorldObjectManager& world = m_match.World();
     const float remaining = scenario.Lords().lordTime - world.gameClock;
     if (remaining <= 0.0f) {
         for (CUiStatic* d : digits) d->AddFlags(UI_HIDDEN);

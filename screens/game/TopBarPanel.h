@@ -9,6 +9,7 @@
 
 #include "ui/UiWindow.h"
 
+class CMatch;
 class CPlayScreen;
 class CUiGauge;
 class CUiStatic;
@@ -17,6 +18,8 @@ class CWorldObject;
 class CTopBarPanel : public CUiWindow {
 public:
     static constexpr const char* kLayout = "PLAY_UPPER.DUI";
+    // The bar of the match it shows.
+    explicit CTopBarPanel(CMatch& match) : m_match(match) {}
     static constexpr float kSlideDistance = 36.0f;
     static constexpr float kSlideTick = 0.01f;
     static constexpr int kBubbles = 5;
@@ -90,6 +93,7 @@ private:
     // The guardian record's face on its button, one texel a pixel.
     static void ShowGuardianFace(Guardian& g, CWorldObject* lord);
 
+    CMatch& m_match;
     bool m_sliding = false;
     bool m_hiding = false;
     float m_slideTimer = 0;

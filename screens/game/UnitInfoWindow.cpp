@@ -10,7 +10,6 @@
 #include "ui/UiGauge.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/EffectParams.h"
 #include "world/EffectRecord.h"
@@ -137,10 +136,10 @@ void CUnitInfoWindow::RenderPreview() {
     m_portrait.Render();
 }
 
-CWorldObject* CUnitInfoWindow::ShownObject() const { return BoundWorld().GetObjectById(m_shown); }
+CWorldObject* CUnitInfoWindow::ShownObject() const { return m_world.GetObjectById(m_shown); }
 
 void CUnitInfoWindow::ShowObject(int32_t index) {
-    CWorldObject* object = BoundWorld().GetObjectById(index);
+    CWorldObject* object = m_world.GetObjectById(index);
     if (!object || !object->record || (object->stateFlags & kUnshownFlags)) {
         if (m_shown != -1) Refresh(1);
         m_shown = -1;

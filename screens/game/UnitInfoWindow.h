@@ -15,6 +15,7 @@ class CUiGauge;
 class CUiObject;
 class CUiStatic;
 class CWorldObject;
+class CWorldObjectManager;
 
 class CUnitInfoWindow : public CUiWindow {
 public:
@@ -28,7 +29,8 @@ public:
 
     static constexpr float kPortraitFov = 0.5236f;  // pi / 6
 
-    CUnitInfoWindow() = default;
+    // The window over the objects of one world.
+    explicit CUnitInfoWindow(CWorldObjectManager& world) : m_world(world) {}
     ~CUnitInfoWindow() override;
 
     int OnLayoutLoaded() override;
@@ -62,6 +64,7 @@ private:
     void Rewrite(CWorldObject& object);
     CWorldObject* ShownObject() const;
 
+    CWorldObjectManager& m_world;
     int32_t m_shown = -1;
     float m_refreshTimer = 0;
     CUiObject* m_face = nullptr;

@@ -8,15 +8,16 @@
 #include "engine/core/TextFormat.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Draw2D.h"
+#include "match/Match.h"
 #include "net/ClientSession.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
-#include "world/BoundServices.h"
 #include "world/CombatObject.h"
 #include "world/GameDataRecord.h"
 #include "world/WorldObjectManager.h"
 
-std::string CUnitTooltipWindow::BuildLabel(CWorldObject& object, int32_t localTeam, float* lift) {
+std::string CUnitTooltipWindow::BuildLabel(const CClientSession& session, CWorldObject& object, int32_t localTeam,
+                                           float* lift) {
     const char* colour = object.team == localTeam ? "</C=ffffff>" : "</C=ff8888>";
     // The record's name, as the main panel shows it for the same object.
     const std::string name = object.record ? object.record->name : std::string();
@@ -29,7 +30,7 @@ std::string CUnitTooltipWindow::BuildLabel(CWorldObject& object, int32_t localTe
     const int32_t level = static_cast<CCombatObject&>(object).level;
     if (object.owner >= 0 && object.owner < kPlayerSlots) {
         *lift = kPlayerLift;
-        const char* nick = BoundSession().slots[static_cast<size_t>(object.owner)].GetNickname();
+        const char* nick = session.slots[static_cast<size_t>(object.owner)].GetNickname();
         return FormatText(GetMessageText(MSG_GAMEPLAY_ID_PLAYER), level, colour, name, colour, nick);
     }
     return FormatText(GetMessageText(MSG_GAMEPLAY_ID_OTHER), level, colour, name);
@@ -59,11 +60,11 @@ void CUnitTooltipWindow::PlaceFrame() {
 }
 
 bool CUnitTooltipWindow::UpdateLabel() {
-    CWorldObjectManager& world = BoundWorld();
+    CWorldObjectManager& world = m_match.World();
     CWorldObject* object = world.GetObjectById(m_objectId);
     if (!object || !m_text) return false;
     float lift = kOtherLift;
-    m_label = BuildLabel(*object, world.localTeam, &lift);
+    m_label = BuildLabel(m_match.Session(), *object, world.localTeam, &lift);
     if (m_camera) {
         platform::Viewport viewport;
         viewport.width = m_camera->viewportWidth;

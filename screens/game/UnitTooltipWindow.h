@@ -10,6 +10,8 @@
 #include "ui/UiFramedWindow.h"
 
 class CCamera;
+class CClientSession;
+class CMatch;
 class CWorldObject;
 
 class CUnitTooltipWindow : public CUiFramedWindow {
@@ -20,13 +22,14 @@ public:
     // The label is centred on a box of this width.
     static constexpr float kCentreWidth = 56.0f;
 
-    CUnitTooltipWindow() = default;
+    // The label of the match's objects.
+    explicit CUnitTooltipWindow(CMatch& match) : m_match(match) {}
 
     CUiObject* ProcessInput(float, CZEMDXInput&) override { return nullptr; }
     void Render() override;
 
-    // The object's label and its lift.
-    static std::string BuildLabel(CWorldObject& object, int32_t localTeam, float* lift);
+    // The object's label and its lift (a player's nickname from the session).
+    static std::string BuildLabel(const CClientSession& session, CWorldObject& object, int32_t localTeam, float* lift);
     // The screen place of a label from the object's projected bounds.
     static void LabelPosition(int32_t left, int32_t top, int32_t right, float lift, float* x, float* y);
     // The window around the text's measured size.
@@ -42,6 +45,7 @@ public:
     bool UpdateLabel();
 
 private:
+    CMatch& m_match;
     int32_t m_objectId = -1;
     float m_labelX = 0, m_labelY = 0;
     std::string m_label;

@@ -171,7 +171,7 @@ TEST(LinkEffect, TwoCrossedQuadsBetweenTheEnds) {
     EffectFileLayer beam = SheetLayer();
     beam.values.sheetColumns = 1;
     beam.values.sheetRows = 1;
-    CLinkEffect* link = w.effects.CreateLinkEffect(1, 2, w.Load({beam}), 0);
+    CLinkEffect* link = w.effects.CreateLinkEffect(ends.match.match.Lookup(), 1, 2, w.Load({beam}), 0);
     link->Draw();  // not started yet
     EXPECT_EQ(w.models.device.Count("Draw"), 0u);
     EXPECT_EQ(link->Update(0.01f), 1);
@@ -200,7 +200,7 @@ TEST(LinkEffect, NoLayersAimingRateAndALostEnd) {
     LinkEnds ends(w);
     CSceneObject& target = ends.target;
     // No layers: never starts, never draws, alive until Stop.
-    CLinkEffect* empty = w.effects.CreateLinkEffect(1, 2, w.Load(MakeEffectFile({})), 0);
+    CLinkEffect* empty = w.effects.CreateLinkEffect(ends.match.match.Lookup(), 1, 2, w.Load(MakeEffectFile({})), 0);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(empty->Update(0.1f), 1);
     EXPECT_EQ(empty->started, 0u);
     empty->Draw();
@@ -208,7 +208,7 @@ TEST(LinkEffect, NoLayersAimingRateAndALostEnd) {
     empty->Stop();
     EXPECT_EQ(empty->Update(0.1f), 0);
     // However fast the target moves, the facing turns at most ten times a second.
-    CLinkEffect* link = w.effects.CreateLinkEffect(1, 2, w.Load({SheetLayer()}), 0);
+    CLinkEffect* link = w.effects.CreateLinkEffect(ends.match.match.Lookup(), 1, 2, w.Load({SheetLayer()}), 0);
     for (int i = 0; i < 100; ++i) {
         const float a = 0.3f * static_cast<float>(i);
         target.position = Vec3(std::cos(a), 0, std::sin(a)) * 10.0f;

@@ -242,7 +242,8 @@ TEST(EffectManager, PoolsAreFirstInFirstOutAndTheLiveCountBalances) {
         fx->AddRef();
         made.push_back(w.Start(fx));
     }
-    CLinkEffect* link = w.effects.CreateLinkEffect(1, 2, nullptr, 0);
+    NoObjects none;
+    CLinkEffect* link = w.effects.CreateLinkEffect(none, 1, 2, nullptr, 0);
     EXPECT_EQ(w.effects.LiveCount(), 151u);
     EXPECT_EQ(w.effects.InstancePool().ChunkCount(), 2u);
     for (int i = 0; i < 120; ++i) w.effects.QueueForDraw(made[0]);  // the queue grows past its reserve

@@ -5,6 +5,7 @@
 #include "engine/effects/EffectManager.h"
 #include "engine/render/WalkGridView.h"
 #include "engine/effects/RibbonManager.h"
+#include "tests/fixtures/EffectWorld.h"
 #include "tests/fixtures/ModelFolder.h"
 #include "tests/fixtures/TestMatch.h"
 #include "tools/EffectFileWriter.h"
@@ -126,7 +127,8 @@ TEST_F(GameObjectFixture, WrapRestartsOneShotsAndStartsThemAgain) {
 TEST_F(GameObjectFixture, DetachedEffectsGoBackToTheirOwnPools) {
     auto hero = RunningHero();
     hero->Update(0.44f);
-    hero->ExtraEffects().push_back(effects.CreateLinkEffect(-1, -1, nullptr, 0));
+    NoObjects none;
+    hero->ExtraEffects().push_back(effects.CreateLinkEffect(none, -1, -1, nullptr, 0));
     ASSERT_EQ(effects.LiveCount(), 3u);
     CResource* glow = hero->GetModel()->Effects()[0].effect;
     int32_t refs = glow->RefCount();

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The bar reads its playback's clock from the match's command manager.
     TestMatch test;
-    CReplayControlWindow bar(nullptr, contents.world.matchLength);
+    CReplayControlWindow bar(test.match, nullptr, contents.world.matchLength);
     bar.RefreshTexts();
     // A whole-second count that wrapped shows as a negative one.
     if (bar.TotalText().empty() || bar.TotalText().find('-') != std::string::npos) __builtin_trap();

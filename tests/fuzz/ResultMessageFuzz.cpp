@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TestMatch test;
     if (!test.bound) return 0;
     {
-        CResultScreen screen(host, 1);
+        CResultScreen screen(host, test.match, 1);
         screen.HandleResultMessage(packet);
         screen.FillScores(1);
     }

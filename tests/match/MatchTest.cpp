@@ -56,7 +56,6 @@ void ExpectBoundTo(CWorldHarness::Machine& m) {
     EXPECT_EQ(g_pGameCommandManager, m.commands.get());
     EXPECT_EQ(g_pClientSession, m.session.get());
     EXPECT_EQ(g_pProjectileManager, &m.match->Shots());
-    EXPECT_NE(g_pObjectLookup, nullptr);
     EXPECT_TRUE(m.match->Bound());
 }
 
@@ -79,17 +78,15 @@ TEST(Match, BindPointsEveryPerMatchServiceAtItsOwnMachine) {
     EXPECT_EQ(g_pWorldObjectManager, nullptr);
     EXPECT_EQ(g_pClientSession, nullptr);
     EXPECT_EQ(g_pProjectileManager, nullptr);
-    EXPECT_EQ(g_pObjectLookup, nullptr);
 }
 
 TEST(Match, OnlyBindingPointsTheGlobalsAndOnlyItsOwnUnbindingTakesThemBack) {
     TestMatch bound;
     ASSERT_EQ(bound.bound, 1);
     auto globals = [] {
-        return std::vector<const void*>{g_pZEMMap,         g_pWorldObjectManager, g_pSpatialTree,  g_pTerrainEngine,
-                                        g_pPathFinder,     g_pWalkGridView,       g_pMapAreaSet,   g_pMapScenario,
-                                        g_pMapWater,       g_pGameCommandManager, g_pClientSession, g_pProjectileManager,
-                                        g_pObjectLookup};
+        return std::vector<const void*>{g_pZEMMap,     g_pWorldObjectManager, g_pSpatialTree,   g_pTerrainEngine,
+                                        g_pPathFinder, g_pWalkGridView,       g_pMapAreaSet,    g_pMapScenario,
+                                        g_pMapWater,   g_pGameCommandManager, g_pClientSession, g_pProjectileManager};
     };
     const std::vector<const void*> before = globals();
     for (const void* global : before) EXPECT_NE(global, nullptr);
@@ -161,13 +158,47 @@ TEST(Match, TwoMatchesTickingInTurnEachDrawWhatItDrawsAlone) {
     }
 }
 
-TEST(Match, LinkEffectsFindWorldObjectsByIdUntilTheyLeave) {
+// Two matches in one process share the effect manager: a beam finds its ends
+// in the world of the match that made it, whichever match was bound or
+// stepped last, and none outlives its match's reset.
+TEST(Match, LinkEffectsFindTheirEndsInTheirOwnMatchAndGoWithIt) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    const int32_t a = h.SpawnUnit("Creep", {150, 0, 160}, 0, 0);
+    const int32_t b = h.SpawnUnit("Creep", {200, 0, 160}, 1, 1);
+    CEffectManager& effects = h.Folder().world.effects;
+    CMatch& first = *h.machine(0).match;
+    CMatch& second = *h.machine(1).match;
+    // The far end is gone from the second match's world only.
+    h.machine(1).map->objects.UnregisterObject(h.Object(1, b));
+    // The first match's unit shows the beam, as a channelled skill's owner does.
+    CLinkEffect* link = effects.CreateLinkEffect(first.Lookup(), a, b, nullptr, 0);
+    ASSERT_NE(link, nullptr);
+    h.Object(0, a)->ExtraEffects().push_back(link);
+    CLinkEffect* other = effects.CreateLinkEffect(second.Lookup(), a, a, nullptr, 0);
+    ASSERT_NE(other, nullptr);
+    // The other match steps, and is bound, last.
+    h.Step(0.05f);
+    h.MakeCurrent(1);
+    EXPECT_EQ(link->Update(0.1f), 1) << "its ends stand in its own match's world";
+    EXPECT_EQ(effects.LinkCount(first.Lookup()), 1u);
+    EXPECT_EQ(effects.LinkCount(second.Lookup()), 1u);
+
+    first.Reset();
+    EXPECT_EQ(effects.LinkCount(first.Lookup()), 0u);
+    EXPECT_TRUE(h.Object(0, a)->ExtraEffects().empty()) << "its holder let go of it";
+    EXPECT_EQ(effects.LinkCount(second.Lookup()), 1u) << "the other match's beam stays";
+    second.Close();
+    EXPECT_EQ(effects.LinkCount(second.Lookup()), 0u);
+}
+
+TEST(Match, ALinkEffectEndsOnceAnEndLeavesTheWorld) {
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
     const int32_t a = h.SpawnUnit("Creep", {150, 0, 160}, 0, 0);
     const int32_t b = h.SpawnUnit("Creep", {200, 0, 160}, 1, 1);
     CEffectManager& effects = h.Folder().world.effects;
-    CLinkEffect* link = effects.CreateLinkEffect(a, b, nullptr, 0);
+    CLinkEffect* link = effects.CreateLinkEffect(h.machine(0).match->Lookup(), a, b, nullptr, 0);
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->Update(0.1f), 1);
     h.machine(0).map->objects.UnregisterObject(h.Object(0, b));

@@ -109,7 +109,8 @@ TEST_F(PlayMatchWindow, TheSampleMatchShowsTheGroundAndTheHeroWithItsBar) {
     // Around the hero, whose sight lifts the fog, the map's picture shows its
     // grass: the outline stands on it, not on a white square.
     int32_t heroX = 0, heroY = 0;
-    ASSERT_TRUE(CMiniMap::OfCurrentMap().MapToScreen(hero->position.x, hero->position.z, &heroX, &heroY));
+    ASSERT_TRUE(
+        CMiniMap(play->Match().Map().minimapRect()).MapToScreen(hero->position.x, hero->position.z, &heroX, &heroY));
     int grass = 0;
     for (int32_t dx : {-20, -14, 14, 20}) {
         const uint32_t p = px[static_cast<size_t>(heroY) * width + static_cast<size_t>(heroX + dx)];

@@ -354,7 +354,7 @@ TEST_P(PlaySkillOnMinimapWindow, AClickOnTheMinimapCastsTheAimedSkillOnSeenGroun
     ASSERT_NE(hero, nullptr);
     CSkillInstance& skill = *hero->skills[0];
     Frames(3);
-    const CMiniMap minimap = CMiniMap::OfCurrentMap();
+    const CMiniMap minimap = CMiniMap(play->Match().Map().minimapRect());
     // A corner of the map that the team does not see.
     const CSightGrid* sight = app->Match().World().sightGrid;
     ASSERT_NE(sight, nullptr);

@@ -603,7 +603,7 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
     CUnit& unit = Hero();
     unit.unitFlags |= UF_HERO;
     float lift = 0;
-    const std::string own = CUnitTooltipWindow::BuildLabel(unit, World().localTeam, &lift);
+    const std::string own = CUnitTooltipWindow::BuildLabel(session, unit, World().localTeam, &lift);
     EXPECT_FLOAT_EQ(lift, CUnitTooltipWindow::kPlayerLift);
     EXPECT_EQ(own, FormatText(GetMessageText(MSG_GAMEPLAY_ID_PLAYER), unit.level, "</C=ffffff>", unit.record->name,
                               "</C=ffffff>", "Rinn"));
@@ -614,7 +614,7 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
     const int32_t creep = harness.SpawnUnit("Creep", {300, 0, 300}, 24 + 1, 1);
     CUnit& other = *harness.Unit(0, creep);
     other.unitFlags |= UF_GOLD_BY_LEVEL;
-    const std::string theirs = CUnitTooltipWindow::BuildLabel(other, World().localTeam, &lift);
+    const std::string theirs = CUnitTooltipWindow::BuildLabel(session, other, World().localTeam, &lift);
     EXPECT_FLOAT_EQ(lift, CUnitTooltipWindow::kOtherLift);
     EXPECT_EQ(theirs,
               FormatText(GetMessageText(MSG_GAMEPLAY_ID_OTHER), other.level, "</C=ff8888>", other.record->name));
@@ -622,7 +622,8 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
 
     // Neither a unit kind nor a levelled one: the plain name.
     other.unitFlags &= ~(UF_HERO | UF_STEEP_EXPERIENCE | UF_GOLD_BY_LEVEL | UF_STEEP_EXPERIENCE_2);
-    EXPECT_EQ(CUnitTooltipWindow::BuildLabel(other, World().localTeam, &lift), "</C=ff8888>" + other.record->name);
+    EXPECT_EQ(CUnitTooltipWindow::BuildLabel(session, other, World().localTeam, &lift),
+              "</C=ff8888>" + other.record->name);
     EXPECT_FLOAT_EQ(lift, CUnitTooltipWindow::kOtherLift);
 
     float x = 0, y = 0;

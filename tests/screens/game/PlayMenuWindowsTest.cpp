@@ -460,7 +460,7 @@ TEST_F(PlayMenuWindowsTest, ReplayControlSpeedTimeAndPlayers) {
         session.slots[static_cast<size_t>(s)].nickname = names[s];
     }
     World().localSlot = 1;
-    auto* bar = Load(new CReplayControlWindow(&play, 61.0f), CPlayScreen::kReplayControlLayout);
+    auto* bar = Load(new CReplayControlWindow(play.Match(), &play, 61.0f), CPlayScreen::kReplayControlLayout);
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->PlayerList()->ItemCount(), 3u);
     EXPECT_EQ(bar->PlayerList()->Selected(), 1);  // the local slot's entry
@@ -512,7 +512,7 @@ TEST_F(PlayMenuWindowsTest, ReplayControlSpeedTimeAndPlayers) {
 
 TEST_F(PlayMenuWindowsTest, ReplayWithoutLengthOrPlayersIsHarmless) {
     CPlayScreen& play = Start();
-    auto* bar = Load(new CReplayControlWindow(&play, 0.0f), CPlayScreen::kReplayControlLayout);
+    auto* bar = Load(new CReplayControlWindow(play.Match(), &play, 0.0f), CPlayScreen::kReplayControlLayout);
     ASSERT_NE(bar, nullptr);
     World().gameClock = 30.0f;
     bar->Render();  // no division by the zero length

@@ -1038,14 +1038,14 @@ TEST_F(PlayScreenTest, PickingByRectangleAndByClick) {
         {{2, 2, 2, 2}, false},                  // a click beside it
     };
     for (const Case& c : cases) {
-        CSelectionSet set;
+        CSelectionSet set(&World());
         set.PickObjects(c.rect, camera);
         EXPECT_EQ(std::find(set.candidates.begin(), set.candidates.end(), hero) != set.candidates.end(), c.picked)
             << c.rect.left << "," << c.rect.top << " " << c.rect.right << "," << c.rect.bottom;
     }
     // A hidden unit is never picked.
     unit.stateFlags |= STATE_NO_RING;
-    CSelectionSet set;
+    CSelectionSet set(&World());
     set.PickObjects({0, 0, 1024, 768}, camera);
     EXPECT_EQ(std::count(set.candidates.begin(), set.candidates.end(), hero), 0);
 }

@@ -143,7 +143,7 @@ protected:
     }
     CMessageTable& messages() { return g_pMessageTable.IsBound() ? *g_pMessageTable : ownMessages.emplace(); }
     CResultScreen& Make(int32_t winner) {
-        result = std::make_unique<CResultScreen>(host, winner);
+        result = std::make_unique<CResultScreen>(host, *harness.machine(0).match, winner);
         EXPECT_EQ(Step(), SCREEN_RUNNING);
         EXPECT_NE(result->Window(), nullptr) << ErrorReport().GetText();
         return *result;
@@ -244,7 +244,7 @@ TEST_F(ResultScreenTest, AMissingHeroPictureIsNamedInTheMessagesWords) {
     const std::string icon = hero->icon;
     hero->icon = "NOSUCHHERO.DDS";
     session.slots[0].heroId = hero->id;
-    result = std::make_unique<CResultScreen>(host, 0);
+    result = std::make_unique<CResultScreen>(host, *harness.machine(0).match, 0);
     Step();
     hero->icon = icon;
     EXPECT_EQ(result->Window(), nullptr);

@@ -24,7 +24,7 @@ protected:
     CWorldHarness harness;
     std::vector<int32_t> own;
     int32_t enemy = -1;
-    CSelectionSet set;
+    CSelectionSet set{&harness.machine(0).map->objects};
 };
 
 TEST_F(SelectionSetTest, CommitFollowsThePickRules) {

@@ -33,7 +33,7 @@ protected:
         for (int32_t slot : {0, 2, 4, 7, 9}) heroes[slot] = Hero(slot, 3, slot < 6 ? "Ally" : "Foe");
     }
     void Load() {
-        panel = new CStatusPanel();
+        panel = new CStatusPanel(*harness.machine(0).match);
         layout = g_pResourceManager->GetResource(CStatusPanel::kLayout, RES_LAYOUT, panel, 1);
         ASSERT_NE(layout, nullptr) << ErrorReport().Text();
     }

@@ -28,7 +28,7 @@ protected:
         harness.MakeCurrent(0);
         RegisterLayoutResource(*g_pResourceManager);
         RegisterUiControls();
-        panel = new CTopBarPanel();
+        panel = new CTopBarPanel(*harness.machine(0).match);
         layout = g_pResourceManager->GetResource(CTopBarPanel::kLayout, RES_LAYOUT, panel, 1);
         ASSERT_NE(layout, nullptr) << ErrorReport().Text();
     }

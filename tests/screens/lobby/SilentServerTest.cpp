@@ -265,7 +265,7 @@ protected:
         game.Accept();
         EXPECT_EQ(app->Net().Connect(game.Host(), game.Port()), 1);
         if (GetParam().step == Step::Loading) return new CLoadingScreen(host, app->Match());
-        return new CResultScreen(host, 0);
+        return new CResultScreen(host, app->Match(), 0);
     }
 
     static std::vector<uint8_t> LoadingPacket(const std::function<size_t(std::span<uint8_t>)>& write) {
