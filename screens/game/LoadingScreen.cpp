@@ -339,7 +339,7 @@ void CLoadingScreen::UpdateCommonPart() {
             RefreshRows();
         }
     }
-    if (!PumpPackets(Connection(), m_match.Session(), *this) && Phase() < kPhaseErrorPopup) ShowErrorPopup(1);
+    if (!PumpPackets(m_match.Session().net, m_match.Session(), *this) && Phase() < kPhaseErrorPopup) ShowErrorPopup(1);
     CChatListLines notices(m_window->chatList);
     UpdateCommon(host.HasWindowFocus() ? 1 : 0, &notices, 1);
     CUiManager& ui = host.Ui();
