@@ -86,9 +86,6 @@ CGameApp::SceneLightRecord::SceneLightRecord() : number(g_lightCount++) {}
 CGameApp::SceneLightRecord::~SceneLightRecord() { --g_lightCount; }
 
 CGameApp::CGameApp(const std::string& commandLine) {
-    // The application's one match owns the per-match globals from the start:
-    // the lobby's screens read the same world and session the match will use.
-    m_match.Bind();
     // A test aid read once: two real clients' test compares what each logs.
     m_match.SetChecksumLog(CMatchChecksumLog::FromEnvironment());
     m_session.net = &m_net;

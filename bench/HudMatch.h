@@ -37,7 +37,6 @@ struct HudMatch {
     // prepare runs before the play screen is made and loaded.
     explicit HudMatch(const std::function<void(CMatch&)>& prepare = {}) {
         if (!harness.ok()) return;
-        harness.MakeCurrent(0);
         ui.SetDevice(&device);
         RegisterLayoutResource(*g_pResourceManager);
         RegisterUiControls();

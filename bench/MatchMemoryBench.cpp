@@ -109,7 +109,6 @@ struct MemoryMatch {
 
     MemoryMatch() {
         if (!harness.ok()) return;
-        harness.MakeCurrent(0);
         RegisterLayoutResource(*g_pResourceManager);
         RegisterUiControls();
         RegisterStubTextures(*g_pResourceManager);

@@ -48,7 +48,6 @@ struct PlayWorld {
     CBound<CPlayResources> playResources;  // as bound before the start-up job fills it
     CGameCommandManager& commands = *harness.machine(0).commands;
     PlayWorld() {
-        harness.MakeCurrent(0);
         harness.machine(0).map->objects.gameMode = GameMode::SinglePlay;
     }
     PlayContext Context() {
@@ -154,7 +153,6 @@ void BM_PlayUpdate200Units(benchmark::State& state) {
         state.SkipWithError(h.Error().c_str());
         return;
     }
-    h.MakeCurrent(0);
     RegisterLayoutResource(*g_pResourceManager);
     RegisterUiControls();
     CRecordingScreenHost host;
@@ -164,7 +162,6 @@ void BM_PlayUpdate200Units(benchmark::State& state) {
     std::vector<int32_t> units = red;
     units.insert(units.end(), blue.begin(), blue.end());
     const std::vector<std::vector<uint8_t>> frames = FullFrames(units, 12);
-    h.MakeCurrent(0);
     CGameCommandManager& commands = *h.machine(0).commands;
     h.machine(0).map->objects.gameMode = GameMode::SinglePlay;
     CPlayCamera camera;

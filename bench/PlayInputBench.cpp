@@ -54,6 +54,7 @@ void BM_PickHoverObject500(benchmark::State& state) {
     CRecordingScreenHost host;
     PlayContext context;
     context.camera = &scene.camera;
+    context.match = scene.harness.machine(0).match.get();
     CPlayScreen screen(host, context);
     for (auto _ : state) benchmark::DoNotOptimize(screen.PickHoverObject(nullptr, 0));
     state.counters["visible"] = static_cast<double>(scene.harness.machine(0).map->tree.VisibleList().size());
@@ -75,6 +76,7 @@ void BM_InputStepRightClick12(benchmark::State& state) {
     host.input.CreateInput(std::move(scripted), 0);
     PlayContext context;
     context.camera = &scene.camera;
+    context.match = scene.harness.machine(0).match.get();
     CPlayScreen screen(host, context);
     screen.SetPhase(CPlayScreen::PHASE_PLAY);
     screen.Selection().selected = own;

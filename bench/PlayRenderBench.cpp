@@ -64,7 +64,6 @@ struct RenderWorld {
 
     explicit RenderWorld(int perSide) {
         if (!harness.ok()) return;
-        harness.MakeCurrent(0);
         RegisterLayoutResource(*g_pResourceManager);
         RegisterUiControls();
         cache.SetDevice(&device);

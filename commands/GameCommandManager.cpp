@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-CGameCommandManager* g_pGameCommandManager = nullptr;
-
 CGameCommandManager::CGameCommandManager() {
     m_recorded.reserve(kRecordingReserve);
     m_recordedTimes.reserve(kRecordingReserve);

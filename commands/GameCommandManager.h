@@ -256,4 +256,3 @@ private:
     uint64_t m_frameChain = kFrameChainStart;
 };
 
-extern CGameCommandManager* g_pGameCommandManager;

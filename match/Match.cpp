@@ -35,66 +35,13 @@ CMatch::CMatch(CZEMMap& map, CGameCommandManager& commands, CClientSession& sess
     m_map.objects.SetServices(this);
 }
 
-CMatch::~CMatch() {
-    Unbind();
-    m_map.objects.SetServices(nullptr);
-}
-
-int CMatch::Bind() {
-    CWalkGridView* view = m_map.terrain.PathFinder().walkGrid().view();
-    if (!view) {
-        ErrorReport().SetError(ERR_DATA, "%s", "The match's walk grid has no view to mark objects on");
-        return 0;
-    }
-    g_pZEMMap = &m_map;
-    g_pWorldObjectManager = &m_map.objects;
-    g_pSpatialTree = &m_map.tree;
-    g_pTerrainEngine = &m_map.terrain;
-    g_pPathFinder = &m_map.terrain.PathFinder();
-    m_boundPathFinder = g_pPathFinder;
-    // The view of this map's own grid, as the screens read it.
-    g_pWalkGridView = view;
-    m_boundView = view;
-    g_pMapAreaSet = &m_map.areas;
-    g_pMapScenario = &m_map.scenario;
-    g_pMapWater = &m_map.water;
-    g_pGameCommandManager = &m_commands;
-    g_pClientSession = &m_session;
-    g_pProjectileManager = &m_shots;
-    return 1;
-}
-
-bool CMatch::Bound() const { return g_pWorldObjectManager == &m_map.objects && g_pProjectileManager == &m_shots; }
-
-void CMatch::Unbind() {
-    // Whatever still points at this match's services lets go, so that nothing
-    // reaches them once they are gone.
-    auto release = [](auto*& global, const auto* service) {
-        if (global != service) return false;
-        global = nullptr;
-        return true;
-    };
-    release(g_pZEMMap, &m_map);
-    release(g_pWorldObjectManager, &m_map.objects);
-    release(g_pSpatialTree, &m_map.tree);
-    release(g_pTerrainEngine, &m_map.terrain);
-    release(g_pPathFinder, m_boundPathFinder);
-    release(g_pWalkGridView, m_boundView);
-    release(g_pMapAreaSet, &m_map.areas);
-    release(g_pMapScenario, &m_map.scenario);
-    release(g_pMapWater, &m_map.water);
-    release(g_pGameCommandManager, &m_commands);
-    release(g_pClientSession, &m_session);
-    release(g_pProjectileManager, &m_shots);
-}
+CMatch::~CMatch() { m_map.objects.SetServices(nullptr); }
 
 void CMatch::Close() {
     Reset();
-    Bind();
     // The players' items live in the world's pools: they go back before it.
     for (CPlayerSlot& slot : m_session.slots) slot.ReleaseItems();
     m_map.Unload();
-    Unbind();
 }
 
 void CMatch::SetScripts(CScriptManager* scripts) {
@@ -282,7 +229,7 @@ void CMatch::ReleaseLinks() {
 
 int CMatch::Start() {
     Reset();
-    return Bind();
+    return 1;
 }
 
 void CMatch::SetGameOver(int32_t team, int flag) {

@@ -3,9 +3,10 @@
 // the application owns (the map with its world, the command manager, the
 // client session) and owns the services that live for one match only: the
 // shots in flight, the camera shake sources, the link effects' object lookup,
-// the item shop's stock and the kill tally. It is the only place that points
-// the per-match globals at their services (Bind); the client, the harness,
-// the replay writer, the tests and the benchmarks all run a match through it.
+// the item shop's stock and the kill tally. Its world, screens and scripts
+// reach those services through it, never through the process, so several
+// matches can run side by side; the client, the harness, the replay writer,
+// the tests and the benchmarks all run a match through it.
 #pragma once
 
 #include <array>
@@ -57,18 +58,9 @@ public:
     CMatch(const CMatch&) = delete;
     CMatch& operator=(const CMatch&) = delete;
 
-    // Points every per-match global at this match; 0 with the error report
-    // set when a service it needs is missing (a walk grid without its view).
-    int Bind();
-    // Whether the globals point at this match.
-    bool Bound() const;
-    // Takes every global back from this match (before its services go); the
-    // only place that lets go of them.
-    void Unbind();
     // The end of the match's world, before its services go: the players'
-    // items and the map's objects go back with the globals still pointing at
-    // this match, then the globals let go. Its owner may then destroy the
-    // services in any order.
+    // items and the map's objects go back to it. Its owner may then destroy
+    // the services in any order.
     void Close();
 
     // The simulation half of a frame: the world, then the shots in flight.
@@ -135,7 +127,7 @@ public:
     // night, the pause and the end cleared, and no beam of its world left.
     void Reset();
     // A match on the world just built (BuildMatch): the state of the last
-    // one cleared, the globals bound.
+    // one cleared.
     int Start();
 
     // The end of the match: the winning team, the flag (1 won, 2 the other
@@ -195,10 +187,6 @@ private:
     CMatchDayNight m_dayNight;
     bool m_paused = false;
     MatchTally m_tally;
-    // The path finder and the walk grid's view as bound: compared, never
-    // read, once the map is gone.
-    const CPathFinder* m_boundPathFinder = nullptr;
-    const CWalkGridView* m_boundView = nullptr;
     int m_gameOver = 0;
     int32_t m_winningTeam = -1;
     bool m_leaving = false;

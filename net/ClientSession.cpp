@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-CClientSession* g_pClientSession = nullptr;
-
 std::string CClientSession::GameServerAddress() const {
     const char* text = reinterpret_cast<const char*>(serverInfo + kServerInfoAddressOffset);
     size_t length = 0;

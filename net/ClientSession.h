@@ -18,7 +18,6 @@
 #include "net/PlayerSlot.h"
 #include "net/RoomRecord.h"
 #include "net/WordFilter.h"
-#include "world/BoundServices.h"
 
 class CNetClient;
 class CScreen;
@@ -108,12 +107,6 @@ public:
 
     static constexpr uint8_t kGuildMember = 2;
 };
-
-// The client's session as the application's match binds it (CMatch::Bind),
-// for the code that has not been handed its match's session; reading it with
-// none bound stops the program.
-extern CClientSession* g_pClientSession;
-inline CClientSession& BoundSession() { return BoundService(g_pClientSession, "the client session"); }
 
 // Aliases the shared message handlers use.
 inline int IsBlockedUser(const CClientSession& session, const char* nickname) {

@@ -132,7 +132,6 @@ CWorldHarness::HeroMatchLog CWorldHarness::PlayHeroMatch(float seconds, bool fig
     };
 
     // The host's records: every hero reaches its last level, every player gets gold.
-    MakeCurrent(0);
     for (size_t i = 0; i < heroes.size(); ++i) {
         m_machines[0].commands->BuildGrantReward(0, heroes[i], 1000000, 1);
         m_machines[0].commands->BuildGrantReward(1, static_cast<int32_t>(i), 5000, 1);

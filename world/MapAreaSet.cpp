@@ -6,8 +6,6 @@
 #include "engine/core/FileStream.h"
 #include "platform/NameHash.h"
 
-CMapAreaSet* g_pMapAreaSet = nullptr;
-
 
 void CMapAreaSet::Clear() {
     m_areas.clear();

@@ -1,6 +1,6 @@
 // The map's named areas with their value list, and the twelve team start
 // areas bound by the names "Team1".."Team12" (the first of a name in file
-// order). The match binds the process-wide pointer to its map's set.
+// order).
 //
 // Map section: u32 area count; per area a string name, 3 floats centre,
 // float width, float depth; u32 value count, that many u32 values.
@@ -43,5 +43,3 @@ private:
     CNamedArea* m_teamAreas[kTeamAreas] = {};
 };
 
-// Null while no area set exists.
-extern CMapAreaSet* g_pMapAreaSet;

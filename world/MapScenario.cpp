@@ -19,8 +19,6 @@
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
-CMapScenario* g_pMapScenario = nullptr;
-
 namespace {
 
 // The lords' UNIT record names (written here in UTF-8; the game data holds code page 949).

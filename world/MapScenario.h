@@ -114,8 +114,5 @@ private:
     IMapAreas* m_areas = nullptr;
 };
 
-// Null while no scenario exists.
-extern CMapScenario* g_pMapScenario;
-
 // Offline play and the host of a networked match decide what the map does.
 bool HasScenarioAuthority(const CWorldObjectManager& world);

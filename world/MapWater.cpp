@@ -12,8 +12,6 @@
 
 using namespace platform;
 
-CMapWater* g_pMapWater = nullptr;
-
 CMapWater::CMapWater() = default;
 
 CMapWater::~CMapWater() { ReleaseFrames(); }

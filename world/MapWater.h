@@ -1,7 +1,6 @@
 // The map's water: per terrain patch a flag and, where it is set, a water
 // block of 8 x 8 cells with a flag and a water height each, and the animated
-// frame textures the water is drawn with. The match binds the process-wide
-// pointer to its map's water.
+// frame textures the water is drawn with.
 //
 // Map section: one u32 per terrain patch in patch order (index = z x across
 // + x), then the water block (768 bytes, CPlacementBlock) of every flagged
@@ -63,5 +62,3 @@ private:
     std::vector<std::unique_ptr<CPlacementBlock>> m_blocks;
 };
 
-// Null while no water layer exists.
-extern CMapWater* g_pMapWater;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-CPathFinder* g_pPathFinder = nullptr;
-
 CPathFinder::CPathFinder() : m_graph(&m_grid) {}
 
 CPathFinder::~CPathFinder() { Free(); }

@@ -1,5 +1,5 @@
 // The path finder of a match: the walk grid, the cell search and the
-// waypoint graph; the match binds g_pPathFinder to its map's finder.
+// waypoint graph of its map.
 // The terrain sizes the grid and binds the search (CWalkGrid::Setup, then
 // CGridSearch::Init), reads the cells from the map and builds the graph.
 #pragma once
@@ -70,5 +70,3 @@ private:
     std::vector<SavedCell> m_saved;
 };
 
-// Null while no path finder exists.
-extern CPathFinder* g_pPathFinder;

@@ -4,8 +4,6 @@
 #include "world/WorldObject.h"
 #include "world/SpatialTree.h"
 
-CProjectileManager* g_pProjectileManager = nullptr;
-
 CProjectileManager::CProjectileManager() : m_pool(std::make_unique<CBlockPool<CProjectile>>(kBlocksPerChunk)) {
     m_pool->Grow();
 }

@@ -37,4 +37,3 @@ private:
     std::list<CProjectile*> m_live;
 };
 
-extern CProjectileManager* g_pProjectileManager;

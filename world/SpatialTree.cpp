@@ -13,8 +13,6 @@
 using platform::Plane;
 using platform::Vec3;
 
-CSpatialTree* g_pSpatialTree = nullptr;
-
 namespace {
 
 constexpr int32_t kMaxDepth = 10;

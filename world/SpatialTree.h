@@ -195,8 +195,5 @@ private:
     std::vector<CSceneObject*> m_visible;
 };
 
-// Null while no map holds a tree.
-extern CSpatialTree* g_pSpatialTree;
-
 // An object of a unit or building that may be attacked at all.
 bool IsAttackable(CWorldObject& object);

@@ -16,8 +16,6 @@
 
 using namespace platform;
 
-CTerrainEngine* g_pTerrainEngine = nullptr;
-
 namespace {
 // Texture resources of the section: loaded without decoding when no device draws them.
 CTextureResource* LoadTexture(const std::string& name) {

@@ -3,7 +3,6 @@
 // finder, 5-unit cells) and the sight grid (10-unit cells), height and ray
 // questions, the decals that follow the world objects and the ground marker
 // of aimed area skills, and the projected passes of decals and the fog of war.
-// The match binds the process-wide pointer to its map's engine.
 //
 // Map section "TerrainEngine" (read and written by LoadSection):
 //   u32 patches across (1..64), u32 patches deep (1..64), u32 patch parameter
@@ -191,5 +190,3 @@ private:
     uint32_t m_fogForced = 0;
 };
 
-// Null while no terrain engine exists.
-extern CTerrainEngine* g_pTerrainEngine;

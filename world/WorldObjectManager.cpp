@@ -35,8 +35,6 @@
 
 using platform::Vec3;
 
-CWorldObjectManager* g_pWorldObjectManager = nullptr;
-
 namespace {
 
 // Condition bits of a target mask tested on the object's state flags, and their codes.

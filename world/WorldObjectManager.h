@@ -292,5 +292,3 @@ private:
     platform::Vec3 m_candidates[25];
 };
 
-// Null while no manager exists.
-extern CWorldObjectManager* g_pWorldObjectManager;

@@ -18,8 +18,6 @@
 
 using namespace platform;
 
-CZEMMap* g_pZEMMap = nullptr;
-
 namespace {
 // Opens a map or side file, loose or inside a package, positioned at its start.
 int OpenMapFile(const std::string& name, CFileStream& stream) {

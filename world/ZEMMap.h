@@ -161,5 +161,3 @@ private:
     bool m_sideRead = false;
 };
 
-// The application's map, or null while none exists.
-extern CZEMMap* g_pZEMMap;

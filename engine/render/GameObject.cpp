@@ -25,8 +25,6 @@
 
 using namespace platform;
 
-CWalkGridView* g_pWalkGridView = nullptr;
-
 namespace {
 
 float BitsToFloat(uint32_t bits) {

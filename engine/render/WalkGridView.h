@@ -16,5 +16,3 @@ public:
     float cellSize = 0;
 };
 
-// Null while no map's grid exists.
-extern CWalkGridView* g_pWalkGridView;

@@ -154,8 +154,8 @@ int CPlayScreen::Update() {
 }
 
 int CPlayScreen::Load() {
-    // The match is built before its screen and bound on this thread.
-    if (!m_context.match || !m_context.match->Bound()) {
+    // The match is built before its screen.
+    if (!m_context.match) {
         ErrorReport().SetError(kErrorOther, "%s", "The match has no world to play on");
         return 0;
     }
@@ -307,7 +307,7 @@ void CPlayScreen::OpenErrorPopup() {
 
 void CPlayScreen::RunFrame(float realDt, float gameDt) {
     // Without its match the screen only shows the error that said so.
-    if (!m_context.match || !Match().Bound()) {
+    if (!m_context.match) {
         m_fade.Advance(realDt);
         Host().Input().UpdateInput(gameDt, Host().HasWindowFocus() ? 1 : 0);
         return;
@@ -395,7 +395,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
 }
 
 bool CPlayScreen::PlaybackOver() const {
-    if (!m_context.match || !Match().Bound() || World().gameMode != GameMode::Replay || !JobDone()) return false;
+    if (!m_context.match || World().gameMode != GameMode::Replay || !JobDone()) return false;
     if (!m_playbackLink.Finished(Commands())) return false;
     return World().gameClock >= Match().Session().replayMatchLength;
 }

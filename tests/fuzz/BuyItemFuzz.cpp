@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         item.itemWord[1] = 7;
     }
     TestMatch test;
-    if (!test.bound) return 0;
     fuzz::StartItemSession(test, 2);
     for (CPlayerSlot& slot : test.session.slots) slot.gold = 20;
     CGameCommandManager& commands = test.commands;

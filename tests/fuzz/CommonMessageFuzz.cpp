@@ -25,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                     3057, 3058, 3059, 3060, 3061, 3062, 3063, 3064, 3065};
     const NetPacket packet = fuzz::PacketFromInput(kIds, std::size(kIds), data, size);
     TestMatch test;
-    if (!test.bound) return 0;
     CClientSession& session = test.session;
     session.nickname = "abcd";
     session.words.Load({"bad"}, {});

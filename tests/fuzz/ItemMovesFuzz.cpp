@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PlayScreenRig::Bind();
     CRecordingScreenHost host;
     TestMatch test;
-    if (!test.bound) return 0;
     fuzz::StartItemSession(test, 3);
     CGameCommandManager& commands = test.commands;
     {

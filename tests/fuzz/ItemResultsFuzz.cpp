@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     CRecordingScreenHost host;
     TestMatch test;
-    if (!test.bound) return 0;
     NetPacket packet;
     packet.id = kIds[data[0] % (sizeof kIds / sizeof kIds[0])];
     packet.length = static_cast<uint16_t>(size - 1 > static_cast<size_t>(kMaxPayload) ? kMaxPayload : size - 1);

@@ -15,9 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::UseReports();
     fuzz::UseEmptyGameFolder();
     TestMatch test;
-    // The triggers run in the match handed to them: with nothing bound, a
-    // trigger that reached for the bound services would stop the run.
-    test.match.Unbind();
+    // The triggers run in the match handed to them.
     CMapScenario& scenario = test.map.scenario;
     CFileStream s;
     s.OpenMemory(std::vector<uint8_t>(data, data + size), "FUZZ.ZEM");

@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr size_t kFields = 134;
     CRecordingScreenHost host;
     TestMatch test;
-    if (!test.bound) return 0;
     CClientSession& session = test.session;
     session.nickname = "Me";
     const char* names[] = {"Me", "Ann", "[GM]Ops", "Pest", "Bob", "Cy"};

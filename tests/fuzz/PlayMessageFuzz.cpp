@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const NetPacket packet = fuzz::PacketFromInput(kIds, std::size(kIds), data, size);
     CRecordingScreenHost host;
     TestMatch test;
-    if (!test.bound) return 0;
     CWorldObjectManager& world = test.map.objects;
     world.online = 1;
     world.gameMode = GameMode::Online;

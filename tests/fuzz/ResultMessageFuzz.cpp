@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const NetPacket packet = fuzz::PacketFromInput(kIds, std::size(kIds), data, size);
     CRecordingScreenHost host;
     TestMatch test;
-    if (!test.bound) return 0;
     {
         CResultScreen screen(host, test.match, 1);
         screen.HandleResultMessage(packet);

@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     CRecordingScreenHost host;
     TestMatch test;
-    if (!test.bound) return 0;
     CClientSession& session = test.session;
     session.nickname = "me";
     MemberEntry own;

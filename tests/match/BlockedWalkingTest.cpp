@@ -164,10 +164,8 @@ TEST(BlockedWalking, ABlockerThatDiesGoesOrWalksOffIsDroppedAndTheWayIsPlainAgai
         {"taken out of the world",
          [](CWorldHarness& h, int32_t id) {
              for (int m = 0; m < h.Machines(); ++m) {
-                 h.MakeCurrent(m);
                  h.machine(m).map->objects.UnregisterObject(h.Object(m, id));
              }
-             h.MakeCurrent(0);
          }},
         {"walks off",
          [](CWorldHarness& h, int32_t id) {

@@ -128,11 +128,9 @@ TEST(GroundObjects, AUnitSentOntoADroppedPotionTakesItIntoThePlayersStorageOnBot
         auto* sword = FindGameRecord(CAT_ITEM, NameHash("Sword"));
         ASSERT_NE(sword, nullptr);
         for (int m = 0; m < 2; ++m) {
-            h.MakeCurrent(m);
             CPlayerSlot& player = h.machine(m).session->slots[static_cast<size_t>(side.slot)];
             while (player.FirstFreeItemSlot() >= 0) player.AddItem(h.machine(m).match->World(), sword, sword->id, 1);
         }
-        h.MakeCurrent(0);
         const std::vector<std::string> full = Storage(h, 0, side.slot);
         ASSERT_EQ(full.size(), 12u);
         const int events = h.machine(0).dispatched[CMD_GAME_EVENT];

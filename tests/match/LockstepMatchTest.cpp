@@ -90,9 +90,7 @@ TEST(MatchChecksum, ReadsEveryFieldOfTheWorldAndNamesTheOneThatDiffers) {
         m.h.Step(0.05f);
         ASSERT_EQ(m.h.Divergence(), "") << c.field;
         const uint64_t before = m.h.machine(1).checksum.World();
-        m.h.MakeCurrent(1);
         c.change(*m.h.Unit(1, m.a));
-        m.h.MakeCurrent(0);
         CMatchChecksum changed;
         changed.Compute(*m.h.machine(1).match);
         EXPECT_NE(changed.World(), before) << c.field;
@@ -172,13 +170,11 @@ TEST(MatchChecksum, ACarriedItemsCooldownAndAGroundItemsCountAreNamed) {
         TwoMachines m;
         ASSERT_TRUE(m.h.ok()) << m.h.Error();
         for (int i = 0; i < m.h.Machines(); ++i) {
-            m.h.MakeCurrent(i);
             CWorldObjectManager& world = m.h.machine(i).map->objects;
             m.h.Unit(i, m.a)->SetInventoryItem(
                 2, world.CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), NameHash("Potion"), 2));
             ASSERT_NE(PlaceDroppedItem(world, 1, NameHash("Potion"), {200, 0, 200}, kGroundId), nullptr);
         }
-        m.h.MakeCurrent(0);
         m.h.Step(0.05f);
         ASSERT_EQ(m.h.Divergence(), "") << c.named;
         ASSERT_NE(m.h.Unit(1, m.a)->Item(2)->useSkill, nullptr);
@@ -225,10 +221,8 @@ TEST(MatchChecksum, AnObjectMissingOnOneMachineAndTheMatchFieldsAreNamed) {
               std::string::npos);
     m.h.machine(1).map->objects.nextId -= 1;
     // A unit that only machine 1 has.
-    m.h.MakeCurrent(1);
     CWorldObjectManager& world = m.h.machine(1).map->objects;
     world.UnregisterObject(m.h.Object(1, m.b));
-    m.h.MakeCurrent(0);
     sum1.Compute(*m.h.machine(1).match);
     const std::string d = CMatchChecksum::Difference(*m.h.machine(0).match, sum0, *m.h.machine(1).match, sum1);
     EXPECT_NE(d.find("match: objects"), std::string::npos) << d;
@@ -357,7 +351,6 @@ TEST(Lockstep, EveryMachineWeighsAHitThroughShieldsAndTeamScalingAlike) {
         auto* shield = static_cast<CEffectRecord*>(FindGameRecord(CAT_EFFECT, NameHash("Shield")));
         ASSERT_NE(shield, nullptr);
         for (int m = 0; m < 2; ++m) {
-            h.MakeCurrent(m);
             h.machine(m).map->objects.damageScaling = c.scaling ? 1 : 0;
             if (c.shield) {
                 ASSERT_EQ(h.Unit(m, victim)->ApplyEffect(shield, 1, victim, 0), 1);
@@ -372,7 +365,6 @@ TEST(Lockstep, EveryMachineWeighsAHitThroughShieldsAndTeamScalingAlike) {
             u.RecalcStats(STAT_MAX_MANA);
             u.mana = 1000;
         }
-        h.MakeCurrent(0);
         h.CheckLockstep();
         const auto& skills = h.Unit(0, burner)->skills;
         const auto place = std::find_if(skills.begin(), skills.end(), [&](auto* s) { return s && s->id == burn; });

@@ -1,5 +1,5 @@
-// The match as the client composes it: one bind of every per-match service,
-// one rule per record type, and the rules' effects on the sample map's world.
+// The match as the client composes it: its own services, one rule per
+// record type, and the rules' effects on the sample map's world.
 #include "match/Match.h"
 
 #include <gtest/gtest.h>
@@ -39,77 +39,13 @@
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
 
-namespace {
-
-// Every per-match global points at the machine's own services.
-void ExpectBoundTo(CWorldHarness::Machine& m) {
-    CZEMMap& map = *m.map;
-    EXPECT_EQ(g_pZEMMap, &map);
-    EXPECT_EQ(g_pWorldObjectManager, &map.objects);
-    EXPECT_EQ(g_pSpatialTree, &map.tree);
-    EXPECT_EQ(g_pTerrainEngine, &map.terrain);
-    EXPECT_EQ(g_pPathFinder, &map.terrain.PathFinder());
-    EXPECT_EQ(g_pWalkGridView, map.terrain.PathFinder().walkGrid().view());
-    EXPECT_EQ(g_pMapAreaSet, &map.areas);
-    EXPECT_EQ(g_pMapScenario, &map.scenario);
-    EXPECT_EQ(g_pMapWater, &map.water);
-    EXPECT_EQ(g_pGameCommandManager, m.commands.get());
-    EXPECT_EQ(g_pClientSession, m.session.get());
-    EXPECT_EQ(g_pProjectileManager, &m.match->Shots());
-    EXPECT_TRUE(m.match->Bound());
-}
-
-}  // namespace
-
 TEST(MatchRules, EveryRecordTypeHasItsRule) {
     for (size_t type = 0; type < kMatchRules.size(); ++type) EXPECT_NE(kMatchRules[type], nullptr) << type;
 }
 
-TEST(Match, BindPointsEveryPerMatchServiceAtItsOwnMachine) {
-    CWorldHarness h(2);
-    ASSERT_TRUE(h.ok()) << h.Error();
-    h.MakeCurrent(1);
-    ExpectBoundTo(h.machine(1));
-    EXPECT_FALSE(h.machine(0).match->Bound());
-    h.MakeCurrent(0);
-    ExpectBoundTo(h.machine(0));
-    // Once a match lets go, nothing points at its services.
-    h.machine(0).match->Unbind();
-    EXPECT_EQ(g_pWorldObjectManager, nullptr);
-    EXPECT_EQ(g_pClientSession, nullptr);
-    EXPECT_EQ(g_pProjectileManager, nullptr);
-}
-
-TEST(Match, OnlyBindingPointsTheGlobalsAndOnlyItsOwnUnbindingTakesThemBack) {
-    TestMatch bound;
-    ASSERT_EQ(bound.bound, 1);
-    auto globals = [] {
-        return std::vector<const void*>{g_pZEMMap,     g_pWorldObjectManager, g_pSpatialTree,   g_pTerrainEngine,
-                                        g_pPathFinder, g_pWalkGridView,       g_pMapAreaSet,    g_pMapScenario,
-                                        g_pMapWater,   g_pGameCommandManager, g_pClientSession, g_pProjectileManager};
-    };
-    const std::vector<const void*> before = globals();
-    for (const void* global : before) EXPECT_NE(global, nullptr);
-    {
-        // Services made, set up and let go of while another match is bound
-        // take nothing from it, nor does a match that never bound.
-        CZEMMap map;
-        ASSERT_EQ(map.terrain.PathFinder().walkGrid().Setup(4, 4, 5.0f), 1);
-        CGameCommandManager commands;
-        CClientSession session;
-        CMatch other(map, commands, session);
-        EXPECT_EQ(globals(), before);
-        other.Unbind();
-        EXPECT_EQ(globals(), before);
-    }
-    EXPECT_EQ(globals(), before) << "nothing let go of the bound match's services";
-}
-
 // The random state is the match's: two matches of the client's composition
 // ticking in turn in one process each draw the sequence it draws alone, and
-// hold the world it holds alone. (The harness's turn still binds each
-// match's other per-match globals before it ticks; the generator is not
-// among them.)
+// hold the world it holds alone.
 TEST(Match, TwoMatchesTickingInTurnEachDrawWhatItDrawsAlone) {
     // Filled once, as the client fills it at start-up, not by whichever match rolls first.
     InitPercentTable();
@@ -179,7 +115,6 @@ TEST(Match, LinkEffectsFindTheirEndsInTheirOwnMatchAndGoWithIt) {
     ASSERT_NE(other, nullptr);
     // The other match steps, and is bound, last.
     h.Step(0.05f);
-    h.MakeCurrent(1);
     EXPECT_EQ(link->Update(0.1f), 1) << "its ends stand in its own match's world";
     EXPECT_EQ(effects.LinkCount(first.Lookup()), 1u);
     EXPECT_EQ(effects.LinkCount(second.Lookup()), 1u);
@@ -258,10 +193,8 @@ TEST(Match, ARandomHerosGoldIsPaidOnceOnEveryMachine) {
             before[m][s] = h.machine(static_cast<int>(m)).session->slots[s].gold;
         }
     for (int m = 0; m < 2; ++m) {
-        h.MakeCurrent(m);
         EXPECT_FALSE(h.machine(m).match->BeginSession()) << "nobody left, machine " << m;
     }
-    h.MakeCurrent(0);
     for (int i = 0; i < 4; ++i) h.Step(0.05f);
     for (size_t m = 0; m < 2; ++m)
         for (size_t s = 0; s < 2; ++s)
@@ -290,10 +223,8 @@ TEST(Match, EachMatchRunsItsOwnShopRestockClocksOnThePlayersTime) {
     // Paused, the match's clock stands and the player's runs on.
     CMatch& paused = *h.machine(1).match;
     const float clock = paused.World().gameClock;
-    h.MakeCurrent(1);
     paused.SetPaused(true);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(paused.Tick(1.0f, 1.0f, {}), 1);
-    h.MakeCurrent(0);
     EXPECT_EQ(paused.World().gameClock, clock);
     EXPECT_TRUE(second.Ready(*elixir));
     // A new match starts its clocks over.

@@ -34,7 +34,6 @@ TEST(MatchTurn, ReceivesRunsScenarioAndRecordsSendsThenMovesTheWorld) {
     ASSERT_GE(unit, 0);
     ASSERT_EQ(h.Order(unit, OrderKind::Move, {160, 0, 100}, -1, OrderSubKind::Move), 1);
 
-    h.MakeCurrent(0);
     CWorldHarness::Machine& m = h.machine(0);
     const CWorldObjectManager& world = m.map->objects;
     struct Seen {
@@ -97,7 +96,6 @@ TEST(MatchTurn, EveryMachineRunsWhatEveryMachineSent) {
 
 TEST(MatchWeather, TheDrawAtEachPeriodsEndSendsAChangeThatTurnsOnlyWhenItRuns) {
     TestMatch test;
-    ASSERT_TRUE(test.bound);
     CGameCommandManager& commands = test.commands;
     commands.BeginSession(0, &test.map.objects.gameClock, 0, 0, {});
     auto sent = [&] {
@@ -166,9 +164,7 @@ TEST(MatchDayNight, TheHostTurnsDayAndNightAndAPauseRecordHoldsEveryMachinesCloc
     CMatch& host = *h.machine(0).match;
     CMatch& guest = *h.machine(1).match;
     auto decided = [&](int i) {
-        h.MakeCurrent(i);
         std::vector<ChecksumField> fields = CMatchChecksum::DecidedFields(*h.machine(i).match);
-        h.MakeCurrent(0);
         return fields;
     };
     // What the records decide changed in this field first (and, the world
@@ -201,9 +197,7 @@ TEST(MatchDayNight, TheHostTurnsDayAndNightAndAPauseRecordHoldsEveryMachinesCloc
     // same turn, while the day goes on by the players' own clocks; then resumes.
     for (const bool pause : {true, false}) {
         const std::vector<ChecksumField> before = decided(0);
-        h.MakeCurrent(1);
         ASSERT_NE(h.machine(1).commands->BuildGameEvent(7, 1, pause ? 0 : 1, 1), nullptr);
-        h.MakeCurrent(0);
         h.RunUntil(1.0f, kTurn, [&] { return host.Paused() == pause && guest.Paused() == pause; });
         ASSERT_EQ(host.Paused(), pause);
         ASSERT_EQ(guest.Paused(), pause);
@@ -226,22 +220,18 @@ TEST(SyncedState, TwoMachinesStayEqualWhileOnePlayerQueuesOrdersOnItsOwn) {
     const int32_t unit = h.SpawnUnit("Creep", {60, 0, 100}, 1, 1);
     ASSERT_GE(unit, 0);
     const platform::Vec3 last(100, 0, 160);
-    h.MakeCurrent(1);
     CUnit* own = h.Unit(1, unit);
     ASSERT_EQ(own->IssueOrder(OrderKind::Move, {100, 0, 100}, -1, nullptr, OrderSubKind::Move), 1);
     own->QueueOrder(OrderKind::Move, OrderSubKind::Move, -1, {140, 0, 100}, 0);
     own->QueueOrder(OrderKind::Move, OrderSubKind::Move, -1, last, 0);
-    h.MakeCurrent(0);
     EXPECT_TRUE(h.Unit(0, unit)->queuedOrders.Empty());
     EXPECT_FALSE(own->queuedOrders.Empty());
     // A player's queued orders are the owner's machine's alone: the synced
     // world is the same on both machines.
     CMatchChecksum sums[2];
     for (int i = 0; i < 2; ++i) {
-        h.MakeCurrent(i);
         sums[i].Compute(*h.machine(i).match);
     }
-    h.MakeCurrent(0);
     EXPECT_TRUE(sums[0].SameWorld(sums[1]));
     for (int i = 0; i < 200; ++i) h.Step(kTurn);
     EXPECT_GT(h.Unit(0, unit)->position.x, 70.0f) << "the walk ran on both machines";

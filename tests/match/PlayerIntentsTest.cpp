@@ -52,11 +52,9 @@ TEST(PlayerIntents, ARefusedPurchaseChangesNothingAndAnOrderedOneEndsAlikeOnEver
         for (int m = 0; m < 2; ++m) {
             CPlayerSlot& player = h.machine(m).session->slots[0];
             player.gold = c.gold;
-            h.MakeCurrent(m);  // each machine's items come from its own pool
             if (c.fullStorage)
                 for (int i = 0; i < CPlayerSlot::kItems; ++i) player.AddItem(h.machine(m).match->World(), &sword, sword.id, 1);
         }
-        h.MakeCurrent(0);
         const uint32_t stored = h.machine(0).session->slots[0].itemCount;
         CWorldObject* shown = c.to == To::OwnHero      ? h.Unit(0, own)
                               : c.to == To::OthersHero ? h.Unit(0, others)

@@ -90,17 +90,13 @@ TEST(ScenarioHarness, TheCreepCampComesOnTimeAndAgainOnceCleared) {
 }
 
 // The map's triggers and lords reach the world, its areas and the command
-// manager through the match that steps them, never through the bound
-// services: with nothing bound, the camp's first wave and the lords'
-// announcement still come on time (a read of the bound services would stop
-// the test).
-TEST(ScenarioHarness, TheScenarioRunsInTheMatchThatStepsItWithNothingBound) {
+// manager through the match that steps them: the camp's first wave and the
+// lords' announcement come on time.
+TEST(ScenarioHarness, TheScenarioRunsInTheMatchThatStepsIt) {
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
     CMatch& match = *h.machine(0).match;
     CGameCommandManager& commands = *h.machine(0).commands;
-    match.Unbind();
-    ASSERT_FALSE(match.Bound());
     auto queued = [&] {
         std::vector<std::vector<uint8_t>> out;
         while (CGameCommand* r = commands.NextCommand()) {
@@ -147,19 +143,19 @@ std::string GroundAndFootprints(CWorldHarness& h) {
 }
 
 // A whole turn reaches its services through the match: the camp's wave, its
-// spawn record's rule, the creeps' ground and footprints. A match ticked with
-// nothing bound plays exactly as one ticked bound, on the same draws.
-TEST(ScenarioHarness, AMatchTickedWithNothingBoundPlaysAsABoundOne) {
+// spawn record's rule, the creeps' ground and footprints. Two matches made
+// alike, ticked one after the other, play exactly alike on the same draws.
+TEST(ScenarioHarness, TwoMatchesMadeAlikePlayAlikeOnTheirOwnGround) {
     CWorldHarness data;
     ASSERT_TRUE(data.ok()) << data.Error();
     // Two matches made alike on the same draws.
     platform::CrtSrand(3);
-    CWorldHarness bound(CWorldHarness::SharingData{data});
-    StageLocalHero(bound);
+    CWorldHarness first(CWorldHarness::SharingData{data});
+    StageLocalHero(first);
     platform::CrtSrand(3);
     CWorldHarness alone(CWorldHarness::SharingData{data});
     StageLocalHero(alone);
-    ASSERT_TRUE(bound.ok() && alone.ok()) << alone.Error();
+    ASSERT_TRUE(first.ok() && alone.ok()) << alone.Error();
     auto play = [](CWorldHarness& h) {
         CMatch& match = *h.machine(0).match;
         match.SetLink(nullptr);
@@ -167,15 +163,12 @@ TEST(ScenarioHarness, AMatchTickedWithNothingBoundPlaysAsABoundOne) {
         platform::CrtSrand(5);
         for (int i = 0; i < 640; ++i) ASSERT_EQ(match.Tick(0.1f), 1);
     };
-    ASSERT_EQ(bound.machine(0).match->Bind(), 1);
-    play(bound);
-    bound.machine(0).match->Unbind();
-    ASSERT_FALSE(alone.machine(0).match->Bound());
+    play(first);
     const std::string before = GroundAndFootprints(alone);
     play(alone);
     EXPECT_EQ(Creeps(alone, true).size(), 2u) << "the camp's wave came";
-    EXPECT_EQ(alone.Snapshot(0), bound.Snapshot(0));
-    EXPECT_EQ(GroundAndFootprints(alone), GroundAndFootprints(bound));
+    EXPECT_EQ(alone.Snapshot(0), first.Snapshot(0));
+    EXPECT_EQ(GroundAndFootprints(alone), GroundAndFootprints(first));
     EXPECT_NE(GroundAndFootprints(alone), before) << "the wave stands on the ground and marks the grid";
 }
 

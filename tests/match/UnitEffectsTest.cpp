@@ -165,10 +165,8 @@ TEST(UnitEffects, ARecallSummonsItsUnitsOnEveryMachine) {
     const size_t objects = h.machine(0).map->objects.Objects().size();
     // The effect lands on every machine; machine 0 rules its slot's unit and asks.
     for (int m = 0; m < 2; ++m) {
-        h.MakeCurrent(m);
         ASSERT_EQ(h.Unit(m, caster)->ApplyEffect(&summon, 1, caster, 0), 1);
     }
-    h.MakeCurrent(0);
     for (int i = 0; i < 4; ++i) h.Step(0.05f);
     EXPECT_GE(h.Emitted(0)[CMD_SUMMON], 1) << "the request and the host's spot";
     for (int m = 0; m < 2; ++m)
@@ -246,10 +244,8 @@ TEST(UnitEffects, AMultiTargetMeleeBlowStrikesTheUnitsItNamedBesideItsVictim) {
                                   h.SpawnUnit("Creep", {172, 0, 152}, c.foeOwner, c.foeTeam, 400, 0, 0)};
         ASSERT_FALSE(h.Unit(0, knight)->unitFlags & UF_RANGED) << "a melee attacker";
         for (int m = 0; m < 2; ++m) {
-            h.MakeCurrent(m);  // each machine's effect from its own pool
             ASSERT_EQ(h.Unit(m, knight)->ApplyEffect(&fury, 1, knight, 0), 1);
         }
-        h.MakeCurrent(0);
         ASSERT_EQ(h.Order(knight, OrderKind::Attack, h.Unit(0, victim)->position, victim, OrderSubKind::Attack), 1);
         h.RunUntil(10, 0.05f, [&] { return h.Unit(0, victim)->hitPoints < 340 && h.Unit(1, victim)->hitPoints < 340; });
         h.Step(0.05f);

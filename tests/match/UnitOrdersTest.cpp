@@ -93,10 +93,8 @@ TEST(UnitOrders, ASkillOrderCastsTheSameSkillOnceOnEveryMachine) {
             t->RecalcStats(STAT_MAX_MANA);
             t->mana = 100;
         }
-        h.MakeCurrent(c.ruler);
         h.Unit(c.ruler, caster)
             ->RequestOrder(OrderKind::Skill, OrderSubKind::Attack, h.Unit(c.ruler, target)->position, target, skill);
-        h.MakeCurrent(0);
         for (int i = 0; i < 4; ++i) h.Step(0.05f);
         EXPECT_EQ(h.machine(0).dispatched[CMD_CAST_SKILL] + h.machine(1).dispatched[CMD_CAST_SKILL], 2)
             << "one record, run by both machines";
@@ -157,7 +155,6 @@ TEST(UnitOrders, AnAttackedUnitAnswersOnlyAnAttackerItMayStrikeAndNotWhileItCast
 CInventoryItem* GiveItem(CWorldHarness& h, int32_t unit, const char* name, int32_t slot) {
     CInventoryItem* first = nullptr;
     for (int m = 0; m < h.Machines(); ++m) {
-        h.MakeCurrent(m);
         CGameDataRecord* record = FindGameRecord(CAT_ITEM, NameHash(name));
         CInventoryItem* item = h.machine(m).map->objects.CreateInventoryItem(record, 0, 0);
         if (!item) return nullptr;
@@ -165,7 +162,6 @@ CInventoryItem* GiveItem(CWorldHarness& h, int32_t unit, const char* name, int32
         h.Unit(m, unit)->SetInventoryItem(slot, item);
         if (!first) first = item;
     }
-    h.MakeCurrent(0);
     return first;
 }
 

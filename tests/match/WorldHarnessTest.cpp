@@ -174,9 +174,7 @@ TEST(WorldHarness, ARecallOfThreeSpawnsTheSameUnitsOnBothMachines) {
     const int32_t firstFree = h.machine(0).map->objects.nextId;
     // Both start the use, as the cast record does on each; only the caster's
     // machine (1) asks for the action, and draws for its spots.
-    h.MakeCurrent(1);
     ASSERT_EQ(call->Start({200, 0, 200}, -1), 1);
-    h.MakeCurrent(0);
     ASSERT_EQ(h.machine(0).map->objects.GetSkillInstance(skillId)->Start({200, 0, 200}, -1), 1);
     for (int i = 0; i < 3; ++i) h.Step(0.05f);
     EXPECT_EQ(h.Emitted(1)[CMD_SKILL_ACTION], 4) << "the request and one record per spot";
@@ -204,11 +202,9 @@ TEST(WorldHarness, ATeleportLandsOnTheSameSpotOnBothMachines) {
             ->teleportText = "Team2";
     // Machine 0 draws a few times more than machine 1: the spot must not depend on it.
     for (int i = 0; i < 7; ++i) h.machine(0).match->Random().Next();
-    h.MakeCurrent(1);
     CSkillInstance* blink = h.machine(1).map->objects.GetSkillInstance(skillId);
     ASSERT_EQ(blink->Start({}, -1), 1);
     blink->AutoTarget(1, -1, 0);
-    h.MakeCurrent(0);
     for (int i = 0; i < 2; ++i) h.Step(0.05f);
     for (int machine = 0; machine < 2; ++machine)
         EXPECT_LT(DistanceXZ(h.Unit(machine, unit)->position, {272, 0, 272}), 100.0f) << "machine " << machine;
@@ -225,9 +221,7 @@ TEST(WorldHarness, ASummonRequestIsExpandedByTheHostAndBuildsTheSameUnitsOnBothM
     static_cast<CEffectParamRecall&>(*summon->params[0]).p[2] = 3;
     const int32_t firstFree = h.machine(0).map->objects.nextId;
     // The caster's machine asks; only the host draws the spots and the ids.
-    h.MakeCurrent(1);
     h.machine(1).commands->BuildSummon(1, 1, caster, {200, 0, 200}, -1, NameHash("Summon"), kSummonRequest, 1);
-    h.MakeCurrent(0);
     for (int i = 0; i < 3; ++i) h.Step(0.05f);
     EXPECT_EQ(h.Emitted(0)[CMD_SUMMON], 3) << "one record per unit, from the host";
     EXPECT_EQ(h.Emitted(1)[CMD_SUMMON], 1) << "the request";

@@ -58,7 +58,6 @@ struct Emitted {
 
 struct TriggerFixture : ::testing::Test {
     void SetUp() override {
-        testMatch.match.Unbind();
         UseTestObjects(objects);
         commands.BeginSession(0, &clock, 0, 0, std::array<int32_t, 12>{});
         messages.SetMsg(MSG_ERROR_NOT_FOUND_OBJECT, "no object %d");

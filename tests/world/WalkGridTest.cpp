@@ -153,7 +153,6 @@ TEST(WalkGrid, WorldObjectsMarkTheirFootprintOnTheirMatchsGrid) {
     // Objects mark the grid of the match whose world made them, whatever the
     // bound services are.
     TestMatch match;
-    match.match.Unbind();
     CWorldObjectManager& world = match.map.objects;
     UseTestObjects(world);
     CPathFinder& finder = match.map.terrain.PathFinder();

@@ -28,7 +28,6 @@ struct ManagerFixture : ::testing::Test {
 };
 
 TEST_F(ManagerFixture, IdsStartAt100AndFollowExplicitOnes) {
-    EXPECT_EQ(g_pWorldObjectManager, &manager);
     CWorldObject* building = manager.CreateObject(1);
     ASSERT_NE(building, nullptr) << "the world's own classes are registered";
     EXPECT_EQ(building->flags & WO_KIND_BUILDING, WO_KIND_BUILDING);

@@ -113,7 +113,6 @@ protected:
         s_playScreens = 0;
         StandIn(ScreenId::Play, &MakePlayStandIn);
         MakeApp();
-        ASSERT_NE(g_pWorldObjectManager, nullptr);
         app->Session().mapFile = kSampleMap;
         app->Session().nickname = "Player";
     }
@@ -125,7 +124,7 @@ protected:
     // The world of a single-play match (the player signed in, game mode 1)
     // with heroes in the first positions.
     void SinglePlay(int heroes) {
-        CWorldObjectManager& world = *g_pWorldObjectManager;
+        CWorldObjectManager& world = app->Match().World();
         world.online = 1;
         world.gameMode = GameMode::SinglePlay;
         world.SetLocalSlot(0);
@@ -209,14 +208,14 @@ TEST_F(LoadingFixture, SinglePlayLoadsTheSampleMapAndGoesOnToThePlayScreen) {
     // with the login nickname and the starting items.
     const CPlayerSlot& slot = app->Session().slots[0];
     EXPECT_EQ(slot.nickname, "Player");
-    const auto& objects = g_pWorldObjectManager->Objects();
+    const auto& objects = app->Match().World().Objects();
     EXPECT_EQ(std::count_if(objects.begin(), objects.end(),
                             [](CWorldObject* o) { return o->IsUnit() && o->owner == 0; }),
               1);
-    CWorldObject* hero = g_pWorldObjectManager->GetObjectById(0);
+    CWorldObject* hero = app->Match().World().GetObjectById(0);
     ASSERT_TRUE(hero && hero->IsUnit());
     EXPECT_EQ(hero->owner, 0);
-    EXPECT_EQ(slot.itemCount, std::min<uint32_t>(static_cast<uint32_t>(g_pZEMMap->baseItems.size()), 12));
+    EXPECT_EQ(slot.itemCount, std::min<uint32_t>(static_cast<uint32_t>(app->Match().Map().baseItems.size()), 12));
     EXPECT_EQ(s_playScreens, 0);
 
     Tap(platform::DIK_SPACE);
@@ -284,7 +283,7 @@ TEST_F(LoadingFixture, TheSetUpTakesThreeFramesTheFirstAllBlack) {
     app->RenderStep();
     EXPECT_NE(Phase(), CLoadingScreen::PHASE_SETUP);
     ASSERT_TRUE(RunUntil([&] { return Phase() == CLoadingScreen::PHASE_LOADED; })) << ErrorReport().Text();
-    EXPECT_NE(g_pWorldObjectManager->GetObjectById(0), nullptr);
+    EXPECT_NE(app->Match().World().GetObjectById(0), nullptr);
 }
 
 // The loaded match's textures go to the device a share a frame while the
@@ -361,8 +360,8 @@ protected:
         // textures besides: before, it sent both.
         EXPECT_LT(firstPlayFrame, ahead);
         // Both sides' heroes stand in the world that is drawn.
-        EXPECT_NE(g_pWorldObjectManager->GetObjectById(0), nullptr);
-        EXPECT_NE(g_pWorldObjectManager->GetObjectById(6), nullptr);
+        EXPECT_NE(app->Match().World().GetObjectById(0), nullptr);
+        EXPECT_NE(app->Match().World().GetObjectById(6), nullptr);
         app->RenderStep();
         EXPECT_FALSE(app->IsQuitting()) << ErrorReport().Text();
     }
@@ -376,20 +375,19 @@ TEST_F(TextureFeedFixture, AFadeOutOverWithinAFrameWaitsForTheLastShare) { FeedT
 // guardians' time come from the replay the login screen loaded.
 TEST_F(LoadingFixture, APlaybackTakesTheRecordedListsAndGuardiansTime) {
     SinglePlay(1);
-    g_pWorldObjectManager->online = 0;
-    g_pWorldObjectManager->gameMode = GameMode::Replay;
+    app->Match().World().online = 0;
+    app->Match().World().gameMode = GameMode::Replay;
     app->Session().replayRecordIds[2] = {NameHash("Potion"), NameHash("NoSuchItem"), NameHash("Sword")};
     app->Session().replayScenarioValue = 1800;
     Start();
     ASSERT_TRUE(RunUntil([&] { return s_playScreens == 1; }))
         << ErrorReport().Text() << (messages.empty() ? "" : messages.back());
-    const auto& list = g_pWorldObjectManager->PlayerRecords(2);
+    const auto& list = app->Match().World().PlayerRecords(2);
     ASSERT_EQ(list.size(), 2u);  // an id the data does not know is passed over
     EXPECT_EQ(list[0]->id, NameHash("Potion"));
     EXPECT_EQ(list[1]->id, NameHash("Sword"));
-    EXPECT_TRUE(g_pWorldObjectManager->PlayerRecords(0).empty());
-    ASSERT_NE(g_pMapScenario, nullptr);
-    EXPECT_FLOAT_EQ(g_pMapScenario->Lords().lordTime, 1800.0f);
+    EXPECT_TRUE(app->Match().World().PlayerRecords(0).empty());
+    EXPECT_FLOAT_EQ(app->Match().Scenario().Lords().lordTime, 1800.0f);
 }
 
 // The player's texture grade divides the match's loose textures while the
@@ -466,8 +464,7 @@ TEST_F(LoadingFixture, AMapWithUnknownTriggerKindsLoadsAndItsKnownElementsRun) {
     Start();
     RunUntil([&] { return Phase() == CLoadingScreen::PHASE_LOADED || Ending(); });
     ASSERT_EQ(Phase(), CLoadingScreen::PHASE_LOADED) << ErrorReport().Text() << (messages.empty() ? "" : messages.back());
-    ASSERT_NE(g_pMapScenario, nullptr);
-    const auto& triggers = g_pMapScenario->Triggers();
+    const auto& triggers = app->Match().Scenario().Triggers();
     ASSERT_FALSE(triggers.empty());
     EXPECT_EQ(triggers.front()->name, "CreepWave");
     ASSERT_EQ(triggers.front()->conditions.size(), 1u);
@@ -503,7 +500,7 @@ TEST_F(LoadingFixture, AHeroWithoutItsRecordNamesThePosition) {
     EXPECT_TRUE(Showed(FormatText(GetMessageText(MSG_ERROR_NOT_FOUND_PLAYER_DATA), 2)));
     EXPECT_EQ(s_playScreens, 0);
     // The failed match leaves no hero behind.
-    EXPECT_TRUE(g_pWorldObjectManager->Objects().empty());
+    EXPECT_TRUE(app->Match().World().Objects().empty());
 }
 
 // A network match of two players: the local one in position 0, the fake
@@ -512,7 +509,7 @@ class LoadingNetworkFixture : public LoadingFixture {
 protected:
     void NetworkMatch() {
         CClientSession& session = app->Session();
-        CWorldObjectManager& world = *g_pWorldObjectManager;
+        CWorldObjectManager& world = app->Match().World();
         world.online = 1;
         world.gameMode = GameMode::Online;
         world.SetLocalSlot(0);

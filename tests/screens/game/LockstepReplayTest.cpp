@@ -120,7 +120,7 @@ TEST_F(LockstepReplay, TheRecordedHeroMatchPlaysBackToTheRecordedWorld) {
 
     // What the login screen's replay list sets up: the recording loaded, its
     // heroes in the slots, the world in playback mode, the loading screen next.
-    CGameCommandManager& commands = *g_pGameCommandManager;
+    CGameCommandManager& commands = app->Match().Commands();
     ReplayWorldState state;
     const uint8_t unchecked[16] = {};
     ASSERT_EQ(commands.LoadReplay(0, path.c_str(), 0, unchecked, &state), 1) << ErrorReport().Text();
@@ -130,7 +130,7 @@ TEST_F(LockstepReplay, TheRecordedHeroMatchPlaysBackToTheRecordedWorld) {
     session.mapFile = kSampleMap;
     session.replayMatchLength = state.matchLength;
     session.replayScenarioValue = state.scenarioValue;
-    CWorldObjectManager& world = *g_pWorldObjectManager;
+    CWorldObjectManager& world = app->Match().World();
     world.online = 0;
     world.gameMode = GameMode::Replay;
     world.SetLocalSlot(0);

@@ -536,8 +536,7 @@ TEST_F(PlayInputTest, MapAlertModeSendsOneRecordPerPress) {
 
 TEST_F(PlayInputTest, MapAlertRecordsByKindAndSide) {
     CPlayScreen& play = Start();
-    ASSERT_NE(g_pZEMMap, nullptr);
-    g_pZEMMap->SetMinimapRect(800, 560, 200, 200);
+    harness.machine(0).map->SetMinimapRect(800, 560, 200, 200);
     const int32_t foe = harness.SpawnUnit("Creep", {300, 0, 300}, 6, 1);
     struct Case {
         int32_t unit;
@@ -570,7 +569,7 @@ TEST_F(PlayInputTest, MapAlertRecordsByKindAndSide) {
 
 TEST_F(PlayInputTest, ObjectAlertBlinksEveryPointEightSecondsAndEndsAfterTwoPointFour) {
     CPlayScreen& play = Start();
-    g_pZEMMap->SetMinimapRect(800, 560, 200, 200);
+    harness.machine(0).map->SetMinimapRect(800, 560, 200, 200);
     play.SetAlertObject(hero);
     // The main panel shows the hero: its portrait blinks red with the rings.
     ASSERT_NE(play.MainPanel(), nullptr);

@@ -80,7 +80,6 @@ class PlayMainPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(harness.ok()) << harness.Error();
-        harness.MakeCurrent(0);
         RegisterLayoutResource(*g_pResourceManager);
         RegisterUiControls();
         RegisterStubTextures(*g_pResourceManager);
@@ -816,7 +815,6 @@ TEST_F(PlayMainPanelTest, ACarriedItemIsOfferedOnlyToAUnitThatMayTakeIt) {
 }
 
 TEST_F(PlayMainPanelTest, TargetedSkillsRefuseBlockedOrUnseenGround) {
-    ASSERT_NE(g_pWalkGridView, nullptr);
     Hero().stats.final[STAT_MAX_MANA] = 1000;
     Hero().mana = 1000;
     CSkillInstance& bolt = Skill(0);
@@ -829,7 +827,7 @@ TEST_F(PlayMainPanelTest, TargetedSkillsRefuseBlockedOrUnseenGround) {
     EXPECT_EQ(screen->InputMode(), 4);
     if (World().sightGrid) {
         // The far corner of the map is walkable somewhere and unseen.
-        const CWalkGridView& grid = *g_pWalkGridView;
+        const CWalkGridView& grid = harness.machine(0).match->WalkGrid();
         platform::Vec3 far{};
         bool found = false;
         for (int32_t z = grid.height - 1; z >= 0 && !found; --z)
@@ -941,7 +939,7 @@ TEST_F(PlayMainPanelTest, AMissingKeyNumberTextureFailsTheLoadWithItsName) {
 TEST_F(PlayMainPanelTest, AnAreaSkillsGroundMarkerFollowsThePointerOverTheGround) {
     host.window = &window;
     LoadCursors();
-    CTerrainEngine& terrain = *g_pTerrainEngine;
+    CTerrainEngine& terrain = harness.machine(0).map->terrain;
     auto* device = dynamic_cast<platform::CGfxRecordingDevice*>(terrain.Device());
     ASSERT_NE(device, nullptr);
     // The marker the screen made at its load, again with a picture in the play resources.
@@ -1386,7 +1384,6 @@ TEST_F(PlayMainPanelTest, TheScreensInputAndTheHarnessSendTheSameRecordForEachIn
     std::optional<CWorldHarness> twinHarness(std::in_place, CWorldHarness::SharingData{harness});
     CWorldHarness& twin = *twinHarness;
     ASSERT_TRUE(twin.ok()) << twin.Error();
-    harness.MakeCurrent(0);
     CWorldHarness* sides[2] = {&harness, &twin};
     int32_t enemy = -1;
     for (CWorldHarness* h : sides) {
@@ -1408,7 +1405,6 @@ TEST_F(PlayMainPanelTest, TheScreensInputAndTheHarnessSendTheSameRecordForEachIn
         u.skills.at(2)->record->flags = 0x40;  // switched on and off
         u.skills.at(3)->record->flags = 0x10;  // cast at once
         u.skills.at(3)->record->skillWord2 = 0;
-        h->MakeCurrent(0);
         auto* potion = static_cast<CItemData*>(FindGameRecord(CAT_ITEM, NameHash("Potion")));
         potion->itemWord[1] = 0;  // any hero may carry it
         CMatch& match = *h->machine(0).match;
@@ -1417,21 +1413,19 @@ TEST_F(PlayMainPanelTest, TheScreensInputAndTheHarnessSendTheSameRecordForEachIn
     }
     // The twin's sight, drawn as the screen's first frame drew the fixture's.
     twin.Step(0);
-    harness.MakeCurrent(0);
     ASSERT_GE(enemy, 0);
     screen->Selection().selected = {hero};
     panel->Refresh(hero);
     panel->RefreshStorage();
     Drain();
     TakeQueued(twin);
-    harness.MakeCurrent(0);
 
     // Open ground that both matches' players see.
     auto seen = [](CWorldHarness& h, const platform::Vec3& p) {
         const CSightGrid* sight = h.machine(0).map->objects.sightGrid;
         return !sight || sight->GetCell(p, -1) > 0;
     };
-    const CWalkGridView& grid = *g_pWalkGridView;
+    const CWalkGridView& grid = harness.machine(0).match->WalkGrid();
     platform::Vec3 ground{};
     bool found = false;
     for (int32_t z = 0; z < grid.height && !found; ++z)
@@ -1518,10 +1512,8 @@ TEST_F(PlayMainPanelTest, TheScreensInputAndTheHarnessSendTheSameRecordForEachIn
         for (const SentRecord& r : Drain()) fromScreen.push_back(r.bytes);
         EXPECT_EQ(c.harnessIntent(twin), 1);
         const auto fromHarness = TakeQueued(twin);
-        harness.MakeCurrent(0);
         EXPECT_FALSE(fromScreen.empty()) << panel->LastNotice();
         EXPECT_EQ(fromScreen, fromHarness);
     }
     twinHarness.reset();
-    harness.MakeCurrent(0);
 }

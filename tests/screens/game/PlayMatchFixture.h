@@ -24,7 +24,6 @@ class PlayMatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(harness.ok()) << harness.Error();
-        harness.MakeCurrent(0);
         // The harness may have loaded the sample table: the fixture's texts go into the one in use.
         CMessageTable& messages = g_pMessageTable.IsBound() ? *g_pMessageTable : ownMessages.emplace();
         messages.SetMsg(MSG_GAMEPLAY_DIE_HERO, "%s%s killed %s[%d]%s");

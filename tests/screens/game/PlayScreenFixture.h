@@ -50,7 +50,6 @@ class PlayScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(harness.ok()) << harness.Error();
-        harness.MakeCurrent(0);
         LoadWindowsFromLayouts();
         platform::SetClockSource(&Now);
         Successors::Reset();

@@ -121,7 +121,6 @@ class PlayScreenRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(harness.ok()) << harness.Error();
-        harness.MakeCurrent(0);
         cache.SetDevice(&device);
         ASSERT_TRUE(g_pRenderStateCache.Holds(cache));
         host.ui.SetDevice(&device);
@@ -266,8 +265,7 @@ TEST_F(PlayScreenRenderTest, TheGlowTakesTheSceneAndTheSkinEffectItsMatrices) {
 }
 
 TEST_F(PlayScreenRenderTest, FogFollowsTheMapExceptInThePlainestEffectGrade) {
-    ASSERT_NE(g_pZEMMap, nullptr);
-    g_pZEMMap->fogOn = 1;
+    harness.machine(0).map->fogOn = 1;
     CEffectManager& effects = harness.Folder().world.effects;
     Make(GameMode::SinglePlay);
     Frame();

@@ -230,8 +230,7 @@ TEST_F(PlayScreenTest, WheelZoomStaysInItsLimitsAndChatModeStopsScrolling) {
     input->SetKey(platform::DIK_LEFT, false);
 
     // Scrolling stops at the terrain's far edges.
-    ASSERT_NE(g_pTerrainEngine, nullptr);
-    const float width = g_pTerrainEngine->worldWidth(), depth = g_pTerrainEngine->worldDepth();
+    const float width = harness.machine(0).map->terrain.worldWidth(), depth = harness.machine(0).map->terrain.worldDepth();
     ASSERT_GT(width, 0.0f);
     camera.SetTarget({width - 0.5f, 0, depth - 0.5f}, 1);
     input->SetKey(platform::DIK_RIGHT, true);
@@ -381,8 +380,7 @@ TEST_F(PlayScreenTest, AKillRefreshesTheRankBoardAndTheGoldFloatsAtHalfSize) {
 TEST_F(PlayScreenTest, TheGuardiansWarningShakesTheViewOnceShown) {
     CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();
-    ASSERT_NE(g_pMapScenario, nullptr);
-    const float lordTime = g_pMapScenario->Lords().lordTime;
+    const float lordTime = harness.machine(0).map->scenario.Lords().lordTime;
     // The sample map's guardians come long after the start: no warning yet.
     ASSERT_GT(lordTime, CPlayScreen::kLordWarningLead);
     EXPECT_EQ(play.LordWarningState(), 0);
@@ -719,8 +717,7 @@ TEST_F(PlayNetworkTest, MatchEndLeadsThroughTheResultScreenToTheWaitingRoomAndIt
     EXPECT_EQ(state.slotRecordIds[0], (std::vector<uint32_t>{potion->id, sword->id}));
     EXPECT_EQ(state.slotRecordIds[6], std::vector<uint32_t>{sword->id});
     EXPECT_TRUE(state.slotRecordIds[1].empty());
-    ASSERT_NE(g_pMapScenario, nullptr);
-    EXPECT_EQ(state.scenarioValue, static_cast<uint32_t>(g_pMapScenario->Lords().lordTime));
+    EXPECT_EQ(state.scenarioValue, static_cast<uint32_t>(harness.machine(0).map->scenario.Lords().lordTime));
     World().ReleasePlayerRecords();
     bool matchEnd = false;
     for (const auto& record : Commands().Recorded())
@@ -906,7 +903,6 @@ struct ReplayMatch {
     int32_t hero = -1, enemy = -1;
 
     explicit ReplayMatch(GameMode gameMode) {
-        harness.MakeCurrent(0);
         LoadWindowsFromLayouts();
         session.saveReplay = gameMode == GameMode::SinglePlay;
         hero = harness.SpawnUnit("Creep", {100, 0, 100}, 0, 0, 300, 4, 40, 20, 0);

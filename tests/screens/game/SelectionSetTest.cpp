@@ -19,7 +19,6 @@ protected:
         enemy = harness.SpawnUnit("Creep", {200, 0, 80}, 1, 1);
         // The first own unit is a hero: it leads a mixed pick.
         harness.Object(0, own[1])->unitFlags |= UF_HERO;
-        harness.MakeCurrent(0);
     }
     CWorldHarness harness;
     std::vector<int32_t> own;

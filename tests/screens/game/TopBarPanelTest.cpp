@@ -25,7 +25,6 @@ class TopBarPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(harness.ok()) << harness.Error();
-        harness.MakeCurrent(0);
         RegisterLayoutResource(*g_pResourceManager);
         RegisterUiControls();
         panel = new CTopBarPanel(*harness.machine(0).match);

@@ -60,7 +60,6 @@ protected:
         ASSERT_TRUE(harness.ok()) << harness.Error();
         gl = CreateHeadlessGl(kSize, true);
         ASSERT_NE(gl, nullptr);
-        harness.MakeCurrent(0);
         cache.SetDevice(gl.get());
         host.ui.SetDevice(gl.get());
         camera.SetLookAt(Vec3(100, 300, -200), Vec3(100, 0, 100), 0.785398f);

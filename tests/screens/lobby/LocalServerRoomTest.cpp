@@ -226,16 +226,10 @@ TEST_F(LocalServerRoomFlow, WhispersInTheLobbyShowWhatArrivesAndTheirEcho) {
     friendly.Leave();
 }
 
-// The lobby and the waiting room as the application's own table makes them,
-// with its match bound nowhere: what they read and set is the session they
-// were handed, not one reached through the process.
-class UnboundRoomFlow : public LocalServerRoomFlow {
+// The lobby and the waiting room as the application's own table makes them:
+// what they read and set is the application's own match and session.
+class TableRoomFlow : public LocalServerRoomFlow {
 protected:
-    void SetUp() override {
-        LocalServerRoomFlow::SetUp();
-        if (HasFatalFailure()) return;
-        app->Match().Unbind();
-    }
     CScreen* MakeFirstScreen(IScreenHost& host) override {
         Session().accountId = "player";
         Session().nickname = "Hero";
@@ -248,8 +242,7 @@ protected:
     }
 };
 
-TEST_F(UnboundRoomFlow, TheTablesLobbyJoinsARoomOnTheApplicationsOwnSession) {
-    ASSERT_FALSE(app->Match().Bound());
+TEST_F(TableRoomFlow, TheTablesLobbyJoinsARoomOnTheApplicationsOwnSession) {
     ASSERT_NE(Lobby(), nullptr);
     EXPECT_EQ(app->Match().World().host, 0u) << "the lobby cleared the application's own world";
     CWaitRoomScreen* room = JoinListedRoom();
@@ -257,7 +250,6 @@ TEST_F(UnboundRoomFlow, TheTablesLobbyJoinsARoomOnTheApplicationsOwnSession) {
     ASSERT_TRUE(server.InRoom());
     EXPECT_EQ(Session().roomNumber, CLocalRoom::kListedRoom);
     EXPECT_EQ(FindOwnRoomSlot(Session()), 0);
-    EXPECT_FALSE(app->Match().Bound());
 }
 
 TEST_F(LocalServerRoomFlow, AMadeRoomOfModeOneStartsAndARandomPickReachesTheLoadingScreen) {
