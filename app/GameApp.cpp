@@ -48,8 +48,6 @@
 
 using namespace platform;
 
-CServiceSlot<CGameApp> g_pGameApp{"g_pGameApp"};
-
 namespace {
 
 // Each scene light takes the next light index; the count falls when one goes.
@@ -642,7 +640,7 @@ int CGameApp::SaveScreenshot(const std::string& folder) {
 void CGameApp::TellPlayer(const std::string& text) {
     // In a match a notice, which the match goes on under.
     if (auto* play = dynamic_cast<CPlayScreen*>(m_screens.Current())) {
-        play->ShowEventNotice(text, 0xFFFF5050u);
+        play->Presenter().ShowEventNotice(text, 0xFFFF5050u);
         return;
     }
     if (!HasMessageBox() || MessageBox().Visible()) return;

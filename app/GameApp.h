@@ -229,10 +229,9 @@ private:
     };
 
     // Members in construction order; destruction runs the other way.
-    // The application and its device holder are bound from the first member
-    // to the last; each other service is bound for exactly its own lifetime
-    // (CBound), so a service's destructor still reads the ones made before it.
-    CServiceBinding<CGameApp> m_appBound{*this};
+    // The device holder is bound from the first member to the last; each
+    // other service is bound for exactly its own lifetime (CBound), so a
+    // service's destructor still reads the ones made before it.
     CServiceBinding<CRenderStateCache> m_deviceHolderBound{*this};
     CGameCommandManager m_commandManager;
     CBound<CGameDataRegistry> m_gameData;
@@ -300,5 +299,3 @@ private:
     CAppCursorHost m_cursorHost{*this};
 };
 
-// Bound by the application for its lifetime.
-QOR_SERVICE_SLOT(CGameApp, g_pGameApp)

@@ -22,20 +22,30 @@ const std::array<int32_t, 12> kTeams{};
 
 // One chat line and 171 small records of eight kinds: exactly 2,036 bytes.
 void PackFullFrame(CGameCommandManager& m) {
-    m.BuildChat(1, 1, "attack the north gate", 0xFFFFFFFF, 1);
+    m.Build(ChatView{.slot = 1, .allFlag = 1, .text = "attack the north gate", .color = 0xFFFFFFFF}, 1);
     for (int i = 0; i < 21; ++i) {
-        m.BuildUnitOrder(i, 100.0f, 3, 0, {float(i), 0, float(-i)}, {1, 0, 1}, -1, -1, 1);
-        m.BuildHpChange(0, 0, i, i + 1, 12.5f, 1);
-        m.BuildUnitKilled(i, i + 2, 1);
-        m.BuildGameEvent(5, i, -1, 1);
-        m.BuildPlayerEvent(3, 1, 1);
-        m.BuildCastSkill(1, i, -1, {5, 0, 5}, 1, 1, 1);
-        m.BuildMapAlert(i, {-40, 0, 40}, 1, 1);
-        m.BuildGrantReward(1, 2, 50, 1);
+        m.Build(UnitOrderView{.kind = OrderKind::Move,
+                              .extraId = -1,
+                              .unitId = i,
+                              .targetId = -1,
+                              .point = {float(i), 0, float(-i)},
+                              .position = {1, 0, 1},
+                              .hitPoints = 100.0f},
+                1);
+        m.Build(HpChangeView{.targetId = i, .sourceId = i + 1, .amount = 12.5f}, 1);
+        m.Build(UnitKilledView{.victimId = i, .killerId = i + 2}, 1);
+        m.Build(GameEventView{.kind = 5, .value1 = i, .value2 = -1}, 1);
+        m.Build(PlayerEventView{.kind = 3, .slot = 1}, 1);
+        m.Build(
+            CastSkillView{
+                .casterIndex = 1, .unitId = i, .targetId = -1, .point = {5, 0, 5}, .ownerSlot = 1, .value = 1},
+            1);
+        m.Build(MapAlertView{.unitId = i, .alert = MapAlertFields::At({-40, 0, 40}, 1)}, 1);
+        m.Build(GrantRewardView{.kind = 1, .id = 2, .amount = 50}, 1);
     }
-    m.BuildUnitOrder(1, 100.0f, 3, 0, {}, {}, -1, -1, 1);
-    m.BuildHpChange(0, 0, 1, 2, 1.0f, 1);
-    m.BuildUnitKilled(1, 2, 1);
+    m.Build(UnitOrderView{.kind = OrderKind::Move, .extraId = -1, .unitId = 1, .targetId = -1, .hitPoints = 100.0f}, 1);
+    m.Build(HpChangeView{.targetId = 1, .sourceId = 2, .amount = 1.0f}, 1);
+    m.Build(UnitKilledView{.victimId = 1, .killerId = 2}, 1);
 }
 
 void BM_FullFramePackUnpack(benchmark::State& state) {
@@ -110,9 +120,18 @@ std::string WriteLargeReplay(const std::string& folder) {
     m.BeginSession(0, &clock, 1, 0, kTeams);
     for (int i = 0; i < kReplayRecords; ++i) {
         clock = float(i) * 0.01f;
-        if (i % 50 == 0) m.BuildChat(uint32_t(i % 12), 1, "gg", 0, 0);
-        else if (i % 2) m.BuildUnitOrder(i % 1000, 80.0f, 3, 0, {float(i % 300), 0, 5}, {}, -1, -1, 0);
-        else m.BuildHpChange(0, 0, i % 1000, 7, 3.0f, 0);
+        if (i % 50 == 0)
+            m.Build(ChatView{.slot = uint8_t(i % 12), .allFlag = 1, .text = "gg"}, 0);
+        else if (i % 2)
+            m.Build(UnitOrderView{.kind = OrderKind::Move,
+                                  .extraId = -1,
+                                  .unitId = i % 1000,
+                                  .targetId = -1,
+                                  .point = {float(i % 300), 0, 5},
+                                  .hitPoints = 80.0f},
+                    0);
+        else
+            m.Build(HpChangeView{.targetId = i % 1000, .sourceId = 7, .amount = 3.0f}, 0);
         m.ReleaseDispatched(m.NextCommand());
     }
     const std::string path = folder + "/large.srd";

@@ -26,7 +26,7 @@ struct PanelMatch : HudMatch {
     CPlayMainPanel* panel = nullptr;
 
     PanelMatch() {
-        panel = screen ? screen->MainPanel() : nullptr;
+        panel = screen ? screen->Hud().MainPanel() : nullptr;
         if (panel) panel->Refresh(hero);
     }
 };
@@ -98,7 +98,7 @@ struct GlTextPanelMatch : GlFonts, HudMatch {
         : HudMatch([this](CMatch&) {
               for (auto& f : uiFonts) ui.AddFont(f.get());
           }) {
-        panel = screen ? screen->MainPanel() : nullptr;
+        panel = screen ? screen->Hud().MainPanel() : nullptr;
         if (panel) panel->Refresh(hero);
         device.SetLogging(false);
     }

@@ -8,6 +8,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/HudMatch.h"
 #include "screens/game/PlayerRankWindow.h"
+#include "screens/game/PlayWindowHost.h"
 #include "screens/game/ReplayControlWindow.h"
 
 namespace {
@@ -31,11 +32,11 @@ struct MenuMatch : HudMatch {
               }
           }) {
         if (!screen) return;
-        replay = new CReplayControlWindow(screen->Match(), screen.get(), 600.0f);
-        replayLayout = g_pResourceManager->GetResource(CPlayScreen::kReplayControlLayout, RES_LAYOUT, replay, 1);
+        replay = new CReplayControlWindow(screen->Match(), &screen->Hud().WindowHost(), 600.0f);
+        replayLayout = g_pResourceManager->GetResource(CPlayHud::kReplayControlLayout, RES_LAYOUT, replay, 1);
         if (!replayLayout) replay = nullptr;
-        for (int w : {CPlayScreen::WINDOW_MENU, CPlayScreen::WINDOW_OPTIONS, CPlayScreen::WINDOW_RANKING})
-            screen->ToggleWindow(w, 1);
+        for (int w : {CPlayHud::WINDOW_MENU, CPlayHud::WINDOW_OPTIONS, CPlayHud::WINDOW_RANKING})
+            screen->Hud().ToggleWindow(w, 1);
     }
     ~MenuMatch() {
         if (replayLayout) g_pResourceManager->ReleaseResource(replayLayout);
@@ -44,12 +45,12 @@ struct MenuMatch : HudMatch {
 
 void BM_MenuWindowsWithHudRender(benchmark::State& state) {
     MenuMatch match;
-    if (!match.screen || !match.screen->RankBoard() || !match.replay) {
+    if (!match.screen || !match.screen->Hud().RankBoard() || !match.replay) {
         state.SkipWithError("the menu windows did not load");
         return;
     }
     for (auto _ : state) {
-        match.screen->RefreshRankBoard();
+        match.screen->Hud().RefreshRankBoard();
         match.replay->RefreshTexts();
         match.ui.RenderWindows();
         match.device.ClearLog();

@@ -34,10 +34,16 @@ namespace {
 void QueueMixed(CGameCommandManager& m, int count) {
     const int32_t ids[7] = {0, 1, 2, 3, 4, 5, 6};
     for (int i = 0; i < count; i += 5) {
-        m.BuildGrantReward(1, i % 12, 5, 0);
-        m.BuildGrantRewardGroup(1, ids, 7, 1, 0);
-        m.BuildUnitFlags(200 + i % 50, 1, 0x10, 0);
-        m.BuildUnitOrder(300 + i % 50, 100.0f, 3, 0, {10, 0, 10}, {0, 0, 0}, -1, -1, 0);
+        m.Build(GrantRewardView{.kind = 1, .id = i % 12, .amount = 5}, 0);
+        m.Build(GrantRewardGroupView{.kind = 1, .amount = 1}.WithIds(ids), 0);
+        m.Build(UnitFlagsView{.unitId = 200 + i % 50, .set = 1, .mask = 0x10}, 0);
+        m.Build(UnitOrderView{.kind = OrderKind::Move,
+                              .extraId = -1,
+                              .unitId = 300 + i % 50,
+                              .targetId = -1,
+                              .point = {10, 0, 10},
+                              .hitPoints = 100.0f},
+                0);
         m.Build(PlayerSlotStateView{static_cast<uint8_t>(i % 12), 1}, 0);
     }
 }
@@ -128,13 +134,24 @@ std::vector<std::vector<uint8_t>> FullFrames(const std::vector<int32_t>& units, 
         for (int i = 0; i < 4; ++i) {
             const int32_t id = units[static_cast<size_t>(p * 4 + i) % units.size()];
             const float x = id % 2 ? 300.0f : 20.0f;
-            packer.BuildUnitOrder(id, 200.0f, 3, 2, {x, 0, 100}, {160, 0, 100}, -1, -1, 1);
+            packer.Build(UnitOrderView{.kind = OrderKind::Move,
+                                       .subKind = 2,
+                                       .extraId = -1,
+                                       .unitId = id,
+                                       .targetId = -1,
+                                       .point = {x, 0, 100},
+                                       .position = {160, 0, 100},
+                                       .hitPoints = 200.0f},
+                         1);
         }
         for (int i = 0; packer.CurrentFrameIndex() == 0; ++i) {
-            packer.BuildGrantReward(1, p, 5, 1);
-            packer.BuildGrantRewardGroup(1, ids, 7, 1, 1);
-            packer.BuildUnitFlags(units[static_cast<size_t>(i) % units.size()], 1, 0x10, 1);
-            packer.BuildUnitTargetList(units[static_cast<size_t>(i) % units.size()], ids, 6, 1, 1);
+            packer.Build(GrantRewardView{.kind = 1, .id = p, .amount = 5}, 1);
+            packer.Build(GrantRewardGroupView{.kind = 1, .amount = 1}.WithIds(ids), 1);
+            packer.Build(UnitFlagsView{.unitId = units[static_cast<size_t>(i) % units.size()], .set = 1, .mask = 0x10},
+                         1);
+            packer.Build(UnitTargetListView{.value = 1, .unitId = units[static_cast<size_t>(i) % units.size()]}.WithIds(
+                             std::span(ids, 6)),
+                         1);
         }
         const CommandFrame& full = packer.Frame(0);
         frames.emplace_back(full.Data(), full.Data() + full.Used());

@@ -14,7 +14,7 @@ namespace {
 
 void BM_PlayChatOpenWithHud(benchmark::State& state) {
     HudMatch match;
-    CPlayChatWindow* chat = match.screen ? match.screen->ChatWindow() : nullptr;
+    CPlayChatWindow* chat = match.screen ? match.screen->Hud().ChatWindow() : nullptr;
     if (!chat) {
         state.SkipWithError("the chat box did not load");
         return;

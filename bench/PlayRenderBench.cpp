@@ -83,7 +83,7 @@ struct RenderWorld {
         context.match = harness.machine(0).match.get();
         context.camera = &camera;
         screen = std::make_unique<CPlayScreen>(host, context);
-        screen->CullView();
+        screen->Renderer().CullView();
     }
     ~RenderWorld() {
         screen.reset();
@@ -100,7 +100,7 @@ void BM_DrawUnitBars300(benchmark::State& state) {
     uint32_t draws = 0;
     for (auto _ : state) {
         const uint32_t before = w.device.DrawCount();
-        w.screen->DrawUnitBars();
+        w.screen->Renderer().DrawUnitBars();
         draws = w.device.DrawCount() - before;
         w.device.ClearLog();
     }
@@ -119,7 +119,7 @@ void BM_DrawUnitBars300OneByOne(benchmark::State& state) {
     for (CSceneObject* o : w.harness.machine(0).map->tree.VisibleList())
         if (o && (o->flags & WO_WORLD_OBJECT)) shown.push_back(static_cast<CWorldObject*>(o));
     for (auto _ : state) {
-        for (CWorldObject* o : shown) w.screen->DrawUnitBar(o, 0);
+        for (CWorldObject* o : shown) w.screen->Renderer().DrawUnitBar(o, 0);
         w.device.ClearLog();
     }
 }
@@ -209,8 +209,8 @@ void BM_HudStripsRender(benchmark::State& state) {
     platform::SetClockSource(&Now);
     w.screen->Update();  // the load step makes the windows
     platform::SetClockSource(nullptr);
-    CStatusPanel* status = w.screen->StatusPanel();
-    CTopBarPanel* top = w.screen->TopBar();
+    CStatusPanel* status = w.screen->Hud().StatusPanel();
+    CTopBarPanel* top = w.screen->Hud().TopBar();
     if (!status || !top) {
         state.SkipWithError("the HUD strips did not load");
         return;

@@ -29,12 +29,12 @@ void BM_ShopOpenWithHud(benchmark::State& state) {
             shop.categories.assign(kShopCategories, {});
             for (int i = 0; i < BenchScale(48, 12); ++i) shop.categories[0].push_back(i % 2 ? elixir : potion);
         });
-    CItemShopWindow* window = match.screen ? match.screen->ShopWindow() : nullptr;
+    CItemShopWindow* window = match.screen ? match.screen->Hud().ShopWindow() : nullptr;
     if (!linked || !window) {
         state.SkipWithError(linked ? "the shop did not load" : "the sample items did not link");
         return;
     }
-    match.screen->ToggleShop();
+    match.screen->Hud().ToggleShop();
     // A second into the match's restock clocks: the elixirs' overlays show.
     ItemShop& shop = match.harness.machine(0).match->Shop();
     shop.restock.Advance(1.0f, shop.Entries(nullptr));

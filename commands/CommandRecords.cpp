@@ -25,7 +25,7 @@ int32_t SignExtend(uint32_t value, int bits) {
 }
 
 uint32_t PackMapAlert(const platform::Vec3& point, uint32_t kind) {
-    return PackMapAlert(MapAlertFields{TruncateToI32(point.x), TruncateToI32(point.z), kind});
+    return PackMapAlert(MapAlertFields::At(point, kind));
 }
 
 uint32_t PackMapAlert(const MapAlertFields& f) {

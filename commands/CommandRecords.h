@@ -183,6 +183,10 @@ uint32_t PackMapAlert(const platform::Vec3& point, uint32_t kind);
 struct MapAlertFields {
     int32_t x, z;
     uint32_t kind;
+    // A world point's x and z, each truncated toward zero, and the kind.
+    static MapAlertFields At(const platform::Vec3& point, uint32_t kind) {
+        return {TruncateToI32(point.x), TruncateToI32(point.z), kind};
+    }
 };
 MapAlertFields UnpackMapAlert(uint32_t packed);
 // The same word from whole numbers; each stops at the end of its 15-bit range.

@@ -126,62 +126,11 @@ public:
     int CurrentFrameIndex() const { return m_frameIndex; }
     void ResetFrames();
 
-    // Builders, one per type but 2, 4, 30 and 31: online with the send flag
-    // set the record is packed into the frames, otherwise it is created and
-    // appended to the local queue. Null when no record could be had. Points
-    // are truncated toward zero to 16 bits (x and z; the height is not sent).
-    CGameCommand* BuildUnitOrder(int32_t unitId, float hitPoints, uint32_t kind, uint32_t subKind,
-                                 const platform::Vec3& point, const platform::Vec3& position, int32_t targetId,
-                                 int32_t extraId, int send);
-    CGameCommand* BuildUnitOrderQueued(int32_t unitId, uint32_t kind, uint32_t subKind, uint32_t mode,
-                                       const platform::Vec3& point, int32_t targetId, int send);
-    CGameCommand* BuildHeroRevive(int32_t unitId, uint32_t baseId, int send);
-    CGameCommand* BuildUnitKilled(int32_t victimId, int32_t killerId, int send);
-    CGameCommand* BuildHpChange(uint32_t kind, uint32_t textOnly, int32_t targetId, int32_t sourceId, float amount,
-                                int send);
-    CGameCommand* BuildCreateObject(uint32_t value, uint32_t recordId, const platform::Vec3& point, uint32_t objectId,
-                                    int send);
-    CGameCommand* BuildTriggerControl(uint32_t operation, uint32_t triggerHash, int send);
-    CGameCommand* BuildSpawnUnit(uint32_t count, uint32_t actionIndex, const platform::Vec3& point,
-                                 uint32_t triggerHash, uint32_t lordRecordId, uint32_t owner, int send);
-    CGameCommand* BuildGrantReward(uint32_t kind, int32_t id, int32_t amount, int send);
-    // count ids (at most seven are kept).
-    CGameCommand* BuildGrantRewardGroup(uint32_t kind, const int32_t* ids, int count, int32_t amount, int send);
-    CGameCommand* BuildSkillSlotAction(uint32_t slot, int32_t unitId, uint32_t skillIndex, int send);
-    CGameCommand* BuildBuyItem(uint32_t slot, uint32_t count, int32_t objectId, uint32_t kind, uint32_t itemId,
-                               int send);
-    CGameCommand* BuildUiCue(uint32_t kind, uint32_t flag, const platform::Vec3& point, float strength, float range,
-                             float time, int send);
-    // At most 127 characters of text are sent; the record always ends its text.
-    CGameCommand* BuildChat(uint32_t slot, uint32_t allFlag, const char* text, uint32_t color, int send);
-    CGameCommand* BuildMoveItem(uint32_t slot, uint32_t value, int32_t sourceId, int32_t destinationId,
-                                uint32_t sourceIsArmy, uint32_t destinationIsArmy, uint32_t sourcePlace,
-                                uint32_t destinationPlace, int send);
-    CGameCommand* BuildCastSkill(uint32_t casterIndex, int32_t unitId, int32_t targetId, const platform::Vec3& point,
-                                 uint32_t ownerSlot, uint32_t value, int send);
-    CGameCommand* BuildMapAlert(int32_t unitId, const platform::Vec3& point, uint32_t kind, int send);
-    CGameCommand* BuildUnitFlags(int32_t unitId, uint32_t set, uint32_t mask, int send);
-    CGameCommand* BuildGameEvent(uint32_t kind, int32_t value1, int32_t value2, int send);
-    CGameCommand* BuildPlayerEvent(uint32_t kind, uint32_t slot, int send);
-    CGameCommand* BuildSkillAction(int32_t index, int32_t unitId, int32_t casterIndex, const platform::Vec3& point,
-                                   int send);
-    CGameCommand* BuildTargetQuery(uint32_t slot, int32_t objectId1, int32_t objectId2, int send);
-    CGameCommand* BuildItemSlotAction(int32_t id, const ItemSlotFields& fields, int send);
-    CGameCommand* BuildUseItem(int32_t unitId, uint32_t ownerSlot, uint32_t inventorySlot, int send);
-    CGameCommand* BuildFollowerAction(uint32_t action, int32_t unitId, uint32_t value1, uint32_t value2, int send);
-    CGameCommand* BuildRunTrigger(uint32_t value1, uint32_t triggerHash, uint32_t value2, int send);
-    CGameCommand* BuildRestoreUnit(int32_t unitId, const platform::Vec3& point, int send);
-    // count ids (at most six are kept).
-    CGameCommand* BuildUnitTargetList(int32_t unitId, const int32_t* ids, int count, uint32_t value, int send);
-    // newObjectId 0xFFFFFFFF is a request that the host expands.
-    CGameCommand* BuildSummon(uint32_t level, uint32_t casterSlot, int32_t casterId, const platform::Vec3& point,
-                              int32_t targetId, uint32_t effectRecordId, uint32_t newObjectId, int send);
-    CGameCommand* BuildUnitToArea(int32_t unitId, uint32_t triggerHash, int send);
-
     // The record of a view: online with the send flag set it is packed into
     // the frames, otherwise created and appended to the local queue. Null
-    // when no record could be had. The named builders above fill a view and
-    // come here; the types without one (2, 4, 30, 31) use it directly.
+    // when no record could be had. Callers fill the view by its field names
+    // (Build(ChatView{.slot = 3, .text = "gg"}, 1)): the fields of a record
+    // are many and alike, and a name cannot be put in the wrong place.
     template <class V>
     CGameCommand* Build(const V& view, int send) {
         CGameCommand* r = Begin(V::kType, send);

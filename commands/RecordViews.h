@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -49,6 +50,10 @@ enum class OrderSubKind : uint8_t {
     SkillCast = 10,  // charges first, then casts at the point
     Item = 11,       // a chase that hands an inventory item over
 };
+
+// The byte of a sub-kind in an order record. The record keeps a plain byte:
+// a skill order reads it its own way.
+constexpr uint8_t SubKindByte(OrderSubKind subKind) { return static_cast<uint8_t>(subKind); }
 
 // The codecs of one field: where it lies, how wide it is, how its bytes become
 // the view's member and back.
@@ -248,6 +253,31 @@ struct ItemSlotWord {
     }
 };
 
+// CMD_GAME_EVENT's keep byte: read as it came, written from the event's kind
+// (GameEventKeepFlag), so no writer can set it against the kind.
+template <auto Keep, auto Kind, size_t At>
+struct KeepFlag {
+    static constexpr size_t kAt = At, kWidth = 1;
+    template <class V>
+    static bool Load(const uint8_t* b, V& v) {
+        v.*Keep = b[At];
+        return true;
+    }
+    template <class V>
+    static void Store(uint8_t* b, const V& v) {
+        b[At] = GameEventKeepFlag(v.*Kind);
+    }
+};
+
+// The first N ids of a list into a record's id array (the rest zero); returns
+// how many were taken, the record's count.
+template <size_t N>
+uint8_t CopyIds(std::span<const int32_t> list, std::array<int32_t, N>& ids) {
+    const size_t n = std::min(list.size(), N);
+    std::fill(std::copy_n(list.begin(), n, ids.begin()), ids.end(), 0);
+    return static_cast<uint8_t>(n);
+}
+
 // A record type's fields in one list.
 template <class... F>
 struct Layout {
@@ -284,8 +314,8 @@ struct UnitOrderView {
     int32_t extraId = 0;
     int32_t unitId = 0;
     int32_t targetId = 0;
-    platform::Vec3 point;
-    platform::Vec3 position;
+    platform::Vec3 point{};
+    platform::Vec3 position{};
     // The sender's hit points of the unit (the receiver's check of its own).
     float hitPoints = 0.0f;
     using Fields = record_field::Layout<
@@ -304,7 +334,7 @@ struct UnitOrderQueuedView {
     int32_t mode = 0;
     int32_t unitId = 0;
     int32_t targetId = 0;
-    platform::Vec3 point;
+    platform::Vec3 point{};
     using Fields = record_field::Layout<
         record_field::U8<&UnitOrderQueuedView::kind, 2>, record_field::U8<&UnitOrderQueuedView::subKind, 3>,
         record_field::I16<&UnitOrderQueuedView::mode, 4>, record_field::I16<&UnitOrderQueuedView::unitId, 8>,
@@ -360,7 +390,7 @@ struct CreateObjectView {
     static constexpr GameCommandType kType = CMD_CREATE_OBJECT;
     int32_t value = 0;
     uint32_t recordId = 0;
-    platform::Vec3 point;
+    platform::Vec3 point{};
     uint32_t objectId = 0;
     using Fields = record_field::Layout<
         record_field::I16<&CreateObjectView::value, 2>, record_field::U32<&CreateObjectView::recordId, 4>,
@@ -380,7 +410,7 @@ struct SpawnUnitView {
     static constexpr GameCommandType kType = CMD_SPAWN_UNIT;
     uint8_t count = 0;
     uint8_t actionIndex = 0;
-    platform::Vec3 point;
+    platform::Vec3 point{};
     // 0: one unit of the slot in actionIndex, under the id in owner.
     uint32_t triggerHash = 0;
     uint32_t lordRecordId = 0;
@@ -409,6 +439,12 @@ struct GrantRewardGroupView {
     uint8_t count = 0;
     std::array<int32_t, kRewardGroupIds> ids{};
     int32_t amount = 0;
+    // The view with the first kRewardGroupIds of list as its ids, counted.
+    GrantRewardGroupView WithIds(std::span<const int32_t> list) const {
+        GrantRewardGroupView v = *this;
+        v.count = record_field::CopyIds(list, v.ids);
+        return v;
+    }
     using Fields = record_field::Layout<record_field::U8<&GrantRewardGroupView::kind, 2>,
                                         record_field::Count<&GrantRewardGroupView::count, 3, kRewardGroupIds>,
                                         record_field::Ids<&GrantRewardGroupView::ids, 4, kRewardGroupIds>,
@@ -443,7 +479,7 @@ struct UiCueView {
     // 0: the camera goes to the point; 1: the view shakes there.
     uint8_t kind = 0;
     uint8_t flag = 0;
-    platform::Vec3 point;
+    platform::Vec3 point{};
     float strength = 0.0f;
     float range = 0.0f;
     float time = 0.0f;
@@ -489,7 +525,7 @@ struct CastSkillView {
     int32_t unitId = 0;
     // Negative (0xFFFF): the point is the target.
     int32_t targetId = 0;
-    platform::Vec3 point;
+    platform::Vec3 point{};
     uint32_t ownerSlot = 0;
     // Nonzero: a use; 0: the skill is switched off.
     int32_t value = 0;
@@ -521,14 +557,15 @@ struct UnitFlagsView {
 struct GameEventView {
     static constexpr GameCommandType kType = CMD_GAME_EVENT;
     uint8_t kind = 0;
-    // Whether a replay keeps the event (the builder computes it from the kind).
+    // Whether a replay keeps the event: read from the record; a record written
+    // from the view takes it from the kind.
     uint8_t keep = 0;
     int32_t value1 = 0;
     int32_t value2 = 0;
-    using Fields =
-        record_field::Layout<record_field::U8<&GameEventView::kind, 2>, record_field::U8<&GameEventView::keep, 3>,
-                             record_field::I16<&GameEventView::value1, 4>,
-                             record_field::I16<&GameEventView::value2, 6>>;
+    using Fields = record_field::Layout<record_field::U8<&GameEventView::kind, 2>,
+                                        record_field::KeepFlag<&GameEventView::keep, &GameEventView::kind, 3>,
+                                        record_field::I16<&GameEventView::value1, 4>,
+                                        record_field::I16<&GameEventView::value2, 6>>;
 };
 
 struct PlayerEventView {
@@ -545,7 +582,7 @@ struct SkillActionView {
     int32_t index = 0;
     int32_t unitId = 0;
     int32_t casterIndex = 0;
-    platform::Vec3 point;
+    platform::Vec3 point{};
     using Fields = record_field::Layout<
         record_field::I16<&SkillActionView::index, 2>, record_field::I16<&SkillActionView::unitId, 4>,
         record_field::I16<&SkillActionView::casterIndex, 6>, record_field::Point<&SkillActionView::point, 8>>;
@@ -605,7 +642,7 @@ struct RunTriggerView {
 struct RestoreUnitView {
     static constexpr GameCommandType kType = CMD_RESTORE_UNIT;
     int32_t unitId = 0;
-    platform::Vec3 point;
+    platform::Vec3 point{};
     using Fields = record_field::Layout<record_field::I16<&RestoreUnitView::unitId, 2>,
                                         record_field::Point<&RestoreUnitView::point, 4>>;
 };
@@ -616,6 +653,12 @@ struct UnitTargetListView {
     uint8_t value = 0;
     std::array<int32_t, kTargetListIds> ids{};
     int32_t unitId = 0;
+    // The view with the first kTargetListIds of list as its ids, counted.
+    UnitTargetListView WithIds(std::span<const int32_t> list) const {
+        UnitTargetListView v = *this;
+        v.count = record_field::CopyIds(list, v.ids);
+        return v;
+    }
     using Fields = record_field::Layout<record_field::Count<&UnitTargetListView::count, 2, kTargetListIds>,
                                         record_field::U8<&UnitTargetListView::value, 3>,
                                         record_field::Ids<&UnitTargetListView::ids, 4, kTargetListIds>,
@@ -644,7 +687,7 @@ struct SummonView {
     uint8_t level = 0;
     uint8_t casterSlot = 0;
     int32_t casterId = 0;
-    platform::Vec3 point;
+    platform::Vec3 point{};
     int32_t targetId = 0;
     uint32_t effectRecordId = 0;
     uint32_t newObjectId = 0;

@@ -168,7 +168,7 @@ bool CMatch::BeginSession() {
     const uint32_t record = replay ? 0 : m_session.saveReplay;
     m_commands.BeginSession(world.IsNetworkGame() ? 1 : 0, &world.gameClock, record, world.localTeam, teams);
     if (world.gameMode == GameMode::SinglePlay && !replay)
-        m_commands.BuildGrantReward(1, LocalSlot(), kStartingGold, 0);
+        m_commands.Build(GrantRewardView{.kind = 1, .id = LocalSlot(), .amount = kStartingGold}, 0);
     bool someoneLeft = false;
     std::vector<int32_t> randomHeroes;
     for (int s = 0; s < kPlayerSlots; ++s) {
@@ -182,8 +182,11 @@ bool CMatch::BeginSession() {
         // for the match alone, or each player's would count.
         const bool mayAct = !world.online || world.host;
         if (mayAct && !randomHeroes.empty()) m_commands.EmitRewardCommands(randomHeroes, 1, kRandomHeroGold, 1);
-        if (!someoneLeft) m_commands.BuildGameEvent(10, 0, LocalSlot(), 1);
-        if (mayAct) m_commands.BuildPlayerEvent(CMatchDayNight::kEventKind, m_random.Next() % 2 == 0 ? 1 : 0, 1);
+        if (!someoneLeft) m_commands.Build(GameEventView{.kind = 10, .value2 = LocalSlot()}, 1);
+        if (mayAct)
+            m_commands.Build(PlayerEventView{.kind = CMatchDayNight::kEventKind,
+                                             .slot = static_cast<uint8_t>(m_random.Next() % 2 == 0 ? 1 : 0)},
+                             1);
     }
     return someoneLeft;
 }

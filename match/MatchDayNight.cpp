@@ -7,7 +7,7 @@ void CMatchDayNight::Advance(float realDt, bool decides, CGameCommandManager& co
     m_elapsed += realDt;
     if (m_elapsed < kPeriod) return;
     m_phaseOver = true;
-    if (decides) commands.BuildPlayerEvent(kEventKind, m_day ? 0u : 1u, 1);
+    if (decides) commands.Build(PlayerEventView{.kind = kEventKind, .slot = static_cast<uint8_t>(m_day ? 0 : 1)}, 1);
 }
 
 void CMatchDayNight::Turn(bool day) {

@@ -89,9 +89,14 @@ int MoveMatchItem(CMatch& match, int32_t slot, int32_t sourceId, int sourceIsArm
     CInventoryItem* source = ContainerItem(match, sourceId, sourceIsArmy, sourceIndex);
     if (!source) return 0;
     if (send)
-        match.Commands().BuildMoveItem(static_cast<uint32_t>(slot), 0, sourceId, targetId, sourceIsArmy ? 1 : 0,
-                                       targetIsArmy ? 1 : 0, static_cast<uint32_t>(sourceIndex),
-                                       static_cast<uint32_t>(targetIndex), 1);
+        match.Commands().Build(MoveItemView{.slot = static_cast<uint8_t>(slot),
+                                            .sourceId = sourceId,
+                                            .destinationId = targetId,
+                                            .sourceIsArmy = sourceIsArmy != 0,
+                                            .destinationIsArmy = targetIsArmy != 0,
+                                            .sourcePlace = static_cast<uint8_t>(sourceIndex),
+                                            .destinationPlace = static_cast<uint8_t>(targetIndex)},
+                               1);
     CInventoryItem* target = ContainerItem(match, targetId, targetIsArmy, targetIndex);
     const CItemData* record = source->record;
     if (target && record && target->record == record && record->IsConsumable() &&
@@ -118,7 +123,11 @@ int MatchItemSlotAction(CMatch& match, int32_t slot, int32_t id, int armyFlag, i
     CInventoryItem* item = ContainerItem(match, id, armyFlag, index);
     if (!item) return 0;
     if (send && !match.Watching())
-        match.Commands().BuildItemSlotAction(id, {0, armyFlag ? 1u : 0u, kind, slot, index}, 1);
+        match.Commands().Build(
+            ItemSlotActionView{
+                .id = id,
+                .fields = {.flag = 0, .storage = armyFlag ? 1u : 0u, .kind = kind, .slot = slot, .index = index}},
+            1);
     if (kind == kItemSale && item->record) {
         const int32_t value = ItemSaleValue(*item->record, item->charges);
         player->gold += value;

@@ -86,7 +86,7 @@ int CNetworkLink::Receive(CMatch& match) {
         const uint16_t slot = LoadU16(m.bytes.data());
         if (m.id == PK_PLAYER_OUT) {
             world.slotGone[slot] = true;
-            match.Commands().BuildPlayerEvent(1, slot, 0);
+            match.Commands().Build(PlayerEventView{.kind = 1, .slot = static_cast<uint8_t>(slot)}, 0);
         } else {
             m_hostSlot = slot;
             world.host = slot == world.localSlot ? 1 : 0;

@@ -25,5 +25,5 @@ void CMatchWeather::Draw(float dt, CGameCommandManager& commands, platform::CCrt
         else
             return;
     }
-    commands.BuildPlayerEvent(kEventKind, static_cast<uint32_t>(next), 1);
+    commands.Build(PlayerEventView{.kind = kEventKind, .slot = static_cast<uint8_t>(next)}, 1);
 }

@@ -6,10 +6,10 @@
 #include "match/MatchItems.h"
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
-#include "engine/render/WalkGridView.h"
 #include "world/CombatObject.h"
 #include "world/InventoryItem.h"
 #include "world/ItemData.h"
+#include "world/PathFinder.h"
 #include "world/SightGrid.h"
 #include "world/SkillInstance.h"
 #include "world/SkillLearning.h"
@@ -25,12 +25,6 @@ using match_rules::ValidSlot;
 using platform::Vec3;
 
 namespace {
-// A skill record's use: cast at once, or switched on and off.
-constexpr uint32_t kSkillActive = 0x10;
-constexpr uint32_t kSkillToggle = 0x40;
-// A unit record's mark of a hero: only a hero uses its items.
-constexpr uint32_t kHeroRecord = 0x10;
-
 bool Stunned(const CCombatObject& unit) { return unit.conditions[COND_NO_ORDERS] > 0; }
 // Stunned or its attacks held: the unit casts and uses nothing.
 bool CannotAct(const CCombatObject& unit) {
@@ -44,13 +38,12 @@ bool LastIsHold(const COrderList& list) {
 }
 
 bool BlockedGround(CMatch& match, const Vec3& point) {
-    const CWalkGridView& grid = match.WalkGrid();
-    if (!grid.cells || grid.cellSize <= 0) return false;
-    const int32_t x = static_cast<int32_t>(point.x / grid.cellSize);
-    const int32_t z = static_cast<int32_t>(point.z / grid.cellSize);
-    if (point.x < 0 || point.z < 0 || x >= grid.width || z >= grid.height) return true;
-    return (grid.cells[static_cast<size_t>(grid.width) * static_cast<size_t>(z) + static_cast<size_t>(x)] &
-            CELL_UNWALKABLE) != 0;
+    const CWalkGrid& grid = match.PathFinder().walkGrid();
+    if (grid.cellCount() <= 0) return false;
+    // Truncation would put a point just below zero into the first cell.
+    if (point.x < 0 || point.z < 0) return true;
+    const int32_t x = grid.ToCell(point.x), z = grid.ToCell(point.z);
+    return !grid.Contains(x, z) || !grid.IsWalkable(x, z);
 }
 
 bool SeenByLocalTeam(CMatch& match, const Vec3& point) {
@@ -79,8 +72,12 @@ int32_t OrderPurchase(CMatch& match, int32_t slot, CItemData& item, bool forUnit
             return code;
         unitId = shown->id;
     }
-    if (!match.Commands().BuildBuyItem(static_cast<uint32_t>(slot), 0xFF, unitId,
-                                       forUnit ? kBuyForUnit : kBuyToStorage, item.id, 1))
+    if (!match.Commands().Build(BuyItemView{.slot = static_cast<uint8_t>(slot),
+                                            .count = 0xFF,
+                                            .objectId = unitId,
+                                            .kind = forUnit ? kBuyForUnit : kBuyToStorage,
+                                            .itemId = item.id},
+                                1))
         return kPurchaseNotSent;
     player->SpendGold(price);
     return 0;
@@ -88,8 +85,9 @@ int32_t OrderPurchase(CMatch& match, int32_t slot, CItemData& item, bool forUnit
 
 int OrderSkillPoint(CMatch& match, int32_t slot, CUnit& unit, int32_t skillIndex) {
     if (!LearnSkill(unit, skillIndex)) return 0;
-    return match.Commands().BuildSkillSlotAction(static_cast<uint32_t>(slot), unit.id,
-                                                 static_cast<uint32_t>(skillIndex), 1) != nullptr;
+    return match.Commands().Build(
+               SkillSlotActionView{.slot = static_cast<uint8_t>(slot), .unitId = unit.id, .skillIndex = skillIndex},
+               1) != nullptr;
 }
 
 OrderAnswer OrderUnit(CMatch&, CCombatObject& unit, OrderKind kind, OrderSubKind subKind, const Vec3& point,
@@ -142,7 +140,8 @@ UseAnswer OrderUse(CMatch& match, int32_t slot, CUnit& unit, int32_t index, bool
         if (index < 0 || static_cast<size_t>(index) >= unit.skills.size()) return UseAnswer::Nothing;
         use = unit.skills[static_cast<size_t>(index)];
     } else {
-        if (!unit.record || !(unit.record->flags & kHeroRecord)) return UseAnswer::Nothing;
+        // Only a hero uses its items.
+        if (!unit.record || !(unit.record->flags & UF_HERO)) return UseAnswer::Nothing;
         CInventoryItem* entry = unit.Item(index);
         if (!entry) return UseAnswer::Nothing;
         use = entry->useSkill;
@@ -156,12 +155,12 @@ UseAnswer OrderUse(CMatch& match, int32_t slot, CUnit& unit, int32_t index, bool
     const CSkillLevelRecord* level = use->LevelRecord();
     if (level && level->manaCost > 0 && unit.mana < level->manaCost) return UseAnswer::NoMana;
     const uint32_t flags = use->record->flags;
-    if (!(flags & (kSkillActive | kSkillToggle))) return UseAnswer::Nothing;  // passive
+    if (!(flags & (CSkillRecord::kFlagActive | CSkillRecord::kFlagToggle))) return UseAnswer::Nothing;  // passive
     if (!use->IsReady()) return UseAnswer::NotReady;
     CGameCommandManager& commands = match.Commands();
     // A skill used without a target is cast on its owner, where it stands.
     const Vec3 self = unit.position;
-    if (flags & kSkillActive) {
+    if (flags & CSkillRecord::kFlagActive) {
         if (use->record->skillWord2 != 0) {
             if (aim) *aim = use;
             return UseAnswer::Aim;
@@ -171,8 +170,13 @@ UseAnswer OrderUse(CMatch& match, int32_t slot, CUnit& unit, int32_t index, bool
         if (use->useSent) return UseAnswer::Nothing;
         use->UpdateSecond(-1);
         if (!use->MayStart(self, -1)) return UseAnswer::Nothing;
-        if (commands.BuildCastSkill(static_cast<uint32_t>(use->id), unit.id, -1, self, static_cast<uint32_t>(slot), 1,
-                                    1))
+        if (commands.Build(CastSkillView{.casterIndex = static_cast<uint32_t>(use->id),
+                                         .unitId = unit.id,
+                                         .targetId = -1,
+                                         .point = self,
+                                         .ownerSlot = static_cast<uint32_t>(slot),
+                                         .value = 1},
+                           1))
             use->useSent = 1;
         if (isItem) match.World().ApplyItemUse(slot, unit.id, index, 1);
         return UseAnswer::Cast;
@@ -180,9 +184,15 @@ UseAnswer OrderUse(CMatch& match, int32_t slot, CUnit& unit, int32_t index, bool
     // A toggle switches on or off on every machine, this one too, when the
     // record with its flag comes back.
     if (use->useSent) return UseAnswer::Nothing;
-    const uint32_t on = use->active ? 0 : 1;
+    const int32_t on = use->active ? 0 : 1;
     if (!use->MayStart(self, -1)) return UseAnswer::Nothing;
-    if (commands.BuildCastSkill(static_cast<uint32_t>(use->id), unit.id, -1, self, static_cast<uint32_t>(slot), on, 1))
+    if (commands.Build(CastSkillView{.casterIndex = static_cast<uint32_t>(use->id),
+                                     .unitId = unit.id,
+                                     .targetId = -1,
+                                     .point = self,
+                                     .ownerSlot = static_cast<uint32_t>(slot),
+                                     .value = on},
+                       1))
         use->useSent = 1;
     return UseAnswer::Toggled;
 }

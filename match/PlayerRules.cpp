@@ -87,8 +87,11 @@ void PlayerLeft(CMatch& match, int32_t slot, MatchEvents& events) {
                 static_cast<int32_t>(std::min<int64_t>(wealth / static_cast<int64_t>(receivers.size()), kShareCap));
             match.Commands().EmitRewardCommands(receivers, 1, share, 1);
             const int text = hero->team == 0 ? MSG_GAMEPLAY_GIVE_MONEY_DARK_TEAM : MSG_GAMEPLAY_GIVE_MONEY_LIGHT_TEAM;
-            match.Commands().BuildChat(kChatFromSystem, 1, FormatText(GetMessageText(text), share).c_str(),
-                                       kGiveMoneyColour, 1);
+            match.Commands().Build(ChatView{.slot = kChatFromSystem,
+                                            .allFlag = 1,
+                                            .text = FormatText(GetMessageText(text), share),
+                                            .color = kGiveMoneyColour},
+                                   1);
         }
     }
 
@@ -172,8 +175,12 @@ int GameEvent(CMatch& match, const GameEventView& r, MatchEvents& events) {
             // item the record then finds no room for stays on every ground.
             auto* item = dynamic_cast<CItemObject*>(Object(match, a));
             if (!mayAct || !item || item->unregistered || !item->alive || item->claimed) return 1;
-            if (match.Commands().BuildBuyItem(static_cast<uint32_t>(b), static_cast<uint32_t>(item->itemCount),
-                                              item->id, kBuyFromField, item->recordKey, 1))
+            if (match.Commands().Build(BuyItemView{.slot = static_cast<uint8_t>(b),
+                                                   .count = static_cast<uint8_t>(item->itemCount),
+                                                   .objectId = item->id,
+                                                   .kind = kBuyFromField,
+                                                   .itemId = item->recordKey},
+                                       1))
                 item->claimed = true;
             return 1;
         }
@@ -187,8 +194,10 @@ int GameEvent(CMatch& match, const GameEventView& r, MatchEvents& events) {
             // decides for the teams' levels; the answer brings the guardians.
             if (a == 0 && world.matchKind == 0) {
                 if (mayAct)
-                    match.Commands().BuildGameEvent(6, match.Tally().TeamScoreLevel(0), match.Tally().TeamScoreLevel(1),
-                                                    1);
+                    match.Commands().Build(GameEventView{.kind = 6,
+                                                         .value1 = match.Tally().TeamScoreLevel(0),
+                                                         .value2 = match.Tally().TeamScoreLevel(1)},
+                                           1);
                 return 1;
             }
             match.Map().scenario.SpawnLords(match, a > 0 ? a : 1, b > 0 ? b : 1);

@@ -38,8 +38,15 @@ int WriteSampleReplay(const std::string& folder, SampleReplayEnd* end) {
                      ++next) {
                     const SampleReplayOrder& o = kSampleReplayOrders[next];
                     if (CUnit* hero = h.Unit(0, heroes[o.slot]))
-                        commands.BuildUnitOrder(hero->id, hero->hitPoints, static_cast<uint32_t>(o.kind),
-                                                static_cast<uint32_t>(o.subKind), {o.x, 0, o.z}, hero->position, -1, -1, 0);
+                        commands.Build(UnitOrderView{.kind = static_cast<OrderKind>(o.kind),
+                                                     .subKind = static_cast<uint8_t>(o.subKind),
+                                                     .extraId = -1,
+                                                     .unitId = hero->id,
+                                                     .targetId = -1,
+                                                     .point = {o.x, 0, o.z},
+                                                     .position = hero->position,
+                                                     .hitPoints = hero->hitPoints},
+                                       0);
                 }
                 h.Step(kStep);
             }

@@ -133,8 +133,8 @@ CWorldHarness::HeroMatchLog CWorldHarness::PlayHeroMatch(float seconds, bool fig
 
     // The host's records: every hero reaches its last level, every player gets gold.
     for (size_t i = 0; i < heroes.size(); ++i) {
-        m_machines[0].commands->BuildGrantReward(0, heroes[i], 1000000, 1);
-        m_machines[0].commands->BuildGrantReward(1, static_cast<int32_t>(i), 5000, 1);
+        m_machines[0].commands->Build(GrantRewardView{.kind = 0, .id = heroes[i], .amount = 1000000}, 1);
+        m_machines[0].commands->Build(GrantRewardView{.kind = 1, .id = static_cast<int32_t>(i), .amount = 5000}, 1);
     }
     const int steps = static_cast<int>(seconds / kStep);
     for (int step = 0; step < steps; ++step) {

@@ -171,8 +171,13 @@ void CCombatObject::AnswerAttack(CWorldObject& attacker) {
         if (!s || s->id != answer || s->useSent) continue;
         // Every machine answers when the cast comes back, this one too; hits
         // that land meanwhile find the answer on its way.
-        if (Services().Commands().BuildCastSkill(static_cast<uint32_t>(answer), id, attacker.id, attacker.position,
-                                           static_cast<uint32_t>(Services().World().localSlot), 0, 1))
+        if (Services().Commands().Build(CastSkillView{.casterIndex = static_cast<uint32_t>(answer),
+                                                      .unitId = id,
+                                                      .targetId = attacker.id,
+                                                      .point = attacker.position,
+                                                      .ownerSlot = static_cast<uint32_t>(Services().World().localSlot),
+                                                      .value = 0},
+                                        1))
             s->useSent = 1;
         return;
     }
@@ -182,13 +187,14 @@ void CCombatObject::AfterAttack(CWorldObject& attacker) {
     CWorldObjectManager& m = Services().World();
     CGameCommandManager& c = Services().Commands();
     if (queryTimer >= 0.5f && !m.HasLocalAuthority(attacker)) {
-        c.BuildTargetQuery(static_cast<uint32_t>(m.localSlot), id, attacker.id, 1);
+        c.Build(TargetQueryView{.slot = static_cast<uint8_t>(m.localSlot), .objectId1 = id, .objectId2 = attacker.id},
+                1);
         queryTimer = 0;
     }
     const bool local = owner == m.localSlot || ((flags & WO_BUILDING) && team == m.localTeam);
     if (local && alertTimer <= 0) {
         alertTimer = 30.0f;
-        c.BuildGameEvent(8, id, -1, 0);
+        c.Build(GameEventView{.kind = 8, .value1 = id, .value2 = -1}, 0);
     }
 }
 
@@ -211,8 +217,8 @@ void CCombatObject::GrantKillReward(int32_t killerId) {
         }
     }
     if (!ids.empty())
-        Services().Commands().BuildGrantRewardGroup(0, ids.data(), static_cast<int>(ids.size()),
-                                              static_cast<int32_t>(bountyExperience), 1);
+        Services().Commands().Build(GrantRewardGroupView{.amount = static_cast<int32_t>(bountyExperience)}.WithIds(ids),
+                                    1);
     killRewardFlag = 1;
     orderRequested = 1;
 }
@@ -230,8 +236,13 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
     const bool inRange = DistanceXZ(position, attacker->position) <= reach;
     const bool canMove = !building && conditions[COND_NO_MOVE] == 0 && GetStat(STAT_MOVE_SPEED) > 0;
     auto resumeLater = [&] {
-        c.BuildUnitOrderQueued(id, static_cast<uint32_t>(order.kind), static_cast<uint32_t>(order.subKind), 0,
-                               order.point, order.targetId, 1);
+        c.Build(UnitOrderQueuedView{.kind = order.kind,
+                                    .subKind = SubKindByte(order.subKind),
+                                    .mode = UnitOrderQueuedView::kReplace,
+                                    .unitId = id,
+                                    .targetId = order.targetId,
+                                    .point = order.point},
+                1);
     };
     switch (order.kind) {
         case OrderKind::Idle:
@@ -239,8 +250,13 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
                 if (!inRange) return;
                 resumeLater();
             } else if (!leader) {
-                c.BuildUnitOrderQueued(id, static_cast<uint32_t>(OrderKind::Move),
-                                       static_cast<uint32_t>(OrderSubKind::AttackMove), 0, position, -1, 1);
+                c.Build(UnitOrderQueuedView{.kind = OrderKind::Move,
+                                            .subKind = SubKindByte(OrderSubKind::AttackMove),
+                                            .mode = UnitOrderQueuedView::kReplace,
+                                            .unitId = id,
+                                            .targetId = -1,
+                                            .point = position},
+                        1);
             }
             break;
         case OrderKind::Attack: {
@@ -268,8 +284,15 @@ void CCombatObject::ReactToAttacker(CWorldObject* attacker) {
     }
     if (building && !inRange) return;
     const OrderSubKind sub = inRange ? OrderSubKind::Attack : OrderSubKind::AttackMove;
-    c.BuildUnitOrder(id, hitPoints, static_cast<uint32_t>(OrderKind::Attack), static_cast<uint32_t>(sub),
-                     attacker->position, position, attacker->id, -1, 1);
+    c.Build(UnitOrderView{.kind = OrderKind::Attack,
+                          .subKind = SubKindByte(sub),
+                          .extraId = -1,
+                          .unitId = id,
+                          .targetId = attacker->id,
+                          .point = attacker->position,
+                          .position = position,
+                          .hitPoints = hitPoints},
+            1);
     orderRequested = 1;
 }
 

@@ -94,8 +94,15 @@ void CCombatObject::AddCondition(int32_t index) {
     CGameCommandManager& c = Services().Commands();
     if ((index == 0 || index == 4) && !wasStill && HasLocalAuthority()) {
         if (order.kind == OrderKind::Move) QueueOrder(OrderKind::Move, order.subKind, order.targetId, order.point, 1);
-        c.BuildUnitOrder(id, hitPoints, static_cast<uint32_t>(OrderKind::Idle),
-                         static_cast<uint32_t>(OrderSubKind::HoldPosition), position, position, -1, -1, 1);
+        c.Build(UnitOrderView{.kind = OrderKind::Idle,
+                              .subKind = SubKindByte(OrderSubKind::HoldPosition),
+                              .extraId = -1,
+                              .unitId = id,
+                              .targetId = -1,
+                              .point = position,
+                              .position = position,
+                              .hitPoints = hitPoints},
+                1);
         orderRequested = 1;
     }
 }
@@ -243,10 +250,23 @@ int CCombatObject::IssueOrder(OrderKind kind, const Vec3& point, int32_t targetI
     if (kind == OrderKind::Skill && subKind == OrderSubKind::Attack && skill && target)
         SendSkillTargets(*skill, *target);
     if (queued)
-        c.BuildUnitOrderQueued(id, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), 1, point, targetId, 1);
+        c.Build(UnitOrderQueuedView{.kind = kind,
+                                    .subKind = SubKindByte(subKind),
+                                    .mode = UnitOrderQueuedView::kAppend,
+                                    .unitId = id,
+                                    .targetId = targetId,
+                                    .point = point},
+                1);
     else
-        c.BuildUnitOrder(id, hitPoints, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), point, position,
-                         targetId, skillId, 1);
+        c.Build(UnitOrderView{.kind = kind,
+                              .subKind = SubKindByte(subKind),
+                              .extraId = skillId,
+                              .unitId = id,
+                              .targetId = targetId,
+                              .point = point,
+                              .position = position,
+                              .hitPoints = hitPoints},
+                1);
     orderRequested = 1;
     requestTimer = 0;
     return 1;
@@ -255,8 +275,14 @@ int CCombatObject::IssueOrder(OrderKind kind, const Vec3& point, int32_t targetI
 void CCombatObject::QueueOrder(OrderKind kind, OrderSubKind subKind, int32_t targetId, const Vec3& point,
                                int immediate) {
     if (owner >= kPlayerSlots) {
-        Services().Commands().BuildUnitOrderQueued(id, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind),
-                                             immediate ? 0 : 1, point, targetId, 1);
+        Services().Commands().Build(
+            UnitOrderQueuedView{.kind = kind,
+                                .subKind = SubKindByte(subKind),
+                                .mode = immediate ? UnitOrderQueuedView::kReplace : UnitOrderQueuedView::kAppend,
+                                .unitId = id,
+                                .targetId = targetId,
+                                .point = point},
+            1);
         return;
     }
     (immediate ? currentOrders : queuedOrders).Add(kind, subKind, point, targetId, -1, false);
@@ -380,8 +406,15 @@ void CCombatObject::RequestOrder(OrderKind kind, OrderSubKind subKind, const Vec
                                  int32_t skillId) {
     CGameCommandManager& c = Services().Commands();
     if (orderRequested) return;
-    c.BuildUnitOrder(id, hitPoints, static_cast<uint32_t>(kind), static_cast<uint32_t>(subKind), point, position,
-                     targetId, skillId, 1);
+    c.Build(UnitOrderView{.kind = kind,
+                          .subKind = SubKindByte(subKind),
+                          .extraId = skillId,
+                          .unitId = id,
+                          .targetId = targetId,
+                          .point = point,
+                          .position = position,
+                          .hitPoints = hitPoints},
+            1);
     orderRequested = 1;
     requestTimer = 0;
 }
@@ -407,8 +440,9 @@ void CCombatObject::PlayWalk() {
 void CCombatObject::ArriveAt(CWorldObject& target) {
     CGameCommandManager& c = Services().Commands();
     // An object bound to a trigger tells it who came.
-    if (target.boundTrigger) c.BuildRunTrigger(static_cast<uint32_t>(id), target.boundTrigger, 0, 1);
-    if (target.flags & WO_ITEM) c.BuildGameEvent(4, target.id, owner, 1);
+    if (target.boundTrigger)
+        c.Build(RunTriggerView{.value1 = static_cast<uint32_t>(id), .triggerHash = target.boundTrigger}, 1);
+    if (target.flags & WO_ITEM) c.Build(GameEventView{.kind = 4, .value1 = target.id, .value2 = owner}, 1);
     if (order.kind == OrderKind::Chase && order.subKind == OrderSubKind::Item) HandOverItem(target);
 }
 
@@ -423,15 +457,19 @@ void CCombatObject::HandOverItem(CWorldObject& receiver) {
     int32_t place = -1;
     if (const int32_t code = taker.CanAcquireItem(*item, -1, &place); code != -1) {
         // Only the giver's player reads why.
-        c.BuildChat(kChatFromSystem, 1, GetMessageText(code), 0, 0);
+        c.Build(ChatView{.slot = kChatFromSystem, .allFlag = 1, .text = GetMessageText(code)}, 0);
         return;
     }
     // The giver's machine moves it now, as a player's own item move; the
     // others when the record comes.
     giver.RemoveInventoryItem(slot);
     taker.SetInventoryItem(place, item);
-    c.BuildMoveItem(static_cast<uint32_t>(owner), 0, id, receiver.id, 0, 0, static_cast<uint32_t>(slot),
-                    static_cast<uint32_t>(place), 1);
+    c.Build(MoveItemView{.slot = static_cast<uint8_t>(owner),
+                         .sourceId = id,
+                         .destinationId = receiver.id,
+                         .sourcePlace = static_cast<uint8_t>(slot),
+                         .destinationPlace = static_cast<uint8_t>(place)},
+            1);
 }
 
 void CCombatObject::UseUpOwningItem(const CSkillInstance& skill) {
@@ -463,14 +501,14 @@ void CCombatObject::SendSkillTargets(const CSkillInstance& skill, CWorldObject& 
         if (o == this || o == &first || !(o->flags & WO_WORLD_OBJECT)) continue;
         if (std::find(ids.begin(), ids.end(), o->id) == ids.end()) ids.push_back(o->id);
     }
-    Services().Commands().BuildUnitTargetList(id, ids.data(), static_cast<int>(ids.size()), 0, 1);
+    Services().Commands().Build(UnitTargetListView{.unitId = id}.WithIds(ids), 1);
 }
 
 void CCombatObject::DieLocally() {
     hitPoints = 0;
     alive = 0;
     killRewardFlag = 1;
-    Services().Commands().BuildGameEvent(5, id, -1, 0);
+    Services().Commands().Build(GameEventView{.kind = 5, .value1 = id, .value2 = -1}, 0);
 }
 
 CWorldObject* CCombatObject::FindNearestEnemy(float range) {
@@ -745,7 +783,9 @@ void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
                 leader = nullptr;
                 leaderId = -1;
                 PlayOrderAction(kActionDeath, 1, 1.0f, kDefaultActionLength);
-                if (flags & WO_BUILDING) Services().Commands().BuildUiCue(1, 0, position, 0.8f, 200.0f, 1.0f, 0);
+                if (flags & WO_BUILDING)
+                    Services().Commands().Build(
+                        UiCueView{.kind = 1, .point = position, .strength = 0.8f, .range = 200.0f, .time = 1.0f}, 0);
             }
             if (actionClock < actionLength) return;
             // The circle stayed at the death spot while the body fell.
@@ -779,7 +819,7 @@ void CCombatObject::RunDeath(float elapsed, bool authority, bool started) {
             if (revivalTime > 0) return;
             waitingRevival = 0;
             if (authority) {
-                Services().Commands().BuildHeroRevive(id, 0, 1);
+                Services().Commands().Build(HeroReviveView{.unitId = id, .baseId = 0}, 1);
                 orderRequested = 1;
             }
             return;
@@ -831,8 +871,14 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
                 // skill by its instance id. The cool-down runs from here on
                 // every machine: each began the cast at the same record.
                 if (authority && skill->MayStart(order.point, order.targetId))
-                    Services().Commands().BuildCastSkill(static_cast<uint32_t>(skill->id), id, order.targetId, order.point,
-                                                   static_cast<uint32_t>(Services().World().localSlot), 1, 1);
+                    Services().Commands().Build(
+                        CastSkillView{.casterIndex = static_cast<uint32_t>(skill->id),
+                                      .unitId = id,
+                                      .targetId = order.targetId,
+                                      .point = order.point,
+                                      .ownerSlot = static_cast<uint32_t>(Services().World().localSlot),
+                                      .value = 1},
+                        1);
                 skill->RestartCooldown();
             }
             if (skill->IsCasting() || actionClock < actionLength) return;

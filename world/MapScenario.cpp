@@ -247,10 +247,11 @@ void CMapScenario::UpdateLords(IMatchServices& match, float elapsed) {
         if (HasScenarioAuthority(om)) {
             for (const LordEntry& entry : m_lords.entries) {
                 if (entry.lordObjectId < 0) continue;
-                cm.BuildTriggerControl(0, entry.triggerHash, 1);
-                cm.BuildGameEvent(5, entry.markerObjectId, -1, 1);
+                cm.Build(TriggerControlView{.operation = TriggerControlView::kRemove, .triggerHash = entry.triggerHash},
+                         1);
+                cm.Build(GameEventView{.kind = 5, .value1 = entry.markerObjectId, .value2 = -1}, 1);
             }
-            cm.BuildGameEvent(6, 0, 0, 1);
+            cm.Build(GameEventView{.kind = 6}, 1);
         }
         m_lords.phase = LordBlock::PHASE_ANNOUNCED;
         return;
@@ -267,7 +268,8 @@ void CMapScenario::UpdateLords(IMatchServices& match, float elapsed) {
         if (entry.lordObjectId < 0) continue;
         CWorldObject* lord = om.GetObjectById(entry.lordObjectId);
         if (!lord || !lord->alive) {
-            if (HasScenarioAuthority(om)) cm.BuildPlayerEvent(0, e == 0 ? 1 : 0, 1);
+            if (HasScenarioAuthority(om))
+                cm.Build(PlayerEventView{.kind = 0, .slot = static_cast<uint8_t>(e == 0 ? 1 : 0)}, 1);
             m_lords.phase = LordBlock::PHASE_ENDED;
             return;
         }
@@ -284,9 +286,15 @@ void CMapScenario::ReorderLord(IMatchServices& match, int entry, CWorldObject& l
     const float reach = other->bounds.horizontalRadius;
     const platform::Vec3& goal = marching->order.point;
     if (std::fabs(goal.x - other->position.x) > reach || std::fabs(goal.z - other->position.z) > reach) {
-        match.Commands().BuildUnitOrder(lord.id, lord.hitPoints, static_cast<uint32_t>(OrderKind::Move),
-                                        static_cast<uint32_t>(OrderSubKind::AttackMove), other->position,
-                                        lord.position, -1, -1, 1);
+        match.Commands().Build(UnitOrderView{.kind = OrderKind::Move,
+                                             .subKind = SubKindByte(OrderSubKind::AttackMove),
+                                             .extraId = -1,
+                                             .unitId = lord.id,
+                                             .targetId = -1,
+                                             .point = other->position,
+                                             .position = lord.position,
+                                             .hitPoints = lord.hitPoints},
+                               1);
         m_lords.reordered[entry] = true;
     }
 }
@@ -331,9 +339,15 @@ void CMapScenario::SpawnLords(IMatchServices& match, int32_t level0, int32_t lev
             om.DestroyObject(lord);
             continue;
         }
-        match.Commands().BuildUnitOrder(lord->id, lord->hitPoints, static_cast<uint32_t>(OrderKind::Move),
-                                        static_cast<uint32_t>(OrderSubKind::AttackMove), goal, lord->position, -1,
-                                        -1, 0);
+        match.Commands().Build(UnitOrderView{.kind = OrderKind::Move,
+                                             .subKind = SubKindByte(OrderSubKind::AttackMove),
+                                             .extraId = -1,
+                                             .unitId = lord->id,
+                                             .targetId = -1,
+                                             .point = goal,
+                                             .position = lord->position,
+                                             .hitPoints = lord->hitPoints},
+                               0);
     }
     m_lords.phase = LordBlock::PHASE_MARCHING;
 }

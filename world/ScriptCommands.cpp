@@ -265,9 +265,15 @@ uint32_t CScriptObjectAction::Execute() {
             combat->SetOrder(OrderKind::Idle, OrderSubKind::Default, view.centre, -1, -1);
         return 1;
     }
-    Services().Commands().BuildUnitOrder(target->id, target->hitPoints, static_cast<uint32_t>(OrderKind::Move),
-                                         static_cast<uint32_t>(OrderSubKind::Default), view.centre, target->position,
-                                         -1, -1, 1);
+    Services().Commands().Build(UnitOrderView{.kind = OrderKind::Move,
+                                              .subKind = SubKindByte(OrderSubKind::Default),
+                                              .extraId = -1,
+                                              .unitId = target->id,
+                                              .targetId = -1,
+                                              .point = view.centre,
+                                              .position = target->position,
+                                              .hitPoints = target->hitPoints},
+                                1);
     if (flag) Host().SetScriptedMove(true);
     return 1;
 }
@@ -313,7 +319,7 @@ uint32_t CScriptAlertArea::Execute() {
     // The alert is the player's own: his hero raises it, so his team sees the mark.
     CWorldObject* hero = manager ? manager->Hero() : nullptr;
     if (hero && Services().Scenario().FindArea(area, &view))
-        Services().Commands().BuildMapAlert(hero->id, view.centre, 2, 0);
+        Services().Commands().Build(MapAlertView{.unitId = hero->id, .alert = MapAlertFields::At(view.centre, 2)}, 0);
     return 1;
 }
 
@@ -330,7 +336,8 @@ uint32_t CScriptTimerControl::Execute() {
 
 uint32_t CScriptMessage::Execute() {
     if (!box) {
-        Services().Commands().BuildChat(kChatFromSystem, 1, text.c_str(), 0xFFFFFF, 0);
+        Services().Commands().Build(ChatView{.slot = kChatFromSystem, .allFlag = 1, .text = text, .color = 0xFFFFFF},
+                                    0);
         return 1;
     }
     if (IMessageBoxHost* messageBox = Host().MessageBox())
@@ -352,7 +359,8 @@ uint32_t CScriptSimpleAction::Execute() {
                 auto* combat = dynamic_cast<CCombatObject*>(hero);
                 CScriptMission* mission = Current(*this);
                 if (combat && combat->order.kind == OrderKind::Death)
-                    Services().Commands().BuildHeroRevive(hero->id, mission ? mission->objectStart : 0, 0);
+                    Services().Commands().Build(
+                        HeroReviveView{.unitId = hero->id, .baseId = mission ? mission->objectStart : 0}, 0);
                 hero->scriptRevive = 1;
             }
             if (manager) manager->RequestAgainMission();
@@ -385,7 +393,7 @@ uint32_t CScriptSimpleAction::Execute() {
             auto* unit = dynamic_cast<CUnit*>(manager ? manager->FindObject(object) : nullptr);
             if (unit) {
                 const int32_t amount = unit->GetExperienceForLevel(value) - static_cast<int32_t>(unit->experience);
-                Services().Commands().BuildGrantReward(0, unit->id, amount, 0);
+                Services().Commands().Build(GrantRewardView{.kind = 0, .id = unit->id, .amount = amount}, 0);
             }
             break;
         }

@@ -23,7 +23,11 @@ using platform::Vec3;
 void QueueSpots(CSkillInstance& s, const std::vector<Vec3>& spots, int32_t firstId) {
     if (!s.owner || firstId < 0) return;
     for (size_t i = 0; i < spots.size(); ++i)
-        s.Services().Commands().BuildSkillAction(firstId + static_cast<int32_t>(i), s.owner->id, s.id, spots[i], 1);
+        s.Services().Commands().Build(SkillActionView{.index = firstId + static_cast<int32_t>(i),
+                                                      .unitId = s.owner->id,
+                                                      .casterIndex = s.id,
+                                                      .point = spots[i]},
+                                      1);
 }
 
 // The recalled UNIT: linked, or looked up by its name's key.
@@ -87,7 +91,8 @@ void CSkillInstance::MoveCasterToSpot(const Vec3& point, int32_t firstId) {
     std::vector<Vec3> spots = FindFreeSpots(m, point, size, CopyCount() + 1);
     owner->OccupyGrid(1);
     if (spots.empty()) return;
-    Services().Commands().BuildSkillAction(owner->id, owner->id, id, spots[0], 1);
+    Services().Commands().Build(
+        SkillActionView{.index = owner->id, .unitId = owner->id, .casterIndex = id, .point = spots[0]}, 1);
     spots.erase(spots.begin());
     QueueSpots(*this, spots, firstId);
 }

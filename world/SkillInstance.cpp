@@ -98,7 +98,8 @@ void CSkillInstance::CastOnTargets() {
     CWorldObjectManager& m = Services().World();
     for (int32_t id : list) {
         CWorldObject* o = m.GetObjectById(id);
-        if (o && o->HasLocalAuthority()) Services().Commands().BuildGameEvent(5, id, -1, 1);
+        if (o && o->HasLocalAuthority())
+            Services().Commands().Build(GameEventView{.kind = 5, .value1 = id, .value2 = -1}, 1);
     }
     list.clear();
 }
@@ -109,7 +110,9 @@ int CSkillInstance::StartSkillAction(const platform::Vec3& point) {
     // asks for the action, which then runs everywhere.
     owner->ConsumeMana(LevelRecord()->manaCost);
     list.clear();
-    if (owner->HasLocalAuthority()) Services().Commands().BuildSkillAction(-1, owner->id, id, point, 1);
+    if (owner->HasLocalAuthority())
+        Services().Commands().Build(
+            SkillActionView{.index = -1, .unitId = owner->id, .casterIndex = id, .point = point}, 1);
     cooldownElapsed = 0;
     cooldownRate = 1.0f;
     if (!record || record->kind != 0 || record->skillWord1 == 0) active = 1;

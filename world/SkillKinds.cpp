@@ -324,7 +324,7 @@ void CEffectAuraSkill::Update(float elapsed) {
     AdvanceCooldown(elapsed);
     castTimer += elapsed;
     if (!owner || !owner->alive || !record) return;
-    const bool activeType = (record->flags & CSkillRecord::kFlagActivePassive) != 0;
+    const bool activeType = (record->flags & CSkillRecord::kFlagActive) != 0;
     const bool passive = (record->flags & CSkillRecord::kFlagPassive) != 0;
     const bool running = activeType && AuraWord() != 0 && active;
     const float period = running ? 0.3f : 1.0f;
@@ -345,7 +345,7 @@ void CEffectAuraSkill::Update(float elapsed) {
 void CEffectAuraSkill::Activate(int force) {
     auto* r = dynamic_cast<CEffectAuraSkillRecord*>(record);
     if (!owner || !r || level < 1) return;
-    if (!force && (r->flags & CSkillRecord::kFlagActivePassive) && (r->flags & CSkillRecord::kFlagPassive)) return;
+    if (!force && (r->flags & CSkillRecord::kFlagActive) && (r->flags & CSkillRecord::kFlagPassive)) return;
     ShowOnUnit(*owner, static_cast<int>(r->auraWord), r->auraEffectResource, &visual);
 }
 
@@ -380,8 +380,13 @@ void CDamageAuraSkill::Update(float elapsed) {
     if (!owner->alive || owner->mana < upkeep) {
         CWorldObjectManager& m = Services().World();
         if (owner->HasLocalAuthority() && !owner->orderRequested) {
-            Services().Commands().BuildCastSkill(static_cast<uint32_t>(id), owner->id, -1, owner->position,
-                                           static_cast<uint32_t>(m.localSlot), 0, 1);
+            Services().Commands().Build(CastSkillView{.casterIndex = static_cast<uint32_t>(id),
+                                                      .unitId = owner->id,
+                                                      .targetId = -1,
+                                                      .point = owner->position,
+                                                      .ownerSlot = static_cast<uint32_t>(m.localSlot),
+                                                      .value = 0},
+                                        1);
             owner->orderRequested = 1;
         }
         return;
@@ -622,7 +627,9 @@ void CTeleportSkill::AutoTarget(int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {
     if (FindDestination(*r, &to)) {
         // Only this machine searched (and drew) for the spot: every machine
         // moves the owner when the record comes back.
-        if (owner->HasLocalAuthority()) Services().Commands().BuildSkillAction(owner->id, owner->id, id, to, 1);
+        if (owner->HasLocalAuthority())
+            Services().Commands().Build(
+                SkillActionView{.index = owner->id, .unitId = owner->id, .casterIndex = id, .point = to}, 1);
         PlayIfVisible(r->arriveSoundResource, *owner, to);
     }
     owner->stateFlags &= ~STATE_STEALTH;

@@ -14,8 +14,13 @@
 class CSkillRecord : public CGameDataRecord {
 public:
     static constexpr uint32_t kKindCount = 9;
-    static constexpr uint32_t kFlagPassive = 0x20;        // bit 5
-    static constexpr uint32_t kFlagActivePassive = 0x10;  // bit 4
+    // How the skill is used, in flags. Active: used at once when it is
+    // clicked; an aura kind with it is an active-type passive skill, which
+    // works only while switched on. Passive: works by itself. Toggle:
+    // switched on and off by its user.
+    static constexpr uint32_t kFlagActive = 0x10;   // bit 4
+    static constexpr uint32_t kFlagPassive = 0x20;  // bit 5
+    static constexpr uint32_t kFlagToggle = 0x40;   // bit 6
 
     // Kind 0; the kinds' constructors set their own defaults.
     CSkillRecord() : CSkillRecord(0, 16, 2) {}

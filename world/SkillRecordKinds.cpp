@@ -58,7 +58,7 @@ void CEffectAuraSkillRecord::ReleaseKindResources() { DropResource(auraEffectRes
 int CEffectAuraSkillRecord::CheckKind() {
     if (flags & kFlagPassive) {
         if (!CheckPassiveEffects("패시브 스킬", 1.5f)) return 0;
-    } else if (flags & kFlagActivePassive) {
+    } else if (flags & kFlagActive) {
         if (!CheckPassiveEffects("액티브형 패시브 스킬", 0.5f)) return 0;
     }
     return EffectHasRefusedType(auraEffectResource) ? FailRefusedType("EFFECT_AURORA", name) : 1;

@@ -62,9 +62,14 @@ int ExpandSummonRequest(IMatchServices& match, const SummonFields& request) {
     const int32_t firstId = ReserveObjectIds(m, static_cast<int32_t>(spots.size()));
     if (firstId < 0) return 0;
     for (size_t i = 0; i < spots.size(); ++i)
-        match.Commands().BuildSummon(request.level, request.casterSlot, request.casterId, spots[i], request.targetId,
-                                    request.effectRecordId, static_cast<uint32_t>(firstId) + static_cast<uint32_t>(i),
-                                    1);
+        match.Commands().Build(SummonView{.level = static_cast<uint8_t>(request.level),
+                                          .casterSlot = static_cast<uint8_t>(request.casterSlot),
+                                          .casterId = request.casterId,
+                                          .point = spots[i],
+                                          .targetId = request.targetId,
+                                          .effectRecordId = request.effectRecordId,
+                                          .newObjectId = static_cast<uint32_t>(firstId) + static_cast<uint32_t>(i)},
+                               1);
     return static_cast<int>(spots.size());
 }
 

@@ -153,7 +153,8 @@ uint32_t CAreaAlertCondition::Test(IMatchServices& match, float elapsed) {
     if (!match.Scenario().FindArea(areaHash, &area) || !area.heroIds) return 1;
     CWorldObject* seen =
         match.Tree().QueryArea(area.centre, area.width, area.depth, *area.heroIds, static_cast<int32_t>(filter));
-    if (seen) match.Commands().BuildMapAlert(seen->id, seen->position, 2, 0);
+    if (seen)
+        match.Commands().Build(MapAlertView{.unitId = seen->id, .alert = MapAlertFields::At(seen->position, 2)}, 0);
     return 1;
 }
 
@@ -241,9 +242,9 @@ void CBoundUnitCondition::Notify(IMatchServices& match, uint32_t kind, uint32_t 
         if (!HasScenarioAuthority(world)) return;
         if (cooldown < clock) {
             clock = 0;
-            cm.BuildRunTrigger(value, triggerHash, 1, 1);
+            cm.Build(RunTriggerView{.value1 = value, .triggerHash = triggerHash, .value2 = 1}, 1);
         } else {
-            cm.BuildRunTrigger(value, triggerHash, 2, 1);
+            cm.Build(RunTriggerView{.value1 = value, .triggerHash = triggerHash, .value2 = 2}, 1);
         }
         return;
     }
@@ -266,7 +267,7 @@ void CBoundUnitCondition::Notify(IMatchServices& match, uint32_t kind, uint32_t 
     const int pick = RandomRange(match.Random(), 0, static_cast<int>(areaHashes.size()) - 1);
     MapAreaView area;
     if (match.Scenario().FindArea(areaHashes[static_cast<size_t>(pick)], &area))
-        cm.BuildRestoreUnit(unit->id, area.centre, 1);
+        cm.Build(RestoreUnitView{.unitId = unit->id, .point = area.centre}, 1);
 }
 
 uint32_t CWorldFlagCondition::Test(IMatchServices& match, float) {
@@ -334,8 +335,13 @@ uint32_t CTriggerSpawnAction::Execute(IMatchServices& match) {
     MapAreaView area;
     match.Scenario().FindArea(areaHash, &area);
     const int32_t index = trigger ? trigger->FindActionIndex(this) : -1;
-    match.Commands().BuildSpawnUnit(sent, static_cast<uint32_t>(index), area.centre, trigger ? trigger->hash : 0,
-                                    lordRecordId, ownerCode, 1);
+    match.Commands().Build(SpawnUnitView{.count = static_cast<uint8_t>(sent),
+                                         .actionIndex = static_cast<uint8_t>(index),
+                                         .point = area.centre,
+                                         .triggerHash = trigger ? trigger->hash : 0,
+                                         .lordRecordId = lordRecordId,
+                                         .owner = ownerCode},
+                           1);
     return 1;
 }
 
@@ -380,7 +386,7 @@ uint32_t CMakeTargetableAction::Serialize(CFileStream& s, const TriggerRead*) {
 uint32_t CMakeTargetableAction::Execute(IMatchServices& match) {
     if (pending) {
         pending = 0;
-        match.Commands().BuildUnitFlags(static_cast<int32_t>(objectId), 0, 0x80000, 0);
+        match.Commands().Build(UnitFlagsView{.unitId = static_cast<int32_t>(objectId), .set = 0, .mask = 0x80000}, 0);
     }
     return 0;
 }
@@ -407,10 +413,15 @@ uint32_t CTriggerControlAction::Execute(IMatchServices& match) {
         if (done || !target) return 1;
         done = 1;
         target->enabled = 0;
-        match.Commands().BuildTriggerControl(0, targetHash, 1);
+        match.Commands().Build(TriggerControlView{.operation = TriggerControlView::kRemove, .triggerHash = targetHash},
+                               1);
         return 1;
     }
-    if (target) match.Commands().BuildTriggerControl(kind == 15 ? 1 : 2, targetHash, 1);
+    if (target)
+        match.Commands().Build(
+            TriggerControlView{.operation = kind == 15 ? TriggerControlView::kEnable : TriggerControlView::kDisable,
+                               .triggerHash = targetHash},
+            1);
     return 1;
 }
 
@@ -426,7 +437,7 @@ uint32_t CPlayerEventAction::Serialize(CFileStream& s, const TriggerRead*) {
 uint32_t CPlayerEventAction::Execute(IMatchServices& match) {
     if (HasScenarioAuthority(match.World()) && !done) {
         done = 1;
-        match.Commands().BuildPlayerEvent(0, slot, 1);
+        match.Commands().Build(PlayerEventView{.kind = 0, .slot = static_cast<uint8_t>(slot)}, 1);
     }
     return 0;
 }
@@ -466,7 +477,7 @@ uint32_t CSystemMessageAction::Serialize(CFileStream& s, const TriggerRead*) {
 }
 
 uint32_t CSystemMessageAction::Execute(IMatchServices& match) {
-    match.Commands().BuildChat(kChatFromSystem, 1, text.c_str(), 0xFFFFFFFFu, 0);
+    match.Commands().Build(ChatView{.slot = kChatFromSystem, .allFlag = 1, .text = text, .color = 0xFFFFFFFFu}, 0);
     return onceFlag == 0 ? 1 : 0;
 }
 
@@ -478,7 +489,9 @@ uint32_t CMapAlertAction::Serialize(CFileStream& s, const TriggerRead*) {
 }
 
 uint32_t CMapAlertAction::Execute(IMatchServices& match) {
-    match.Commands().BuildMapAlert(static_cast<int32_t>(value), platform::Vec3{x, 0, z}, 2, 0);
+    match.Commands().Build(
+        MapAlertView{.unitId = static_cast<int32_t>(value), .alert = MapAlertFields::At(platform::Vec3{x, 0, z}, 2)},
+        0);
     return 0;
 }
 
@@ -520,7 +533,8 @@ uint32_t CSendUnitToAreaAction::Serialize(CFileStream& s, const TriggerRead*) {
 
 uint32_t CSendUnitToAreaAction::Execute(IMatchServices& match) {
     if (!HasScenarioAuthority(match.World())) return 1;
-    match.Commands().BuildUnitToArea(static_cast<int32_t>(objectId), trigger ? trigger->hash : 0, 1);
+    match.Commands().Build(
+        UnitToAreaView{.unitId = static_cast<int32_t>(objectId), .triggerHash = trigger ? trigger->hash : 0}, 1);
     if (trigger) trigger->enabled = 0;
     return 1;
 }

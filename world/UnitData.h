@@ -1,4 +1,5 @@
-// A UNIT record (category 0): a unit type; with bit 4 of flags, a hero.
+// A UNIT record (category 0): a unit type; with UF_HERO (world/WorldObject.h)
+// in flags, a hero.
 #pragma once
 
 #include "world/CombatData.h"

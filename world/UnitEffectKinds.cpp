@@ -40,8 +40,11 @@ CCombatObject* Combat(CWorldObject* o) {
 
 void SendFollowerAction(uint32_t action, const CUnitEffect& e, int32_t other) {
     if (e.target && e.record)
-        e.Services().Commands().BuildFollowerAction(action, e.target->id, static_cast<uint32_t>(other) & 0xFFFFu, e.record->id,
-                                            1);
+        e.Services().Commands().Build(FollowerActionView{.action = action,
+                                                         .unitId = e.target->id,
+                                                         .value1 = static_cast<uint32_t>(other) & 0xFFFFu,
+                                                         .value2 = e.record->id},
+                                      1);
 }
 
 }  // namespace
@@ -195,8 +198,14 @@ int CRecallEffect::Begin() {
     if (level < 0 || !target || !record) return 0;
     CWorldObjectManager& m = Services().World();
     if (target->HasLocalAuthority())
-        Services().Commands().BuildSummon(static_cast<uint32_t>(level), static_cast<uint32_t>(m.localSlot), sourceId,
-                                    target->position, target->id, record->id, kSummonRequest, 1);
+        Services().Commands().Build(SummonView{.level = static_cast<uint8_t>(level),
+                                               .casterSlot = static_cast<uint8_t>(m.localSlot),
+                                               .casterId = sourceId,
+                                               .point = target->position,
+                                               .targetId = target->id,
+                                               .effectRecordId = record->id,
+                                               .newObjectId = kSummonRequest},
+                                    1);
     return 1;
 }
 
@@ -286,7 +295,8 @@ void CVeilEffect::OnDealDamage(int outgoing, float* amount, int32_t* type, CWorl
         *amount += bonus;
     else
         *type = 0;
-    if (Word(*this, 3) && target->HasLocalAuthority()) Services().Commands().BuildGameEvent(2, target->id, -1, 1);
+    if (Word(*this, 3) && target->HasLocalAuthority())
+        Services().Commands().Build(GameEventView{.kind = 2, .value1 = target->id, .value2 = -1}, 1);
 }
 
 void CVeilEffect::Refresh(int32_t /*value*/) {
@@ -329,7 +339,7 @@ void CMultiTargetEffect::OnAttackHit(int32_t victimId, int32_t /*b*/) {
 int CDoomEffect::Update(float dt) {
     const int running = CUnitEffect::Update(dt);
     if (!running && target && target->alive && target->HasLocalAuthority())
-        Services().Commands().BuildGameEvent(5, target->id, -1, 1);
+        Services().Commands().Build(GameEventView{.kind = 5, .value1 = target->id, .value2 = -1}, 1);
     return running;
 }
 
@@ -344,7 +354,10 @@ void CReflectEffect::OnTakeDamage(float amount, int32_t sourceId, int32_t took) 
         return;
     if (!RollPercent(Services().Random(), param->ReflectChance())) return;
     const float share = P(*this, 2);
-    Services().Commands().BuildHpChange(3, 0, sourceId, target->id, share > 0 ? amount * share : amount, 1);
+    Services().Commands().Build(
+        HpChangeView{
+            .kind = 3, .targetId = sourceId, .sourceId = target->id, .amount = share > 0 ? amount * share : amount},
+        1);
     FlashStartVisual();
 }
 

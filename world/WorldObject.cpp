@@ -44,8 +44,11 @@ float BaseDamage(platform::CCrtRandom& random, float power, float factor, float 
 
 void SendHitOutcome(CWorldObject& target, CWorldObject* attacker, int32_t kind, float amount, bool lethal) {
     int32_t attackerId = attacker ? attacker->id : -1;
-    target.Services().Commands().BuildHpChange(static_cast<uint32_t>(kind), 0, target.id, attackerId, amount, 1);
-    if (lethal) target.Services().Commands().BuildUnitKilled(target.id, attackerId, 1);
+    target.Services().Commands().Build(
+        HpChangeView{
+            .kind = static_cast<uint8_t>(kind), .targetId = target.id, .sourceId = attackerId, .amount = amount},
+        1);
+    if (lethal) target.Services().Commands().Build(UnitKilledView{.victimId = target.id, .killerId = attackerId}, 1);
 }
 
 // Nothing is shown on an object that is going.
@@ -136,8 +139,11 @@ void CWorldObject::RollRandomEvent() {
         m.eventCounter = CWorldObjectManager::kDropIdBase - 1;
     ++m.eventCounter;
     const RandomEvent& e = randomEvents[static_cast<size_t>(Services().Random().Next()) % randomEvents.size()];
-    Services().Commands().BuildCreateObject(static_cast<uint32_t>(e.values[0]), static_cast<uint32_t>(e.values[1]), position,
-                                      static_cast<uint32_t>(m.eventCounter), 1);
+    Services().Commands().Build(CreateObjectView{.value = e.values[0],
+                                                 .recordId = static_cast<uint32_t>(e.values[1]),
+                                                 .point = position,
+                                                 .objectId = static_cast<uint32_t>(m.eventCounter)},
+                                1);
 }
 
 void CWorldObject::TeleportTo(const Vec3& p) {

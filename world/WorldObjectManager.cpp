@@ -805,7 +805,11 @@ void CWorldObjectManager::ApplyItemUse(int32_t owner, int32_t unitId, int32_t sl
                 unit->AddItemInUse(item);
         }
     }
-    if (sendCommand) Services().Commands().BuildUseItem(unitId, static_cast<uint32_t>(owner), static_cast<uint32_t>(slot), 1);
+    if (sendCommand)
+        Services().Commands().Build(UseItemView{.unitId = unitId,
+                                                .ownerSlot = static_cast<uint8_t>(owner),
+                                                .inventorySlot = static_cast<uint8_t>(slot)},
+                                    1);
     if (use) {
         use->RestartCooldown();
         auto names = [](const CItemData* r, uint32_t key) {

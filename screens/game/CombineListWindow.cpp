@@ -6,7 +6,7 @@
 
 #include "engine/core/TextFormat.h"
 #include "engine/resource/Resource.h"
-#include "screens/game/PlayScreen.h"
+#include "screens/game/HudInputMode.h"
 #include "ui/UiButton.h"
 #include "ui/UiStatic.h"
 #include "world/GameDataRegistry.h"
@@ -43,7 +43,7 @@ uint32_t ShowIcon(CUiStatic* icon, const CGameDataRecord* record) {
 }
 }  // namespace
 
-CCombineListWindow::CCombineListWindow(CPlayScreen& play) : m_play(play) { m_recipes.reserve(50); }
+CCombineListWindow::CCombineListWindow(ICombineListHost& play) : m_play(play) { m_recipes.reserve(50); }
 
 int CCombineListWindow::OnLayoutLoaded() {
     bool ok = true;
@@ -111,15 +111,13 @@ bool CCombineListWindow::IconItem(const CUiObject* control, uint32_t* itemId) co
 
 void CCombineListWindow::OnLButtonClick(CUiObject* control) {
     const int mode = m_play.InputMode();
-    if (!control || mode == CPlayScreen::INPUT_DRAG || mode == CPlayScreen::INPUT_ITEM ||
-        mode == CPlayScreen::INPUT_UI_ONLY)
-        return;
+    if (!control || mode == HudInputMode::DRAG || mode == HudInputMode::ITEM || mode == HudInputMode::UI_ONLY) return;
     if (uint32_t itemId = 0; IconItem(control, &itemId)) {
         if (itemId != m_shownItem) ShowRecipes(FindGameRecord(CAT_ITEM, itemId));
         return;
     }
     if (control == close) {
-        m_play.ToggleWindow(CPlayScreen::WINDOW_COMBINATION, 0);
+        m_play.HideCombinationList();
     } else if (control == prevPage && m_page > 0) {
         --m_page;
         ShowRows();

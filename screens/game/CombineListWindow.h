@@ -11,10 +11,18 @@
 #include "ui/UiWindow.h"
 
 class CGameDataRecord;
-class CPlayScreen;
 class CUiButton;
 class CUiStatic;
 struct ItemCombination;
+
+// What the combination list asks of the play screen.
+class ICombineListHost {
+public:
+    virtual ~ICombineListHost() = default;
+    // HudInputMode.
+    virtual int InputMode() const = 0;
+    virtual void HideCombinationList() = 0;
+};
 
 class CCombineListWindow : public CUiWindow {
 public:
@@ -24,7 +32,7 @@ public:
     // The window stands at the right edge of the screen, this far down.
     static constexpr float kTop = 10.0f;
 
-    explicit CCombineListWindow(CPlayScreen& play);
+    explicit CCombineListWindow(ICombineListHost& play);
 
     int OnLayoutLoaded() override;
     void OnLButtonClick(CUiObject* control) override;
@@ -57,7 +65,7 @@ private:
     // The item an icon stands for; false when the control is no shown icon.
     bool IconItem(const CUiObject* control, uint32_t* itemId) const;
 
-    CPlayScreen& m_play;
+    ICombineListHost& m_play;
     int m_page = 0;
     int m_pageCount = 0;
     uint32_t m_shownItem = 0;

@@ -2,9 +2,9 @@
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
-#include "platform/Window.h"
-#include "screens/game/PlayScreen.h"
-#include "ui/ScreenHost.h"
+#include "match/Match.h"
+#include "screens/game/HudInputMode.h"
+#include "ui/Screen.h"
 #include "ui/UiButton.h"
 #include "world/WorldObjectManager.h"
 
@@ -71,7 +71,7 @@ int CGameMenuWindow::TakeCloseRequest() {
 }
 
 void CGameMenuWindow::OnLButtonClick(CUiObject* control) {
-    if (!m_play || !control || m_play->InputMode() == CPlayScreen::INPUT_UI_ONLY) return;
+    if (!m_play || !control || m_play->InputMode() == HudInputMode::UI_ONLY) return;
     int index = 0;
     while (index < kButtons && control != m_buttons[index]) ++index;
     if (index == kButtons) return;
@@ -79,10 +79,10 @@ void CGameMenuWindow::OnLButtonClick(CUiObject* control) {
     m_play->CancelInputMode();
     switch (index) {
         case BUTTON_GAMECONFIG:
-            m_play->RequestUi(CPlayScreen::UI_REQUEST_OPTIONS);
+            m_play->RequestOptions();
             return;
         case BUTTON_KEYS:
-            m_play->RequestUi(CPlayScreen::UI_REQUEST_HELP);
+            m_play->RequestHelp();
             return;
         case BUTTON_PAUSE:
         case BUTTON_PAUSE_CANCEL:
@@ -94,10 +94,8 @@ void CGameMenuWindow::OnLButtonClick(CUiObject* control) {
         case BUTTON_QUIT: {
             // The play screen asks whether to leave; where it does not
             // answer, the application closes as for its window's close box.
-            platform::WindowMessage close;
-            close.message = platform::WM_CLOSE;
-            if (m_play->MsgProc(close) == 0) return;
-            if (m_play->Host().Window()) m_play->Host().Window()->PostMessage(platform::WM_CLOSE);
+            if (m_play->AskToLeave()) return;
+            m_play->CloseApplication();
             return;
         }
         default:
@@ -113,7 +111,7 @@ void CGameMenuWindow::Pause() {
         return;
     CGameCommandManager& commands = m_match.Commands();
     const bool resume = m_play->Paused();
-    commands.BuildGameEvent(7, world.localSlot, resume ? 1 : 0, 1);
+    commands.Build(GameEventView{.kind = 7, .value1 = world.localSlot, .value2 = resume ? 1 : 0}, 1);
     if (!resume) m_play->SetPausesLeft(m_play->PausesLeft() - 1);
     SetShown(m_buttons[BUTTON_PAUSE], resume);
     SetShown(m_buttons[BUTTON_PAUSE_CANCEL], !resume);
@@ -125,5 +123,5 @@ void CGameMenuWindow::NoContest() {
     const CWorldObjectManager& world = m_match.World();
     if (m_play->Phase() >= CScreen::kPhaseErrorPopup || !NoContestAllowed(world)) return;
     // Asks this player first; the vote starts when the player confirms.
-    m_match.Commands().BuildGameEvent(9, 0, world.localSlot, 0);
+    m_match.Commands().Build(GameEventView{.kind = 9, .value2 = world.localSlot}, 0);
 }

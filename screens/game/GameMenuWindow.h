@@ -15,8 +15,29 @@
 #include "ui/UiWindow.h"
 
 class CMatch;
-class CPlayScreen;
 class CUiButton;
+
+// What the game menu asks of the play screen.
+class IGameMenuHost {
+public:
+    virtual ~IGameMenuHost() = default;
+    // The screen's phase (CScreen's): no pause or vote behind the error box.
+    virtual int Phase() const = 0;
+    // HudInputMode.
+    virtual int InputMode() const = 0;
+    // A held item or a half-made combination ends.
+    virtual void CancelInputMode() = 0;
+    virtual bool Paused() const = 0;
+    // The local player's pauses left for the match.
+    virtual int PausesLeft() const = 0;
+    virtual void SetPausesLeft(int left) = 0;
+    virtual void RequestOptions() = 0;
+    virtual void RequestHelp() = 0;
+    // The screen's question on leaving; false when it does not ask, and the
+    // application is to close as for its window's close box.
+    virtual bool AskToLeave() = 0;
+    virtual void CloseApplication() = 0;
+};
 
 class CGameMenuWindow : public CUiWindow {
 public:
@@ -34,7 +55,7 @@ public:
     // The menu stands centred on the 1024 x 768 screen.
     static constexpr float kLeft = 351.0f, kTop = 177.0f;
 
-    CGameMenuWindow(CMatch& match, CPlayScreen* play) : m_match(match), m_play(play) {}
+    CGameMenuWindow(CMatch& match, IGameMenuHost* play) : m_match(match), m_play(play) {}
 
     int OnLayoutLoaded() override;
     CUiObject* ProcessInput(float dt, CZEMDXInput& input) override;
@@ -54,7 +75,7 @@ private:
     void NoContest();
 
     CMatch& m_match;
-    CPlayScreen* m_play;
+    IGameMenuHost* m_play;
     CUiButton* m_buttons[kButtons] = {};
     uint32_t m_closeRequest = 0;
     // Starts rested, so the first pause need not wait.

@@ -11,6 +11,7 @@
 #include "engine/input/ZEMDXInput.h"
 #include "engine/resource/Resource.h"
 #include "engine/sound/SoundEffect.h"
+#include "match/Match.h"
 #include "match/PlayerIntents.h"
 #include "net/ClientSession.h"
 #include "net/PlayerSlot.h"
@@ -18,7 +19,7 @@
 #include "screens/game/ItemTooltip.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayResources.h"
-#include "screens/game/PlayScreen.h"
+#include "screens/game/HudInputMode.h"
 #include "screens/game/SelectionSet.h"
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
@@ -54,8 +55,8 @@ CPlayerSlot* PlayerSlot(CClientSession& session, int32_t slot) {
 bool ReplayOrObserver(GameMode mode) { return mode == GameMode::Replay || mode == GameMode::Observer; }
 }  // namespace
 
-CItemShopWindow::CItemShopWindow(CPlayScreen& play, ItemShop* shop)
-    : m_play(play), m_match(play.Match()), m_shop(shop) {}
+CItemShopWindow::CItemShopWindow(CMatch& match, IItemShopHost& play, ItemShop* shop)
+    : m_play(play), m_match(match), m_shop(shop) {}
 
 float CItemShopWindow::RestockTime(const CItemData& entry) { return CShopRestock::RestockTime(entry); }
 
@@ -200,12 +201,12 @@ bool CItemShopWindow::Blocked() const { return ReplayOrObserver(m_match.World().
 
 void CItemShopWindow::DropCursorModes() {
     const int mode = m_play.InputMode();
-    if (mode == CPlayScreen::INPUT_ITEM) {
+    if (mode == HudInputMode::ITEM) {
         if (CPlayMainPanel* panel = m_play.MainPanel()) panel->ClearHeld();
-        m_play.SetInputMode(CPlayScreen::INPUT_NORMAL);
-    } else if (mode == CPlayScreen::INPUT_COMBINATION) {
+        m_play.SetInputMode(HudInputMode::NORMAL);
+    } else if (mode == HudInputMode::COMBINATION) {
         if (CPlayMainPanel* panel = m_play.MainPanel()) panel->CancelCombination();
-        m_play.SetInputMode(CPlayScreen::INPUT_NORMAL);
+        m_play.SetInputMode(HudInputMode::NORMAL);
     }
 }
 
@@ -223,8 +224,8 @@ void CItemShopWindow::SelectButton(int button) {
 }
 
 void CItemShopWindow::OnLButtonClick(CUiObject* control) {
-    if (!control || m_play.InputMode() == CPlayScreen::INPUT_UI_ONLY) return;
-    if (!Blocked() && m_play.InputMode() == CPlayScreen::INPUT_ITEM) SellHeldItem();
+    if (!control || m_play.InputMode() == HudInputMode::UI_ONLY) return;
+    if (!Blocked() && m_play.InputMode() == HudInputMode::ITEM) SellHeldItem();
     if (const int c = SlotIndex(categories, control); c >= 0) {
         DropCursorModes();
         ShowCategoryPage(c, 0);
@@ -232,7 +233,7 @@ void CItemShopWindow::OnLButtonClick(CUiObject* control) {
     }
     if (control == close) {
         DropCursorModes();
-        m_play.ToggleWindow(CPlayScreen::WINDOW_SHOP, 0);
+        m_play.HideShop();
         return;
     }
     if (control == next || control == prev) {
@@ -268,8 +269,8 @@ void CItemShopWindow::OnRButtonClick(CUiObject* control) {
         ClearSelection();
         return;
     }
-    if (!control || m_play.InputMode() == CPlayScreen::INPUT_UI_ONLY || Blocked()) return;
-    if (m_play.InputMode() == CPlayScreen::INPUT_ITEM) {
+    if (!control || m_play.InputMode() == HudInputMode::UI_ONLY || Blocked()) return;
+    if (m_play.InputMode() == HudInputMode::ITEM) {
         SellHeldItem();
         return;
     }
@@ -291,7 +292,7 @@ void CItemShopWindow::BuyWhenReady(CItemData* entry, bool forUnit) {
 int CItemShopWindow::BuyItem(CItemData& entry, bool forUnit) {
     CPlayMainPanel* panel = m_play.MainPanel();
     CWorldObject* shown = forUnit && panel ? panel->GetSelectedObject() : nullptr;
-    const int32_t refusal = OrderPurchase(m_play.Match(), m_play.LocalPlayerSlot(), entry, forUnit, shown);
+    const int32_t refusal = OrderPurchase(m_match, m_play.LocalPlayerSlot(), entry, forUnit, shown);
     if (refusal > 0) m_play.ShopNotice(refusal);
     if (refusal != 0) return 0;
     if (panel) {
@@ -299,7 +300,7 @@ int CItemShopWindow::BuyItem(CItemData& entry, bool forUnit) {
         panel->CancelSkillTarget();
     }
     // Until the record comes back, the shop and the panel take no more orders.
-    m_play.SetInputMode(CPlayScreen::INPUT_UI_ONLY);
+    m_play.SetInputMode(HudInputMode::UI_ONLY);
     ShowCategoryPage(-1, 0);
     PlayShopSound(CPlayResources::SND_GET_ITEM);
     return 1;
@@ -309,13 +310,13 @@ void CItemShopWindow::SellHeldItem() {
     CPlayMainPanel* panel = m_play.MainPanel();
     if (panel && panel->Held().item) {
         const CPlayMainPanel::HeldItem held = panel->Held();
-        m_play.SetInputMode(CPlayScreen::INPUT_UI_ONLY);
+        m_play.SetInputMode(HudInputMode::UI_ONLY);
         panel->CancelSkillTarget();
         m_play.ItemSlotAction(m_play.LocalPlayerSlot(), held.holder, held.fromStorage, held.index, 2, 1);
         ShowCategoryPage(-1, 0);
         if (!held.fromStorage) panel->Refresh(-1);
         PlayShopSound(CPlayResources::SND_SELL_ITEM);
     }
-    m_play.SetInputMode(CPlayScreen::INPUT_NORMAL);
+    m_play.SetInputMode(HudInputMode::NORMAL);
     if (panel) panel->ClearHeld();
 }

@@ -18,15 +18,40 @@
 #include "match/MatchShop.h"
 #include "ui/UiWindow.h"
 
+class CCombineListWindow;
 class CGameDataRecord;
 class CItemData;
 class CMatch;
-class CPlayScreen;
+class CPlayMainPanel;
 class CUiButton;
 class CUiCheckButton;
 class CUiStatic;
 class CZEMDXInput;
 
+// What the shop asks of the play screen: the player and its input mode, the
+// item picked, the windows beside it and the item a sale removes.
+class IItemShopHost {
+public:
+    virtual ~IItemShopHost() = default;
+    virtual int32_t LocalPlayerSlot() const = 0;
+    // The match waits for its players: nothing is bought yet.
+    virtual bool Waiting() const = 0;
+    // HudInputMode.
+    virtual int InputMode() const = 0;
+    virtual void SetInputMode(int mode) = 0;
+    // A held item or a half-made combination ends.
+    virtual void CancelInputMode() = 0;
+    virtual CPlayMainPanel* MainPanel() const = 0;
+    virtual CCombineListWindow* CombineList() const = 0;
+    // The item picked in the shop, whose recipes the C key lists (0: none).
+    virtual uint32_t SelectedItemId() const = 0;
+    virtual void SetSelectedItemId(uint32_t id) = 0;
+    virtual void HideShop() = 0;
+    // A refused purchase or sale: the red notice of a message entry.
+    virtual void ShopNotice(int messageId) = 0;
+    // Removes (kind 2: sells) the item of one place; with send also a CMD_ITEM_SLOT_ACTION.
+    virtual void ItemSlotAction(int32_t slot, int32_t id, int armyFlag, int32_t index, int32_t kind, int send) = 0;
+};
 
 class CItemShopWindow : public CUiWindow {
 public:
@@ -37,7 +62,7 @@ public:
     static constexpr int kOwnList = 4;
 
     // shop may be null: the window then shows nothing to buy.
-    CItemShopWindow(CPlayScreen& play, ItemShop* shop);
+    CItemShopWindow(CMatch& match, IItemShopHost& play, ItemShop* shop);
 
     int OnLayoutLoaded() override;
     void Render() override;
@@ -93,7 +118,7 @@ private:
     void BuyWhenReady(CItemData* entry, bool forUnit);
     bool Blocked() const;
 
-    CPlayScreen& m_play;
+    IItemShopHost& m_play;
     CMatch& m_match;
     ItemShop* m_shop = nullptr;
     int m_category = 0;

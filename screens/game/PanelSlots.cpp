@@ -14,7 +14,7 @@
 #include "screens/game/CombineListWindow.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayResources.h"
-#include "screens/game/PlayScreen.h"
+#include "screens/game/SelectionSet.h"
 #include "screens/game/SkillTooltip.h"
 #include "ui/UiButton.h"
 #include "ui/UiManager.h"
@@ -49,7 +49,7 @@ void CPlayMainPanel::OnLButtonClick(CUiObject* control) {
     if (m_play.Waiting() && !ReplayOrObserver()) return;
     if (control == combinationList) {
         // The play screen fills the list with the shop's chosen item and shows or hides it.
-        m_play.RequestUi(CPlayScreen::UI_REQUEST_COMBINATION);
+        m_play.RequestCombinationList();
         return;
     }
     if (!ReplayOrObserver() && ClickSlots(control)) return;
@@ -171,7 +171,7 @@ int CPlayMainPanel::UseSlot(int index, int isItem) {
                                       : (index >= 0 && index < kItems ? item[static_cast<size_t>(index)] : nullptr);
     if (!IsDisabled(*unit) && !Usable(button)) return 0;
     CSkillInstance* aim = nullptr;
-    switch (OrderUse(m_play.Match(), m_play.LocalPlayerSlot(), *unit, index, isItem != 0, &aim)) {
+    switch (OrderUse(m_match, m_play.LocalPlayerSlot(), *unit, index, isItem != 0, &aim)) {
         case UseAnswer::CannotAct:
             NoticeLine(kLineCannotAct);
             return 0;
@@ -218,7 +218,7 @@ void CPlayMainPanel::SpendSkillPoint(int index) {
     if (!button || button->HasFlags(UI_HIDDEN) || static_cast<size_t>(index) >= unit->skills.size() ||
         unit->levelUps <= 0)
         return;
-    if (!OrderSkillPoint(m_play.Match(), m_play.LocalPlayerSlot(), *unit, index)) return;
+    if (!OrderSkillPoint(m_match, m_play.LocalPlayerSlot(), *unit, index)) return;
     RefreshSkills(true);
     if (unit->levelUps <= 0)
         for (CUiButton* b : skillPoint)
@@ -282,7 +282,7 @@ int CPlayMainPanel::PickUpStorage(CUiObject* control) {
 void CPlayMainPanel::PickUpItem(CUiObject* control) {
     const int i = SlotIndex(item, control);
     CUnit* unit = ShownUnit();
-    if (i < 0 || !unit || IsDisabled(*unit) || !unit->record || !(unit->record->flags & kHeroRecord)) return;
+    if (i < 0 || !unit || IsDisabled(*unit) || !unit->record || !(unit->record->flags & UF_HERO)) return;
     CInventoryItem* entry = unit->Item(i);
     if (!entry) return;
     if (entry->useSkill && unit->order.kind == OrderKind::Skill && unit->order.skillId == entry->useSkill->id) {
@@ -467,7 +467,12 @@ int CPlayMainPanel::PerformCombination(const ItemCombination* recipe) {
     CWorldObject* own = m_match.World().GetObjectById(slot);
     const float chance = static_cast<float>(recipe->value) + (own ? own->GetStat(STAT_COMBINATION_BONUS) : 0.0f);
     CGameCommandManager& commands = m_match.Commands();
-    auto buy = [&](uint32_t itemId) { commands.BuildBuyItem(static_cast<uint32_t>(slot), 0xFF, 0xFFFF, 1, itemId, 1); };
+    auto buy = [&](uint32_t itemId) {
+        commands.Build(
+            BuyItemView{
+                .slot = static_cast<uint8_t>(slot), .count = 0xFF, .objectId = 0xFFFF, .kind = 1, .itemId = itemId},
+            1);
+    };
     if (chance > 100.0f || recipe->value == 0) {
         RemovePicked(false);
         if (ReplayOrObserver()) RefreshStorage();
@@ -477,7 +482,7 @@ int CPlayMainPanel::PerformCombination(const ItemCombination* recipe) {
     }
     // The player's own machine rolls, as for the units it decides for, and the
     // outcome travels as the purchase: the roll is the match's.
-    if (RollPercent(m_play.Match().Random(), chance) && recipe->resultItem) {
+    if (RollPercent(m_match.Random(), chance) && recipe->resultItem) {
         RemovePicked(false);
         buy(ItemKey(recipe->resultItem));
         return 1;

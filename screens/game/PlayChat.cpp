@@ -1,6 +1,6 @@
-// The play screen's side of the chat: the chat box's layout and place, the
-// Enter key that opens and closes the line, input mode 5 while typing, and the
-// CMD_CHAT records that bring every player's lines, the own ones included.
+// The HUD's side of the chat: the chat box's layout and place, the Enter key
+// that opens and closes the line, input mode 5 while typing, and the lines of
+// the match (the CMD_CHAT records bring every player's, the own ones included).
 #include <cstring>
 #include <string_view>
 
@@ -13,17 +13,19 @@
 #include "net/ClientSession.h"
 #include "platform/CodePage.h"
 #include "screens/game/PlayChatWindow.h"
+#include "screens/game/PlayHud.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
+#include "screens/game/PlayWindowHost.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiManager.h"
 #include "world/WorldObjectManager.h"
 
 using namespace platform;
 
-int CPlayScreen::LoadChatLayout() {
+int CPlayHud::LoadChatLayout() {
     if (m_chatLayout) return 1;
-    m_chatWindow = new CPlayChatWindow(*this);
+    m_chatWindow = new CPlayChatWindow(m_play.Match(), *m_host);
     m_chatLayout = g_pResourceManager->GetResource(CPlayChatWindow::kLayout, RES_LAYOUT, m_chatWindow, 1);
     // A layout that failed took its window with it.
     if (!m_chatLayout) {
@@ -34,23 +36,25 @@ int CPlayScreen::LoadChatLayout() {
     return 1;
 }
 
-void CPlayScreen::ReleaseChatLayout() {
+void CPlayHud::ReleaseChatLayout() {
     g_pResourceManager->ReleaseResource(m_chatLayout);
     m_chatLayout = nullptr;
     m_chatWindow = nullptr;
 }
 
-void CPlayScreen::PlaceChatWindow() {
+void CPlayHud::PlaceChatWindow() {
     if (!m_chatWindow) return;
-    const float bottom = static_cast<float>(Host().BackBufferHeight());
+    const float bottom = static_cast<float>(m_play.Host().BackBufferHeight());
     m_chatWindow->PlaceAbove(m_mainPanel ? m_mainPanel->GetAbsolutePos().y : bottom);
 }
 
-void CPlayScreen::HandleChatKey() {
-    CZEMDXInput* in = InputDevice();
-    if (!in || !m_chatWindow || World().gameMode == GameMode::Replay) return;
+void CPlayHud::HandleChatKey() {
+    CZEMDXInput* in = &m_play.Host().Input();
+    if (!m_chatWindow || m_play.Match().World().gameMode == GameMode::Replay) return;
     // The waiting room's box stays up while the players load; chat goes on under it.
-    if (IMessageBoxHost* box = MessageBox(); box && box->Visible() && Phase() != PHASE_WAITING) return;
+    if (IMessageBoxHost* box = m_play.MessageBox();
+        box && box->Visible() && m_play.Phase() != CPlayScreen::PHASE_WAITING)
+        return;
     const bool enter = (in->KeyPressed(DIK_RETURN) && !in->KeyDown(DIK_LMENU) && !in->KeyDown(DIK_RMENU)) ||
                        in->KeyPressed(DIK_NUMPADENTER);
     if (!enter) return;
@@ -61,30 +65,29 @@ void CPlayScreen::HandleChatKey() {
             m_chatWindow->SetTarget(CPlayChatWindow::TARGET_ALL);
         else if (in->KeyDown(DIK_LCONTROL))
             m_chatWindow->SetTarget(CPlayChatWindow::TARGET_TEAM);
-        m_inputMode = INPUT_CHAT;
+        m_play.SetInputMode(CPlayScreen::INPUT_CHAT);
         m_chatWindow->Open();
     }
     PlaceChatWindow();
 }
 
-void CPlayScreen::InputModeChat() {
-    SetCursor(13);
-    CZEMDXInput* in = InputDevice();
-    if (!in) return;
+void CPlayHud::InputModeChat() {
+    g_pUiManager->SetCursor(13);
+    CZEMDXInput* in = &m_play.Host().Input();
     if (in->MousePressed(0) || in->MousePressed(1) || in->MousePressed(2)) {
-        if (!m_chatWindow || !m_chatWindow->Owns(m_uiHit)) CloseChat();
+        if (!m_chatWindow || !m_chatWindow->Owns(m_play.UiHit())) CloseChat();
         return;
     }
     if (in->KeyPressed(DIK_ESCAPE)) CloseChat();
 }
 
-void CPlayScreen::CloseChat() {
-    m_inputMode = INPUT_NORMAL;
+void CPlayHud::CloseChat() {
+    m_play.SetInputMode(CPlayScreen::INPUT_NORMAL);
     if (m_chatWindow) m_chatWindow->Close();
     PlaceChatWindow();
 }
 
-void CPlayScreen::ShowChatLine(const std::string& line, uint32_t colour) {
+void CPlayHud::ShowChatLine(const std::string& line, uint32_t colour) {
     // The match's own record of what the box showed, as long as the box keeps lines.
     if (m_playChatLines.size() >= kChatListCap) m_playChatLines.erase(m_playChatLines.begin());
     m_playChatLines.push_back(line);

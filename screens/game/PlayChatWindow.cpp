@@ -4,13 +4,14 @@
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/MessageTable.h"
+#include "match/Match.h"
 #include "net/ChatCommand.h"
 #include "net/ChatInputProcess.h"
 #include "net/ChatLines.h"
 #include "net/ClientSession.h"
 #include "platform/CodePage.h"
 #include "screens/game/PlayMainPanel.h"
-#include "screens/game/PlayScreen.h"
+#include "screens/game/HudInputMode.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiListBox.h"
@@ -25,7 +26,7 @@ constexpr size_t kLabelBytes = 255;
 constexpr float kCandidateLift = 10.0f;
 }  // namespace
 
-CPlayChatWindow::CPlayChatWindow(CPlayScreen& owner) : m_owner(owner), m_match(owner.Match()) {}
+CPlayChatWindow::CPlayChatWindow(CMatch& match, IChatWindowHost& owner) : m_owner(owner), m_match(match) {}
 
 int CPlayChatWindow::BindControls() {
     m_list = static_cast<CUiListBox*>(Bind("ID_LIST_CHAT", UI_TYPE_LISTBOX));
@@ -88,11 +89,11 @@ void CPlayChatWindow::OnEnter(CUiObject*) {
 
 void CPlayChatWindow::SendLine() {
     if (!m_edit) return;
-    if (EditFocused() && m_owner.InputMode() == CPlayScreen::INPUT_CHAT) {
+    if (EditFocused() && m_owner.InputMode() == HudInputMode::CHAT) {
         const std::string typed = m_edit->GetText();
         const ChatRecord* record = nullptr;
         if (!typed.empty() && IsNonBlankText(typed))
-            record = ProcessChatInput(m_owner.Host().MessageBox(), m_to, m_match.Session(), typed, m_list);
+            record = ProcessChatInput(m_owner.MessageBox(), m_to, m_match.Session(), typed, m_list);
         if (record) {
             // A command whose own message could not be sent lost the connection.
             if (record->text == "CHAT_SEND_ERROR") {
@@ -104,8 +105,11 @@ void CPlayChatWindow::SendLine() {
             CWorldObjectManager& world = m_match.World();
             if (world.IsNetworkGame()) {
                 // Shown when the server relays it; full pools or frames drop it.
-                m_match.Commands().BuildChat(static_cast<uint32_t>(world.localSlot), record->mode, record->text.c_str(),
-                                             colour, 1);
+                m_match.Commands().Build(ChatView{.slot = static_cast<uint8_t>(world.localSlot),
+                                                  .allFlag = static_cast<uint8_t>(record->mode),
+                                                  .text = record->text,
+                                                  .color = colour},
+                                         1);
             } else {
                 std::string shown;
                 // A refused line keeps the box open with its text.
@@ -114,7 +118,7 @@ void CPlayChatWindow::SendLine() {
                 AddLine(colour, shown);
             }
         }
-        m_owner.SetInputMode(CPlayScreen::INPUT_NORMAL);
+        m_owner.SetInputMode(HudInputMode::NORMAL);
         if (CPlayMainPanel* panel = m_owner.MainPanel()) panel->CancelSkillTarget();
         m_edit->SetText("");
     }

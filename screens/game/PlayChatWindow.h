@@ -16,11 +16,27 @@
 #include "ui/UiWindow.h"
 
 class CMatch;
-class CPlayScreen;
+class CPlayMainPanel;
+class IMessageBoxHost;
 class CUiEditBox;
 class CUiListBox;
 class CUiScrollBar;
 class CUiStatic;
+
+// What the chat box asks of the play screen.
+class IChatWindowHost {
+public:
+    virtual ~IChatWindowHost() = default;
+    // The box stands over the main panel and ends its skill aim.
+    virtual CPlayMainPanel* MainPanel() const = 0;
+    // HudInputMode.
+    virtual int InputMode() const = 0;
+    virtual void SetInputMode(int mode) = 0;
+    // Where the chat commands ask their questions.
+    virtual IMessageBoxHost& MessageBox() = 0;
+    // The connection is lost (closeConnection as the screen's popup takes it).
+    virtual void ShowErrorPopup(int closeConnection) = 0;
+};
 
 class CPlayChatWindow : public CUiWindow {
 public:
@@ -35,7 +51,7 @@ public:
     static constexpr uint32_t kTeamColour = 0xFFFF00;
     enum Target : uint32_t { TARGET_TEAM = 0, TARGET_ALL = 1 };
 
-    explicit CPlayChatWindow(CPlayScreen& owner);
+    CPlayChatWindow(CMatch& match, IChatWindowHost& owner);
 
     int OnLayoutLoaded() override { return BindControls(); }
     CUiObject* ProcessInput(float dt, CZEMDXInput& input) override;
@@ -76,7 +92,7 @@ public:
 private:
     void SetListAlphas(float text, float background);
 
-    CPlayScreen& m_owner;
+    IChatWindowHost& m_owner;
     CMatch& m_match;
     CUiListBox* m_list = nullptr;
     CUiEditBox* m_edit = nullptr;

@@ -1,7 +1,6 @@
-// What the match's player and game events show: the end of the match, a
-// player leaving, the view following a slot, the pause, the alerts, the
-// guardians' arrival, the no-contest vote and the loading handshake. The
-// match's rules changed the world; this file shows it.
+// What the match's player and game events show: a player leaving, the map
+// alerts, the guardians' arrival, the no-contest vote and the loading
+// handshake. The match's rules changed the world; this file shows it.
 #include <algorithm>
 #include <cstdint>
 
@@ -14,8 +13,13 @@
 #include "match/Match.h"
 #include "match/MatchRules.h"
 #include "net/ClientSession.h"
+#include "screens/game/MatchPresenter.h"
+#include "screens/game/MiniMap.h"
+#include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
+#include "screens/game/SelectionSet.h"
 #include "screens/game/TopBarPanel.h"
+#include "world/SightGrid.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
@@ -26,41 +30,43 @@ constexpr double kVoteSeconds = 30.0;
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kPlayerSlots; }
 
+// Whether the local side sees the point now; without fog everything is seen.
+bool PointSeen(const CWorldObjectManager& world, const platform::Vec3& point) {
+    if (!world.fogOfWar || !world.sightGrid) return true;
+    return world.sightGrid->GetCell(point, -1) >= 1;
+}
+
 }  // namespace
 
-const char* CPlayScreen::Nickname(int32_t slot) {
+const char* CMatchPresenter::Nickname(int32_t slot) {
     return ValidSlot(slot) ? Match().Session().slots[static_cast<size_t>(slot)].GetNickname() : "";
 }
 
-void CPlayScreen::SetGameOver(int32_t team, int flag) {
-    Match().SetGameOver(team, flag);
-    m_gameOverTimer = 0;
-}
+void CMatchPresenter::OnPlayerEvent(CGameCommand& r) { Dispatch(r); }
 
-void CPlayScreen::OnPlayerEvent(CGameCommand& r) { Dispatch(r); }
+void CMatchPresenter::OnMatchGameEvent(CGameCommand& r) { Dispatch(r); }
 
-void CPlayScreen::OnMatchGameEvent(CGameCommand& r) { Dispatch(r); }
-
-void CPlayScreen::PresentPlayerLeft(int32_t slot) {
+void CMatchPresenter::PresentPlayerLeft(int32_t slot) {
     CWorldObjectManager& world = Match().World();
     const CWorldObject* hero = world.GetObjectById(slot);
-    if (world.localSlot == slot || (hero && hero->owner == world.localSlot)) CleanSelection();
-    if (Phase() == PHASE_WAITING) {
+    if (world.localSlot == slot || (hero && hero->owner == world.localSlot)) m_parts.selection.Prune();
+    if (m_parts.screen.Phase() == CPlayScreen::PHASE_WAITING) {
         // The leaver will never report ready: count them as ready here, on
         // this machine alone.
-        Match().Commands().BuildGameEvent(10, 0, slot, 0);
+        Match().Commands().Build(GameEventView{.kind = 10, .value2 = slot}, 0);
     }
 }
 
-void CPlayScreen::PresentLoadingSync(int32_t a, int32_t b) {
+void CMatchPresenter::PresentLoadingSync(int32_t a, int32_t b) {
+    CPlayScreen& screen = m_parts.screen;
     CWorldObjectManager& world = Match().World();
     if (a == 1) {
         // Every player has loaded: the match starts for everyone at once.
-        if (Phase() == PHASE_WAITING) {
-            m_waiting = false;
-            if (IMessageBoxHost* box = MessageBox()) box->HideBox();
-            SetPhase(PHASE_PLAY);
-            SetMenuLeaveButtonsEnabled(true);
+        if (screen.Phase() == CPlayScreen::PHASE_WAITING) {
+            screen.m_waiting = false;
+            if (IMessageBoxHost* box = screen.MessageBox()) box->HideBox();
+            screen.SetPhase(CPlayScreen::PHASE_PLAY);
+            screen.Hud().SetMenuLeaveButtonsEnabled(true);
         }
         return;
     }
@@ -72,61 +78,93 @@ void CPlayScreen::PresentLoadingSync(int32_t a, int32_t b) {
         if (world.slotOccupied[s] && !world.slotGone[s] && !m_ready[static_cast<size_t>(s)]) return;
     if (!m_readySent) {
         m_readySent = true;
-        Match().Commands().BuildGameEvent(10, 1, -1, 1);
+        Match().Commands().Build(GameEventView{.kind = 10, .value1 = 1, .value2 = -1}, 1);
     }
 }
 
-void CPlayScreen::PresentGuardians() {
+void CMatchPresenter::PresentGuardians() {
+    CPlayScreen& screen = m_parts.screen;
     // The guardians' faces, gauges and levels fade in at the top as they come.
-    if (m_topBar) m_topBar->guardianFadeIn = true;
-    StopStreams();
-    if (m_guardianMusic) m_guardianMusic->Play(true);
+    if (CTopBarPanel* topBar = screen.Hud().TopBar()) topBar->guardianFadeIn = true;
+    screen.StopStreams();
+    if (CZEMSound* music = screen.GuardianMusic()) music->Play(true);
 }
 
-void CPlayScreen::PresentNoContestVote(int32_t a, int32_t b) {
+void CMatchPresenter::PresentNoContestVote(int32_t a, int32_t b) {
+    CPlayScreen& screen = m_parts.screen;
     CWorldObjectManager& world = Match().World();
     // The no-contest vote.
-    IMessageBoxHost* box = MessageBox();
+    IMessageBoxHost* box = screen.MessageBox();
     if (a == 0) {
         if (box) ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_CANCEL_START_BOX), 2, 0);
-        m_voteState = 0;
+        screen.m_voteState = 0;
         return;
     }
     if (!ValidSlot(b)) return;
     const size_t voter = static_cast<size_t>(b);
     if (a == 1) {
-        if (m_voteState != 0 && m_voteState != -1) return;
+        if (screen.VoteState() != 0 && screen.VoteState() != -1) return;
         if (b == world.localSlot) {
             if (box) ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_CANCEL_START_THIS), 0, 0);
-            m_voteState = 2;
+            screen.m_voteState = 2;
         } else {
             if (box)
                 ShowMessageBox(*box, FormatText(GetMessageText(MSG_GAMEPLAY_CANCEL_START_OTHER), Nickname(b), kVoteSeconds).c_str(), 2, 0);
-            m_voteState = 1;
-            m_voteElapsed = 0;
-            m_voteTick = 0;
+            screen.m_voteState = 1;
+            screen.m_voteElapsed = 0;
+            screen.m_voteTick = 0;
         }
-        m_votes[voter] = 1;
-        m_voteRequester = b;
+        screen.Votes()[voter] = 1;
+        screen.m_voteRequester = b;
         m_voteBox = true;
     } else if (a == 2) {
-        if (m_voteState == -1) return;
-        m_votes[voter] = 1;
-        if (CountNoContestVotes()) {
+        if (screen.VoteState() == -1) return;
+        screen.Votes()[voter] = 1;
+        if (screen.CountNoContestVotes()) {
             if (box) box->SetResult(-1);
         } else if (b == world.localSlot) {
             if (box) ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_CANCEL_START_THIS), 0, 0);
-            m_voteState = 2;
+            screen.m_voteState = 2;
         }
     } else if (a == 3) {
         if (box) {
             box->HideBox();
             box->SetResult(-1);
         }
-        m_voteState = -1;
-        m_inputMode = 0;
-        m_votes.fill(0);
+        screen.m_voteState = -1;
+        screen.SetInputMode(0);
+        screen.Votes().fill(0);
         AddPlayChatLine(FormatText(GetMessageText(MSG_GAMEPLAY_CANCEL_NO), Nickname(b)));
         m_voteBox = false;
     }
+}
+
+void CMatchPresenter::PresentMapAlert(int32_t unitId, const platform::Vec3& point, int32_t kind) {
+    CWorldObjectManager* world = &Match().World();
+    CWorldObject* unit = world->GetObjectById(unitId);
+    if (!unit) return;
+    const bool ownTeam = unit->team == world->localTeam;
+    const bool seen = PointSeen(*world, point);
+    float color[4] = {1, 0, 0, 1};
+    bool sound = false;
+    switch (kind) {
+        case 0:
+            if (ownTeam || !seen) return;
+            break;
+        case 1:
+            if (!ownTeam) return;
+            sound = true;
+            break;
+        case 2:
+            if (!ownTeam || !seen) return;
+            color[1] = 1;
+            break;
+        default:
+            return;
+    }
+    int32_t x = 0, y = 0;
+    CMiniMap(Match().Map().minimapRect()).MapToScreen(point.x, point.z, &x, &y);
+    m_parts.screen.AddMapAlertMarker(static_cast<float>(x), static_cast<float>(y), color[0], color[1], color[2],
+                                     color[3]);
+    if (sound) g_pPlayResources->PlaySound(CPlayResources::SND_MAP_ALARM);
 }

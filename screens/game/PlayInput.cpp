@@ -28,19 +28,6 @@
 
 using namespace platform;
 
-namespace {
-
-// A window of the lower layer in front, or hidden and sent back.
-void ShowInFront(CUiWindow* window, bool show) {
-    if (!window) return;
-    g_pUiManager->ShowWindow(window, show);
-    if (show)
-        g_pUiManager->BringToFront(window);
-    else
-        g_pUiManager->SendToBack(window);
-}
-}  // namespace
-
 bool CPlayScreen::IsControllable(CWorldObject* o) {
     return o && (o->flags & WO_COMBAT) && o->IsLocalPlayerUnit();
 }
@@ -55,7 +42,7 @@ CZEMDXInput* CPlayScreen::InputDevice() { return &Host().Input(); }
 void CPlayScreen::SetCursor(int32_t n) { g_pUiManager->SetCursor(n); }
 
 CWorldObject* CPlayScreen::PanelObject() {
-    if (CWorldObject* shown = m_mainPanel ? m_mainPanel->GetSelectedObject() : nullptr;
+    if (CWorldObject* shown = m_hud.MainPanel() ? m_hud.MainPanel()->GetSelectedObject() : nullptr;
         shown && m_selection.Contains(shown->id))
         return shown;
     if (CWorldObject* o = World().GetObjectById(m_selection.focus); o && m_selection.Contains(o->id)) return o;
@@ -64,7 +51,7 @@ CWorldObject* CPlayScreen::PanelObject() {
 
 void CPlayScreen::RunInputStep(float gameDt) {
     IScreenHost& host = Host();
-    CullView();
+    Renderer().CullView();
     CursorPoint cursor{};
     host.Input().GetCursor(&cursor);
     if (m_camera)
@@ -72,11 +59,11 @@ void CPlayScreen::RunInputStep(float gameDt) {
                               m_camera->view);
     // The label names last frame's hovered object; it draws nothing without one.
     if (m_unitTooltip) {
-        m_unitTooltip->SetObject(m_hoveredObject);
+        m_unitTooltip->SetObject(Renderer().HoveredObject());
         m_unitTooltip->ClearFlags(UI_HIDDEN);
     }
     m_uiHit = host.Ui().DispatchInput(gameDt, host.Input());
-    UpdateMenuWindows();
+    m_hud.UpdateMenuWindows();
     ClearHoverHighlight();
     HandleInput();
 }
@@ -114,7 +101,7 @@ void CPlayScreen::HandleInput() {
             SetCursor(26);
             break;
         case INPUT_CHAT:
-            InputModeChat();
+            m_hud.InputModeChat();
             break;
         default:
             // Item, skill, chat and combination modes belong to the HUD's windows.
@@ -148,34 +135,34 @@ int CPlayScreen::HandleHotkeys() {
         return 0;
     }
     if (in->KeyPressed(DIK_F11)) {
-        m_showStatistics = !m_showStatistics;
+        Renderer().ToggleStatistics();
         return 1;
     }
-    HandleChatKey();
+    m_hud.HandleChatKey();
     if (Phase() == PHASE_WAITING) return 1;
     // C, V and F10 open windows of the HUD's shop, combination list and menu.
     if (in->KeyPressed(DIK_C) || requests[UI_REQUEST_COMBINATION]) {
-        ToggleCombinationList();
+        m_hud.ToggleCombinationList();
         return 1;
     }
     if (in->KeyPressed(DIK_V) || requests[UI_REQUEST_SHOP]) {
-        ToggleShop();
+        m_hud.ToggleShop();
         return 1;
     }
     if (in->KeyPressed(DIK_F10) || requests[UI_REQUEST_MENU]) {
-        ToggleMenu(replay);
+        m_hud.ToggleMenu(replay);
         return 1;
     }
     if (requests[UI_REQUEST_OPTIONS]) {
-        ToggleWindow(WINDOW_OPTIONS, -1);
+        m_hud.ToggleWindow(CPlayHud::WINDOW_OPTIONS, -1);
         return 1;
     }
     if (requests[UI_REQUEST_HELP]) {
-        ToggleWindow(WINDOW_HELP, -1);
+        m_hud.ToggleWindow(CPlayHud::WINDOW_HELP, -1);
         return 1;
     }
     if (in->KeyPressed(DIK_INSERT) || requests[UI_REQUEST_INSERT]) {
-        ToggleWindow(WINDOW_RANKING, -1);
+        m_hud.ToggleWindow(CPlayHud::WINDOW_RANKING, -1);
         return 1;
     }
     if (in->KeyPressed(DIK_T)) m_followSelected = !m_followSelected;
@@ -194,7 +181,7 @@ int CPlayScreen::HandleHotkeys() {
         return 0;
     }
     if (in->KeyPressed(DIK_F)) {
-        if (m_mainPanel) m_mainPanel->AutoCombine();
+        if (m_hud.MainPanel()) m_hud.MainPanel()->AutoCombine();
         return 0;
     }
     if (in->KeyPressed(DIK_G) && m_inputMode != INPUT_MAP_ALERT) {
@@ -220,40 +207,9 @@ int CPlayScreen::HandleHotkeys() {
 
 void CPlayScreen::CancelInputMode() {
     // The held item and the combination slots are the main panel's; both end with the mode.
-    if (m_inputMode == INPUT_ITEM && m_mainPanel) m_mainPanel->ClearHeld();
-    if (m_inputMode == INPUT_COMBINATION && m_mainPanel) m_mainPanel->CancelCombination();
+    if (m_inputMode == INPUT_ITEM && m_hud.MainPanel()) m_hud.MainPanel()->ClearHeld();
+    if (m_inputMode == INPUT_COMBINATION && m_hud.MainPanel()) m_hud.MainPanel()->CancelCombination();
     if (m_inputMode == INPUT_ITEM || m_inputMode == INPUT_COMBINATION) m_inputMode = INPUT_NORMAL;
-}
-
-void CPlayScreen::ToggleWindow(int index, int show) {
-    CUiWindow* window = nullptr;
-    switch (index) {
-        case WINDOW_HELP:
-            window = m_helpWindow;
-            break;
-        case WINDOW_UNIT_INFO:
-            window = m_unitInfo;
-            break;
-        case WINDOW_MENU:
-        case WINDOW_OPTIONS:
-        case WINDOW_RANKING:
-        case WINDOW_REPLAY:
-            window = MenuWindow(index);
-            break;
-        case WINDOW_SHOP:
-            window = m_shopWindow;
-            break;
-        case WINDOW_COMBINATION:
-            window = m_combineList;
-            break;
-        default:
-            // The other windows come with the HUD.
-            return;
-    }
-    if (!window) return;
-    const bool hidden = window->HasFlags(UI_HIDDEN);
-    ShowInFront(window, show == -1 ? hidden : show == 1);
-    if (window == m_shopWindow && !window->HasFlags(UI_HIDDEN)) m_shopWindow->ShowCategoryPage(-1, 0);
 }
 
 void CPlayScreen::ClearUiRequests() { m_uiRequests.fill(0); }
@@ -295,7 +251,7 @@ int CPlayScreen::OrderUnit(CCombatObject& unit, OrderKind kind, OrderSubKind sub
 
 void CPlayScreen::RefuseWithNotice(int messageId) {
     m_lastRefusal = messageId;
-    ShowNotice(GetMessageText(messageId), 0xFFFF0000u);
+    Renderer().ShowNotice(GetMessageText(messageId), 0xFFFF0000u);
     g_pPlayResources->PlaySound(CPlayResources::SND_ERROR);
 }
 
@@ -306,12 +262,12 @@ void CPlayScreen::RefreshHud() {
         CWorldObject* first = world.GetObjectById(m_selection.selected.front());
         if (first && first->owner < 36) world.SetLocalSlot(first->owner);
     }
-    if (m_mainPanel) {
-        m_mainPanel->Refresh(-1);
-        m_mainPanel->RefreshStorage();
+    if (m_hud.MainPanel()) {
+        m_hud.MainPanel()->Refresh(-1);
+        m_hud.MainPanel()->RefreshStorage();
     }
-    if (m_statusPanel) m_statusPanel->Rebuild();
-    if (m_shopWindow) m_shopWindow->ShowCategoryPage(-1, 0);
+    if (m_hud.StatusPanel()) m_hud.StatusPanel()->Rebuild();
+    if (m_hud.ShopWindow()) m_hud.ShopWindow()->ShowCategoryPage(-1, 0);
 }
 
 void CPlayScreen::ShowClickMarker(int marker, const Vec3& point) {
@@ -374,7 +330,7 @@ void CPlayScreen::HandleTabAndEsc() {
     for (auto it = lower.rbegin(); it != lower.rend(); ++it) {
         CUiWindow* window = *it;
         if (window->HasFlags(UI_HIDDEN) || window->HasFlags(UI_STAY_BEHIND)) continue;
-        ShowInFront(window, false);
+        CPlayHud::ShowInFront(window, false);
         break;
     }
 }
@@ -390,7 +346,7 @@ int CPlayScreen::LoadInputLayouts() {
             return 0;
         }
         m_unitTooltip->SetCamera(m_camera);
-        ShowInFront(m_unitTooltip, false);
+        CPlayHud::ShowInFront(m_unitTooltip, false);
     }
     if (!m_unitInfoLayout) {
         m_unitInfo = new CUnitInfoWindow(World());
@@ -399,7 +355,7 @@ int CPlayScreen::LoadInputLayouts() {
             m_unitInfo = nullptr;
             return 0;
         }
-        ShowInFront(m_unitInfo, false);
+        CPlayHud::ShowInFront(m_unitInfo, false);
     }
     return 1;
 }

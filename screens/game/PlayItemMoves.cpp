@@ -21,21 +21,22 @@ void CPlayScreen::FreeContainerItem(int32_t id, int armyFlag, int32_t index) {
 
 int32_t CPlayScreen::OrderItemMove(const ItemPlace& from, const ItemPlace& to, int32_t checkPlace) {
     const int32_t answer = ::OrderItemMove(Match(), LocalSlot(), from, to, checkPlace);
-    if (answer > 0 || !m_mainPanel) return answer;
+    if (answer > 0 || !m_hud.MainPanel()) return answer;
     // A part of a stack moved is shown too.
     const bool ownStorage = (from.storage && from.id == LocalSlot()) || (to.storage && to.id == LocalSlot());
-    if (ownStorage) m_mainPanel->RefreshStorage();
-    const int32_t shown = m_mainPanel->SelectedIndex();
-    if (ownStorage || (!from.storage && from.id == shown) || (!to.storage && to.id == shown)) m_mainPanel->Refresh(-1);
+    if (ownStorage) m_hud.MainPanel()->RefreshStorage();
+    const int32_t shown = m_hud.MainPanel()->SelectedIndex();
+    if (ownStorage || (!from.storage && from.id == shown) || (!to.storage && to.id == shown))
+        m_hud.MainPanel()->Refresh(-1);
     return answer;
 }
 
 void CPlayScreen::ItemSlotAction(int32_t slot, int32_t id, int armyFlag, int32_t index, int32_t kind, int send) {
     if (!MatchItemSlotAction(Match(), slot, id, armyFlag, index, kind, send)) return;
     // A sale's gold may make the shop's prices affordable.
-    if (kind == kItemSale && slot == LocalSlot()) Present(MatchEvent{MatchEventKind::ShopPageRefresh});
-    if (!m_mainPanel) return;
-    if (armyFlag && id == LocalSlot()) m_mainPanel->RefreshStorage();
-    if ((send && !armyFlag && id == m_mainPanel->SelectedIndex()) || (Match().Watching() && slot == LocalSlot()))
-        m_mainPanel->Refresh(-1);
+    if (kind == kItemSale && slot == LocalSlot()) m_presenter->Present(MatchEvent{MatchEventKind::ShopPageRefresh});
+    if (!m_hud.MainPanel()) return;
+    if (armyFlag && id == LocalSlot()) m_hud.MainPanel()->RefreshStorage();
+    if ((send && !armyFlag && id == m_hud.MainPanel()->SelectedIndex()) || (Match().Watching() && slot == LocalSlot()))
+        m_hud.MainPanel()->Refresh(-1);
 }

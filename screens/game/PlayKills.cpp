@@ -18,7 +18,9 @@
 #include "screens/game/PlayResources.h"
 #include "match/Match.h"
 #include "match/MatchRules.h"
+#include "screens/game/MatchPresenter.h"
 #include "screens/game/PlayScreen.h"
+#include "screens/game/SelectionSet.h"
 #include "world/CombatObject.h"
 #include "world/WorldObjectManager.h"
 
@@ -32,59 +34,66 @@ constexpr float kDamageFade = 2.0f;
 
 }  // namespace
 
-void CPlayScreen::ApplyKill(CWorldObject& victim, int32_t killerId) {
+void CMatchPresenter::ApplyKill(CWorldObject& victim, int32_t killerId) {
     MatchEvents events;
     match_rules::ApplyKill(Match(), victim, killerId, events);
     PresentEvents(events);
 }
 
-int32_t CPlayScreen::GetTeamScoreLevel(int team) const { return Match().Tally().TeamScoreLevel(team); }
+int32_t CMatchPresenter::GetTeamScoreLevel(int team) const { return Match().Tally().TeamScoreLevel(team); }
 
-void CPlayScreen::AfterLocalUnitDeath() {
-    const int32_t shownBefore = m_mainPanel ? m_mainPanel->SelectedIndex() : -1;
-    CleanSelection();
-    if (m_mainPanel) m_mainPanel->Refresh(-1);
-    const bool nothingSelected = m_selection.selected.empty();
+void CMatchPresenter::AfterLocalUnitDeath() {
+    CPlayScreen& screen = m_parts.screen;
+    CPlayMainPanel* panel = screen.Hud().MainPanel();
+    const int32_t shownBefore = panel ? panel->SelectedIndex() : -1;
+    m_parts.selection.Prune();
+    if (panel) panel->Refresh(-1);
+    const bool nothingSelected = m_parts.selection.selected.empty();
     // A mode aimed by the unit that was shown ends with it; the order modes
     // keep going while other selected units can take the order.
-    if (m_mainPanel && m_mainPanel->SelectedIndex() != shownBefore) {
-        const bool orderMode = m_inputMode == INPUT_ATTACK || m_inputMode == INPUT_PATROL || m_inputMode == INPUT_MOVE;
-        if (orderMode && nothingSelected) m_inputMode = INPUT_NORMAL;
-        if (m_inputMode == INPUT_ITEM) {
-            m_mainPanel->ClearHeld();
-            m_inputMode = INPUT_NORMAL;
+    if (panel && panel->SelectedIndex() != shownBefore) {
+        const int mode = screen.InputMode();
+        const bool orderMode =
+            mode == CPlayScreen::INPUT_ATTACK || mode == CPlayScreen::INPUT_PATROL || mode == CPlayScreen::INPUT_MOVE;
+        if (orderMode && nothingSelected) screen.SetInputMode(CPlayScreen::INPUT_NORMAL);
+        if (screen.InputMode() == CPlayScreen::INPUT_ITEM) {
+            panel->ClearHeld();
+            screen.SetInputMode(CPlayScreen::INPUT_NORMAL);
         }
-        if (m_inputMode == INPUT_SKILL) m_inputMode = INPUT_NORMAL;
+        if (screen.InputMode() == CPlayScreen::INPUT_SKILL) screen.SetInputMode(CPlayScreen::INPUT_NORMAL);
     }
     if (!nothingSelected) return;
     CWorldObjectManager& world = Match().World();
     CWorldObject* hero = world.GetObjectById(world.localSlot);
     if (hero && hero->alive)
-        FocusCamera(hero->position);
+        screen.FocusCamera(hero->position);
     else
         ShowRevivalTip();
 }
 
-void CPlayScreen::ShowRevivalTip() {
-    IScreenHost& host = Host();
+void CMatchPresenter::ShowRevivalTip() {
+    CPlayScreen& screen = m_parts.screen;
+    IScreenHost& host = screen.Host();
     const size_t tips = host.GameTipCount();
     if (tips == 0) return;
     m_revivalTip = host.GameTip(static_cast<size_t>(platform::CrtRand()) % tips);
     int32_t width = 0, height = 0;
     if (IUiFont* font = g_pUiManager->GetFont(kRevivalTipFont)) font->Measure(m_revivalTip, &width, &height);
-    const float panelHeight = m_mainPanel ? m_mainPanel->Size().y : 0.0f;
+    const float panelHeight = screen.Hud().MainPanel() ? screen.Hud().MainPanel()->Size().y : 0.0f;
     // Held until the hero is back.
-    SetCentreNotice(m_revivalTip.c_str(), static_cast<int32_t>((kScreenWidth - static_cast<float>(width)) * 0.5f),
-                    static_cast<int32_t>(kScreenHeight - panelHeight - 13.0f), -1.0f);
+    screen.Renderer().SetCentreNotice(m_revivalTip.c_str(),
+                                      static_cast<int32_t>((kScreenWidth - static_cast<float>(width)) * 0.5f),
+                                      static_cast<int32_t>(kScreenHeight - panelHeight - 13.0f), -1.0f);
 }
 
-void CPlayScreen::EndRevivalTip() {
+void CMatchPresenter::EndRevivalTip() {
     if (m_revivalTip.empty()) return;
-    if (m_centreNotice == m_revivalTip) SetCentreNotice(nullptr, 0, 0, 0.0f);
+    CPlayRenderer& renderer = m_parts.screen.Renderer();
+    if (renderer.CentreNotice() == m_revivalTip) renderer.SetCentreNotice(nullptr, 0, 0, 0.0f);
     m_revivalTip.clear();
 }
 
-CPlayScreen::DamageNumber CPlayScreen::DamageNumberLook(int kind, float amount) {
+CMatchPresenter::DamageNumber CMatchPresenter::DamageNumberLook(int kind, float amount) {
     DamageNumber n;
     // A record's float may hold anything: it becomes an int only within range.
     const float bounded = std::isfinite(amount) ? std::clamp(amount, -2.0e9f, 2.0e9f) : 0.0f;
@@ -116,26 +125,26 @@ CPlayScreen::DamageNumber CPlayScreen::DamageNumberLook(int kind, float amount) 
     return n;
 }
 
-void CPlayScreen::ShowDamageNumber(const CWorldObject& object, int kind, float amount) {
+void CMatchPresenter::ShowDamageNumber(const CWorldObject& object, int kind, float amount) {
     DamageNumber n = DamageNumberLook(kind, amount);
     n.objectId = object.id;
     n.at = object.position;
     n.at.y += object.bounds.scale * 2.0f * object.bounds.halfHeight;
-    if (auto* text = static_cast<CDamageText*>(m_floatingTexts.CreateItem(FT_DAMAGE))) {
+    if (auto* text = static_cast<CDamageText*>(m_parts.floatingTexts.CreateItem(FT_DAMAGE))) {
         const bool miss = n.text == "miss";
-        text->Setup(n.at, n.text, n.argb, kDamageHold, kDamageRise, kDamageFade, 1, m_camera, 0,
+        text->Setup(n.at, n.text, n.argb, kDamageHold, kDamageRise, kDamageFade, 1, m_parts.screen.Camera(), 0,
                     PlayTexture(miss ? CPlayResources::TEX_MISS_FONT : CPlayResources::TEX_ATTACK_FONT), 1);
         if (n.scale != 1.0f) text->ScaleGlyphs(n.scale);
-        m_floatingTexts.Add(text);
+        m_parts.floatingTexts.Add(text);
     }
     // What was shown, for the match's own checks; a short history is enough.
     if (m_damageNumbers.size() >= kKeptDamageNumbers) m_damageNumbers.erase(m_damageNumbers.begin());
     m_damageNumbers.push_back(std::move(n));
 }
 
-void CPlayScreen::AddPlayChatLine(const std::string& line) { ShowChatLine(line, 0); }
+void CMatchPresenter::AddPlayChatLine(const std::string& line) { m_parts.screen.Hud().ShowChatLine(line, 0); }
 
-void CPlayScreen::ShowEventNotice(const std::string& text, uint32_t argb) {
-    ShowNotice(text.c_str(), argb);
+void CMatchPresenter::ShowEventNotice(const std::string& text, uint32_t argb) {
+    m_parts.screen.Renderer().ShowNotice(text.c_str(), argb);
     m_eventNotices.emplace_back(text, argb);
 }

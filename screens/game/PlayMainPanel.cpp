@@ -8,10 +8,11 @@
 #include "engine/core/TextFormat.h"
 #include "engine/input/ZEMDXInput.h"
 #include "engine/resource/ResourceManager.h"
+#include "match/Match.h"
 #include "screens/game/ItemTooltip.h"
 #include "net/ClientSession.h"
 #include "screens/game/PlayResources.h"
-#include "screens/game/PlayScreen.h"
+#include "screens/game/SelectionSet.h"
 #include "screens/game/SkillTooltip.h"
 #include "screens/game/UnitInfoWindow.h"
 #include "ui/UiButton.h"
@@ -61,7 +62,7 @@ CResource* Share(CResource* texture) {
     if (texture) texture->AddRef();
     return texture;
 }
-bool IsHero(const CWorldObject& object) { return object.record && (object.record->flags & CPlayMainPanel::kHeroRecord); }
+bool IsHero(const CWorldObject& object) { return object.record && (object.record->flags & UF_HERO); }
 void ShowText(CUiStatic* control, const std::string& text) {
     if (!control) return;
     control->SetText(text);
@@ -74,7 +75,7 @@ bool CPlayMainPanel::IsDisabled(const CWorldObject& object) {
     return combat.conditions[COND_NO_ATTACK] > 0 || combat.conditions[COND_NO_ORDERS] > 0;
 }
 
-CPlayMainPanel::CPlayMainPanel(CPlayScreen& play) : m_play(play), m_match(play.Match()) {
+CPlayMainPanel::CPlayMainPanel(CMatch& match, IMainPanelHost& play) : m_play(play), m_match(match) {
     minimap.SetName("ID_STATIC_MINIMAP");
     sight.SetName("ID_STATIC_SIGHT");
     AddPreBound(&minimap);
@@ -503,7 +504,7 @@ void CPlayMainPanel::ApplyReadiness(CUiButton& button, CUnit* unit, CSkillInstan
     } else if (unit && level && unit->mana < level->manaCost) {
         button.SetColor(kColourNoMana);
         button.AddFlags(kUnusable);
-    } else if (slotSkill->record->flags & kSkillPassive) {
+    } else if (slotSkill->record->flags & CSkillRecord::kFlagPassive) {
         button.AddFlags(kUnusable);
         if (!keepColour) button.SetColor(kColourDisabled);
     } else if (!slotSkill->IsReady()) {
@@ -522,7 +523,7 @@ void CPlayMainPanel::RefreshSkills(bool fullRefresh) {
         const CSkillRecord* record = instance ? instance->record : nullptr;
         CResource* icon = nullptr;
         if (record)
-            icon = (record->flags & kSkillToggle) && instance->active && record->iconDisabledResource
+            icon = (record->flags & CSkillRecord::kFlagToggle) && instance->active && record->iconDisabledResource
                        ? record->iconDisabledResource
                        : record->iconResource;
         const bool changed = icon != m_skillIcons[i];

@@ -26,17 +26,48 @@
 #include "ui/UiWindow.h"
 #include "world/GameMode.h"
 
+class CCamera;
+class CCombineListWindow;
 class CInventoryItem;
 class CMatch;
-class CPlayScreen;
 class CPlayerSlot;
+class CSelectionSet;
 class CResource;
 class CSkillInstance;
 class CUiButton;
 class CUiGauge;
 class CUnit;
 class CWorldObject;
+class IWorldGround;
 struct ItemCombination;
+
+// What the main panel asks of the play screen: its input mode, the
+// selection and the camera, and the item moves the panel's slots start.
+class IMainPanelHost {
+public:
+    virtual ~IMainPanelHost() = default;
+    // The map the minimap shows.
+    virtual IWorldGround* Ground() const = 0;
+    virtual CCamera* Camera() const = 0;
+    virtual int32_t LocalPlayerSlot() const = 0;
+    virtual CSelectionSet& Selection() = 0;
+    // The match waits for its players: the slots do nothing yet.
+    virtual bool Waiting() const = 0;
+    // CPlayMainPanel::InputModeId.
+    virtual int InputMode() const = 0;
+    virtual void SetInputMode(int mode) = 0;
+    // The player acted: the idle count starts again.
+    virtual void ResetIdleTimer() = 0;
+    virtual void RequestCombinationList() = 0;
+    virtual CCombineListWindow* CombineList() const = 0;
+    // The item picked in the shop (0: none).
+    virtual void SetSelectedItemId(uint32_t id) = 0;
+    // The local player's item move, shown on the panel at once: 0 once
+    // moved, else the refusal's message or kItemNotMoved.
+    virtual int32_t OrderItemMove(const ItemPlace& from, const ItemPlace& to, int32_t checkPlace) = 0;
+    // Removes (kind 2: sells) the item of one place; with send also a CMD_ITEM_SLOT_ACTION.
+    virtual void ItemSlotAction(int32_t slot, int32_t id, int armyFlag, int32_t index, int32_t kind, int send) = 0;
+};
 
 class CPlayMainPanel : public CUiWindow {
 public:
@@ -73,11 +104,6 @@ public:
         MODE_MAP_ALERT = 9,
         MODE_UI_ONLY = 10,
     };
-    // Kind flags of a SKILL record, and the hero bit of a UNIT record.
-    static constexpr uint32_t kSkillActive = 0x10;
-    static constexpr uint32_t kSkillPassive = 0x20;
-    static constexpr uint32_t kSkillToggle = 0x40;
-    static constexpr uint32_t kHeroRecord = 0x10;
     // Stunned or disabled: either of the object's two disabling counters is up.
     static bool IsDisabled(const CWorldObject& object);
 
@@ -89,7 +115,7 @@ public:
     };
     static const std::array<const char*, ST_COUNT> kStaticNames;
 
-    explicit CPlayMainPanel(CPlayScreen& play);
+    CPlayMainPanel(CMatch& match, IMainPanelHost& play);
     ~CPlayMainPanel() override;
 
     int OnLayoutLoaded() override;
@@ -239,7 +265,7 @@ private:
     // The combination's record queues (certain or rolled).
     void RemovePicked(bool onlyLost);
 
-    CPlayScreen& m_play;
+    IMainPanelHost& m_play;
     CMatch& m_match;
     int32_t m_selectedObject = -1;
     CSkillInstance* m_pendingSkill = nullptr;

@@ -1,13 +1,15 @@
-// The play screen's side of the main panel: loading it with the match's
+// The HUD's side of the main panel: loading it with the match's
 // windows.
 #include "engine/resource/ResourceManager.h"
+#include "screens/game/PlayHud.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
+#include "screens/game/PlayWindowHost.h"
 #include "ui/UiManager.h"
 
-int CPlayScreen::LoadMainPanel() {
+int CPlayHud::LoadMainPanel() {
     if (m_mainLayout) return 1;
-    m_mainPanel = new CPlayMainPanel(*this);
+    m_mainPanel = new CPlayMainPanel(m_play.Match(), *m_host);
     m_mainLayout = g_pResourceManager->GetResource(CPlayMainPanel::kLayout, RES_LAYOUT, m_mainPanel, 1);
     // A layout that failed took its window with it.
     if (!m_mainLayout) {
@@ -15,13 +17,15 @@ int CPlayScreen::LoadMainPanel() {
         return 0;
     }
     // The panel's refusals are the red notices of the play screen.
-    m_mainPanel->noticeSink = [this](const std::string& text) { ShowNotice(text.c_str(), 0xFFFF0000u); };
+    m_mainPanel->noticeSink = [&play = m_play](const std::string& text) {
+        play.Renderer().ShowNotice(text.c_str(), 0xFFFF0000u);
+    };
     // A click on the minimap names a ground point to the order modes.
-    SetMinimapControl(&m_mainPanel->sight);
+    m_play.SetMinimapControl(&m_mainPanel->sight);
     // The game-over picture stands above the panel.
-    SetMainPanelHeight(static_cast<int32_t>(m_mainPanel->Size().y));
+    m_play.Renderer().SetMainPanelHeight(static_cast<int32_t>(m_mainPanel->Size().y));
     // The carried item's icon draws over the panel.
     g_pUiManager->AddLowerWindow(&m_mainPanel->dragIcon);
-    CreateGroundMarker();
+    m_play.CreateGroundMarker();
     return 1;
 }

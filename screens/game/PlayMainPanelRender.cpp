@@ -6,7 +6,6 @@
 #include "screens/game/ItemTooltip.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayResources.h"
-#include "screens/game/PlayScreen.h"
 #include "ui/UiButton.h"
 #include "ui/UiImage.h"
 #include "ui/UiManager.h"
@@ -36,7 +35,7 @@ void DrawSlotCooldown(CUiButton& button, const CSkillInstance& skill) {
 
 bool Running(const CSkillInstance* skill, const CUnit& unit, const CSkillInstance* pending) {
     if (!skill || !skill->record) return false;
-    if ((skill->record->flags & CPlayMainPanel::kSkillToggle) && skill->active) return true;
+    if ((skill->record->flags & CSkillRecord::kFlagToggle) && skill->active) return true;
     return skill == pending || (unit.order.kind == OrderKind::Skill && unit.order.skillId == skill->id);
 }
 

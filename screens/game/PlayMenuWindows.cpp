@@ -1,14 +1,16 @@
-// The play screen's side of its menu windows: the game menu, the options, the
-// players' board and a replay's control bar. It loads them with the match,
-// shows and hides them for the keys and the requests of the HUD, and carries
-// out what they ask of the screen.
+// The HUD's side of its menu windows: the game menu, the options, the players'
+// board and a replay's control bar. It loads them with the match and shows and
+// hides them for the keys and the requests of the HUD; what they ask of the
+// screen goes through the HUD's window host.
 #include "engine/core/Options.h"
 #include "engine/input/ZEMDXInput.h"
 #include "engine/resource/ResourceManager.h"
 #include "net/ClientSession.h"
 #include "screens/game/GameMenuWindow.h"
 #include "screens/game/OptionsWindow.h"
+#include "screens/game/PlayHud.h"
 #include "screens/game/PlayScreen.h"
+#include "screens/game/PlayWindowHost.h"
 #include "screens/game/PlayerRankWindow.h"
 #include "screens/game/ReplayControlWindow.h"
 #include "ui/ScreenHost.h"
@@ -47,34 +49,37 @@ void Centre(CUiWindow* window, const IScreenHost& host) {
 
 }  // namespace
 
-int CPlayScreen::LoadMenuLayouts() {
+int CPlayHud::LoadMenuLayouts() {
     if (!m_gameMenuLayout) {
-        if (!LoadWindow(m_gameMenu, m_gameMenuLayout, new CGameMenuWindow(Match(), this), kGameMenuLayout)) return 0;
-        Centre(m_gameMenu, Host());
+        if (!LoadWindow(m_gameMenu, m_gameMenuLayout, new CGameMenuWindow(m_play.Match(), m_host.get()),
+                        kGameMenuLayout))
+            return 0;
+        Centre(m_gameMenu, m_play.Host());
         Stow(m_gameMenu);
     }
     if (!m_optionsLayout) {
-        if (!LoadWindow(m_optionsWindow, m_optionsLayout, new COptionsWindow(&Host().Options(), Host().OptionsTarget()),
-                        kOptionsLayout))
+        if (!LoadWindow(m_optionsWindow, m_optionsLayout,
+                        new COptionsWindow(&m_play.Host().Options(), m_play.Host().OptionsTarget()), kOptionsLayout))
             return 0;
-        Centre(m_optionsWindow, Host());
+        Centre(m_optionsWindow, m_play.Host());
         Stow(m_optionsWindow);
     }
     if (!m_rankBoardLayout) {
-        if (!LoadWindow(m_rankBoard, m_rankBoardLayout, new CPlayerRankWindow(Match(), this), kRankBoardLayout))
+        if (!LoadWindow(m_rankBoard, m_rankBoardLayout, new CPlayerRankWindow(m_play.Match(), m_host.get()),
+                        kRankBoardLayout))
             return 0;
         Stow(m_rankBoard);
     }
-    if (World().gameMode == GameMode::Replay && !m_replayControlLayout) {
-        const float length = Match().Session().replayMatchLength;
-        if (!LoadWindow(m_replayControl, m_replayControlLayout, new CReplayControlWindow(Match(), this, length),
-                        kReplayControlLayout))
+    if (m_play.Match().World().gameMode == GameMode::Replay && !m_replayControlLayout) {
+        const float length = m_play.Match().Session().replayMatchLength;
+        if (!LoadWindow(m_replayControl, m_replayControlLayout,
+                        new CReplayControlWindow(m_play.Match(), m_host.get(), length), kReplayControlLayout))
             return 0;
     }
     return 1;
 }
 
-void CPlayScreen::ReleaseMenuLayouts() {
+void CPlayHud::ReleaseMenuLayouts() {
     for (CResource** layout : {&m_gameMenuLayout, &m_optionsLayout, &m_rankBoardLayout, &m_replayControlLayout}) {
         g_pResourceManager->ReleaseResource(*layout);
         *layout = nullptr;
@@ -85,17 +90,17 @@ void CPlayScreen::ReleaseMenuLayouts() {
     m_replayControl = nullptr;
 }
 
-void CPlayScreen::UpdateMenuWindows() {
+void CPlayHud::UpdateMenuWindows() {
     if (m_gameMenu && m_gameMenu->TakeCloseRequest()) ToggleWindow(WINDOW_MENU, 0);
     if (m_optionsWindow) m_optionsWindow->SaveWhenClosed();
 }
 
-void CPlayScreen::ToggleMenu(bool replay) {
+void CPlayHud::ToggleMenu(bool replay) {
     if (replay) {
         ToggleWindow(WINDOW_REPLAY, -1);
         return;
     }
-    CancelInputMode();
+    m_play.CancelInputMode();
     if (!m_gameMenu) return;
     if (m_gameMenu->HasFlags(UI_HIDDEN)) {
         m_gameMenu->SyncPauseButtons();
@@ -106,7 +111,7 @@ void CPlayScreen::ToggleMenu(bool replay) {
     ToggleWindow(WINDOW_OPTIONS, 0);
 }
 
-CUiWindow* CPlayScreen::MenuWindow(int index) {
+CUiWindow* CPlayHud::MenuWindow(int index) {
     switch (index) {
         case WINDOW_MENU:
             return m_gameMenu;
@@ -122,33 +127,34 @@ CUiWindow* CPlayScreen::MenuWindow(int index) {
     }
 }
 
-void CPlayScreen::RefreshRankBoard() {
+void CPlayHud::RefreshRankBoard() {
     if (m_rankBoard) m_rankBoard->Refresh();
 }
 
-void CPlayScreen::SyncMenuPauseButtons() {
+void CPlayHud::SyncMenuPauseButtons() {
     if (m_gameMenu) m_gameMenu->SyncPauseButtons();
 }
 
-void CPlayScreen::SetMenuLeaveButtonsEnabled(bool enable) {
+void CPlayHud::SetMenuLeaveButtonsEnabled(bool enable) {
     if (!m_gameMenu) return;
     EnableControl(m_gameMenu->Button(CGameMenuWindow::BUTTON_QUIT), enable);
-    const bool noContest = World().IsNetworkGame() && World().matchKind != 1;
+    const CWorldObjectManager& world = m_play.Match().World();
+    const bool noContest = world.IsNetworkGame() && world.matchKind != 1;
     EnableControl(m_gameMenu->Button(CGameMenuWindow::BUTTON_NOCONTEST), enable && noContest);
 }
 
-void CPlayScreen::DisableNoContestButton() {
+void CPlayHud::DisableNoContestButton() {
     if (m_gameMenu) EnableControl(m_gameMenu->Button(CGameMenuWindow::BUTTON_NOCONTEST), false);
 }
 
-void CPlayScreen::StepReplayPlayer(CZEMDXInput& input) {
-    if (!m_replayControl || World().gameMode != GameMode::Replay) return;
+void CPlayHud::StepReplayPlayer(CZEMDXInput& input) {
+    if (!m_replayControl || m_play.Match().World().gameMode != GameMode::Replay) return;
     // On the key's release, as the other replay keys act on their press.
     if (input.KeyReleased(platform::DIK_HOME)) m_replayControl->StepPlayer(-1);
     if (input.KeyReleased(platform::DIK_END)) m_replayControl->StepPlayer(1);
 }
 
-void CPlayScreen::ChangeReplaySpeed(float speed) {
-    m_replaySpeed = speed;
-    SetReplaySpeed(speed);
+void CPlayHud::ChangeReplaySpeed(float speed) {
+    m_play.Renderer().SetReplaySpeed(speed);
+    m_play.SetReplaySpeed(speed);
 }

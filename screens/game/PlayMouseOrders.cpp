@@ -111,7 +111,7 @@ void CPlayScreen::RightClickOrder() {
             unit == shown) {
             int32_t code = -1;
             if (world.GetAttackFailure(*target, 0, 0, unit, &code) && code >= 0)
-                ShowNotice(FailureText(code).c_str(), 0xFFFF0000u);
+                Renderer().ShowNotice(FailureText(code).c_str(), 0xFFFF0000u);
         }
     }
 }
@@ -138,7 +138,7 @@ void CPlayScreen::InputModeOrderTarget() {
     }
     if (in->MouseReleased(0) && !m_waiting) {
         if (failure >= 0) {
-            ShowNotice(FailureText(failure).c_str(), 0xFFFF0000u);
+            Renderer().ShowNotice(FailureText(failure).c_str(), 0xFFFF0000u);
             return;
         }
         if ((target || hit) && OrderSelectedOnTarget(target, point, in->KeyDown(DIK_LSHIFT) != 0)) {

@@ -35,7 +35,7 @@ int ProtocolError(int message) {
 
 bool CPlayScreen::ReadsOn() { return Phase() != PHASE_LEAVING; }
 
-CUiListBox* CPlayScreen::SharedChatList() { return m_chatWindow ? m_chatWindow->List() : nullptr; }
+CUiListBox* CPlayScreen::SharedChatList() { return m_hud.ChatWindow() ? m_hud.ChatWindow()->List() : nullptr; }
 
 int CPlayScreen::HandlePlayMessage(const NetPacket& packet) {
     // The match's own messages are its link's, applied in the match's turn.
@@ -47,7 +47,7 @@ int CPlayScreen::HandlePlayMessage(const NetPacket& packet) {
 
 int CPlayScreen::AfterShared(const NetPacket& packet, int handled) {
     if (!handled) return 0;
-    if (m_chatWindow && CarriesChat(packet.id)) m_chatWindow->Wake();
+    if (m_hud.ChatWindow() && CarriesChat(packet.id)) m_hud.ChatWindow()->Wake();
     // The framing already drops ids it has no size for, and none of
     // 2..999 has one: this answer stays for a size table that grows.
     if (packet.id >= 2 && packet.id <= 999) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);

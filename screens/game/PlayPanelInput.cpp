@@ -45,33 +45,33 @@ bool AnyReleased(const CZEMDXInput& in) { return in.MouseReleased(0) || in.Mouse
 }  // namespace
 
 int CPlayScreen::PanelSlotKeys(CZEMDXInput& in) {
-    if (!m_mainPanel) return 1;
+    if (!m_hud.MainPanel()) return 1;
     if (in.KeyDown(DIK_LMENU)) {
         for (const SlotKey& k : kLearnKeys)
             if (in.KeyPressed(k.key)) {
-                m_mainPanel->SpendSkillPoint(k.slot);
+                m_hud.MainPanel()->SpendSkillPoint(k.slot);
                 break;
             }
         return 1;
     }
     for (const SlotKey& k : kSkillKeys)
-        if (in.KeyPressed(k.key)) return m_mainPanel->UseSlot(k.slot, 0) ? 0 : 1;
+        if (in.KeyPressed(k.key)) return m_hud.MainPanel()->UseSlot(k.slot, 0) ? 0 : 1;
     if (m_inputMode == INPUT_ITEM) return 1;
     for (const SlotKey& k : kItemKeys)
-        if (in.KeyPressed(k.key)) return m_mainPanel->UseSlot(k.slot, 1) ? 0 : 1;
+        if (in.KeyPressed(k.key)) return m_hud.MainPanel()->UseSlot(k.slot, 1) ? 0 : 1;
     return 1;
 }
 
 void CPlayScreen::InputModeItemDrag() {
     CZEMDXInput* in = InputDevice();
-    if (!in || !m_mainPanel) return;
-    CDragIconWindow& icon = m_mainPanel->dragIcon;
+    if (!in || !m_hud.MainPanel()) return;
+    CDragIconWindow& icon = m_hud.MainPanel()->dragIcon;
     CursorPoint cursor{};
     in->GetCursor(&cursor);
     icon.Follow(cursor.x, cursor.y);
     SetCursor(kCursorCarry);
     if (!HandleHotkeys()) {
-        m_mainPanel->ClearHeld();
+        m_hud.MainPanel()->ClearHeld();
         if (m_inputMode == INPUT_ITEM) m_inputMode = INPUT_NORMAL;
         return;
     }
@@ -79,13 +79,13 @@ void CPlayScreen::InputModeItemDrag() {
     const bool picking = icon.justPicked != 0;
     icon.justPicked = 0;
     CWorldObject* target = !picking && CursorOverWorld() ? PickItemDropTarget() : nullptr;
-    m_mainPanel->ItemHeldFrame(*in, target, !picking && AnyReleased(*in));
+    m_hud.MainPanel()->ItemHeldFrame(*in, target, !picking && AnyReleased(*in));
 }
 
 void CPlayScreen::InputModeSkillTarget() {
     CZEMDXInput* in = InputDevice();
-    if (!in || !m_mainPanel) return;
-    CPlayMainPanel& panel = *m_mainPanel;
+    if (!in || !m_hud.MainPanel()) return;
+    CPlayMainPanel& panel = *m_hud.MainPanel();
     CSkillInstance* pending = panel.PendingSkill();
     CWorldObject* shown = panel.GetActiveSelection();
     if (!pending || !pending->record || !shown || !shown->IsCombatObject() || CPlayMainPanel::IsDisabled(*shown)) {
@@ -171,12 +171,12 @@ void CPlayScreen::SyncPointerWithMarker() {
 
 void CPlayScreen::InputModeCombination() {
     CZEMDXInput* in = InputDevice();
-    if (!in || !m_mainPanel) return;
+    if (!in || !m_hud.MainPanel()) return;
     SetCursor(kCursorCombination);
     if (!HandleHotkeys()) {
-        m_mainPanel->CancelCombination();
+        m_hud.MainPanel()->CancelCombination();
         if (m_inputMode == INPUT_COMBINATION) m_inputMode = INPUT_NORMAL;
         return;
     }
-    m_mainPanel->CombinationFrame(*in, in->MouseReleased(1) != 0);
+    m_hud.MainPanel()->CombinationFrame(*in, in->MouseReleased(1) != 0);
 }

@@ -4,9 +4,9 @@
 // found under the cursor this frame.
 #include "engine/core/MessageTable.h"
 #include "engine/input/ZEMDXInput.h"
+#include "match/Match.h"
 #include "match/PlayerIntents.h"
 #include "screens/game/PlayMainPanel.h"
-#include "screens/game/PlayScreen.h"
 #include "world/InventoryItem.h"
 #include "world/SkillInstance.h"
 #include "world/Unit.h"
@@ -60,7 +60,7 @@ void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, boo
         // The holder walks to the target to hand the item over.
         auto* holder = static_cast<CUnit*>(m_match.World().GetObjectById(Held().holder));
         m_play.ResetIdleTimer();
-        OrderItemHandOver(m_play.Match(), *holder, Held().index, *target);
+        OrderItemHandOver(m_match, *holder, Held().index, *target);
         return EndHold();
     }
     if (!target->IsUnit()) return;
@@ -76,7 +76,7 @@ int CPlayMainPanel::ConfirmSkillTarget(const platform::Vec3& point, int32_t targ
     CUnit* caster = ShownUnit();
     CSkillInstance* skillToCast = m_pendingSkill;
     const int32_t answer =
-        caster && skillToCast ? OrderCast(m_play.Match(), *caster, *skillToCast, point, targetId) : kCastNotTaken;
+        caster && skillToCast ? OrderCast(m_match, *caster, *skillToCast, point, targetId) : kCastNotTaken;
     if (answer > 0) {
         // The skill still waits for a target the player may give it.
         Notice(GetMessageText(answer));

@@ -48,22 +48,22 @@ bool CPlayScreen::TouchesTargetSquare(const int32_t low[2], const int32_t high[2
 }
 
 void CPlayScreen::ClearHoverHighlight() {
-    if (CWorldObject* o = World().GetObjectById(m_hoveredObject)) {
+    if (CWorldObject* o = World().GetObjectById(Renderer().HoveredObject())) {
         o->colorScale = m_hoverColor;
         o->ring.shown = false;
     }
-    m_hoveredObject = -1;
+    Renderer().SetHoveredObject(-1);
 }
 
 CWorldObject* CPlayScreen::GetHoveredObject() {
-    CWorldObject* o = World().GetObjectById(m_hoveredObject);
-    if (!o) m_hoveredObject = -1;
+    CWorldObject* o = World().GetObjectById(Renderer().HoveredObject());
+    if (!o) Renderer().SetHoveredObject(-1);
     return o;
 }
 
 void CPlayScreen::SetHovered(CWorldObject& object) {
     m_hoverColor = object.colorScale;
-    m_hoveredObject = object.id;
+    Renderer().SetHoveredObject(object.id);
     m_markedObject = object.id;
     // A selected object keeps its full ring, which the frame's ring update shows.
     if (!m_selection.Contains(object.id)) SetHoverRing(object, World().localTeam);
@@ -157,8 +157,8 @@ CWorldObject* CPlayScreen::PickOrderTarget(CCombatObject* actor, uint32_t stateM
 
 CWorldObject* CPlayScreen::PickItemDropTarget() {
     ClearHoverHighlight();
-    if (!CursorOverWorld() || !m_camera || !m_mainPanel) return nullptr;
-    const CDragIconWindow::HeldItem& held = m_mainPanel->dragIcon.Held();
+    if (!CursorOverWorld() || !m_camera || !m_hud.MainPanel()) return nullptr;
+    const CDragIconWindow::HeldItem& held = m_hud.MainPanel()->dragIcon.Held();
     // From the storage only the player's own units take an item; from a
     // hero any object but that hero, and nothing when the hero is unknown.
     if (!held.fromStorage && held.holder < 0) return nullptr;
@@ -217,12 +217,12 @@ void CPlayScreen::UpdateObjectAlert(float dt) {
     m_alertTimer += dt;
     const float phase = std::fmod(m_alertTimer, kAlertBlink);
     // The portrait of the object that calls for help blinks red.
-    CUiObject* frame = m_mainPanel ? m_mainPanel->viewer : nullptr;
+    CUiObject* frame = m_hud.MainPanel() ? m_hud.MainPanel()->viewer : nullptr;
     if (phase >= kAlertBlink * 0.5f) {
         if (frame) frame->SetColor(kAlertFrameOff);
         m_alertMarkerDue = true;
     } else {
-        if (frame && m_mainPanel->SelectedIndex() == m_alertObject) frame->SetColor(kAlertFrameOn);
+        if (frame && m_hud.MainPanel()->SelectedIndex() == m_alertObject) frame->SetColor(kAlertFrameOn);
         CWorldObject* o = World().GetObjectById(m_alertObject);
         int32_t x = 0, y = 0;
         if (o && m_alertMarkerDue &&

@@ -1,5 +1,6 @@
 // The portraits of the main panel and the unit information window: made
 // with the device, drawn after the world into their own targets.
+#include "screens/game/PlayHud.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/UnitInfoWindow.h"
@@ -29,18 +30,18 @@ void CPlayMainPanel::RenderPortrait() {
     m_portrait.Render();
 }
 
-void CPlayScreen::RenderPortraits() {
+void CPlayHud::RenderPortraits() {
     if (m_mainPanel) m_mainPanel->RenderPortrait();
-    if (m_unitInfo) m_unitInfo->RenderPreview();
+    if (CUnitInfoWindow* info = m_play.UnitInfo()) info->RenderPreview();
 }
 
 // A portrait the device refuses stays empty; the match goes on without it.
-void CPlayScreen::RestorePortraits() {
+void CPlayHud::RestorePortraits() {
     if (m_mainPanel) m_mainPanel->RestorePortrait();
-    if (m_unitInfo) m_unitInfo->RestorePreview();
+    if (CUnitInfoWindow* info = m_play.UnitInfo()) info->RestorePreview();
 }
 
-void CPlayScreen::InvalidatePortraits() {
+void CPlayHud::InvalidatePortraits() {
     if (m_mainPanel) m_mainPanel->InvalidatePortrait();
-    if (m_unitInfo) m_unitInfo->InvalidatePreview();
+    if (CUnitInfoWindow* info = m_play.UnitInfo()) info->InvalidatePreview();
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
@@ -22,20 +21,18 @@
 #include "net/NetClient.h"
 #include "platform/GfxTypes.h"
 #include "platform/Input.h"
-#include "screens/game/CombineListWindow.h"
-#include "screens/game/GameMenuWindow.h"
-#include "screens/game/ItemShopWindow.h"
-#include "screens/game/OptionsWindow.h"
 #include "screens/game/PlayChatWindow.h"
-#include "screens/game/PlayHelpWindow.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/UnitInfoWindow.h"
 #include "screens/game/ResultScreen.h"
+#include "screens/game/StatusPanel.h"
+#include "screens/game/TopBarPanel.h"
 #include "ui/ScreenHost.h"
 #include "ui/ScreenTable.h"
 #include "ui/ScreenManager.h"
 #include "ui/UiManager.h"
+#include "ui/UiStatic.h"
 #include "world/MapScenario.h"
 #include "world/PlayerHeroes.h"
 #include "match/Match.h"
@@ -45,7 +42,6 @@
 #include "world/WorldObjectManager.h"
 
 namespace {
-constexpr const char* kHelpLayout = "PLAY_HELP.DUI";
 constexpr const char* kGuardianMusic = "TUTELARIES.OGG";
 constexpr uint16_t kMsgMatchReport = 1013;
 constexpr uint16_t kMsgEndGame = 1035;
@@ -64,7 +60,9 @@ CPlayScreen::CPlayScreen(IScreenHost& host, const PlayContext& context)
     if (!m_camera) m_camera = g_pCameraRegistry->Get(0);
     m_gameTimer.SetSpeedScale(1.0f);
     m_gameTimer.EnableTotal(true);
-    m_dayNight.Init();
+    m_renderer = std::make_unique<CPlayRenderer>(*this, m_context, m_camera, m_selection, m_clickMarkers);
+    m_presenter = std::make_unique<CMatchPresenter>(CMatchPresenter::Parts{
+        *this, m_selection, m_slotStates, m_weather, m_renderer->FloatingTexts(), m_renderer->DayNight()});
 }
 
 CPlayScreen::~CPlayScreen() {
@@ -78,13 +76,9 @@ CPlayScreen::~CPlayScreen() {
         SyncPointerWithMarker();
     }
     // The layout takes its window with it.
-    g_pResourceManager->ReleaseResource(m_helpLayout);
-    g_pResourceManager->ReleaseResource(m_mainLayout);
     g_pResourceManager->ReleaseResource(m_guardianMusic);
     ReleaseInputLayouts();
-    ReleaseChatLayout();
-    ReleaseMenuLayouts();
-    ReleaseShopLayouts();
+    m_hud.Release();
     if (m_context.scripts) m_context.scripts->Clear();
     // The match outlives its screen: the links and the ground were the screen's.
     if (m_context.match) {
@@ -169,10 +163,11 @@ int CPlayScreen::Load() {
     SetUpLight();
     if (!LoadLayouts()) return 0;
     InitMarkers();
-    StartDayNight();
+    m_presenter->StartDayNight();
     if (m_context.scripts && world->gameMode == GameMode::Tutorial) {
-        m_scriptHost = std::make_unique<CPlayScriptHost>(CPlayScriptHost::Parts{
-            Match(), *m_context.scripts, Host(), m_selection, Fade(), *m_mainPanel, *m_shopWindow, m_camera});
+        m_scriptHost = std::make_unique<CPlayScriptHost>(CPlayScriptHost::Parts{Match(), *m_context.scripts, Host(),
+                                                                                m_selection, Fade(), *m_hud.MainPanel(),
+                                                                                *m_hud.ShopWindow(), m_camera});
         m_context.scripts->SetHost(m_scriptHost.get());
     }
 
@@ -190,7 +185,7 @@ int CPlayScreen::Load() {
     if (world->IsNetworkGame()) {
         m_waiting = true;
         SetPhase(PHASE_WAITING);
-        SetMenuLeaveButtonsEnabled(false);
+        m_hud.SetMenuLeaveButtonsEnabled(false);
         if (IMessageBoxHost* box = MessageBox()) {
             ShowMessageBox(*box, GetMessageText(MSG_LOAD_UI_PLAYER_WAIT), 0, 0);
         }
@@ -199,7 +194,8 @@ int CPlayScreen::Load() {
     if (world->gameMode != GameMode::Tutorial && LocalSlot() >= 0 && LocalSlot() < kPlayerSlots &&
         Match().Session().slots[static_cast<size_t>(LocalSlot())].randomHero)
         if (const CWorldObject* hero = world->GetObjectById(LocalSlot()); hero && !(hero->unitFlags & kHiddenHero))
-            ShowChatLine(FormatText(GetMessageText(MSG_GAMEPLAY_RANDOM_SELECT), kRandomHeroGold), kRandomHeroColour);
+            m_hud.ShowChatLine(FormatText(GetMessageText(MSG_GAMEPLAY_RANDOM_SELECT), kRandomHeroGold),
+                               kRandomHeroColour);
     if (someoneLeft) EndMatch(LEAVE_AUTO_CANCEL);
     SpreadHeroes();
     return 1;
@@ -217,22 +213,12 @@ int CPlayScreen::LoadLayouts() {
             static_cast<CZEMSound*>(g_pResourceManager->GetResource(kGuardianMusic, RES_STREAM_SOUND, nullptr, 1));
         if (!m_guardianMusic) ErrorReport().SetError(0, "Sound load fail %s\n", kGuardianMusic);
     }
-    if (!m_helpLayout) {
-        m_helpWindow = new CPlayHelpWindow();
-        m_helpLayout = g_pResourceManager->GetResource(kHelpLayout, RES_LAYOUT, m_helpWindow, 1);
-        // A layout that failed took its window with it.
-        if (!m_helpLayout) {
-            m_helpWindow = nullptr;
-            return 0;
-        }
-        g_pUiManager->ShowWindow(m_helpWindow, false);
-        g_pUiManager->SendToBack(m_helpWindow);
-    }
-    if (!LoadMenuLayouts()) return 0;
-    if (!LoadMainPanel() || !LoadInputLayouts()) return 0;
-    if (!LoadChatLayout()) return 0;
-    if (!LoadShopLayouts()) return 0;
-    return LoadHudLayouts();
+    if (!m_hud.LoadHelpWindow()) return 0;
+    if (!m_hud.LoadMenuLayouts()) return 0;
+    if (!m_hud.LoadMainPanel() || !LoadInputLayouts()) return 0;
+    if (!m_hud.LoadChatLayout()) return 0;
+    if (!m_hud.LoadShopLayouts()) return 0;
+    return m_hud.LoadHudLayouts();
 }
 
 void CPlayScreen::SetUpCamera() {
@@ -361,7 +347,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
         }
     }
     // The light fades by the player's own clock.
-    m_dayNight.Update(realDt);
+    Renderer().DayNight().Update(realDt);
     CleanSelection();
     UpdateCamera(gameDt);
     RunInputStep(gameDt);
@@ -374,7 +360,8 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             OpenErrorPopup();
             return;
         }
-        AdvanceOverlays(realDt);
+        Renderer().AdvanceOverlays(realDt);
+        UpdateTopBar();
         m_clickMarkers.Update(realDt, m_context.ground);
         m_darkening = std::clamp(m_darkening + (m_darkeningRising ? 0.3f : -0.3f) * gameDt, 0.0f, 1.0f);
         m_fade.Advance(realDt);
@@ -439,8 +426,8 @@ int CPlayScreen::PlayTurn(float matchDt, float realDt) {
     // a network one: a match can go online after its screen has loaded.
     ChooseLink();
     CMatch::TurnSeen seen;
-    seen.record = [this](const CGameCommand&, const MatchEvents& events, int) { PresentEvents(events); };
-    seen.events = [this](const MatchEvents& events) { PresentEvents(events); };
+    seen.record = [this](const CGameCommand&, const MatchEvents& events, int) { m_presenter->PresentEvents(events); };
+    seen.events = [this](const MatchEvents& events) { m_presenter->PresentEvents(events); };
     // While the replay's job writes or frees the recording, nothing reads it.
     Match().HoldRecords(!JobDone());
     return Match().Tick(matchDt, realDt, seen);
@@ -450,13 +437,10 @@ int CPlayScreen::GameOver() const { return Match().GameOver(); }
 
 int32_t CPlayScreen::WinningTeam() const { return Match().WinningTeam(); }
 
-int32_t CPlayScreen::TeamScore(int team) const { return Match().Tally().teamScores[static_cast<size_t>(team & 1)]; }
-
-void CPlayScreen::SetTeamScore(int team, int32_t score) {
-    Match().Tally().teamScores[static_cast<size_t>(team & 1)] = score;
+void CPlayScreen::SetGameOver(int32_t team, int flag) {
+    Match().SetGameOver(team, flag);
+    m_gameOverTimer = 0;
 }
-
-bool CPlayScreen::FirstKillDone() const { return Match().Tally().firstKill; }
 
 void CPlayScreen::CleanSelection() { m_selection.Prune(); }
 
@@ -588,21 +572,13 @@ void CPlayScreen::BeginLeave(int target) {
     if (m_guardianMusic) m_guardianMusic->FadeOut(100);
     // The rain's loop ends with the match.
     m_weather.SetState(CEffectSoundSlot::kOff);
-    HideWindowsForLeave();
+    m_hud.HideWindowsForLeave();
     // A match left on a way without the result screen (which writes it) keeps
     // the replay the player asked for; the next screen waits for the file.
     if (target != LEAVE_RESULT && JobDone() && m_replaySave.Prepare(Host(), Match())) {
         m_jobDone.store(0, std::memory_order_release);
         if (!g_pResourceManager->StartLoaderThread(this, 1)) Job();
     }
-}
-
-void CPlayScreen::HideWindowsForLeave() {
-    for (CUiWindow* window :
-         std::initializer_list<CUiWindow*>{m_unitInfo, m_shopWindow, m_combineList, m_gameMenu, m_optionsWindow})
-        if (window) g_pUiManager->ShowWindow(window, false);
-    if (m_mainPanel) g_pUiManager->ShowWindow(&m_mainPanel->dragIcon, false);
-    if (m_chatWindow) m_chatWindow->Close();
 }
 
 int CPlayScreen::SendOrFail(uint16_t id, const void* data, int length) {
@@ -773,6 +749,19 @@ void CPlayScreen::UpdateLordWarning() {
     }
 }
 
+void CPlayScreen::UpdateTopBar() {
+    CTopBarPanel* topBar = m_hud.TopBar();
+    if (!topBar) return;
+    topBar->night = !Match().DayNight().Day();
+    topBar->dayClock = Match().DayNight().Elapsed();
+    if (m_lordWarningState == 1 && !topBar->warningSwitch && !topBar->warningDone) {
+        topBar->warningSwitch = true;
+        topBar->warningIndex = 0;
+        if (CUiStatic* warning = topBar->warnings[0]) warning->ClearFlags(UI_HIDDEN);
+    }
+    if (topBar->warningDone && m_lordWarningState == 1) m_lordWarningState = 2;
+}
+
 void CPlayScreen::UpdateNoContestVote(float gameDt) {
     IMessageBoxHost* box = MessageBox();
     if (!box) return;
@@ -780,8 +769,8 @@ void CPlayScreen::UpdateNoContestVote(float gameDt) {
     const int result = box->Result();
     if (m_voteState == 0) {
         if (result == 1) {
-            commands.BuildGameEvent(9, 1, LocalSlot(), 1);
-            DisableNoContestButton();
+            commands.Build(GameEventView{.kind = 9, .value1 = 1, .value2 = LocalSlot()}, 1);
+            m_hud.DisableNoContestButton();
             box->HideBox();
         } else if (result == 0) {
             m_voteState = -1;
@@ -802,12 +791,12 @@ void CPlayScreen::UpdateNoContestVote(float gameDt) {
             ShowMessageBox(*box, text.c_str(), 2, 1);
         }
         if (m_voteElapsed >= 30.0f || result == 0) {
-            commands.BuildGameEvent(9, 3, LocalSlot(), 1);
+            commands.Build(GameEventView{.kind = 9, .value1 = 3, .value2 = LocalSlot()}, 1);
             m_voteState = -1;
             m_voteElapsed = 0;
             box->HideBox();
         } else if (result == 1) {
-            commands.BuildGameEvent(9, 2, LocalSlot(), 1);
+            commands.Build(GameEventView{.kind = 9, .value1 = 2, .value2 = LocalSlot()}, 1);
             box->HideBox();
         }
         box->SetResult(-1);
@@ -835,8 +824,8 @@ intptr_t CPlayScreen::MsgProc(const platform::WindowMessage& message) {
         ShowMessageBox(*box, GetMessageText(bad ? MSG_GAMEPLAY_OUT_PLAY_BAD : MSG_GAMEPLAY_OUT_PLAY), 2, 1);
     }
     // The question takes the keyboard: a half-typed line goes.
-    if (m_chatWindow) m_chatWindow->Close();
-    PlaceChatWindow();
+    if (CPlayChatWindow* chat = m_hud.ChatWindow()) chat->Close();
+    m_hud.PlaceChatWindow();
     return 0;
 }
 

@@ -23,7 +23,6 @@
 #include "commands/PlayerSlots.h"
 #include "commands/RecordViews.h"
 #include "engine/core/FrameTimer.h"
-#include "engine/render/DayNightAmbient.h"
 #include "match/Match.h"
 #include "match/MatchEvent.h"
 #include "match/MatchLink.h"
@@ -32,7 +31,9 @@
 #include "net/PacketPump.h"
 #include "screens/game/ClickMarkers.h"
 #include "screens/game/EffectSoundSlot.h"
-#include "screens/game/FloatingTextManager.h"
+#include "screens/game/MatchPresenter.h"
+#include "screens/game/PlayHud.h"
+#include "screens/game/PlayRenderer.h"
 #include "screens/game/PlayScriptHost.h"
 #include "screens/game/ReplaySave.h"
 #include "platform/Input.h"
@@ -42,31 +43,18 @@
 
 class CCamera;
 class CCombatObject;
-class CCombineListWindow;
-class CItemShopWindow;
 class CMatch;
 class CGameCommand;
 class CGameCommandManager;
 class CWorldObject;
 class CInventoryItem;
-class CPlayHelpWindow;
-class CGameMenuWindow;
-class COptionsWindow;
-class CPlayerRankWindow;
-class CReplayControlWindow;
-class CPlayMainPanel;
-class CPlayChatWindow;
 class CResource;
 class CScriptManager;
 class CSkillInstance;
 class CUiObject;
-class CUiWindow;
 class CWorldObject;
 class CWorldObjectManager;
-class CTopBarPanel;
-class CStatusPanel;
 class CZEMGauss;
-class CZEMShadow;
 class CUnitInfoWindow;
 class CUnitTooltipWindow;
 class CWorldObject;
@@ -203,65 +191,18 @@ public:
     std::vector<int32_t>& UnitGroup(int group) { return m_unitGroups[static_cast<size_t>(group)]; }
     // The replay's record count, kept before the replay-end job frees it.
     size_t ReplayRecordCount() const { return m_replayRecordCount; }
-    CPlayHelpWindow* HelpWindow() const { return m_helpWindow; }
     // The markers that answer the player's orders on the ground.
     CClickMarkers& ClickMarkers() { return m_clickMarkers; }
     const CEffectSoundSlot& Weather() const { return m_weather; }
-    // What leaving closes: the unit info, shop, combination list, menu and
-    // options windows, the chat box and the held item's icon.
-    void HideWindowsForLeave();
 
-    // End of a match: kills, bounties and combat numbers (PlayKills.cpp),
-    // player and game events (PlayEvents.cpp).
-    struct DamageNumber {
-        int32_t objectId = -1;
-        platform::Vec3 at;
-        std::string text;
-        uint32_t argb = 0xFFFFFFFFu;
-        float scale = 1.0f;
-    };
-    // The match's kill of the victim, shown. killerId -1: no killer.
-    void ApplyKill(CWorldObject& victim, int32_t killerId);
-    // The selection and camera after the local player's unit died.
-    void AfterLocalUnitDeath();
-    // While the local hero waits for its revival: a game tip in the middle,
-    // above the main panel, until the hero is back.
-    void ShowRevivalTip();
-    void EndRevivalTip();
-    const std::string& RevivalTip() const { return m_revivalTip; }
-    // A unit of the local player came back (PlayMatchEvents.cpp).
-    void PresentRevived(int32_t objectId, const platform::Vec3& at);
-    // The level-up effect and sound on a unit, its panel refreshed when shown.
-    void PresentLevelUp(int32_t objectId);
-    static constexpr float kScreenWidth = 1024.0f, kScreenHeight = 768.0f;
-    static constexpr uint32_t kRevivalTipFont = 2;
-    // One record through the match's rule, shown; 0 when it must wait.
-    int RunRecord(CGameCommand& r) { return Dispatch(r); }
-    void OnHpChange(CGameCommand& r) { Dispatch(r); }
-    // What the rules reported, shown (PlayMatchEvents.cpp).
-    void Present(const MatchEvent& event);
-    void PresentEvents(const MatchEvents& events);
-    void ShowDamageNumber(const CWorldObject& object, int kind, float amount);
-    // Text and colour of a floating number by kind.
-    static DamageNumber DamageNumberLook(int kind, float amount);
-    void OnPlayerEvent(CGameCommand& r);
-    void OnMatchGameEvent(CGameCommand& r);
-    // The line goes to the play chat window.
-    void AddPlayChatLine(const std::string& line);
-    // A notice in the middle of the screen, in a colour (0xAARRGGBB).
-    void ShowEventNotice(const std::string& text, uint32_t argb);
-    int32_t TeamScore(int team) const;
-    void SetTeamScore(int team, int32_t score);
-    // counter / 1000, 1 to 6.
-    int32_t GetTeamScoreLevel(int team) const;
-    bool FirstKillDone() const;
-    const std::vector<std::string>& PlayChatLines() const { return m_playChatLines; }
-    const std::vector<DamageNumber>& DamageNumbers() const { return m_damageNumbers; }
-    const std::vector<std::pair<std::string, uint32_t>>& EventNotices() const { return m_eventNotices; }
-    bool VoteBoxShown() const { return m_voteBox; }
+    // What the match reports, shown (MatchPresenter.h).
+    CMatchPresenter& Presenter() { return *m_presenter; }
 
-    // The main panel and the item moves (PlayMainPanel*.cpp, PanelSlots.cpp, PlayItemMoves.cpp).
-    CPlayMainPanel* MainPanel() const { return m_mainPanel; }
+    // The windows over the match: panels, chat, menus and shop (PlayHud.h).
+    CPlayHud& Hud() { return m_hud; }
+    // The camera follows the selection (a replay's control bar asks for it).
+    void SetFollowSelected(bool follow) { m_followSelected = follow; }
+    // The item moves (PlayItemMoves.cpp).
     // The local player's item move (OrderItemMove of the match), shown on the
     // panel at once: 0 once moved, else the refusal's message or kItemNotMoved.
     int32_t OrderItemMove(const ItemPlace& from, const ItemPlace& to, int32_t checkPlace);
@@ -311,18 +252,9 @@ private:
     CWorldObjectManager& World() const { return Match().World(); }
     CGameCommandManager& Commands() const { return Match().Commands(); }
 
-    // One record through the match's rule, its events shown; 0: the record waits.
-    int Dispatch(CGameCommand& record);
     void FocusCamera(const platform::Vec3& point);
 
-    int LoadMainPanel();
-    // The presentation of the events that need more than a line (PlayEvents.cpp).
-    const char* Nickname(int32_t slot);
-    void PresentPlayerLeft(int32_t slot);
-    void PresentLoadingSync(int32_t a, int32_t b);
-    void PresentGuardians();
-    void PresentNoContestVote(int32_t a, int32_t b);
-    void PresentMapAlert(int32_t unitId, const platform::Vec3& point, int32_t kind);
+
 
     // Poll cases.
     int OnLeaveRoomResult(const NetPacket& packet);
@@ -369,111 +301,34 @@ private:
     CNetworkLink m_networkLink;
     CPlaybackLink m_playbackLink;
 
-    // The ready handshake: slots that have loaded, and the start sent once.
-    std::array<uint8_t, kPlayerSlots> m_ready{};
-    bool m_readySent = false;
     std::array<uint8_t, kPlayerSlots> m_votes{};
     int m_voteState = -1;
     int m_voteRequester = -1;
     float m_voteElapsed = 0;
     float m_voteTick = 0;
 
-    // Rendering, device events and floating texts (PlayScreenRender.cpp,
-    // PlayDeviceEvents.cpp).
+    // The picture of the match and what it keeps in video memory (PlayRenderer.cpp).
 public:
-    void Render() override;
-    int InitDeviceObjects() override;
-    int RestoreDeviceObjects() override;
-    int InvalidateDeviceObjects() override;
-    void DeleteDeviceObjects() override;
-    // The bars of the frame's visible objects (or of the hovered one alone
-    // with ShowUnitHP off), drawn as one batch of frames and one of fills.
-    void DrawUnitBars();
-    // One object's bar; filter is unused (0).
-    void DrawUnitBar(CWorldObject* object, int filter);
-    // A notice line of the stack in the colour 0xAARRGGBB.
-    void ShowNotice(const char* text, uint32_t argb);
-    // The yellow centre notice at (x, y) for seconds (a negative time holds it
-    // at full alpha until it is cleared with 0).
-    void SetCentreNotice(const char* text, int32_t x, int32_t y, float seconds);
-    float CentreNoticeTime() const { return m_centreNoticeTime; }
-    const std::string& CentreNotice() const { return m_centreNotice; }
-    // The alpha byte of the centre notice for a remaining time.
-    static uint32_t CentreNoticeAlpha(float remaining);
-    CFloatingTextManager& FloatingTexts() { return m_floatingTexts; }
-    // The object under the cursor (-1: none), set by the picking.
-    int32_t HoveredObject() const { return m_hoveredObject; }
-    void SetHoveredObject(int32_t id) { m_hoveredObject = id; }
-    bool Dimmed() const { return m_dimmed; }
+    void Render() override { m_renderer->Render(ErrorBoxPhase()); }
+    int InitDeviceObjects() override { return m_renderer->InitDeviceObjects(); }
+    int RestoreDeviceObjects() override { return m_renderer->RestoreDeviceObjects(); }
+    int InvalidateDeviceObjects() override { return m_renderer->InvalidateDeviceObjects(); }
+    void DeleteDeviceObjects() override { m_renderer->DeleteDeviceObjects(); }
+    CPlayRenderer& Renderer() { return *m_renderer; }
     // The time the HUD's own animations take this frame: none behind the
     // error box, where the match stands still.
     float HudDt() const;
-    float ReplaySpeed() const { return m_replaySpeed; }
-    CZEMShadow* Shadow() const;
-    CDayNightAmbient& DayNight() { return m_dayNight; }
-    // The statistics line (a hot key toggles it).
-    void ToggleStatistics() { m_showStatistics = !m_showStatistics; }
-    // The game-over picture stands centred above the main panel.
-    void SetMainPanelHeight(int32_t height) { m_mainPanelHeight = height; }
-    // The picking viewport, following the back buffer.
-    const platform::Viewport& PickViewport() const { return m_pickViewport; }
-    // Frustum of the play camera and the spatial tree's visible list.
-    void CullView();
-    // Floating texts and the centre notice age by the frame's real time; the
-    // top bar follows the day and the lord warning.
-    void AdvanceOverlays(float realDt);
-    CTopBarPanel* TopBar() const { return m_topBar; }
+
     // The guardians' theme; null without lords or without sound.
     CZEMSound* GuardianMusic() const { return m_guardianMusic; }
 
 private:
-    struct BarBatch;
-    // What the renderer keeps between frames; complete only in the render's
-    // own file, which also deletes it.
-    struct RenderParts;
-    struct RenderPartsDeleter {
-        void operator()(RenderParts* parts) const;
-    };
-    RenderParts& Parts();
-    // The glow the scene goes through this frame, or null: straight to the back buffer.
-    CZEMGauss* ActiveGlow() const;
-    void RenderWorld(platform::CGfxDevice& device, CZEMGauss* glow);
-    void RenderOverlays(platform::CGfxDevice& device);
-    // The shown selection and hover rings on the ground, under the objects.
-    void DrawSelectionRings(platform::CGfxDevice& device);
-    // The playing click marker over everything drawn so far.
-    void DrawClickMarker(platform::CGfxDevice& device);
-    void ReadReplayKeys();
-    int CreateShadow();
-    void ReleaseShadow();
-    // The HUD strips' windows; 0 when a layout is missing.
-    int LoadHudLayouts();
-    void AddUnitBar(CWorldObject& object, BarBatch& batch);
-    void FlushUnitBars(BarBatch& batch);
-    void DrawGameOverPicture();
-    void DrawStatistics();
+    // The top bar follows the day and the lord warning.
+    void UpdateTopBar();
 
-    CFloatingTextManager m_floatingTexts;
-    std::unique_ptr<RenderParts, RenderPartsDeleter> m_renderParts;
-    CDayNightAmbient m_dayNight;
-    platform::Viewport m_pickViewport{0, 0, 1024, 768, 0, 1};
-    std::string m_centreNotice;
-    std::string m_revivalTip;
-    int32_t m_centreNoticeX = 0, m_centreNoticeY = 0;
-    float m_centreNoticeTime = 0;
-    int32_t m_hoveredObject = -1;
-    CTopBarPanel* m_topBar = nullptr;
-    bool m_dimmed = false;
-    bool m_showStatistics = false;
-    int32_t m_mainPanelHeight = 0;
-    float m_replaySpeed = 1.0f;
-    // Counted on the wall clock: the match's timer stands still while paused
-    // and runs fast with the match.
-    CFpsCounter m_fps;
+    std::unique_ptr<CPlayRenderer> m_renderer;
 
     CZEMSound* m_guardianMusic = nullptr;
-    CPlayHelpWindow* m_helpWindow = nullptr;
-    CResource* m_helpLayout = nullptr;
     bool m_raceMusicPlaying = false;
 
     CClickMarkers m_clickMarkers;
@@ -509,10 +364,6 @@ public:
         UI_REQUEST_SPARE2,
         UI_REQUEST_COUNT,
     };
-    enum WindowIndex : int {
-        WINDOW_MENU, WINDOW_SHOP, WINDOW_UNIT_INFO, WINDOW_OPTIONS, WINDOW_COMBINATION, WINDOW_RANKING,
-        WINDOW_HELP, WINDOW_REPLAY,
-    };
     static constexpr int kControlGroups = 2;
     static constexpr float kAlertBlink = 0.8f;
     static constexpr float kAlertLength = 2.4f;
@@ -523,8 +374,6 @@ public:
     // 1 when the mode handler may go on, 0 when a key took the frame.
     int HandleHotkeys();
     void CancelInputMode();
-    // show: 1 shows, 0 hides, -1 toggles.
-    void ToggleWindow(int index, int show);
     void ClearUiRequests();
     void RequestUi(int request) { m_uiRequests[static_cast<size_t>(request)] = 1; }
     void OrderSelectedStop();
@@ -558,7 +407,6 @@ public:
     // Input state read by the HUD and tests.
     int32_t RecalledGroup() const { return m_recalledGroup; }
     bool FollowSelected() const { return m_followSelected; }
-    bool ShowStatistics() const { return m_showStatistics; }
     int LastRefusal() const { return m_lastRefusal; }
     int ActiveClickMarker() const { return m_activeMarker; }
     const platform::Vec3& ClickMarkerPoint() const { return m_markerPoint; }
@@ -628,124 +476,17 @@ private:
     CResource* m_unitInfoLayout = nullptr;
     CUiObject* m_minimapControl = nullptr;
     // ---- end of player input ----
-    // End of a match.
-    std::vector<std::string> m_playChatLines;
-    std::vector<DamageNumber> m_damageNumbers;
-    std::vector<std::pair<std::string, uint32_t>> m_eventNotices;
-    bool m_voteBox = false;
-    // The main panel.
-    CPlayMainPanel* m_mainPanel = nullptr;
-    CResource* m_mainLayout = nullptr;
-    // ---- Status panel and the day and night (StatusPanel.cpp, PlayDayNight.cpp) ----
+    // The windows over the match.
+    CPlayHud m_hud{*this};
+    // The match's events to the HUD, sound and camera; it reaches into the
+    // screen for what is still the screen's.
+    friend class CMatchPresenter;
+    std::unique_ptr<CMatchPresenter> m_presenter;
 public:
-    CStatusPanel* StatusPanel() const { return m_statusPanel; }
     // Whether a HUD button has raised the request since the hot keys last ran.
     bool UiRequested(int request) const { return m_uiRequests[static_cast<size_t>(request)] != 0; }
-    // The ambient's first phase, by the match's day.
-    void StartDayNight();
-    // The match turned day or night: the light fades to the other set for
-    // the next phase; the same as shown changes nothing.
-    void PresentDayNight();
 
-private:
-    CStatusPanel* m_statusPanel = nullptr;
-    // ---- In-game chat: the chat box, its key and mode, CMD_CHAT (PlayChat.cpp) ----
-public:
-    CPlayChatWindow* ChatWindow() const { return m_chatWindow; }
-    // Enter opens the chat line, or closes it when it has the focus.
-    void HandleChatKey();
-    // Input mode 5: a click elsewhere or Esc closes the line.
-    void InputModeChat();
-    void CloseChat();
-    // A line of the match's own (kill, event) into the chat box.
-    void ShowChatLine(const std::string& line, uint32_t colour);
 
-private:
-    int LoadChatLayout();
-    void ReleaseChatLayout();
-    void PlaceChatWindow();
-    CPlayChatWindow* m_chatWindow = nullptr;
-    CResource* m_chatLayout = nullptr;
-    // ---- end of in-game chat ----
-
-    // The portraits of the main panel and the unit information window (PlayPortraits.cpp).
-public:
-    // Into their targets, after the world and before the windows that show them.
-    void RenderPortraits();
-    void RestorePortraits();
-    void InvalidatePortraits();
-    // ---- Game menu, options, rank board and replay control (PlayMenuWindows.cpp) ----
-public:
-    // Pauses each player may call in a match.
-    static constexpr int kPausesPerMatch = 3;
-    static constexpr const char* kGameMenuLayout = "PLAY_MENU.DUI";
-    static constexpr const char* kOptionsLayout = "PLAY_CONFIG.DUI";
-    static constexpr const char* kRankBoardLayout = "PLAY_PLAYER_RANK.DUI";
-    static constexpr const char* kReplayControlLayout = "UI_PLAY_REPLAY.DUI";
-    // The four windows (the replay control in a replay only); 0 when a layout is missing.
-    int LoadMenuLayouts();
-    void ReleaseMenuLayouts();
-    // After the UI's input: the closes the windows asked for, and the options
-    // saved once their window has closed.
-    void UpdateMenuWindows();
-    // F10 and the menu request: the menu, or in a replay its control bar.
-    void ToggleMenu(bool replay);
-    // The menu windows by ToggleWindow's index (null for the others); the
-    // rank board is rebuilt whenever it is toggled.
-    CUiWindow* MenuWindow(int index);
-    void RefreshRankBoard();
-    void SyncMenuPauseButtons();
-    // Quit and no contest wait until every player has loaded.
-    void SetMenuLeaveButtonsEnabled(bool enable);
-    void DisableNoContestButton();
-    // Home and End of a replay: the previous or next player to follow.
-    void StepReplayPlayer(CZEMDXInput& input);
-    int PausesLeft() const { return m_pausesLeft; }
-    void SetPausesLeft(int left) { m_pausesLeft = left; }
-    void ChangeReplaySpeed(float speed);
-    void SetFollowSelected(bool follow) { m_followSelected = follow; }
-    CGameMenuWindow* GameMenu() const { return m_gameMenu; }
-    COptionsWindow* OptionsWindow() const { return m_optionsWindow; }
-    CPlayerRankWindow* RankBoard() const { return m_rankBoard; }
-    CReplayControlWindow* ReplayControl() const { return m_replayControl; }
-
-private:
-    CGameMenuWindow* m_gameMenu = nullptr;
-    CResource* m_gameMenuLayout = nullptr;
-    COptionsWindow* m_optionsWindow = nullptr;
-    CResource* m_optionsLayout = nullptr;
-    CPlayerRankWindow* m_rankBoard = nullptr;
-    CResource* m_rankBoardLayout = nullptr;
-    CReplayControlWindow* m_replayControl = nullptr;
-    CResource* m_replayControlLayout = nullptr;
-    int m_pausesLeft = kPausesPerMatch;
-    // ---- end of the menu windows ----
-    // ---- Item shop and combination list (PlayShop.cpp) ----
-public:
-    CItemShopWindow* ShopWindow() const { return m_shopWindow; }
-    CCombineListWindow* CombineList() const { return m_combineList; }
-    // The item picked in the shop, whose recipes the C key lists (0: none).
-    uint32_t SelectedItemId() const { return m_selectedItemId; }
-    void SetSelectedItemId(uint32_t id) { m_selectedItemId = id; }
-    // A refused purchase or sale: the red notice of a message entry.
-    void ShopNotice(int messageId);
-    int LastShopNotice() const { return m_lastShopNotice; }
-    // The V and C keys (and the HUD's requests for them).
-    void ToggleShop();
-    void ToggleCombinationList();
-
-private:
-    // Steps 4 and 7 of the windows of the match; 0 when a layout is missing.
-    int LoadShopLayouts();
-    void ReleaseShopLayouts();
-
-    CItemShopWindow* m_shopWindow = nullptr;
-    CResource* m_shopLayout = nullptr;
-    CCombineListWindow* m_combineList = nullptr;
-    CResource* m_combineLayout = nullptr;
-    uint32_t m_selectedItemId = 0;
-    int m_lastShopNotice = -1;
-    // ---- end of item shop ----
     // ---- The main panel's input: slot keys and the modes it starts (PlayPanelInput.cpp) ----
 public:
     // The skill-point, skill and item slot keys; 0 when a slot acted.

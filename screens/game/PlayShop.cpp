@@ -1,4 +1,4 @@
-// The play screen's side of the item shop and the combination list: their
+// The HUD's side of the item shop and the combination list: their
 // windows, the V and C keys and the script's restock. What a purchase does is
 // the match's (match/ItemRules.cpp).
 #include <algorithm>
@@ -11,8 +11,10 @@
 #include "net/PlayerSlot.h"
 #include "screens/game/CombineListWindow.h"
 #include "screens/game/ItemShopWindow.h"
+#include "screens/game/PlayHud.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
+#include "screens/game/PlayWindowHost.h"
 #include "ui/UiManager.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
@@ -29,11 +31,11 @@ void Place(CUiWindow* window, float x, float y) {
 }
 }  // namespace
 
-int CPlayScreen::LoadShopLayouts() {
+int CPlayHud::LoadShopLayouts() {
     CResourceManager* resources = &*g_pResourceManager;
     // A layout that fails takes its window with it.
     if (!m_shopLayout) {
-        m_shopWindow = new CItemShopWindow(*this, &Match().Shop());
+        m_shopWindow = new CItemShopWindow(m_play.Match(), *m_host, &m_play.Match().Shop());
         m_shopLayout = resources->GetResource(CItemShopWindow::kLayout, RES_LAYOUT, m_shopWindow, 1);
         if (!m_shopLayout) {
             m_shopWindow = nullptr;
@@ -45,7 +47,7 @@ int CPlayScreen::LoadShopLayouts() {
               CPlayMainPanel::kScreenHeight - panelHeight - size.y);
     }
     if (!m_combineLayout) {
-        m_combineList = new CCombineListWindow(*this);
+        m_combineList = new CCombineListWindow(*m_host);
         m_combineLayout = resources->GetResource(CCombineListWindow::kLayout, RES_LAYOUT, m_combineList, 1);
         if (!m_combineLayout) {
             m_combineList = nullptr;
@@ -56,7 +58,7 @@ int CPlayScreen::LoadShopLayouts() {
     return 1;
 }
 
-void CPlayScreen::ReleaseShopLayouts() {
+void CPlayHud::ReleaseShopLayouts() {
     g_pResourceManager->ReleaseResource(m_shopLayout);
     g_pResourceManager->ReleaseResource(m_combineLayout);
     m_shopLayout = m_combineLayout = nullptr;
@@ -64,17 +66,17 @@ void CPlayScreen::ReleaseShopLayouts() {
     m_combineList = nullptr;
 }
 
-void CPlayScreen::ShopNotice(int messageId) {
+void CPlayHud::ShopNotice(int messageId) {
     m_lastShopNotice = messageId;
-    ShowNotice(GetMessageText(messageId), 0xFFFF0000u);
+    m_play.Renderer().ShowNotice(GetMessageText(messageId), 0xFFFF0000u);
 }
 
-void CPlayScreen::ToggleShop() {
+void CPlayHud::ToggleShop() {
     if (!m_shopWindow) return;
     ToggleWindow(WINDOW_SHOP, -1);
 }
 
-void CPlayScreen::ToggleCombinationList() {
+void CPlayHud::ToggleCombinationList() {
     if (!m_combineList) return;
     const CGameDataRecord* item = m_selectedItemId ? FindGameRecord(CAT_ITEM, m_selectedItemId) : nullptr;
     const bool shown = !m_combineList->HasFlags(UI_HIDDEN);

@@ -5,9 +5,8 @@
 #include "commands/PlayerSlots.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/TextFormat.h"
+#include "match/Match.h"
 #include "net/ClientSession.h"
-#include "screens/game/PlayScreen.h"
-#include "ui/ScreenHost.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
 #include "world/CombatObject.h"
@@ -41,7 +40,7 @@ int CPlayerRankWindow::OnLayoutLoaded() {
     const int32_t rule = m_match.World().matchKind;
     if (rule == 0) m_title->SetText(GetMessageText(MSG_GAMEPLAY_UI_RANK_TITLE_SIEGE));
     if (rule == 1) m_title->SetText(GetMessageText(MSG_GAMEPLAY_UI_RANK_TITLE_PVM));
-    const float width = m_play ? static_cast<float>(m_play->Host().BackBufferWidth()) : CUiManager::kScreenWidth;
+    const float width = m_play ? static_cast<float>(m_play->BackBufferWidth()) : CUiManager::kScreenWidth;
     SetPosition(width - Size().x, 0);
     return 1;
 }

@@ -11,13 +11,25 @@
 #include "ui/UiWindow.h"
 
 class CMatch;
-class CPlayScreen;
 class CPlayerSlot;
 class CUiStatic;
 
+// What the players' board asks of the play screen.
+class IRankBoardHost {
+public:
+    virtual ~IRankBoardHost() = default;
+    // The board stands at the right edge of the back buffer.
+    virtual uint32_t BackBufferWidth() const = 0;
+    // The host's mark shows with the statistics line.
+    virtual bool ShowStatistics() const = 0;
+    virtual int32_t HostSlot() const = 0;
+    // A slot's connection class.
+    virtual uint8_t SlotState(int slot) const = 0;
+};
+
 class CPlayerRankWindow : public CUiWindow {
 public:
-    CPlayerRankWindow(CMatch& match, CPlayScreen* play) : m_match(match), m_play(play) {}
+    CPlayerRankWindow(CMatch& match, IRankBoardHost* play) : m_match(match), m_play(play) {}
 
     int OnLayoutLoaded() override;
     // Rebuilds the three columns from the player slots.
@@ -39,7 +51,7 @@ public:
 
 private:
     CMatch& m_match;
-    CPlayScreen* m_play;
+    IRankBoardHost* m_play;
     CUiStatic* m_names = nullptr;
     CUiStatic* m_kills = nullptr;
     CUiStatic* m_deaths = nullptr;

@@ -6,10 +6,11 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/TextFormat.h"
+#include "match/Match.h"
+#include "match/MatchLink.h"
 #include "net/ClientSession.h"
-#include "platform/Window.h"
-#include "screens/game/PlayScreen.h"
-#include "ui/ScreenHost.h"
+#include "screens/game/HudInputMode.h"
+#include "screens/game/SelectionSet.h"
 #include "ui/UiButton.h"
 #include "ui/UiComboBox.h"
 #include "ui/UiGauge.h"
@@ -25,7 +26,7 @@ std::string FormatMatchTime(float seconds) {
     return FormatText(GetMessageText(MSG_TIME_SEC), s);
 }
 
-CReplayControlWindow::CReplayControlWindow(CMatch& match, CPlayScreen* play, float matchLength)
+CReplayControlWindow::CReplayControlWindow(CMatch& match, IReplayControlHost* play, float matchLength)
     : m_match(match), m_play(play), m_matchLength(matchLength), m_totalText(FormatMatchTime(matchLength)) {}
 
 int CReplayControlWindow::OnLayoutLoaded() {
@@ -57,7 +58,7 @@ void CReplayControlWindow::FillPlayerList() {
 bool CReplayControlWindow::ReplayEnded() const {
     // Once the match is left, the replay-end job frees the recording on the
     // loader thread: the recording is not read from then on.
-    if (m_play && (m_play->Phase() == CPlayScreen::PHASE_LEAVING || !m_play->JobDone())) return true;
+    if (m_play && m_play->Leaving()) return true;
     return m_play && m_play->PlaybackLink().Finished(m_match.Commands());
 }
 
@@ -77,8 +78,7 @@ CUiObject* CReplayControlWindow::ProcessInput(float dt, CZEMDXInput& input) {
     RefreshTexts();
     CUiObject* took = CUiWindow::ProcessInput(dt, input);
     // A choice in the list makes the view follow that player.
-    if (m_players && m_players->Selected() != m_shownEntry && m_play &&
-        m_play->InputMode() != CPlayScreen::INPUT_UI_ONLY) {
+    if (m_players && m_players->Selected() != m_shownEntry && m_play && m_play->InputMode() != HudInputMode::UI_ONLY) {
         m_shownEntry = m_players->Selected();
         SelectPlayer(m_shownEntry);
     }
@@ -98,7 +98,7 @@ void CReplayControlWindow::Render() {
 }
 
 void CReplayControlWindow::OnLButtonClick(CUiObject* control) {
-    if (!m_play || !control || m_play->InputMode() == CPlayScreen::INPUT_UI_ONLY) return;
+    if (!m_play || !control || m_play->InputMode() == HudInputMode::UI_ONLY) return;
     int number = 0;
     for (int i = 0; i < kButtons; ++i)
         if (control == m_buttons[static_cast<size_t>(i)]) number = i + 1;
@@ -114,13 +114,13 @@ void CReplayControlWindow::OnLButtonClick(CUiObject* control) {
             if (speed > kMinSpeed) m_play->ChangeReplaySpeed(speed - kSpeedStep);
             return;
         case 4:
-            m_play->RequestUi(CPlayScreen::UI_REQUEST_OPTIONS);
+            m_play->RequestOptions();
             return;
         case 5:
-            if (m_play->Host().Window()) m_play->Host().Window()->PostMessage(platform::WM_CLOSE);
+            m_play->CloseApplication();
             return;
         case 6:
-            m_play->RequestUi(CPlayScreen::UI_REQUEST_MENU);
+            m_play->RequestMenu();
             return;
         default:
             return;

@@ -12,7 +12,8 @@
 #include "ui/UiWindow.h"
 
 class CMatch;
-class CPlayScreen;
+class CPlaybackLink;
+class CSelectionSet;
 class CUiButton;
 class CUiComboBox;
 class CUiGauge;
@@ -20,6 +21,30 @@ class CUiStatic;
 
 // "1:05" or "45 s" style, by the message table's time texts.
 std::string FormatMatchTime(float seconds);
+
+// What a replay's control bar asks of the play screen.
+class IReplayControlHost {
+public:
+    virtual ~IReplayControlHost() = default;
+    // The match is being left, or its replay-end job has not finished: the
+    // recording may be freed on the loader thread.
+    virtual bool Leaving() const = 0;
+    // The replay's link: how far the recording has run.
+    virtual const CPlaybackLink& PlaybackLink() const = 0;
+    // HudInputMode.
+    virtual int InputMode() const = 0;
+    virtual bool Paused() const = 0;
+    virtual void SetPaused(bool paused) = 0;
+    virtual float ReplaySpeed() const = 0;
+    virtual void ChangeReplaySpeed(float speed) = 0;
+    virtual void RequestOptions() = 0;
+    virtual void RequestMenu() = 0;
+    virtual void CloseApplication() = 0;
+    // The view follows a selection the bar makes.
+    virtual CSelectionSet& Selection() = 0;
+    virtual void RefreshHud() = 0;
+    virtual void SetFollowSelected(bool follow) = 0;
+};
 
 class CReplayControlWindow : public CUiWindow {
 public:
@@ -29,7 +54,7 @@ public:
     static constexpr float kMinSpeed = 0.5f;
 
     // matchLength: the recorded match's length in seconds, as the replay gave it.
-    CReplayControlWindow(CMatch& match, CPlayScreen* play, float matchLength);
+    CReplayControlWindow(CMatch& match, IReplayControlHost* play, float matchLength);
 
     int OnLayoutLoaded() override;
     CUiObject* ProcessInput(float dt, CZEMDXInput& input) override;
@@ -56,7 +81,7 @@ private:
     bool ReplayEnded() const;
 
     CMatch& m_match;
-    CPlayScreen* m_play;
+    IReplayControlHost* m_play;
     float m_matchLength;
     std::array<CUiButton*, kButtons> m_buttons{};
     CUiStatic* m_time = nullptr;

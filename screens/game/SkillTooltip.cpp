@@ -8,13 +8,10 @@
 #include "world/SkillRecord.h"
 
 namespace {
-constexpr uint32_t kActive = 0x10;
-constexpr uint32_t kPassive = 0x20;
-
 const char* KindText(int mode, const CSkillInstance& skill) {
     const uint32_t flags = skill.record->flags;
-    if (flags & kActive) return GetMessageText(MSG_GAMEPLAY_SKILL_TYPE_ACTIVE);
-    if (flags & kPassive) return GetMessageText(MSG_GAMEPLAY_SKILL_TYPE_PASSIVE);
+    if (flags & CSkillRecord::kFlagActive) return GetMessageText(MSG_GAMEPLAY_SKILL_TYPE_ACTIVE);
+    if (flags & CSkillRecord::kFlagPassive) return GetMessageText(MSG_GAMEPLAY_SKILL_TYPE_PASSIVE);
     if (mode == SKILL_TOOLTIP_SLOT)
         return GetMessageText(skill.active ? MSG_GAMEPLAY_SKILL_OFF : MSG_GAMEPLAY_SKILL_ON);
     return GetMessageText(MSG_GAMEPLAY_SKILL_ONOFF);

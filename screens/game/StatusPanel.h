@@ -11,13 +11,27 @@
 
 #include "ui/UiWindow.h"
 
+class CCamera;
 class CCombatObject;
 class CMatch;
-class CPlayScreen;
 class CResource;
 class CUiGauge;
 class CUiStatic;
+class CUnitInfoWindow;
 class CWorldObject;
+
+// What the status panel asks of the play screen when a hero row is clicked,
+// and the time its pulse takes.
+class IStatusPanelHost {
+public:
+    virtual ~IStatusPanelHost() = default;
+    // The time the HUD's own animations take this frame.
+    virtual float HudDt() const = 0;
+    virtual CUnitInfoWindow* UnitInfo() const = 0;
+    // The match waits for its players: the camera stays.
+    virtual bool Waiting() const = 0;
+    virtual CCamera* Camera() const = 0;
+};
 
 class CStatusPanel : public CUiWindow {
 public:
@@ -37,7 +51,7 @@ public:
 
     // The panel of the match it shows; its owner, when there is one, takes
     // the clicks on a hero.
-    explicit CStatusPanel(CMatch& match, CPlayScreen* owner = nullptr) : m_match(match), m_owner(owner) {}
+    explicit CStatusPanel(CMatch& match, IStatusPanelHost* owner = nullptr) : m_match(match), m_owner(owner) {}
     ~CStatusPanel() override;
 
     int OnLayoutLoaded() override;
@@ -100,7 +114,7 @@ private:
     uint32_t HeroSet() const;
 
     CMatch& m_match;
-    CPlayScreen* m_owner = nullptr;
+    IStatusPanelHost* m_owner = nullptr;
     CResource* m_cover = nullptr;
     int m_allyCount = 0;
     uint32_t m_heroSet = 0;

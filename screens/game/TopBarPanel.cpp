@@ -9,7 +9,7 @@
 
 #include "engine/core/MessageTable.h"
 #include "engine/core/TextFormat.h"
-#include "screens/game/PlayScreen.h"
+#include "match/Match.h"
 #include "ui/UiButton.h"
 #include "ui/UiGauge.h"
 #include "ui/UiImage.h"
@@ -269,5 +269,5 @@ void CTopBarPanel::OnLButtonClick(CUiObject* control) {
     if (!owner || !control) return;
     // The buttons raise the play screen's requests in their own order.
     for (size_t i = 0; i < menuButtons.size(); ++i)
-        if (menuButtons[i] == control) owner->RequestUi(CPlayScreen::UI_REQUEST_MENU + static_cast<int>(i));
+        if (menuButtons[i] == control) owner->PressMenuButton(static_cast<int>(i));
 }

@@ -10,10 +10,17 @@
 #include "ui/UiWindow.h"
 
 class CMatch;
-class CPlayScreen;
 class CUiGauge;
 class CUiStatic;
 class CWorldObject;
+
+// What the top bar asks of the play screen.
+class ITopBarHost {
+public:
+    virtual ~ITopBarHost() = default;
+    // A menu button (0 to kMenuButtons - 1) was clicked.
+    virtual void PressMenuButton(int index) = 0;
+};
 
 class CTopBarPanel : public CUiWindow {
 public:
@@ -52,7 +59,7 @@ public:
     static std::array<int, kDigits> CountdownDigits(float remaining);
 
     // Set by the play screen.
-    CPlayScreen* owner = nullptr;
+    ITopBarHost* owner = nullptr;
     bool night = false;
     // Seconds into the present day and night phase.
     float dayClock = 0;

@@ -12,12 +12,11 @@
 using platform::Vec3;
 
 namespace {
-constexpr uint32_t kHeroBit = 0x10;
 // The share of the view's height the model fills.
 constexpr float kFill = 0.85f;
 
 int WantedAction(const CWorldObject& object) {
-    return (object.unitFlags & kHeroBit) && object.deadFlag ? CUnitPortrait::kDeadAction : CUnitPortrait::kShowAction;
+    return (object.unitFlags & UF_HERO) && object.deadFlag ? CUnitPortrait::kDeadAction : CUnitPortrait::kShowAction;
 }
 }  // namespace
 

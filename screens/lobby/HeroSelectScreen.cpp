@@ -35,6 +35,7 @@
 #include "ui/UiStatic.h"
 #include "world/GameDataRegistry.h"
 #include "world/UnitData.h"
+#include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
 namespace {
@@ -100,7 +101,7 @@ int CHeroSelectScreen::BuildHeroLists() {
     const CGameDataRegistry& registry = *g_pGameDataRegistry;
     for (CGameDataRecord* record : registry.Records(CAT_UNIT).Records()) {
         const uint32_t flags = record->flags;
-        if (!(flags & kHeroBit) || (flags & kNotListedBit)) continue;
+        if (!(flags & UF_HERO) || (flags & kNotListedBit)) continue;
         if (((flags & kSideBit) ? 1 : 0) != m_side) continue;
         const int race = RaceOf(flags);
         if (race < 0) continue;

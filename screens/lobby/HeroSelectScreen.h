@@ -42,7 +42,6 @@ public:
     static constexpr uint32_t kTimeLimitMs = 60000;
     static constexpr float kPickWait = 0.5f;
     static constexpr uint32_t kClearColor = 0xff0000ffu;
-    static constexpr uint32_t kHeroBit = 0x10;
     static constexpr uint32_t kSideBit = 1u << 28;
     static constexpr uint32_t kNotListedBit = 0x40000000u;
 

@@ -3,7 +3,7 @@
 #include "engine/core/Options.h"
 #include "engine/resource/ResourceManager.h"
 #include "screens/game/OptionsWindow.h"
-#include "screens/game/PlayScreen.h"
+#include "screens/game/PlayHud.h"
 #include "screens/lobby/LobbySteps.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiManager.h"
@@ -23,7 +23,7 @@ int CLobbyOptions::Load() {
         return 0;
     }
     m_window = new COptionsWindow(&host.Options(), host.OptionsTarget());
-    m_windowLayout = g_pResourceManager->GetResource(CPlayScreen::kOptionsLayout, RES_LAYOUT, m_window, 1);
+    m_windowLayout = g_pResourceManager->GetResource(CPlayHud::kOptionsLayout, RES_LAYOUT, m_window, 1);
     if (!m_windowLayout) {
         m_window = nullptr;
         return 0;

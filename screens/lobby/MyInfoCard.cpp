@@ -11,10 +11,10 @@
 #include "screens/lobby/HeroStats.h"
 #include "screens/lobby/RankNames.h"
 #include "world/UnitData.h"
+#include "world/WorldObject.h"
 
 namespace {
 
-constexpr uint32_t kHeroBit = 0x10;
 constexpr uint32_t kNotListedBit = 0x40000000u;
 constexpr uint32_t kSideBit = 1u << 28;
 constexpr uint32_t kHiddenBit = 0x8000000u;
@@ -50,7 +50,7 @@ MyInfoHeroLists BuildMyInfoHeroLists(const CGameDataRegistry& registry, const In
     MyInfoHeroLists lists;
     for (CGameDataRecord* record : registry.Records(CAT_UNIT).Records()) {
         const uint32_t flags = record->flags;
-        if (!(flags & kHeroBit) || (flags & kNotListedBit)) continue;
+        if (!(flags & UF_HERO) || (flags & kNotListedBit)) continue;
         const auto* unit = dynamic_cast<const CUnitData*>(record);
         if (!unit) continue;
         const size_t row = (flags & kHiddenBit) ? 2 : (flags & kSideBit) ? 1 : 0;

@@ -60,7 +60,8 @@ TEST_F(FrameTest, The256thRecordGoesToTheNextFrame) {
 TEST_F(FrameTest, FiveFullFramesRefuseMoreAndStayOnTheLast) {
     for (int i = 0; i < 5 * 255; ++i) ASSERT_NE(m.PackCommand(4, CMD_UNIT_STOP), nullptr) << i;
     EXPECT_EQ(m.PackCommand(4, CMD_UNIT_STOP), nullptr);
-    EXPECT_EQ(m.BuildPlayerEvent(1, 2, 1), nullptr) << "the builder gives nothing when no frame has room";
+    EXPECT_EQ(m.Build(PlayerEventView{.kind = 1, .slot = 2}, 1), nullptr)
+        << "the builder gives nothing when no frame has room";
     EXPECT_EQ(m.CurrentFrameIndex(), 4);
     EXPECT_TRUE(m.Queue().empty());
     for (int f = 0; f < 5; ++f) EXPECT_EQ(m.Frame(f).Count(), 255);
@@ -87,7 +88,7 @@ TEST_F(FrameTest, PackRefusesASizeThatIsNotTheTypes) {
 }
 
 TEST_F(FrameTest, SealStampsSenderAndClock) {
-    ASSERT_NE(m.BuildPlayerEvent(3, 4, 1), nullptr);
+    ASSERT_NE(m.Build(PlayerEventView{.kind = 3, .slot = 4}, 1), nullptr);
     m.Frame(0).Seal(7, 12.5f);
     EXPECT_EQ(m.Frame(0).Sender(), 7);
     EXPECT_EQ(m.Frame(0).Time(), 12.5f);
@@ -104,9 +105,16 @@ TEST(FrameUnpack, DamagedFramesKeepOnlyTheGoodRecordsBeforeTheDamage) {
         CGameCommandManager sender;
         float clock = 0;
         sender.BeginSession(1, &clock, 0, 0, kTeams);
-        sender.BuildUnitOrder(1, 100.0f, 3, 0, {5, 0, 6}, {7, 0, 8}, -1, -1, 1);
-        sender.BuildChat(2, 1, "gg", 0xFFFFFFFF, 1);
-        sender.BuildPlayerEvent(3, 4, 1);
+        sender.Build(UnitOrderView{.kind = OrderKind::Move,
+                                   .extraId = -1,
+                                   .unitId = 1,
+                                   .targetId = -1,
+                                   .point = {5, 0, 6},
+                                   .position = {7, 0, 8},
+                                   .hitPoints = 100.0f},
+                     1);
+        sender.Build(ChatView{.slot = 2, .allFlag = 1, .text = "gg", .color = 0xFFFFFFFF}, 1);
+        sender.Build(PlayerEventView{.kind = 3, .slot = 4}, 1);
         sender.Frame(0).Seal(2, 1.0f);
         good.assign(sender.Frame(0).Data(), sender.Frame(0).Data() + sender.Frame(0).Used());
     }

@@ -64,9 +64,9 @@ TEST(CommandManager, OfflineRecordsRunInTheOrderTheyWereMade) {
     CGameCommandManager m;
     float clock = 0;
     m.BeginSession(0, &clock, 0, 0, TwoTeams());
-    m.BuildPlayerEvent(1, 0, 1);
-    m.BuildPlayerEvent(2, 0, 1);
-    m.BuildPlayerEvent(3, 0, 1);
+    m.Build(PlayerEventView{.kind = 1}, 1);
+    m.Build(PlayerEventView{.kind = 2}, 1);
+    m.Build(PlayerEventView{.kind = 3}, 1);
     EXPECT_EQ(m.Frame(0).Count(), 0) << "offline nothing is packed";
     for (int kind = 1; kind <= 3; ++kind) {
         CGameCommand* r = m.NextCommand();
@@ -90,15 +90,21 @@ TEST(CommandManager, RecordingKeepsWhatAReplayMayShow) {
         bool kept;
     };
     const Case cases[] = {
-        {"game event kind 7 (keep flag 0)", [&] { return m.BuildGameEvent(7, 1, 0, 0); }, false},
-        {"game event kind 10 (keep flag 0)", [&] { return m.BuildGameEvent(10, 1, 0, 0); }, false},
-        {"game event kind 5", [&] { return m.BuildGameEvent(5, 1, -1, 0); }, true},
-        {"team chat of the other team", [&] { return m.BuildChat(7, 0, "secret", 0, 0); }, false},
-        {"all chat of the other team", [&] { return m.BuildChat(7, 1, "hello", 0, 0); }, true},
-        {"team chat of our team", [&] { return m.BuildChat(2, 0, "go", 0, 0); }, true},
-        {"team chat of slot 12", [&] { return m.BuildChat(12, 0, "system", 0, 0); }, true},
-        {"team chat of slot 200", [&] { return m.BuildChat(200, 0, "system", 0, 0); }, true},
-        {"a unit order", [&] { return m.BuildUnitOrder(1, 1, 3, 0, {}, {}, -1, -1, 0); }, true},
+        {"game event kind 7 (keep flag 0)", [&] { return m.Build(GameEventView{.kind = 7, .value1 = 1}, 0); }, false},
+        {"game event kind 10 (keep flag 0)", [&] { return m.Build(GameEventView{.kind = 10, .value1 = 1}, 0); }, false},
+        {"game event kind 5", [&] { return m.Build(GameEventView{.kind = 5, .value1 = 1, .value2 = -1}, 0); }, true},
+        {"team chat of the other team", [&] { return m.Build(ChatView{.slot = 7, .text = "secret"}, 0); }, false},
+        {"all chat of the other team", [&] { return m.Build(ChatView{.slot = 7, .allFlag = 1, .text = "hello"}, 0); },
+         true},
+        {"team chat of our team", [&] { return m.Build(ChatView{.slot = 2, .text = "go"}, 0); }, true},
+        {"team chat of slot 12", [&] { return m.Build(ChatView{.slot = 12, .text = "system"}, 0); }, true},
+        {"team chat of slot 200", [&] { return m.Build(ChatView{.slot = 200, .text = "system"}, 0); }, true},
+        {"a unit order",
+         [&] {
+             return m.Build(
+                 UnitOrderView{.kind = OrderKind::Move, .extraId = -1, .unitId = 1, .targetId = -1, .hitPoints = 1}, 0);
+         },
+         true},
     };
     std::vector<CGameCommand*> expected;
     for (const Case& c : cases) {
@@ -127,12 +133,15 @@ TEST(CommandManager, ADeferredRecordRunsBeforeLaterOnes) {
     CGameCommandManager m;
     float clock = 0;
     m.BeginSession(0, &clock, 0, 0, TwoTeams());
-    CGameCommand* a = m.BuildUnitOrder(1, 1, 3, 0, {}, {}, -1, -1, 0);
-    CGameCommand* b = m.BuildUnitOrder(2, 1, 3, 0, {}, {}, -1, -1, 0);
+    CGameCommand* a =
+        m.Build(UnitOrderView{.kind = OrderKind::Move, .extraId = -1, .unitId = 1, .targetId = -1, .hitPoints = 1}, 0);
+    CGameCommand* b =
+        m.Build(UnitOrderView{.kind = OrderKind::Move, .extraId = -1, .unitId = 2, .targetId = -1, .hitPoints = 1}, 0);
     ASSERT_EQ(m.NextCommand(), a);
     m.DeferCommand(a);
     // Something made while a waits lines up behind b.
-    CGameCommand* c = m.BuildUnitOrder(3, 1, 3, 0, {}, {}, -1, -1, 0);
+    CGameCommand* c =
+        m.Build(UnitOrderView{.kind = OrderKind::Move, .extraId = -1, .unitId = 3, .targetId = -1, .hitPoints = 1}, 0);
     EXPECT_EQ(m.NextCommand(), a);
     m.ReleaseDispatched(a);
     EXPECT_EQ(m.NextCommand(), b);
@@ -144,7 +153,7 @@ TEST(CommandManager, ADeferredRecordRunsBeforeLaterOnes) {
 
 TEST(CommandManager, ClearQueueFreesWhatWaits) {
     CGameCommandManager m;
-    for (int i = 0; i < 10; ++i) m.BuildUnitKilled(i, -1, 0);
+    for (int i = 0; i < 10; ++i) m.Build(UnitKilledView{.victimId = i, .killerId = -1}, 0);
     EXPECT_EQ(m.QueueSize(), 10u);
     m.ClearQueue();
     EXPECT_EQ(m.QueueSize(), 0u);
@@ -156,14 +165,14 @@ TEST(CommandManager, BeginSessionEmptiesTheFramesWhenPacking) {
     CGameCommandManager m;
     float clock = 0;
     m.BeginSession(1, &clock, 0, 0, TwoTeams());
-    for (int i = 0; i < 300; ++i) m.BuildPlayerEvent(1, 1, 1);
+    for (int i = 0; i < 300; ++i) m.Build(PlayerEventView{.kind = 1, .slot = 1}, 1);
     ASSERT_EQ(m.CurrentFrameIndex(), 1);
     m.BeginSession(1, &clock, 0, 0, TwoTeams());
     EXPECT_EQ(m.CurrentFrameIndex(), 0);
     EXPECT_EQ(m.Frame(0).Count(), 0);
     EXPECT_EQ(m.Frame(1).Used(), 8);
     // Online, a record made without the send flag runs only here.
-    CGameCommand* local = m.BuildMapAlert(1, {1, 0, 1}, 0, 0);
+    CGameCommand* local = m.Build(MapAlertView{.unitId = 1, .alert = MapAlertFields::At({1, 0, 1}, 0)}, 0);
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(m.Frame(0).Count(), 0);
     EXPECT_EQ(m.NextCommand(), local);

@@ -48,75 +48,185 @@ std::vector<Golden> GoldenRecords() {
     return {
         {0,
          [](M& m, int s) {
-             return m.BuildUnitOrder(0x0102, 2.0f, 3, 4, Vec3(-5.7f, 9, 300.9f), Vec3(1000.2f, 0, -2000.8f), 0x0506,
-                                     -1, s);
+             return m.Build(UnitOrderView{.kind = OrderKind::Move,
+                                          .subKind = 4,
+                                          .extraId = -1,
+                                          .unitId = 0x0102,
+                                          .targetId = 0x0506,
+                                          .point = Vec3(-5.7f, 9, 300.9f),
+                                          .position = Vec3(1000.2f, 0, -2000.8f),
+                                          .hitPoints = 2.0f},
+                            s);
          },
          {0x00, 0x18, 0x03, 0x04, 0x00, 0x00, 0xFF, 0xFF, 0x02, 0x01, 0x06, 0x05,
           0xFB, 0xFF, 0x2C, 0x01, 0xE8, 0x03, 0x30, 0xF8, 0x00, 0x00, 0x00, 0x40}},
-        {1, [](M& m, int s) { return m.BuildUnitOrderQueued(0x0A0B, 5, 6, 1, Vec3(7, 0, -8), 0x0C0D, s); },
+        {1,
+         [](M& m, int s) {
+             return m.Build(UnitOrderQueuedView{.kind = OrderKind::Revive,
+                                                .subKind = 6,
+                                                .mode = 1,
+                                                .unitId = 0x0A0B,
+                                                .targetId = 0x0C0D,
+                                                .point = Vec3(7, 0, -8)},
+                            s);
+         },
          {0x01, 0x10, 0x05, 0x06, 0x01, 0x00, 0x00, 0x00, 0x0B, 0x0A, 0x0D, 0x0C, 0x07, 0x00, 0xF8, 0xFF}},
         {2, created(2), {0x02, 0x04, 0x00, 0x00}},
-        {3, [](M& m, int s) { return m.BuildHeroRevive(0x1112, 0x13141516, s); },
+        {3,
+         [](M& m, int s) { return m.Build(HeroReviveView{.unitId = 0x1112, .baseId = 0x13141516}, s); },
          {0x03, 0x08, 0x12, 0x11, 0x16, 0x15, 0x14, 0x13}},
         {4, created(4), {0x04, 0x04, 0x00, 0x00}},
-        {5, [](M& m, int s) { return m.BuildUnitKilled(0x2122, -1, s); },
+        {5,
+         [](M& m, int s) { return m.Build(UnitKilledView{.victimId = 0x2122, .killerId = -1}, s); },
          {0x05, 0x08, 0x22, 0x21, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {6, [](M& m, int s) { return m.BuildHpChange(7, 1, 0x3132, 0x3334, -1.5f, s); },
+        {6,
+         [](M& m, int s) {
+             return m.Build(
+                 HpChangeView{.kind = 7, .textOnly = 1, .targetId = 0x3132, .sourceId = 0x3334, .amount = -1.5f}, s);
+         },
          {0x06, 0x0C, 0x07, 0x01, 0x32, 0x31, 0x34, 0x33, 0x00, 0x00, 0xC0, 0xBF}},
-        {7, [](M& m, int s) { return m.BuildCreateObject(0x4142, 0x43444546, Vec3(-1, 0, 2), 0x4748494A, s); },
+        {7,
+         [](M& m, int s) {
+             return m.Build(
+                 CreateObjectView{
+                     .value = 0x4142, .recordId = 0x43444546, .point = Vec3(-1, 0, 2), .objectId = 0x4748494A},
+                 s);
+         },
          {0x07, 0x10, 0x42, 0x41, 0x46, 0x45, 0x44, 0x43, 0xFF, 0xFF, 0x02, 0x00, 0x4A, 0x49, 0x48, 0x47}},
-        {8, [](M& m, int s) { return m.BuildTriggerControl(2, 0x51525354, s); },
+        {8,
+         [](M& m, int s) { return m.Build(TriggerControlView{.operation = 2, .triggerHash = 0x51525354}, s); },
          {0x08, 0x08, 0x02, 0x00, 0x54, 0x53, 0x52, 0x51}},
-        {9, [](M& m, int s) { return m.BuildSpawnUnit(9, 3, Vec3(100, 0, -100), 0x61626364, 0x65666768, 13, s); },
+        {9,
+         [](M& m, int s) {
+             return m.Build(SpawnUnitView{.count = 9,
+                                          .actionIndex = 3,
+                                          .point = Vec3(100, 0, -100),
+                                          .triggerHash = 0x61626364,
+                                          .lordRecordId = 0x65666768,
+                                          .owner = 13},
+                            s);
+         },
          {0x09, 0x14, 0x09, 0x03, 0x64, 0x00, 0x9C, 0xFF, 0x64, 0x63,
           0x62, 0x61, 0x68, 0x67, 0x66, 0x65, 0x0D, 0x00, 0x00, 0x00}},
-        {10, [](M& m, int s) { return m.BuildGrantReward(1, 0x7172, 500, s); },
+        {10,
+         [](M& m, int s) { return m.Build(GrantRewardView{.kind = 1, .id = 0x7172, .amount = 500}, s); },
          {0x0A, 0x08, 0x01, 0x00, 0x72, 0x71, 0xF4, 0x01}},
-        {11, [three](M& m, int s) { return m.BuildGrantRewardGroup(0, three, 3, 0x0809, s); },
+        {11,
+         [three](M& m, int s) { return m.Build(GrantRewardGroupView{.amount = 0x0809}.WithIds(three), s); },
          {0x0B, 0x14, 0x00, 0x03, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00,
           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x08}},
-        {12, [](M& m, int s) { return m.BuildSkillSlotAction(11, 0x1234, 2, s); },
+        {12,
+         [](M& m, int s) { return m.Build(SkillSlotActionView{.slot = 11, .unitId = 0x1234, .skillIndex = 2}, s); },
          {0x0C, 0x08, 0x0B, 0x00, 0x34, 0x12, 0x02, 0x00}},
-        {13, [](M& m, int s) { return m.BuildBuyItem(3, 0xFF, -1, 2, 0xA1A2A3A4, s); },
+        {13,
+         [](M& m, int s) {
+             return m.Build(BuyItemView{.slot = 3, .count = 0xFF, .objectId = -1, .kind = 2, .itemId = 0xA1A2A3A4}, s);
+         },
          {0x0D, 0x0C, 0x03, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0xA4, 0xA3, 0xA2, 0xA1}},
-        {14, [](M& m, int s) { return m.BuildUiCue(1, 1, Vec3(1.0f, 2.0f, -4.0f), 0.5f, 200.0f, 1.0f, s); },
+        {14,
+         [](M& m, int s) {
+             return m.Build(UiCueView{.kind = 1,
+                                      .flag = 1,
+                                      .point = Vec3(1.0f, 2.0f, -4.0f),
+                                      .strength = 0.5f,
+                                      .range = 200.0f,
+                                      .time = 1.0f},
+                            s);
+         },
          {0x0E, 0x1C, 0x01, 0x01, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00,
           0x80, 0xC0, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x48, 0x43, 0x00, 0x00, 0x80, 0x3F}},
-        {15, [](M& m, int s) { return m.BuildChat(2, 1, "hi", 0x00FF00FF, s); }, ChatBytes(2, 1, "hi", 0x00FF00FF)},
-        {16, [](M& m, int s) { return m.BuildMoveItem(4, 0, 0x0102, -2, 1, 0, 5, 6, s); },
+        {15,
+         [](M& m, int s) { return m.Build(ChatView{.slot = 2, .allFlag = 1, .text = "hi", .color = 0x00FF00FF}, s); },
+         ChatBytes(2, 1, "hi", 0x00FF00FF)},
+        {16,
+         [](M& m, int s) {
+             return m.Build(MoveItemView{.slot = 4,
+                                         .sourceId = 0x0102,
+                                         .destinationId = -2,
+                                         .sourceIsArmy = 1,
+                                         .sourcePlace = 5,
+                                         .destinationPlace = 6},
+                            s);
+         },
          {0x10, 0x0C, 0x04, 0x00, 0x02, 0x01, 0xFE, 0xFF, 0x01, 0x00, 0x05, 0x06}},
-        {17, [](M& m, int s) { return m.BuildCastSkill(0x0304, 0x0506, -1, Vec3(-300, 0, 300.5f), 7, 1, s); },
+        {17,
+         [](M& m, int s) {
+             return m.Build(CastSkillView{.casterIndex = 0x0304,
+                                          .unitId = 0x0506,
+                                          .targetId = -1,
+                                          .point = Vec3(-300, 0, 300.5f),
+                                          .ownerSlot = 7,
+                                          .value = 1},
+                            s);
+         },
          {0x11, 0x10, 0x04, 0x03, 0x06, 0x05, 0xFF, 0xFF, 0xD4, 0xFE, 0x2C, 0x01, 0x07, 0x00, 0x01, 0x00}},
-        {18, [](M& m, int s) { return m.BuildMapAlert(0x0708, Vec3(-1, 0, 2), 2, s); },
+        {18,
+         [](M& m, int s) {
+             return m.Build(MapAlertView{.unitId = 0x0708, .alert = MapAlertFields::At(Vec3(-1, 0, 2), 2)}, s);
+         },
          {0x12, 0x08, 0x08, 0x07, 0xFF, 0x7F, 0x01, 0x80}},
-        {19, [](M& m, int s) { return m.BuildUnitFlags(0x0910, 1, 0x80000000u, s); },
+        {19,
+         [](M& m, int s) { return m.Build(UnitFlagsView{.unitId = 0x0910, .set = 1, .mask = 0x80000000u}, s); },
          {0x13, 0x0C, 0x00, 0x00, 0x10, 0x09, 0x01, 0x00, 0x00, 0x00, 0x00, 0x80}},
-        {20, [](M& m, int s) { return m.BuildGameEvent(5, 0x0102, -1, s); },
+        {20,
+         [](M& m, int s) { return m.Build(GameEventView{.kind = 5, .value1 = 0x0102, .value2 = -1}, s); },
          {0x14, 0x08, 0x05, 0x01, 0x02, 0x01, 0xFF, 0xFF}},
-        {21, [](M& m, int s) { return m.BuildPlayerEvent(11, 1, s); }, {0x15, 0x04, 0x0B, 0x01}},
-        {22, [](M& m, int s) { return m.BuildSkillAction(-1, 0x0203, 0x0405, Vec3(10, 0, -10), s); },
+        {21, [](M& m, int s) { return m.Build(PlayerEventView{.kind = 11, .slot = 1}, s); }, {0x15, 0x04, 0x0B, 0x01}},
+        {22,
+         [](M& m, int s) {
+             return m.Build(
+                 SkillActionView{.index = -1, .unitId = 0x0203, .casterIndex = 0x0405, .point = Vec3(10, 0, -10)}, s);
+         },
          {0x16, 0x0C, 0xFF, 0xFF, 0x03, 0x02, 0x05, 0x04, 0x0A, 0x00, 0xF6, 0xFF}},
-        {23, [](M& m, int s) { return m.BuildTargetQuery(9, 0x1112, 0x1314, s); },
+        {23,
+         [](M& m, int s) { return m.Build(TargetQueryView{.slot = 9, .objectId1 = 0x1112, .objectId2 = 0x1314}, s); },
          {0x17, 0x08, 0x09, 0x00, 0x12, 0x11, 0x14, 0x13}},
-        {24, [](M& m, int s) { return m.BuildItemSlotAction(0x0A0B, {1, 1, -2, -3, -4}, s); },
+        {24,
+         [](M& m, int s) {
+             return m.Build(
+                 ItemSlotActionView{.id = 0x0A0B,
+                                    .fields = {.flag = 1, .storage = 1, .kind = -2, .slot = -3, .index = -4}},
+                 s);
+         },
          {0x18, 0x08, 0x0B, 0x0A, 0x7B, 0xCF, 0xFF, 0xFF}},
-        {25, [](M& m, int s) { return m.BuildUseItem(0x0C0D, 5, 7, s); },
+        {25,
+         [](M& m, int s) { return m.Build(UseItemView{.unitId = 0x0C0D, .ownerSlot = 5, .inventorySlot = 7}, s); },
          {0x19, 0x08, 0x00, 0x00, 0x0D, 0x0C, 0x05, 0x07}},
-        {26, [](M& m, int s) { return m.BuildFollowerAction(1, 0x0E0F, 0x1011, 0x12131415, s); },
+        {26,
+         [](M& m, int s) {
+             return m.Build(FollowerActionView{.action = 1, .unitId = 0x0E0F, .value1 = 0x1011, .value2 = 0x12131415},
+                            s);
+         },
          {0x1A, 0x0C, 0x01, 0x00, 0x0F, 0x0E, 0x11, 0x10, 0x15, 0x14, 0x13, 0x12}},
-        {27, [](M& m, int s) { return m.BuildRunTrigger(0x2122, 0x23242526, 0x2728292A, s); },
+        {27,
+         [](M& m, int s) {
+             return m.Build(RunTriggerView{.value1 = 0x2122, .triggerHash = 0x23242526, .value2 = 0x2728292A}, s);
+         },
          {0x1B, 0x0C, 0x22, 0x21, 0x26, 0x25, 0x24, 0x23, 0x2A, 0x29, 0x28, 0x27}},
-        {28, [](M& m, int s) { return m.BuildRestoreUnit(0x3132, Vec3(-7.9f, 0, 7.9f), s); },
+        {28,
+         [](M& m, int s) { return m.Build(RestoreUnitView{.unitId = 0x3132, .point = Vec3(-7.9f, 0, 7.9f)}, s); },
          {0x1C, 0x08, 0x32, 0x31, 0xF9, 0xFF, 0x07, 0x00}},
-        {29, [two](M& m, int s) { return m.BuildUnitTargetList(0x4142, two, 2, 9, s); },
+        {29,
+         [two](M& m, int s) { return m.Build(UnitTargetListView{.value = 9, .unitId = 0x4142}.WithIds(two), s); },
          {0x1D, 0x14, 0x02, 0x09, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00,
           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x42, 0x41, 0x00, 0x00}},
         {30, created(30), {0x1E, 0x04, 0x00, 0x00}},
         {31, created(31), {0x1F, 0x04, 0x00, 0x00}},
-        {32, [](M& m, int s) { return m.BuildSummon(3, 4, 0x0506, Vec3(-2, 0, 3), 0x0708, 0x090A0B0C, 0xFFFFFFFF, s); },
+        {32,
+         [](M& m, int s) {
+             return m.Build(SummonView{.level = 3,
+                                       .casterSlot = 4,
+                                       .casterId = 0x0506,
+                                       .point = Vec3(-2, 0, 3),
+                                       .targetId = 0x0708,
+                                       .effectRecordId = 0x090A0B0C,
+                                       .newObjectId = 0xFFFFFFFF},
+                            s);
+         },
          {0x20, 0x14, 0x03, 0x04, 0x06, 0x05, 0xFE, 0xFF, 0x03, 0x00,
           0x08, 0x07, 0x0C, 0x0B, 0x0A, 0x09, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {33, [](M& m, int s) { return m.BuildUnitToArea(0x5152, 0x53545556, s); },
+        {33,
+         [](M& m, int s) { return m.Build(UnitToAreaView{.unitId = 0x5152, .triggerHash = 0x53545556}, s); },
          {0x21, 0x08, 0x52, 0x51, 0x56, 0x55, 0x54, 0x53}},
     };
 }
@@ -200,13 +310,15 @@ TEST(CommandRecords, PackedThenUnpackedGivesTheSameRecordsInOrder) {
 TEST(CommandRecords, ChatTextKeepsAtMost127Characters) {
     CGameCommandManager m;
     const std::string t127(127, 'a'), t128(128, 'b'), t300(300, 'c');
-    EXPECT_EQ(Of(m.BuildChat(1, 0, t127.c_str(), 7, 0)), ChatBytes(1, 0, t127, 7));
-    EXPECT_EQ(Of(m.BuildChat(1, 0, t128.c_str(), 7, 0)), ChatBytes(1, 0, t128.substr(0, 127), 7));
-    EXPECT_EQ(Of(m.BuildChat(1, 0, t300.c_str(), 7, 0)), ChatBytes(1, 0, t300.substr(0, 127), 7));
+    EXPECT_EQ(Of(m.Build(ChatView{.slot = 1, .text = t127, .color = 7}, 0)), ChatBytes(1, 0, t127, 7));
+    EXPECT_EQ(Of(m.Build(ChatView{.slot = 1, .text = t128, .color = 7}, 0)), ChatBytes(1, 0, t128.substr(0, 127), 7));
+    EXPECT_EQ(Of(m.Build(ChatView{.slot = 1, .text = t300, .color = 7}, 0)), ChatBytes(1, 0, t300.substr(0, 127), 7));
     // A double-byte character is never cut in half at the end of the field.
     const std::string korean = std::string(126, 'x') + "\xB0\xA1";
-    EXPECT_EQ(Of(m.BuildChat(1, 0, korean.c_str(), 7, 0)), ChatBytes(1, 0, std::string(126, 'x'), 7));
-    EXPECT_EQ(Of(m.BuildChat(1, 0, nullptr, 7, 0)), ChatBytes(1, 0, "", 7));
+    EXPECT_EQ(Of(m.Build(ChatView{.slot = 1, .text = korean, .color = 7}, 0)),
+              ChatBytes(1, 0, std::string(126, 'x'), 7));
+    // An empty text leaves the whole field zero.
+    EXPECT_EQ(Of(m.Build(ChatView{.slot = 1, .text = "", .color = 7}, 0)), ChatBytes(1, 0, "", 7));
 }
 
 TEST(CommandRecords, ReceivedChatWithoutItsEndIsDroppedAlone) {
@@ -216,7 +328,7 @@ TEST(CommandRecords, ReceivedChatWithoutItsEndIsDroppedAlone) {
     CGameCommand* r = m.PackCommand(136, CMD_CHAT);
     ASSERT_NE(r, nullptr);
     std::memset(r->Bytes() + 4, 'z', 128);  // a sender that filled the field
-    ASSERT_NE(m.BuildChat(1, 1, "after", 3, 1), nullptr);
+    ASSERT_NE(m.Build(ChatView{.slot = 1, .allFlag = 1, .text = "after", .color = 3}, 1), nullptr);
     const CommandFrame& f = m.Frame(0);
     ASSERT_EQ(m.UnpackFrame(f.Data(), f.Used()), 1);
     EXPECT_EQ(m.RejectedRecords(), 1u);
@@ -253,9 +365,16 @@ TEST(RecordViews, EveryTypeRoundTripsThroughItsView) {
 TEST(RecordViews, ViewsNameTheFieldsOfTheLayout) {
     CGameCommandManager m;
     UnitOrderView order;
-    ASSERT_TRUE(ReadRecord(
-        *m.BuildUnitOrder(0x0102, 2.0f, 3, 4, Vec3(-5.7f, 9, 300.9f), Vec3(1000.2f, 0, -2000.8f), 0x0506, -1, 0),
-        order));
+    ASSERT_TRUE(ReadRecord(*m.Build(UnitOrderView{.kind = OrderKind::Move,
+                                                  .subKind = 4,
+                                                  .extraId = -1,
+                                                  .unitId = 0x0102,
+                                                  .targetId = 0x0506,
+                                                  .point = Vec3(-5.7f, 9, 300.9f),
+                                                  .position = Vec3(1000.2f, 0, -2000.8f),
+                                                  .hitPoints = 2.0f},
+                                    0),
+                           order));
     EXPECT_EQ(order.unitId, 0x0102);
     EXPECT_EQ(order.kind, OrderKind::Move);
     EXPECT_EQ(order.subKind, 4);
@@ -268,21 +387,22 @@ TEST(RecordViews, ViewsNameTheFieldsOfTheLayout) {
     EXPECT_EQ(order.hitPoints, 2.0f);
 
     ChatView chat;
-    ASSERT_TRUE(ReadRecord(*m.BuildChat(3, 0, "gg", 0xABCDEF, 0), chat));
+    ASSERT_TRUE(ReadRecord(*m.Build(ChatView{.slot = 3, .text = "gg", .color = 0xABCDEF}, 0), chat));
     EXPECT_EQ(chat.text, "gg");
     EXPECT_EQ(chat.slot, 3);
     EXPECT_EQ(chat.color, 0xABCDEFu);
 
     const int32_t ids[] = {-1, 7, 300};
     GrantRewardGroupView group;
-    ASSERT_TRUE(ReadRecord(*m.BuildGrantRewardGroup(1, ids, 3, -20, 0), group));
+    ASSERT_TRUE(ReadRecord(*m.Build(GrantRewardGroupView{.kind = 1, .amount = -20}.WithIds(ids), 0), group));
     EXPECT_EQ(group.count, 3);
     EXPECT_EQ(group.ids[0], -1);
     EXPECT_EQ(group.ids[2], 300);
     EXPECT_EQ(group.amount, -20);
 
     MapAlertView alert;
-    ASSERT_TRUE(ReadRecord(*m.BuildMapAlert(4, Vec3(-250.5f, 0, 4000.9f), 1, 0), alert));
+    ASSERT_TRUE(ReadRecord(
+        *m.Build(MapAlertView{.unitId = 4, .alert = MapAlertFields::At(Vec3(-250.5f, 0, 4000.9f), 1)}, 0), alert));
     EXPECT_EQ(alert.alert.x, -250);
     EXPECT_EQ(alert.alert.z, 4000);
     EXPECT_EQ(alert.alert.kind, 1u);
@@ -333,11 +453,11 @@ TEST(RecordViews, AFrameDropsARecordItsViewRefusesAndRunsTheRest) {
     CGameCommandManager m;
     float clock = 0;
     m.BeginSession(1, &clock, 0, 0, kTeams);
-    ASSERT_NE(m.BuildUnitKilled(5, 6, 1), nullptr);
+    ASSERT_NE(m.Build(UnitKilledView{.victimId = 5, .killerId = 6}, 1), nullptr);
     CGameCommand* bad = m.PackCommand(20, CMD_UNIT_TARGET_LIST);
     ASSERT_NE(bad, nullptr);
     bad->Bytes()[2] = 200;  // a count far past the six ids
-    ASSERT_NE(m.BuildUnitKilled(7, 8, 1), nullptr);
+    ASSERT_NE(m.Build(UnitKilledView{.victimId = 7, .killerId = 8}, 1), nullptr);
     const CommandFrame& f = m.Frame(0);
     EXPECT_EQ(m.UnpackFrame(f.Data(), f.Used()), 2);
     EXPECT_EQ(m.RejectedRecords(), 1u);
@@ -360,7 +480,7 @@ TEST(CommandRecords, NegativePointsKeepTheirSign) {
                           {123.99f, -123.99f, 123, -123}};
     CGameCommandManager m;
     for (const Case& c : cases) {
-        CGameCommand* r = m.BuildRestoreUnit(1, Vec3(c.x, 55.0f, c.z), 0);
+        CGameCommand* r = m.Build(RestoreUnitView{.unitId = 1, .point = Vec3(c.x, 55.0f, c.z)}, 0);
         ASSERT_NE(r, nullptr);
         RestoreUnitView v;
         ASSERT_TRUE(ReadRecord(*r, v));
@@ -381,7 +501,7 @@ TEST(CommandRecords, MapAlertFifteenBitFieldsSignExtend) {
                           {-250.5f, 4000.9f, 1, -250, 4000}};
     CGameCommandManager m;
     for (const Case& c : cases) {
-        CGameCommand* r = m.BuildMapAlert(3, Vec3(c.x, 0, c.z), c.kind, 0);
+        CGameCommand* r = m.Build(MapAlertView{.unitId = 3, .alert = MapAlertFields::At(Vec3(c.x, 0, c.z), c.kind)}, 0);
         ASSERT_NE(r, nullptr);
         MapAlertView v;
         ASSERT_TRUE(ReadRecord(*r, v));
@@ -406,13 +526,16 @@ TEST(CommandRecords, ItemSlotSignedFieldsRoundTrip) {
 
 TEST(CommandRecords, GameEventKeepFlagByKind) {
     CGameCommandManager m;
-    for (uint32_t kind = 0; kind <= 10; ++kind) {
-        CGameCommand* r = m.BuildGameEvent(kind, 0, 0, 0);
-        ASSERT_NE(r, nullptr);
+    for (uint8_t kind = 0; kind <= 10; ++kind) {
         const bool dropped = kind == 7 || kind == 9 || kind == 10;
-        GameEventView v;
-        ASSERT_TRUE(ReadRecord(*r, v));
-        EXPECT_EQ(v.keep, dropped ? 0 : 1) << "kind " << kind;
+        // The flag follows the kind, whatever the view written says.
+        for (uint8_t said : {0, 1}) {
+            CGameCommand* r = m.Build(GameEventView{.kind = kind, .keep = said}, 0);
+            ASSERT_NE(r, nullptr);
+            GameEventView v;
+            ASSERT_TRUE(ReadRecord(*r, v));
+            EXPECT_EQ(v.keep, dropped ? 0 : 1) << "kind " << int{kind};
+        }
     }
 }
 

@@ -61,10 +61,17 @@ TEST_F(RelayTest, BothClientsRunTheSameRecordsInTheSameOrder) {
     managerA.BeginSession(1, &clockA, 0, 0, teams);
     std::vector<Bytes> made;
     for (int i = 0; i < 300; ++i) {
-        CGameCommand* r = i % 3 == 0   ? managerA.BuildPlayerEvent(uint32_t(i % 12), 2, 1)
-                          : i % 3 == 1 ? managerA.BuildGameEvent(uint32_t(i % 11), i, -i, 1)
-                                       : managerA.BuildUnitOrder(i, float(i), 3, 1, {float(i), 0, float(-i)}, {}, -1,
-                                                                 -1, 1);
+        CGameCommand* r = i % 3 == 0 ? managerA.Build(PlayerEventView{.kind = uint8_t(i % 12), .slot = 2}, 1)
+                          : i % 3 == 1
+                              ? managerA.Build(GameEventView{.kind = uint8_t(i % 11), .value1 = i, .value2 = -i}, 1)
+                              : managerA.Build(UnitOrderView{.kind = OrderKind::Move,
+                                                             .subKind = 1,
+                                                             .extraId = -1,
+                                                             .unitId = i,
+                                                             .targetId = -1,
+                                                             .point = {float(i), 0, float(-i)},
+                                                             .hitPoints = float(i)},
+                                               1);
         ASSERT_NE(r, nullptr);
         made.emplace_back(r->Bytes(), r->Bytes() + r->Size());
     }

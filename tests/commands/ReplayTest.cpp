@@ -44,9 +44,21 @@ std::string WriteSample(const TempFolder& dir, int n, const std::string& file = 
     m.playerNames[5] = "\xB0\xA1\xB3\xAA";  // a Korean name in the game's code page
     for (int i = 0; i < n; ++i) {
         clock = float(i + 1);
-        if (i % 3 == 0) m.BuildChat(uint32_t(i % 12), 1, ("line " + std::to_string(i)).c_str(), 0xFF00FF00, 0);
-        else if (i % 3 == 1) m.BuildUnitOrder(i, 50.0f, 3, 0, {float(-i), 0, float(i)}, {}, -1, -1, 0);
-        else m.BuildPlayerEvent(uint32_t(i % 12), 2, 0);
+        if (i % 3 == 0)
+            m.Build(
+                ChatView{
+                    .slot = uint8_t(i % 12), .allFlag = 1, .text = "line " + std::to_string(i), .color = 0xFF00FF00},
+                0);
+        else if (i % 3 == 1)
+            m.Build(UnitOrderView{.kind = OrderKind::Move,
+                                  .extraId = -1,
+                                  .unitId = i,
+                                  .targetId = -1,
+                                  .point = {float(-i), 0, float(i)},
+                                  .hitPoints = 50.0f},
+                    0);
+        else
+            m.Build(PlayerEventView{.kind = uint8_t(i % 12), .slot = 2}, 0);
         CGameCommand* r = m.NextCommand();
         m.ReleaseDispatched(r);
     }
@@ -106,7 +118,7 @@ TEST_F(ReplayTest, ALoadedReplayIsReadNotRun) {
     // queue is the live one, and its records go back to their pools.
     const std::string path = WriteSample(dir, 12);
     CGameCommandManager m;
-    CGameCommand* stale = m.BuildPlayerEvent(1, 2, 0);
+    CGameCommand* stale = m.Build(PlayerEventView{.kind = 1, .slot = 2}, 0);
     ASSERT_EQ(m.LoadReplay(0, path.c_str(), 0, nullptr, nullptr), 1);
     float clock = 100.0f;
     m.BeginSession(0, &clock, 0, 0, kTeams);
@@ -124,16 +136,20 @@ TEST_F(ReplayTest, DroppedBuildsAreFilledButGoNowhere) {
     float clock = 0;
     m.BeginSession(1, &clock, 1, 0, kTeams);
     m.DropBuilt(true);
-    CGameCommand* chat = m.BuildChat(3, 1, "hello", 0xFFFFFF, 1);
+    CGameCommand* chat = m.Build(ChatView{.slot = 3, .allFlag = 1, .text = "hello", .color = 0xFFFFFF}, 1);
     ASSERT_NE(chat, nullptr);
     ChatView line;
     ASSERT_TRUE(ReadRecord(*chat, line));
     EXPECT_EQ(line.text, "hello");
-    EXPECT_NE(m.BuildUnitOrder(7, 10, 3, 0, {}, {}, -1, -1, 0), nullptr);
+    EXPECT_NE(
+        m.Build(UnitOrderView{.kind = OrderKind::Move, .extraId = -1, .unitId = 7, .targetId = -1, .hitPoints = 10}, 0),
+        nullptr);
     EXPECT_EQ(m.QueueSize(), 0u);
     EXPECT_TRUE(m.Frame(0).Empty());
     m.DropBuilt(false);
-    EXPECT_NE(m.BuildUnitOrder(7, 10, 3, 0, {}, {}, -1, -1, 0), nullptr);
+    EXPECT_NE(
+        m.Build(UnitOrderView{.kind = OrderKind::Move, .extraId = -1, .unitId = 7, .targetId = -1, .hitPoints = 10}, 0),
+        nullptr);
     EXPECT_EQ(m.QueueSize(), 1u);
 }
 

@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The pools are small: each record runs before the next is made.
             screen.PlayTurn(0, 0);
         }
-        if (screen.PlayChatLines().size() > kChatListCap) __builtin_trap();
-        for (const std::string& line : screen.PlayChatLines()) {
+        if (screen.Hud().PlayChatLines().size() > kChatListCap) __builtin_trap();
+        for (const std::string& line : screen.Hud().PlayChatLines()) {
             if (line.find('\0') != std::string::npos) __builtin_trap();
             const size_t colon = line.find(" : ");
             const size_t text = colon == std::string::npos ? 0 : colon + 3;

@@ -418,33 +418,49 @@ void SeedPlayMessages() {
     commands.BeginSession(1, &clock, 0, 0, teams);
     const platform::Vec3 p{40, 0, 60};
     const int32_t ids[7] = {0, 1, 2, 3, 4, 5, 6};
-    commands.BuildUnitOrder(0, 300, 3, 1, p, p, -1, -1, 1);
-    commands.BuildUnitOrderQueued(0, 3, 2, 1, p, -1, 1);
-    commands.BuildHeroRevive(0, 0, 1);
-    commands.BuildCreateObject(1, 7, p, 300, 1);
-    commands.BuildTriggerControl(1, 5381, 1);
-    commands.BuildSpawnUnit(3, 0, p, 5381, 0, 20000, 1);
-    commands.BuildGrantReward(1, 2, 500, 1);
-    commands.BuildGrantRewardGroup(0, ids, 7, 40, 1);
-    commands.BuildUiCue(1, 0, p, 0.8f, 200, 1.5f, 1);
-    commands.BuildCastSkill(0, 0, -1, p, 3, 0, 1);
-    commands.BuildUnitFlags(0, 1, 0x80, 1);
-    commands.BuildGameEvent(10, 0, 3, 1);
-    commands.BuildSkillAction(-1, 0, 0, p, 1);
-    commands.BuildUseItem(0, 0, 2, 1);
-    commands.BuildFollowerAction(1, 0, 0, 0, 1);
-    commands.BuildRunTrigger(2, 5381, 1, 1);
-    commands.BuildRestoreUnit(0, p, 1);
-    commands.BuildUnitTargetList(0, ids, 6, 1, 1);
-    commands.BuildUnitToArea(0, 5381, 1);
-    commands.BuildSkillSlotAction(2, 0, 1, 1);
-    commands.BuildSummon(1, 2, 0, p, -1, 5381, 0xFFFFFFFFu, 1);
-    commands.BuildSummon(1, 2, 0, p, 3, 5381, 400, 1);
-    commands.BuildUnitKilled(0, 6, 1);
-    commands.BuildHpChange(2, 0, 0, 6, 35.5f, 1);
-    commands.BuildPlayerEvent(1, 6, 1);
-    commands.BuildPlayerEvent(0, 1, 1);
-    commands.BuildGameEvent(9, 1, 6, 1);
+    commands.Build(UnitOrderView{.kind = OrderKind::Move,
+                                 .subKind = 1,
+                                 .extraId = -1,
+                                 .targetId = -1,
+                                 .point = p,
+                                 .position = p,
+                                 .hitPoints = 300},
+                   1);
+    commands.Build(UnitOrderQueuedView{.kind = OrderKind::Move, .subKind = 2, .mode = 1, .targetId = -1, .point = p},
+                   1);
+    commands.Build(HeroReviveView{}, 1);
+    commands.Build(CreateObjectView{.value = 1, .recordId = 7, .point = p, .objectId = 300}, 1);
+    commands.Build(TriggerControlView{.operation = 1, .triggerHash = 5381}, 1);
+    commands.Build(SpawnUnitView{.count = 3, .point = p, .triggerHash = 5381, .owner = 20000}, 1);
+    commands.Build(GrantRewardView{.kind = 1, .id = 2, .amount = 500}, 1);
+    commands.Build(GrantRewardGroupView{.amount = 40}.WithIds(ids), 1);
+    commands.Build(UiCueView{.kind = 1, .point = p, .strength = 0.8f, .range = 200, .time = 1.5f}, 1);
+    commands.Build(CastSkillView{.targetId = -1, .point = p, .ownerSlot = 3}, 1);
+    commands.Build(UnitFlagsView{.set = 1, .mask = 0x80}, 1);
+    commands.Build(GameEventView{.kind = 10, .value2 = 3}, 1);
+    commands.Build(SkillActionView{.index = -1, .point = p}, 1);
+    commands.Build(UseItemView{.inventorySlot = 2}, 1);
+    commands.Build(FollowerActionView{.action = 1}, 1);
+    commands.Build(RunTriggerView{.value1 = 2, .triggerHash = 5381, .value2 = 1}, 1);
+    commands.Build(RestoreUnitView{.point = p}, 1);
+    commands.Build(UnitTargetListView{.value = 1}.WithIds(std::span(ids, 6)), 1);
+    commands.Build(UnitToAreaView{.triggerHash = 5381}, 1);
+    commands.Build(SkillSlotActionView{.slot = 2, .skillIndex = 1}, 1);
+    commands.Build(SummonView{.level = 1,
+                              .casterSlot = 2,
+                              .point = p,
+                              .targetId = -1,
+                              .effectRecordId = 5381,
+                              .newObjectId = 0xFFFFFFFFu},
+                   1);
+    commands.Build(
+        SummonView{.level = 1, .casterSlot = 2, .point = p, .targetId = 3, .effectRecordId = 5381, .newObjectId = 400},
+        1);
+    commands.Build(UnitKilledView{.killerId = 6}, 1);
+    commands.Build(HpChangeView{.kind = 2, .sourceId = 6, .amount = 35.5f}, 1);
+    commands.Build(PlayerEventView{.kind = 1, .slot = 6}, 1);
+    commands.Build(PlayerEventView{.slot = 1}, 1);
+    commands.Build(GameEventView{.kind = 9, .value1 = 1, .value2 = 6}, 1);
     CommandFrame& frame = commands.Frame(0);
     frame.Seal(1, clock);
     Bytes packet{0};
@@ -455,8 +471,8 @@ void SeedPlayMessages() {
         // A newer sender's record type between two known records.
         CGameCommandManager newer;
         newer.BeginSession(1, &clock, 0, 0, teams);
-        newer.BuildChat(200, 1, "before", 0xFFFFFF, 1);
-        newer.BuildPlayerEvent(1, 6, 1);
+        newer.Build(ChatView{.slot = 200, .allFlag = 1, .text = "before", .color = 0xFFFFFF}, 1);
+        newer.Build(PlayerEventView{.kind = 1, .slot = 6}, 1);
         newer.Frame(0).Seal(1, clock);
         Bytes f(newer.Frame(0).Data(), newer.Frame(0).Data() + newer.Frame(0).Used());
         const size_t at = CommandFrame::kHeaderSize + GameCommandSize(CMD_CHAT);
@@ -477,7 +493,10 @@ void SeedPlayMessages() {
         // Map alerts of every kind, one far beyond the packed range.
         CGameCommandManager alerts;
         alerts.BeginSession(1, &clock, 0, 0, teams);
-        for (uint32_t kind = 0; kind < 4; ++kind) alerts.BuildMapAlert(static_cast<int32_t>(kind), {-40, 0, 70000}, kind, 1);
+        for (uint32_t kind = 0; kind < 4; ++kind)
+            alerts.Build(
+                MapAlertView{.unitId = static_cast<int32_t>(kind), .alert = MapAlertFields::At({-40, 0, 70000}, kind)},
+                1);
         CommandFrame& alertFrame = alerts.Frame(0);
         alertFrame.Seal(1, clock);
         Bytes alertPacket{0};
@@ -621,8 +640,8 @@ void SeedReplayPlayback() {
     Bytes damage = replay;
     CommandRecordRun r;
     Bytes entries;
-    for (auto [kind, amount] : {std::pair{0u, 3e38f}, {1u, -3e38f}}) {
-        CGameCommand* hit = r.commands.BuildHpChange(kind, 0, 0, 1, amount, 0);
+    for (auto [kind, amount] : {std::pair<uint8_t, float>{0, 3e38f}, {1, -3e38f}}) {
+        CGameCommand* hit = r.commands.Build(HpChangeView{.kind = kind, .sourceId = 1, .amount = amount}, 0);
         if (!hit) return;
         const Bytes head = Joined({Bytes(4), {CMD_HP_CHANGE, 0, 0, 0}});
         entries.insert(entries.end(), head.begin(), head.end());
@@ -638,11 +657,34 @@ void SeedReplayPlayback() {
 // selector byte (even: move, odd: slot action), then the record's fields.
 void SeedItemMoves() {
     CommandRecordRun r;
-    r.Add(0, r.commands.BuildMoveItem(3, 0, 3, 3, 1, 1, 0, 1, 0));   // within one storage
-    r.Add(0, r.commands.BuildMoveItem(4, 0, 4, 5, 1, 1, 3, 2, 0));   // to another player's storage
-    r.Add(0, r.commands.BuildMoveItem(4, 0, 4, 7, 1, 0, 6, 1, 0));   // to a hero that is not there
-    r.Add(1, r.commands.BuildItemSlotAction(5, {0, 1, 2, 5, 9}, 0));  // a sale
-    r.Add(1, r.commands.BuildItemSlotAction(6, {0, 1, 1, 6, 0}, 0));  // a combination's removal
+    r.Add(0, r.commands.Build(MoveItemView{.slot = 3,
+                                           .sourceId = 3,
+                                           .destinationId = 3,
+                                           .sourceIsArmy = 1,
+                                           .destinationIsArmy = 1,
+                                           .destinationPlace = 1},
+                              0));  // within one storage
+    r.Add(0, r.commands.Build(MoveItemView{.slot = 4,
+                                           .sourceId = 4,
+                                           .destinationId = 5,
+                                           .sourceIsArmy = 1,
+                                           .destinationIsArmy = 1,
+                                           .sourcePlace = 3,
+                                           .destinationPlace = 2},
+                              0));  // to another player's storage
+    r.Add(0, r.commands.Build(MoveItemView{.slot = 4,
+                                           .sourceId = 4,
+                                           .destinationId = 7,
+                                           .sourceIsArmy = 1,
+                                           .sourcePlace = 6,
+                                           .destinationPlace = 1},
+                              0));  // to a hero that is not there
+    r.Add(1, r.commands.Build(
+                 ItemSlotActionView{.id = 5, .fields = {.flag = 0, .storage = 1, .kind = 2, .slot = 5, .index = 9}},
+                 0));  // a sale
+    r.Add(1, r.commands.Build(
+                 ItemSlotActionView{.id = 6, .fields = {.flag = 0, .storage = 1, .kind = 1, .slot = 6, .index = 0}},
+                 0));  // a combination's removal
     Seed("ItemMoves", r.run);
 }
 
@@ -650,12 +692,14 @@ void SeedItemMoves() {
 // size of CMD_CHAT records as the chat box builds them.
 void SeedPlayChat() {
     CommandRecordRun r;
-    r.Add(r.commands.BuildChat(1, 0, "go mid", 0xFFFF00, 0));            // a team mate to the team
-    r.Add(r.commands.BuildChat(7, 1, "gg", 0xFFFFFF, 0));                // the other team to all
-    r.Add(r.commands.BuildChat(7, 0, "secret", 0xFFFF00, 0));            // the other team's team line
-    r.Add(r.commands.BuildChat(2, 1, "hello", 0xFFFFFF, 0));             // an operator
-    r.Add(r.commands.BuildChat(3, 1, "darn", 0xFFFFFF, 0));              // a blocked player, a bad word
-    r.Add(r.commands.BuildChat(200, 0, "The gate opens", 0x123456, 0));  // a system line
+    r.Add(r.commands.Build(ChatView{.slot = 1, .text = "go mid", .color = 0xFFFF00}, 0));  // a team mate to the team
+    r.Add(r.commands.Build(ChatView{.slot = 7, .allFlag = 1, .text = "gg", .color = 0xFFFFFF},
+                           0));                                                            // the other team to all
+    r.Add(r.commands.Build(ChatView{.slot = 7, .text = "secret", .color = 0xFFFF00}, 0));  // the other team's team line
+    r.Add(r.commands.Build(ChatView{.slot = 2, .allFlag = 1, .text = "hello", .color = 0xFFFFFF}, 0));  // an operator
+    r.Add(r.commands.Build(ChatView{.slot = 3, .allFlag = 1, .text = "darn", .color = 0xFFFFFF},
+                           0));  // a blocked player, a bad word
+    r.Add(r.commands.Build(ChatView{.slot = 200, .text = "The gate opens", .color = 0x123456}, 0));  // a system line
     Seed("PlayChat", r.run);
 }
 
@@ -663,11 +707,16 @@ void SeedPlayChat() {
 void SeedBuyItem() {
     CommandRecordRun r;
     const uint32_t potion = NameHash("Potion"), sword = NameHash("Sword");
-    r.Add(r.commands.BuildBuyItem(0, 0xFF, 0xFFFF, 2, potion, 0));  // the local storage
-    r.Add(r.commands.BuildBuyItem(3, 0xFF, 0xFFFF, 2, sword, 0));   // another player's, paid here
-    r.Add(r.commands.BuildBuyItem(4, 2, 5, 3, potion, 0));          // a field unit that is not there
-    r.Add(r.commands.BuildBuyItem(5, 0xFF, 7, 4, sword, 0));        // for a hero that is not there
-    r.Add(r.commands.BuildBuyItem(0, 0xFF, 0xFFFF, 1, 0, 0));       // a combination that made nothing
+    r.Add(r.commands.Build(BuyItemView{.count = 0xFF, .objectId = 0xFFFF, .kind = 2, .itemId = potion},
+                           0));  // the local storage
+    r.Add(r.commands.Build(BuyItemView{.slot = 3, .count = 0xFF, .objectId = 0xFFFF, .kind = 2, .itemId = sword},
+                           0));  // another player's, paid here
+    r.Add(r.commands.Build(BuyItemView{.slot = 4, .count = 2, .objectId = 5, .kind = 3, .itemId = potion},
+                           0));  // a field unit that is not there
+    r.Add(r.commands.Build(BuyItemView{.slot = 5, .count = 0xFF, .objectId = 7, .kind = 4, .itemId = sword},
+                           0));  // for a hero that is not there
+    r.Add(r.commands.Build(BuyItemView{.count = 0xFF, .objectId = 0xFFFF, .kind = 1},
+                           0));  // a combination that made nothing
     Seed("BuyItem", r.run);
 }
 

@@ -160,7 +160,8 @@ TEST(BlockedWalking, ABlockerThatDiesGoesOrWalksOffIsDroppedAndTheWayIsPlainAgai
         const char* what;
         std::function<void(CWorldHarness&, int32_t)> remove;
     } cases[] = {
-        {"killed", [](CWorldHarness& h, int32_t id) { h.machine(0).commands->BuildUnitKilled(id, -1, 1); }},
+        {"killed", [](CWorldHarness& h,
+                      int32_t id) { h.machine(0).commands->Build(UnitKilledView{.victimId = id, .killerId = -1}, 1); }},
         {"taken out of the world",
          [](CWorldHarness& h, int32_t id) {
              for (int m = 0; m < h.Machines(); ++m) {

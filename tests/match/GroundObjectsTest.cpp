@@ -76,7 +76,7 @@ std::vector<int32_t> CampPotions(CWorldHarness& h, int32_t killer) {
     h.RunUntil(70.0f, 0.5f, [&] { return LiveCampCreeps(h, 0).size() == 2 && LiveCampCreeps(h, 1).size() == 2; });
     const std::vector<int32_t> creeps = LiveCampCreeps(h, 0);
     if (creeps.size() != 2) return {};
-    for (int32_t creep : creeps) h.machine(0).commands->BuildUnitKilled(creep, killer, 1);
+    for (int32_t creep : creeps) h.machine(0).commands->Build(UnitKilledView{.victimId = creep, .killerId = killer}, 1);
     h.RunUntil(5.0f, 0.1f, [&] { return GroundItems(h, 0).size() == 2 && GroundItems(h, 1).size() == 2; });
     return GroundItems(h, 1) == GroundItems(h, 0) ? GroundItems(h, 0) : std::vector<int32_t>{};
 }
@@ -167,8 +167,8 @@ TEST(GroundObjects, OfTwoUnitsReachingOnePotionInOneTurnOnlyOneTakesIt) {
     ASSERT_EQ(potions.size(), 2u);
     const int32_t potion = potions[0];
     // What each machine's arriving unit sends.
-    h.machine(0).commands->BuildGameEvent(4, potion, kLightSlot, 1);
-    h.machine(1).commands->BuildGameEvent(4, potion, kDarkSlot, 1);
+    h.machine(0).commands->Build(GameEventView{.kind = 4, .value1 = potion, .value2 = kLightSlot}, 1);
+    h.machine(1).commands->Build(GameEventView{.kind = 4, .value1 = potion, .value2 = kDarkSlot}, 1);
     h.RunUntil(2.0f, 0.1f, [&] { return !OnGround(h, 0, potion) && !OnGround(h, 1, potion); });
     for (int i = 0; i < 5; ++i) h.Step(0.1f);
     for (int m = 0; m < 2; ++m) {
@@ -223,7 +223,7 @@ TEST(GroundObjects, AFallenDecorationThatBlockedSightNoLongerBlocksIt) {
         ASSERT_FALSE(standing.empty()) << "the trees mark the grid";
         ASSERT_EQ(SightMarks(h, 1), standing);
 
-        h.machine(side.machine).commands->BuildUnitKilled(trees[0], woodcutter, 1);
+        h.machine(side.machine).commands->Build(UnitKilledView{.victimId = trees[0], .killerId = woodcutter}, 1);
         auto fallen = [&](int m) {
             const CWorldObject* tree = h.Object(m, trees[0]);
             return !tree || !tree->alive;

@@ -54,7 +54,7 @@ TEST(ItemWords, AHeroBuysIntoTheSlotItsWordsGive) {
         ring.itemWord[1] = c.price;
         ring.itemWord[2] = c.level;
         ring.itemWord[4] = c.special;
-        h.machine(0).commands->BuildBuyItem(kSlot, 0, hero, 4, ring.id, 1);
+        h.machine(0).commands->Build(BuyItemView{.slot = kSlot, .objectId = hero, .kind = 4, .itemId = ring.id}, 1);
         h.Step(0.05f);
         EXPECT_EQ(SlotOf(*u, ring), c.slot);
     }
@@ -68,11 +68,12 @@ TEST(ItemWords, AUsedUpItemLeavesItsUseAfterFiveSecondsWhateverItsRestockTime) {
     CItemData& potion = Item("Potion");
     ASSERT_TRUE(potion.IsConsumable());
     potion.itemWord6 = std::bit_cast<uint32_t>(30.0f);  // the shop restocks it slowly
-    h.machine(0).commands->BuildBuyItem(kSlot, 0, hero, 4, potion.id, 1);
+    h.machine(0).commands->Build(BuyItemView{.slot = kSlot, .objectId = hero, .kind = 4, .itemId = potion.id}, 1);
     h.Step(0.05f);
     const int32_t slot = SlotOf(*u, potion);
     ASSERT_GE(slot, 0);
-    h.machine(0).commands->BuildUseItem(hero, kSlot, static_cast<uint32_t>(slot), 1);
+    h.machine(0).commands->Build(
+        UseItemView{.unitId = hero, .ownerSlot = kSlot, .inventorySlot = static_cast<uint8_t>(slot)}, 1);
     h.Step(0.05f);
     EXPECT_EQ(u->Item(slot), nullptr) << "its last charge is gone";
     EXPECT_EQ(u->itemsInUse.size(), 1u) << "its use skill still runs";
@@ -89,12 +90,13 @@ TEST(ItemWords, AUseAttachesTheItemsEffectToTheSlotItNames) {
     sword.itemWord7 = 6;  // follows the unit
     Relink(h, sword);
     ASSERT_NE(sword.effectResource, nullptr);
-    h.machine(0).commands->BuildBuyItem(kSlot, 0, hero, 4, sword.id, 1);
+    h.machine(0).commands->Build(BuyItemView{.slot = kSlot, .objectId = hero, .kind = 4, .itemId = sword.id}, 1);
     h.Step(0.05f);
     const int32_t slot = SlotOf(*u, sword);
     ASSERT_GE(slot, 0);
     const size_t before = u->ExtraEffects().size();
-    h.machine(0).commands->BuildUseItem(hero, kSlot, static_cast<uint32_t>(slot), 1);
+    h.machine(0).commands->Build(
+        UseItemView{.unitId = hero, .ownerSlot = kSlot, .inventorySlot = static_cast<uint8_t>(slot)}, 1);
     h.Step(0.05f);
     EXPECT_EQ(u->ExtraEffects().size(), before + 1) << "the sword's effect shows on its bearer";
     EXPECT_EQ(u->Item(slot)->record, &sword) << "a use of a non-consumable takes no charge";

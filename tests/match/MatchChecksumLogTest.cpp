@@ -137,7 +137,7 @@ TEST(MatchChecksumLog, AMachineThatGetsItsFramesInABurstLogsNoPointInsideIt) {
     ASSERT_NE(start, nullptr);
     const int32_t hero = h.SpawnUnit("Knight", start->centre, 0, world.ownerTeam[0], 500);
     const int32_t killer = h.SpawnUnit("Knight", {250, 0, 250}, 1, world.ownerTeam[0] ? 0 : 1);
-    h.machine(0).commands->BuildUnitKilled(hero, killer, 1);
+    h.machine(0).commands->Build(UnitKilledView{.victimId = hero, .killerId = killer}, 1);
     constexpr float kStep = 1.0f / 30;
     h.RunUntil(5, kStep, [&] { return !h.Unit(1, hero)->alive; });
     ASSERT_FALSE(h.Unit(1, hero)->alive) << "the kill reached both machines";

@@ -146,7 +146,7 @@ TEST(Match, AKilledUnitDiesThroughItsDeathOrderAndLeavesTheWorld) {
     ASSERT_TRUE(h.ok()) << h.Error();
     const int32_t killer = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
     const int32_t victim = h.SpawnUnit("Creep", {200, 0, 160}, 5, 1);
-    h.machine(0).commands->BuildUnitKilled(victim, killer, 1);
+    h.machine(0).commands->Build(UnitKilledView{.victimId = victim, .killerId = killer}, 1);
     h.Step(0.05f);
     CUnit* v = h.Unit(0, victim);
     ASSERT_NE(v, nullptr) << "the body stays while it falls";
@@ -171,7 +171,7 @@ TEST(Match, TheSampleCreepsPayTheirKillersPlayerGoldAndAKillOnEveryMachine) {
         const int32_t creep = h.SpawnUnit(record, at, 12, team ? 0 : 1);
         ASSERT_GE(creep, 0);
         const int32_t goldBefore = h.machine(0).session->slots[0].gold;
-        h.machine(0).commands->BuildUnitKilled(creep, hero, 1);
+        h.machine(0).commands->Build(UnitKilledView{.victimId = creep, .killerId = hero}, 1);
         h.RunUntil(1, 0.05f, [] { return false; });
         for (int m = 0; m < 2; ++m) {
             const CPlayerSlot& killer = h.machine(m).session->slots[0];
@@ -252,7 +252,7 @@ TEST(Match, ADeadHeroRevivesAtItsStartAfterItsRevivalTime) {
     const float fullHp = k->GetStat(STAT_MAX_HP);
     ASSERT_GT(fullHp, 0.0f);
 
-    h.machine(0).commands->BuildUnitKilled(hero, killer, 1);
+    h.machine(0).commands->Build(UnitKilledView{.victimId = hero, .killerId = killer}, 1);
     h.Step(0.05f);
     ASSERT_EQ(k->alive, 0);
     EXPECT_GT(k->revivalTime, 0.0f) << "a player's hero waits to revive";
@@ -324,7 +324,7 @@ TEST(Match, AFallingBuildingShakesTheCameraNearIt) {
     ASSERT_NE(building, nullptr) << "the sample map has buildings";
     const platform::Vec3 at = building->position;
     CMatch& match = *h.machine(0).match;
-    h.machine(0).commands->BuildUnitKilled(building->id, -1, 1);
+    h.machine(0).commands->Build(UnitKilledView{.victimId = building->id, .killerId = -1}, 1);
     h.RunUntil(5, 0.05f, [&] { return match.Shakes().Count() > 0; });
     ASSERT_EQ(match.Shakes().Count(), 1u) << "its fall is a shake source of the match";
 
@@ -371,7 +371,7 @@ TEST(Match, RewardsReportALevelGainedAndTheLocalPlayersGold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int before = CountEvents(h, MatchEventKind::LevelUp, hero);
-        commands.BuildGrantReward(0, hero, c.experience, 0);
+        commands.Build(GrantRewardView{.kind = 0, .id = hero, .amount = c.experience}, 0);
         h.Step(0.05f);
         EXPECT_EQ(CountEvents(h, MatchEventKind::LevelUp, hero) - before, c.levelUps);
     }
@@ -379,9 +379,9 @@ TEST(Match, RewardsReportALevelGainedAndTheLocalPlayersGold) {
     // Gold of the local player redraws its shop page, alone or in a group; another's does not.
     const int32_t group[3] = {3, 0, 4};
     const int redrawn = CountEvents(h, MatchEventKind::ShopPageRefresh);
-    commands.BuildGrantReward(1, 5, 100, 0);
-    commands.BuildGrantReward(1, 0, 100, 0);
-    commands.BuildGrantRewardGroup(1, group, 3, 50, 0);
+    commands.Build(GrantRewardView{.kind = 1, .id = 5, .amount = 100}, 0);
+    commands.Build(GrantRewardView{.kind = 1, .amount = 100}, 0);
+    commands.Build(GrantRewardGroupView{.kind = 1, .amount = 50}.WithIds(group), 0);
     h.Step(0.05f);
     EXPECT_EQ(CountEvents(h, MatchEventKind::ShopPageRefresh) - redrawn, 2);
 }

@@ -197,7 +197,8 @@ TEST(MatchDayNight, TheHostTurnsDayAndNightAndAPauseRecordHoldsEveryMachinesCloc
     // same turn, while the day goes on by the players' own clocks; then resumes.
     for (const bool pause : {true, false}) {
         const std::vector<ChecksumField> before = decided(0);
-        ASSERT_NE(h.machine(1).commands->BuildGameEvent(7, 1, pause ? 0 : 1, 1), nullptr);
+        ASSERT_NE(h.machine(1).commands->Build(GameEventView{.kind = 7, .value1 = 1, .value2 = pause ? 0 : 1}, 1),
+                  nullptr);
         h.RunUntil(1.0f, kTurn, [&] { return host.Paused() == pause && guest.Paused() == pause; });
         ASSERT_EQ(host.Paused(), pause);
         ASSERT_EQ(guest.Paused(), pause);

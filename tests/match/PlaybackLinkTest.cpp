@@ -31,8 +31,8 @@ struct Entry {
     float time;
     enum { Chat, Order, Event } kind;
     const char* text = "";
-    uint32_t orderKind = 0, orderSubKind = 0;
-    uint32_t eventKind = 0;
+    uint8_t orderKind = 0, orderSubKind = 0;
+    uint8_t eventKind = 0;
 };
 
 // The recording a match that ran these records would have made.
@@ -44,11 +44,19 @@ std::string WriteRecording(const TempFolder& folder, const std::vector<Entry>& e
     for (const Entry& e : entries) {
         clock = e.time;
         if (e.kind == Entry::Chat)
-            recorder.BuildChat(kChatFromSystem, 1, e.text, 0xFFFFFF, 0);
+            recorder.Build(ChatView{.slot = kChatFromSystem, .allFlag = 1, .text = e.text, .color = 0xFFFFFF}, 0);
         else if (e.kind == Entry::Order)
-            recorder.BuildUnitOrder(unitId, hitPoints, e.orderKind, e.orderSubKind, {200, 0, 160}, at, -1, -1, 0);
+            recorder.Build(UnitOrderView{.kind = static_cast<OrderKind>(e.orderKind),
+                                         .subKind = e.orderSubKind,
+                                         .extraId = -1,
+                                         .unitId = unitId,
+                                         .targetId = -1,
+                                         .point = {200, 0, 160},
+                                         .position = at,
+                                         .hitPoints = hitPoints},
+                           0);
         else
-            recorder.BuildGameEvent(e.eventKind, 0, 0, 0);
+            recorder.Build(GameEventView{.kind = e.eventKind}, 0);
         recorder.ReleaseDispatched(recorder.NextCommand());
     }
     ReplayWorldState world;
@@ -112,7 +120,7 @@ TEST(PlaybackLink, RecordsRunInOrderWhenDueAndAWaitingOneHoldsBackTheRest) {
     for (int turn = 0; turn < 6; ++turn) {
         ASSERT_EQ(m.match->Tick(0.25f, 0.25f, seen), 1);
         // The player's own line between turns never runs in a playback.
-        m.commands->BuildChat(0, 1, "own", 0xFFFFFF, 0);
+        m.commands->Build(ChatView{.allFlag = 1, .text = "own", .color = 0xFFFFFF}, 0);
     }
     // One time, one turn; the turn ends at the waiting order; it runs first
     // in the next, then what waited behind it; due between turns; the last.

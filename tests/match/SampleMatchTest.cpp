@@ -191,8 +191,13 @@ TEST_F(SampleMatch, EveryPracticeHeroLearnsItsFirstSkillWithItsPointAndItsUseCos
             ASSERT_GT(level->manaCost, 0.0f);
             hero->hitPoints = hero->GetStat(STAT_MAX_HP) / 2;
             const float mana = hero->mana, hitPoints = hero->hitPoints;
-            ASSERT_NE(h->machine(0).commands->BuildCastSkill(static_cast<uint32_t>(first->id), heroId, -1,
-                                                             hero->position, static_cast<uint32_t>(hero->owner), 1, 1),
+            ASSERT_NE(h->machine(0).commands->Build(CastSkillView{.casterIndex = static_cast<uint32_t>(first->id),
+                                                                  .unitId = heroId,
+                                                                  .targetId = -1,
+                                                                  .point = hero->position,
+                                                                  .ownerSlot = static_cast<uint32_t>(hero->owner),
+                                                                  .value = 1},
+                                                    1),
                       nullptr);
             h->RunUntil(0.5f, kStep, [] { return false; });
             EXPECT_FALSE(first->IsReady()) << "the use's cool-down runs";

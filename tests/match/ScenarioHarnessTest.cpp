@@ -307,7 +307,7 @@ TEST(ScenarioHarness, AnAlertingSpawnBringsLevelledCreepsThatDropTheirItems) {
 
     const platform::Vec3 fell = creeps[0]->position;
     CGameCommandManager& cm = *h.machine(0).commands;
-    cm.BuildUnitKilled(creeps[0]->id, -1, 1);
+    cm.Build(UnitKilledView{.victimId = creeps[0]->id, .killerId = -1}, 1);
     for (int i = 0; i < 4; ++i) h.Step(0.1f);
     std::vector<CItemObject*> items = GroundItems(h);
     ASSERT_EQ(items.size(), 1u) << "the creep dropped its potion";
@@ -317,8 +317,10 @@ TEST(ScenarioHarness, AnAlertingSpawnBringsLevelledCreepsThatDropTheirItems) {
     EXPECT_EQ(items[0]->id, CWorldObjectManager::kDropIdBase);
 
     // A record naming an item that does not exist, or an id out of range, places nothing.
-    cm.BuildCreateObject(1, 12345, {100, 0, 100}, 10500, 1);
-    cm.BuildCreateObject(1, NameHash("Potion"), {100, 0, 100}, 0xFFFFFFFFu, 1);
+    cm.Build(CreateObjectView{.value = 1, .recordId = 12345, .point = {100, 0, 100}, .objectId = 10500}, 1);
+    cm.Build(
+        CreateObjectView{.value = 1, .recordId = NameHash("Potion"), .point = {100, 0, 100}, .objectId = 0xFFFFFFFFu},
+        1);
     h.Step(0.1f);
     EXPECT_EQ(GroundItems(h).size(), 1u);
 }
@@ -359,16 +361,16 @@ TEST(ScenarioHarness, TriggerRecordsChangeTheWorld) {
     scenario.Triggers().push_back(std::move(gate));
 
     // Trigger control: disable, enable, then remove.
-    cm.BuildTriggerControl(2, gateHash, 1);
+    cm.Build(TriggerControlView{.operation = 2, .triggerHash = gateHash}, 1);
     h.Step(0.05f);
     ASSERT_NE(scenario.FindTrigger(gateHash), nullptr);
     EXPECT_EQ(scenario.FindTrigger(gateHash)->enabled, 0u);
-    cm.BuildTriggerControl(1, gateHash, 1);
+    cm.Build(TriggerControlView{.operation = 1, .triggerHash = gateHash}, 1);
     h.Step(0.05f);
     EXPECT_EQ(scenario.FindTrigger(gateHash)->enabled, 1u);
 
     // Along the marked areas, the second queued with the flagged sub-kind; the trigger goes.
-    cm.BuildUnitToArea(unit, gateHash, 1);
+    cm.Build(UnitToAreaView{.unitId = unit, .triggerHash = gateHash}, 1);
     h.Step(0.05f);
     EXPECT_EQ(u->order.kind, OrderKind::Move);
     EXPECT_EQ(u->order.subKind, OrderSubKind::AttackMove);
@@ -376,10 +378,10 @@ TEST(ScenarioHarness, TriggerRecordsChangeTheWorld) {
     EXPECT_EQ(u->queuedOrders.Count(), 1);
     EXPECT_EQ(scenario.FindTrigger(gateHash), nullptr);
 
-    cm.BuildUnitFlags(unit, 1, 0x80000, 1);
+    cm.Build(UnitFlagsView{.unitId = unit, .set = 1, .mask = 0x80000}, 1);
     h.Step(0.05f);
     EXPECT_TRUE(u->IsUntargetable());
-    cm.BuildUnitFlags(unit, 0, 0x80000, 1);
+    cm.Build(UnitFlagsView{.unitId = unit, .set = 0, .mask = 0x80000}, 1);
     h.Step(0.05f);
     EXPECT_FALSE(u->IsUntargetable());
 
@@ -387,14 +389,14 @@ TEST(ScenarioHarness, TriggerRecordsChangeTheWorld) {
     u->stateFlags |= STATE_STEALTH;
     u->restoreCounter = 1;
     const platform::Vec3 before = u->position;
-    cm.BuildRestoreUnit(unit, {300, 0, 300}, 1);
+    cm.Build(RestoreUnitView{.unitId = unit, .point = {300, 0, 300}}, 1);
     h.Step(0.05f);
     EXPECT_EQ(u->stateFlags & STATE_STEALTH, 0u);
     EXPECT_EQ(u->restoreCounter, 0);
     EXPECT_LT(DistanceXZ(u->position, before.x, before.z), 40.0f) << "near its own spot, not the area";
 
-    cm.BuildGrantReward(1, 3, 250, 1);
-    cm.BuildGrantReward(0, unit, 40, 1);
+    cm.Build(GrantRewardView{.kind = 1, .id = 3, .amount = 250}, 1);
+    cm.Build(GrantRewardView{.kind = 0, .id = unit, .amount = 40}, 1);
     cm.EmitRewardCommands({0, 1, 2}, 1, 10, 1);
     h.Step(0.05f);
     const CClientSession& session = *h.machine(0).session;

@@ -127,7 +127,7 @@ void Fall(CWorldHarness& h) {
     const float fall = ActionLength(*h.Unit(0, victim), kActionDeath);
     ASSERT_GT(fall, 1.0f) << "longer than an unmeasured action";
     ASSERT_EQ(h.Unit(0, victim)->unitFlags & UF_LEAVES_CORPSE, 0u) << "no corpse: it goes when it has fallen";
-    h.machine(0).commands->BuildUnitKilled(victim, killer, 1);
+    h.machine(0).commands->Build(UnitKilledView{.victimId = victim, .killerId = killer}, 1);
     const std::string falling = Named(*h.Unit(0, victim), kActionDeath);
     Moments falls{{-1, -1}}, gone{{-1, -1}};
     h.RunUntil(5, kStep, [&] {
@@ -154,7 +154,7 @@ void Revive(CWorldHarness& h) {
     const int32_t killer = h.SpawnUnit("Knight", {250, 0, 250}, 1, world.ownerTeam[0] ? 0 : 1);
     const float getUp = ActionLength(*h.Unit(0, hero), kActionRevive);
     ASSERT_GT(getUp, 1.0f) << "longer than an unmeasured action";
-    h.machine(0).commands->BuildUnitKilled(hero, killer, 1);
+    h.machine(0).commands->Build(UnitKilledView{.victimId = hero, .killerId = killer}, 1);
     Moments dead{{-1, -1}}, back{{-1, -1}}, up{{-1, -1}};
     std::vector<std::string> lying(2), rising(2);
     h.RunUntil(90, kStep, [&] {

@@ -95,7 +95,7 @@ TEST(UnitEffects, ARegenerationWithItsFlagEndsOnDamage) {
         const int32_t foe = h.SpawnUnit("Creep", {400, 0, 400}, 5, 1);
         CUnit& unit = *h.Unit(0, id);
         ASSERT_EQ(unit.ApplyEffect(&regrowth, 1, id, 0), 1);
-        h.machine(0).commands->BuildHpChange(0, 0, id, foe, 20.0f, 1);
+        h.machine(0).commands->Build(HpChangeView{.targetId = id, .sourceId = foe, .amount = 20.0f}, 1);
         h.Step(0.05f);
         h.Step(0.05f);
         EXPECT_EQ(unit.HasEffect(regrowth.id), breaks == 0);
@@ -120,7 +120,7 @@ TEST(UnitEffects, AReflectionStrikesBackTheAttackerOfItsBearerAndNoOneElse) {
     std::vector<std::pair<int32_t, float>> before;
     for (CWorldObject* o : h.machine(0).map->objects.Objects()) before.emplace_back(o->id, o->hitPoints);
     const float foeHp = attacker.hitPoints;
-    h.machine(0).commands->BuildHpChange(0, 0, bearer, foe, 20.0f, 1);
+    h.machine(0).commands->Build(HpChangeView{.targetId = bearer, .sourceId = foe, .amount = 20.0f}, 1);
     for (int i = 0; i < 3; ++i) h.Step(0.05f);
     EXPECT_NEAR(attacker.hitPoints, foeHp - 10.0f, 1.0f) << "half of the hit back on the attacker";
     for (const auto& [id, hp] : before) {
@@ -130,7 +130,7 @@ TEST(UnitEffects, AReflectionStrikesBackTheAttackerOfItsBearerAndNoOneElse) {
         }
     }
     const float struckHp = attacker.hitPoints;
-    h.machine(0).commands->BuildHpChange(0, 0, foe, bearer, 20.0f, 1);
+    h.machine(0).commands->Build(HpChangeView{.targetId = foe, .sourceId = bearer, .amount = 20.0f}, 1);
     for (int i = 0; i < 3; ++i) h.Step(0.05f);
     EXPECT_NEAR(attacker.hitPoints, struckHp - 20.0f, 1.0f) << "the bearer's own hit is not thrown back at its victim";
 }

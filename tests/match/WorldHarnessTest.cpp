@@ -221,7 +221,14 @@ TEST(WorldHarness, ASummonRequestIsExpandedByTheHostAndBuildsTheSameUnitsOnBothM
     static_cast<CEffectParamRecall&>(*summon->params[0]).p[2] = 3;
     const int32_t firstFree = h.machine(0).map->objects.nextId;
     // The caster's machine asks; only the host draws the spots and the ids.
-    h.machine(1).commands->BuildSummon(1, 1, caster, {200, 0, 200}, -1, NameHash("Summon"), kSummonRequest, 1);
+    h.machine(1).commands->Build(SummonView{.level = 1,
+                                            .casterSlot = 1,
+                                            .casterId = caster,
+                                            .point = {200, 0, 200},
+                                            .targetId = -1,
+                                            .effectRecordId = NameHash("Summon"),
+                                            .newObjectId = kSummonRequest},
+                                 1);
     for (int i = 0; i < 3; ++i) h.Step(0.05f);
     EXPECT_EQ(h.Emitted(0)[CMD_SUMMON], 3) << "one record per unit, from the host";
     EXPECT_EQ(h.Emitted(1)[CMD_SUMMON], 1) << "the request";

@@ -86,7 +86,7 @@ TEST_F(PlayChatWindow, ATypedLineTravelsAsACommandAndItsEchoIsDrawnInTheList) {
     std::array<int32_t, 12> teams{};
     app->Match().Commands().BeginSession(1, &world.gameClock, 0, world.localTeam, teams);
 
-    CPlayChatWindow* chat = play->ChatWindow();
+    CPlayChatWindow* chat = play->Hud().ChatWindow();
     ASSERT_NE(chat, nullptr);
     Tap(DIK_RETURN);
     ASSERT_TRUE(chat->IsOpen());
@@ -157,7 +157,7 @@ TEST_P(PlayChatOverMatchWindow, AWalkOrderUnderTheClosedListDrawsNoRowHighlight)
     CUnit* hero = PlaceHeroInView(*play, Vec3(160, 0, 200));
     ASSERT_NE(hero, nullptr);
     Frames(3);
-    CPlayChatWindow* chat = play->ChatWindow();
+    CPlayChatWindow* chat = play->Hud().ChatWindow();
     ASSERT_NE(chat, nullptr);
     ASSERT_FALSE(chat->IsOpen());
     CUiListBox& list = *chat->List();

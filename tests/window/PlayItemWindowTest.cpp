@@ -86,7 +86,7 @@ TEST_P(PlayItemWindow, ACarriedItemShowsAtThePointerOverThePanelAndTheShop) {
     CUnit* hero = nullptr;
     ASSERT_NO_FATAL_FAILURE(StartWithTheHeroSelected(&play, &hero));
     play->RefreshHud();
-    CPlayMainPanel& panel = *play->MainPanel();
+    CPlayMainPanel& panel = *play->Hud().MainPanel();
     CWorldObjectManager& world = app->Match().World();
     CInventoryItem* potion = world.CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
     ASSERT_NE(potion, nullptr);
@@ -98,7 +98,7 @@ TEST_P(PlayItemWindow, ACarriedItemShowsAtThePointerOverThePanelAndTheShop) {
     // happens but the panel coming to the front) and opened the shop.
     ClickOn(0, *panel.storage[5]);
     Tap(DIK_V);
-    CItemShopWindow* shop = play->ShopWindow();
+    CItemShopWindow* shop = play->Hud().ShopWindow();
     ASSERT_TRUE(shop && !shop->HasFlags(UI_HIDDEN));
 
     ClickOn(1, *panel.storage[0]);
@@ -139,7 +139,7 @@ TEST_P(PlayItemWindow, APotionsTipGoesWhenThePotionUnderThePointerIsDrunk) {
     ASSERT_NE(potion, nullptr);
     hero->SetInventoryItem(0, potion);
     play->RefreshHud();
-    CUiButton& place = *play->MainPanel()->item[0];
+    CUiButton& place = *play->Hud().MainPanel()->item[0];
     auto* tip = dynamic_cast<CUiFramedWindow*>(app->Ui().Tooltip());
     ASSERT_NE(tip, nullptr);
 
@@ -163,7 +163,7 @@ TEST_P(PlayItemWindow, AnItemsTipStaysWholeOnTheScreenAtItsEdges) {
     CPlayScreen* play = nullptr;
     CUnit* hero = nullptr;
     ASSERT_NO_FATAL_FAILURE(StartWithTheHeroSelected(&play, &hero));
-    CPlayMainPanel& panel = *play->MainPanel();
+    CPlayMainPanel& panel = *play->Hud().MainPanel();
     for (size_t i = 0; i < panel.storage.size(); ++i) {
         CInventoryItem* potion =
             app->Match().World().CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
@@ -172,7 +172,7 @@ TEST_P(PlayItemWindow, AnItemsTipStaysWholeOnTheScreenAtItsEdges) {
     }
     panel.RefreshStorage();
     Tap(DIK_V);
-    CItemShopWindow* shop = play->ShopWindow();
+    CItemShopWindow* shop = play->Hud().ShopWindow();
     ASSERT_TRUE(shop && !shop->HasFlags(UI_HIDDEN));
     auto* tip = dynamic_cast<CUiFramedWindow*>(app->Ui().Tooltip());
     ASSERT_NE(tip, nullptr);

@@ -95,7 +95,7 @@ TEST_F(PlayMatchWindow, TheSampleMatchShowsTheGroundAndTheHeroWithItsBar) {
 
     // The minimap frames what the camera sees with a white outline.
     MinimapFrame frame;
-    ASSERT_TRUE(play->MainPanel()->sight.CurrentFrame(&frame));
+    ASSERT_TRUE(play->Hud().MainPanel()->sight.CurrentFrame(&frame));
     ASSERT_GT(frame.right - frame.left, 8);
     auto white = [&](int32_t x, int32_t y) {
         if (x < 0 || y < 0 || x >= static_cast<int32_t>(width) || y >= static_cast<int32_t>(height)) return false;
@@ -133,7 +133,7 @@ TEST_F(PlayMatchWindow, TheSampleMatchShowsTheGroundAndTheHeroWithItsBar) {
 TEST_F(PlayPortraitWindow, TheMainPanelsPortraitShowsTheHeroInItsOwnColours) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr);
-    CPlayMainPanel* panel = play->MainPanel();
+    CPlayMainPanel* panel = play->Hud().MainPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_NE(panel->viewer, nullptr);
     const CWorldObject* hero = app->Match().World().GetObjectById(app->Match().World().localSlot);

@@ -39,7 +39,7 @@ class PlayMenuWindow : public SampleMatchWindow {};
 TEST_F(PlayMenuWindow, F10ShowsTheMenuInTheMiddleAndF10HidesIt) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr);
-    ASSERT_NE(play->GameMenu(), nullptr);
+    ASSERT_NE(play->Hud().GameMenu(), nullptr);
     const uint32_t width = app->BackBufferWidth();
     // The menu's left margin, beside its buttons.
     const uint32_t left = CGameMenuWindow::kLeft + 6, right = CGameMenuWindow::kLeft + 36;
@@ -51,7 +51,7 @@ TEST_F(PlayMenuWindow, F10ShowsTheMenuInTheMiddleAndF10HidesIt) {
 
     Tap(DIK_F10);
     Frames(2);
-    EXPECT_FALSE(play->GameMenu()->HasFlags(UI_HIDDEN));
+    EXPECT_FALSE(play->Hud().GameMenu()->HasFlags(UI_HIDDEN));
     px = Screenshot();
     Keep(px, width, app->BackBufferHeight(), "menu.jpg");
     EXPECT_GT(BlueShare(px, width, left, top, right, bottom), 0.9);
@@ -60,7 +60,7 @@ TEST_F(PlayMenuWindow, F10ShowsTheMenuInTheMiddleAndF10HidesIt) {
 
     Tap(DIK_F10);
     Frames(2);
-    EXPECT_TRUE(play->GameMenu()->HasFlags(UI_HIDDEN));
+    EXPECT_TRUE(play->Hud().GameMenu()->HasFlags(UI_HIDDEN));
     EXPECT_LT(BlueShare(Screenshot(), width, left, top, right, bottom), 0.1);
 }
 
@@ -74,11 +74,11 @@ TEST_F(PlayMenuWindow, QuitAsksAndOkLeavesTheMatch) {
     ASSERT_NE(theme, nullptr) << ErrorReport().Text();
     // Held here too, so that the theme can be heard after the screen is gone.
     theme->AddRef();
-    ASSERT_NE(app->Match().Commands().BuildGameEvent(6, 1, 1, 0), nullptr);
+    ASSERT_NE(app->Match().Commands().Build(GameEventView{.kind = 6, .value1 = 1, .value2 = 1}, 0), nullptr);
     ASSERT_TRUE(RunUntil([&] { return theme->StreamState() == CZEMSound::STATE_PLAYING; }, 200));
     Tap(DIK_F10);
     Frames(2);
-    CUiButton* quit = play->GameMenu()->Button(CGameMenuWindow::BUTTON_QUIT);
+    CUiButton* quit = play->Hud().GameMenu()->Button(CGameMenuWindow::BUTTON_QUIT);
     ASSERT_NE(quit, nullptr);
     const UiPoint at = quit->GetAbsolutePos();
     Click(0, static_cast<int32_t>(at.x + quit->Size().x / 2), static_cast<int32_t>(at.y + quit->Size().y / 2));
@@ -111,17 +111,17 @@ TEST_F(PlayMenuWindow, QuitAsksAndOkLeavesTheMatch) {
 TEST_F(PlayMenuWindow, KeysShowsItsPageBesideTheMenuAndEscClosesItFirst) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr);
-    ASSERT_NE(play->HelpWindow(), nullptr);
+    ASSERT_NE(play->Hud().HelpWindow(), nullptr);
     Tap(DIK_F10);
     Frames(2);
-    CUiButton* keys = play->GameMenu()->Button(CGameMenuWindow::BUTTON_KEYS);
+    CUiButton* keys = play->Hud().GameMenu()->Button(CGameMenuWindow::BUTTON_KEYS);
     ASSERT_NE(keys, nullptr);
     const UiPoint at = keys->GetAbsolutePos();
     Click(0, static_cast<int32_t>(at.x + keys->Size().x / 2), static_cast<int32_t>(at.y + keys->Size().y / 2));
     Frames(2);
-    CPlayHelpWindow& page = *play->HelpWindow();
+    CPlayHelpWindow& page = *play->Hud().HelpWindow();
     ASSERT_FALSE(page.HasFlags(UI_HIDDEN));
-    ASSERT_FALSE(play->GameMenu()->HasFlags(UI_HIDDEN));
+    ASSERT_FALSE(play->Hud().GameMenu()->HasFlags(UI_HIDDEN));
     const uint32_t width = app->BackBufferWidth();
     const std::vector<uint32_t> px = Screenshot();
     Keep(px, width, app->BackBufferHeight(), "menu-keys.jpg");
@@ -129,8 +129,8 @@ TEST_F(PlayMenuWindow, KeysShowsItsPageBesideTheMenuAndEscClosesItFirst) {
     const uint32_t top = CGameMenuWindow::kTop + 10, bottom = CGameMenuWindow::kTop + 400;
     EXPECT_GT(BlueShare(px, width, left, top, right, bottom), 0.9);
     // The page's texts lie on the screen, clear of the menu.
-    const UiPoint p = page.GetAbsolutePos(), m = play->GameMenu()->GetAbsolutePos();
-    const UiPoint ps = page.Size(), ms = play->GameMenu()->Size();
+    const UiPoint p = page.GetAbsolutePos(), m = play->Hud().GameMenu()->GetAbsolutePos();
+    const UiPoint ps = page.Size(), ms = play->Hud().GameMenu()->Size();
     EXPECT_TRUE(p.y + ps.y <= m.y || p.y >= m.y + ms.y || p.x + ps.x <= m.x || p.x >= m.x + ms.x);
     EXPECT_GE(p.x, 0.0f);
     EXPECT_GE(p.y, 0.0f);
@@ -139,10 +139,10 @@ TEST_F(PlayMenuWindow, KeysShowsItsPageBesideTheMenuAndEscClosesItFirst) {
     Tap(DIK_ESCAPE);
     Frames(2);
     EXPECT_TRUE(page.HasFlags(UI_HIDDEN));
-    EXPECT_FALSE(play->GameMenu()->HasFlags(UI_HIDDEN));
+    EXPECT_FALSE(play->Hud().GameMenu()->HasFlags(UI_HIDDEN));
     Tap(DIK_ESCAPE);
     Frames(2);
-    EXPECT_TRUE(play->GameMenu()->HasFlags(UI_HIDDEN));
+    EXPECT_TRUE(play->Hud().GameMenu()->HasFlags(UI_HIDDEN));
 }
 
 // Esc closes what the player opened, one window a press, and never the HUD:
@@ -150,8 +150,8 @@ TEST_F(PlayMenuWindow, KeysShowsItsPageBesideTheMenuAndEscClosesItFirst) {
 TEST_F(PlayMenuWindow, EscNeverHidesTheHud) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr);
-    ASSERT_NE(play->MainPanel(), nullptr);
-    ASSERT_NE(play->TopBar(), nullptr);
+    ASSERT_NE(play->Hud().MainPanel(), nullptr);
+    ASSERT_NE(play->Hud().TopBar(), nullptr);
     Frames(2);
     // What the match shows from its start is the HUD: no key brings a
     // window of it back, so Escape leaves them all.
@@ -160,13 +160,13 @@ TEST_F(PlayMenuWindow, EscNeverHidesTheHud) {
         if (!window->HasFlags(UI_HIDDEN)) hud.push_back(window);
     Tap(DIK_F10);
     Frames(2);
-    ASSERT_FALSE(play->GameMenu()->HasFlags(UI_HIDDEN));
+    ASSERT_FALSE(play->Hud().GameMenu()->HasFlags(UI_HIDDEN));
     for (int i = 0; i < 6; ++i) {
         Tap(DIK_ESCAPE);
         Frames(2);
     }
-    EXPECT_TRUE(play->GameMenu()->HasFlags(UI_HIDDEN));
-    EXPECT_FALSE(play->MainPanel()->HasFlags(UI_HIDDEN));
-    EXPECT_FALSE(play->TopBar()->HasFlags(UI_HIDDEN));
+    EXPECT_TRUE(play->Hud().GameMenu()->HasFlags(UI_HIDDEN));
+    EXPECT_FALSE(play->Hud().MainPanel()->HasFlags(UI_HIDDEN));
+    EXPECT_FALSE(play->Hud().TopBar()->HasFlags(UI_HIDDEN));
     for (const CUiWindow* window : hud) EXPECT_FALSE(window->HasFlags(UI_HIDDEN)) << window->Name();
 }

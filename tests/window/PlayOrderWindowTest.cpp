@@ -91,7 +91,7 @@ TEST_F(PlayOrderWindow, ARightClickWalksTheHeroUnderTheMainPanel) {
     play->Selection().selected = {hero->id};
     play->RefreshHud();
     Frames(2);
-    ASSERT_EQ(play->MainPanel()->SelectedIndex(), hero->id);
+    ASSERT_EQ(play->Hud().MainPanel()->SelectedIndex(), hero->id);
 
     // A right click on the ground to its left: the hero walks there and the
     // move marker plays on the spot, drawn over the ground.
@@ -161,7 +161,7 @@ TEST_F(PlayOrderWindow, AnAimedAreaSkillLaysItsRingOnTheGroundUnderThePointer) {
     };
     const std::vector<uint32_t> plain = Screenshot();
     ASSERT_EQ(plain.size(), static_cast<size_t>(width) * height);
-    ASSERT_EQ(play->MainPanel()->UseSlot(0, 0), 1);
+    ASSERT_EQ(play->Hud().MainPanel()->UseSlot(0, 0), 1);
     Frames(3);
     ASSERT_EQ(play->InputMode(), CPlayScreen::INPUT_SKILL);
     ASSERT_TRUE(app->Match().Terrain().GroundMarkerShown());
@@ -186,7 +186,7 @@ TEST_F(PlayOrderWindow, ASkillButtonsTipGoesWhenThePointerLeavesForTheGround) {
     Frames(3);
     auto* tip = dynamic_cast<CUiFramedWindow*>(app->Ui().Tooltip());
     ASSERT_NE(tip, nullptr);
-    CUiButton* button = play->MainPanel()->skill[0];
+    CUiButton* button = play->Hud().MainPanel()->skill[0];
     ASSERT_TRUE(button && !button->HasFlags(UI_HIDDEN));
     ASSERT_FALSE(button->Text().empty());
 
@@ -199,7 +199,7 @@ TEST_F(PlayOrderWindow, ASkillButtonsTipGoesWhenThePointerLeavesForTheGround) {
     EXPECT_EQ(tip->ShownElement(), button);
 
     // Aimed with its key, then the pointer goes out over the ground.
-    ASSERT_EQ(play->MainPanel()->UseSlot(0, 0), 1);
+    ASSERT_EQ(play->Hud().MainPanel()->UseSlot(0, 0), 1);
     int32_t x = 0, y = 0;
     ASSERT_TRUE(OnScreen(*play->Camera(), start + Vec3(70, 0, 0), &x, &y));
     input->SetCursor(x, y);
@@ -371,7 +371,7 @@ TEST_P(PlaySkillOnMinimapWindow, AClickOnTheMinimapCastsTheAimedSkillOnSeenGroun
         SCOPED_TRACE(c.seen ? "seen ground" : "fog");
         int32_t x = 0, y = 0;
         ASSERT_TRUE(minimap.MapToScreen(c.point.x, c.point.z, &x, &y));
-        ASSERT_EQ(play->MainPanel()->UseSlot(0, 0), 1);
+        ASSERT_EQ(play->Hud().MainPanel()->UseSlot(0, 0), 1);
         Frames(2);
         ASSERT_EQ(play->InputMode(), CPlayScreen::INPUT_SKILL);
         const Vec3 start = hero->position;
@@ -419,7 +419,7 @@ TEST_P(PlayFirstSkillWindow, AltQLearnsTheFirstSkillAndQUsesIt) {
     ASSERT_FALSE(hero->skills.empty());
     CSkillInstance& skill = *hero->skills[0];
     ASSERT_EQ(skill.level, 0) << "learned before its point was spent";
-    CUiButton* learn = play->MainPanel()->skillPoint[0];
+    CUiButton* learn = play->Hud().MainPanel()->skillPoint[0];
     ASSERT_NE(learn, nullptr);
     Frames(3);
     EXPECT_FALSE(learn->HasFlags(UI_HIDDEN)) << "no point to spend shows";

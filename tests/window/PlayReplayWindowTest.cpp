@@ -146,18 +146,18 @@ protected:
     // The replay's buttons (pause, play on, faster) and keys (F11's figures,
     // F10's control window, F9's question, whose Cancel stays) all answer.
     void TryTheControls(CPlayScreen& play) {
-        CReplayControlWindow* control = play.ReplayControl();
+        CReplayControlWindow* control = play.Hud().ReplayControl();
         ASSERT_NE(control, nullptr);
-        const float speed = play.ReplaySpeed();
+        const float speed = play.Renderer().ReplaySpeed();
         ClickControl(control->FindChild(NameHash("ID_BUTTON_TYPE_1")));
         EXPECT_TRUE(play.Paused()) << "the pause button took no click";
         ClickControl(control->FindChild(NameHash("ID_BUTTON_TYPE_1")));
         EXPECT_FALSE(play.Paused());
         ClickControl(control->FindChild(NameHash("ID_BUTTON_TYPE_2")));
-        EXPECT_FLOAT_EQ(play.ReplaySpeed(), speed + 0.5f) << "the faster button took no click";
-        const bool statistics = play.ShowStatistics();
+        EXPECT_FLOAT_EQ(play.Renderer().ReplaySpeed(), speed + 0.5f) << "the faster button took no click";
+        const bool statistics = play.Renderer().ShowStatistics();
         TapAndDeliver(DIK_F11);
-        EXPECT_NE(play.ShowStatistics(), statistics) << "F11 did nothing";
+        EXPECT_NE(play.Renderer().ShowStatistics(), statistics) << "F11 did nothing";
         TapAndDeliver(DIK_F10);
         EXPECT_TRUE(control->HasFlags(UI_HIDDEN)) << "F10 did not put the control window away";
         TapAndDeliver(DIK_F10);

@@ -43,7 +43,7 @@ protected:
         EXPECT_NE(std::find(selected.begin(), selected.end(), hero.id), selected.end())
             << selected.size() << " selected";
         EXPECT_EQ(play.Selection().focus, hero.id);
-        EXPECT_EQ(play.MainPanel()->SelectedIndex(), hero.id);
+        EXPECT_EQ(play.Hud().MainPanel()->SelectedIndex(), hero.id);
     }
 };
 
@@ -101,7 +101,7 @@ TEST_F(PlaySelectWindow, TheLabelOfTheHoveredHeroNamesItAboveIt) {
     ASSERT_NE(hero, nullptr) << ErrorReport().Text();
     input->SetCursor(x, y);
     Frames(4);
-    ASSERT_EQ(play->HoveredObject(), hero->id);
+    ASSERT_EQ(play->Renderer().HoveredObject(), hero->id);
     CUnitTooltipWindow* label = play->UnitTooltip();
     ASSERT_NE(label, nullptr);
     ASSERT_EQ(label->ObjectId(), hero->id);

@@ -91,7 +91,7 @@ TEST_F(PlayShopWindow, VOpensTheShopAndAClickBuysAnItemThroughTheServer) {
 
     input->SetCursor(512, 300);
     Tap(DIK_V);
-    CItemShopWindow* shop = play->ShopWindow();
+    CItemShopWindow* shop = play->Hud().ShopWindow();
     ASSERT_NE(shop, nullptr);
     ASSERT_FALSE(shop->HasFlags(UI_HIDDEN));
     // The sample map's first item group is the shop's first category; the potion leads it.
@@ -101,7 +101,7 @@ TEST_F(PlayShopWindow, VOpensTheShopAndAClickBuysAnItemThroughTheServer) {
     const UiPoint buy = shop->buy->GetAbsolutePos();
     ClickAt(static_cast<int32_t>(item.x + shop->items[0]->Size().x / 2),
             static_cast<int32_t>(item.y + shop->items[0]->Size().y / 2));
-    EXPECT_EQ(play->SelectedItemId(), potion->id);
+    EXPECT_EQ(play->Hud().SelectedItemId(), potion->id);
     ClickAt(static_cast<int32_t>(buy.x + shop->buy->Size().x / 2),
             static_cast<int32_t>(buy.y + shop->buy->Size().y / 2));
     EXPECT_EQ(player.gold, 70);

@@ -76,7 +76,7 @@ TEST_P(PlaySidesWindow, EachSideSeesItsOwnHeroAndNotTheEnemyThroughTheFog) {
     ASSERT_TRUE(OnScreen(*play->Camera(), middle, &x, &y));
     Click(0, x, y);
     EXPECT_EQ(play->Selection().selected, std::vector<int32_t>{hero->id});
-    EXPECT_EQ(play->MainPanel()->SelectedIndex(), hero->id);
+    EXPECT_EQ(play->Hud().MainPanel()->SelectedIndex(), hero->id);
 
     // The enemy's altar stands in its own base, far beyond the hero's sight:
     // the camera brought over it shows no figure and no red bar.
@@ -99,10 +99,10 @@ TEST_P(PlaySidesWindow, TheRevivedHeroIsSelectedAndShownOnThePanelAgain) {
     CWorldObjectManager& world = app->Match().World();
     auto* hero = dynamic_cast<CCombatObject*>(world.GetObjectById(localSlot));
     ASSERT_NE(hero, nullptr) << "no hero for slot " << localSlot;
-    CPlayMainPanel& panel = *play->MainPanel();
+    CPlayMainPanel& panel = *play->Hud().MainPanel();
     ASSERT_EQ(panel.SelectedIndex(), hero->id) << "the match starts with the hero shown";
 
-    ASSERT_NE(app->Match().Commands().BuildUnitKilled(hero->id, -1, 1), nullptr);
+    ASSERT_NE(app->Match().Commands().Build(UnitKilledView{.victimId = hero->id, .killerId = -1}, 1), nullptr);
     ASSERT_TRUE(RunUntil(
         [&] { return hero->order.kind == OrderKind::Death && hero->order.subKind == OrderSubKind::WaitingForRevival; },
         600))

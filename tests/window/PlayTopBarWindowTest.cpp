@@ -51,8 +51,8 @@ protected:
         *play = StartMatch();
         if (!*play) return nullptr;
         EXPECT_EQ(app->BackBufferWidth(), 1024u);
-        EXPECT_NE((*play)->TopBar(), nullptr);
-        return (*play)->TopBar();
+        EXPECT_NE((*play)->Hud().TopBar(), nullptr);
+        return (*play)->Hud().TopBar();
     }
 };
 
@@ -69,7 +69,7 @@ TEST_F(PlayTopBarWindow, TheSunOrTheMoonShowsByTheHour) {
     EXPECT_LT(Near(px, *bar->day, night, 40), 10) << "the moon shows by day";
 
     // The match turns on its record, as the machine with authority sends it.
-    ASSERT_NE(play->Match().Commands().BuildPlayerEvent(CMatchDayNight::kEventKind, 0, 1), nullptr);
+    ASSERT_NE(play->Match().Commands().Build(PlayerEventView{.kind = CMatchDayNight::kEventKind}, 1), nullptr);
     px = Shot("topbar-night.jpg");
     ASSERT_FALSE(play->Match().DayNight().Day()) << "the record did not run";
     EXPECT_GT(Near(px, *bar->nightLabel, night, 40), 40) << "no moon by night";

@@ -86,8 +86,12 @@ protected:
         while (owner < 38 && world.ownerTeam[owner] == hero.team) ++owner;
         int32_t id = 4000;
         while (world.GetObjectById(id)) ++id;
-        EXPECT_NE(app->Match().Commands().BuildSpawnUnit(1, static_cast<uint32_t>(owner), hero.position + Vec3(40, 0, 0),
-                                                        0, NameHash("Creep"), static_cast<uint32_t>(id), 1),
+        EXPECT_NE(app->Match().Commands().Build(SpawnUnitView{.count = 1,
+                                                              .actionIndex = static_cast<uint8_t>(owner),
+                                                              .point = hero.position + Vec3(40, 0, 0),
+                                                              .lordRecordId = NameHash("Creep"),
+                                                              .owner = static_cast<uint32_t>(id)},
+                                                1),
                   nullptr);
         RunUntil([&] { return world.GetObjectById(id) != nullptr; }, 60);
         CWorldObject* o = world.GetObjectById(id);
@@ -168,7 +172,7 @@ TEST_P(SkillVisualsWindow, EachSkillShowsItsVisualsWhileItRuns) {
             hero->SetInventoryItem(0, potion);
             play->RefreshHud();
             Frames(1);
-            ASSERT_EQ(play->MainPanel()->UseSlot(0, 1), 1) << "the potion is drunk";
+            ASSERT_EQ(play->Hud().MainPanel()->UseSlot(0, 1), 1) << "the potion is drunk";
         } else {
             int index = -1;
             for (size_t i = 0; i < hero->skills.size(); ++i)
@@ -180,14 +184,17 @@ TEST_P(SkillVisualsWindow, EachSkillShowsItsVisualsWhileItRuns) {
             hero->levelUps = 1;
             play->RefreshHud();
             Frames(1);
-            play->MainPanel()->SpendSkillPoint(index);
+            play->Hud().MainPanel()->SpendSkillPoint(index);
             Frames(2);
             ASSERT_GE(skill->level, 1);
-            ASSERT_NE(app->Match().Commands().BuildCastSkill(static_cast<uint32_t>(skill->id), hero->id,
-                                                            c.atFoe ? foeId : -1,
-                                                            c.atFoe ? foe->position : hero->position,
-                                                            static_cast<uint32_t>(app->Match().World().localSlot),
-                                                            1, 1),
+            ASSERT_NE(app->Match().Commands().Build(
+                          CastSkillView{.casterIndex = static_cast<uint32_t>(skill->id),
+                                        .unitId = hero->id,
+                                        .targetId = c.atFoe ? foeId : -1,
+                                        .point = c.atFoe ? foe->position : hero->position,
+                                        .ownerSlot = static_cast<uint32_t>(app->Match().World().localSlot),
+                                        .value = 1},
+                          1),
                       nullptr);
         }
         ASSERT_EQ(skill->record->kind, c.kind);
@@ -214,8 +221,13 @@ TEST_P(SkillVisualsWindow, EachSkillShowsItsVisualsWhileItRuns) {
         }
         if (c.ends == Ends::Stays) continue;
         if (c.ends == Ends::SwitchedOff)
-            app->Match().Commands().BuildCastSkill(static_cast<uint32_t>(skill->id), heroId, -1, Vec3(),
-                                                  static_cast<uint32_t>(app->Match().World().localSlot), 0, 1);
+            app->Match().Commands().Build(
+                CastSkillView{.casterIndex = static_cast<uint32_t>(skill->id),
+                              .unitId = heroId,
+                              .targetId = -1,
+                              .ownerSlot = static_cast<uint32_t>(app->Match().World().localSlot),
+                              .value = 0},
+                1);
         // The next use starts from a quiet hero. A drunk potion's skill goes
         // with the potion, which may end first.
         Until([&] {

@@ -103,9 +103,9 @@ TEST(RecordLink, PassiveAuraDurations) {
         float duration;
         bool passes;
     } cases[] = {
-        {CSkillRecord::kFlagPassive, 1.49f, false},       {CSkillRecord::kFlagPassive, 1.5f, true},
-        {CSkillRecord::kFlagPassive, 0.0f, true},         {CSkillRecord::kFlagActivePassive, 0.49f, false},
-        {CSkillRecord::kFlagActivePassive, 0.5f, true},   {0, 0.1f, true},
+        {CSkillRecord::kFlagPassive, 1.49f, false}, {CSkillRecord::kFlagPassive, 1.5f, true},
+        {CSkillRecord::kFlagPassive, 0.0f, true},   {CSkillRecord::kFlagActive, 0.49f, false},
+        {CSkillRecord::kFlagActive, 0.5f, true},    {0, 0.1f, true},
     };
     for (const auto& c : cases) {
         GameDataFolder f;

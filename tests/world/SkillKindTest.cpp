@@ -93,7 +93,7 @@ TEST_F(SkillKindTest, AuraPeriods) {
         float period;
     } cases[] = {
         {CSkillRecord::kFlagPassive, 0, 0, 1.0f},
-        {CSkillRecord::kFlagActivePassive, 3, 1, 0.3f},
+        {CSkillRecord::kFlagActive, 3, 1, 0.3f},
     };
     for (const Case& c : cases) {
         CSkillInstance* s = Skill(2, {100, 1000}, c.flags);

@@ -64,14 +64,14 @@ TEST(EffectSoundSlot, ChangesApplyWhenTheirRecordsComeBack) {
     slot.Init(100, 0, 10);
     EXPECT_TRUE(slot.Active());
     EXPECT_EQ(slot.state, CEffectSoundSlot::kOff);
-    CGameCommand* back = w.commands.BuildPlayerEvent(CEffectSoundSlot::kEventKind, 0, 0);
+    CGameCommand* back = w.commands.Build(PlayerEventView{.kind = CEffectSoundSlot::kEventKind}, 0);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(slot.ApplyCommand(*back), 1);
     w.Sent();
     EXPECT_EQ(slot.state, CEffectSoundSlot::kVariantA);
     // A state outside 0..2, or another event kind, is not this slot's.
-    CGameCommand* wrongState = w.commands.BuildPlayerEvent(CEffectSoundSlot::kEventKind, 9, 0);
-    CGameCommand* wrongKind = w.commands.BuildPlayerEvent(2, 1, 0);
+    CGameCommand* wrongState = w.commands.Build(PlayerEventView{.kind = CEffectSoundSlot::kEventKind, .slot = 9}, 0);
+    CGameCommand* wrongKind = w.commands.Build(PlayerEventView{.kind = 2, .slot = 1}, 0);
     EXPECT_EQ(slot.ApplyCommand(*wrongState), 0);
     EXPECT_EQ(slot.ApplyCommand(*wrongKind), 0);
     EXPECT_EQ(slot.state, CEffectSoundSlot::kVariantA);

@@ -18,6 +18,7 @@
 #include "screens/game/ItemTooltip.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScriptHost.h"
+#include "screens/game/PlayWindowHost.h"
 #include "tests/fixtures/SampleTexts.h"
 #include "tests/screens/game/PlayScreenFixture.h"
 #include "ui/UiButton.h"
@@ -51,7 +52,7 @@ protected:
         Make(GameMode::SinglePlay);
         Step();
         ASSERT_EQ(screen->Phase(), CPlayScreen::PHASE_PLAY) << ErrorReport().GetText();
-        window = screen->ShopWindow();
+        window = screen->Hud().ShopWindow();
         ASSERT_NE(window, nullptr);
         window->SetInput(&host.input);
         Drain();
@@ -105,8 +106,8 @@ protected:
     }
     void ShowKnightOnThePanel() {
         screen->Selection().selected.assign(1, knight);
-        screen->MainPanel()->Refresh(knight);
-        ASSERT_EQ(screen->MainPanel()->GetSelectedObject(), harness.Object(0, knight));
+        screen->Hud().MainPanel()->Refresh(knight);
+        ASSERT_EQ(screen->Hud().MainPanel()->GetSelectedObject(), harness.Object(0, knight));
     }
     CUnit& Knight() { return *harness.Unit(0, knight); }
     int ShownButtons() const {
@@ -189,20 +190,20 @@ TEST_F(ItemShopTest, NullEntriesKeepTheirPlaceAndUnknownCategoriesChangeNothing)
     // A picked item survives a redraw but not a change of category.
     window->OnLButtonClick(window->items[1]);
     EXPECT_EQ(window->Selection(), 1);
-    EXPECT_EQ(screen->SelectedItemId(), elixir->id);
+    EXPECT_EQ(screen->Hud().SelectedItemId(), elixir->id);
     window->ShowCategoryPage(-1, 0);
-    EXPECT_EQ(screen->SelectedItemId(), elixir->id);
+    EXPECT_EQ(screen->Hud().SelectedItemId(), elixir->id);
     window->ShowCategoryPage(5, 0);  // the shop has five lists: 0..4
     window->ShowCategoryPage(99, 0);
     EXPECT_EQ(window->Category(), 1);
-    EXPECT_EQ(screen->SelectedItemId(), elixir->id);
+    EXPECT_EQ(screen->Hud().SelectedItemId(), elixir->id);
     window->OnLButtonClick(window->categories[0]);
     EXPECT_EQ(window->Category(), 0);
     EXPECT_EQ(window->Selection(), -1);
-    EXPECT_EQ(screen->SelectedItemId(), 0u);
+    EXPECT_EQ(screen->Hud().SelectedItemId(), 0u);
 
     // Without a shop the window shows nothing and takes no category.
-    CItemShopWindow bare(*screen, nullptr);
+    CItemShopWindow bare(screen->Match(), screen->Hud().WindowHost(), nullptr);
     bare.ShowCategoryPage(0, 0);
     EXPECT_EQ(bare.LastPage(), -1);
 }
@@ -210,7 +211,7 @@ TEST_F(ItemShopTest, NullEntriesKeepTheirPlaceAndUnknownCategoriesChangeNothing)
 TEST_F(ItemShopTest, GoldEqualToThePriceBuysIntoTheStorage) {
     session.slots[0].gold = 3;
     window->OnLButtonClick(window->buy);
-    EXPECT_EQ(screen->LastShopNotice(), MSG_ITEM_BUY_SELECT_ITEM);
+    EXPECT_EQ(screen->Hud().LastShopNotice(), MSG_ITEM_BUY_SELECT_ITEM);
     window->OnLButtonClick(window->items[0]);
     window->OnLButtonClick(window->buy);
     EXPECT_EQ(session.slots[0].gold, 0);
@@ -226,7 +227,7 @@ TEST_F(ItemShopTest, GoldEqualToThePriceBuysIntoTheStorage) {
     session.slots[0].gold = 2;
     window->OnRButtonClick(window->items[0]);  // clears the pick
     window->OnRButtonClick(window->items[0]);
-    EXPECT_EQ(screen->LastShopNotice(), MSG_ITEM_BUY_NOT_MONEY);
+    EXPECT_EQ(screen->Hud().LastShopNotice(), MSG_ITEM_BUY_NOT_MONEY);
     EXPECT_TRUE(Drain().empty());
     EXPECT_EQ(session.slots[0].gold, 2);
 }
@@ -240,7 +241,7 @@ TEST_F(ItemShopTest, TheRecordOfAStorageAndOfAUnitPurchase) {
     screen->SetInputMode(CPlayScreen::INPUT_NORMAL);
     FillStorage(0);
     window->OnRButtonClick(window->items[1]);
-    EXPECT_EQ(screen->LastShopNotice(), MSG_ITEM_BUY_FULL_INVENTORY);
+    EXPECT_EQ(screen->Hud().LastShopNotice(), MSG_ITEM_BUY_FULL_INVENTORY);
     EXPECT_TRUE(Drain().empty());
     ShowKnightOnThePanel();
     HoldShift(true);
@@ -256,7 +257,7 @@ TEST_F(ItemShopTest, TheRecordOfAStorageAndOfAUnitPurchase) {
     HoldShift(true);
     window->OnRButtonClick(window->items[1]);
     HoldShift(false);
-    EXPECT_EQ(screen->LastShopNotice(), MSG_ITEM_CHECK_NOT_GIVE);
+    EXPECT_EQ(screen->Hud().LastShopNotice(), MSG_ITEM_CHECK_NOT_GIVE);
     EXPECT_TRUE(Drain().empty());
 }
 
@@ -264,7 +265,7 @@ TEST_F(ItemShopTest, RestockTimesGateTheSaleUntilTheyPass) {
     EXPECT_TRUE(window->Ready(*potion));  // no restock time: always ready
     EXPECT_FALSE(window->Ready(*elixir));
     window->OnRButtonClick(window->items[2]);
-    EXPECT_EQ(screen->LastShopNotice(), MSG_ITEM_BUY_NOT_TIME);
+    EXPECT_EQ(screen->Hud().LastShopNotice(), MSG_ITEM_BUY_NOT_TIME);
     EXPECT_TRUE(Drain().empty());
 
     // The match's turn runs the clock, frame by frame.
@@ -281,7 +282,7 @@ TEST_F(ItemShopTest, RestockTimesGateTheSaleUntilTheyPass) {
     EXPECT_FALSE(window->Ready(*elixir));
     CScriptManager scripts;
     CPlayScriptHost script({*harness.machine(0).match, scripts, host, screen->Selection(), screen->Fade(),
-                            *screen->MainPanel(), *window, &camera});
+                            *screen->Hud().MainPanel(), *window, &camera});
     script.RestockShopItem(elixir->id);
     EXPECT_FLOAT_EQ(shop.restock.Elapsed(*elixir), 5.0f);
     window->OnRButtonClick(window->items[2]);
@@ -290,7 +291,7 @@ TEST_F(ItemShopTest, RestockTimesGateTheSaleUntilTheyPass) {
 
 TEST_F(ItemShopTest, APauseOfTheMatchDoesNotHoldTheRestockBack) {
     // The pause as a player's record brings it.
-    ASSERT_NE(Commands().BuildGameEvent(7, 0, 0, 0), nullptr);
+    ASSERT_NE(Commands().Build(GameEventView{.kind = 7}, 0), nullptr);
     Step();
     ASSERT_TRUE(screen->Paused());
     for (int i = 0; i < 60; ++i) Step(100);
@@ -311,13 +312,13 @@ TEST_F(ItemShopTest, ReplaysAndObserversNeitherPickNorBuy) {
 TEST_F(ItemShopTest, AHeldItemIsSoldByClickingTheShop) {
     potion->itemWord[1] = 100;
     session.slots[0].AddItem(World(), potion, potion->id, 1);
-    screen->MainPanel()->OnRButtonClick(screen->MainPanel()->storage[0]);  // picked up
+    screen->Hud().MainPanel()->OnRButtonClick(screen->Hud().MainPanel()->storage[0]);  // picked up
     ASSERT_EQ(screen->InputMode(), CPlayScreen::INPUT_ITEM);
     window->OnLButtonClick(window->buy);
     EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_NORMAL);
     EXPECT_EQ(session.slots[0].itemCount, 0u);
     EXPECT_EQ(session.slots[0].gold, 1000 + ItemSaleValue(*potion, 1));
-    EXPECT_EQ(screen->MainPanel()->Held().item, nullptr);
+    EXPECT_EQ(screen->Hud().MainPanel()->Held().item, nullptr);
     EXPECT_EQ(Drain(CMD_ITEM_SLOT_ACTION).size(), 1u);
 }
 
@@ -346,8 +347,8 @@ TEST_F(ItemShopTest, ASaleRefreshesTheShownPageWithWhatTheGoldNowBuys) {
 TEST_F(ItemShopTest, TheBuyHandlerByKindSlotAndStorage) {
     const int32_t creep = harness.SpawnUnit("Creep", {60, 0, 60}, 1, 0);
     for (CPlayerSlot& slot : session.slots) slot.gold = 100;
-    auto run = [&](uint32_t slot, uint32_t count, int32_t object, uint32_t kind, uint32_t id) {
-        Commands().BuildBuyItem(slot, count, object, kind, id, 0);
+    auto run = [&](uint8_t slot, uint8_t count, int32_t object, uint32_t kind, uint32_t id) {
+        Commands().Build(BuyItemView{.slot = slot, .count = count, .objectId = object, .kind = kind, .itemId = id}, 0);
         screen->PlayTurn(0, 0);
     };
     // Another player's storage purchase: paid here, on arrival.
@@ -372,11 +373,11 @@ TEST_F(ItemShopTest, TheBuyHandlerByKindSlotAndStorage) {
     const int32_t tally = session.slots[0].goldTally;
     run(3, 0xFF, 0xFFFF, 2, potion->id);
     EXPECT_EQ(session.slots[3].gold, 100);
-    EXPECT_EQ(screen->LastShopNotice(), -1);
+    EXPECT_EQ(screen->Hud().LastShopNotice(), -1);
     run(0, 0xFF, 0xFFFF, 2, potion->id);
     EXPECT_EQ(session.slots[0].gold, 103);
     EXPECT_EQ(session.slots[0].goldTally, tally + 3);
-    EXPECT_EQ(screen->LastShopNotice(), MSG_ITEM_BUY_FULL_INVENTORY);
+    EXPECT_EQ(screen->Hud().LastShopNotice(), MSG_ITEM_BUY_FULL_INVENTORY);
     run(0, 1, field, 3, potion->id);
     EXPECT_TRUE(harness.Object(0, field)->alive);
     EXPECT_EQ(session.slots[0].gold, 103);
@@ -405,7 +406,7 @@ TEST_F(ItemShopTest, VTogglesTheShopAndCListsThePickedItemsRecipes) {
     screen->HandleHotkeys();
     EXPECT_TRUE(window->HasFlags(UI_HIDDEN));
 
-    CCombineListWindow* list = screen->CombineList();
+    CCombineListWindow* list = screen->Hud().CombineList();
     ASSERT_NE(list, nullptr);
     window->OnLButtonClick(window->items[2]);  // the elixir: its recipes are listed
     EXPECT_EQ(list->ShownItem(), elixir->id);
@@ -422,7 +423,7 @@ protected:
     void SetUp() override {
         ItemShopTest::SetUp();
         if (HasFatalFailure()) return;
-        list = screen->CombineList();
+        list = screen->Hud().CombineList();
         ASSERT_NE(list, nullptr);
     }
     // A recipe of these members for the result.

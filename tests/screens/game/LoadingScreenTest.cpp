@@ -476,7 +476,7 @@ TEST_F(LoadingFixture, AMapWithUnknownTriggerKindsLoadsAndItsKnownElementsRun) {
     auto play = [&] { return dynamic_cast<CPlayScreen*>(app->Screens().Current()); };
     ASSERT_TRUE(RunUntil([&] { return play() != nullptr; })) << ErrorReport().Text();
     auto spoke = [&] {
-        const std::vector<std::string>& lines = play()->PlayChatLines();
+        const std::vector<std::string>& lines = play()->Hud().PlayChatLines();
         return std::find(lines.begin(), lines.end(), "A later map speaks.") != lines.end();
     };
     ASSERT_TRUE(RunUntil([&] { return !play() || spoke(); }));

@@ -36,8 +36,8 @@ protected:
     CPlayChatWindow& Start(GameMode gameMode = GameMode::SinglePlay) {
         Make(gameMode);
         Step();
-        EXPECT_NE(screen->ChatWindow(), nullptr);
-        return *screen->ChatWindow();
+        EXPECT_NE(screen->Hud().ChatWindow(), nullptr);
+        return *screen->Hud().ChatWindow();
     }
     // One frame with the keys down, one with them up again.
     void Press(std::initializer_list<uint8_t> keys) {
@@ -48,7 +48,7 @@ protected:
     }
     std::vector<std::string> Lines() {
         std::vector<std::string> out;
-        const CUiListBox& list = *screen->ChatWindow()->List();
+        const CUiListBox& list = *screen->Hud().ChatWindow()->List();
         for (uint32_t i = 0; i < list.ItemCount(); ++i) out.push_back(list.ItemAt(i).text);
         return out;
     }
@@ -275,7 +275,8 @@ TEST_F(PlayChatTest, ChatRecordsByBlockTeamOperatorAndSystemSlot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::vector<std::string> before = Lines();
-        ASSERT_NE(Commands().BuildChat(c.slot, c.all, c.text, c.colour, 0), nullptr);
+        ASSERT_NE(Commands().Build(ChatView{.slot = c.slot, .allFlag = c.all, .text = c.text, .color = c.colour}, 0),
+                  nullptr);
         screen->PlayTurn(0, 0);
         if (!c.shown) {
             EXPECT_EQ(Lines(), before);
@@ -288,7 +289,7 @@ TEST_F(PlayChatTest, ChatRecordsByBlockTeamOperatorAndSystemSlot) {
 
     // A field without its NUL is a damaged record: nothing shows.
     const std::string last = Lines().back();
-    CGameCommand* raw = Commands().BuildChat(1, 1, "", 0xFFFFFF, 0);
+    CGameCommand* raw = Commands().Build(ChatView{.slot = 1, .allFlag = 1, .text = "", .color = 0xFFFFFF}, 0);
     ASSERT_NE(raw, nullptr);
     uint8_t* field = raw->Bytes() + kChatTextOffset;
     std::memset(field, 'x', kChatTextField);
@@ -297,12 +298,12 @@ TEST_F(PlayChatTest, ChatRecordsByBlockTeamOperatorAndSystemSlot) {
 
     // After the end of the match lines still arrive; the match's own notices share the box.
     screen->SetGameOver(0, 1);
-    Commands().BuildChat(1, 1, "wp", 0xFFFFFF, 0);
+    Commands().Build(ChatView{.slot = 1, .allFlag = 1, .text = "wp", .color = 0xFFFFFF}, 0);
     screen->PlayTurn(0, 0);
     EXPECT_EQ(Lines().back(), "</C=ffffff>Ann : wp");
-    screen->AddPlayChatLine("Ann left the game.");
+    screen->Presenter().AddPlayChatLine("Ann left the game.");
     EXPECT_EQ(Lines().back(), "Ann left the game.");
-    EXPECT_EQ(screen->PlayChatLines().back(), "Ann left the game.");
+    EXPECT_EQ(screen->Hud().PlayChatLines().back(), "Ann left the game.");
 }
 
 }  // namespace

@@ -35,13 +35,13 @@ protected:
     void PlayerEvent(uint32_t kind, uint32_t value) {
         CGameCommand* r = harness.machine(0).commands->CreateCommand(CMD_PLAYER_EVENT);
         WriteRecord(*r, PlayerEventView{static_cast<uint8_t>(kind), static_cast<uint8_t>(value)});
-        screen->OnPlayerEvent(*r);
+        presenter().OnPlayerEvent(*r);
         harness.machine(0).commands->FreeCommand(r);
     }
     void GameEvent(uint32_t kind, int32_t a, int32_t b) {
         CGameCommand* r = harness.machine(0).commands->CreateCommand(CMD_GAME_EVENT);
         WriteRecord(*r, GameEventView{.kind = static_cast<uint8_t>(kind), .value1 = a, .value2 = b});
-        screen->OnMatchGameEvent(*r);
+        presenter().OnMatchGameEvent(*r);
         harness.machine(0).commands->FreeCommand(r);
     }
     // The gold rewards emitted: (slot, amount) pairs, and the chat text.
@@ -93,7 +93,7 @@ TEST_F(PlayEventsTest, ALeaversWealthGoesToTheActiveMatesCapped) {
         }
         EXPECT_FALSE(leaver->alive);
         EXPECT_FLOAT_EQ(leaver->revivalTime, 1000.0f);
-        EXPECT_EQ(screen->PlayChatLines().back(), "nickLeaver left");
+        EXPECT_EQ(screen->Hud().PlayChatLines().back(), "nickLeaver left");
     }
     // Only the host shares.
     World().host = 0;
@@ -137,7 +137,7 @@ TEST_F(PlayEventsTest, ASideWithoutPlayersLosesAndMatchEndsAreTakenOnce) {
     EXPECT_EQ(screen->GameOver(), 1);
     EXPECT_EQ(screen->WinningTeam(), 1);
     PlayerEvent(1, 200);  // no slot 200: nothing
-    EXPECT_TRUE(screen->PlayChatLines().empty());
+    EXPECT_TRUE(screen->Hud().PlayChatLines().empty());
 }
 
 TEST_F(PlayEventsTest, NoContestVoteOfFourPlayers) {
@@ -152,7 +152,7 @@ TEST_F(PlayEventsTest, NoContestVoteOfFourPlayers) {
     // The sample text takes the seconds as the double the event passes.
     EXPECT_EQ(host.box.text, "p6 asks to end the match without a result. 30 seconds to answer.");
     EXPECT_EQ(host.box.mode, 2);
-    EXPECT_TRUE(screen->VoteBoxShown());
+    EXPECT_TRUE(presenter().VoteBoxShown());
     GameEvent(9, 1, 7);  // a second start while one runs is ignored
     EXPECT_EQ(screen->Votes()[7], 0);
     GameEvent(9, 2, 7);
@@ -175,8 +175,8 @@ TEST_F(PlayEventsTest, NoContestVoteOfFourPlayers) {
     GameEvent(9, 3, 1);
     EXPECT_EQ(screen->VoteState(), -1);
     for (uint8_t v : screen->Votes()) EXPECT_EQ(v, 0);
-    EXPECT_EQ(screen->PlayChatLines().back(), "p1 said no");
-    EXPECT_FALSE(screen->VoteBoxShown());
+    EXPECT_EQ(screen->Hud().PlayChatLines().back(), "p1 said no");
+    EXPECT_FALSE(presenter().VoteBoxShown());
     GameEvent(9, 2, 12);  // no slot 12
     GameEvent(9, 2, 6);   // no vote runs
     EXPECT_EQ(screen->Votes()[6], 0);
@@ -185,8 +185,8 @@ TEST_F(PlayEventsTest, NoContestVoteOfFourPlayers) {
 TEST_F(PlayEventsTest, ScoreLevelsFullArmyNoticeAndAlert) {
     for (const auto& [score, level] : std::vector<std::pair<int32_t, int32_t>>{
              {0, 1}, {999, 1}, {2500, 2}, {6000, 6}, {90000, 6}, {-5000, 1}}) {
-        screen->SetTeamScore(1, score);
-        EXPECT_EQ(screen->GetTeamScoreLevel(1), level) << score;
+        presenter().SetTeamScore(1, score);
+        EXPECT_EQ(presenter().GetTeamScoreLevel(1), level) << score;
     }
     // Kind 4 with a full army: the unit stays, only its owner reads 214.
     for (int32_t slot : {0, 3}) {
@@ -195,11 +195,11 @@ TEST_F(PlayEventsTest, ScoreLevelsFullArmyNoticeAndAlert) {
     }
     CUnit* unit = Hero(0, 2, "Soldier");
     GameEvent(4, unit->id, 3);
-    EXPECT_TRUE(screen->EventNotices().empty());
+    EXPECT_TRUE(presenter().EventNotices().empty());
     GameEvent(4, unit->id, 0);
-    ASSERT_EQ(screen->EventNotices().size(), 1u);
-    EXPECT_EQ(screen->EventNotices()[0].first, "Army full");
-    EXPECT_EQ(screen->EventNotices()[0].second, 0xFFFF0000u);
+    ASSERT_EQ(presenter().EventNotices().size(), 1u);
+    EXPECT_EQ(presenter().EventNotices()[0].first, "Army full");
+    EXPECT_EQ(presenter().EventNotices()[0].second, 0xFFFF0000u);
     EXPECT_TRUE(unit->alive);
     for (int32_t slot : {0, 3}) session.slots[static_cast<size_t>(slot)].items.fill(nullptr);
 

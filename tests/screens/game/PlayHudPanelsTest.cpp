@@ -32,7 +32,7 @@ protected:
 
 TEST_F(PlayHudPanelsTest, ThePanelsComeWithTheScreenAndAnswerTheirButtons) {
     CPlayScreen& play = Started();
-    CStatusPanel* status = play.StatusPanel();
+    CStatusPanel* status = play.Hud().StatusPanel();
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->allies[0].hero, hero);
     // A click on the own face shows the hero in the unit window.
@@ -42,7 +42,7 @@ TEST_F(PlayHudPanelsTest, ThePanelsComeWithTheScreenAndAnswerTheirButtons) {
 
     // The six menu buttons ask, in order, for the menu, the shop, the
     // combination list, the options, the help and the rank board.
-    CTopBarPanel* top = play.TopBar();
+    CTopBarPanel* top = play.Hud().TopBar();
     ASSERT_NE(top, nullptr);
     const int requests[CTopBarPanel::kMenuButtons] = {
         CPlayScreen::UI_REQUEST_MENU,    CPlayScreen::UI_REQUEST_SHOP, CPlayScreen::UI_REQUEST_COMBINATION,
@@ -56,24 +56,24 @@ TEST_F(PlayHudPanelsTest, ThePanelsComeWithTheScreenAndAnswerTheirButtons) {
     }
     // The help button's request opens the help at the next frame.
     play.ClearUiRequests();
-    ASSERT_NE(play.HelpWindow(), nullptr);
-    ASSERT_TRUE(play.HelpWindow()->HasFlags(UI_HIDDEN));
+    ASSERT_NE(play.Hud().HelpWindow(), nullptr);
+    ASSERT_TRUE(play.Hud().HelpWindow()->HasFlags(UI_HIDDEN));
     top->OnLButtonClick(top->menuButtons[4]);
     Step();
-    EXPECT_FALSE(play.HelpWindow()->HasFlags(UI_HIDDEN));
+    EXPECT_FALSE(play.Hud().HelpWindow()->HasFlags(UI_HIDDEN));
 }
 
 TEST_F(PlayHudPanelsTest, TheDayRunsSixMinutesThenTheLightFadesToTheNight) {
     CPlayScreen& play = Started();
     // The guardians stay away: their fight would end the match before the night.
     harness.machine(0).map->scenario.Lords().lordTime = 600.0f;
-    CDayNightAmbient& ambient = play.DayNight();
+    CDayNightAmbient& ambient = play.Renderer().DayNight();
     EXPECT_TRUE(play.Match().DayNight().Day());
     EXPECT_FLOAT_EQ(ambient.period, CMatchDayNight::kPeriod);
     EXPECT_EQ(ambient.current.x, ambient.setA.x);
 
     RunSeconds(125);
-    CTopBarPanel& top = *play.TopBar();
+    CTopBarPanel& top = *play.Hud().TopBar();
     EXPECT_EQ(top.DayPhase(), 2);
     EXPECT_FLOAT_EQ(top.bubbles[0]->Colour().a, 1.0f);
     EXPECT_FLOAT_EQ(top.bubbles[1]->Colour().a, 0.0f);
@@ -95,13 +95,13 @@ TEST_F(PlayHudPanelsTest, TheDayRunsSixMinutesThenTheLightFadesToTheNight) {
 
 TEST_F(PlayHudPanelsTest, TheGuardiansFadeInAtTheTopWhenTheirTimeComes) {
     CPlayScreen& play = Started();
-    CTopBarPanel* top = play.TopBar();
+    CTopBarPanel* top = play.Hud().TopBar();
     ASSERT_NE(top, nullptr);
     CMapScenario& scenario = harness.machine(0).map->scenario;
     scenario.Lords().lordTime = 600.0f;
     for (const CTopBarPanel::Guardian& g : top->guardians) ASSERT_TRUE(g.face->HasFlags(UI_HIDDEN));
     // The record that brings the guardians, as the deciding machine answers it.
-    ASSERT_NE(Commands().BuildGameEvent(6, 1, 1, 0), nullptr);
+    ASSERT_NE(Commands().Build(GameEventView{.kind = 6, .value1 = 1, .value2 = 1}, 0), nullptr);
     Step();
     EXPECT_TRUE(top->guardianFadeIn);
     for (int i = 0; i < 200 && top->guardianFadeIn; ++i) Step(100);

@@ -99,7 +99,7 @@ TEST_F(PlayInputTest, HotKeysByModeAndGameMode) {
     Keys({});
     Keys({DIK_F11});
     EXPECT_EQ(play.HandleHotkeys(), 1);
-    EXPECT_TRUE(play.ShowStatistics());
+    EXPECT_TRUE(play.Renderer().ShowStatistics());
     Keys({});
     Keys({DIK_T});
     EXPECT_EQ(play.HandleHotkeys(), 1);
@@ -309,7 +309,7 @@ TEST_F(PlayPickTest, NearerPassingTargetWinsAndAltPicksTheFarthest) {
     CWorldObject* hover = play.PickHoverObject(&Hero(), 0);
     ASSERT_NE(hover, nullptr);
     EXPECT_EQ(hover->id, near);
-    EXPECT_EQ(play.HoveredObject(), near);
+    EXPECT_EQ(play.Renderer().HoveredObject(), near);
     hover = play.PickHoverObject(&Hero(), 1);
     ASSERT_NE(hover, nullptr);
     EXPECT_EQ(hover->id, far);
@@ -372,7 +372,7 @@ TEST_F(PlayPickTest, AttackOnATargetInReachUsesTheInRangeKind) {
     Mouse(512, 384, false, false);
     host.input.UpdateInput(0.033f, 1);
     play.RunInputStep(0.033f);
-    EXPECT_EQ(play.HoveredObject(), hero);
+    EXPECT_EQ(play.Renderer().HoveredObject(), hero);
     EXPECT_TRUE(Queued(CMD_UNIT_ORDER).empty());
 }
 
@@ -554,13 +554,13 @@ TEST_F(PlayInputTest, MapAlertRecordsByKindAndSide) {
     };
     for (const Case& c : cases) {
         const size_t before = play.MapAlertMarks().size();
-        Commands().BuildMapAlert(c.unit, {400, 0, 500}, c.kind, 0);
+        Commands().Build(MapAlertView{.unitId = c.unit, .alert = MapAlertFields::At({400, 0, 500}, c.kind)}, 0);
         play.PlayTurn(0, 0);
         ASSERT_EQ(play.MapAlertMarks().size() - before, c.marks) << c.unit << " kind " << c.kind;
         if (c.marks) {
             EXPECT_FLOAT_EQ(play.MapAlertMarks().back().color[1], c.green);
             // The ring floats over the minimap, drawn over the windows.
-            const CFloatingText* ring = play.FloatingTexts().Items().back();
+            const CFloatingText* ring = play.Renderer().FloatingTexts().Items().back();
             ASSERT_EQ(ring->type, static_cast<uint32_t>(FT_MAP_ALERT));
             EXPECT_EQ(ring->Argb(), c.green ? 0xFFFFFF00u : 0xFFFF0000u);
         }
@@ -572,9 +572,9 @@ TEST_F(PlayInputTest, ObjectAlertBlinksEveryPointEightSecondsAndEndsAfterTwoPoin
     harness.machine(0).map->SetMinimapRect(800, 560, 200, 200);
     play.SetAlertObject(hero);
     // The main panel shows the hero: its portrait blinks red with the rings.
-    ASSERT_NE(play.MainPanel(), nullptr);
-    play.MainPanel()->Refresh(hero);
-    const CUiObject& frame = *play.MainPanel()->viewer;
+    ASSERT_NE(play.Hud().MainPanel(), nullptr);
+    play.Hud().MainPanel()->Refresh(hero);
+    const CUiObject& frame = *play.Hud().MainPanel()->viewer;
     auto red = [&] { return frame.Colour().r == 1.0f && frame.Colour().g == 0.0f && frame.Colour().b == 0.0f; };
     const size_t before = play.MapAlertMarks().size();
     play.UpdateObjectAlert(0.1f);

@@ -48,7 +48,7 @@ TEST_F(PlayKillsTest, HeroBountiesStatisticsAndRespawnTimes) {
         v.deaths = c.victimDeaths;
         v.gold = 50;
         // Not the first kill: the bonus stays out of the sums.
-        screen->ApplyKill(*victim, killer->id);
+        presenter().ApplyKill(*victim, killer->id);
         const int32_t firstBonus = c.matchKind == 0 && k.goldEarned > c.bounty ? 300 : 0;
         EXPECT_EQ(k.gold - firstBonus, c.bounty);
         EXPECT_EQ(k.goldEarned - firstBonus, c.bounty);
@@ -63,7 +63,7 @@ TEST_F(PlayKillsTest, HeroBountiesStatisticsAndRespawnTimes) {
         EXPECT_FLOAT_EQ(victim->revivalTime, c.respawn);
         EXPECT_FALSE(victim->alive);
     }
-    EXPECT_EQ(screen->TeamScore(1), 50 * 8);
+    EXPECT_EQ(presenter().TeamScore(1), 50 * 8);
 }
 
 TEST_F(PlayKillsTest, FirstKillNoticeTeamScoreAndTheLocalNumbers) {
@@ -71,27 +71,27 @@ TEST_F(PlayKillsTest, FirstKillNoticeTeamScoreAndTheLocalNumbers) {
     CUnit* wolf = Hero(6, 11, "Wolf");
     CUnit* other = Hero(7, 3, "Bat");
     session.slots[0].gold = 500;
-    screen->ApplyKill(*mage, wolf->id);
-    EXPECT_TRUE(screen->FirstKillDone());
-    ASSERT_EQ(screen->PlayChatLines().size(), 2u);
-    EXPECT_EQ(screen->PlayChatLines()[0],
+    presenter().ApplyKill(*mage, wolf->id);
+    EXPECT_TRUE(presenter().FirstKillDone());
+    ASSERT_EQ(screen->Hud().PlayChatLines().size(), 2u);
+    EXPECT_EQ(screen->Hud().PlayChatLines()[0],
               "</C=ff0000>Wolf(nickWolf) killed </C=00ff00>[11]Mage(nickMage) +210 gold, streak 1");
-    EXPECT_EQ(screen->PlayChatLines()[1], "First blood: nickWolf +300");
+    EXPECT_EQ(screen->Hud().PlayChatLines()[1], "First blood: nickWolf +300");
     EXPECT_EQ(session.slots[6].gold, 210 + 300);
     EXPECT_EQ(session.slots[0].gold, 400);
-    EXPECT_EQ(screen->TeamScore(1), 50);
-    EXPECT_EQ(screen->TeamScore(0), 0);
-    ASSERT_EQ(screen->EventNotices().size(), 1u);  // the local hero lost gold
-    EXPECT_EQ(screen->EventNotices()[0].first, "You lost gold");
-    EXPECT_TRUE(screen->DamageNumbers().empty());  // the bounty floats only for its earner
+    EXPECT_EQ(presenter().TeamScore(1), 50);
+    EXPECT_EQ(presenter().TeamScore(0), 0);
+    ASSERT_EQ(presenter().EventNotices().size(), 1u);  // the local hero lost gold
+    EXPECT_EQ(presenter().EventNotices()[0].first, "You lost gold");
+    EXPECT_TRUE(presenter().DamageNumbers().empty());  // the bounty floats only for its earner
 
     // The local player's kill: no second bonus, the bounty floats in yellow.
-    screen->ApplyKill(*other, mage->id);
+    presenter().ApplyKill(*other, mage->id);
     EXPECT_EQ(session.slots[0].gold, 400 + 130);
-    ASSERT_EQ(screen->DamageNumbers().size(), 1u);
-    EXPECT_EQ(screen->DamageNumbers()[0].text, "130");
-    EXPECT_EQ(screen->DamageNumbers()[0].argb, 0xFFFFFF00u);
-    EXPECT_EQ(screen->TeamScore(0), 50);
+    ASSERT_EQ(presenter().DamageNumbers().size(), 1u);
+    EXPECT_EQ(presenter().DamageNumbers()[0].text, "130");
+    EXPECT_EQ(presenter().DamageNumbers()[0].argb, 0xFFFFFF00u);
+    EXPECT_EQ(presenter().TeamScore(0), 50);
 }
 
 TEST_F(PlayKillsTest, UnknownKillersPayNothingButTheVictimDies) {
@@ -100,13 +100,13 @@ TEST_F(PlayKillsTest, UnknownKillersPayNothingButTheVictimDies) {
     World().objectNames[static_cast<size_t>(wolf->id)].clear();
     for (int32_t killer : {-1, wolf->id, 32767, 1 << 30}) {
         mage->alive = 1;
-        screen->ApplyKill(*mage, killer);
+        presenter().ApplyKill(*mage, killer);
         EXPECT_FALSE(mage->alive);
     }
     EXPECT_EQ(session.slots[6].gold, 0);
     EXPECT_EQ(session.slots[6].heroKills, 0);
-    EXPECT_TRUE(screen->PlayChatLines().empty());
-    EXPECT_FALSE(screen->FirstKillDone());
+    EXPECT_TRUE(screen->Hud().PlayChatLines().empty());
+    EXPECT_FALSE(presenter().FirstKillDone());
     EXPECT_EQ(session.slots[0].deaths, 4);
 
     // A team unit (owner 18) counts for slot 6; a creep pays its gold value.
@@ -116,7 +116,7 @@ TEST_F(PlayKillsTest, UnknownKillersPayNothingButTheVictimDies) {
     const int32_t summonId = harness.SpawnUnit("Creep", {320, 0, 300}, 18, 1);
     World().objectNames[static_cast<size_t>(summonId)] = "Summon";
     World().objectOwners[static_cast<size_t>(summonId)] = 18;
-    screen->ApplyKill(*creep, summonId);
+    presenter().ApplyKill(*creep, summonId);
     EXPECT_EQ(session.slots[6].gold, 37);
     EXPECT_EQ(session.slots[6].unitKills, 1);
 }
@@ -129,7 +129,7 @@ TEST_F(PlayKillsTest, HpChangeNeverKillsAndNumbersHaveTheirLooks) {
         CGameCommand* r = commands.CreateCommand(CMD_HP_CHANGE);
         WriteRecord(*r,
                     HpChangeView{static_cast<uint8_t>(kind), static_cast<uint8_t>(keep), mage->id, wolf->id, amount});
-        screen->OnHpChange(*r);
+        presenter().OnHpChange(*r);
         commands.FreeCommand(r);
     };
     mage->hitPoints = 100;
@@ -141,9 +141,9 @@ TEST_F(PlayKillsTest, HpChangeNeverKillsAndNumbersHaveTheirLooks) {
     EXPECT_FLOAT_EQ(mage->hitPoints, 1.0f);
     run(3, 0, -1e9f);  // a heal stops at the maximum
     EXPECT_FLOAT_EQ(mage->hitPoints, mage->GetStat(STAT_MAX_HP));
-    ASSERT_EQ(screen->DamageNumbers().size(), 2u);  // kind 2 twice; kinds 0 and 3 float nothing
-    EXPECT_EQ(screen->DamageNumbers()[0].objectId, wolf->id);
-    EXPECT_EQ(screen->DamageNumbers()[0].text, "30");
+    ASSERT_EQ(presenter().DamageNumbers().size(), 2u);  // kind 2 twice; kinds 0 and 3 float nothing
+    EXPECT_EQ(presenter().DamageNumbers()[0].objectId, wolf->id);
+    EXPECT_EQ(presenter().DamageNumbers()[0].text, "30");
 
     struct Look {
         int kind;
@@ -161,11 +161,11 @@ TEST_F(PlayKillsTest, HpChangeNeverKillsAndNumbersHaveTheirLooks) {
         {3, std::numeric_limits<float>::infinity(), "0", 0xFFFFFFFFu},
     };
     for (const Look& l : looks) {
-        const CPlayScreen::DamageNumber n = CPlayScreen::DamageNumberLook(l.kind, l.amount);
+        const CMatchPresenter::DamageNumber n = CMatchPresenter::DamageNumberLook(l.kind, l.amount);
         EXPECT_EQ(n.text, l.text) << l.kind;
         EXPECT_EQ(n.argb, l.argb) << l.kind;
     }
-    EXPECT_FLOAT_EQ(CPlayScreen::DamageNumberLook(-1, 5).scale, 0.5f);
+    EXPECT_FLOAT_EQ(CMatchPresenter::DamageNumberLook(-1, 5).scale, 0.5f);
 }
 
 }  // namespace

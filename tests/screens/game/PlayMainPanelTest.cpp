@@ -37,6 +37,7 @@
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/PlayScriptHost.h"
+#include "screens/game/PlayWindowHost.h"
 #include "screens/game/UnitInfoWindow.h"
 #include "tests/fixtures/CapturingGfxDevice.h"
 #include "tests/fixtures/HeldTexture.h"
@@ -101,7 +102,7 @@ protected:
         g_now += 33;
         screen->Update();
         ASSERT_EQ(screen->Phase(), CPlayScreen::PHASE_PLAY) << ErrorReport().GetText();
-        panel = screen->MainPanel();
+        panel = screen->Hud().MainPanel();
         ASSERT_NE(panel, nullptr);
         panel->SetInput(&host.input);
         Drain();
@@ -120,7 +121,7 @@ protected:
     IScriptHost& ScriptHost() {
         if (!scriptHost)
             scriptHost.emplace(CPlayScriptHost::Parts{*harness.machine(0).match, scripts, host, screen->Selection(),
-                                                      screen->Fade(), *panel, *screen->ShopWindow(), &camera});
+                                                      screen->Fade(), *panel, *screen->Hud().ShopWindow(), &camera});
         return *scriptHost;
     }
     CGameCommandManager& Commands() { return *harness.machine(0).commands; }
@@ -679,14 +680,25 @@ TEST_F(PlayMainPanelTest, MoveAndSlotRecordsOfOtherPlayersAreCheckedBeforeUse) {
         {"empty source", 3, 3, 1, 3, 1, 5, 1},
     };
     for (const auto& b : bad) {
-        Commands().BuildMoveItem(static_cast<uint32_t>(b.slot), 0, b.sourceId, b.targetId,
-                                 static_cast<uint32_t>(b.sourceArmy), static_cast<uint32_t>(b.targetArmy),
-                                 static_cast<uint32_t>(b.sourceIndex), static_cast<uint32_t>(b.targetIndex), 0);
+        Commands().Build(MoveItemView{.slot = static_cast<uint8_t>(b.slot),
+                                      .sourceId = b.sourceId,
+                                      .destinationId = b.targetId,
+                                      .sourceIsArmy = static_cast<uint8_t>(b.sourceArmy),
+                                      .destinationIsArmy = static_cast<uint8_t>(b.targetArmy),
+                                      .sourcePlace = static_cast<uint8_t>(b.sourceIndex),
+                                      .destinationPlace = static_cast<uint8_t>(b.targetIndex)},
+                         0);
         screen->PlayTurn(0, 0);
         EXPECT_NE(session.slots[3].items[0], nullptr) << b.what;
     }
     // A good one of another player is applied.
-    Commands().BuildMoveItem(3, 0, 3, 3, 1, 1, 0, 6, 0);
+    Commands().Build(MoveItemView{.slot = 3,
+                                  .sourceId = 3,
+                                  .destinationId = 3,
+                                  .sourceIsArmy = 1,
+                                  .destinationIsArmy = 1,
+                                  .destinationPlace = 6},
+                     0);
     screen->PlayTurn(0, 0);
     EXPECT_EQ(session.slots[3].items[0], nullptr);
     EXPECT_NE(session.slots[3].items[6], nullptr);
@@ -695,9 +707,12 @@ TEST_F(PlayMainPanelTest, MoveAndSlotRecordsOfOtherPlayersAreCheckedBeforeUse) {
     static_cast<CItemData*>(sword->record)->kind = 1;
     static_cast<CItemData*>(sword->record)->itemWord[1] = 100;
     const int32_t gold = session.slots[3].gold;
-    Commands().BuildItemSlotAction(3, {0, 1, 2, 3, 6}, 0);
-    Commands().BuildItemSlotAction(3, {0, 1, 2, 3, 6}, 0);  // the place is empty now: nothing
-    Commands().BuildItemSlotAction(3, {0, 1, 2, 40, 6}, 0);
+    Commands().Build(ItemSlotActionView{.id = 3, .fields = {.flag = 0, .storage = 1, .kind = 2, .slot = 3, .index = 6}},
+                     0);
+    Commands().Build(ItemSlotActionView{.id = 3, .fields = {.flag = 0, .storage = 1, .kind = 2, .slot = 3, .index = 6}},
+                     0);  // the place is empty now: nothing
+    Commands().Build(
+        ItemSlotActionView{.id = 3, .fields = {.flag = 0, .storage = 1, .kind = 2, .slot = 40, .index = 6}}, 0);
     screen->PlayTurn(0, 0);
     EXPECT_EQ(session.slots[3].gold, gold + 90);
     EXPECT_EQ(session.slots[3].items[6], nullptr);
@@ -794,17 +809,17 @@ TEST_F(PlayMainPanelTest, ACarriedItemIsOfferedOnlyToAUnitThatMayTakeIt) {
         PointerFrame(512, 384);
         PointerFrame(512, 384);
         if (c.offered) {
-            EXPECT_EQ(screen->HoveredObject(), unit->id);
+            EXPECT_EQ(screen->Renderer().HoveredObject(), unit->id);
             EXPECT_FLOAT_EQ(unit->colorScale.x, 0.6f);
             EXPECT_FLOAT_EQ(unit->colorScale.y, 0.6f);
             EXPECT_FLOAT_EQ(unit->colorScale.z, 0.0f);
             EXPECT_EQ(g_pUiManager->CursorIndex(), 14);
             // Off the unit the tint goes.
             PointerFrame(512, 60);
-            EXPECT_EQ(screen->HoveredObject(), -1);
+            EXPECT_EQ(screen->Renderer().HoveredObject(), -1);
             EXPECT_FLOAT_EQ(unit->colorScale.z, 1.0f);
         } else {
-            EXPECT_EQ(screen->HoveredObject(), -1);
+            EXPECT_EQ(screen->Renderer().HoveredObject(), -1);
             EXPECT_FLOAT_EQ(unit->colorScale.z, 1.0f);
             EXPECT_NE(g_pUiManager->CursorIndex(), 14);
         }
@@ -907,7 +922,7 @@ TEST_F(PlayMainPanelTest, ALayoutWithoutAControlFailsWithItsName) {
     std::erase_if(spec.children, [](const LayoutRecordSpec& r) { return r.name == "ID_BUTTON_ITEM_6"; });
     const std::string path = folder.Path("PLAY_MAIN.DUI");
     ASSERT_EQ(WriteLayoutFile(path.c_str(), spec), 1);
-    auto* broken = new CPlayMainPanel(*screen);
+    auto* broken = new CPlayMainPanel(screen->Match(), screen->Hud().WindowHost());
     EXPECT_EQ(broken->LoadLayout(path.c_str(), 0), 0);
     EXPECT_NE(std::string(ErrorReport().GetText()).find("ID_BUTTON_ITEM_6"), std::string::npos) << ErrorReport().GetText();
     delete broken;
@@ -928,7 +943,7 @@ TEST_F(PlayMainPanelTest, AMissingKeyNumberTextureFailsTheLoadWithItsName) {
         CResourceManager bare(folder.Path(""));
         RegisterStubTextures(bare);
         CServiceStandIn<CResourceManager> standIn(bare);
-        auto* panelWithoutKeys = new CPlayMainPanel(*screen);
+        auto* panelWithoutKeys = new CPlayMainPanel(screen->Match(), screen->Hud().WindowHost());
         EXPECT_EQ(panelWithoutKeys->LoadLayout(path.c_str(), 0), 0);
         EXPECT_NE(std::string(ErrorReport().GetText()).find("KEYNUM2.DDS"), std::string::npos)
             << ErrorReport().GetText();
@@ -1063,22 +1078,22 @@ TEST_F(PlayMainPanelTest, PortraitsPlayTheShownObjectAndFollowTheDevice) {
     CRenderStateCache* cache = &*g_pRenderStateCache;
     platform::CGfxDevice* before = cache->GetDevice();
     cache->SetDevice(&device);
-    screen->RestorePortraits();
+    screen->Hud().RestorePortraits();
     CResource* picture = panel->Portrait().Picture();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(panel->Portrait().View().Target()->Width(), CUnitPortrait::kSize);
     EXPECT_EQ(panel->viewer->StateImage(0), picture);
     device.ClearLog();
-    screen->RenderPortraits();
+    screen->Hud().RenderPortraits();
     EXPECT_EQ(device.Count("RenderTarget"), 4u);  // into each target and back
     EXPECT_EQ(device.Count("Clear 3 " + std::to_string(CModelPreview::kClearColor)), 2u);
 
-    screen->InvalidatePortraits();
+    screen->Hud().InvalidatePortraits();
     EXPECT_EQ(device.HeldDefaultPoolResources(), 0u);
     device.ClearLog();
-    screen->RenderPortraits();
+    screen->Hud().RenderPortraits();
     EXPECT_EQ(device.Count("RenderTarget"), 0u);
-    screen->RestorePortraits();
+    screen->Hud().RestorePortraits();
     EXPECT_EQ(panel->Portrait().Picture(), picture);  // the viewer keeps showing the same picture
 
     // Nothing shown, nothing drawn.
@@ -1087,9 +1102,9 @@ TEST_F(PlayMainPanelTest, PortraitsPlayTheShownObjectAndFollowTheDevice) {
     screen->Selection().selected.clear();
     panel->Refresh(-1);
     device.ClearLog();
-    screen->RenderPortraits();
+    screen->Hud().RenderPortraits();
     EXPECT_EQ(device.Count("RenderTarget"), 0u);
-    screen->InvalidatePortraits();
+    screen->Hud().InvalidatePortraits();
     cache->SetDevice(before);
 }
 
@@ -1211,7 +1226,7 @@ TEST_F(PlayMainPanelTest, ItemTooltipsTellTheSaleValueTheLevelLimitAndTheHelpLin
 }
 
 TEST_F(PlayMainPanelTest, TheCombinationListFollowsItsButtonAndTheStorageClicks) {
-    CCombineListWindow* list = screen->CombineList();
+    CCombineListWindow* list = screen->Hud().CombineList();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->HasFlags(UI_HIDDEN));
     // The button opens the list with every recipe and closes it again.
@@ -1232,8 +1247,8 @@ TEST_F(PlayMainPanelTest, TheCombinationListFollowsItsButtonAndTheStorageClicks)
 }
 
 TEST_F(PlayMainPanelTest, APickUpEndsTheShopsChoiceSoTheCombinationListShowsEveryRecipe) {
-    CCombineListWindow* list = screen->CombineList();
-    CItemShopWindow* shop = screen->ShopWindow();
+    CCombineListWindow* list = screen->Hud().CombineList();
+    CItemShopWindow* shop = screen->Hud().ShopWindow();
     ASSERT_NE(list, nullptr);
     ASSERT_NE(shop, nullptr);
     Store("Potion", 2);

@@ -43,6 +43,8 @@ protected:
         screen.reset();
     }
     CWorldObjectManager& World() { return harness.machine(0).map->objects; }
+    // What the screen shows of the match's records and kills.
+    CMatchPresenter& presenter() { return screen->Presenter(); }
 
     // A hero of a player slot: object id = slot, the killer entry named.
     CUnit* Hero(int32_t slot, int32_t level, const char* name) {

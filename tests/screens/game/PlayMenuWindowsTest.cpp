@@ -17,6 +17,7 @@
 #include "screens/game/OptionsWindow.h"
 #include "screens/game/PlayHelpWindow.h"
 #include "screens/game/PlayScreen.h"
+#include "screens/game/PlayWindowHost.h"
 #include "screens/game/PlayerRankWindow.h"
 #include "screens/game/ReplayControlWindow.h"
 #include "tests/fixtures/RecordAs.h"
@@ -80,7 +81,7 @@ TEST(OptionsWindow, SteppedSlidersSnapToWholeTens) {
 
 TEST_F(PlayMenuWindowsTest, OptionsShowTheStoredValuesWithinTheSliderRanges) {
     CPlayScreen& play = Start();
-    COptionsWindow* w = play.OptionsWindow();
+    COptionsWindow* w = play.Hud().OptionsWindow();
     ASSERT_NE(w, nullptr);
     COptions options;
     options.screenScroll = 2.6f;  // stored values may reach past the slider
@@ -114,7 +115,7 @@ TEST_F(PlayMenuWindowsTest, OptionsShowTheStoredValuesWithinTheSliderRanges) {
 
 TEST_F(PlayMenuWindowsTest, EachOptionGroupReachesExactlyItsSetters) {
     CPlayScreen& play = Start();
-    COptionsWindow* w = play.OptionsWindow();
+    COptionsWindow* w = play.Hud().OptionsWindow();
     ASSERT_NE(w, nullptr);
     COptions options;
     options.SetDefaults();
@@ -183,7 +184,7 @@ TEST_F(PlayMenuWindowsTest, EachOptionGroupReachesExactlyItsSetters) {
 
 TEST_F(PlayMenuWindowsTest, F10AndTheRequestsOpenAndCloseTheMenuWindows) {
     CPlayScreen& play = Start();
-    CGameMenuWindow* menu = play.GameMenu();
+    CGameMenuWindow* menu = play.Hud().GameMenu();
     ASSERT_NE(menu, nullptr);
     // Centred: the layout's 322 x 414 on 1024 x 768.
     EXPECT_EQ(menu->Position().x, 351.0f);
@@ -198,26 +199,26 @@ TEST_F(PlayMenuWindowsTest, F10AndTheRequestsOpenAndCloseTheMenuWindows) {
     menu->OnLButtonClick(menu->Button(CGameMenuWindow::BUTTON_GAMECONFIG));
     Keys({});
     play.HandleHotkeys();
-    EXPECT_FALSE(Hidden(play.OptionsWindow()));
+    EXPECT_FALSE(Hidden(play.Hud().OptionsWindow()));
     Keys({DIK_F10});
     play.HandleHotkeys();
     EXPECT_TRUE(Hidden(menu));
-    EXPECT_TRUE(Hidden(play.OptionsWindow()));
+    EXPECT_TRUE(Hidden(play.Hud().OptionsWindow()));
 
     // Key help, and back to the game through the menu's close request.
-    play.ToggleWindow(CPlayScreen::WINDOW_MENU, 1);
+    play.Hud().ToggleWindow(CPlayHud::WINDOW_MENU, 1);
     menu->OnLButtonClick(menu->Button(CGameMenuWindow::BUTTON_KEYS));
     Keys({});
     play.HandleHotkeys();
-    EXPECT_FALSE(Hidden(play.HelpWindow()));
+    EXPECT_FALSE(Hidden(play.Hud().HelpWindow()));
     menu->OnLButtonClick(menu->Button(CGameMenuWindow::BUTTON_RETURN));
-    play.UpdateMenuWindows();
+    play.Hud().UpdateMenuWindows();
     EXPECT_TRUE(Hidden(menu));
 
     // Insert shows the players' board.
     Keys({DIK_INSERT});
     play.HandleHotkeys();
-    EXPECT_FALSE(Hidden(play.RankBoard()));
+    EXPECT_FALSE(Hidden(play.Hud().RankBoard()));
 }
 
 TEST_F(PlayMenuWindowsTest, InAReplayF10TogglesTheControlBar) {
@@ -225,7 +226,7 @@ TEST_F(PlayMenuWindowsTest, InAReplayF10TogglesTheControlBar) {
     session.slots[0].nickname = "ann";
     CPlayScreen& play = Make(GameMode::Replay);
     Step();
-    CReplayControlWindow* bar = play.ReplayControl();
+    CReplayControlWindow* bar = play.Hud().ReplayControl();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->PlayerList()->ItemCount(), 1u);
     const bool shown = !Hidden(bar);
@@ -233,18 +234,18 @@ TEST_F(PlayMenuWindowsTest, InAReplayF10TogglesTheControlBar) {
     Keys({DIK_F10});
     play.HandleHotkeys();
     EXPECT_EQ(Hidden(bar), shown);
-    EXPECT_TRUE(Hidden(play.GameMenu()));
+    EXPECT_TRUE(Hidden(play.Hud().GameMenu()));
     // Home and End act on their release.
     bar->PlayerList()->SelectItem(-1);
     Keys({DIK_END});
     Keys({});
-    play.StepReplayPlayer(host.input);
+    play.Hud().StepReplayPlayer(host.input);
     EXPECT_EQ(bar->FollowedName(), "ann");
 }
 
 TEST_F(PlayMenuWindowsTest, PausesRestAndRunOutButARunningPauseCanEnd) {
     CPlayScreen& play = Start();
-    CGameMenuWindow* menu = play.GameMenu();
+    CGameMenuWindow* menu = play.Hud().GameMenu();
     ASSERT_NE(menu, nullptr);
     CUiButton* pause = menu->Button(CGameMenuWindow::BUTTON_PAUSE);
     CUiButton* resume = menu->Button(CGameMenuWindow::BUTTON_PAUSE_CANCEL);
@@ -258,7 +259,7 @@ TEST_F(PlayMenuWindowsTest, PausesRestAndRunOutButARunningPauseCanEnd) {
     EXPECT_EQ(pauseEvent.kind, 7u);
     EXPECT_EQ(pauseEvent.value1, World().localSlot);
     EXPECT_EQ(pauseEvent.value2, 0);  // pause
-    EXPECT_EQ(play.PausesLeft(), CPlayScreen::kPausesPerMatch - 1);
+    EXPECT_EQ(play.Hud().PausesLeft(), CPlayHud::kPausesPerMatch - 1);
     EXPECT_TRUE(Hidden(pause));
     EXPECT_FALSE(Hidden(resume));
     EXPECT_EQ(menu->TakeCloseRequest(), 1);
@@ -269,7 +270,7 @@ TEST_F(PlayMenuWindowsTest, PausesRestAndRunOutButARunningPauseCanEnd) {
     EXPECT_EQ(Queued(CMD_GAME_EVENT).size(), 1u);
 
     // No pauses left: the pause button rests disabled, a running pause ends.
-    play.SetPausesLeft(0);
+    play.Hud().SetPausesLeft(0);
     play.SetPaused(false);
     menu->SyncPauseButtons();
     menu->ProcessInput(1.5f, host.input);
@@ -282,7 +283,7 @@ TEST_F(PlayMenuWindowsTest, PausesRestAndRunOutButARunningPauseCanEnd) {
     records = Queued(CMD_GAME_EVENT);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(RecordAs<GameEventView>(*records[1]).value2, 1);  // resume
-    EXPECT_EQ(play.PausesLeft(), 0);
+    EXPECT_EQ(play.Hud().PausesLeft(), 0);
 
     // The pause event, once run, redraws the pair.
     play.SetPaused(false);
@@ -296,7 +297,7 @@ TEST_F(PlayMenuWindowsTest, PausesRestAndRunOutButARunningPauseCanEnd) {
 // once its second of rest has passed, which starts the match again.
 TEST_F(PlayMenuWindowsTest, APausedMatchResumesFromTheMenuAfterItsRest) {
     CPlayScreen& play = Start();
-    CGameMenuWindow* menu = play.GameMenu();
+    CGameMenuWindow* menu = play.Hud().GameMenu();
     ASSERT_NE(menu, nullptr);
     CUiButton* pause = menu->Button(CGameMenuWindow::BUTTON_PAUSE);
     CUiButton* resume = menu->Button(CGameMenuWindow::BUTTON_PAUSE_CANCEL);
@@ -325,7 +326,7 @@ TEST_F(PlayMenuWindowsTest, APausedMatchResumesFromTheMenuAfterItsRest) {
 
 TEST_F(PlayMenuWindowsTest, MenuClicksThatMustDoNothing) {
     CPlayScreen& play = Start();
-    CGameMenuWindow* menu = play.GameMenu();
+    CGameMenuWindow* menu = play.Hud().GameMenu();
     ASSERT_NE(menu, nullptr);
     Commands().ClearQueue();
     // UI-only mode ignores every button.
@@ -401,7 +402,7 @@ TEST(PlayerRankWindow, ScoresOrderAndColours) {
 
 TEST_F(PlayMenuWindowsTest, RankBoardColumns) {
     CPlayScreen& play = Start();
-    CPlayerRankWindow* board = play.RankBoard();
+    CPlayerRankWindow* board = play.Hud().RankBoard();
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->Position().x, 1024.0f - board->Size().x);
     for (int s = 0; s < 12; ++s) World().ownerTeam[s] = s < 6 ? 0 : 1;
@@ -460,7 +461,8 @@ TEST_F(PlayMenuWindowsTest, ReplayControlSpeedTimeAndPlayers) {
         session.slots[static_cast<size_t>(s)].nickname = names[s];
     }
     World().localSlot = 1;
-    auto* bar = Load(new CReplayControlWindow(play.Match(), &play, 61.0f), CPlayScreen::kReplayControlLayout);
+    auto* bar =
+        Load(new CReplayControlWindow(play.Match(), &play.Hud().WindowHost(), 61.0f), CPlayHud::kReplayControlLayout);
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->PlayerList()->ItemCount(), 3u);
     EXPECT_EQ(bar->PlayerList()->Selected(), 1);  // the local slot's entry
@@ -470,10 +472,10 @@ TEST_F(PlayMenuWindowsTest, ReplayControlSpeedTimeAndPlayers) {
 
     // Faster and slower stay within 0.5 .. 10.
     for (int i = 0; i < 30; ++i) bar->OnLButtonClick(bar->Button(2));
-    EXPECT_FLOAT_EQ(play.ReplaySpeed(), 10.0f);
-    play.ChangeReplaySpeed(1.0f);
+    EXPECT_FLOAT_EQ(play.Renderer().ReplaySpeed(), 10.0f);
+    play.Hud().ChangeReplaySpeed(1.0f);
     for (int i = 0; i < 2; ++i) bar->OnLButtonClick(bar->Button(3));
-    EXPECT_FLOAT_EQ(play.ReplaySpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(play.Renderer().ReplaySpeed(), 0.5f);
     bar->RefreshTexts();
     EXPECT_EQ(bar->SpeedText(), "x0.5");
     bar->OnLButtonClick(bar->Button(1));
@@ -484,7 +486,7 @@ TEST_F(PlayMenuWindowsTest, ReplayControlSpeedTimeAndPlayers) {
     bar->OnLButtonClick(bar->Button(1));
     bar->OnLButtonClick(bar->Button(2));
     EXPECT_TRUE(play.Paused());
-    EXPECT_FLOAT_EQ(play.ReplaySpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(play.Renderer().ReplaySpeed(), 0.5f);
     play.SetInputMode(CPlayScreen::INPUT_NORMAL);
 
     // Following a player by the list: the slot of that name.
@@ -512,7 +514,8 @@ TEST_F(PlayMenuWindowsTest, ReplayControlSpeedTimeAndPlayers) {
 
 TEST_F(PlayMenuWindowsTest, ReplayWithoutLengthOrPlayersIsHarmless) {
     CPlayScreen& play = Start();
-    auto* bar = Load(new CReplayControlWindow(play.Match(), &play, 0.0f), CPlayScreen::kReplayControlLayout);
+    auto* bar =
+        Load(new CReplayControlWindow(play.Match(), &play.Hud().WindowHost(), 0.0f), CPlayHud::kReplayControlLayout);
     ASSERT_NE(bar, nullptr);
     World().gameClock = 30.0f;
     bar->Render();  // no division by the zero length

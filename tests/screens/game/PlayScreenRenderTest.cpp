@@ -152,7 +152,7 @@ protected:
         events.lines.clear();
         events.draws.clear();
         device.ClearLog();
-        screen->CullView();
+        screen->Renderer().CullView();
         screen->Render();
     }
     CUnit* Spawn(const Vec3& at, int32_t owner, int32_t team, float hp, float maxHp) {
@@ -186,7 +186,7 @@ protected:
 
 TEST_F(PlayScreenRenderTest, WithoutGlowOrSkinningTheSceneGoesStraightToTheBackBuffer) {
     CPlayScreen& play = Make(GameMode::SinglePlay);
-    play.ToggleStatistics();
+    play.Renderer().ToggleStatistics();
     Frame();
     const auto& log = device.Log();
     EXPECT_EQ(device.Count("RenderTarget"), 0u);
@@ -204,7 +204,7 @@ TEST_F(PlayScreenRenderTest, TheFrameRateIsSampledOnceMoreThanASecondHasPassed) 
     static uint32_t now = 0;
     platform::SetClockSource([] { return now; });
     CPlayScreen& play = Make(GameMode::SinglePlay);
-    play.ToggleStatistics();
+    play.Renderer().ToggleStatistics();
     auto frameAt = [&](uint32_t ms) {
         now = ms;
         play.Timer().Update();
@@ -248,7 +248,7 @@ TEST_F(PlayScreenRenderTest, TheGlowTakesTheSceneAndTheSkinEffectItsMatrices) {
     ASSERT_EQ(glow.Create(glowEffect, FMT_A8R8G8B8), 1) << ErrorReport().Text();
 
     CPlayScreen& play = Make(GameMode::SinglePlay, &glow);
-    play.ToggleStatistics();
+    play.Renderer().ToggleStatistics();
     effectLog.clear();
     Frame();
     EXPECT_GE(device.Count("RenderTarget"), 2u);  // the glow's scene target, then back
@@ -280,10 +280,10 @@ TEST_F(PlayScreenRenderTest, UnderLayerTextsComeBeforeTheWindowsAndTheRingsAfter
     CPlayScreen& play = Make(GameMode::SinglePlay);
     EventWindow window(&events);
     host.ui.AddLowerWindow(&window);
-    play.ShowNotice("under", 0xFFFFFFFFu);
-    auto* ring = static_cast<CMapAlertMarker*>(play.FloatingTexts().CreateItem(FT_MAP_ALERT));
+    play.Renderer().ShowNotice("under", 0xFFFFFFFFu);
+    auto* ring = static_cast<CMapAlertMarker*>(play.Renderer().FloatingTexts().CreateItem(FT_MAP_ALERT));
     ring->Setup(nullptr, nullptr, 0xFF123456u, 10, 10, 5, 5, 0);
-    play.FloatingTexts().Add(ring);
+    play.Renderer().FloatingTexts().Add(ring);
     Frame();
     host.ui.RemoveWindow(&window);
     const auto& lines = events.lines;
@@ -303,21 +303,21 @@ TEST_F(PlayScreenRenderTest, TheCentreNoticeFadesInItsLastSecond) {
         uint32_t alpha;
     } cases[] = {{3.0f, 255}, {1.0f, 255}, {0.5f, 128}, {-1.0f, 255}};
     for (const auto& c : cases) {
-        play.SetCentreNotice("revive", 300, 200, c.left);
+        play.Renderer().SetCentreNotice("revive", 300, 200, c.left);
         fonts[2]->drawn.clear();
         Frame();
         ASSERT_EQ(fonts[2]->drawn.size(), 1u) << c.left;
         EXPECT_EQ(fonts[2]->drawn[0].argb, c.alpha << 24 | 0xFFFF00u) << c.left;
         EXPECT_EQ(fonts[2]->drawn[0].x, 300);
     }
-    play.SetCentreNotice("revive", 300, 200, 0.0f);
+    play.Renderer().SetCentreNotice("revive", 300, 200, 0.0f);
     fonts[2]->drawn.clear();
     Frame();
     EXPECT_TRUE(fonts[2]->drawn.empty());
     // The time runs down with the frames and stops at 0.
-    play.SetCentreNotice("revive", 300, 200, 0.3f);
-    play.AdvanceOverlays(0.5f);
-    EXPECT_EQ(play.CentreNoticeTime(), 0.0f);
+    play.Renderer().SetCentreNotice("revive", 300, 200, 0.3f);
+    play.Renderer().AdvanceOverlays(0.5f);
+    EXPECT_EQ(play.Renderer().CentreNoticeTime(), 0.0f);
 }
 
 TEST_F(PlayScreenRenderTest, TheGameOverPictureStandsCentredAboveThePanel) {
@@ -325,7 +325,7 @@ TEST_F(PlayScreenRenderTest, TheGameOverPictureStandsCentredAboveThePanel) {
     playResources.textures[CPlayResources::TEX_VICTORY] = &victory;
     playResources.textures[CPlayResources::TEX_DEFEAT] = &defeat;
     CPlayScreen& play = Make(GameMode::SinglePlay);
-    play.SetMainPanelHeight(150);
+    play.Renderer().SetMainPanelHeight(150);
     const struct {
         int32_t winner;
         float width, height;
@@ -356,17 +356,17 @@ TEST_F(PlayScreenRenderTest, ReplayKeysDimAndKeepTheSpeedWithinItsRange) {
         Frame();
     };
     press(DIK_SPACE);
-    EXPECT_TRUE(play.Dimmed());
+    EXPECT_TRUE(play.Renderer().Dimmed());
     for (int i = 0; i < 25; ++i) press(DIK_PRIOR);
-    EXPECT_FLOAT_EQ(play.ReplaySpeed(), 10.0f);
+    EXPECT_FLOAT_EQ(play.Renderer().ReplaySpeed(), 10.0f);
     for (int i = 0; i < 30; ++i) press(DIK_NEXT);
-    EXPECT_FLOAT_EQ(play.ReplaySpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(play.Renderer().ReplaySpeed(), 0.5f);
     press(DIK_SPACE);
-    EXPECT_FALSE(play.Dimmed());
+    EXPECT_FALSE(play.Renderer().Dimmed());
     // Outside a replay the keys do nothing.
     CPlayScreen& live = Make(GameMode::SinglePlay);
     press(DIK_SPACE);
-    EXPECT_FALSE(live.Dimmed());
+    EXPECT_FALSE(live.Renderer().Dimmed());
 }
 
 TEST_F(PlayScreenRenderTest, UnitBarsFillByHealthAndMoveTheWideLevelLabel) {
@@ -403,11 +403,11 @@ TEST_F(PlayScreenRenderTest, UnitBarsFillByHealthAndMoveTheWideLevelLabel) {
 
     // With the option off only the hovered object has a bar, and none without one.
     host.options.showUnitHP = 0;
-    screen->SetHoveredObject(half->id);
+    screen->Renderer().SetHoveredObject(half->id);
     Frame();
     ASSERT_EQ(Fills().size(), 1u);
     EXPECT_FLOAT_EQ(Fills()[0].right - Fills()[0].left, 28.0f);
-    screen->SetHoveredObject(-1);
+    screen->Renderer().SetHoveredObject(-1);
     Frame();
     EXPECT_TRUE(Fills().empty());
 }
@@ -445,28 +445,28 @@ TEST_F(PlayScreenRenderTest, ALostDeviceBringsTheShadowBackAndThePickingViewport
     host.options.shadowType = 3;
     CPlayScreen& play = Make(GameMode::SinglePlay);
     Frame();
-    ASSERT_NE(play.Shadow(), nullptr);
-    EXPECT_EQ(play.Shadow()->useLarge, 1u);
+    ASSERT_NE(play.Renderer().Shadow(), nullptr);
+    EXPECT_EQ(play.Renderer().Shadow()->useLarge, 1u);
 
     device.LoseDevice();
     play.InvalidateDeviceObjects();
-    EXPECT_EQ(play.Shadow(), nullptr);
+    EXPECT_EQ(play.Renderer().Shadow(), nullptr);
     device.AllowReset();
     GfxPresentParameters params;
     params.backBufferWidth = 800;
     params.backBufferHeight = 600;
     ASSERT_EQ(device.Reset(&params), GFX_OK);
     EXPECT_EQ(play.RestoreDeviceObjects(), 1) << ErrorReport().Text();
-    ASSERT_NE(play.Shadow(), nullptr);
-    EXPECT_NE(play.Shadow()->CurrentTarget(), nullptr);
-    EXPECT_EQ(play.PickViewport().width, 800u);
-    EXPECT_EQ(play.PickViewport().height, 600u);
+    ASSERT_NE(play.Renderer().Shadow(), nullptr);
+    EXPECT_NE(play.Renderer().Shadow()->CurrentTarget(), nullptr);
+    EXPECT_EQ(play.Renderer().PickViewport().width, 800u);
+    EXPECT_EQ(play.Renderer().PickViewport().height, 600u);
 
     // Targets the device cannot make end the restore with 0.
     play.InvalidateDeviceObjects();
     device.LimitTextures(512);
     EXPECT_EQ(play.RestoreDeviceObjects(), 0);
-    EXPECT_EQ(play.Shadow(), nullptr);
+    EXPECT_EQ(play.Renderer().Shadow(), nullptr);
     // The match draws on without shadows.
     Frame();
     EXPECT_EQ(device.Log().back(), "Scene 0 0");

@@ -87,12 +87,20 @@ TEST_F(PlayScreenTest, SinglePlayStartsWithGoldAndTheCameraOnTheHeroAndRunsOrder
     EXPECT_NEAR(camera.eye.y - camera.target.y, -camera.viewDir.y * camera.distance, 1e-3f);
     ASSERT_EQ(play.Selection().selected, std::vector<int32_t>{0});
     // The help window waits hidden, its lines filled.
-    ASSERT_NE(play.HelpWindow(), nullptr);
-    EXPECT_TRUE(play.HelpWindow()->HasFlags(UI_HIDDEN));
-    EXPECT_EQ(play.HelpWindow()->lines[2]->GetText(), GetMessageText(MSG_GAMEPLAY_UI_HELP_TEXT3));
+    ASSERT_NE(play.Hud().HelpWindow(), nullptr);
+    EXPECT_TRUE(play.Hud().HelpWindow()->HasFlags(UI_HIDDEN));
+    EXPECT_EQ(play.Hud().HelpWindow()->lines[2]->GetText(), GetMessageText(MSG_GAMEPLAY_UI_HELP_TEXT3));
 
     // A move order record walks the hero.
-    Commands().BuildUnitOrder(hero, 300, 3, 1, {200, 0, 100}, {100, 0, 100}, -1, -1, 0);
+    Commands().Build(UnitOrderView{.kind = OrderKind::Move,
+                                   .subKind = 1,
+                                   .extraId = -1,
+                                   .unitId = hero,
+                                   .targetId = -1,
+                                   .point = {200, 0, 100},
+                                   .position = {100, 0, 100},
+                                   .hitPoints = 300},
+                     0);
     for (int i = 0; i < 300 && harness.Unit(0, hero)->position.x < 190.0f; ++i) Step();
     EXPECT_GE(harness.Unit(0, hero)->position.x, 190.0f);
 }
@@ -104,10 +112,11 @@ TEST_F(PlayScreenTest, DispatchValidatesRecordsAndObeysTheGameOver) {
     // view refuses it whole), one of seven.
     Commands().Build(PlayerSlotStateView{12, 2}, 0);
     const int32_t slots[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-    CGameCommand* group = Commands().BuildGrantRewardGroup(1, slots, 7, 100, 0);
+    CGameCommand* group =
+        Commands().Build(GrantRewardGroupView{.kind = 1, .amount = 100}.WithIds(std::span(slots, 7)), 0);
     group->Bytes()[3] = 9;
-    Commands().BuildGrantRewardGroup(1, slots, 7, 10, 0);
-    Commands().BuildGrantReward(0, hero, 5000, 0);  // experience: a level-up
+    Commands().Build(GrantRewardGroupView{.kind = 1, .amount = 10}.WithIds(std::span(slots, 7)), 0);
+    Commands().Build(GrantRewardView{.kind = 0, .id = hero, .amount = 5000}, 0);  // experience: a level-up
     const int32_t levelBefore = harness.Unit(0, hero)->level;
     Step();
     for (int s = 0; s < 7; ++s) EXPECT_EQ(session.slots[static_cast<size_t>(s)].gold, (s == 0 ? 30000 : 0) + 10) << s;
@@ -118,14 +127,14 @@ TEST_F(PlayScreenTest, DispatchValidatesRecordsAndObeysTheGameOver) {
     CUnit* held = harness.Unit(0, hero);
     held->stateFlags |= STATE_UNTARGETABLE;
     const uint32_t classBits = held->unitFlags;
-    Commands().BuildUnitFlags(hero, 0, 0x80000, 0);
+    Commands().Build(UnitFlagsView{.unitId = hero, .set = 0, .mask = 0x80000}, 0);
     Step();
     EXPECT_FALSE(held->IsUntargetable());
     EXPECT_EQ(held->unitFlags, classBits);
 
     // After the match end only the listed types still run.
     play.SetGameOver(1, 1);
-    Commands().BuildGrantReward(1, 1, 500, 0);
+    Commands().Build(GrantRewardView{.kind = 1, .id = 1, .amount = 500}, 0);
     Commands().Build(PlayerSlotStateView{3, 2}, 0);
     Step();
     EXPECT_EQ(session.slots[1].gold, 10);
@@ -154,7 +163,14 @@ TEST_F(PlayScreenTest, OrdersOfUnitsSimulatedElsewhereCorrectPositionAndHitPoint
         {230, 200, 230, 200 + 0.2f * unit->GetStat(STAT_HP_REGEN)},
     };
     for (const Case& c : cases) {
-        Commands().BuildUnitOrder(other, c.senderHp, 1, 0, {c.senderX, 0, 100}, {c.senderX, 0, 100}, -1, -1, 0);
+        Commands().Build(UnitOrderView{.kind = OrderKind::Chase,
+                                       .extraId = -1,
+                                       .unitId = other,
+                                       .targetId = -1,
+                                       .point = {c.senderX, 0, 100},
+                                       .position = {c.senderX, 0, 100},
+                                       .hitPoints = c.senderHp},
+                         0);
         Step(0);
         EXPECT_NEAR(unit->position.x, c.wantX, 0.5f) << c.senderX;
         EXPECT_NEAR(unit->hitPoints, c.wantHp, 0.5f) << c.senderHp;
@@ -162,7 +178,14 @@ TEST_F(PlayScreenTest, OrdersOfUnitsSimulatedElsewhereCorrectPositionAndHitPoint
     // A unit held in place is not pulled to the sender's position; its class bits stay.
     const uint32_t classBits = unit->unitFlags;
     unit->stateFlags |= STATE_STEALTH;
-    Commands().BuildUnitOrder(other, 200, 1, 0, {400, 0, 100}, {400, 0, 100}, -1, -1, 0);
+    Commands().Build(UnitOrderView{.kind = OrderKind::Chase,
+                                   .extraId = -1,
+                                   .unitId = other,
+                                   .targetId = -1,
+                                   .point = {400, 0, 100},
+                                   .position = {400, 0, 100},
+                                   .hitPoints = 200},
+                     0);
     Step(0);
     EXPECT_NEAR(unit->position.x, 230, 0.5f);
     EXPECT_EQ(unit->unitFlags, classBits);
@@ -275,7 +298,7 @@ TEST_F(PlayScreenTest, CloseAsksForConfirmationOnlyWhilePlaying) {
         if (c.gameOver) play.SetGameOver(0, 1);
         host.box.text.clear();
         // A line half typed when the question comes.
-        CPlayChatWindow& chat = *play.ChatWindow();
+        CPlayChatWindow& chat = *play.Hud().ChatWindow();
         chat.Open();
         chat.SetPosition(0, 0);
         platform::WindowMessage close{};
@@ -285,7 +308,7 @@ TEST_F(PlayScreenTest, CloseAsksForConfirmationOnlyWhilePlaying) {
         // The question closes the box and puts it back over the main panel.
         EXPECT_EQ(chat.IsOpen(), c.result == 1);
         if (c.result == 0) {
-            const float panelY = play.MainPanel()->GetAbsolutePos().y;
+            const float panelY = play.Hud().MainPanel()->GetAbsolutePos().y;
             EXPECT_EQ(chat.GetAbsolutePos().y, std::floor(panelY - chat.Size().y + 10.0f));
         }
         chat.Close();
@@ -299,7 +322,7 @@ void Dispatch(CPlayScreen& play, CGameCommandManager& commands, const V& view) {
     CGameCommand* r = commands.CreateCommand(V::kType);
     ASSERT_NE(r, nullptr);
     WriteRecord(*r, view);
-    play.RunRecord(*r);
+    play.Presenter().RunRecord(*r);
     commands.FreeCommand(r);
 }
 
@@ -307,19 +330,19 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     host.gameTips = {"Potions heal."};
     CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();
-    ASSERT_NE(play.MainPanel(), nullptr);
-    ASSERT_EQ(play.MainPanel()->SelectedIndex(), hero);
+    ASSERT_NE(play.Hud().MainPanel(), nullptr);
+    ASSERT_EQ(play.Hud().MainPanel()->SelectedIndex(), hero);
     CUnit& own = *harness.Unit(0, hero);
     // The hero falls while an attack waits for its target: with nothing
     // left to order the mode ends, and a tip waits above the main panel.
     play.SetInputMode(CPlayScreen::INPUT_ATTACK);
     Dispatch(play, Commands(), UnitKilledView{hero, -1});
     EXPECT_FALSE(own.alive);
-    EXPECT_EQ(play.MainPanel()->SelectedIndex(), -1);
+    EXPECT_EQ(play.Hud().MainPanel()->SelectedIndex(), -1);
     EXPECT_EQ(play.InputMode(), CPlayScreen::INPUT_NORMAL);
-    EXPECT_EQ(play.RevivalTip(), "Potions heal.");
-    EXPECT_EQ(play.CentreNotice(), "Potions heal.");
-    EXPECT_LT(play.CentreNoticeTime(), 0.0f) << "held until the hero is back";
+    EXPECT_EQ(play.Presenter().RevivalTip(), "Potions heal.");
+    EXPECT_EQ(play.Renderer().CentreNotice(), "Potions heal.");
+    EXPECT_LT(play.Renderer().CentreNoticeTime(), 0.0f) << "held until the hero is back";
 
     // The revival: the drag ends, the camera goes to the hero, the tip goes,
     // and the hero is the one selected and shown again.
@@ -328,10 +351,10 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     Dispatch(play, Commands(), HeroReviveView{hero, 0});
     EXPECT_EQ(own.order.kind, OrderKind::Revive);
     EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
-    EXPECT_EQ(play.MainPanel()->SelectedIndex(), hero);
+    EXPECT_EQ(play.Hud().MainPanel()->SelectedIndex(), hero);
     EXPECT_EQ(play.InputMode(), CPlayScreen::INPUT_NORMAL);
-    EXPECT_TRUE(play.RevivalTip().empty());
-    EXPECT_FLOAT_EQ(play.CentreNoticeTime(), 0.0f);
+    EXPECT_TRUE(play.Presenter().RevivalTip().empty());
+    EXPECT_FLOAT_EQ(play.Renderer().CentreNoticeTime(), 0.0f);
     EXPECT_NEAR(camera.target.x, own.position.x, 0.01f);
     EXPECT_NEAR(camera.target.z, own.position.z, 0.01f);
 
@@ -363,14 +386,14 @@ TEST_F(PlayScreenTest, AKillRefreshesTheRankBoardAndTheGoldFloatsAtHalfSize) {
     harness.Unit(0, foe)->unitFlags |= UF_HERO;
     World().slotOccupied[6] = true;
     for (int s = 0; s < kPlayerSlots; ++s) World().ownerTeam[s] = s < kSlotsPerTeam ? 0 : 1;
-    ASSERT_NE(play.RankBoard(), nullptr);
-    const std::string before = play.RankBoard()->Kills()->GetText();
+    ASSERT_NE(play.Hud().RankBoard(), nullptr);
+    const std::string before = play.Hud().RankBoard()->Kills()->GetText();
     Dispatch(play, Commands(), UnitKilledView{foe, hero});
     EXPECT_EQ(session.slots[0].heroKills, 1);
-    EXPECT_NE(play.RankBoard()->Kills()->GetText(), before) << "the board shows the kill";
+    EXPECT_NE(play.Hud().RankBoard()->Kills()->GetText(), before) << "the board shows the kill";
     // The bounty floats over the victim in yellow, its digits half the size.
     CDamageText* gold = nullptr;
-    for (CFloatingText* t : play.FloatingTexts().Items())
+    for (CFloatingText* t : play.Renderer().FloatingTexts().Items())
         if (auto* d = dynamic_cast<CDamageText*>(t)) gold = d;
     ASSERT_NE(gold, nullptr);
     EXPECT_FLOAT_EQ(gold->glyphWidth, CDamageText::kGlyphSize * 0.5f);
@@ -418,8 +441,8 @@ TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
     }
 
     // A pause takes the skill and item buttons away; the resume gives them back.
-    CUiButton* skill = play.MainPanel()->skill[0];
-    CUiButton* item = play.MainPanel()->item[0];
+    CUiButton* skill = play.Hud().MainPanel()->skill[0];
+    CUiButton* item = play.Hud().MainPanel()->item[0];
     ASSERT_TRUE(skill && item);
     for (const auto& [resume, disabled] : std::vector<std::pair<int32_t, bool>>{{0, true}, {1, false}}) {
         Dispatch(play, Commands(), GameEventView{.kind = 7, .value1 = 0, .value2 = resume});
@@ -428,16 +451,19 @@ TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
     }
 
     // Leaving closes what was open.
-    ASSERT_TRUE(play.ShopWindow() && play.OptionsWindow() && play.GameMenu() && play.CombineList() && play.UnitInfo());
-    for (CUiWindow* w : std::initializer_list<CUiWindow*>{play.ShopWindow(), play.OptionsWindow(), play.GameMenu(),
-                                                          play.CombineList(), play.UnitInfo()})
+    ASSERT_TRUE(play.Hud().ShopWindow() && play.Hud().OptionsWindow() && play.Hud().GameMenu() &&
+                play.Hud().CombineList() && play.UnitInfo());
+    for (CUiWindow* w :
+         std::initializer_list<CUiWindow*>{play.Hud().ShopWindow(), play.Hud().OptionsWindow(), play.Hud().GameMenu(),
+                                           play.Hud().CombineList(), play.UnitInfo()})
         g_pUiManager->ShowWindow(w, true);
-    play.ChatWindow()->Open();
+    play.Hud().ChatWindow()->Open();
     play.BeginLeave(CPlayScreen::LEAVE_LOBBY);
-    for (CUiWindow* w : std::initializer_list<CUiWindow*>{play.ShopWindow(), play.OptionsWindow(), play.GameMenu(),
-                                                          play.CombineList(), play.UnitInfo()})
+    for (CUiWindow* w :
+         std::initializer_list<CUiWindow*>{play.Hud().ShopWindow(), play.Hud().OptionsWindow(), play.Hud().GameMenu(),
+                                           play.Hud().CombineList(), play.UnitInfo()})
         EXPECT_TRUE(w->HasFlags(UI_HIDDEN));
-    EXPECT_FALSE(play.ChatWindow()->IsOpen());
+    EXPECT_FALSE(play.Hud().ChatWindow()->IsOpen());
 }
 
 TEST(PlayScreenRules, ConnectionClassesAndRaceMusic) {
@@ -535,7 +561,7 @@ TEST_F(PlayNetworkTest, SlotStateRidesWithAFrameOnceASecond) {
         return n;
     };
     for (int i = 0; i < 4; ++i) {
-        Commands().BuildGrantReward(1, 0, 1, 1);
+        Commands().Build(GrantRewardView{.kind = 1, .amount = 1}, 1);
         Step(250);
     }
     ASSERT_TRUE(PollUntil([&] { return states(false) >= 1; }));
@@ -555,7 +581,8 @@ TEST_F(PlayNetworkTest, AnUnknownRecordTypeIsPassedOverByItsSize) {
         CGameCommandManager sender;
         float clock = 0;
         sender.BeginSession(1, &clock, 0, 0, std::array<int32_t, kPlayerSlots>{});
-        for (const std::string& line : lines) sender.BuildChat(200, 1, line.c_str(), 0xFFFFFF, 1);
+        for (const std::string& line : lines)
+            sender.Build(ChatView{.slot = 200, .allFlag = 1, .text = line, .color = 0xFFFFFF}, 1);
         sender.Frame(0).Seal(1, 0.0f);
         std::vector<uint8_t> f(sender.Frame(0).Data(), sender.Frame(0).Data() + sender.Frame(0).Used());
         // Between the first two lines: a record of type 34 with its size byte and six bytes of its own.
@@ -570,7 +597,7 @@ TEST_F(PlayNetworkTest, AnUnknownRecordTypeIsPassedOverByItsSize) {
     server.Send(PK_GAME_COMMANDS, frameOf({"next frame", "goes on"}, 8));
     server.Send(PK_GAME_COMMANDS, frameOf({"end"}, 8));
     ASSERT_TRUE(server.WaitIdle());
-    auto& lines = play.PlayChatLines();
+    auto& lines = play.Hud().PlayChatLines();
     ASSERT_TRUE(PollUntil([&] { return std::find(lines.begin(), lines.end(), "end") != lines.end(); }));
     EXPECT_EQ(lines, (std::vector<std::string>{"before", "after", "last", "kept", "next frame", "goes on", "end"}));
 }
@@ -651,7 +678,7 @@ TEST_F(PlayNetworkTest, MatchEndLeadsThroughTheResultScreenToTheWaitingRoomAndIt
     };
     ASSERT_TRUE(runUntil([&] { return play.Phase() == CPlayScreen::PHASE_PLAY; }));
     // The match end travels as a record of a frame the server relays.
-    Commands().BuildPlayerEvent(0, 0, 1);
+    Commands().Build(PlayerEventView{.kind = 0, .slot = 0}, 1);
     ASSERT_TRUE(runUntil([&] { return play.GameOver() == 1; }));
     EXPECT_EQ(play.WinningTeam(), 0);
     // 5.0 s of stepped clock later the report goes out and the result screen follows.
@@ -780,7 +807,7 @@ TEST_F(PlayNetworkTest, PollHandlesTheMatchMessagesAndRefusesDamagedOnes) {
 TEST_F(PlayNetworkTest, ServerNoticesAndChatLinesShowInTheMatchsChatBox) {
     CPlayScreen& play = Make(GameMode::Online);
     Step();
-    CPlayChatWindow& chat = *play.ChatWindow();
+    CPlayChatWindow& chat = *play.Hud().ChatWindow();
     std::vector<uint8_t> notice(4 + 129, 0);
     const std::string text = "The server restarts in five minutes";
     std::copy(text.begin(), text.end(), notice.begin() + 4);
@@ -818,7 +845,7 @@ TEST_F(PlayNetworkTest, AFloodIsHandledAShareAFrameAndEveryNoticeShowsInOrder) {
     constexpr int kNotices = 500;
     CPlayScreen& play = Make(GameMode::Online);
     Step();
-    CUiListBox& list = *play.ChatWindow()->List();
+    CUiListBox& list = *play.Hud().ChatWindow()->List();
     for (int i = 0; i < kNotices; ++i) {
         std::vector<uint8_t> notice(4 + 129, 0);
         const std::string text = "flood " + std::to_string(i) + ".";
@@ -883,7 +910,7 @@ TEST_F(PlayNetworkTest, AGuestTurnsDayAndNightOnlyByTheHostsRecord) {
         ASSERT_TRUE(server.WaitIdle());
         ASSERT_TRUE(PollUntil([&] { return play.HostSlot() == 0; }));
     }
-    EXPECT_EQ(play.DayNight().towardsA, 1u);
+    EXPECT_EQ(play.Renderer().DayNight().towardsA, 1u);
 }
 
 }  // namespace
@@ -952,11 +979,36 @@ TEST(PlayReplayTest, ARecordedMatchPlaysBackToTheSameEndAtSpeedOneAndInHalfTheFr
         m.Start();
         for (int i = 0; i < kFrames; ++i) {
             CUnit* h = m.harness.Unit(0, m.hero);
-            if (i == 1) m.Commands().BuildUnitOrder(m.hero, h->hitPoints, 3, 1, {150, 0, 60}, h->position, -1, -1, 0);
+            if (i == 1)
+                m.Commands().Build(UnitOrderView{.kind = OrderKind::Move,
+                                                 .subKind = 1,
+                                                 .extraId = -1,
+                                                 .unitId = m.hero,
+                                                 .targetId = -1,
+                                                 .point = {150, 0, 60},
+                                                 .position = h->position,
+                                                 .hitPoints = h->hitPoints},
+                                   0);
             if (i == 60) {
                 CUnit* e = m.harness.Unit(0, m.enemy);
-                m.Commands().BuildUnitOrder(m.hero, h->hitPoints, 2, 3, e->position, h->position, m.enemy, -1, 0);
-                m.Commands().BuildUnitOrder(m.enemy, e->hitPoints, 2, 3, h->position, e->position, m.hero, -1, 0);
+                m.Commands().Build(UnitOrderView{.kind = OrderKind::Attack,
+                                                 .subKind = 3,
+                                                 .extraId = -1,
+                                                 .unitId = m.hero,
+                                                 .targetId = m.enemy,
+                                                 .point = e->position,
+                                                 .position = h->position,
+                                                 .hitPoints = h->hitPoints},
+                                   0);
+                m.Commands().Build(UnitOrderView{.kind = OrderKind::Attack,
+                                                 .subKind = 3,
+                                                 .extraId = -1,
+                                                 .unitId = m.enemy,
+                                                 .targetId = m.hero,
+                                                 .point = h->position,
+                                                 .position = e->position,
+                                                 .hitPoints = e->hitPoints},
+                                   0);
             }
             m.Step();
         }
@@ -1064,14 +1116,26 @@ TEST_F(PlayScreenTest, SummonRequestsExpandOnTheHostOnlyIntoUnitsOfConsecutiveId
     World().gameMode = GameMode::Online;
     World().host = 0;
     const int32_t firstId = World().nextId;
-    Commands().BuildSummon(1, 0, hero, {130, 0, 130}, -1, effect, kSummonRequest, 0);
+    Commands().Build(SummonView{.level = 1,
+                                .casterId = hero,
+                                .point = {130, 0, 130},
+                                .targetId = -1,
+                                .effectRecordId = effect,
+                                .newObjectId = kSummonRequest},
+                     0);
     Step(0);
     EXPECT_EQ(World().nextId, firstId);
     EXPECT_EQ(harness.Object(0, firstId), nullptr);
 
     // The host: three records, each unit on its own spot, all in the F4 group.
     World().host = 1;
-    Commands().BuildSummon(1, 0, hero, {130, 0, 130}, -1, effect, kSummonRequest, 0);
+    Commands().Build(SummonView{.level = 1,
+                                .casterId = hero,
+                                .point = {130, 0, 130},
+                                .targetId = -1,
+                                .effectRecordId = effect,
+                                .newObjectId = kSummonRequest},
+                     0);
     Step(0);
     ASSERT_EQ(World().nextId, firstId + 3);
     std::vector<platform::Vec3> spots;
@@ -1102,7 +1166,13 @@ TEST_F(PlayScreenTest, SummonedUnitsTakeTheirLifeTimeAndCopiesTheTargetsStrength
     uint32_t id = 2000;
     for (const Case& c : cases) {
         SummonEntry().duration = c.lifeTime;
-        Commands().BuildSummon(1, 0, hero, {140, 0, 100}, -1, effect, id, 0);
+        Commands().Build(SummonView{.level = 1,
+                                    .casterId = hero,
+                                    .point = {140, 0, 100},
+                                    .targetId = -1,
+                                    .effectRecordId = effect,
+                                    .newObjectId = id},
+                         0);
         Step(0);
         CUnit* unit = harness.Unit(0, static_cast<int32_t>(id++));
         ASSERT_NE(unit, nullptr) << c.lifeTime;
@@ -1115,9 +1185,27 @@ TEST_F(PlayScreenTest, SummonedUnitsTakeTheirLifeTimeAndCopiesTheTargetsStrength
     SummonEntry().duration = 0;
     SummonEntry().p[4] = 1;
     const int32_t enemy = harness.SpawnUnit("Creep", {200, 0, 200}, 1, 1, 420, 60, 40, 20, 2500);
-    Commands().BuildSummon(1, 0, hero, {140, 0, 140}, enemy, effect, id, 0);
-    Commands().BuildSummon(1, 0, hero, {140, 0, 140}, 31000, effect, id + 1, 0);  // gone: the entry's own unit
-    Commands().BuildSummon(1, 0, hero, {140, 0, 140}, enemy, NameHash("Might"), id + 2, 0);  // not a recall
+    Commands().Build(SummonView{.level = 1,
+                                .casterId = hero,
+                                .point = {140, 0, 140},
+                                .targetId = enemy,
+                                .effectRecordId = effect,
+                                .newObjectId = id},
+                     0);
+    Commands().Build(SummonView{.level = 1,
+                                .casterId = hero,
+                                .point = {140, 0, 140},
+                                .targetId = 31000,
+                                .effectRecordId = effect,
+                                .newObjectId = id + 1},
+                     0);  // gone: the entry's own unit
+    Commands().Build(SummonView{.level = 1,
+                                .casterId = hero,
+                                .point = {140, 0, 140},
+                                .targetId = enemy,
+                                .effectRecordId = NameHash("Might"),
+                                .newObjectId = id + 2},
+                     0);  // not a recall
     Step(0);
     CUnit* copy = harness.Unit(0, static_cast<int32_t>(id));
     ASSERT_NE(copy, nullptr);
@@ -1156,7 +1244,10 @@ TEST_F(PlayScreenTest, SkillPointsOfOtherPlayersAreSpentFromTheirRecords) {
     };
     for (const Case& c : cases) {
         if (bolt->level == 1) bolt->RestartCooldown();
-        Commands().BuildSkillSlotAction(c.slot, knight, c.index, 0);
+        Commands().Build(
+            SkillSlotActionView{
+                .slot = static_cast<uint8_t>(c.slot), .unitId = knight, .skillIndex = static_cast<int32_t>(c.index)},
+            0);
         Step(0);
         EXPECT_EQ(bolt->level, c.level) << c.slot << " " << c.index;
         EXPECT_EQ(bolt->pendingLevels, c.pending) << c.slot << " " << c.index;
@@ -1169,8 +1260,9 @@ TEST_F(PlayScreenTest, SkillActionRecordsSpawnTheRecalledUnitIntoTheF4Group) {
     Step();
     const int32_t caster = harness.GiveSkill(hero, "Call");
     ASSERT_GE(caster, 0);
-    Commands().BuildSkillAction(3000, hero, caster, {150, 0, 100}, 0);
-    Commands().BuildSkillAction(3001, hero, 999, {150, 0, 100}, 0);  // no such caster
+    Commands().Build(SkillActionView{.index = 3000, .unitId = hero, .casterIndex = caster, .point = {150, 0, 100}}, 0);
+    Commands().Build(SkillActionView{.index = 3001, .unitId = hero, .casterIndex = 999, .point = {150, 0, 100}},
+                     0);  // no such caster
     Step(0);
     ASSERT_NE(harness.Unit(0, 3000), nullptr);
     EXPECT_EQ(harness.Object(0, 3001), nullptr);
@@ -1180,11 +1272,22 @@ TEST_F(PlayScreenTest, SkillActionRecordsSpawnTheRecalledUnitIntoTheF4Group) {
 TEST_F(PlayScreenTest, DroppedItemsAndSingleUnitsComeUnderTheirRecordsIds) {
     Make(GameMode::SinglePlay);
     Step();
-    Commands().BuildCreateObject(4, NameHash("Potion"), {120, 0, 120}, 4000, 0);
-    Commands().BuildCreateObject(1, NameHash("No such item"), {120, 0, 120}, 4001, 0);
-    Commands().BuildCreateObject(1, NameHash("Potion"), {120, 0, 120}, 40000, 0);  // past the ids
-    Commands().BuildSpawnUnit(1, 1, {160, 0, 160}, 0, NameHash("Creep"), 4002, 0);
-    Commands().BuildSpawnUnit(1, 1, {160, 0, 160}, 0, NameHash("Creep"), 4000, 0);  // the id is taken
+    Commands().Build(
+        CreateObjectView{.value = 4, .recordId = NameHash("Potion"), .point = {120, 0, 120}, .objectId = 4000}, 0);
+    Commands().Build(
+        CreateObjectView{.value = 1, .recordId = NameHash("No such item"), .point = {120, 0, 120}, .objectId = 4001},
+        0);
+    Commands().Build(
+        CreateObjectView{.value = 1, .recordId = NameHash("Potion"), .point = {120, 0, 120}, .objectId = 40000},
+        0);  // past the ids
+    Commands().Build(
+        SpawnUnitView{
+            .count = 1, .actionIndex = 1, .point = {160, 0, 160}, .lordRecordId = NameHash("Creep"), .owner = 4002},
+        0);
+    Commands().Build(
+        SpawnUnitView{
+            .count = 1, .actionIndex = 1, .point = {160, 0, 160}, .lordRecordId = NameHash("Creep"), .owner = 4000},
+        0);  // the id is taken
     Step(0);
     auto* item = dynamic_cast<CItemObject*>(harness.Object(0, 4000));
     ASSERT_NE(item, nullptr);
@@ -1240,7 +1343,7 @@ TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
     scripts.Host().SetPaused(true);
     EXPECT_TRUE(play.Paused());
     scripts.Host().SetControlsEnabled(false);
-    EXPECT_FALSE(play.MainPanel()->ControlsEnabled());
+    EXPECT_FALSE(play.Hud().MainPanel()->ControlsEnabled());
     screen.reset();  // it clears the scripts it was lent
 }
 

@@ -88,10 +88,10 @@ protected:
     }
     std::vector<uint32_t> DrawBars() {
         if (!screen) MakeScreen();
-        screen->CullView();
+        screen->Renderer().CullView();
         gl->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         gl->BeginScene();
-        screen->DrawUnitBars();
+        screen->Renderer().DrawUnitBars();
         gl->EndScene();
         return ReadBackBuffer(*gl);
     }
@@ -129,7 +129,7 @@ TEST_F(UnitBarPixelTest, FillsAreFiftySixPixelsAtFullHealthTwentyEightAtHalfAndN
 
     // With the option off only the hovered unit has a bar.
     host.options.showUnitHP = 0;
-    screen->SetHoveredObject(half->id);
+    screen->Renderer().SetHoveredObject(half->id);
     px = DrawBars();
     EXPECT_EQ(AreaOf(px, 0xFFFFCC00u).count, 0);
     EXPECT_EQ(AreaOf(px, 0xFF00FF00u).count, 28 * 3);
@@ -151,7 +151,7 @@ TEST_F(UnitBarPixelTest, AFrameThroughTheGlowShowsNothingTheBackBufferHeldBefore
     MakeScreen(&glow);
     auto frameOver = [&](uint32_t colour, float depth) {
         gl->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, colour, depth, 0);
-        screen->CullView();
+        screen->Renderer().CullView();
         screen->Render();
         return ReadBackBuffer(*gl);
     };

@@ -818,7 +818,7 @@ TEST_F(LocalServerTutorial, ItsMissionGoesOnOnceTheHeroAndTheStashHoldTwoPotions
     player.gold = 100;
     input->SetCursor(512, 300);
     Tap(DIK_V);
-    CItemShopWindow* shop = play->ShopWindow();
+    CItemShopWindow* shop = play->Hud().ShopWindow();
     ASSERT_NE(shop, nullptr);
     ASSERT_FALSE(shop->HasFlags(UI_HIDDEN));
     ASSERT_NE(shop->EntryAt(0), nullptr);

@@ -42,16 +42,16 @@ TEST_F(MatchScreenshot, OnAFullDiskLeavesNoFileAndTellsThePlayerInTheMatch) {
     ASSERT_TRUE(platform::FolderExists(folder));
     const FullFileSystemRun run = RunOnFullFileSystem(platform::HostPath(folder), [&] {
         std::ostringstream failures;
-        const size_t before = play->EventNotices().size();
+        const size_t before = play->Presenter().EventNotices().size();
         Tap(platform::DIK_SYSRQ);
         if (CurrentAs<CPlayScreen>() != play) failures << "the match did not go on; ";
         const std::string told = ErrorReport().Text();
         if (told.find("QOR_") == std::string::npos || told.find("No space left on device") == std::string::npos)
             failures << "the report says: " << told << "; ";
-        if (play->EventNotices().size() != before + 1) {
-            failures << play->EventNotices().size() - before << " notices; ";
-        } else if (play->EventNotices().back().first != told) {
-            failures << "the notice says: " << play->EventNotices().back().first << "; ";
+        if (play->Presenter().EventNotices().size() != before + 1) {
+            failures << play->Presenter().EventNotices().size() - before << " notices; ";
+        } else if (play->Presenter().EventNotices().back().first != told) {
+            failures << "the notice says: " << play->Presenter().EventNotices().back().first << "; ";
         }
         for (const platform::FolderEntry& e : platform::ListFolder(folder))
             if (e.name != "filler") failures << "left: " << e.name << " (" << e.size << " bytes); ";

@@ -113,7 +113,7 @@ TEST_F(SampleReplay, TheClientPlaysTheRecordedMatchFromTheReplayListToItsEnd) {
     CGameCommandManager& commands = app->Match().Commands();
     const size_t records = commands.Recorded().size();
     ASSERT_GT(records, std::size(kSampleReplayOrders)) << "the orders and what they set off";
-    ASSERT_NE(play->ReplayControl(), nullptr) << "a playback shows its control window";
+    ASSERT_NE(play->Hud().ReplayControl(), nullptr) << "a playback shows its control window";
     // Each hero reaches every point it was sent to: none stalls on the way.
     std::vector<float> closest(std::size(kSampleReplayOrders), 1e9f);
     auto track = [&] {
@@ -126,7 +126,7 @@ TEST_F(SampleReplay, TheClientPlaysTheRecordedMatchFromTheReplayListToItsEnd) {
     ASSERT_TRUE(RunFrames(
         [&] {
             track();
-            return play->ReplayControl()->Gauge() && play->PlaybackLink().Played() == records &&
+            return play->Hud().ReplayControl()->Gauge() && play->PlaybackLink().Played() == records &&
                    app->Match().World().gameClock >= kSampleReplayLength;
         },
         20000));
@@ -225,11 +225,11 @@ TEST_F(SampleReplay, AReplayThisClientCannotPlayIsRefusedInTheList) {
     // The sound replay still plays after them, its bar showing the stored length.
     CPlayScreen* play = PlayFromTheList(s_replay);
     ASSERT_NE(play, nullptr);
-    ASSERT_NE(play->ReplayControl(), nullptr);
+    ASSERT_NE(play->Hud().ReplayControl(), nullptr);
     float stored = 0.0f;
     std::memcpy(&stored, s_replay.data() + lengthAt, 4);
     EXPECT_GT(stored, 0.0f);
-    EXPECT_EQ(play->ReplayControl()->TotalText(), FormatMatchTime(stored));
+    EXPECT_EQ(play->Hud().ReplayControl()->TotalText(), FormatMatchTime(stored));
 }
 
 }  // namespace

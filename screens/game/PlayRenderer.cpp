@@ -1,7 +1,10 @@
 // The play screen's frame: the world with its terrain passes, shadows, fog of
 // war and glow, the unit bars, the overlays of the input modes, the centre
 // notice, the HUD windows, the floating texts, the game-over picture and the
-// fade; and in a replay the keys of the playback.
+// fade; and in a replay the keys of the playback. What the match holds in
+// video memory follows the device: the map's buffers and textures with the
+// device's creation and destruction, the shadow targets, the HUD portraits
+// and the projection around a lost device.
 //
 // Every state goes through the device's state cache, so a frame that sets
 // what the last one left costs nothing; the unit bars are two batches (the
@@ -23,12 +26,14 @@
 #include "engine/render/ZEMShadow.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/resource/TextureResource.h"
+#include "platform/GfxDevice.h"
 #include "platform/GfxTexture.h"
 #include "platform/Input.h"
+#include "screens/game/ClickMarkers.h"
+#include "screens/game/PlayRenderer.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
-#include "screens/game/StatusPanel.h"
-#include "screens/game/TopBarPanel.h"
+#include "screens/game/SelectionSet.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
@@ -110,7 +115,7 @@ public:
     }
 };
 
-struct CPlayScreen::BarBatch {
+struct CPlayRenderer::BarBatch {
     std::vector<UiVertex> frames, fills;
     struct Label {
         int32_t x, y;
@@ -126,15 +131,8 @@ struct CPlayScreen::BarBatch {
     }
 };
 
-struct CPlayScreen::RenderParts {
-    ~RenderParts() {
-        // The layout takes its window with it.
-        g_pResourceManager->ReleaseResource(topBarLayout);
-        g_pResourceManager->ReleaseResource(statusLayout);
-    }
+struct CPlayRenderer::RenderParts {
     CPlayTextCanvas canvas;
-    CResource* topBarLayout = nullptr;
-    CResource* statusLayout = nullptr;
     std::unique_ptr<CZEMShadow> shadow;
     BarBatch bars;
     std::vector<CSceneObject*> casters, receivers;
@@ -142,37 +140,54 @@ struct CPlayScreen::RenderParts {
     bool shadowFailed = false;
 };
 
-void CPlayScreen::RenderPartsDeleter::operator()(RenderParts* parts) const { delete parts; }
+CPlayRenderer::CPlayRenderer(CPlayScreen& screen, const PlayContext& context, CCamera* camera, CSelectionSet& selection,
+                             CClickMarkers& clickMarkers)
+    : m_screen(screen),
+      m_host(screen.Host()),
+      m_context(context),
+      m_timer(screen.Timer()),
+      m_fade(screen.Fade()),
+      m_camera(camera),
+      m_selection(selection),
+      m_clickMarkers(clickMarkers) {
+    m_dayNight.Init();
+}
 
-CPlayScreen::RenderParts& CPlayScreen::Parts() {
+CPlayRenderer::~CPlayRenderer() = default;
+
+CMatch& CPlayRenderer::Match() const { return *m_context.match; }
+
+CWorldObjectManager& CPlayRenderer::World() const { return Match().World(); }
+
+CPlayRenderer::RenderParts& CPlayRenderer::Parts() {
     if (!m_renderParts) m_renderParts.reset(new RenderParts());
     return *m_renderParts;
 }
 
-CZEMShadow* CPlayScreen::Shadow() const { return m_renderParts ? m_renderParts->shadow.get() : nullptr; }
+CZEMShadow* CPlayRenderer::Shadow() const { return m_renderParts ? m_renderParts->shadow.get() : nullptr; }
 
-uint32_t CPlayScreen::CentreNoticeAlpha(float t) { return CDayNightAmbient::ChannelByte(t); }
+uint32_t CPlayRenderer::CentreNoticeAlpha(float t) { return CDayNightAmbient::ChannelByte(t); }
 
-void CPlayScreen::SetCentreNotice(const char* text, int32_t x, int32_t y, float seconds) {
+void CPlayRenderer::SetCentreNotice(const char* text, int32_t x, int32_t y, float seconds) {
     m_centreNotice = text ? text : "";
     m_centreNoticeX = x;
     m_centreNoticeY = y;
     m_centreNoticeTime = seconds;
 }
 
-void CPlayScreen::ShowNotice(const char* text, uint32_t argb) {
-    m_floatingTexts.SetNoticeFont(kNoticeFont, UiFont(kNoticeFont), static_cast<int32_t>(Host().BackBufferWidth()));
+void CPlayRenderer::ShowNotice(const char* text, uint32_t argb) {
+    m_floatingTexts.SetNoticeFont(kNoticeFont, UiFont(kNoticeFont), static_cast<int32_t>(m_host.BackBufferWidth()));
     m_floatingTexts.AddNotice(argb, text ? text : "");
 }
 
-void CPlayScreen::CullView() {
+void CPlayRenderer::CullView() {
     if (!m_camera) return;
     Plane planes[6];
     CCamera::ExtractFrustumPlanes(m_camera->view, m_camera->projection, planes, false);
     Match().Tree().CollectVisible(planes, 0);
 }
 
-int CPlayScreen::CreateShadow() {
+int CPlayRenderer::CreateShadow() {
     CGfxDevice* device = GetDevice();
     if (!device) return 1;
     RenderParts& parts = Parts();
@@ -185,54 +200,22 @@ int CPlayScreen::CreateShadow() {
     return 0;
 }
 
-void CPlayScreen::ReleaseShadow() {
+void CPlayRenderer::ReleaseShadow() {
     if (m_renderParts) m_renderParts->shadow.reset();
 }
 
-void CPlayScreen::AdvanceOverlays(float realDt) {
+void CPlayRenderer::AdvanceOverlays(float realDt) {
     m_floatingTexts.Update(realDt);
     if (m_centreNoticeTime > 0.0f) m_centreNoticeTime = std::max(0.0f, m_centreNoticeTime - realDt);
-    if (!m_topBar) return;
-    m_topBar->night = !Match().DayNight().Day();
-    m_topBar->dayClock = Match().DayNight().Elapsed();
-    if (m_lordWarningState == 1 && !m_topBar->warningSwitch && !m_topBar->warningDone) {
-        m_topBar->warningSwitch = true;
-        m_topBar->warningIndex = 0;
-        if (CUiStatic* warning = m_topBar->warnings[0]) warning->ClearFlags(UI_HIDDEN);
-    }
-    if (m_topBar->warningDone && m_lordWarningState == 1) m_lordWarningState = 2;
 }
 
-int CPlayScreen::LoadHudLayouts() {
-    RenderParts& parts = Parts();
-    if (!parts.statusLayout) {
-        m_statusPanel = new CStatusPanel(Match(), this);
-        parts.statusLayout = g_pResourceManager->GetResource(CStatusPanel::kLayout, RES_LAYOUT, m_statusPanel, 1);
-        if (!parts.statusLayout) {
-            m_statusPanel = nullptr;
-            return 0;
-        }
-    }
-    if (parts.topBarLayout) return 1;
-    m_topBar = new CTopBarPanel(Match());
-    parts.topBarLayout = g_pResourceManager->GetResource(CTopBarPanel::kLayout, RES_LAYOUT, m_topBar, 1);
-    // A layout that failed took its window with it.
-    if (!parts.topBarLayout) {
-        m_topBar = nullptr;
-        return 0;
-    }
-    for (CUiStatic* warning : m_topBar->warnings) warning->AddFlags(UI_HIDDEN);
-    m_topBar->owner = this;
-    return 1;
-}
-
-void CPlayScreen::Render() {
+void CPlayRenderer::Render(bool underErrorBox) {
     CGfxDevice* device = GetDevice();
     if (!device) return;
     m_fps.Tick(m_timer.ClockTime());
     // Behind the error box the match stands still: a frame is drawn only when
     // the box, the windows or the fade change, and the loop rests between.
-    if (ErrorBoxPhase() && KeepFrameUnderBox(&m_dimmed, sizeof(m_dimmed))) return;
+    if (underErrorBox && m_screen.KeepFrameUnderBox(&m_dimmed, sizeof(m_dimmed))) return;
     // The glow's last pass writes every pixel of the back buffer, and its
     // scene target shares the back buffer's depth, cleared with it there: a
     // software renderer then has no frame of clears alone to run.
@@ -247,13 +230,13 @@ void CPlayScreen::Render() {
     device->EndScene();
 }
 
-CZEMGauss* CPlayScreen::ActiveGlow() const {
+CZEMGauss* CPlayRenderer::ActiveGlow() const {
     const bool glowOn = g_pShaderSet->GlowOn();  // the player's blur option
     return glowOn && m_context.glow && m_context.glow->Ready() ? m_context.glow : nullptr;
 }
 
-void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
-    const int shadowType = Host().Options().shadowType;
+void CPlayRenderer::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
+    const int shadowType = m_host.Options().shadowType;
     CShaderSet* shaders = &*g_pShaderSet;
     CShaderEffect* skin = shaders->IsReady() ? shaders->SkinEffect() : nullptr;
     const float dt = m_timer.Dt();
@@ -318,7 +301,7 @@ void CPlayScreen::RenderWorld(CGfxDevice& device, CZEMGauss* glow) {
     DrawClickMarker(device);
 }
 
-void CPlayScreen::DrawSelectionRings(CGfxDevice& device) {
+void CPlayRenderer::DrawSelectionRings(CGfxDevice& device) {
     CGfxTexture* picture = PlayTexture(CPlayResources::TEX_SELECT_OBJECT);
     struct RingVertex {
         float x, y, z;
@@ -359,7 +342,7 @@ void CPlayScreen::DrawSelectionRings(CGfxDevice& device) {
     SetRenderStateCached(device, RS_LIGHTING, 1);
 }
 
-void CPlayScreen::DrawClickMarker(CGfxDevice& device) {
+void CPlayRenderer::DrawClickMarker(CGfxDevice& device) {
     CGameObject* marker = m_clickMarkers.Active();
     if (!marker) return;
     CShaderEffect* skin = g_pShaderSet->IsReady() ? g_pShaderSet->SkinEffect() : nullptr;
@@ -372,7 +355,7 @@ void CPlayScreen::DrawClickMarker(CGfxDevice& device) {
     if (skin) skin->SetBool("bLightEnable", true);
 }
 
-void CPlayScreen::RenderOverlays(CGfxDevice& device) {
+void CPlayRenderer::RenderOverlays(CGfxDevice& device) {
     CUiManager* ui = &*g_pUiManager;
     RenderParts& parts = Parts();
     parts.canvas.camera = m_camera;
@@ -380,10 +363,10 @@ void CPlayScreen::RenderOverlays(CGfxDevice& device) {
     device.GetViewport(&parts.canvas.viewport);
 
     DrawUnitBars();
-    RenderPortraits();
+    m_screen.Hud().RenderPortraits();
     if (ui) ui->BeginDraw();
     m_floatingTexts.Draw(parts.canvas, 1);
-    if (m_inputMode == INPUT_DRAG) {
+    if (m_screen.InputMode() == CPlayScreen::INPUT_DRAG) {
         if (ui) ui->EndDraw();
         m_selection.DrawDragRectangle();
         if (ui) ui->BeginDraw();
@@ -411,12 +394,12 @@ void CPlayScreen::RenderOverlays(CGfxDevice& device) {
     DrawStatistics();
 }
 
-void CPlayScreen::DrawGameOverPicture() {
-    if (GameOver() != 1) return;
-    CGfxTexture* picture =
-        PlayTexture(WinningTeam() == World().localTeam ? CPlayResources::TEX_VICTORY : CPlayResources::TEX_DEFEAT);
+void CPlayRenderer::DrawGameOverPicture() {
+    if (Match().GameOver() != 1) return;
+    CGfxTexture* picture = PlayTexture(Match().WinningTeam() == World().localTeam ? CPlayResources::TEX_VICTORY
+                                                                                  : CPlayResources::TEX_DEFEAT);
     if (!picture) return;
-    IScreenHost& host = Host();
+    IScreenHost& host = m_host;
     const int32_t width = static_cast<int32_t>(host.BackBufferWidth());
     const int32_t height = static_cast<int32_t>(host.BackBufferHeight());
     const int32_t w = static_cast<int32_t>(picture->GetWidth()), h = static_cast<int32_t>(picture->GetHeight());
@@ -426,8 +409,8 @@ void CPlayScreen::DrawGameOverPicture() {
                            static_cast<float>(w), static_cast<float>(h));
 }
 
-void CPlayScreen::DrawStatistics() {
-    IScreenHost& host = Host();
+void CPlayRenderer::DrawStatistics() {
+    IScreenHost& host = m_host;
     if (!m_showStatistics) return;
     IUiFont* font = UiFont(kNoticeFont);
     if (!font) return;
@@ -441,23 +424,23 @@ void CPlayScreen::DrawStatistics() {
     g_pUiManager->EndDraw();
 }
 
-void CPlayScreen::ReadReplayKeys() {
-    IScreenHost& host = Host();
+void CPlayRenderer::ReadReplayKeys() {
+    IScreenHost& host = m_host;
     if (World().gameMode != GameMode::Replay) return;
     CZEMDXInput& input = host.Input();
     if (input.KeyPressed(DIK_SPACE)) m_dimmed = !m_dimmed;
     if (input.KeyPressed(DIK_PRIOR) && m_replaySpeed < 10.0f) m_replaySpeed += 0.5f;
     if (input.KeyPressed(DIK_NEXT) && m_replaySpeed > 0.5f) m_replaySpeed -= 0.5f;
-    SetReplaySpeed(m_replaySpeed);
-    StepReplayPlayer(input);
+    m_screen.SetReplaySpeed(m_replaySpeed);
+    m_screen.Hud().StepReplayPlayer(input);
 }
 
-void CPlayScreen::DrawUnitBars() {
+void CPlayRenderer::DrawUnitBars() {
     CGfxDevice* device = GetDevice();
     if (!device) return;
     BarBatch& batch = Parts().bars;
     batch.Clear();
-    IScreenHost& host = Host();
+    IScreenHost& host = m_host;
     const bool all = host.Options().showUnitHP;
     if (all) {
         for (CSceneObject* o : Match().Tree().VisibleList())
@@ -468,7 +451,7 @@ void CPlayScreen::DrawUnitBars() {
     FlushUnitBars(batch);
 }
 
-void CPlayScreen::DrawUnitBar(CWorldObject* object, int /*filter*/) {
+void CPlayRenderer::DrawUnitBar(CWorldObject* object, int /*filter*/) {
     if (!object) return;
     BarBatch& batch = Parts().bars;
     batch.Clear();
@@ -476,7 +459,7 @@ void CPlayScreen::DrawUnitBar(CWorldObject* object, int /*filter*/) {
     FlushUnitBars(batch);
 }
 
-void CPlayScreen::AddUnitBar(CWorldObject& o, BarBatch& batch) {
+void CPlayRenderer::AddUnitBar(CWorldObject& o, BarBatch& batch) {
     if (!(o.flags & WO_WORLD_OBJECT) || !o.IsVisible() || !(o.flags & WO_COMBAT)) return;
     if (!(o.hitPoints > 0.0f) || (o.stateFlags & kDyingState)) return;
     const float maxHp = o.GetStat(STAT_MAX_HP);
@@ -517,7 +500,7 @@ void CPlayScreen::AddUnitBar(CWorldObject& o, BarBatch& batch) {
     batch.labels.push_back(label);
 }
 
-void CPlayScreen::FlushUnitBars(BarBatch& batch) {
+void CPlayRenderer::FlushUnitBars(BarBatch& batch) {
     CGfxDevice* device = GetDevice();
     if (!device || batch.frames.empty()) return;
     SetTextureCached(*device, 1, nullptr);
@@ -538,4 +521,34 @@ void CPlayScreen::FlushUnitBars(BarBatch& batch) {
     SetRenderStateCached(*device, RS_ZENABLE, 1);
     SetRenderStateCached(*device, RS_LIGHTING, 1);
     SetRenderStateCached(*device, RS_ALPHABLENDENABLE, 0);
+}
+
+int CPlayRenderer::InitDeviceObjects() {
+    // The map's own error report stands when it fails.
+    if (!Match().Map().CreateDeviceObjects()) return 0;
+    return 1;
+}
+
+int CPlayRenderer::RestoreDeviceObjects() {
+    platform::CGfxDevice* device = GetDevice();
+    IScreenHost& host = m_host;
+    if (m_camera) {
+        m_camera->SetProjection(host.BackBufferWidth(), host.BackBufferHeight());
+        if (device) device->SetTransform(platform::TS_PROJECTION, &m_camera->projection);
+    }
+    m_screen.Hud().RestorePortraits();
+    if (!CreateShadow()) return 0;
+    if (device) device->GetViewport(&m_pickViewport);
+    return 1;
+}
+
+int CPlayRenderer::InvalidateDeviceObjects() {
+    ReleaseShadow();
+    m_screen.Hud().InvalidatePortraits();
+    return 1;
+}
+
+void CPlayRenderer::DeleteDeviceObjects() {
+    Match().Terrain().InvalidateDeviceObjects();
+    Match().Map().InvalidateDeviceObjects();
 }
