@@ -26,7 +26,7 @@
 namespace {
 
 // The no-contest question counts down from here; its text takes the seconds as a double.
-constexpr double kVoteSeconds = 30.0;
+constexpr double kVoteSeconds = CNoContestVote::kSeconds;
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kPlayerSlots; }
 
@@ -86,54 +86,47 @@ void CMatchPresenter::PresentGuardians() {
     CPlayScreen& screen = m_parts.screen;
     // The guardians' faces, gauges and levels fade in at the top as they come.
     if (CTopBarPanel* topBar = screen.Hud().TopBar()) topBar->guardianFadeIn = true;
-    screen.StopStreams();
-    if (CZEMSound* music = screen.GuardianMusic()) music->Play(true);
+    screen.Music().StartGuardianTheme();
 }
 
 void CMatchPresenter::PresentNoContestVote(int32_t a, int32_t b) {
     CPlayScreen& screen = m_parts.screen;
+    CNoContestVote& vote = screen.Vote();
     CWorldObjectManager& world = Match().World();
-    // The no-contest vote.
     IMessageBoxHost* box = screen.MessageBox();
     if (a == 0) {
         if (box) ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_CANCEL_START_BOX), 2, 0);
-        screen.m_voteState = 0;
+        vote.Offer();
         return;
     }
     if (!ValidSlot(b)) return;
-    const size_t voter = static_cast<size_t>(b);
     if (a == 1) {
-        if (screen.VoteState() != 0 && screen.VoteState() != -1) return;
-        if (b == world.localSlot) {
-            if (box) ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_CANCEL_START_THIS), 0, 0);
-            screen.m_voteState = 2;
-        } else {
-            if (box)
+        if (vote.State() != CNoContestVote::kOffered && vote.Running()) return;
+        const bool local = b == world.localSlot;
+        if (box) {
+            if (local)
+                ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_CANCEL_START_THIS), 0, 0);
+            else
                 ShowMessageBox(*box, FormatText(GetMessageText(MSG_GAMEPLAY_CANCEL_START_OTHER), Nickname(b), kVoteSeconds).c_str(), 2, 0);
-            screen.m_voteState = 1;
-            screen.m_voteElapsed = 0;
-            screen.m_voteTick = 0;
         }
-        screen.Votes()[voter] = 1;
-        screen.m_voteRequester = b;
+        vote.Begin(b, local);
         m_voteBox = true;
     } else if (a == 2) {
-        if (screen.VoteState() == -1) return;
-        screen.Votes()[voter] = 1;
+        if (!vote.Running()) return;
+        vote.Agree(b);
         if (screen.CountNoContestVotes()) {
             if (box) box->SetResult(-1);
         } else if (b == world.localSlot) {
             if (box) ShowMessageBox(*box, GetMessageText(MSG_GAMEPLAY_CANCEL_START_THIS), 0, 0);
-            screen.m_voteState = 2;
+            vote.Wait();
         }
     } else if (a == 3) {
         if (box) {
             box->HideBox();
             box->SetResult(-1);
         }
-        screen.m_voteState = -1;
+        vote.Refuse();
         screen.SetInputMode(0);
-        screen.Votes().fill(0);
         AddPlayChatLine(FormatText(GetMessageText(MSG_GAMEPLAY_CANCEL_NO), Nickname(b)));
         m_voteBox = false;
     }

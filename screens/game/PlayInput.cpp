@@ -72,7 +72,7 @@ void CPlayScreen::HandleInput() {
     // Hidden before the vote too: a marker left standing would keep the
     // pointer hidden over the vote's box.
     HideGroundMarker();
-    if (m_voteState != -1) return SyncPointerWithMarker();  // the vote has the frame
+    if (m_vote.Running()) return SyncPointerWithMarker();  // the vote has the frame
     switch (m_inputMode) {
         case INPUT_NORMAL:
             InputModeNormal();

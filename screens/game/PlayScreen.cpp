@@ -42,13 +42,19 @@
 #include "world/WorldObjectManager.h"
 
 namespace {
-constexpr const char* kGuardianMusic = "TUTELARIES.OGG";
 constexpr uint16_t kMsgMatchReport = 1013;
 constexpr uint16_t kMsgEndGame = 1035;
 constexpr uint16_t kMsgLeaveRoom = 2008;
 constexpr uint16_t kMsgTutorialEnd = 1068;
 constexpr int kErrorTimeout = 28;
 constexpr int kErrorOther = 10000;
+// The result waits this long after the end, and a cancelled match stands this
+// long with its reason before it fades.
+constexpr float kGameOverDelay = 5.0f;
+constexpr float kAutoCancelDelay = 3.0f;
+// A player who does nothing this long in an online match is taken out of it.
+constexpr float kIdleLimit = 600.0f;
+constexpr uint32_t kRandomHeroColour = 0xFFFFFF;
 
 void PutU16(uint8_t* at, uint32_t v) { StoreU16(at, v); }
 void PutU32(uint8_t* at, uint32_t v) { StoreU32(at, v); }
@@ -76,7 +82,6 @@ CPlayScreen::~CPlayScreen() {
         SyncPointerWithMarker();
     }
     // The layout takes its window with it.
-    g_pResourceManager->ReleaseResource(m_guardianMusic);
     ReleaseInputLayouts();
     m_hud.Release();
     if (m_context.scripts) m_context.scripts->Clear();
@@ -95,15 +100,6 @@ int32_t CPlayScreen::LocalSlot() const { return World().localSlot; }
 IMessageBoxHost* CPlayScreen::MessageBox() {
     IScreenHost& host = Host();
     return host.HasMessageBox() ? &host.MessageBox() : nullptr;
-}
-
-const char* CPlayScreen::RaceMusic(uint32_t heroFlags) {
-    if (heroFlags & UF_UNLISTED) return "";
-    if (heroFlags & UF_VAMPIRE) return "VAMPIRE.OGG";
-    if (heroFlags & UF_MAGE) return "MAGE.OGG";
-    if (heroFlags & UF_HUNTER) return "HUNTER.OGG";
-    if (heroFlags & UF_WEREWOLF) return "WAREWOLF.OGG";
-    return "";
 }
 
 float CPlayScreen::Zoom() const { return m_camera ? m_camera->distance : 0.0f; }
@@ -126,8 +122,7 @@ int CPlayScreen::Update() {
             if (m_fade.Done() && JobDone()) {
                 TellReplayFailure();
                 Leave();
-                StopStreams();
-                StopGuardianMusic();
+                m_music.Stop();
                 return SCREEN_FINISHED;
             }
             break;
@@ -135,8 +130,7 @@ int CPlayScreen::Update() {
         case kPhaseErrorQuit:
         case kPhaseErrorReturn:
             if (const int result = UpdateErrorPopup()) {
-                StopStreams();
-                StopGuardianMusic();
+                m_music.Stop();
                 return result;
             }
             break;
@@ -179,7 +173,7 @@ int CPlayScreen::Load() {
         m_selection.selected.assign(1, hero->id);
         m_selection.focus = hero->id;
         FocusCamera(hero->position);
-        PlayRaceMusic();
+        m_music.PlayRaceMusic(*hero);
     }
     SetPhase(PHASE_PLAY);
     if (world->IsNetworkGame()) {
@@ -193,8 +187,8 @@ int CPlayScreen::Load() {
     // The game drew the player's hero: the player reads what the draw paid.
     if (world->gameMode != GameMode::Tutorial && LocalSlot() >= 0 && LocalSlot() < kPlayerSlots &&
         Match().Session().slots[static_cast<size_t>(LocalSlot())].randomHero)
-        if (const CWorldObject* hero = world->GetObjectById(LocalSlot()); hero && !(hero->unitFlags & kHiddenHero))
-            m_hud.ShowChatLine(FormatText(GetMessageText(MSG_GAMEPLAY_RANDOM_SELECT), kRandomHeroGold),
+        if (const CWorldObject* hero = world->GetObjectById(LocalSlot()); hero && !(hero->unitFlags & UF_UNLISTED))
+            m_hud.ShowChatLine(FormatText(GetMessageText(MSG_GAMEPLAY_RANDOM_SELECT), CMatch::kRandomHeroGold),
                                kRandomHeroColour);
     if (someoneLeft) EndMatch(LEAVE_AUTO_CANCEL);
     SpreadHeroes();
@@ -206,13 +200,8 @@ int CPlayScreen::LoadLayouts() {
         ErrorReport().SetError(kErrorOther, "%s", "The match has no resources to load its windows from");
         return 0;
     }
-    // The guardians' theme waits for the guardians' time; without sound the
-    // match goes on in silence.
-    if (World().gameMode != GameMode::Tutorial && Match().Scenario().Lords().lordTime > 0 && !m_guardianMusic) {
-        m_guardianMusic =
-            static_cast<CZEMSound*>(g_pResourceManager->GetResource(kGuardianMusic, RES_STREAM_SOUND, nullptr, 1));
-        if (!m_guardianMusic) ErrorReport().SetError(0, "Sound load fail %s\n", kGuardianMusic);
-    }
+    // The guardians' theme waits for the guardians' time.
+    if (World().gameMode != GameMode::Tutorial && Match().Scenario().Lords().lordTime > 0) m_music.LoadGuardianTheme();
     if (!m_hud.LoadHelpWindow()) return 0;
     if (!m_hud.LoadMenuLayouts()) return 0;
     if (!m_hud.LoadMainPanel() || !LoadInputLayouts()) return 0;
@@ -260,26 +249,6 @@ void CPlayScreen::RebuildView() {
 }
 
 void CPlayScreen::SpreadHeroes() { SpreadPlayerHeroes(World()); }
-
-void CPlayScreen::PlayRaceMusic() {
-    CWorldObject* hero = World().GetObjectById(LocalSlot());
-    IScreenHost& host = Host();
-    if (!hero) return;
-    const char* name = RaceMusic(hero->unitFlags);
-    if (!*name) return;
-    // Without sound the match goes on in silence.
-    m_raceMusicPlaying = host.PlayBgmByName(name) != 0;
-    if (!m_raceMusicPlaying) ErrorReport().SetError(0, "Sound load fail %s\n", name);
-}
-
-void CPlayScreen::StopStreams() {
-    if (m_raceMusicPlaying) Host().StopBgm();
-    m_raceMusicPlaying = false;
-}
-
-void CPlayScreen::StopGuardianMusic() {
-    if (m_guardianMusic) m_guardianMusic->Stop();
-}
 
 bool CPlayScreen::ErrorBoxPhase() const { return Phase() >= kPhaseErrorPopup; }
 
@@ -354,7 +323,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     UpdateMatchState(gameDt);
     // The weather's effect stands where the player looks.
     if (m_weather.Active() && m_camera) m_weather.Start(realDt, m_camera->target);
-    UpdateLordWarning();
+    m_lordWarning.Update(Match(), m_camera ? &m_camera->target : nullptr);
     if (!ErrorBoxPhase()) {
         if (!PlayTurn(matchDt, realDt)) {
             OpenErrorPopup();
@@ -363,7 +332,6 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
         Renderer().AdvanceOverlays(realDt);
         UpdateTopBar();
         m_clickMarkers.Update(realDt, m_context.ground);
-        m_darkening = std::clamp(m_darkening + (m_darkeningRising ? 0.3f : -0.3f) * gameDt, 0.0f, 1.0f);
         m_fade.Advance(realDt);
         CleanSelection();
         m_selection.UpdateRings(true, world->localTeam);
@@ -515,8 +483,8 @@ void CPlayScreen::UpdateCamera(float gameDt) {
 void CPlayScreen::UpdateMatchState(float gameDt) {
     IMessageBoxHost* box = MessageBox();
     if (ErrorBoxPhase()) return;  // the screen base answers the error box
-    if (m_voteState != -1) {
-        UpdateNoContestVote(gameDt);
+    if (m_vote.Running()) {
+        if (box && m_vote.Answer(gameDt, Match(), *box)) m_hud.DisableNoContestButton();
         return;
     }
     const int phase = Phase();
@@ -565,11 +533,9 @@ void CPlayScreen::BeginLeave(int target) {
     m_leaveTarget = target;
     SetPhase(PHASE_LEAVING);
     if (m_context.match) Match().SetLeaving(true);
-    if (m_raceMusicPlaying)
-        if (CZEMSound* music = Host().Bgm()) music->FadeOut(100);
-    // The guardians' theme fades with the race music: the successor screen
-    // starts its own music, and the theme stops when the screen goes.
-    if (m_guardianMusic) m_guardianMusic->FadeOut(100);
+    // The music fades: the successor screen starts its own, and the
+    // guardians' theme stops when the screen goes.
+    m_music.FadeOut();
     // The rain's loop ends with the match.
     m_weather.SetState(CEffectSoundSlot::kOff);
     m_hud.HideWindowsForLeave();
@@ -621,9 +587,6 @@ void CPlayScreen::EndMatch(int target) {
     }
     BeginLeave(LEAVE_LOGIN);
     if (world.gameMode == GameMode::Replay) {
-        CGameCommandManager& commands = Commands();
-        // The replay window reads this count while the job frees the records.
-        m_replayRecordCount = commands.Recorded().size();
         m_jobDone.store(0, std::memory_order_release);
         if (!g_pResourceManager->StartLoaderThread(this, 1)) Job();
     }
@@ -734,85 +697,19 @@ int CPlayScreen::SendMatchReport() {
 }
 
 
-void CPlayScreen::UpdateLordWarning() {
-    const float lordTime = Match().Scenario().Lords().lordTime;
-    if (lordTime <= 0) return;
-    if (m_lordWarningState == 0 && lordTime - World().gameClock <= kLordWarningLead) {
-        // The gong announces the guardians; the top bar shows its warning.
-        g_pPlayResources->PlaySound(CPlayResources::SND_GONG);
-        m_lordWarningState = 1;
-    }
-    if (m_lordWarningState == 2) {
-        // The warning has faded: the ground shakes where the player looks.
-        if (m_camera) Match().Shakes().Add(m_camera->target, kLordShakeSeconds, kLordShakeRange, kLordShakeStrength);
-        m_lordWarningState = 3;
-    }
-}
-
 void CPlayScreen::UpdateTopBar() {
     CTopBarPanel* topBar = m_hud.TopBar();
     if (!topBar) return;
     topBar->night = !Match().DayNight().Day();
     topBar->dayClock = Match().DayNight().Elapsed();
-    if (m_lordWarningState == 1 && !topBar->warningSwitch && !topBar->warningDone) {
-        topBar->warningSwitch = true;
-        topBar->warningIndex = 0;
-        if (CUiStatic* warning = topBar->warnings[0]) warning->ClearFlags(UI_HIDDEN);
-    }
-    if (topBar->warningDone && m_lordWarningState == 1) m_lordWarningState = 2;
-}
-
-void CPlayScreen::UpdateNoContestVote(float gameDt) {
-    IMessageBoxHost* box = MessageBox();
-    if (!box) return;
-    CGameCommandManager& commands = Commands();
-    const int result = box->Result();
-    if (m_voteState == 0) {
-        if (result == 1) {
-            commands.Build(GameEventView{.kind = 9, .value1 = 1, .value2 = LocalSlot()}, 1);
-            m_hud.DisableNoContestButton();
-            box->HideBox();
-        } else if (result == 0) {
-            m_voteState = -1;
-            box->HideBox();
-        }
-        box->SetResult(-1);
-    } else if (m_voteState == 1) {
-        m_voteElapsed += gameDt;
-        m_voteTick += gameDt;
-        if (m_voteTick >= 1.0f) {
-            m_voteTick = 0;
-            const char* nick = m_voteRequester >= 0 && m_voteRequester < kPlayerSlots
-                                   ? Match().Session().slots[static_cast<size_t>(m_voteRequester)].GetNickname()
-                                   : "";
-            // Whole seconds, as the double the question's text takes from its first showing on.
-            const std::string text = FormatText(GetMessageText(MSG_GAMEPLAY_CANCEL_START_OTHER), nick,
-                                                std::trunc(30.0 - static_cast<double>(m_voteElapsed)));
-            ShowMessageBox(*box, text.c_str(), 2, 1);
-        }
-        if (m_voteElapsed >= 30.0f || result == 0) {
-            commands.Build(GameEventView{.kind = 9, .value1 = 3, .value2 = LocalSlot()}, 1);
-            m_voteState = -1;
-            m_voteElapsed = 0;
-            box->HideBox();
-        } else if (result == 1) {
-            commands.Build(GameEventView{.kind = 9, .value1 = 2, .value2 = LocalSlot()}, 1);
-            box->HideBox();
-        }
-        box->SetResult(-1);
-    }
+    m_lordWarning.UpdateTopBar(*topBar);
 }
 
 int CPlayScreen::CountNoContestVotes() {
-    int agreed = 0, present = 0;
-    for (int s = 0; s < kPlayerSlots; ++s) {
-        agreed += m_votes[static_cast<size_t>(s)] == 1;
-        present += World().slotOccupied[s] && !World().slotGone[s];
-    }
-    if (agreed < present) return 0;
+    if (!m_vote.AgreedByAll(World())) return 0;
     EndMatch(LEAVE_NO_CONTEST);
     if (IMessageBoxHost* box = MessageBox()) box->HideBox();
-    m_voteState = -1;
+    m_vote.End();
     return 1;
 }
 

@@ -31,8 +31,12 @@
 #include "net/PacketPump.h"
 #include "screens/game/ClickMarkers.h"
 #include "screens/game/EffectSoundSlot.h"
+#include "screens/game/LordWarning.h"
 #include "screens/game/MatchPresenter.h"
+#include "screens/game/NoContestVote.h"
+#include "screens/game/PlayContext.h"
 #include "screens/game/PlayHud.h"
+#include "screens/game/PlayMusic.h"
 #include "screens/game/PlayRenderer.h"
 #include "screens/game/PlayScriptHost.h"
 #include "screens/game/ReplaySave.h"
@@ -52,32 +56,14 @@ class CResource;
 class CScriptManager;
 class CSkillInstance;
 class CUiObject;
-class CWorldObject;
 class CWorldObjectManager;
 class CZEMGauss;
 class CUnitInfoWindow;
 class CUnitTooltipWindow;
-class CWorldObject;
-class CWorldObjectManager;
 class CZEMDXInput;
 class CZEMSound;
 class IWorldGround;
 struct NetPacket;
-
-// What the application lends the play screen: the match it presents (which
-// it cannot play without), the loaded map's ground, the mission scripts and
-// the match camera.
-struct PlayContext {
-    CMatch* match = nullptr;
-    IWorldGround* ground = nullptr;
-    CScriptManager* scripts = nullptr;
-    CCamera* camera = nullptr;
-    // The glow the scene is drawn through (null or not created: straight to
-    // the back buffer) and the scene light's direction.
-    CZEMGauss* glow = nullptr;
-    platform::Vec3 lightDirection{-0.5f, -0.5f, 0.5f};
-    uint32_t colorBits = 32;
-};
 
 class CPlayScreen : public CScreen, private IPacketHandler {
 public:
@@ -103,16 +89,6 @@ public:
     // The match camera pitches only between these steep views.
     static constexpr float kPitchLimitHigh = 0.98f;
     static constexpr float kPitchLimitLow = 0.82f;
-    static constexpr float kGameOverDelay = 5.0f;
-    static constexpr float kAutoCancelDelay = 3.0f;
-    static constexpr float kIdleLimit = 600.0f;
-    static constexpr float kLordWarningLead = 180.0f;
-    static constexpr float kLordShakeStrength = 0.8f, kLordShakeRange = 200.0f, kLordShakeSeconds = 1.5f;
-    static constexpr int32_t kStartingGold = CMatch::kStartingGold;
-    static constexpr int32_t kRandomHeroGold = CMatch::kRandomHeroGold;
-    static constexpr uint32_t kRandomHeroColour = 0xFFFFFF;
-    // A hero flag that keeps a hero out of the race music and the random-hero line.
-    static constexpr uint32_t kHiddenHero = 0x8000000;
     static constexpr int kUnitGroups = 10;
     // The local player's summons land in the F4 group, to be recalled with it.
     static constexpr int kSummonGroup = 1;
@@ -136,12 +112,11 @@ public:
     int PlayTurn(float matchDt, float realDt);
     void UpdateCamera(float gameDt);
     void UpdateMatchState(float gameDt);
-    void UpdateLordWarning();
     void BeginLeave(int target);
     void EndMatch(int target);
     int SendMatchReport();
     void SetGameOver(int32_t team, int flag);
-    void UpdateNoContestVote(float gameDt);
+    // Ends the match once every player still in it has agreed to the vote; 1 when it did.
     int CountNoContestVotes();
 
     // The 30 bytes of message 1013 for the current world and session.
@@ -155,8 +130,6 @@ public:
 
     // Replay playback: game dt carries the speed and the pause.
     void SetReplaySpeed(float speed) { m_gameTimer.SetSpeedScale(speed); }
-    // The race music of a hero's flag word ("" when none).
-    static const char* RaceMusic(uint32_t heroFlags);
 
     // State read by the HUD, the handlers and tests.
     int GameOver() const;
@@ -180,17 +153,10 @@ public:
     // The replay's link: how far the recording has run.
     const CPlaybackLink& PlaybackLink() const { return m_playbackLink; }
     void ResetIdleTimer() { m_idleTimer = 0; }
-    int LordWarningState() const { return m_lordWarningState; }
-    int VoteState() const { return m_voteState; }
-    void SetVoteState(int state, int requester) {
-        m_voteState = state;
-        m_voteRequester = requester;
-    }
-    std::array<uint8_t, kPlayerSlots>& Votes() { return m_votes; }
+    const CLordWarning& LordWarning() const { return m_lordWarning; }
+    CNoContestVote& Vote() { return m_vote; }
     CSelectionSet& Selection() { return m_selection; }
     std::vector<int32_t>& UnitGroup(int group) { return m_unitGroups[static_cast<size_t>(group)]; }
-    // The replay's record count, kept before the replay-end job frees it.
-    size_t ReplayRecordCount() const { return m_replayRecordCount; }
     // The markers that answer the player's orders on the ground.
     CClickMarkers& ClickMarkers() { return m_clickMarkers; }
     const CEffectSoundSlot& Weather() const { return m_weather; }
@@ -227,7 +193,6 @@ private:
     void TellReplayFailure();
     // The error box is up, or answered and fading to the login screen.
     bool ErrorBoxPhase() const;
-    void PlayRaceMusic();
     // Each hero onto the first free spot around where the map put it.
     void SpreadHeroes();
     // The windows of the match and the guardians' theme; 0 when a layout is missing.
@@ -238,9 +203,6 @@ private:
     // The sun of the match: one white directional light.
     void SetUpLight();
     void RebuildView();
-    void StopStreams();
-    // The guardians' theme, kept apart: the race music stops when the theme starts.
-    void StopGuardianMusic();
     int SendOrFail(uint16_t id, const void* data, int length);
     // The link of the match's turn: the network, the playback or none.
     void ChooseLink();
@@ -286,26 +248,19 @@ private:
     float m_autoCancelTimer = 0;
     bool m_autoCancelFading = false;
     std::atomic<int> m_jobDone{1};
-    size_t m_replayRecordCount = 0;
     CReplaySave m_replaySave;
     // Why the replay kept on the way out could not be written (loader
     // thread, read once the job is done); empty when it was, or none was.
     std::string m_replayFailure;
 
-    int m_lordWarningState = 0;
-    float m_darkening = 0;
-    bool m_darkeningRising = false;
+    CLordWarning m_lordWarning;
 
     std::array<uint8_t, kPlayerSlots> m_slotStates{};
     // The match's links: the recording's in a replay, else the game server's.
     CNetworkLink m_networkLink;
     CPlaybackLink m_playbackLink;
 
-    std::array<uint8_t, kPlayerSlots> m_votes{};
-    int m_voteState = -1;
-    int m_voteRequester = -1;
-    float m_voteElapsed = 0;
-    float m_voteTick = 0;
+    CNoContestVote m_vote;
 
     // The picture of the match and what it keeps in video memory (PlayRenderer.cpp).
 public:
@@ -319,8 +274,8 @@ public:
     // error box, where the match stands still.
     float HudDt() const;
 
-    // The guardians' theme; null without lords or without sound.
-    CZEMSound* GuardianMusic() const { return m_guardianMusic; }
+    // The race music and the guardians' theme.
+    CPlayMusic& Music() { return m_music; }
 
 private:
     // The top bar follows the day and the lord warning.
@@ -328,8 +283,7 @@ private:
 
     std::unique_ptr<CPlayRenderer> m_renderer;
 
-    CZEMSound* m_guardianMusic = nullptr;
-    bool m_raceMusicPlaying = false;
+    CPlayMusic m_music{Host()};
 
     CClickMarkers m_clickMarkers;
     // The map's weather: made at load, drawn by the authority, applied by record.

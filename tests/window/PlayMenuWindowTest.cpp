@@ -70,7 +70,7 @@ TEST_F(PlayMenuWindow, QuitAsksAndOkLeavesTheMatch) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr);
     // The guardians come, with their theme.
-    CZEMSound* theme = play->GuardianMusic();
+    CZEMSound* theme = play->Music().GuardianTheme();
     ASSERT_NE(theme, nullptr) << ErrorReport().Text();
     // Held here too, so that the theme can be heard after the screen is gone.
     theme->AddRef();

@@ -148,19 +148,19 @@ TEST_F(PlayEventsTest, NoContestVoteOfFourPlayers) {
     World().localSlot = 0;
     for (int s : {0, 1, 6, 7}) session.slots[static_cast<size_t>(s)].nickname = "p" + std::to_string(s);
     GameEvent(9, 1, 6);  // slot 6 starts: the others see 226 with whole seconds
-    EXPECT_EQ(screen->VoteState(), 1);
+    EXPECT_EQ(screen->Vote().State(), 1);
     // The sample text takes the seconds as the double the event passes.
     EXPECT_EQ(host.box.text, "p6 asks to end the match without a result. 30 seconds to answer.");
     EXPECT_EQ(host.box.mode, 2);
     EXPECT_TRUE(presenter().VoteBoxShown());
     GameEvent(9, 1, 7);  // a second start while one runs is ignored
-    EXPECT_EQ(screen->Votes()[7], 0);
+    EXPECT_FALSE(screen->Vote().Agreed(7));
     GameEvent(9, 2, 7);
     GameEvent(9, 2, 1);
-    EXPECT_EQ(screen->VoteState(), 1);
+    EXPECT_EQ(screen->Vote().State(), 1);
     EXPECT_EQ(screen->LeaveTarget(), CPlayScreen::LEAVE_LOBBY);
     GameEvent(9, 2, 0);  // the fourth agreement ends the match
-    EXPECT_EQ(screen->VoteState(), -1);
+    EXPECT_EQ(screen->Vote().State(), -1);
     EXPECT_EQ(screen->Phase(), CPlayScreen::PHASE_LEAVING);
     EXPECT_EQ(screen->LeaveTarget(), CPlayScreen::LEAVE_NO_CONTEST);
 
@@ -170,16 +170,16 @@ TEST_F(PlayEventsTest, NoContestVoteOfFourPlayers) {
     Occupy({0, 1, 6, 7});
     session.slots[1].nickname = "p1";
     GameEvent(9, 1, 0);
-    EXPECT_EQ(screen->VoteState(), 2);
+    EXPECT_EQ(screen->Vote().State(), 2);
     GameEvent(9, 2, 6);
     GameEvent(9, 3, 1);
-    EXPECT_EQ(screen->VoteState(), -1);
-    for (uint8_t v : screen->Votes()) EXPECT_EQ(v, 0);
+    EXPECT_EQ(screen->Vote().State(), -1);
+    for (int s = 0; s < kPlayerSlots; ++s) EXPECT_FALSE(screen->Vote().Agreed(s));
     EXPECT_EQ(screen->Hud().PlayChatLines().back(), "p1 said no");
     EXPECT_FALSE(presenter().VoteBoxShown());
     GameEvent(9, 2, 12);  // no slot 12
     GameEvent(9, 2, 6);   // no vote runs
-    EXPECT_EQ(screen->Votes()[6], 0);
+    EXPECT_FALSE(screen->Vote().Agreed(6));
 }
 
 TEST_F(PlayEventsTest, ScoreLevelsFullArmyNoticeAndAlert) {

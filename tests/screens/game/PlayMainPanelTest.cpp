@@ -1026,11 +1026,11 @@ TEST_F(PlayMainPanelTest, AnAreaSkillsGroundMarkerFollowsThePointerOverTheGround
     EXPECT_FALSE(window.CursorShown());
 
     // A vote takes the frame: the marker goes and the pointer comes back.
-    screen->SetVoteState(1, 3);
+    screen->Vote().Begin(3, false);
     PointerFrame(groundX, groundY);
     EXPECT_FALSE(terrain.GroundMarkerShown());
     EXPECT_TRUE(window.CursorShown());
-    screen->SetVoteState(-1, -1);
+    screen->Vote().End();
     PointerFrame(groundX, groundY);
     EXPECT_TRUE(terrain.GroundMarkerShown());
 

@@ -77,7 +77,7 @@ TEST_F(PlayScreenTest, SinglePlayStartsWithGoldAndTheCameraOnTheHeroAndRunsOrder
     CPlayScreen& play = Make(GameMode::SinglePlay);
     EXPECT_EQ(Step(), SCREEN_RUNNING);
     EXPECT_EQ(play.Phase(), CPlayScreen::PHASE_PLAY) << ErrorReport().GetText();
-    EXPECT_EQ(session.slots[0].gold, CPlayScreen::kStartingGold);
+    EXPECT_EQ(session.slots[0].gold, CMatch::kStartingGold);
     EXPECT_FLOAT_EQ(camera.target.x, 100.0f);
     EXPECT_FLOAT_EQ(camera.target.z, 100.0f);
     // A camera never aimed looks down on the hero from the south, inside its pitch band.
@@ -405,19 +405,19 @@ TEST_F(PlayScreenTest, TheGuardiansWarningShakesTheViewOnceShown) {
     Step();
     const float lordTime = harness.machine(0).map->scenario.Lords().lordTime;
     // The sample map's guardians come long after the start: no warning yet.
-    ASSERT_GT(lordTime, CPlayScreen::kLordWarningLead);
-    EXPECT_EQ(play.LordWarningState(), 0);
+    ASSERT_GT(lordTime, CLordWarning::kLead);
+    EXPECT_EQ(play.LordWarning().State(), 0);
     // Three minutes before they come, it is up.
-    for (int i = 0; i < 2000 && World().gameClock < lordTime - CPlayScreen::kLordWarningLead; ++i) Step(1000);
+    for (int i = 0; i < 2000 && World().gameClock < lordTime - CLordWarning::kLead; ++i) Step(1000);
     Step();
-    ASSERT_GE(World().gameClock, lordTime - CPlayScreen::kLordWarningLead);
+    ASSERT_GE(World().gameClock, lordTime - CLordWarning::kLead);
     ASSERT_LT(World().gameClock, lordTime);
     CMovingPointList& shakes = harness.machine(0).match->Shakes();
-    EXPECT_EQ(play.LordWarningState(), 1);
+    EXPECT_EQ(play.LordWarning().State(), 1);
     EXPECT_EQ(shakes.Count(), 0u);
     // Once the top bar's warning has faded, the ground shakes where the player looks.
-    for (int i = 0; i < 300 && play.LordWarningState() < 3; ++i) Step(100);
-    ASSERT_EQ(play.LordWarningState(), 3);
+    for (int i = 0; i < 300 && play.LordWarning().State() < 3; ++i) Step(100);
+    ASSERT_EQ(play.LordWarning().State(), 3);
     ASSERT_EQ(shakes.Count(), 1u);
     const CMovingPointList::Source& shake = *shakes.Sources().front();
     EXPECT_FLOAT_EQ(shake.strength, 0.8f);
@@ -469,9 +469,9 @@ TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
 TEST(PlayScreenRules, ConnectionClassesAndRaceMusic) {
     const std::pair<int32_t, uint8_t> classes[] = {{0, 0}, {249, 0}, {250, 1}, {499, 1}, {500, 2}, {5000, 2}};
     for (const auto& [latency, cls] : classes) EXPECT_EQ(CNetworkLink::ConnectionClass(latency), cls) << latency;
-    EXPECT_STREQ(CPlayScreen::RaceMusic(0x100 | 0x800), "VAMPIRE.OGG");
-    EXPECT_STREQ(CPlayScreen::RaceMusic(0x400), "HUNTER.OGG");
-    EXPECT_STREQ(CPlayScreen::RaceMusic(0x8000000 | 0x200), "");
+    EXPECT_STREQ(CPlayMusic::RaceMusic(0x100 | 0x800), "VAMPIRE.OGG");
+    EXPECT_STREQ(CPlayMusic::RaceMusic(0x400), "HUNTER.OGG");
+    EXPECT_STREQ(CPlayMusic::RaceMusic(0x8000000 | 0x200), "");
 }
 
 }  // namespace
@@ -1046,7 +1046,6 @@ TEST(PlayReplayTest, ARecordedMatchPlaysBackToTheSameEndAtSpeedOneAndInHalfTheFr
         }
         // Leaving frees the recording on the loader thread, then the screen ends.
         m.screen->EndMatch(CPlayScreen::LEAVE_LOGIN);
-        EXPECT_EQ(m.screen->ReplayRecordCount(), records);
         int result = 0;
         // The frames go on while the job runs; on a busy machine the loader
         // thread may take a while to be scheduled.

@@ -1,0 +1,41 @@
+// The match camera as the player steers it: the wheel zooms between two
+// heights, the arrow keys and the window's edges scroll over the map, and the
+// view may follow the selection. The match's shakes move it whatever the
+// player does, and a script may glide it.
+#pragma once
+
+#include "platform/Math.h"
+
+class CCamera;
+class CMatch;
+class CSelectionSet;
+class IScreenHost;
+
+class CMatchCameraControl {
+public:
+    static constexpr float kMaxZoom = 340.0f;
+    static constexpr float kMinZoom = 220.0f;
+    static constexpr float kFieldOfView = 0.7853982f;  // pi / 4
+    // The match camera pitches only between these steep views.
+    static constexpr float kPitchLimitHigh = 0.98f;
+    static constexpr float kPitchLimitLow = 0.82f;
+
+    explicit CMatchCameraControl(CCamera* camera) : m_camera(camera) {}
+
+    // Null when the application lent the screen no camera.
+    CCamera* Camera() const { return m_camera; }
+    // Field of view, projection for the back buffer, zoom limits and view.
+    void SetUp(IScreenHost& host);
+    void RebuildView();
+    void Focus(const platform::Vec3& point);
+    // One frame. While the player may not steer (typing, or waiting for the
+    // other players), only the shakes and a script move the view.
+    void Update(float gameDt, IScreenHost& host, CMatch& match, const CSelectionSet& selection, bool steerable);
+
+    bool FollowSelected() const { return m_followSelected; }
+    void SetFollowSelected(bool follow) { m_followSelected = follow; }
+
+private:
+    CCamera* m_camera;
+    bool m_followSelected = false;
+};
