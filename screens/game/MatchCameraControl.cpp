@@ -11,6 +11,7 @@
 #include "screens/game/SelectionSet.h"
 #include "ui/ScreenHost.h"
 #include "world/TerrainEngine.h"
+#include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
 
 void CMatchCameraControl::SetUp(IScreenHost& host) {
