@@ -40,7 +40,8 @@ void CMatchPresenter::Present(const MatchEvent& e) {
     CWorldObjectManager& world = Match().World();
     switch (e.kind) {
         case MatchEventKind::InputModeReset:
-            if (e.value <= 0 || screen.Input().InputMode() == e.value) screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
+            if (e.value <= 0 || screen.Input().InputMode() == e.value)
+                screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
             return;
         case MatchEventKind::FocusCamera:
             screen.FocusCamera(e.at);

@@ -165,6 +165,6 @@ void CMatchPresenter::PresentMapAlert(int32_t unitId, const platform::Vec3& poin
     int32_t x = 0, y = 0;
     CMiniMap(Match().Map().minimapRect()).MapToScreen(point.x, point.z, &x, &y);
     m_parts.screen.Input().AddMapAlertMarker(static_cast<float>(x), static_cast<float>(y), color[0], color[1], color[2],
-                                     color[3]);
+                                             color[3]);
     if (sound) g_pPlayResources->PlaySound(CPlayResources::SND_MAP_ALARM);
 }

@@ -37,10 +37,9 @@ CPlayHud& CPlayInput::Hud() const { return m_play.Hud(); }
 CPlayRenderer& CPlayInput::Renderer() const { return m_play.Renderer(); }
 CSelectionSet& CPlayInput::Selection() const { return m_play.Selection(); }
 CCamera* CPlayInput::Camera() const { return m_play.Camera(); }
+int32_t CPlayInput::LocalSlot() const { return m_play.LocalPlayerSlot(); }
 
-bool CPlayInput::IsControllable(CWorldObject* o) {
-    return o && (o->flags & WO_COMBAT) && o->IsLocalPlayerUnit();
-}
+bool CPlayInput::IsControllable(CWorldObject* o) { return o && (o->flags & WO_COMBAT) && o->IsLocalPlayerUnit(); }
 
 CCombatObject* CPlayInput::LiveControllable(int32_t id) const {
     CWorldObject* o = World().GetObjectById(id);
@@ -179,7 +178,7 @@ int CPlayInput::HandleHotkeys() {
     if (replay || World().gameMode == GameMode::Observer || m_play.Waiting()) return 1;
     if (in->KeyPressed(DIK_SPACE)) {
         m_play.SelectOwnHero();
-        if (CWorldObject* hero = World().GetObjectById(m_play.LocalPlayerSlot()); hero && hero->alive) {
+        if (CWorldObject* hero = World().GetObjectById(LocalSlot()); hero && hero->alive) {
             RefreshHud();
             m_play.FocusCamera(hero->position);
         }
@@ -246,7 +245,7 @@ void CPlayInput::OrderSelectedHold() {
 }
 
 int CPlayInput::OrderUnit(CCombatObject& unit, OrderKind kind, OrderSubKind subKind, const Vec3& point,
-                           int32_t targetId, int queued) {
+                          int32_t targetId, int queued) {
     m_play.ResetIdleTimer();
     switch (::OrderUnit(Match(), unit, kind, subKind, point, targetId, queued != 0)) {
         case OrderAnswer::Refused:
@@ -334,7 +333,8 @@ void CPlayInput::HandleTabAndEsc() {
                                 ? Selection().selected.front()
                                 : *(at + 1);
     }
-    if (!in->KeyPressed(DIK_ESCAPE) || m_play.GameOver() || m_play.Phase() != CPlayScreen::PHASE_PLAY || m_inputMode != INPUT_NORMAL || boxShown)
+    if (!in->KeyPressed(DIK_ESCAPE) || m_play.GameOver() || m_play.Phase() != CPlayScreen::PHASE_PLAY ||
+        m_inputMode != INPUT_NORMAL || boxShown)
         return;
     const std::vector<CUiWindow*>& lower = g_pUiManager->LowerLayer();
     for (auto it = lower.rbegin(); it != lower.rend(); ++it) {

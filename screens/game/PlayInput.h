@@ -204,6 +204,7 @@ private:
     CPlayRenderer& Renderer() const;
     CSelectionSet& Selection() const;
     CCamera* Camera() const;
+    int32_t LocalSlot() const;
 
     // The selected object the HUD's main panel would show: the focus, else the first.
     CWorldObject* PanelObject();

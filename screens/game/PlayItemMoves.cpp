@@ -21,10 +21,10 @@ void CPlayInput::FreeContainerItem(int32_t id, int armyFlag, int32_t index) {
 }
 
 int32_t CPlayInput::OrderItemMove(const ItemPlace& from, const ItemPlace& to, int32_t checkPlace) {
-    const int32_t answer = ::OrderItemMove(Match(), m_play.LocalPlayerSlot(), from, to, checkPlace);
+    const int32_t answer = ::OrderItemMove(Match(), LocalSlot(), from, to, checkPlace);
     if (answer > 0 || !Hud().MainPanel()) return answer;
     // A part of a stack moved is shown too.
-    const bool ownStorage = (from.storage && from.id == m_play.LocalPlayerSlot()) || (to.storage && to.id == m_play.LocalPlayerSlot());
+    const bool ownStorage = (from.storage && from.id == LocalSlot()) || (to.storage && to.id == LocalSlot());
     if (ownStorage) Hud().MainPanel()->RefreshStorage();
     const int32_t shown = Hud().MainPanel()->SelectedIndex();
     if (ownStorage || (!from.storage && from.id == shown) || (!to.storage && to.id == shown))
@@ -35,9 +35,10 @@ int32_t CPlayInput::OrderItemMove(const ItemPlace& from, const ItemPlace& to, in
 void CPlayInput::ItemSlotAction(int32_t slot, int32_t id, int armyFlag, int32_t index, int32_t kind, int send) {
     if (!MatchItemSlotAction(Match(), slot, id, armyFlag, index, kind, send)) return;
     // A sale's gold may make the shop's prices affordable.
-    if (kind == kItemSale && slot == m_play.LocalPlayerSlot()) m_play.Presenter().Present(MatchEvent{MatchEventKind::ShopPageRefresh});
+    if (kind == kItemSale && slot == LocalSlot())
+        m_play.Presenter().Present(MatchEvent{MatchEventKind::ShopPageRefresh});
     if (!Hud().MainPanel()) return;
-    if (armyFlag && id == m_play.LocalPlayerSlot()) Hud().MainPanel()->RefreshStorage();
-    if ((send && !armyFlag && id == Hud().MainPanel()->SelectedIndex()) || (Match().Watching() && slot == m_play.LocalPlayerSlot()))
+    if (armyFlag && id == LocalSlot()) Hud().MainPanel()->RefreshStorage();
+    if ((send && !armyFlag && id == Hud().MainPanel()->SelectedIndex()) || (Match().Watching() && slot == LocalSlot()))
         Hud().MainPanel()->Refresh(-1);
 }

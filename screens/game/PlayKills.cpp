@@ -60,7 +60,8 @@ void CMatchPresenter::AfterLocalUnitDeath() {
             panel->ClearHeld();
             screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
         }
-        if (screen.Input().InputMode() == CPlayInput::INPUT_SKILL) screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
+        if (screen.Input().InputMode() == CPlayInput::INPUT_SKILL)
+            screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
     }
     if (!nothingSelected) return;
     CWorldObjectManager& world = Match().World();

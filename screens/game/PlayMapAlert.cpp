@@ -26,7 +26,7 @@ void CPlayInput::InputModeMapAlert() {
         int hit = 0;
         PickGroundPoint(&point, &hit);
         if (hit) {
-            Commands().Build(MapAlertView{.unitId = m_play.LocalPlayerSlot(), .alert = MapAlertFields::At(point, 1)}, 1);
+            Commands().Build(MapAlertView{.unitId = LocalSlot(), .alert = MapAlertFields::At(point, 1)}, 1);
             m_inputMode = INPUT_NORMAL;
             return;
         }

@@ -106,7 +106,7 @@ CWorldObject* CPlayInput::PickHoverObject(CWorldObject* reference, int deep) {
 }
 
 CWorldObject* CPlayInput::PickOrderTarget(CCombatObject* actor, uint32_t stateMask, uint32_t relationMask,
-                                           int32_t* failure, int enemyTest, int deep) {
+                                          int32_t* failure, int enemyTest, int deep) {
     ClearHoverHighlight();
     if (failure) *failure = -1;
     if (!CursorOverWorld() || !Camera() || !actor) return nullptr;

@@ -465,7 +465,8 @@ TEST(PlayInputEdges, EdgeCursorIsTheSumOfTheTouchedEdges) {
     };
     const Case cases[] = {{500, 300, 0}, {0, 300, 1}, {500, 0, 2}, {0, 0, 3}, {1023, 300, 4}, {1023, 0, 6},
                           {500, 767, 8}, {0, 767, 9}, {1023, 767, 12}, {-5, -5, 3}};
-    for (const Case& c : cases) EXPECT_EQ(CPlayInput::EdgeCursorIndex(c.x, c.y, 1024, 768), c.want) << c.x << "," << c.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(CPlayInput::EdgeCursorIndex(c.x, c.y, 1024, 768), c.want) << c.x << "," << c.y;
 }
 
 TEST(PlayInputMiniMap, ConversionsAtTheRectangleEdges) {

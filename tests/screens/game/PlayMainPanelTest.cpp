@@ -1456,8 +1456,12 @@ TEST_F(PlayMainPanelTest, TheScreensInputAndTheHarnessSendTheSameRecordForEachIn
         std::function<int(CWorldHarness&)> harnessIntent;
     } cases[] = {
         {"a move",
-         [&] { screen->Input().OrderUnit(Hero(), OrderKind::Move, OrderSubKind::Move, {200, 0, 160}, -1, 0); },
-         [&](CWorldHarness& h) { return h.Order(hero, OrderKind::Move, {200, 0, 160}, -1, OrderSubKind::Move); }},
+         [&] {
+             screen->Input().OrderUnit(Hero(), OrderKind::Move, OrderSubKind::Move, {200, 0, 160}, -1, 0);
+         },
+         [&](CWorldHarness& h) {
+             return h.Order(hero, OrderKind::Move, {200, 0, 160}, -1, OrderSubKind::Move);
+         }},
         {"stop (S)",
          [&] {
              Hero().SetOrder(OrderKind::Move, OrderSubKind::Move, {200, 0, 160}, -1, -1, 1);
@@ -1514,8 +1518,7 @@ TEST_F(PlayMainPanelTest, TheScreensInputAndTheHarnessSendTheSameRecordForEachIn
              panel->OnLButtonClick(panel->item[1]);
          },
          [&](CWorldHarness& h) { return h.MoveItem(0, 0, 1, 4, hero, 0, 1); }},
-        {"a skill point",
-         [&] { panel->OnLButtonClick(panel->skillPoint[0]); },
+        {"a skill point", [&] { panel->OnLButtonClick(panel->skillPoint[0]); },
          [&](CWorldHarness& h) { return h.LearnSkill(hero, 0); }},
     };
     for (const Case& c : cases) {
