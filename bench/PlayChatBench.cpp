@@ -23,7 +23,7 @@ void BM_PlayChatOpenWithHud(benchmark::State& state) {
     const int lines = BenchScale(static_cast<int>(kChatListCap), 10);
     for (int i = 0; i < lines; ++i)
         chat->AddLine(i % 2 ? 0xFFFF00u : 0xFFFFFFu, "Player" + std::to_string(i % 12) + " : the next wave comes");
-    match.screen->SetInputMode(CPlayScreen::INPUT_CHAT);
+    match.screen->Input().SetInputMode(CPlayInput::INPUT_CHAT);
     chat->Open();
     chat->Edit()->SetText("on my way");
     size_t calls = 0;

@@ -56,7 +56,7 @@ void BM_PickHoverObject500(benchmark::State& state) {
     context.camera = &scene.camera;
     context.match = scene.harness.machine(0).match.get();
     CPlayScreen screen(host, context);
-    for (auto _ : state) benchmark::DoNotOptimize(screen.PickHoverObject(nullptr, 0));
+    for (auto _ : state) benchmark::DoNotOptimize(screen.Input().PickHoverObject(nullptr, 0));
     state.counters["visible"] = static_cast<double>(scene.harness.machine(0).map->tree.VisibleList().size());
 }
 BENCHMARK(BM_PickHoverObject500)->Unit(benchmark::kMicrosecond);
@@ -92,7 +92,7 @@ void BM_InputStepRightClick12(benchmark::State& state) {
         input->SetButton(1, false);
         host.input.UpdateInput(0.033f, 1);
         state.ResumeTiming();
-        screen.HandleInput();
+        screen.Input().HandleInput();
     }
     state.counters["orders"] = static_cast<double>(commands.QueueSize());
 }

@@ -40,7 +40,8 @@ void CMatchPresenter::Present(const MatchEvent& e) {
     CWorldObjectManager& world = Match().World();
     switch (e.kind) {
         case MatchEventKind::InputModeReset:
-            if (e.value <= 0 || screen.InputMode() == e.value) screen.SetInputMode(CPlayScreen::INPUT_NORMAL);
+            if (e.value <= 0 || screen.Input().InputMode() == e.value)
+                screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
             return;
         case MatchEventKind::FocusCamera:
             screen.FocusCamera(e.at);
@@ -94,7 +95,7 @@ void CMatchPresenter::Present(const MatchEvent& e) {
             m_parts.weather.SetState(e.value);
             return;
         case MatchEventKind::AlertObject:
-            screen.m_alertObject = e.value;
+            screen.Input().m_alertObject = e.value;
             return;
         case MatchEventKind::NoContestVote:
             PresentNoContestVote(e.value, e.other);
@@ -137,7 +138,7 @@ void CMatchPresenter::Present(const MatchEvent& e) {
 
 void CMatchPresenter::PresentRevived(int32_t objectId, const platform::Vec3& at) {
     CPlayScreen& screen = m_parts.screen;
-    if (screen.InputMode() == CPlayScreen::INPUT_DRAG) screen.SetInputMode(CPlayScreen::INPUT_NORMAL);
+    if (screen.Input().InputMode() == CPlayInput::INPUT_DRAG) screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
     // Its death emptied the selection: the player's own unit is the one to
     // hold and show again, as at the match's start. A choice made while it
     // waited stays. It lives again when the world moves, later this turn.
@@ -147,7 +148,7 @@ void CMatchPresenter::PresentRevived(int32_t objectId, const platform::Vec3& at)
         selection.selected.assign(1, unit->id);
         selection.focus = unit->id;
     }
-    screen.RefreshHud();
+    screen.Input().RefreshHud();
     screen.FocusCamera(at);
     EndRevivalTip();
 }
@@ -159,7 +160,7 @@ void CMatchPresenter::PresentLevelUp(int32_t objectId) {
     if (g_pPlayResources->levelUpEffect)
         g_pEffectManager->AttachEffectsToUnit(unit, 6, g_pPlayResources->levelUpEffect, nullptr, nullptr);
     CPlayMainPanel* panel = m_parts.screen.Hud().MainPanel();
-    if (panel && panel->SelectedIndex() == objectId) m_parts.screen.RefreshHud();
+    if (panel && panel->SelectedIndex() == objectId) m_parts.screen.Input().RefreshHud();
 }
 
 int32_t CMatchPresenter::TeamScore(int team) const { return Match().Tally().teamScores[static_cast<size_t>(team & 1)]; }

@@ -31,8 +31,8 @@ class CWorldObject;
 
 class CMatchPresenter {
 public:
-    // What the presenter acts on. The screen is reached for what is still
-    // its own: the match, the input mode, the HUD windows, the notices, the
+    // What the presenter acts on. The screen is reached for what it holds:
+    // the match, the player's input, the HUD windows, the notices, the
     // camera's focus, the phase and the votes.
     struct Parts {
         CPlayScreen& screen;

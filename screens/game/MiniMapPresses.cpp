@@ -29,7 +29,7 @@ void CPlayMainPanel::OnLButtonPress(CUiObject* control) {
     if (!OnMinimap(control) || (m_play.Waiting() && !ReplayOrObserver())) return;
     const int mode = m_play.InputMode();
     // In a mode that wants a point the press is that mode's: it reads the map
-    // point under the pointer itself (the play screen's PickGroundPoint), so the
+    // point under the pointer itself (the play input's PickGroundPoint), so the
     // camera stays where it is.
     if (WantsPoint(mode)) return;
     float x = 0, z = 0;

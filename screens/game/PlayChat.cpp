@@ -65,7 +65,7 @@ void CPlayHud::HandleChatKey() {
             m_chatWindow->SetTarget(CPlayChatWindow::TARGET_ALL);
         else if (in->KeyDown(DIK_LCONTROL))
             m_chatWindow->SetTarget(CPlayChatWindow::TARGET_TEAM);
-        m_play.SetInputMode(CPlayScreen::INPUT_CHAT);
+        m_play.Input().SetInputMode(CPlayInput::INPUT_CHAT);
         m_chatWindow->Open();
     }
     PlaceChatWindow();
@@ -75,14 +75,14 @@ void CPlayHud::InputModeChat() {
     g_pUiManager->SetCursor(13);
     CZEMDXInput* in = &m_play.Host().Input();
     if (in->MousePressed(0) || in->MousePressed(1) || in->MousePressed(2)) {
-        if (!m_chatWindow || !m_chatWindow->Owns(m_play.UiHit())) CloseChat();
+        if (!m_chatWindow || !m_chatWindow->Owns(m_play.Input().UiHit())) CloseChat();
         return;
     }
     if (in->KeyPressed(DIK_ESCAPE)) CloseChat();
 }
 
 void CPlayHud::CloseChat() {
-    m_play.SetInputMode(CPlayScreen::INPUT_NORMAL);
+    m_play.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
     if (m_chatWindow) m_chatWindow->Close();
     PlaceChatWindow();
 }

@@ -126,7 +126,7 @@ void CMatchPresenter::PresentNoContestVote(int32_t a, int32_t b) {
             box->SetResult(-1);
         }
         vote.Refuse();
-        screen.SetInputMode(0);
+        screen.Input().SetInputMode(0);
         AddPlayChatLine(FormatText(GetMessageText(MSG_GAMEPLAY_CANCEL_NO), Nickname(b)));
         m_voteBox = false;
     }
@@ -157,7 +157,7 @@ void CMatchPresenter::PresentMapAlert(int32_t unitId, const platform::Vec3& poin
     }
     int32_t x = 0, y = 0;
     CMiniMap(Match().Map().minimapRect()).MapToScreen(point.x, point.z, &x, &y);
-    m_parts.screen.AddMapAlertMarker(static_cast<float>(x), static_cast<float>(y), color[0], color[1], color[2],
-                                     color[3]);
+    m_parts.screen.Input().AddMapAlertMarker(static_cast<float>(x), static_cast<float>(y), color[0], color[1], color[2],
+                                             color[3]);
     if (sound) g_pPlayResources->PlaySound(CPlayResources::SND_MAP_ALARM);
 }

@@ -95,7 +95,7 @@ void CPlayHud::ToggleWindow(int index, int show) {
             window = m_helpWindow;
             break;
         case WINDOW_UNIT_INFO:
-            window = m_play.UnitInfo();
+            window = m_play.Input().UnitInfo();
             break;
         case WINDOW_MENU:
         case WINDOW_OPTIONS:
@@ -120,8 +120,8 @@ void CPlayHud::ToggleWindow(int index, int show) {
 }
 
 void CPlayHud::HideWindowsForLeave() {
-    for (CUiWindow* window :
-         std::initializer_list<CUiWindow*>{m_play.UnitInfo(), m_shopWindow, m_combineList, m_gameMenu, m_optionsWindow})
+    for (CUiWindow* window : std::initializer_list<CUiWindow*>{m_play.Input().UnitInfo(), m_shopWindow, m_combineList,
+                                                               m_gameMenu, m_optionsWindow})
         if (window) g_pUiManager->ShowWindow(window, false);
     if (m_mainPanel) g_pUiManager->ShowWindow(&m_mainPanel->dragIcon, false);
     if (m_chatWindow) m_chatWindow->Close();

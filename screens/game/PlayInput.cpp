@@ -1,4 +1,4 @@
-// The play screen's input dispatcher, its hot keys and the keyboard orders.
+// The player's input: the dispatcher, its hot keys and the keyboard orders.
 // Each frame one handler runs, chosen by the input mode; the hot keys are
 // shared by the modes and answer 0 when a key has taken the frame. Orders
 // never change the world here: the units turn them into command records.
@@ -15,6 +15,7 @@
 #include "screens/game/PlayHelpWindow.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayMainPanel.h"
+#include "screens/game/PlayInput.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/StatusPanel.h"
 #include "screens/game/UnitInfoWindow.h"
@@ -28,51 +29,59 @@
 
 using namespace platform;
 
-bool CPlayScreen::IsControllable(CWorldObject* o) {
-    return o && (o->flags & WO_COMBAT) && o->IsLocalPlayerUnit();
-}
+CMatch& CPlayInput::Match() const { return m_play.Match(); }
+CWorldObjectManager& CPlayInput::World() const { return m_play.Match().World(); }
+CGameCommandManager& CPlayInput::Commands() const { return m_play.Match().Commands(); }
+IScreenHost& CPlayInput::Host() const { return m_play.Host(); }
+CPlayHud& CPlayInput::Hud() const { return m_play.Hud(); }
+CPlayRenderer& CPlayInput::Renderer() const { return m_play.Renderer(); }
+CSelectionSet& CPlayInput::Selection() const { return m_play.Selection(); }
+CCamera* CPlayInput::Camera() const { return m_play.Camera(); }
+int32_t CPlayInput::LocalSlot() const { return m_play.LocalPlayerSlot(); }
 
-CCombatObject* CPlayScreen::LiveControllable(int32_t id) const {
+bool CPlayInput::IsControllable(CWorldObject* o) { return o && (o->flags & WO_COMBAT) && o->IsLocalPlayerUnit(); }
+
+CCombatObject* CPlayInput::LiveControllable(int32_t id) const {
     CWorldObject* o = World().GetObjectById(id);
     return IsControllable(o) && o->alive ? static_cast<CCombatObject*>(o) : nullptr;
 }
 
-CZEMDXInput* CPlayScreen::InputDevice() { return &Host().Input(); }
+CZEMDXInput* CPlayInput::InputDevice() { return &Host().Input(); }
 
-void CPlayScreen::SetCursor(int32_t n) { g_pUiManager->SetCursor(n); }
+void CPlayInput::SetCursor(int32_t n) { g_pUiManager->SetCursor(n); }
 
-CWorldObject* CPlayScreen::PanelObject() {
-    if (CWorldObject* shown = m_hud.MainPanel() ? m_hud.MainPanel()->GetSelectedObject() : nullptr;
-        shown && m_selection.Contains(shown->id))
+CWorldObject* CPlayInput::PanelObject() {
+    if (CWorldObject* shown = Hud().MainPanel() ? Hud().MainPanel()->GetSelectedObject() : nullptr;
+        shown && Selection().Contains(shown->id))
         return shown;
-    if (CWorldObject* o = World().GetObjectById(m_selection.focus); o && m_selection.Contains(o->id)) return o;
-    return m_selection.selected.empty() ? nullptr : World().GetObjectById(m_selection.selected.front());
+    if (CWorldObject* o = World().GetObjectById(Selection().focus); o && Selection().Contains(o->id)) return o;
+    return Selection().selected.empty() ? nullptr : World().GetObjectById(Selection().selected.front());
 }
 
-void CPlayScreen::RunInputStep(float gameDt) {
+void CPlayInput::RunInputStep(float gameDt) {
     IScreenHost& host = Host();
     Renderer().CullView();
     CursorPoint cursor{};
     host.Input().GetCursor(&cursor);
-    if (m_camera)
-        m_camera->MakePickRay(static_cast<float>(cursor.x), static_cast<float>(cursor.y), m_camera->projection,
-                              m_camera->view);
+    if (Camera())
+        Camera()->MakePickRay(static_cast<float>(cursor.x), static_cast<float>(cursor.y), Camera()->projection,
+                              Camera()->view);
     // The label names last frame's hovered object; it draws nothing without one.
     if (m_unitTooltip) {
         m_unitTooltip->SetObject(Renderer().HoveredObject());
         m_unitTooltip->ClearFlags(UI_HIDDEN);
     }
     m_uiHit = host.Ui().DispatchInput(gameDt, host.Input());
-    m_hud.UpdateMenuWindows();
+    Hud().UpdateMenuWindows();
     ClearHoverHighlight();
     HandleInput();
 }
 
-void CPlayScreen::HandleInput() {
+void CPlayInput::HandleInput() {
     // Hidden before the vote too: a marker left standing would keep the
     // pointer hidden over the vote's box.
     HideGroundMarker();
-    if (m_vote.Running()) return SyncPointerWithMarker();  // the vote has the frame
+    if (m_play.Vote().Running()) return SyncPointerWithMarker();  // the vote has the frame
     switch (m_inputMode) {
         case INPUT_NORMAL:
             InputModeNormal();
@@ -101,7 +110,7 @@ void CPlayScreen::HandleInput() {
             SetCursor(26);
             break;
         case INPUT_CHAT:
-            m_hud.InputModeChat();
+            Hud().InputModeChat();
             break;
         default:
             // Item, skill, chat and combination modes belong to the HUD's windows.
@@ -121,7 +130,7 @@ void CPlayScreen::HandleInput() {
     }
 }
 
-int CPlayScreen::HandleHotkeys() {
+int CPlayInput::HandleHotkeys() {
     if (m_inputMode == INPUT_UI_ONLY || m_inputMode == INPUT_CHAT || m_hotkeysLocked) return 1;
     CZEMDXInput* in = InputDevice();
     if (!in) return 1;
@@ -138,57 +147,57 @@ int CPlayScreen::HandleHotkeys() {
         Renderer().ToggleStatistics();
         return 1;
     }
-    m_hud.HandleChatKey();
-    if (Phase() == PHASE_WAITING) return 1;
+    Hud().HandleChatKey();
+    if (m_play.Phase() == CPlayScreen::PHASE_WAITING) return 1;
     // C, V and F10 open windows of the HUD's shop, combination list and menu.
     if (in->KeyPressed(DIK_C) || requests[UI_REQUEST_COMBINATION]) {
-        m_hud.ToggleCombinationList();
+        Hud().ToggleCombinationList();
         return 1;
     }
     if (in->KeyPressed(DIK_V) || requests[UI_REQUEST_SHOP]) {
-        m_hud.ToggleShop();
+        Hud().ToggleShop();
         return 1;
     }
     if (in->KeyPressed(DIK_F10) || requests[UI_REQUEST_MENU]) {
-        m_hud.ToggleMenu(replay);
+        Hud().ToggleMenu(replay);
         return 1;
     }
     if (requests[UI_REQUEST_OPTIONS]) {
-        m_hud.ToggleWindow(CPlayHud::WINDOW_OPTIONS, -1);
+        Hud().ToggleWindow(CPlayHud::WINDOW_OPTIONS, -1);
         return 1;
     }
     if (requests[UI_REQUEST_HELP]) {
-        m_hud.ToggleWindow(CPlayHud::WINDOW_HELP, -1);
+        Hud().ToggleWindow(CPlayHud::WINDOW_HELP, -1);
         return 1;
     }
     if (in->KeyPressed(DIK_INSERT) || requests[UI_REQUEST_INSERT]) {
-        m_hud.ToggleWindow(CPlayHud::WINDOW_RANKING, -1);
+        Hud().ToggleWindow(CPlayHud::WINDOW_RANKING, -1);
         return 1;
     }
-    if (in->KeyPressed(DIK_T)) m_followSelected = !m_followSelected;
-    if (replay || World().gameMode == GameMode::Observer || m_waiting) return 1;
+    if (in->KeyPressed(DIK_T)) m_play.SetFollowSelected(!m_play.FollowSelected());
+    if (replay || World().gameMode == GameMode::Observer || m_play.Waiting()) return 1;
     if (in->KeyPressed(DIK_SPACE)) {
-        SelectOwnHero();
+        m_play.SelectOwnHero();
         if (CWorldObject* hero = World().GetObjectById(LocalSlot()); hero && hero->alive) {
             RefreshHud();
-            FocusCamera(hero->position);
+            m_play.FocusCamera(hero->position);
         }
         return 1;
     }
-    if (in->KeyPressed(DIK_ESCAPE) && !m_cameraLocked) m_followSelected = false;
+    if (in->KeyPressed(DIK_ESCAPE) && !m_play.m_cameraLocked) m_play.SetFollowSelected(false);
     if (in->KeyPressed(DIK_D) && m_inputMode != INPUT_COMBINATION) {
         m_inputMode = INPUT_COMBINATION;
         return 0;
     }
     if (in->KeyPressed(DIK_F)) {
-        if (m_hud.MainPanel()) m_hud.MainPanel()->AutoCombine();
+        if (Hud().MainPanel()) Hud().MainPanel()->AutoCombine();
         return 0;
     }
     if (in->KeyPressed(DIK_G) && m_inputMode != INPUT_MAP_ALERT) {
         m_inputMode = INPUT_MAP_ALERT;
         return 0;
     }
-    if (!m_selection.selected.empty()) {
+    if (!Selection().selected.empty()) {
         struct TargetKey {
             int key, mode;
         };
@@ -205,39 +214,39 @@ int CPlayScreen::HandleHotkeys() {
     return PanelSlotKeys(*in);
 }
 
-void CPlayScreen::CancelInputMode() {
+void CPlayInput::CancelInputMode() {
     // The held item and the combination slots are the main panel's; both end with the mode.
-    if (m_inputMode == INPUT_ITEM && m_hud.MainPanel()) m_hud.MainPanel()->ClearHeld();
-    if (m_inputMode == INPUT_COMBINATION && m_hud.MainPanel()) m_hud.MainPanel()->CancelCombination();
+    if (m_inputMode == INPUT_ITEM && Hud().MainPanel()) Hud().MainPanel()->ClearHeld();
+    if (m_inputMode == INPUT_COMBINATION && Hud().MainPanel()) Hud().MainPanel()->CancelCombination();
     if (m_inputMode == INPUT_ITEM || m_inputMode == INPUT_COMBINATION) m_inputMode = INPUT_NORMAL;
 }
 
-void CPlayScreen::ClearUiRequests() { m_uiRequests.fill(0); }
+void CPlayInput::ClearUiRequests() { m_uiRequests.fill(0); }
 
-void CPlayScreen::OrderSelectedStop() {
-    for (int32_t id : m_selection.selected) {
+void CPlayInput::OrderSelectedStop() {
+    for (int32_t id : Selection().selected) {
         CCombatObject* unit = LiveControllable(id);
         if (!unit) continue;
-        m_idleTimer = 0;
+        m_play.ResetIdleTimer();
         ::OrderStop(Match(), *unit);
     }
 }
 
-void CPlayScreen::OrderSelectedHold() {
+void CPlayInput::OrderSelectedHold() {
     CZEMDXInput* in = InputDevice();
     const bool queued = in && in->KeyDown(DIK_LSHIFT);
-    for (int32_t id : m_selection.selected) {
+    for (int32_t id : Selection().selected) {
         CCombatObject* unit = LiveControllable(id);
         if (!unit) continue;
-        m_idleTimer = 0;
+        m_play.ResetIdleTimer();
         if (::OrderHold(Match(), *unit, queued) == OrderAnswer::QueueFull)
             RefuseWithNotice(MSG_GAMEPLAY_RESERVATION_ORDER);
     }
 }
 
-int CPlayScreen::OrderUnit(CCombatObject& unit, OrderKind kind, OrderSubKind subKind, const Vec3& point,
-                           int32_t targetId, int queued) {
-    m_idleTimer = 0;
+int CPlayInput::OrderUnit(CCombatObject& unit, OrderKind kind, OrderSubKind subKind, const Vec3& point,
+                          int32_t targetId, int queued) {
+    m_play.ResetIdleTimer();
     switch (::OrderUnit(Match(), unit, kind, subKind, point, targetId, queued != 0)) {
         case OrderAnswer::Refused:
             return 0;
@@ -249,43 +258,43 @@ int CPlayScreen::OrderUnit(CCombatObject& unit, OrderKind kind, OrderSubKind sub
     }
 }
 
-void CPlayScreen::RefuseWithNotice(int messageId) {
+void CPlayInput::RefuseWithNotice(int messageId) {
     m_lastRefusal = messageId;
     Renderer().ShowNotice(GetMessageText(messageId), 0xFFFF0000u);
     g_pPlayResources->PlaySound(CPlayResources::SND_ERROR);
 }
 
-void CPlayScreen::RefreshHud() {
+void CPlayInput::RefreshHud() {
     CWorldObjectManager& world = World();
-    if ((world.gameMode == GameMode::Replay || world.gameMode == GameMode::Observer) && !m_selection.selected.empty()) {
+    if ((world.gameMode == GameMode::Replay || world.gameMode == GameMode::Observer) && !Selection().selected.empty()) {
         // Watching a match, the HUD follows the owner of what is selected.
-        CWorldObject* first = world.GetObjectById(m_selection.selected.front());
+        CWorldObject* first = world.GetObjectById(Selection().selected.front());
         if (first && first->owner < 36) world.SetLocalSlot(first->owner);
     }
-    if (m_hud.MainPanel()) {
-        m_hud.MainPanel()->Refresh(-1);
-        m_hud.MainPanel()->RefreshStorage();
+    if (Hud().MainPanel()) {
+        Hud().MainPanel()->Refresh(-1);
+        Hud().MainPanel()->RefreshStorage();
     }
-    if (m_hud.StatusPanel()) m_hud.StatusPanel()->Rebuild();
-    if (m_hud.ShopWindow()) m_hud.ShopWindow()->ShowCategoryPage(-1, 0);
+    if (Hud().StatusPanel()) Hud().StatusPanel()->Rebuild();
+    if (Hud().ShopWindow()) Hud().ShopWindow()->ShowCategoryPage(-1, 0);
 }
 
-void CPlayScreen::ShowClickMarker(int marker, const Vec3& point) {
+void CPlayInput::ShowClickMarker(int marker, const Vec3& point) {
     if (marker < 0 || marker > 4) return;
     m_activeMarker = marker;
     m_markerPoint = point;
-    m_clickMarkers.Show(marker, point, m_context.ground);
+    m_play.ClickMarkers().Show(marker, point, m_play.Ground());
 }
 
-void CPlayScreen::UpdateControlGroups() {
+void CPlayInput::UpdateControlGroups() {
     CZEMDXInput* in = InputDevice();
     if (!in) return;
     for (int g = 0; g < kControlGroups; ++g) {
         const int key = g == 0 ? DIK_F3 : DIK_F4;
-        std::vector<int32_t>& group = m_unitGroups[static_cast<size_t>(g)];
+        std::vector<int32_t>& group = m_play.UnitGroup(g);
         if (in->KeyDown(DIK_LCONTROL)) {
-            if (in->KeyPressed(key) && !m_selection.selected.empty()) {
-                group = m_selection.selected;
+            if (in->KeyPressed(key) && !Selection().selected.empty()) {
+                group = Selection().selected;
                 m_recalledGroup = g;
             }
             continue;
@@ -301,30 +310,31 @@ void CPlayScreen::UpdateControlGroups() {
         if (twice) {
             // A second press jumps to the group.
             if (CWorldObject* first =
-                    World().GetObjectById(m_selection.selected.empty() ? group.front() : m_selection.selected.front()))
-                FocusCamera(first->position);
+                    World().GetObjectById(Selection().selected.empty() ? group.front() : Selection().selected.front()))
+                m_play.FocusCamera(first->position);
             continue;
         }
-        m_selection.selected = group;
-        m_selection.focus = group.front();
+        Selection().selected = group;
+        Selection().focus = group.front();
         m_recalledGroup = g;
         RefreshHud();
     }
 }
 
-void CPlayScreen::HandleTabAndEsc() {
+void CPlayInput::HandleTabAndEsc() {
     CZEMDXInput* in = InputDevice();
     if (!in) return;
-    IMessageBoxHost* box = MessageBox();
+    IMessageBoxHost* box = m_play.MessageBox();
     const bool boxShown = box && box->Visible();
-    if (in->KeyPressed(DIK_TAB) && !m_selection.selected.empty()) {
+    if (in->KeyPressed(DIK_TAB) && !Selection().selected.empty()) {
         // The main panel steps through the selected units.
-        auto at = std::find(m_selection.selected.begin(), m_selection.selected.end(), m_selection.focus);
-        m_selection.focus = at == m_selection.selected.end() || at + 1 == m_selection.selected.end()
-                                ? m_selection.selected.front()
+        auto at = std::find(Selection().selected.begin(), Selection().selected.end(), Selection().focus);
+        Selection().focus = at == Selection().selected.end() || at + 1 == Selection().selected.end()
+                                ? Selection().selected.front()
                                 : *(at + 1);
     }
-    if (!in->KeyPressed(DIK_ESCAPE) || GameOver() || Phase() != PHASE_PLAY || m_inputMode != INPUT_NORMAL || boxShown)
+    if (!in->KeyPressed(DIK_ESCAPE) || m_play.GameOver() || m_play.Phase() != CPlayScreen::PHASE_PLAY ||
+        m_inputMode != INPUT_NORMAL || boxShown)
         return;
     const std::vector<CUiWindow*>& lower = g_pUiManager->LowerLayer();
     for (auto it = lower.rbegin(); it != lower.rend(); ++it) {
@@ -335,7 +345,7 @@ void CPlayScreen::HandleTabAndEsc() {
     }
 }
 
-int CPlayScreen::LoadInputLayouts() {
+int CPlayInput::LoadInputLayouts() {
     CResourceManager* resources = &*g_pResourceManager;
     // A layout that fails takes its window with it.
     if (!m_unitTooltipLayout) {
@@ -345,7 +355,7 @@ int CPlayScreen::LoadInputLayouts() {
             m_unitTooltip = nullptr;
             return 0;
         }
-        m_unitTooltip->SetCamera(m_camera);
+        m_unitTooltip->SetCamera(Camera());
         CPlayHud::ShowInFront(m_unitTooltip, false);
     }
     if (!m_unitInfoLayout) {
@@ -360,7 +370,7 @@ int CPlayScreen::LoadInputLayouts() {
     return 1;
 }
 
-void CPlayScreen::ReleaseInputLayouts() {
+void CPlayInput::ReleaseInputLayouts() {
     g_pResourceManager->ReleaseResource(m_unitTooltipLayout);
     g_pResourceManager->ReleaseResource(m_unitInfoLayout);
     m_unitTooltipLayout = m_unitInfoLayout = nullptr;

@@ -52,15 +52,16 @@ void CMatchPresenter::AfterLocalUnitDeath() {
     // A mode aimed by the unit that was shown ends with it; the order modes
     // keep going while other selected units can take the order.
     if (panel && panel->SelectedIndex() != shownBefore) {
-        const int mode = screen.InputMode();
+        const int mode = screen.Input().InputMode();
         const bool orderMode =
-            mode == CPlayScreen::INPUT_ATTACK || mode == CPlayScreen::INPUT_PATROL || mode == CPlayScreen::INPUT_MOVE;
-        if (orderMode && nothingSelected) screen.SetInputMode(CPlayScreen::INPUT_NORMAL);
-        if (screen.InputMode() == CPlayScreen::INPUT_ITEM) {
+            mode == CPlayInput::INPUT_ATTACK || mode == CPlayInput::INPUT_PATROL || mode == CPlayInput::INPUT_MOVE;
+        if (orderMode && nothingSelected) screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
+        if (screen.Input().InputMode() == CPlayInput::INPUT_ITEM) {
             panel->ClearHeld();
-            screen.SetInputMode(CPlayScreen::INPUT_NORMAL);
+            screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
         }
-        if (screen.InputMode() == CPlayScreen::INPUT_SKILL) screen.SetInputMode(CPlayScreen::INPUT_NORMAL);
+        if (screen.Input().InputMode() == CPlayInput::INPUT_SKILL)
+            screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
     }
     if (!nothingSelected) return;
     CWorldObjectManager& world = Match().World();

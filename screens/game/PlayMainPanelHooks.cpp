@@ -21,11 +21,11 @@ int CPlayHud::LoadMainPanel() {
         play.Renderer().ShowNotice(text.c_str(), 0xFFFF0000u);
     };
     // A click on the minimap names a ground point to the order modes.
-    m_play.SetMinimapControl(&m_mainPanel->sight);
+    m_play.Input().SetMinimapControl(&m_mainPanel->sight);
     // The game-over picture stands above the panel.
     m_play.Renderer().SetMainPanelHeight(static_cast<int32_t>(m_mainPanel->Size().y));
     // The carried item's icon draws over the panel.
     g_pUiManager->AddLowerWindow(&m_mainPanel->dragIcon);
-    m_play.CreateGroundMarker();
+    m_play.Input().CreateGroundMarker();
     return 1;
 }

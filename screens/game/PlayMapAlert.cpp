@@ -8,6 +8,7 @@
 #include "screens/game/MiniMap.h"
 #include "screens/game/PlayResources.h"
 #include "match/Match.h"
+#include "screens/game/PlayInput.h"
 #include "screens/game/PlayScreen.h"
 #include "world/SightGrid.h"
 #include "world/WorldObject.h"
@@ -15,12 +16,12 @@
 
 using namespace platform;
 
-void CPlayScreen::InputModeMapAlert() {
+void CPlayInput::InputModeMapAlert() {
     CZEMDXInput* in = InputDevice();
     if (!in) return;
     SetCursor(21);
     if (!HandleHotkeys()) return;
-    if (in->MousePressed(0) && !m_waiting) {
+    if (in->MousePressed(0) && !m_play.Waiting()) {
         Vec3 point;
         int hit = 0;
         PickGroundPoint(&point, &hit);
@@ -36,7 +37,7 @@ void CPlayScreen::InputModeMapAlert() {
     }
 }
 
-void CPlayScreen::AddMapAlertMarker(float screenX, float screenY, float r, float g, float b, float a) {
+void CPlayInput::AddMapAlertMarker(float screenX, float screenY, float r, float g, float b, float a) {
     constexpr float kRingSize = 10.0f;
     if (auto* ring = static_cast<CMapAlertMarker*>(Renderer().FloatingTexts().CreateItem(FT_MAP_ALERT))) {
         const uint32_t argb = CFloatingText::ToArgb(platform::ColorValue{r, g, b, a});

@@ -100,7 +100,7 @@ void CPlayHud::ToggleMenu(bool replay) {
         ToggleWindow(WINDOW_REPLAY, -1);
         return;
     }
-    m_play.CancelInputMode();
+    m_play.Input().CancelInputMode();
     if (!m_gameMenu) return;
     if (m_gameMenu->HasFlags(UI_HIDDEN)) {
         m_gameMenu->SyncPauseButtons();

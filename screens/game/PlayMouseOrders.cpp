@@ -6,6 +6,7 @@
 #include "engine/input/ZEMDXInput.h"
 #include "engine/render/Camera.h"
 #include "screens/game/PlayResources.h"
+#include "screens/game/PlayInput.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/UnitInfoWindow.h"
 #include "ui/ScreenHost.h"
@@ -31,23 +32,23 @@ int32_t EdgeCursor(const CursorPoint& c, int32_t width, int32_t height) {
 std::string FailureText(int32_t code) { return CPlayResources::ListEntry(g_pPlayResources->skillAttackMessages, code); }
 }  // namespace
 
-int32_t CPlayScreen::EdgeCursorIndex(int32_t x, int32_t y, int32_t width, int32_t height) {
+int32_t CPlayInput::EdgeCursorIndex(int32_t x, int32_t y, int32_t width, int32_t height) {
     return EdgeCursor(CursorPoint{x, y}, width, height);
 }
 
-void CPlayScreen::InputModeNormal() {
+void CPlayInput::InputModeNormal() {
     IScreenHost& host = Host();
     CZEMDXInput* in = InputDevice();
     CWorldObjectManager& world = World();
     if (!in) return;
     const bool watching = world.gameMode == GameMode::Replay || world.gameMode == GameMode::Observer;
-    UpdateObjectAlert(m_timer.Dt());
+    UpdateObjectAlert(m_play.Dt());
     g_pUiManager->SetTooltipsOn(1);
     CursorPoint cursor{};
     in->GetCursor(&cursor);
     const int32_t edge =
         EdgeCursor(cursor, static_cast<int32_t>(host.BackBufferWidth()), static_cast<int32_t>(host.BackBufferHeight()));
-    SetCursor((!m_waiting || watching) && edge ? edge : 13);
+    SetCursor((!m_play.Waiting() || watching) && edge ? edge : 13);
 
     CWorldObject* picked = CursorOverWorld() ? PickHoverObject(PanelObject(), in->KeyDown(DIK_LMENU)) : nullptr;
     if (in->KeyDown(DIK_LCONTROL) && in->MousePressed(0)) {
@@ -55,11 +56,11 @@ void CPlayScreen::InputModeNormal() {
         if (CWorldObject* shown = marked ? marked : picked; shown && m_unitInfo) m_unitInfo->ShowObject(shown->id);
     }
     if (!HandleHotkeys()) return;
-    if (!m_waiting && CursorOverWorld()) {
+    if (!m_play.Waiting() && CursorOverWorld()) {
         if (in->MouseDown(0) && IsControllable(picked)) {
             m_dragStart = m_dragEnd = cursor;
             m_dragStarted = true;
-            m_selection.dragRect = PickRect{cursor.x, cursor.y, cursor.x, cursor.y};
+            Selection().dragRect = PickRect{cursor.x, cursor.y, cursor.x, cursor.y};
             m_inputMode = INPUT_DRAG;
         } else if (in->MousePressed(0)) {
             m_dragStart = m_dragEnd = cursor;
@@ -71,21 +72,21 @@ void CPlayScreen::InputModeNormal() {
                 m_dragStarted = true;
             } else if (cursor.x != m_dragStart.x || cursor.y != m_dragStart.y) {
                 m_dragEnd = cursor;
-                m_selection.dragRect = PickRect{m_dragStart.x, m_dragStart.y, m_dragEnd.x, m_dragEnd.y};
+                Selection().dragRect = PickRect{m_dragStart.x, m_dragStart.y, m_dragEnd.x, m_dragEnd.y};
                 m_inputMode = INPUT_DRAG;
             }
         }
         RightClickOrder();
         UpdateControlGroups();
     }
-    if (Phase() != PHASE_LEAVING && !ErrorBoxPhase()) HandleTabAndEsc();
+    if (m_play.Phase() != CPlayScreen::PHASE_LEAVING && !m_play.ErrorBoxPhase()) HandleTabAndEsc();
 }
 
-void CPlayScreen::RightClickOrder() {
+void CPlayInput::RightClickOrder() {
     CZEMDXInput* in = InputDevice();
     CWorldObjectManager& world = World();
     if (!in || world.gameMode == GameMode::Replay || world.gameMode == GameMode::Observer) return;
-    if (!in->MouseReleased(1) || m_selection.selected.empty()) return;
+    if (!in->MouseReleased(1) || Selection().selected.empty()) return;
     CWorldObject* target = GetHoveredObject();
     Vec3 point;
     int hit = 0;
@@ -96,7 +97,7 @@ void CPlayScreen::RightClickOrder() {
     const bool queued = in->KeyDown(DIK_LSHIFT) != 0;
     CWorldObject* shown = PanelObject();
     int32_t step = 0;
-    for (int32_t id : m_selection.selected) {
+    for (int32_t id : Selection().selected) {
         CCombatObject* unit = LiveControllable(id);
         if (!unit) continue;
         if (!target) {
@@ -116,10 +117,10 @@ void CPlayScreen::RightClickOrder() {
     }
 }
 
-void CPlayScreen::InputModeOrderTarget() {
+void CPlayInput::InputModeOrderTarget() {
     CZEMDXInput* in = InputDevice();
     if (!in) return;
-    if (m_selection.selected.empty()) {
+    if (Selection().selected.empty()) {
         m_inputMode = INPUT_NORMAL;
         return;
     }
@@ -136,7 +137,7 @@ void CPlayScreen::InputModeOrderTarget() {
         failure = -1;
         PickGroundPoint(&point, &hit);
     }
-    if (in->MouseReleased(0) && !m_waiting) {
+    if (in->MouseReleased(0) && !m_play.Waiting()) {
         if (failure >= 0) {
             Renderer().ShowNotice(FailureText(failure).c_str(), 0xFFFF0000u);
             return;
@@ -149,12 +150,12 @@ void CPlayScreen::InputModeOrderTarget() {
     if (in->MouseReleased(1) || in->KeyPressed(DIK_ESCAPE)) m_inputMode = INPUT_NORMAL;
 }
 
-int CPlayScreen::OrderSelectedOnTarget(CWorldObject* target, const Vec3& point, bool queued) {
+int CPlayInput::OrderSelectedOnTarget(CWorldObject* target, const Vec3& point, bool queued) {
     CWorldObjectManager& world = World();
     const int mode = m_inputMode;
     int given = 0;
     int32_t step = 0;
-    for (int32_t id : m_selection.selected) {
+    for (int32_t id : Selection().selected) {
         CCombatObject* unit = LiveControllable(id);
         if (!unit) continue;
         if (target && mode != INPUT_PATROL) {
@@ -184,9 +185,9 @@ int CPlayScreen::OrderSelectedOnTarget(CWorldObject* target, const Vec3& point, 
     return given;
 }
 
-void CPlayScreen::InputModeDragSelect() {
+void CPlayInput::InputModeDragSelect() {
     CZEMDXInput* in = InputDevice();
-    if (!in || m_waiting) {
+    if (!in || m_play.Waiting()) {
         m_inputMode = INPUT_NORMAL;
         return;
     }
@@ -196,14 +197,14 @@ void CPlayScreen::InputModeDragSelect() {
     if (in->MouseDown(0)) {
         m_dragEnd = cursor;
         m_dragRect = PickRect{m_dragStart.x, m_dragStart.y, m_dragEnd.x, m_dragEnd.y};
-        m_selection.dragRect = m_dragRect;
+        Selection().dragRect = m_dragRect;
         return;
     }
     // A release, or a button lost with the focus, ends the drag alike.
     m_dragRect = PickRect{m_dragStart.x, m_dragStart.y, m_dragEnd.x, m_dragEnd.y};
-    if (m_camera) {
-        m_selection.PickObjects(m_dragRect, *m_camera);
-        m_selection.Commit(in->KeyDown(DIK_LSHIFT) != 0, World().gameMode);
+    if (Camera()) {
+        Selection().PickObjects(m_dragRect, *Camera());
+        Selection().Commit(in->KeyDown(DIK_LSHIFT) != 0, World().gameMode);
     }
     m_dragStarted = false;
     RefreshHud();

@@ -9,6 +9,7 @@
 #include "platform/Window.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayResources.h"
+#include "screens/game/PlayInput.h"
 #include "screens/game/PlayScreen.h"
 #include "ui/ScreenHost.h"
 #include "world/CombatObject.h"
@@ -44,34 +45,34 @@ constexpr uint32_t kTargetArea = 3;
 bool AnyReleased(const CZEMDXInput& in) { return in.MouseReleased(0) || in.MouseReleased(1) || in.MouseReleased(2); }
 }  // namespace
 
-int CPlayScreen::PanelSlotKeys(CZEMDXInput& in) {
-    if (!m_hud.MainPanel()) return 1;
+int CPlayInput::PanelSlotKeys(CZEMDXInput& in) {
+    if (!Hud().MainPanel()) return 1;
     if (in.KeyDown(DIK_LMENU)) {
         for (const SlotKey& k : kLearnKeys)
             if (in.KeyPressed(k.key)) {
-                m_hud.MainPanel()->SpendSkillPoint(k.slot);
+                Hud().MainPanel()->SpendSkillPoint(k.slot);
                 break;
             }
         return 1;
     }
     for (const SlotKey& k : kSkillKeys)
-        if (in.KeyPressed(k.key)) return m_hud.MainPanel()->UseSlot(k.slot, 0) ? 0 : 1;
+        if (in.KeyPressed(k.key)) return Hud().MainPanel()->UseSlot(k.slot, 0) ? 0 : 1;
     if (m_inputMode == INPUT_ITEM) return 1;
     for (const SlotKey& k : kItemKeys)
-        if (in.KeyPressed(k.key)) return m_hud.MainPanel()->UseSlot(k.slot, 1) ? 0 : 1;
+        if (in.KeyPressed(k.key)) return Hud().MainPanel()->UseSlot(k.slot, 1) ? 0 : 1;
     return 1;
 }
 
-void CPlayScreen::InputModeItemDrag() {
+void CPlayInput::InputModeItemDrag() {
     CZEMDXInput* in = InputDevice();
-    if (!in || !m_hud.MainPanel()) return;
-    CDragIconWindow& icon = m_hud.MainPanel()->dragIcon;
+    if (!in || !Hud().MainPanel()) return;
+    CDragIconWindow& icon = Hud().MainPanel()->dragIcon;
     CursorPoint cursor{};
     in->GetCursor(&cursor);
     icon.Follow(cursor.x, cursor.y);
     SetCursor(kCursorCarry);
     if (!HandleHotkeys()) {
-        m_hud.MainPanel()->ClearHeld();
+        Hud().MainPanel()->ClearHeld();
         if (m_inputMode == INPUT_ITEM) m_inputMode = INPUT_NORMAL;
         return;
     }
@@ -79,13 +80,13 @@ void CPlayScreen::InputModeItemDrag() {
     const bool picking = icon.justPicked != 0;
     icon.justPicked = 0;
     CWorldObject* target = !picking && CursorOverWorld() ? PickItemDropTarget() : nullptr;
-    m_hud.MainPanel()->ItemHeldFrame(*in, target, !picking && AnyReleased(*in));
+    Hud().MainPanel()->ItemHeldFrame(*in, target, !picking && AnyReleased(*in));
 }
 
-void CPlayScreen::InputModeSkillTarget() {
+void CPlayInput::InputModeSkillTarget() {
     CZEMDXInput* in = InputDevice();
-    if (!in || !m_hud.MainPanel()) return;
-    CPlayMainPanel& panel = *m_hud.MainPanel();
+    if (!in || !Hud().MainPanel()) return;
+    CPlayMainPanel& panel = *Hud().MainPanel();
     CSkillInstance* pending = panel.PendingSkill();
     CWorldObject* shown = panel.GetActiveSelection();
     if (!pending || !pending->record || !shown || !shown->IsCombatObject() || CPlayMainPanel::IsDisabled(*shown)) {
@@ -114,7 +115,7 @@ void CPlayScreen::InputModeSkillTarget() {
     if (kind != kTargetArea && CursorOverWorld())
         target = PickOrderTarget(static_cast<CCombatObject*>(shown), pending->record->excludeMask1,
                                  pending->record->excludeMask2, &failure, 0, in->KeyDown(DIK_LMENU));
-    if (in->MouseReleased(0) && !m_waiting) {
+    if (in->MouseReleased(0) && !m_play.Waiting()) {
         if (target) {
             panel.ConfirmSkillTarget(target->position, target->id);
             return;
@@ -134,7 +135,7 @@ void CPlayScreen::InputModeSkillTarget() {
     panel.SkillTargetFrame(*in, in->MouseReleased(1) != 0);
 }
 
-void CPlayScreen::AimAreaSkill(const CSkillInstance& skill) {
+void CPlayInput::AimAreaSkill(const CSkillInstance& skill) {
     Vec3 point;
     int hit = 0;
     if (CursorOverWorld()) PickGroundPoint(&point, &hit);
@@ -143,15 +144,15 @@ void CPlayScreen::AimAreaSkill(const CSkillInstance& skill) {
     SetCursor(kCursorAreaTarget);
 }
 
-void CPlayScreen::CreateGroundMarker() {
+void CPlayInput::CreateGroundMarker() {
     CResource* picture = g_pPlayResources->textures[CPlayResources::TEX_SKILL_REGION];
     // Off the map until a mode shows it.
     Match().Terrain().CreateGroundMarker(AsTexture(picture), kGroundMarkerSize, Vec3(-10, 0, -10));
 }
 
-void CPlayScreen::HideGroundMarker() { Match().Terrain().ShowGroundMarker(false); }
+void CPlayInput::HideGroundMarker() { Match().Terrain().ShowGroundMarker(false); }
 
-bool CPlayScreen::ShowGroundMarker(const Vec3& point, float areaRadius) {
+bool CPlayInput::ShowGroundMarker(const Vec3& point, float areaRadius) {
     CTerrainEngine& terrain = Match().Terrain();
     if (!terrain.GroundMarker()) return false;
     // A skill without an area still has its spot marked.
@@ -161,7 +162,7 @@ bool CPlayScreen::ShowGroundMarker(const Vec3& point, float areaRadius) {
     return true;
 }
 
-void CPlayScreen::SyncPointerWithMarker() {
+void CPlayInput::SyncPointerWithMarker() {
     const bool shown = Match().Terrain().GroundMarkerShown();
     if (shown == m_pointerHiddenByMarker) return;
     IScreenHost& host = Host();
@@ -169,14 +170,14 @@ void CPlayScreen::SyncPointerWithMarker() {
     m_pointerHiddenByMarker = shown;
 }
 
-void CPlayScreen::InputModeCombination() {
+void CPlayInput::InputModeCombination() {
     CZEMDXInput* in = InputDevice();
-    if (!in || !m_hud.MainPanel()) return;
+    if (!in || !Hud().MainPanel()) return;
     SetCursor(kCursorCombination);
     if (!HandleHotkeys()) {
-        m_hud.MainPanel()->CancelCombination();
+        Hud().MainPanel()->CancelCombination();
         if (m_inputMode == INPUT_COMBINATION) m_inputMode = INPUT_NORMAL;
         return;
     }
-    m_hud.MainPanel()->CombinationFrame(*in, in->MouseReleased(1) != 0);
+    Hud().MainPanel()->CombinationFrame(*in, in->MouseReleased(1) != 0);
 }

@@ -9,6 +9,7 @@
 #include "engine/render/Draw2D.h"
 #include "screens/game/MiniMap.h"
 #include "screens/game/PlayMainPanel.h"
+#include "screens/game/PlayInput.h"
 #include "screens/game/PlayScreen.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiButton.h"
@@ -42,12 +43,12 @@ void ForEachCandidate(CSpatialTree& tree, Visit visit) {
 bool Closer(float d, float best, int deep) { return deep ? d > best : d < best; }
 }  // namespace
 
-bool CPlayScreen::TouchesTargetSquare(const int32_t low[2], const int32_t high[2], int32_t x, int32_t y) {
+bool CPlayInput::TouchesTargetSquare(const int32_t low[2], const int32_t high[2], int32_t x, int32_t y) {
     return high[0] >= x - kTargetReach && low[0] <= x + kTargetReach && high[1] >= y - kTargetReach &&
            low[1] <= y + kTargetReach;
 }
 
-void CPlayScreen::ClearHoverHighlight() {
+void CPlayInput::ClearHoverHighlight() {
     if (CWorldObject* o = World().GetObjectById(Renderer().HoveredObject())) {
         o->colorScale = m_hoverColor;
         o->ring.shown = false;
@@ -55,26 +56,26 @@ void CPlayScreen::ClearHoverHighlight() {
     Renderer().SetHoveredObject(-1);
 }
 
-CWorldObject* CPlayScreen::GetHoveredObject() {
+CWorldObject* CPlayInput::GetHoveredObject() {
     CWorldObject* o = World().GetObjectById(Renderer().HoveredObject());
     if (!o) Renderer().SetHoveredObject(-1);
     return o;
 }
 
-void CPlayScreen::SetHovered(CWorldObject& object) {
+void CPlayInput::SetHovered(CWorldObject& object) {
     m_hoverColor = object.colorScale;
     Renderer().SetHoveredObject(object.id);
     m_markedObject = object.id;
     // A selected object keeps its full ring, which the frame's ring update shows.
-    if (!m_selection.Contains(object.id)) SetHoverRing(object, World().localTeam);
+    if (!Selection().Contains(object.id)) SetHoverRing(object, World().localTeam);
 }
 
-CWorldObject* CPlayScreen::PickHoverObject(CWorldObject* reference, int deep) {
+CWorldObject* CPlayInput::PickHoverObject(CWorldObject* reference, int deep) {
     ClearHoverHighlight();
-    if (!CursorOverWorld() || !m_camera) return nullptr;
-    const Vec3 origin = m_camera->rayOrigin, direction = m_camera->rayDirection;
+    if (!CursorOverWorld() || !Camera()) return nullptr;
+    const Vec3 origin = Camera()->rayOrigin, direction = Camera()->rayDirection;
     auto* attacker = reference && reference->IsCombatObject() ? static_cast<CCombatObject*>(reference) : nullptr;
-    float best = deep ? 0.0f : m_camera->farPlane;
+    float best = deep ? 0.0f : Camera()->farPlane;
     bool targetable = false;
     CWorldObject* result = nullptr;
     ForEachCandidate(Match().Tree(), [&](CWorldObject& o) {
@@ -104,19 +105,19 @@ CWorldObject* CPlayScreen::PickHoverObject(CWorldObject* reference, int deep) {
     return result;
 }
 
-CWorldObject* CPlayScreen::PickOrderTarget(CCombatObject* actor, uint32_t stateMask, uint32_t relationMask,
-                                           int32_t* failure, int enemyTest, int deep) {
+CWorldObject* CPlayInput::PickOrderTarget(CCombatObject* actor, uint32_t stateMask, uint32_t relationMask,
+                                          int32_t* failure, int enemyTest, int deep) {
     ClearHoverHighlight();
     if (failure) *failure = -1;
-    if (!CursorOverWorld() || !m_camera || !actor) return nullptr;
+    if (!CursorOverWorld() || !Camera() || !actor) return nullptr;
     CZEMDXInput* in = InputDevice();
     CursorPoint cursor{};
     if (in) in->GetCursor(&cursor);
-    const Vec3 origin = m_camera->rayOrigin, direction = m_camera->rayDirection;
+    const Vec3 origin = Camera()->rayOrigin, direction = Camera()->rayDirection;
     Viewport viewport;
-    viewport.width = m_camera->viewportWidth;
-    viewport.height = m_camera->viewportHeight;
-    float best = deep ? 0.0f : m_camera->farPlane;
+    viewport.width = Camera()->viewportWidth;
+    viewport.height = Camera()->viewportHeight;
+    float best = deep ? 0.0f : Camera()->farPlane;
     bool passing = false;
     int32_t resultCode = -1;
     CWorldObject* result = nullptr;
@@ -130,7 +131,7 @@ CWorldObject* CPlayScreen::PickOrderTarget(CCombatObject* actor, uint32_t stateM
         }
         if (passing && code != -1) return;
         int32_t low[2], high[2];
-        ProjectBoxToScreenRect(viewport, m_camera->view, m_camera->projection, o.bounds.center, o.bounds.outerBox, low,
+        ProjectBoxToScreenRect(viewport, Camera()->view, Camera()->projection, o.bounds.center, o.bounds.outerBox, low,
                                high);
         if (!TouchesTargetSquare(low, high, cursor.x, cursor.y)) return;
         float d = 0;
@@ -155,15 +156,15 @@ CWorldObject* CPlayScreen::PickOrderTarget(CCombatObject* actor, uint32_t stateM
     return result;
 }
 
-CWorldObject* CPlayScreen::PickItemDropTarget() {
+CWorldObject* CPlayInput::PickItemDropTarget() {
     ClearHoverHighlight();
-    if (!CursorOverWorld() || !m_camera || !m_hud.MainPanel()) return nullptr;
-    const CDragIconWindow::HeldItem& held = m_hud.MainPanel()->dragIcon.Held();
+    if (!CursorOverWorld() || !Camera() || !Hud().MainPanel()) return nullptr;
+    const CDragIconWindow::HeldItem& held = Hud().MainPanel()->dragIcon.Held();
     // From the storage only the player's own units take an item; from a
     // hero any object but that hero, and nothing when the hero is unknown.
     if (!held.fromStorage && held.holder < 0) return nullptr;
-    const Vec3 origin = m_camera->rayOrigin, direction = m_camera->rayDirection;
-    float best = m_camera->farPlane;
+    const Vec3 origin = Camera()->rayOrigin, direction = Camera()->rayDirection;
+    float best = Camera()->farPlane;
     CWorldObject* result = nullptr;
     ForEachCandidate(Match().Tree(), [&](CWorldObject& o) {
         if ((o.unitFlags & kNoDropClasses) || (o.stateFlags & kNoDropStates)) return;
@@ -180,7 +181,7 @@ CWorldObject* CPlayScreen::PickItemDropTarget() {
     return result;
 }
 
-int CPlayScreen::PickGroundPoint(Vec3* point, int* hit) {
+int CPlayInput::PickGroundPoint(Vec3* point, int* hit) {
     *hit = 0;
     if (!CursorOverWorld()) {
         // Over the minimap the map point under the pointer stands for the ground.
@@ -195,8 +196,8 @@ int CPlayScreen::PickGroundPoint(Vec3* point, int* hit) {
         }
         return 0;
     }
-    if (!m_camera) return 1;
-    const Vec3 origin = m_camera->rayOrigin, direction = m_camera->rayDirection;
+    if (!Camera()) return 1;
+    const Vec3 origin = Camera()->rayOrigin, direction = Camera()->rayDirection;
     if (Match().Terrain().PickTerrain(origin, direction, point)) {
         *hit = 1;
         return 1;
@@ -212,17 +213,17 @@ int CPlayScreen::PickGroundPoint(Vec3* point, int* hit) {
     return 1;
 }
 
-void CPlayScreen::UpdateObjectAlert(float dt) {
+void CPlayInput::UpdateObjectAlert(float dt) {
     if (m_alertObject == -1) return;
     m_alertTimer += dt;
     const float phase = std::fmod(m_alertTimer, kAlertBlink);
     // The portrait of the object that calls for help blinks red.
-    CUiObject* frame = m_hud.MainPanel() ? m_hud.MainPanel()->viewer : nullptr;
+    CUiObject* frame = Hud().MainPanel() ? Hud().MainPanel()->viewer : nullptr;
     if (phase >= kAlertBlink * 0.5f) {
         if (frame) frame->SetColor(kAlertFrameOff);
         m_alertMarkerDue = true;
     } else {
-        if (frame && m_hud.MainPanel()->SelectedIndex() == m_alertObject) frame->SetColor(kAlertFrameOn);
+        if (frame && Hud().MainPanel()->SelectedIndex() == m_alertObject) frame->SetColor(kAlertFrameOn);
         CWorldObject* o = World().GetObjectById(m_alertObject);
         int32_t x = 0, y = 0;
         if (o && m_alertMarkerDue &&

@@ -32,16 +32,16 @@ void CPlayMainPanel::RenderPortrait() {
 
 void CPlayHud::RenderPortraits() {
     if (m_mainPanel) m_mainPanel->RenderPortrait();
-    if (CUnitInfoWindow* info = m_play.UnitInfo()) info->RenderPreview();
+    if (CUnitInfoWindow* info = m_play.Input().UnitInfo()) info->RenderPreview();
 }
 
 // A portrait the device refuses stays empty; the match goes on without it.
 void CPlayHud::RestorePortraits() {
     if (m_mainPanel) m_mainPanel->RestorePortrait();
-    if (CUnitInfoWindow* info = m_play.UnitInfo()) info->RestorePreview();
+    if (CUnitInfoWindow* info = m_play.Input().UnitInfo()) info->RestorePreview();
 }
 
 void CPlayHud::InvalidatePortraits() {
     if (m_mainPanel) m_mainPanel->InvalidatePortrait();
-    if (CUnitInfoWindow* info = m_play.UnitInfo()) info->InvalidatePreview();
+    if (CUnitInfoWindow* info = m_play.Input().UnitInfo()) info->InvalidatePreview();
 }

@@ -366,7 +366,7 @@ void CPlayRenderer::RenderOverlays(CGfxDevice& device) {
     m_screen.Hud().RenderPortraits();
     if (ui) ui->BeginDraw();
     m_floatingTexts.Draw(parts.canvas, 1);
-    if (m_screen.InputMode() == CPlayScreen::INPUT_DRAG) {
+    if (m_screen.Input().InputMode() == CPlayInput::INPUT_DRAG) {
         if (ui) ui->EndDraw();
         m_selection.DrawDragRectangle();
         if (ui) ui->BeginDraw();

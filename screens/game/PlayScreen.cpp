@@ -79,10 +79,10 @@ CPlayScreen::~CPlayScreen() {
     // pointer the marker stood in for comes back with the next screen.
     if (m_context.match) {
         Match().Terrain().RemoveGroundMarker();
-        SyncPointerWithMarker();
+        m_input.SyncPointerWithMarker();
     }
     // The layout takes its window with it.
-    ReleaseInputLayouts();
+    m_input.ReleaseInputLayouts();
     m_hud.Release();
     if (m_context.scripts) m_context.scripts->Clear();
     // The match outlives its screen: the links and the ground were the screen's.
@@ -204,7 +204,7 @@ int CPlayScreen::LoadLayouts() {
     if (World().gameMode != GameMode::Tutorial && Match().Scenario().Lords().lordTime > 0) m_music.LoadGuardianTheme();
     if (!m_hud.LoadHelpWindow()) return 0;
     if (!m_hud.LoadMenuLayouts()) return 0;
-    if (!m_hud.LoadMainPanel() || !LoadInputLayouts()) return 0;
+    if (!m_hud.LoadMainPanel() || !m_input.LoadInputLayouts()) return 0;
     if (!m_hud.LoadChatLayout()) return 0;
     if (!m_hud.LoadShopLayouts()) return 0;
     return m_hud.LoadHudLayouts();
@@ -319,7 +319,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     Renderer().DayNight().Update(realDt);
     CleanSelection();
     UpdateCamera(gameDt);
-    RunInputStep(gameDt);
+    m_input.RunInputStep(gameDt);
     UpdateMatchState(gameDt);
     // The weather's effect stands where the player looks.
     if (m_weather.Active() && m_camera) m_weather.Start(realDt, m_camera->target);
@@ -372,7 +372,7 @@ void CPlayScreen::RunErrorBoxFrame(float realDt, float gameDt) {
     // with the match, so nothing moves behind the box but the box itself.
     IScreenHost& host = Host();
     const int inputActive = host.HasWindowFocus() && Phase() == kPhaseErrorPopup ? 1 : 0;
-    m_uiHit = UpdateUnderBox(inputActive, gameDt, realDt);
+    m_input.SetUiHit(UpdateUnderBox(inputActive, gameDt, realDt));
 }
 
 float CPlayScreen::HudDt() const { return ErrorBoxPhase() ? 0.0f : Dt(); }
@@ -435,7 +435,7 @@ void CPlayScreen::UpdateCamera(float gameDt) {
     IScreenHost& host = Host();
     const bool waitingBlocks =
         m_waiting && World().gameMode != GameMode::Replay && World().gameMode != GameMode::Observer;
-    if (m_inputMode == 5 || !m_camera->enabled || m_cameraLocked || waitingBlocks) {
+    if (m_input.InputMode() == 5 || !m_camera->enabled || m_cameraLocked || waitingBlocks) {
         RebuildView();
         m_camera->UpdateScriptedMove(gameDt);
         return;

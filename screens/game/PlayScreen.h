@@ -27,7 +27,6 @@
 #include "match/MatchEvent.h"
 #include "match/MatchLink.h"
 #include "match/MatchNetworkLink.h"
-#include "match/PlayerIntents.h"
 #include "net/PacketPump.h"
 #include "screens/game/ClickMarkers.h"
 #include "screens/game/EffectSoundSlot.h"
@@ -36,31 +35,23 @@
 #include "screens/game/NoContestVote.h"
 #include "screens/game/PlayContext.h"
 #include "screens/game/PlayHud.h"
+#include "screens/game/PlayInput.h"
 #include "screens/game/PlayMusic.h"
 #include "screens/game/PlayRenderer.h"
 #include "screens/game/PlayScriptHost.h"
 #include "screens/game/ReplaySave.h"
-#include "platform/Input.h"
 #include "platform/Math.h"
 #include "screens/game/SelectionSet.h"
 #include "ui/Screen.h"
 
 class CCamera;
-class CCombatObject;
 class CMatch;
 class CGameCommand;
 class CGameCommandManager;
 class CWorldObject;
-class CInventoryItem;
-class CResource;
 class CScriptManager;
-class CSkillInstance;
-class CUiObject;
 class CWorldObjectManager;
 class CZEMGauss;
-class CUnitInfoWindow;
-class CUnitTooltipWindow;
-class CZEMDXInput;
 class CZEMSound;
 class IWorldGround;
 struct NetPacket;
@@ -138,8 +129,6 @@ public:
     CMatch& Match() const { return *m_context.match; }
     int LeaveTarget() const { return m_leaveTarget; }
     bool Waiting() const { return m_waiting; }
-    int InputMode() const { return m_inputMode; }
-    void SetInputMode(int mode) { m_inputMode = mode; }
     float Zoom() const;
     int32_t OwnLatency() const { return m_networkLink.OwnLatency(); }
     int32_t HostSlot() const { return m_networkLink.HostSlot(); }
@@ -166,19 +155,11 @@ public:
 
     // The windows over the match: panels, chat, menus and shop (PlayHud.h).
     CPlayHud& Hud() { return m_hud; }
+    // The player's clicks and keys, turned into intents (PlayInput.h).
+    CPlayInput& Input() { return m_input; }
     // The camera follows the selection (a replay's control bar asks for it).
     void SetFollowSelected(bool follow) { m_followSelected = follow; }
-    // The item moves (PlayItemMoves.cpp).
-    // The local player's item move (OrderItemMove of the match), shown on the
-    // panel at once: 0 once moved, else the refusal's message or kItemNotMoved.
-    int32_t OrderItemMove(const ItemPlace& from, const ItemPlace& to, int32_t checkPlace);
-    // Removes (kind 2: sells) the item of one place; with send also a CMD_ITEM_SLOT_ACTION.
-    void ItemSlotAction(int32_t slot, int32_t id, int armyFlag, int32_t index, int32_t kind, int send);
-    // Puts an item into one place, or frees the item of one place.
-    void SetArmyItem(int32_t id, int armyFlag, int32_t index, CInventoryItem* item);
-    void FreeContainerItem(int32_t id, int armyFlag, int32_t index);
-    // The item of one place, or null (an unknown place too).
-    CInventoryItem* ContainerItem(int32_t id, int armyFlag, int32_t index) const;
+    bool FollowSelected() const { return m_followSelected; }
     int32_t LocalPlayerSlot() const { return LocalSlot(); }
     IWorldGround* Ground() const { return m_context.ground; }
 
@@ -236,7 +217,6 @@ private:
     CSelectionSet m_selection;
     std::array<std::vector<int32_t>, kUnitGroups> m_unitGroups;
 
-    int m_inputMode = 0;
     int m_leaveTarget = LEAVE_LOBBY;
     float m_gameOverTimer = 0;
     bool m_waiting = false;
@@ -289,182 +269,15 @@ private:
     // The map's weather: made at load, drawn by the authority, applied by record.
     CEffectSoundSlot m_weather;
     // The test aid that logs the match's checksum when the environment asks.
-    // ---- Player input: modes, hot keys, mouse orders and picks (PlayInput.cpp,
-    // PlayMouseOrders.cpp, PlayPicks.cpp, PlayMapAlert.cpp) ----
-public:
-    enum InputModeId : int {
-        INPUT_NORMAL = 0,
-        INPUT_ATTACK = 1,
-        INPUT_DRAG = 2,
-        INPUT_ITEM = 3,
-        INPUT_SKILL = 4,
-        INPUT_CHAT = 5,
-        INPUT_PATROL = 6,
-        INPUT_MOVE = 7,
-        INPUT_COMBINATION = 8,
-        INPUT_MAP_ALERT = 9,
-        INPUT_UI_ONLY = 10,
-    };
-    // What HUD buttons, the game menu, the replay control and the top bar ask
-    // of the hot keys; acted on as the matching key.
-    enum UiRequest : int {
-        UI_REQUEST_MENU,
-        UI_REQUEST_SHOP,
-        UI_REQUEST_COMBINATION,
-        UI_REQUEST_OPTIONS,
-        UI_REQUEST_HELP,
-        UI_REQUEST_INSERT,
-        UI_REQUEST_SPARE1,
-        UI_REQUEST_SPARE2,
-        UI_REQUEST_COUNT,
-    };
-    static constexpr int kControlGroups = 2;
-    static constexpr float kAlertBlink = 0.8f;
-    static constexpr float kAlertLength = 2.4f;
 
-    // The pick ray, the UI's input and the dispatcher: steps 10 to 13 of a frame.
-    void RunInputStep(float gameDt);
-    void HandleInput();
-    // 1 when the mode handler may go on, 0 when a key took the frame.
-    int HandleHotkeys();
-    void CancelInputMode();
-    void ClearUiRequests();
-    void RequestUi(int request) { m_uiRequests[static_cast<size_t>(request)] = 1; }
-    void OrderSelectedStop();
-    void OrderSelectedHold();
-    // 1 when the unit took the order (at once or queued).
-    int OrderUnit(CCombatObject& unit, OrderKind kind, OrderSubKind subKind, const platform::Vec3& point,
-                  int32_t targetId, int queued);
-    void InputModeNormal();
-    void InputModeOrderTarget();
-    void InputModeDragSelect();
-    void InputModeMapAlert();
-    void RightClickOrder();
-    void ShowClickMarker(int marker, const platform::Vec3& point);
-    CWorldObject* GetHoveredObject();
-    void ClearHoverHighlight();
-    void RefreshHud();
-    // The picks of the object or ground point under the cursor.
-    CWorldObject* PickHoverObject(CWorldObject* reference, int deep);
-    // The object a held item would go to: the nearest one under the pointer
-    // that may take items and, for a storage item, belongs to the local player.
-    CWorldObject* PickItemDropTarget();
-    CWorldObject* PickOrderTarget(CCombatObject* actor, uint32_t stateMask, uint32_t relationMask, int32_t* failure,
-                                  int enemyTest, int deep);
-    int PickGroundPoint(platform::Vec3* point, int* hit);
-    void UpdateObjectAlert(float dt);
-    // A refusal: the red notice of a message entry and the error sound.
-    void RefuseWithNotice(int messageId);
-    // A blinking ring at a minimap point.
-    void AddMapAlertMarker(float screenX, float screenY, float r, float g, float b, float a);
-
-    // Input state read by the HUD and tests.
-    int32_t RecalledGroup() const { return m_recalledGroup; }
-    bool FollowSelected() const { return m_followSelected; }
-    int LastRefusal() const { return m_lastRefusal; }
-    int ActiveClickMarker() const { return m_activeMarker; }
-    const platform::Vec3& ClickMarkerPoint() const { return m_markerPoint; }
-    CUiObject* UiHit() const { return m_uiHit; }
-    void SetHotkeysLocked(bool locked) { m_hotkeysLocked = locked; }
-    void SetAlertObject(int32_t index) {
-        m_alertObject = index;
-        m_alertTimer = 0;
-    }
-    int32_t AlertObject() const { return m_alertObject; }
-    struct MapAlertMark {
-        float x, y;
-        float color[4];
-    };
-    const std::vector<MapAlertMark>& MapAlertMarks() const { return m_mapAlertMarks; }
-    // Whether a screen rectangle touches the 40 x 40 square around the pointer (edges count).
-    static bool TouchesTargetSquare(const int32_t low[2], const int32_t high[2], int32_t x, int32_t y);
-    // The cursor index of the screen edges the pointer touches (0 none).
-    static int32_t EdgeCursorIndex(int32_t x, int32_t y, int32_t width, int32_t height);
-    // The main panel's minimap control, whose point stands for the ground under it.
-    void SetMinimapControl(CUiObject* control) { m_minimapControl = control; }
-    CUnitInfoWindow* UnitInfo() const { return m_unitInfo; }
-    CUnitTooltipWindow* UnitTooltip() const { return m_unitTooltip; }
-    // The unit label and the unit information window; 0 when a layout is missing.
-    int LoadInputLayouts();
-    void ReleaseInputLayouts();
-    static constexpr const char* kUnitTooltipLayout = "PLAY_UNITID.DUI";
-    static constexpr const char* kUnitInfoLayout = "PLAY_UNITINFO.DUI";
-
-    // A unit of the player that can be ordered (any in a replay or for an observer).
-    static bool IsControllable(CWorldObject* object);
-    // The live controllable unit of an id, or null.
-    CCombatObject* LiveControllable(int32_t id) const;
-
-private:
-    // The selected object the HUD's main panel would show: the focus, else the first.
-    CWorldObject* PanelObject();
-    CZEMDXInput* InputDevice();
-    void SetCursor(int32_t n);
-    void UpdateControlGroups();
-    void HandleTabAndEsc();
-    bool CursorOverWorld() const { return m_uiHit == nullptr; }
-    // The order of a target mode for every selected unit; 1 when one was given.
-    int OrderSelectedOnTarget(CWorldObject* target, const platform::Vec3& point, bool queued);
-    void SetHovered(CWorldObject& object);
-
-    std::array<int, UI_REQUEST_COUNT> m_uiRequests{};
-    CUiObject* m_uiHit = nullptr;
-    platform::Vec4 m_hoverColor{1, 1, 1, 1};
-    int32_t m_markedObject = -1;
-    int32_t m_recalledGroup = -1;
-    platform::CursorPoint m_dragStart{};
-    platform::CursorPoint m_dragEnd{};
-    bool m_dragStarted = false;
-    PickRect m_dragRect;
-    int m_activeMarker = -1;
-    platform::Vec3 m_markerPoint;
-    bool m_hotkeysLocked = false;
-    int m_lastRefusal = -1;
-    int32_t m_alertObject = -1;
-    float m_alertTimer = 0;
-    bool m_alertMarkerDue = true;
-    std::vector<MapAlertMark> m_mapAlertMarks;
-    CUnitTooltipWindow* m_unitTooltip = nullptr;
-    CResource* m_unitTooltipLayout = nullptr;
-    CUnitInfoWindow* m_unitInfo = nullptr;
-    CResource* m_unitInfoLayout = nullptr;
-    CUiObject* m_minimapControl = nullptr;
-    // ---- end of player input ----
+    // The player's clicks and keys, turned into intents; it reaches into the
+    // screen for the camera's focus and lock and the error box.
+    friend class CPlayInput;
+    CPlayInput m_input{*this};
     // The windows over the match.
     CPlayHud m_hud{*this};
     // The match's events to the HUD, sound and camera; it reaches into the
     // screen for what is still the screen's.
     friend class CMatchPresenter;
     std::unique_ptr<CMatchPresenter> m_presenter;
-public:
-    // Whether a HUD button has raised the request since the hot keys last ran.
-    bool UiRequested(int request) const { return m_uiRequests[static_cast<size_t>(request)] != 0; }
-
-
-    // ---- The main panel's input: slot keys and the modes it starts (PlayPanelInput.cpp) ----
-public:
-    // The skill-point, skill and item slot keys; 0 when a slot acted.
-    int PanelSlotKeys(CZEMDXInput& in);
-    void InputModeItemDrag();
-    void InputModeSkillTarget();
-    void InputModeCombination();
-    // The ground marker of an aimed area skill lives in the terrain engine,
-    // which keeps it with the map; the screen holds no pointer to it. Made
-    // with the main panel, hidden at the start of every input frame, shown,
-    // sized and moved by the skill target mode.
-    static constexpr float kGroundMarkerSize = 10.0f;
-    void CreateGroundMarker();
-    void HideGroundMarker();
-    // Sized to the area (a skill without one keeps the marker's own size),
-    // moved to the point and shown; false without a marker.
-    bool ShowGroundMarker(const platform::Vec3& point, float areaRadius);
-    // Whether the system pointer is hidden because the marker stands in for it.
-    bool PointerHiddenByMarker() const { return m_pointerHiddenByMarker; }
-
-private:
-    // The system pointer hides while the marker shows and comes back once it does not.
-    void SyncPointerWithMarker();
-    void AimAreaSkill(const CSkillInstance& skill);
-    bool m_pointerHiddenByMarker = false;
-    // ---- end of the main panel's input ----
 };

@@ -12,17 +12,17 @@ constexpr bool Same(int a, int b) { return a == b; }
 }  // namespace
 
 // The windows name the screen's input modes without seeing the screen.
-static_assert(Same(HudInputMode::NORMAL, CPlayScreen::INPUT_NORMAL) &&
-              Same(HudInputMode::DRAG, CPlayScreen::INPUT_DRAG) && Same(HudInputMode::ITEM, CPlayScreen::INPUT_ITEM) &&
-              Same(HudInputMode::CHAT, CPlayScreen::INPUT_CHAT) &&
-              Same(HudInputMode::COMBINATION, CPlayScreen::INPUT_COMBINATION) &&
-              Same(HudInputMode::UI_ONLY, CPlayScreen::INPUT_UI_ONLY));
-static_assert(Same(CPlayMainPanel::MODE_NORMAL, CPlayScreen::INPUT_NORMAL) &&
-              Same(CPlayMainPanel::MODE_ITEM_HELD, CPlayScreen::INPUT_ITEM) &&
-              Same(CPlayMainPanel::MODE_SKILL_TARGET, CPlayScreen::INPUT_SKILL) &&
-              Same(CPlayMainPanel::MODE_COMBINATION, CPlayScreen::INPUT_COMBINATION) &&
-              Same(CPlayMainPanel::MODE_MAP_ALERT, CPlayScreen::INPUT_MAP_ALERT) &&
-              Same(CPlayMainPanel::MODE_UI_ONLY, CPlayScreen::INPUT_UI_ONLY));
+static_assert(Same(HudInputMode::NORMAL, CPlayInput::INPUT_NORMAL) &&
+              Same(HudInputMode::DRAG, CPlayInput::INPUT_DRAG) && Same(HudInputMode::ITEM, CPlayInput::INPUT_ITEM) &&
+              Same(HudInputMode::CHAT, CPlayInput::INPUT_CHAT) &&
+              Same(HudInputMode::COMBINATION, CPlayInput::INPUT_COMBINATION) &&
+              Same(HudInputMode::UI_ONLY, CPlayInput::INPUT_UI_ONLY));
+static_assert(Same(CPlayMainPanel::MODE_NORMAL, CPlayInput::INPUT_NORMAL) &&
+              Same(CPlayMainPanel::MODE_ITEM_HELD, CPlayInput::INPUT_ITEM) &&
+              Same(CPlayMainPanel::MODE_SKILL_TARGET, CPlayInput::INPUT_SKILL) &&
+              Same(CPlayMainPanel::MODE_COMBINATION, CPlayInput::INPUT_COMBINATION) &&
+              Same(CPlayMainPanel::MODE_MAP_ALERT, CPlayInput::INPUT_MAP_ALERT) &&
+              Same(CPlayMainPanel::MODE_UI_ONLY, CPlayInput::INPUT_UI_ONLY));
 
 IWorldGround* CPlayWindowHost::Ground() const { return m_play.Ground(); }
 CCamera* CPlayWindowHost::Camera() const { return m_play.Camera(); }
@@ -30,25 +30,25 @@ int32_t CPlayWindowHost::LocalPlayerSlot() const { return m_play.LocalPlayerSlot
 CSelectionSet& CPlayWindowHost::Selection() { return m_play.Selection(); }
 bool CPlayWindowHost::Waiting() const { return m_play.Waiting(); }
 void CPlayWindowHost::ResetIdleTimer() { m_play.ResetIdleTimer(); }
-void CPlayWindowHost::RefreshHud() { m_play.RefreshHud(); }
+void CPlayWindowHost::RefreshHud() { m_play.Input().RefreshHud(); }
 void CPlayWindowHost::SetFollowSelected(bool follow) { m_play.SetFollowSelected(follow); }
-CUnitInfoWindow* CPlayWindowHost::UnitInfo() const { return m_play.UnitInfo(); }
+CUnitInfoWindow* CPlayWindowHost::UnitInfo() const { return m_play.Input().UnitInfo(); }
 float CPlayWindowHost::HudDt() const { return m_play.HudDt(); }
 bool CPlayWindowHost::ShowStatistics() const { return m_play.Renderer().ShowStatistics(); }
 uint32_t CPlayWindowHost::BackBufferWidth() const { return m_play.Host().BackBufferWidth(); }
 int32_t CPlayWindowHost::HostSlot() const { return m_play.HostSlot(); }
 uint8_t CPlayWindowHost::SlotState(int slot) const { return m_play.SlotState(slot); }
 
-int CPlayWindowHost::InputMode() const { return m_play.InputMode(); }
-void CPlayWindowHost::SetInputMode(int mode) { m_play.SetInputMode(mode); }
-void CPlayWindowHost::CancelInputMode() { m_play.CancelInputMode(); }
+int CPlayWindowHost::InputMode() const { return m_play.Input().InputMode(); }
+void CPlayWindowHost::SetInputMode(int mode) { m_play.Input().SetInputMode(mode); }
+void CPlayWindowHost::CancelInputMode() { m_play.Input().CancelInputMode(); }
 
 int32_t CPlayWindowHost::OrderItemMove(const ItemPlace& from, const ItemPlace& to, int32_t checkPlace) {
-    return m_play.OrderItemMove(from, to, checkPlace);
+    return m_play.Input().OrderItemMove(from, to, checkPlace);
 }
 
 void CPlayWindowHost::ItemSlotAction(int32_t slot, int32_t id, int armyFlag, int32_t index, int32_t kind, int send) {
-    m_play.ItemSlotAction(slot, id, armyFlag, index, kind, send);
+    m_play.Input().ItemSlotAction(slot, id, armyFlag, index, kind, send);
 }
 
 CPlayMainPanel* CPlayWindowHost::MainPanel() const { return m_hud.MainPanel(); }
@@ -58,13 +58,13 @@ void CPlayWindowHost::SetSelectedItemId(uint32_t id) { m_hud.SetSelectedItemId(i
 void CPlayWindowHost::HideShop() { m_hud.ToggleWindow(CPlayHud::WINDOW_SHOP, 0); }
 void CPlayWindowHost::ShopNotice(int messageId) { m_hud.ShopNotice(messageId); }
 void CPlayWindowHost::HideCombinationList() { m_hud.ToggleWindow(CPlayHud::WINDOW_COMBINATION, 0); }
-void CPlayWindowHost::RequestCombinationList() { m_play.RequestUi(CPlayScreen::UI_REQUEST_COMBINATION); }
-void CPlayWindowHost::RequestOptions() { m_play.RequestUi(CPlayScreen::UI_REQUEST_OPTIONS); }
-void CPlayWindowHost::RequestHelp() { m_play.RequestUi(CPlayScreen::UI_REQUEST_HELP); }
-void CPlayWindowHost::RequestMenu() { m_play.RequestUi(CPlayScreen::UI_REQUEST_MENU); }
+void CPlayWindowHost::RequestCombinationList() { m_play.Input().RequestUi(CPlayInput::UI_REQUEST_COMBINATION); }
+void CPlayWindowHost::RequestOptions() { m_play.Input().RequestUi(CPlayInput::UI_REQUEST_OPTIONS); }
+void CPlayWindowHost::RequestHelp() { m_play.Input().RequestUi(CPlayInput::UI_REQUEST_HELP); }
+void CPlayWindowHost::RequestMenu() { m_play.Input().RequestUi(CPlayInput::UI_REQUEST_MENU); }
 
 // The top bar's buttons stand in the order of the requests, from the menu's on.
-void CPlayWindowHost::PressMenuButton(int index) { m_play.RequestUi(CPlayScreen::UI_REQUEST_MENU + index); }
+void CPlayWindowHost::PressMenuButton(int index) { m_play.Input().RequestUi(CPlayInput::UI_REQUEST_MENU + index); }
 
 int CPlayWindowHost::Phase() const { return m_play.Phase(); }
 IMessageBoxHost& CPlayWindowHost::MessageBox() { return m_play.Host().MessageBox(); }

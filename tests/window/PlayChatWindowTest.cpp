@@ -90,14 +90,14 @@ TEST_F(PlayChatWindow, ATypedLineTravelsAsACommandAndItsEchoIsDrawnInTheList) {
     ASSERT_NE(chat, nullptr);
     Tap(DIK_RETURN);
     ASSERT_TRUE(chat->IsOpen());
-    ASSERT_EQ(play->InputMode(), CPlayScreen::INPUT_CHAT);
+    ASSERT_EQ(play->Input().InputMode(), CPlayInput::INPUT_CHAT);
     ASSERT_NE(ime, nullptr);
     ime->Commit("hello team");
     Frames(1);
     ASSERT_STREQ(chat->Edit()->GetText(), "hello team");
     Tap(DIK_RETURN);
     EXPECT_FALSE(chat->IsOpen());
-    EXPECT_EQ(play->InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(play->Input().InputMode(), CPlayInput::INPUT_NORMAL);
 
     ASSERT_TRUE(RunUntil([&] { return !SentChat().empty(); }, 600));
     const std::vector<uint8_t> record = SentChat().front();

@@ -85,12 +85,12 @@ TEST_P(PlayItemWindow, ACarriedItemShowsAtThePointerOverThePanelAndTheShop) {
     CPlayScreen* play = nullptr;
     CUnit* hero = nullptr;
     ASSERT_NO_FATAL_FAILURE(StartWithTheHeroSelected(&play, &hero));
-    play->RefreshHud();
+    play->Input().RefreshHud();
     CPlayMainPanel& panel = *play->Hud().MainPanel();
     CWorldObjectManager& world = app->Match().World();
     CInventoryItem* potion = world.CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
     ASSERT_NE(potion, nullptr);
-    play->SetArmyItem(localSlot, 1, 0, potion);
+    play->Input().SetArmyItem(localSlot, 1, 0, potion);
     panel.RefreshStorage();
     Frames(2);
 
@@ -102,7 +102,7 @@ TEST_P(PlayItemWindow, ACarriedItemShowsAtThePointerOverThePanelAndTheShop) {
     ASSERT_TRUE(shop && !shop->HasFlags(UI_HIDDEN));
 
     ClickOn(1, *panel.storage[0]);
-    ASSERT_EQ(play->InputMode(), CPlayScreen::INPUT_ITEM);
+    ASSERT_EQ(play->Input().InputMode(), CPlayInput::INPUT_ITEM);
     ASSERT_EQ(panel.Held().item, potion);
 
     // Over the ground the icon shows as it is; the same picture shows over
@@ -124,7 +124,7 @@ TEST_P(PlayItemWindow, ACarriedItemShowsAtThePointerOverThePanelAndTheShop) {
         EXPECT_GT(Alike(icon, seen), all * 9 / 10) << "over the " << p.place;
     }
     // Still carried: the looks changed nothing.
-    EXPECT_EQ(play->InputMode(), CPlayScreen::INPUT_ITEM);
+    EXPECT_EQ(play->Input().InputMode(), CPlayInput::INPUT_ITEM);
 }
 
 // The pointer rests on the potion in the hero's first item place and its tip
@@ -138,7 +138,7 @@ TEST_P(PlayItemWindow, APotionsTipGoesWhenThePotionUnderThePointerIsDrunk) {
         app->Match().World().CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
     ASSERT_NE(potion, nullptr);
     hero->SetInventoryItem(0, potion);
-    play->RefreshHud();
+    play->Input().RefreshHud();
     CUiButton& place = *play->Hud().MainPanel()->item[0];
     auto* tip = dynamic_cast<CUiFramedWindow*>(app->Ui().Tooltip());
     ASSERT_NE(tip, nullptr);
@@ -168,7 +168,7 @@ TEST_P(PlayItemWindow, AnItemsTipStaysWholeOnTheScreenAtItsEdges) {
         CInventoryItem* potion =
             app->Match().World().CreateInventoryItem(FindGameRecord(CAT_ITEM, NameHash("Potion")), 0, 1);
         ASSERT_NE(potion, nullptr);
-        play->SetArmyItem(localSlot, 1, static_cast<int32_t>(i), potion);
+        play->Input().SetArmyItem(localSlot, 1, static_cast<int32_t>(i), potion);
     }
     panel.RefreshStorage();
     Tap(DIK_V);

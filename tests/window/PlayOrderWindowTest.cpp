@@ -54,7 +54,7 @@ protected:
         skill.record->levels[0]->amount[3] = ::FloatBits(40.0f);
         hero->stats.final[STAT_MAX_MANA] = 1000;
         hero->mana = 1000;
-        play->RefreshHud();
+        play->Input().RefreshHud();
         return hero;
     }
 };
@@ -89,7 +89,7 @@ TEST_F(PlayOrderWindow, ARightClickWalksTheHeroUnderTheMainPanel) {
 
     // The hero selected, as Space does; the panel shows it.
     play->Selection().selected = {hero->id};
-    play->RefreshHud();
+    play->Input().RefreshHud();
     Frames(2);
     ASSERT_EQ(play->Hud().MainPanel()->SelectedIndex(), hero->id);
 
@@ -107,7 +107,7 @@ TEST_F(PlayOrderWindow, ARightClickWalksTheHeroUnderTheMainPanel) {
     input->SetButton(1, false);
     Frames(1);
     ASSERT_NE(play->ClickMarkers().Active(), nullptr);
-    EXPECT_LT(std::fabs(play->ClickMarkerPoint().x - goal.x), 10.0f);
+    EXPECT_LT(std::fabs(play->Input().ClickMarkerPoint().x - goal.x), 10.0f);
     const std::vector<uint32_t> marked = Screenshot();
     ASSERT_EQ(bare.size(), static_cast<size_t>(width) * height);
     ASSERT_EQ(marked.size(), bare.size());
@@ -163,7 +163,7 @@ TEST_F(PlayOrderWindow, AnAimedAreaSkillLaysItsRingOnTheGroundUnderThePointer) {
     ASSERT_EQ(plain.size(), static_cast<size_t>(width) * height);
     ASSERT_EQ(play->Hud().MainPanel()->UseSlot(0, 0), 1);
     Frames(3);
-    ASSERT_EQ(play->InputMode(), CPlayScreen::INPUT_SKILL);
+    ASSERT_EQ(play->Input().InputMode(), CPlayInput::INPUT_SKILL);
     ASSERT_TRUE(app->Match().Terrain().GroundMarkerShown());
     const std::vector<uint32_t> aimed = Screenshot();
     Keep(aimed, width, height, "area-skill-ring.jpg");
@@ -204,7 +204,7 @@ TEST_F(PlayOrderWindow, ASkillButtonsTipGoesWhenThePointerLeavesForTheGround) {
     ASSERT_TRUE(OnScreen(*play->Camera(), start + Vec3(70, 0, 0), &x, &y));
     input->SetCursor(x, y);
     Frames(3);
-    ASSERT_EQ(play->InputMode(), CPlayScreen::INPUT_SKILL);
+    ASSERT_EQ(play->Input().InputMode(), CPlayInput::INPUT_SKILL);
     EXPECT_FALSE(tip->Drawn());
     Frames(40);
     EXPECT_FALSE(tip->Drawn());
@@ -373,7 +373,7 @@ TEST_P(PlaySkillOnMinimapWindow, AClickOnTheMinimapCastsTheAimedSkillOnSeenGroun
         ASSERT_TRUE(minimap.MapToScreen(c.point.x, c.point.z, &x, &y));
         ASSERT_EQ(play->Hud().MainPanel()->UseSlot(0, 0), 1);
         Frames(2);
-        ASSERT_EQ(play->InputMode(), CPlayScreen::INPUT_SKILL);
+        ASSERT_EQ(play->Input().InputMode(), CPlayInput::INPUT_SKILL);
         const Vec3 start = hero->position;
         Click(0, x, y);
         Frames(30);
@@ -383,7 +383,7 @@ TEST_P(PlaySkillOnMinimapWindow, AClickOnTheMinimapCastsTheAimedSkillOnSeenGroun
             EXPECT_GT(hero->position.x, start.x);
         } else {
             EXPECT_TRUE(skill.IsReady());
-            EXPECT_EQ(play->InputMode(), CPlayScreen::INPUT_SKILL) << "a refused point keeps the skill aimed";
+            EXPECT_EQ(play->Input().InputMode(), CPlayInput::INPUT_SKILL) << "a refused point keeps the skill aimed";
             Tap(DIK_ESCAPE);
             Frames(2);
         }

@@ -30,7 +30,7 @@ protected:
         if (!hero) return nullptr;
         (*play)->Camera()->SetLookAt(hero->position + Vec3(0, 260, -220), hero->position, 0.785398f);
         (*play)->Selection().selected.clear();
-        (*play)->RefreshHud();
+        (*play)->Input().RefreshHud();
         Frames(3);
         // Halfway up the box: the click lands on the body, not on the ground by its feet.
         const Vec3 middle =
@@ -102,7 +102,7 @@ TEST_F(PlaySelectWindow, TheLabelOfTheHoveredHeroNamesItAboveIt) {
     input->SetCursor(x, y);
     Frames(4);
     ASSERT_EQ(play->Renderer().HoveredObject(), hero->id);
-    CUnitTooltipWindow* label = play->UnitTooltip();
+    CUnitTooltipWindow* label = play->Input().UnitTooltip();
     ASSERT_NE(label, nullptr);
     ASSERT_EQ(label->ObjectId(), hero->id);
     ASSERT_FALSE(hero->record->name.empty());

@@ -122,7 +122,7 @@ TEST_F(PlayShopWindow, VOpensTheShopAndAClickBuysAnItemThroughTheServer) {
     ASSERT_TRUE(RunUntil([&] { return player.itemCount == stored + 1; }, 600)) << ErrorReport().Text();
     EXPECT_TRUE(ServerGot(record));
     EXPECT_EQ(player.gold, 70);
-    EXPECT_EQ(play->InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(play->Input().InputMode(), CPlayInput::INPUT_NORMAL);
 
     // The shop stands in the screenshot: its window's light grey at the right
     // edge above the main panel.

@@ -68,7 +68,7 @@ TEST_P(PlaySidesWindow, EachSideSeesItsOwnHeroAndNotTheEnemyThroughTheFog) {
 
     // A click on its body selects it.
     play->Selection().selected.clear();
-    play->RefreshHud();
+    play->Input().RefreshHud();
     Frames(2);
     const Vec3 middle =
         hero->position + Vec3(0, (hero->bounds.boxMax.y - hero->bounds.boxMin.y) * 0.5f * hero->bounds.scale, 0);
@@ -160,10 +160,10 @@ TEST_P(PlaySidesWindow, TheAttackAimShowsOnThePointerUntilARightClickEndsIt) {
 
     Tap(DIK_A);
     Frames(2);
-    ASSERT_EQ(play->InputMode(), CPlayScreen::INPUT_ATTACK);
+    ASSERT_EQ(play->Input().InputMode(), CPlayInput::INPUT_ATTACK);
     EXPECT_NE(pointer(), normal) << "the aim looks like the normal pointer";
     Click(1, x, y);
-    EXPECT_EQ(play->InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(play->Input().InputMode(), CPlayInput::INPUT_NORMAL);
     EXPECT_EQ(pointer(), normal);
     Click(1, x, y);
     ASSERT_TRUE(RunUntil([&] { return std::fabs(hero->position.x - start.x) > 20.0f; }, 600))

@@ -87,7 +87,7 @@ protected:
         if (!hero) return nullptr;
         play.Camera()->SetLookAt(hero->position + platform::Vec3(0, 260, -220), hero->position, 0.785398f);
         play.Selection().selected = {hero->id};
-        play.RefreshHud();
+        play.Input().RefreshHud();
         return hero;
     }
     // Pixels of the play area (between the top bar and the main panel)

@@ -127,7 +127,7 @@ TEST_P(SkillVisualsWindow, EachSkillShowsItsVisualsWhileItRuns) {
     ASSERT_TRUE(hero->alive) << "the loading screen's hero stands";
     play->Camera()->SetLookAt(hero->position + Vec3(0, 260, -220), hero->position, 0.785398f);
     play->Selection().selected = {hero->id};
-    play->RefreshHud();
+    play->Input().RefreshHud();
     Frames(3);
     const int32_t heroId = hero->id;
     int32_t foeId = -1;
@@ -170,7 +170,7 @@ TEST_P(SkillVisualsWindow, EachSkillShowsItsVisualsWhileItRuns) {
             ASSERT_NE(potion->useSkill, nullptr);
             skill = potion->useSkill;
             hero->SetInventoryItem(0, potion);
-            play->RefreshHud();
+            play->Input().RefreshHud();
             Frames(1);
             ASSERT_EQ(play->Hud().MainPanel()->UseSlot(0, 1), 1) << "the potion is drunk";
         } else {
@@ -182,7 +182,7 @@ TEST_P(SkillVisualsWindow, EachSkillShowsItsVisualsWhileItRuns) {
             skill = hero->skills[static_cast<size_t>(index)];
             // Learned with a point on the panel: a skill that shows from then on shows now.
             hero->levelUps = 1;
-            play->RefreshHud();
+            play->Input().RefreshHud();
             Frames(1);
             play->Hud().MainPanel()->SpendSkillPoint(index);
             Frames(2);

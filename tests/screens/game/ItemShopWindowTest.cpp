@@ -156,10 +156,10 @@ TEST_F(ItemShopTest, PagesOfTwelveWithTheirTextAndButtons) {
     EXPECT_EQ(window->pageNumber->GetText(), "2/2");
     EXPECT_EQ(ShownButtons(), 1);
     EXPECT_TRUE(window->categories[3]->Checked());
-    screen->SetInputMode(CPlayScreen::INPUT_COMBINATION);
+    screen->Input().SetInputMode(CPlayInput::INPUT_COMBINATION);
     window->OnLButtonClick(window->next);
     EXPECT_EQ(window->Page(), 1);
-    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_NORMAL);
     window->OnLButtonClick(window->prev);
     window->OnLButtonClick(window->prev);
     EXPECT_EQ(window->Page(), 0);
@@ -215,10 +215,10 @@ TEST_F(ItemShopTest, GoldEqualToThePriceBuysIntoTheStorage) {
     window->OnLButtonClick(window->items[0]);
     window->OnLButtonClick(window->buy);
     EXPECT_EQ(session.slots[0].gold, 0);
-    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_UI_ONLY);
+    EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_UI_ONLY);
     // The record comes back through the dispatcher; the buyer paid already.
     screen->PlayTurn(0, 0);
-    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_NORMAL);
     ASSERT_EQ(session.slots[0].itemCount, 1u);
     EXPECT_EQ(session.slots[0].items[0]->record, potion);
     EXPECT_EQ(session.slots[0].gold, 0);
@@ -238,7 +238,7 @@ TEST_F(ItemShopTest, TheRecordOfAStorageAndOfAUnitPurchase) {
     EXPECT_EQ(session.slots[0].gold, 997);
 
     // A full storage refuses storage purchases but not those for a unit.
-    screen->SetInputMode(CPlayScreen::INPUT_NORMAL);
+    screen->Input().SetInputMode(CPlayInput::INPUT_NORMAL);
     FillStorage(0);
     window->OnRButtonClick(window->items[1]);
     EXPECT_EQ(screen->Hud().LastShopNotice(), MSG_ITEM_BUY_FULL_INVENTORY);
@@ -252,7 +252,7 @@ TEST_F(ItemShopTest, TheRecordOfAStorageAndOfAUnitPurchase) {
     EXPECT_EQ(session.slots[0].gold, 996);
 
     // Another player's unit is no place for the player's gold.
-    screen->SetInputMode(CPlayScreen::INPUT_NORMAL);
+    screen->Input().SetInputMode(CPlayInput::INPUT_NORMAL);
     Knight().owner = 1;
     HoldShift(true);
     window->OnRButtonClick(window->items[1]);
@@ -313,9 +313,9 @@ TEST_F(ItemShopTest, AHeldItemIsSoldByClickingTheShop) {
     potion->itemWord[1] = 100;
     session.slots[0].AddItem(World(), potion, potion->id, 1);
     screen->Hud().MainPanel()->OnRButtonClick(screen->Hud().MainPanel()->storage[0]);  // picked up
-    ASSERT_EQ(screen->InputMode(), CPlayScreen::INPUT_ITEM);
+    ASSERT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_ITEM);
     window->OnLButtonClick(window->buy);
-    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_NORMAL);
     EXPECT_EQ(session.slots[0].itemCount, 0u);
     EXPECT_EQ(session.slots[0].gold, 1000 + ItemSaleValue(*potion, 1));
     EXPECT_EQ(screen->Hud().MainPanel()->Held().item, nullptr);
@@ -329,14 +329,14 @@ TEST_F(ItemShopTest, ASaleRefreshesTheShownPageWithWhatTheGoldNowBuys) {
     potion->itemWord[1] = 100;
     session.slots[0].gold = 0;
     Press(platform::DIK_V);
-    screen->HandleHotkeys();
+    screen->Input().HandleHotkeys();
     ASSERT_FALSE(window->HasFlags(UI_HIDDEN));
     window->ShowCategoryPage(2, 0);
     const std::string unaffordable = window->items[0]->Text();
     EXPECT_NE(unaffordable.find("<" + std::string("/C=ff0000") + ">50"), std::string::npos) << unaffordable;
     // The potion sold from the storage pays 90: the sword's price turns yellow.
     session.slots[0].AddItem(World(), potion, potion->id, 1);
-    screen->ItemSlotAction(0, 0, 1, 0, 2, 1);
+    screen->Input().ItemSlotAction(0, 0, 1, 0, 2, 1);
     EXPECT_EQ(session.slots[0].gold, ItemSaleValue(*potion, 1));
     const std::string affordable = window->items[0]->Text();
     EXPECT_NE(affordable.find("<" + std::string("/C=ffff00") + ">50"), std::string::npos) << affordable;
@@ -383,7 +383,7 @@ TEST_F(ItemShopTest, TheBuyHandlerByKindSlotAndStorage) {
     EXPECT_EQ(session.slots[0].gold, 103);
 
     // Bad records change nothing, not even the input mode.
-    screen->SetInputMode(CPlayScreen::INPUT_UI_ONLY);
+    screen->Input().SetInputMode(CPlayInput::INPUT_UI_ONLY);
     session.slots[1].ReleaseItems();
     run(12, 0xFF, 0xFFFF, 2, potion->id);
     run(1, 0xFF, 0xFFFF, 9, potion->id);
@@ -391,19 +391,19 @@ TEST_F(ItemShopTest, TheBuyHandlerByKindSlotAndStorage) {
     run(1, 0xFF, 0xFFFF, 2, NameHash("Knight"));  // a UNIT record is no item
     EXPECT_EQ(session.slots[1].itemCount, 0u);
     EXPECT_EQ(session.slots[1].gold, 97);
-    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_UI_ONLY);
+    EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_UI_ONLY);
     // A combination that made nothing (record 0) gives the input back.
     run(0, 0xFF, 0xFFFF, 1, 0);
-    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_NORMAL);
 }
 
 TEST_F(ItemShopTest, VTogglesTheShopAndCListsThePickedItemsRecipes) {
     ASSERT_TRUE(window->HasFlags(UI_HIDDEN));
     Press(platform::DIK_V);
-    screen->HandleHotkeys();
+    screen->Input().HandleHotkeys();
     EXPECT_FALSE(window->HasFlags(UI_HIDDEN));
     Press(platform::DIK_V);
-    screen->HandleHotkeys();
+    screen->Input().HandleHotkeys();
     EXPECT_TRUE(window->HasFlags(UI_HIDDEN));
 
     CCombineListWindow* list = screen->Hud().CombineList();
@@ -411,10 +411,10 @@ TEST_F(ItemShopTest, VTogglesTheShopAndCListsThePickedItemsRecipes) {
     window->OnLButtonClick(window->items[2]);  // the elixir: its recipes are listed
     EXPECT_EQ(list->ShownItem(), elixir->id);
     Press(platform::DIK_C);
-    screen->HandleHotkeys();
+    screen->Input().HandleHotkeys();
     EXPECT_FALSE(list->HasFlags(UI_HIDDEN));
     Press(platform::DIK_C);
-    screen->HandleHotkeys();
+    screen->Input().HandleHotkeys();
     EXPECT_TRUE(list->HasFlags(UI_HIDDEN));
 }
 

@@ -124,12 +124,12 @@ TEST_F(PlayChatTest, EnterOpensTheLineSendsItAndLeavesChatMode) {
     EXPECT_EQ(chat.AddresseeLabel()->GetText(), ChatTeamLabel());
 
     Press({DIK_RETURN});
-    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_CHAT);
+    EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_CHAT);
     EXPECT_TRUE(chat.IsOpen());
     EXPECT_TRUE(chat.EditFocused());
     // An empty line only leaves chat mode.
     Press({DIK_RETURN});
-    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_NORMAL);
     EXPECT_FALSE(chat.IsOpen());
     EXPECT_EQ(g_pUiManager->Focus(), nullptr);
     EXPECT_TRUE(Lines().empty());
@@ -141,7 +141,7 @@ TEST_F(PlayChatTest, EnterOpensTheLineSendsItAndLeavesChatMode) {
     chat.Edit()->SetText("hello there");
     Press({DIK_RETURN});
     EXPECT_EQ(Lines(), std::vector<std::string>{"</C=ffffff>hello there"});
-    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_NORMAL);
     EXPECT_FALSE(chat.IsOpen());
     EXPECT_STREQ(chat.Edit()->GetText(), "");
 
@@ -160,13 +160,13 @@ TEST_F(PlayChatTest, EnterOpensTheLineSendsItAndLeavesChatMode) {
     Press({DIK_RETURN});
     chat.Edit()->SetText("darn it");
     Press({DIK_RETURN});
-    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_CHAT);
+    EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_CHAT);
     EXPECT_TRUE(chat.IsOpen());
     EXPECT_STREQ(chat.Edit()->GetText(), "darn it");
     EXPECT_EQ(Lines().size(), 2u);
     // Esc closes it and forgets the text.
     Press({DIK_ESCAPE});
-    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_NORMAL);
     EXPECT_FALSE(chat.IsOpen());
     EXPECT_STREQ(chat.Edit()->GetText(), "");
 
@@ -179,7 +179,7 @@ TEST_F(PlayChatTest, EnterOpensTheLineSendsItAndLeavesChatMode) {
     input->SetButton(0, false);
     Step();
     EXPECT_FALSE(chat.IsOpen());
-    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_NORMAL);
 
     // Nobody chats in a replay.
     World().gameMode = GameMode::Replay;
@@ -216,11 +216,11 @@ TEST_F(PlayChatTest, OnlineTheOwnLineTravelsAsARecordAndShowsWithItsEcho) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t shownBefore = Lines().size();
-        screen->SetInputMode(CPlayScreen::INPUT_CHAT);
+        screen->Input().SetInputMode(CPlayInput::INPUT_CHAT);
         chat.Open();
         chat.Edit()->SetText(c.typed.c_str());
         chat.SendLine();
-        EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_NORMAL);
+        EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_NORMAL);
         EXPECT_EQ(Lines().size(), shownBefore);
 
         CommandFrame& frame = Commands().Frame(0);

@@ -204,7 +204,7 @@ TEST_F(PlayEventsTest, ScoreLevelsFullArmyNoticeAndAlert) {
     for (int32_t slot : {0, 3}) session.slots[static_cast<size_t>(slot)].items.fill(nullptr);
 
     GameEvent(8, 123, 0);
-    EXPECT_EQ(screen->AlertObject(), 123);
+    EXPECT_EQ(screen->Input().AlertObject(), 123);
 }
 
 }  // namespace

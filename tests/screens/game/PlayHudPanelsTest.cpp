@@ -36,26 +36,26 @@ TEST_F(PlayHudPanelsTest, ThePanelsComeWithTheScreenAndAnswerTheirButtons) {
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->allies[0].hero, hero);
     // A click on the own face shows the hero in the unit window.
-    ASSERT_NE(play.UnitInfo(), nullptr);
+    ASSERT_NE(play.Input().UnitInfo(), nullptr);
     status->OnLButtonClick(status->allies[0].face);
-    EXPECT_EQ(play.UnitInfo()->Shown(), hero);
+    EXPECT_EQ(play.Input().UnitInfo()->Shown(), hero);
 
     // The six menu buttons ask, in order, for the menu, the shop, the
     // combination list, the options, the help and the rank board.
     CTopBarPanel* top = play.Hud().TopBar();
     ASSERT_NE(top, nullptr);
     const int requests[CTopBarPanel::kMenuButtons] = {
-        CPlayScreen::UI_REQUEST_MENU,    CPlayScreen::UI_REQUEST_SHOP, CPlayScreen::UI_REQUEST_COMBINATION,
-        CPlayScreen::UI_REQUEST_OPTIONS, CPlayScreen::UI_REQUEST_HELP, CPlayScreen::UI_REQUEST_INSERT,
+        CPlayInput::UI_REQUEST_MENU,    CPlayInput::UI_REQUEST_SHOP, CPlayInput::UI_REQUEST_COMBINATION,
+        CPlayInput::UI_REQUEST_OPTIONS, CPlayInput::UI_REQUEST_HELP, CPlayInput::UI_REQUEST_INSERT,
     };
     for (int i = 0; i < CTopBarPanel::kMenuButtons; ++i) {
-        play.ClearUiRequests();
+        play.Input().ClearUiRequests();
         top->OnLButtonClick(top->menuButtons[static_cast<size_t>(i)]);
-        for (int r = 0; r < CPlayScreen::UI_REQUEST_COUNT; ++r)
-            EXPECT_EQ(play.UiRequested(r), r == requests[i]) << "button " << i + 1 << " request " << r;
+        for (int r = 0; r < CPlayInput::UI_REQUEST_COUNT; ++r)
+            EXPECT_EQ(play.Input().UiRequested(r), r == requests[i]) << "button " << i + 1 << " request " << r;
     }
     // The help button's request opens the help at the next frame.
-    play.ClearUiRequests();
+    play.Input().ClearUiRequests();
     ASSERT_NE(play.Hud().HelpWindow(), nullptr);
     ASSERT_TRUE(play.Hud().HelpWindow()->HasFlags(UI_HIDDEN));
     top->OnLButtonClick(top->menuButtons[4]);

@@ -85,24 +85,24 @@ TEST_F(PlayInputTest, HotKeysByModeAndGameMode) {
     for (const Case& c : cases) {
         World().gameMode = c.gameMode;
         play.Selection().selected = {hero};
-        play.SetInputMode(c.mode);
+        play.Input().SetInputMode(c.mode);
         Keys({});
         std::vector<uint8_t> keys = c.keys;
         for (uint8_t k : keys) input->SetKey(k, true);
         host.input.UpdateInput(0.033f, 1);
-        EXPECT_EQ(play.HandleHotkeys(), c.result) << c.what;
-        EXPECT_EQ(play.InputMode(), c.modeAfter) << c.what;
+        EXPECT_EQ(play.Input().HandleHotkeys(), c.result) << c.what;
+        EXPECT_EQ(play.Input().InputMode(), c.modeAfter) << c.what;
     }
     // F11 and T flip their flags and let the mode go on.
     World().gameMode = GameMode::SinglePlay;
-    play.SetInputMode(0);
+    play.Input().SetInputMode(0);
     Keys({});
     Keys({DIK_F11});
-    EXPECT_EQ(play.HandleHotkeys(), 1);
+    EXPECT_EQ(play.Input().HandleHotkeys(), 1);
     EXPECT_TRUE(play.Renderer().ShowStatistics());
     Keys({});
     Keys({DIK_T});
-    EXPECT_EQ(play.HandleHotkeys(), 1);
+    EXPECT_EQ(play.Input().HandleHotkeys(), 1);
     EXPECT_TRUE(play.FollowSelected());
 }
 
@@ -110,24 +110,24 @@ TEST_F(PlayInputTest, ControlGroupsStoreRecallAndJumpOnADoublePress) {
     CPlayScreen& play = Start();
     Mouse(512, 700, false);
     Keys({DIK_LCONTROL, DIK_F3});
-    play.InputModeNormal();
-    EXPECT_EQ(play.UiHit(), nullptr);
+    play.Input().InputModeNormal();
+    EXPECT_EQ(play.Input().UiHit(), nullptr);
     EXPECT_EQ(play.Waiting(), false);
     EXPECT_EQ(play.UnitGroup(0), std::vector<int32_t>{hero});
 
     play.Selection().selected.clear();
     Keys({});
     Keys({DIK_F3}, 0.3f);
-    play.InputModeNormal();
+    play.Input().InputModeNormal();
     EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
-    EXPECT_EQ(play.RecalledGroup(), 0);
+    EXPECT_EQ(play.Input().RecalledGroup(), 0);
 
     // Out of the camera's view the hero is still the group's.
     Hero().flags &= ~SO_VISIBLE;
     play.Selection().selected.clear();
     Keys({});
     Keys({DIK_F3}, 0.3f);
-    play.InputModeNormal();
+    play.Input().InputModeNormal();
     EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
     EXPECT_EQ(play.UnitGroup(0), std::vector<int32_t>{hero});
     Hero().flags |= SO_VISIBLE;
@@ -136,14 +136,14 @@ TEST_F(PlayInputTest, ControlGroupsStoreRecallAndJumpOnADoublePress) {
     camera.SetTarget({300, 0, 300}, 1);
     Keys({});
     Keys({DIK_F3});
-    play.InputModeNormal();
+    play.Input().InputModeNormal();
     EXPECT_FLOAT_EQ(camera.target.x, Hero().position.x);
     EXPECT_FLOAT_EQ(camera.target.z, Hero().position.z);
 
     // An empty group recalls nothing.
     Keys({});
     Keys({DIK_F4});
-    play.InputModeNormal();
+    play.Input().InputModeNormal();
     EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
 
     // A hidden unit is no longer the group's.
@@ -151,7 +151,7 @@ TEST_F(PlayInputTest, ControlGroupsStoreRecallAndJumpOnADoublePress) {
     play.Selection().selected.clear();
     Keys({});
     Keys({DIK_F3}, 0.3f);
-    play.InputModeNormal();
+    play.Input().InputModeNormal();
     EXPECT_TRUE(play.UnitGroup(0).empty());
     EXPECT_TRUE(play.Selection().selected.empty());
     Hero().flags &= ~SO_HIDDEN;
@@ -169,7 +169,7 @@ TEST_F(PlayInputTest, StopSkipsStunnedUnitsAndClearsQueuedOrders) {
     play.Selection().selected = {hero, other};
     Keys({});
     Keys({DIK_S});
-    play.HandleHotkeys();
+    play.Input().HandleHotkeys();
     EXPECT_EQ(Hero().queuedOrders.Count(), 0);
     EXPECT_EQ(second.queuedOrders.Count(), 1);
     ASSERT_EQ(Queued(CMD_UNIT_STOP).size(), 1u);
@@ -181,15 +181,15 @@ TEST_F(PlayInputTest, AQueuedOrderIsRefusedAtTwelveAndAcceptedAtEleven) {
     CUnit& unit = Hero();
     unit.SetOrder(OrderKind::Move, OrderSubKind::Move, {300, 0, 300}, -1, -1, 1);
     for (int i = 0; i < 11; ++i) unit.queuedOrders.Add(OrderKind::Move, OrderSubKind::Move, {10, 0, 10}, -1, -1, false);
-    EXPECT_EQ(play.OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {50, 0, 50}, -1, 1), 1);
+    EXPECT_EQ(play.Input().OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {50, 0, 50}, -1, 1), 1);
     EXPECT_EQ(unit.queuedOrders.Count(), 12);
-    EXPECT_EQ(play.LastRefusal(), -1);
-    EXPECT_EQ(play.OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {60, 0, 60}, -1, 1), 0);
+    EXPECT_EQ(play.Input().LastRefusal(), -1);
+    EXPECT_EQ(play.Input().OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {60, 0, 60}, -1, 1), 0);
     EXPECT_EQ(unit.queuedOrders.Count(), 12);
-    EXPECT_EQ(play.LastRefusal(), MSG_GAMEPLAY_RESERVATION_ORDER);
+    EXPECT_EQ(play.Input().LastRefusal(), MSG_GAMEPLAY_RESERVATION_ORDER);
     // A stunned unit takes nothing, queued or not.
     unit.conditions[COND_NO_ORDERS] = 1;
-    EXPECT_EQ(play.OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {60, 0, 60}, -1, 0), 0);
+    EXPECT_EQ(play.Input().OrderUnit(unit, OrderKind::Move, OrderSubKind::Move, {60, 0, 60}, -1, 0), 0);
 }
 
 TEST_F(PlayInputTest, RightClickMovesTheSelectionAndNeverChasesItself) {
@@ -209,16 +209,16 @@ TEST_F(PlayInputTest, RightClickMovesTheSelectionAndNeverChasesItself) {
     Step();
     Mouse(800, 300, false, false);
     host.input.UpdateInput(0.033f, 1);
-    play.SetInputMode(0);
-    play.RunInputStep(0.033f);
+    play.Input().SetInputMode(0);
+    play.Input().RunInputStep(0.033f);
     const std::vector<CGameCommand*> orders = Queued(CMD_UNIT_ORDER);
     ASSERT_EQ(orders.size(), 1u);
     const UnitOrderView move = RecordAs<UnitOrderView>(*orders[0]);
     EXPECT_EQ(move.kind, OrderKind::Move);
     EXPECT_EQ(move.subKind, 1);
     EXPECT_EQ(move.unitId, hero);
-    EXPECT_EQ(play.ActiveClickMarker(), 0);
-    EXPECT_GT(play.ClickMarkerPoint().x, Hero().position.x);
+    EXPECT_EQ(play.Input().ActiveClickMarker(), 0);
+    EXPECT_GT(play.Input().ClickMarkerPoint().x, Hero().position.x);
 }
 
 // Orders given faster than they come back: a right click right after an
@@ -232,11 +232,11 @@ TEST_F(PlayInputTest, ARightClickRightAfterAnAttackMoveWalksTheHero) {
         host.input.UpdateInput(0.033f, 1);
         Mouse(x, y, false, false);
         host.input.UpdateInput(0.033f, 1);
-        play.RunInputStep(0.033f);
+        play.Input().RunInputStep(0.033f);
     };
-    play.SetInputMode(CPlayScreen::INPUT_ATTACK);
+    play.Input().SetInputMode(CPlayInput::INPUT_ATTACK);
     release(800, 300, true);
-    ASSERT_EQ(play.InputMode(), 0);
+    ASSERT_EQ(play.Input().InputMode(), 0);
     release(250, 300, false);
     const std::vector<CGameCommand*> orders = Queued(CMD_UNIT_ORDER);
     ASSERT_EQ(orders.size(), 2u) << "the right click went nowhere";
@@ -263,19 +263,19 @@ TEST_F(PlayInputTest, TargetModesGivePatrolLegsAndInRangeAttacks) {
         bool shift;
         int returnLegs;
     };
-    for (const Case c : {Case{CPlayScreen::INPUT_PATROL, false, 1}, Case{CPlayScreen::INPUT_PATROL, true, 0}}) {
+    for (const Case c : {Case{CPlayInput::INPUT_PATROL, false, 1}, Case{CPlayInput::INPUT_PATROL, true, 0}}) {
         Hero().queuedOrders.Clear();
         Hero().orderRequested = 0;
-        play.SetInputMode(c.mode);
+        play.Input().SetInputMode(c.mode);
         Keys(c.shift ? std::initializer_list<uint8_t>{DIK_LSHIFT} : std::initializer_list<uint8_t>{});
         Mouse(850, 250, true);
         host.input.UpdateInput(0.033f, 1);
         Mouse(850, 250, false);
         host.input.UpdateInput(0.033f, 1);
-        play.RunInputStep(0.033f);
-        EXPECT_EQ(play.InputMode(), 0) << c.shift;
+        play.Input().RunInputStep(0.033f);
+        EXPECT_EQ(play.Input().InputMode(), 0) << c.shift;
         EXPECT_EQ(Hero().queuedOrders.Count(), c.returnLegs) << c.shift;
-        EXPECT_EQ(play.ActiveClickMarker(), 2);
+        EXPECT_EQ(play.Input().ActiveClickMarker(), 2);
     }
 }
 
@@ -294,9 +294,9 @@ protected:
         Mouse(512, 384, false);
         host.input.UpdateInput(0.033f, 1);
         // The UI-only mode only gathers the visible list and the pick ray.
-        play.SetInputMode(CPlayScreen::INPUT_UI_ONLY);
-        play.RunInputStep(0);
-        play.SetInputMode(0);
+        play.Input().SetInputMode(CPlayInput::INPUT_UI_ONLY);
+        play.Input().RunInputStep(0);
+        play.Input().SetInputMode(0);
     }
     int32_t nearId = -1, farId = -1;
 };
@@ -306,28 +306,28 @@ TEST_F(PlayPickTest, NearerPassingTargetWinsAndAltPicksTheFarthest) {
     const int32_t near = harness.SpawnUnit("Creep", {150, 0, 160}, 6, 1);
     const int32_t far = harness.SpawnUnit("Creep", {200, 0, 160}, 6, 1);
     Line(play, near, far);
-    CWorldObject* hover = play.PickHoverObject(&Hero(), 0);
+    CWorldObject* hover = play.Input().PickHoverObject(&Hero(), 0);
     ASSERT_NE(hover, nullptr);
     EXPECT_EQ(hover->id, near);
     EXPECT_EQ(play.Renderer().HoveredObject(), near);
-    hover = play.PickHoverObject(&Hero(), 1);
+    hover = play.Input().PickHoverObject(&Hero(), 1);
     ASSERT_NE(hover, nullptr);
     EXPECT_EQ(hover->id, far);
 
     // The nearer one cannot be targeted: the farther, passing one is the target.
     harness.Object(0, near)->stateFlags |= STATE_UNTARGETABLE;
     int32_t failure = -2;
-    CWorldObject* target = play.PickOrderTarget(&Hero(), 0, 0, &failure, 1, 0);
+    CWorldObject* target = play.Input().PickOrderTarget(&Hero(), 0, 0, &failure, 1, 0);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->id, far);
     EXPECT_EQ(failure, -1);
     EXPECT_FLOAT_EQ(target->colorScale.x, 0.6f);
     // Its tint goes with the next pick.
-    play.ClearHoverHighlight();
+    play.Input().ClearHoverHighlight();
     EXPECT_FLOAT_EQ(target->colorScale.x, 1.0f);
     // With only the failing one on the ray, it comes back with its failure.
     harness.Object(0, far)->alive = 0;
-    target = play.PickOrderTarget(&Hero(), 0, 0, &failure, 1, 0);
+    target = play.Input().PickOrderTarget(&Hero(), 0, 0, &failure, 1, 0);
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->id, near);
     EXPECT_GE(failure, 0);
@@ -347,19 +347,19 @@ TEST_F(PlayPickTest, AttackOnATargetInReachUsesTheInRangeKind) {
         Commands().ClearQueue();
         Hero().orderRequested = 0;
         Hero().attackRange = c.range;
-        play.SetInputMode(CPlayScreen::INPUT_ATTACK);
+        play.Input().SetInputMode(CPlayInput::INPUT_ATTACK);
         Mouse(512, 384, true);
         host.input.UpdateInput(0.033f, 1);
         Mouse(512, 384, false);
         host.input.UpdateInput(0.033f, 1);
-        play.HandleInput();
+        play.Input().HandleInput();
         const std::vector<CGameCommand*> orders = Queued(CMD_UNIT_ORDER);
         ASSERT_EQ(orders.size(), 1u) << c.range;
         const UnitOrderView attack = RecordAs<UnitOrderView>(*orders[0]);
         EXPECT_EQ(attack.kind, OrderKind::Attack);
         EXPECT_EQ(attack.subKind, c.subKind) << c.range;
         EXPECT_EQ(attack.targetId, enemy);
-        EXPECT_EQ(play.InputMode(), 0);
+        EXPECT_EQ(play.Input().InputMode(), 0);
     }
     // The right button on the selected hero itself orders nothing.
     Commands().ClearQueue();
@@ -371,7 +371,7 @@ TEST_F(PlayPickTest, AttackOnATargetInReachUsesTheInRangeKind) {
     host.input.UpdateInput(0.033f, 1);
     Mouse(512, 384, false, false);
     host.input.UpdateInput(0.033f, 1);
-    play.RunInputStep(0.033f);
+    play.Input().RunInputStep(0.033f);
     EXPECT_EQ(play.Renderer().HoveredObject(), hero);
     EXPECT_TRUE(Queued(CMD_UNIT_ORDER).empty());
 }
@@ -401,14 +401,14 @@ TEST_F(PlayPickTest, TheSelectedHeroHasAFullGreenRingAndAHoveredUnitAHalfRingOfI
         SCOPED_TRACE(c.what);
         const int32_t id = harness.SpawnUnit("Creep", {150, 0, 160}, c.owner, c.team);
         Line(play, id, -1);
-        CWorldObject* hovered = play.PickHoverObject(&Hero(), 0);
+        CWorldObject* hovered = play.Input().PickHoverObject(&Hero(), 0);
         ASSERT_NE(hovered, nullptr);
         ASSERT_EQ(hovered->id, id);
         EXPECT_TRUE(hovered->ring.shown);
         EXPECT_FLOAT_EQ(hovered->ring.scale, 0.5f);
         EXPECT_TRUE(SameColour(hovered->ring.colour, c.colour));
         // The hover goes with the next pick, and its ring with it.
-        play.ClearHoverHighlight();
+        play.Input().ClearHoverHighlight();
         EXPECT_FALSE(hovered->ring.shown);
         hovered->TeleportTo({900, 0, 900});
     }
@@ -443,7 +443,7 @@ TEST(PlayInputPicks, TheTargetSquareCountsItsEdges) {
         {{0, 0}, {1000, 1000}, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CPlayScreen::TouchesTargetSquare(c.low, c.high, 100, 100), c.touches) << c.low[0] << "," << c.low[1];
+        EXPECT_EQ(CPlayInput::TouchesTargetSquare(c.low, c.high, 100, 100), c.touches) << c.low[0] << "," << c.low[1];
 }
 
 TEST_F(PlayInputTest, ADragFromAnOwnUnitIsDragSelectInTheSameFrame) {
@@ -452,10 +452,10 @@ TEST_F(PlayInputTest, ADragFromAnOwnUnitIsDragSelectInTheSameFrame) {
     // The camera looks at the hero: the screen centre is on it.
     Mouse(512, 384, true);
     Step();
-    EXPECT_EQ(play.InputMode(), CPlayScreen::INPUT_DRAG);
+    EXPECT_EQ(play.Input().InputMode(), CPlayInput::INPUT_DRAG);
     Mouse(512, 384, false);
     Step();
-    EXPECT_EQ(play.InputMode(), 0);
+    EXPECT_EQ(play.Input().InputMode(), 0);
     EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
 }
 
@@ -465,7 +465,8 @@ TEST(PlayInputEdges, EdgeCursorIsTheSumOfTheTouchedEdges) {
     };
     const Case cases[] = {{500, 300, 0}, {0, 300, 1}, {500, 0, 2}, {0, 0, 3}, {1023, 300, 4}, {1023, 0, 6},
                           {500, 767, 8}, {0, 767, 9}, {1023, 767, 12}, {-5, -5, 3}};
-    for (const Case& c : cases) EXPECT_EQ(CPlayScreen::EdgeCursorIndex(c.x, c.y, 1024, 768), c.want) << c.x << "," << c.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(CPlayInput::EdgeCursorIndex(c.x, c.y, 1024, 768), c.want) << c.x << "," << c.y;
 }
 
 TEST(PlayInputMiniMap, ConversionsAtTheRectangleEdges) {
@@ -518,15 +519,15 @@ TEST_F(PlayInputTest, MapAlertModeSendsOneRecordPerPress) {
     CPlayScreen& play = Start();
     Keys({});
     Keys({DIK_G});
-    play.HandleHotkeys();
-    ASSERT_EQ(play.InputMode(), CPlayScreen::INPUT_MAP_ALERT);
+    play.Input().HandleHotkeys();
+    ASSERT_EQ(play.Input().InputMode(), CPlayInput::INPUT_MAP_ALERT);
     Keys({});
     Mouse(700, 300, true);
     host.input.UpdateInput(0.033f, 1);
-    play.RunInputStep(0.033f);
+    play.Input().RunInputStep(0.033f);
     host.input.UpdateInput(0.033f, 1);  // held
-    play.SetInputMode(CPlayScreen::INPUT_MAP_ALERT);
-    play.RunInputStep(0.033f);
+    play.Input().SetInputMode(CPlayInput::INPUT_MAP_ALERT);
+    play.Input().RunInputStep(0.033f);
     const std::vector<CGameCommand*> alerts = Queued(CMD_MAP_ALERT);
     ASSERT_EQ(alerts.size(), 1u);
     const MapAlertView alert = RecordAs<MapAlertView>(*alerts[0]);
@@ -553,12 +554,12 @@ TEST_F(PlayInputTest, MapAlertRecordsByKindAndSide) {
         {-1, 1, 0, 0},     // no unit: nothing
     };
     for (const Case& c : cases) {
-        const size_t before = play.MapAlertMarks().size();
+        const size_t before = play.Input().MapAlertMarks().size();
         Commands().Build(MapAlertView{.unitId = c.unit, .alert = MapAlertFields::At({400, 0, 500}, c.kind)}, 0);
         play.PlayTurn(0, 0);
-        ASSERT_EQ(play.MapAlertMarks().size() - before, c.marks) << c.unit << " kind " << c.kind;
+        ASSERT_EQ(play.Input().MapAlertMarks().size() - before, c.marks) << c.unit << " kind " << c.kind;
         if (c.marks) {
-            EXPECT_FLOAT_EQ(play.MapAlertMarks().back().color[1], c.green);
+            EXPECT_FLOAT_EQ(play.Input().MapAlertMarks().back().color[1], c.green);
             // The ring floats over the minimap, drawn over the windows.
             const CFloatingText* ring = play.Renderer().FloatingTexts().Items().back();
             ASSERT_EQ(ring->type, static_cast<uint32_t>(FT_MAP_ALERT));
@@ -570,28 +571,28 @@ TEST_F(PlayInputTest, MapAlertRecordsByKindAndSide) {
 TEST_F(PlayInputTest, ObjectAlertBlinksEveryPointEightSecondsAndEndsAfterTwoPointFour) {
     CPlayScreen& play = Start();
     harness.machine(0).map->SetMinimapRect(800, 560, 200, 200);
-    play.SetAlertObject(hero);
+    play.Input().SetAlertObject(hero);
     // The main panel shows the hero: its portrait blinks red with the rings.
     ASSERT_NE(play.Hud().MainPanel(), nullptr);
     play.Hud().MainPanel()->Refresh(hero);
     const CUiObject& frame = *play.Hud().MainPanel()->viewer;
     auto red = [&] { return frame.Colour().r == 1.0f && frame.Colour().g == 0.0f && frame.Colour().b == 0.0f; };
-    const size_t before = play.MapAlertMarks().size();
-    play.UpdateObjectAlert(0.1f);
-    EXPECT_EQ(play.MapAlertMarks().size(), before + 1);
+    const size_t before = play.Input().MapAlertMarks().size();
+    play.Input().UpdateObjectAlert(0.1f);
+    EXPECT_EQ(play.Input().MapAlertMarks().size(), before + 1);
     EXPECT_TRUE(red());
-    play.UpdateObjectAlert(0.1f);  // still in the first half: no second ring
-    EXPECT_EQ(play.MapAlertMarks().size(), before + 1);
-    play.UpdateObjectAlert(0.3f);  // 0.5: the dark half
+    play.Input().UpdateObjectAlert(0.1f);  // still in the first half: no second ring
+    EXPECT_EQ(play.Input().MapAlertMarks().size(), before + 1);
+    play.Input().UpdateObjectAlert(0.3f);  // 0.5: the dark half
     EXPECT_FALSE(red());
     EXPECT_FLOAT_EQ(frame.Colour().g, 1.0f);
-    play.UpdateObjectAlert(0.4f);  // 0.9: the next ring
-    EXPECT_EQ(play.MapAlertMarks().size(), before + 2);
+    play.Input().UpdateObjectAlert(0.4f);  // 0.9: the next ring
+    EXPECT_EQ(play.Input().MapAlertMarks().size(), before + 2);
     EXPECT_TRUE(red());
-    play.UpdateObjectAlert(1.4f);
-    EXPECT_EQ(play.AlertObject(), hero);
-    play.UpdateObjectAlert(0.2f);
-    EXPECT_EQ(play.AlertObject(), -1);
+    play.Input().UpdateObjectAlert(1.4f);
+    EXPECT_EQ(play.Input().AlertObject(), hero);
+    play.Input().UpdateObjectAlert(0.2f);
+    EXPECT_EQ(play.Input().AlertObject(), -1);
     EXPECT_FALSE(red());
 }
 
@@ -633,7 +634,7 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
 
 TEST_F(PlayInputTest, UnitWindowShowsOnlyValidObjectsAndItsNumbers) {
     CPlayScreen& play = Start();
-    CUnitInfoWindow* info = play.UnitInfo();
+    CUnitInfoWindow* info = play.Input().UnitInfo();
     ASSERT_NE(info, nullptr);
     struct Case {
         int32_t index;

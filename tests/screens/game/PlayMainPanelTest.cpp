@@ -167,7 +167,7 @@ protected:
         CGameDataRecord* r = g_pGameDataRegistry->FindRecord(CAT_ITEM, NameHash(record));
         CInventoryItem* item = World().CreateInventoryItem(r, 0, charges);
         item->charges = charges;
-        screen->SetArmyItem(0, 1, place, item);
+        screen->Input().SetArmyItem(0, 1, place, item);
         return item;
     }
     CSkillInstance& Skill(size_t i) { return *Hero().skills.at(i); }
@@ -196,7 +196,7 @@ protected:
     void PointerFrame(int32_t x, int32_t y) {
         input->SetCursor(x, y);
         host.input.UpdateInput(0.016f, 1);
-        screen->RunInputStep(0.016f);
+        screen->Input().RunInputStep(0.016f);
     }
 
     CWorldHarness harness;
@@ -351,7 +351,7 @@ TEST_F(PlayMainPanelTest, SkillRefusalsShowTheirLinesAndChangeNothing) {
         EXPECT_EQ(panel->UseSlot(0, 0), 0) << c.what;
         EXPECT_EQ(panel->LastNotice(), c.line) << c.what;
         EXPECT_TRUE(Drain().empty()) << c.what;
-        EXPECT_EQ(screen->InputMode(), 0) << c.what;
+        EXPECT_EQ(screen->Input().InputMode(), 0) << c.what;
     }
 }
 
@@ -414,7 +414,7 @@ TEST_F(PlayMainPanelTest, SkillsCastToggleOrWaitForATarget) {
     bolt.record->flags = 0x10;
     bolt.record->skillWord2 = 1;
     ASSERT_EQ(panel->UseSlot(0, 0), 1);
-    EXPECT_EQ(screen->InputMode(), 4);
+    EXPECT_EQ(screen->Input().InputMode(), 4);
     EXPECT_EQ(panel->PendingSkill(), &bolt);
     EXPECT_EQ(panel->PendingIsItem(), 0);
     EXPECT_TRUE(OfType(Drain(), CMD_CAST_SKILL).empty());
@@ -436,10 +436,10 @@ TEST_F(PlayMainPanelTest, TheSampleHeroUsesEveryKindOfSlot) {
     EXPECT_EQ(panel->UseSlot(3, 0), 0);  // Valor works by itself
     EXPECT_TRUE(panel->skill[3]->HasFlags(CPlayMainPanel::kUnusable));
     EXPECT_EQ(panel->UseSlot(1, 0), 1);  // Lance waits for its target
-    EXPECT_EQ(screen->InputMode(), 4);
+    EXPECT_EQ(screen->Input().InputMode(), 4);
     panel->CancelSkillTarget();
     EXPECT_EQ(panel->UseSlot(4, 0), 1);  // Quake waits for a ground area, wider each level
-    EXPECT_EQ(screen->InputMode(), 4);
+    EXPECT_EQ(screen->Input().InputMode(), 4);
     ASSERT_NE(panel->PendingSkill(), nullptr);
     EXPECT_EQ(panel->PendingSkill()->record->skillWord2, 3u);
     const CSkillRecord& quake = *unit->skills[4]->record;
@@ -512,7 +512,7 @@ TEST_F(PlayMainPanelTest, StorageItemsAreFoundForTheScriptAndPickedForCombinatio
 
     // In the pick mode a second click takes the item out of the pick again.
     panel->OnLButtonClick(panel->combine);
-    ASSERT_EQ(screen->InputMode(), 8);
+    ASSERT_EQ(screen->Input().InputMode(), 8);
     panel->OnLButtonClick(panel->storage[2]);
     panel->OnLButtonClick(panel->storage[5]);
     EXPECT_EQ(panel->PickedSlots(), (std::vector<int32_t>{2, 5}));
@@ -522,7 +522,7 @@ TEST_F(PlayMainPanelTest, StorageItemsAreFoundForTheScriptAndPickedForCombinatio
     // D with one item says so and stays in the mode.
     panel->Combine();
     EXPECT_EQ(panel->LastNotice(), GetMessageText(MSG_COMBINATION_NOT_2ITEM));
-    EXPECT_EQ(screen->InputMode(), 8);
+    EXPECT_EQ(screen->Input().InputMode(), 8);
 }
 
 TEST_F(PlayMainPanelTest, CombinationsCertainRolledAndAmbiguous) {
@@ -586,7 +586,7 @@ TEST_F(PlayMainPanelTest, FailedCombinationsLoseWhatTheRecipeSays) {
         platform::CrtSrand(7);
         InitPercentTable();
         for (int p : {0, 1}) {
-            screen->FreeContainerItem(0, 1, p);
+            screen->Input().FreeContainerItem(0, 1, p);
             Store("Potion", p);
         }
         panel->OnLButtonClick(panel->combine);
@@ -611,7 +611,7 @@ TEST_F(PlayMainPanelTest, HeldItemsDropOnSlotsAsMoveRecords) {
     CInventoryItem* potion = Store("Potion", 4);
     panel->RefreshStorage();
     panel->OnRButtonClick(panel->storage[4]);
-    ASSERT_EQ(screen->InputMode(), 3);
+    ASSERT_EQ(screen->Input().InputMode(), 3);
     EXPECT_EQ(panel->Held().item, potion);
     panel->OnLButtonClick(panel->item[1]);
     const auto moves = OfType(Drain(), CMD_MOVE_ITEM);
@@ -622,8 +622,8 @@ TEST_F(PlayMainPanelTest, HeldItemsDropOnSlotsAsMoveRecords) {
     EXPECT_EQ(panel->GetInventoryButton(NameHash("Potion")), panel->item[1]);
     // Shift on the hero's item sends it back to the first free storage place
     // (once the one frame of UI-only input has passed).
-    EXPECT_EQ(screen->InputMode(), 10);
-    screen->SetInputMode(0);
+    EXPECT_EQ(screen->Input().InputMode(), 10);
+    screen->Input().SetInputMode(0);
     HoldShift(true);
     panel->OnRButtonClick(panel->item[1]);
     HoldShift(false);
@@ -637,19 +637,19 @@ TEST_F(PlayMainPanelTest, ItemMovesStackSwapAndSkipTheirOwnEcho) {
     potion->itemWord[3] = 10;  // a stack holds 10
     CInventoryItem* three = Store("Potion", 0, 3);
     CInventoryItem* eight = Store("Potion", 1, 8);
-    EXPECT_EQ(screen->OrderItemMove({0, true, 0}, {0, true, 1}, -1), kItemNotMoved);  // only a part fits
+    EXPECT_EQ(screen->Input().OrderItemMove({0, true, 0}, {0, true, 1}, -1), kItemNotMoved);  // only a part fits
     EXPECT_EQ(eight->charges, 10);
     EXPECT_EQ(three->charges, 1);
     eight->charges = 5;
-    EXPECT_EQ(screen->OrderItemMove({0, true, 0}, {0, true, 1}, -1), 0);
+    EXPECT_EQ(screen->Input().OrderItemMove({0, true, 0}, {0, true, 1}, -1), 0);
     EXPECT_EQ(eight->charges, 6);
     EXPECT_EQ(session.slots[0].items[0], nullptr);  // the source was freed
     Drain();
 
     // A storage item and a hero's item change places.
     CInventoryItem* sword = Store("Sword", 2);
-    ASSERT_EQ(screen->OrderItemMove({0, true, 1}, {hero, false, 5}, -1), 0);
-    ASSERT_EQ(screen->OrderItemMove({hero, false, 5}, {0, true, 2}, -1), 0);
+    ASSERT_EQ(screen->Input().OrderItemMove({0, true, 1}, {hero, false, 5}, -1), 0);
+    ASSERT_EQ(screen->Input().OrderItemMove({hero, false, 5}, {0, true, 2}, -1), 0);
     EXPECT_EQ(Hero().Item(5), sword);
     EXPECT_EQ(session.slots[0].items[2], eight);
     EXPECT_EQ(Hero().itemCount, 1);
@@ -725,11 +725,11 @@ TEST_F(PlayMainPanelTest, HeldItemsFollowTheirModeFrameByFrame) {
     CInventoryItem* potion = Store("Potion", 1);
     panel->RefreshStorage();
     panel->OnRButtonClick(panel->storage[1]);
-    ASSERT_EQ(screen->InputMode(), 3);
+    ASSERT_EQ(screen->Input().InputMode(), 3);
     Press(platform::DIK_3);
     panel->ItemHeldFrame(host.input, nullptr, false);
     EXPECT_EQ(Hero().Item(2), potion);
-    EXPECT_EQ(screen->InputMode(), 0);
+    EXPECT_EQ(screen->Input().InputMode(), 0);
     EXPECT_EQ(panel->Held().item, nullptr);
     auto moves = OfType(Drain(), CMD_MOVE_ITEM);
     ASSERT_EQ(moves.size(), 1u);
@@ -738,9 +738,9 @@ TEST_F(PlayMainPanelTest, HeldItemsFollowTheirModeFrameByFrame) {
     // Released over another own unit: the hero walks there to hand it over.
     const int32_t creep = harness.SpawnUnit("Creep", {130, 0, 100}, 0, 0);
     panel->OnRButtonClick(panel->item[2]);
-    ASSERT_EQ(screen->InputMode(), 3);
+    ASSERT_EQ(screen->Input().InputMode(), 3);
     panel->ItemHeldFrame(host.input, harness.Object(0, creep), true);
-    EXPECT_EQ(screen->InputMode(), 0);
+    EXPECT_EQ(screen->Input().InputMode(), 0);
     const auto orders = OfType(Drain(), CMD_UNIT_ORDER);
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].bytes[2], 1);   // chase
@@ -749,10 +749,10 @@ TEST_F(PlayMainPanelTest, HeldItemsFollowTheirModeFrameByFrame) {
 
     // A held item whose hero dies is dropped the next frame.
     panel->OnRButtonClick(panel->item[2]);
-    ASSERT_EQ(screen->InputMode(), 3);
+    ASSERT_EQ(screen->Input().InputMode(), 3);
     Hero().alive = 0;
     panel->ItemHeldFrame(host.input, nullptr, false);
-    EXPECT_EQ(screen->InputMode(), 0);
+    EXPECT_EQ(screen->Input().InputMode(), 0);
     EXPECT_EQ(panel->Held().item, nullptr);
     EXPECT_EQ(Hero().Item(2), potion);
 }
@@ -766,7 +766,7 @@ TEST_F(PlayMainPanelTest, ACarriedItemIsOfferedOnlyToAUnitThatMayTakeIt) {
     static_cast<CItemData*>(g_pGameDataRegistry->FindRecord(CAT_ITEM, NameHash("Potion")))->itemWord[1] = 0;
     Store("Potion", 1);
     CGameDataRecord* sword = g_pGameDataRegistry->FindRecord(CAT_ITEM, NameHash("Sword"));
-    screen->SetArmyItem(hero, 0, 2, World().CreateInventoryItem(sword, 0, 1));
+    screen->Input().SetArmyItem(hero, 0, 2, World().CreateInventoryItem(sword, 0, 1));
     panel->RefreshStorage();
     panel->Refresh(hero);
     const platform::Vec3 spot{150, 0, 160};
@@ -804,7 +804,7 @@ TEST_F(PlayMainPanelTest, ACarriedItemIsOfferedOnlyToAUnitThatMayTakeIt) {
         camera.SetLookAt(middle + platform::Vec3(-110, 60, 0), middle, 0.785398f);
         camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, platform::Vec3(0, 1, 0));
         panel->OnRButtonClick(c.fromStorage ? panel->storage[1] : panel->item[2]);
-        ASSERT_EQ(screen->InputMode(), CPlayScreen::INPUT_ITEM);
+        ASSERT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_ITEM);
         // The frame of the pick-up offers nothing; the next one does.
         PointerFrame(512, 384);
         PointerFrame(512, 384);
@@ -824,7 +824,7 @@ TEST_F(PlayMainPanelTest, ACarriedItemIsOfferedOnlyToAUnitThatMayTakeIt) {
             EXPECT_NE(g_pUiManager->CursorIndex(), 14);
         }
         panel->ClearHeld();
-        screen->SetInputMode(0);
+        screen->Input().SetInputMode(0);
         unit->TeleportTo(c.owner >= 0 ? platform::Vec3(900, 0, 900) : platform::Vec3(100, 0, 100));
     }
 }
@@ -839,7 +839,7 @@ TEST_F(PlayMainPanelTest, TargetedSkillsRefuseBlockedOrUnseenGround) {
     ASSERT_EQ(panel->UseSlot(0, 0), 1);
     EXPECT_EQ(panel->ConfirmSkillTarget({-50, 0, -50}, -1), 0);
     EXPECT_EQ(panel->LastNotice(), GetMessageText(MSG_GAMEPLAY_PICKING_CANNOT));
-    EXPECT_EQ(screen->InputMode(), 4);
+    EXPECT_EQ(screen->Input().InputMode(), 4);
     if (World().sightGrid) {
         // The far corner of the map is walkable somewhere and unseen.
         const CWalkGridView& grid = harness.machine(0).match->WalkGrid();
@@ -859,7 +859,7 @@ TEST_F(PlayMainPanelTest, TargetedSkillsRefuseBlockedOrUnseenGround) {
     // Esc leaves the mode.
     Press(platform::DIK_ESCAPE);
     panel->SkillTargetFrame(host.input, false);
-    EXPECT_EQ(screen->InputMode(), 0);
+    EXPECT_EQ(screen->Input().InputMode(), 0);
     EXPECT_EQ(panel->PendingSkill(), nullptr);
 }
 
@@ -870,10 +870,10 @@ TEST_F(PlayMainPanelTest, DInTheCombinationPickNeedsTwoItems) {
     Press(platform::DIK_D);
     panel->CombinationFrame(host.input, false);
     EXPECT_EQ(panel->LastNotice(), GetMessageText(MSG_COMBINATION_NOT_2ITEM));
-    EXPECT_EQ(screen->InputMode(), 8);
+    EXPECT_EQ(screen->Input().InputMode(), 8);
     EXPECT_EQ(panel->PickedSlots(), std::vector<int32_t>{0});
     panel->CombinationFrame(host.input, true);
-    EXPECT_EQ(screen->InputMode(), 0);
+    EXPECT_EQ(screen->Input().InputMode(), 0);
     EXPECT_TRUE(panel->PickedSlots().empty());
     EXPECT_EQ(panel->LastNotice(), GetMessageText(MSG_COMBINATION_CANCEL));
 }
@@ -909,7 +909,7 @@ TEST_F(PlayMainPanelTest, MinimapPressesMoveTheCameraOrGiveTheTargetPoint) {
     // In the attack mode the press is the order's point, which the mode
     // takes: the camera stays.
     const platform::Vec3 before = camera.target;
-    screen->SetInputMode(1);
+    screen->Input().SetInputMode(1);
     pointAt(px, py);
     panel->OnLButtonPress(&panel->minimap);
     EXPECT_FLOAT_EQ(camera.target.x, before.x);
@@ -962,19 +962,19 @@ TEST_F(PlayMainPanelTest, AnAreaSkillsGroundMarkerFollowsThePointerOverTheGround
     EXPECT_FALSE(terrain.GroundMarkerShown());
     HeldTexture ring(device, 8, 8);
     resources.textures[CPlayResources::TEX_SKILL_REGION] = &ring;
-    screen->CreateGroundMarker();
+    screen->Input().CreateGroundMarker();
     resources.textures[CPlayResources::TEX_SKILL_REGION] = nullptr;
     ASSERT_NE(terrain.GroundMarker(), nullptr);
     EXPECT_EQ(terrain.GroundMarkerPicture(), &ring);
     const CTerrainDecal& marker = *terrain.GroundMarker();
-    EXPECT_FLOAT_EQ(marker.width, CPlayScreen::kGroundMarkerSize);
+    EXPECT_FLOAT_EQ(marker.width, CPlayInput::kGroundMarkerSize);
 
     CSkillInstance& bolt = AimedSkill(0, 3);
     ASSERT_EQ(bolt.record->LevelCount(), 2u);
     for (size_t i = 0; i < 2; ++i) bolt.record->levels[i]->amount[3] = FloatBits(25.0f + 10.0f * static_cast<float>(i));
     panel->Refresh(hero);
     ASSERT_EQ(panel->UseSlot(0, 0), 1) << panel->LastNotice();
-    ASSERT_EQ(screen->InputMode(), 4);
+    ASSERT_EQ(screen->Input().InputMode(), 4);
     // Looking down at the hero from the south.
     camera.SetLookAt(platform::Vec3(100, 300, -200), platform::Vec3(100, 0, 100), 0.785398f);
     camera.SetProjection(1024, 768);
@@ -984,14 +984,14 @@ TEST_F(PlayMainPanelTest, AnAreaSkillsGroundMarkerFollowsThePointerOverTheGround
     // level's area, in place of the system pointer.
     const int32_t groundX = 512, groundY = 300;
     PointerFrame(groundX, groundY);
-    ASSERT_EQ(screen->UiHit(), nullptr);
+    ASSERT_EQ(screen->Input().UiHit(), nullptr);
     platform::Vec3 ground;
     ASSERT_EQ(terrain.PickTerrain(camera.rayOrigin, camera.rayDirection, &ground), 1);
     ASSERT_TRUE(terrain.GroundMarkerShown());
     EXPECT_FLOAT_EQ(marker.position.x, ground.x);
     EXPECT_FLOAT_EQ(marker.position.z, ground.z);
     EXPECT_FLOAT_EQ(marker.width, 50.0f);
-    EXPECT_TRUE(screen->PointerHiddenByMarker());
+    EXPECT_TRUE(screen->Input().PointerHiddenByMarker());
     EXPECT_FALSE(window.CursorShown());
     const uint32_t draws = device->DrawCount();
     terrain.RenderGroundMarker();
@@ -1017,7 +1017,7 @@ TEST_F(PlayMainPanelTest, AnAreaSkillsGroundMarkerFollowsThePointerOverTheGround
     // Over a control of the panel: the area cursor and the system pointer.
     const UiPoint at = panel->skill[1]->GetAbsolutePos();
     PointerFrame(at.x + 4, at.y + 4);
-    ASSERT_NE(screen->UiHit(), nullptr);
+    ASSERT_NE(screen->Input().UiHit(), nullptr);
     EXPECT_FALSE(terrain.GroundMarkerShown());
     EXPECT_EQ(g_pUiManager->CursorIndex(), 17);
     EXPECT_TRUE(window.CursorShown());
@@ -1036,18 +1036,18 @@ TEST_F(PlayMainPanelTest, AnAreaSkillsGroundMarkerFollowsThePointerOverTheGround
 
     // Esc ends the mode; the next frame hides the marker.
     Press(platform::DIK_ESCAPE);
-    screen->RunInputStep(0.016f);
-    EXPECT_EQ(screen->InputMode(), 0);
+    screen->Input().RunInputStep(0.016f);
+    EXPECT_EQ(screen->Input().InputMode(), 0);
     PointerFrame(groundX, groundY);
     EXPECT_FALSE(terrain.GroundMarkerShown());
     EXPECT_TRUE(window.CursorShown());
-    EXPECT_FALSE(screen->PointerHiddenByMarker());
+    EXPECT_FALSE(screen->Input().PointerHiddenByMarker());
 
     // A skill aimed at an object or a point shows no marker.
     bolt.record->skillWord2 = 1;
     ASSERT_EQ(panel->UseSlot(0, 0), 1) << panel->LastNotice();
     PointerFrame(groundX, groundY);
-    EXPECT_EQ(screen->InputMode(), 4);
+    EXPECT_EQ(screen->Input().InputMode(), 4);
     EXPECT_FALSE(terrain.GroundMarkerShown());
     EXPECT_TRUE(window.CursorShown());
 
@@ -1060,7 +1060,7 @@ TEST_F(PlayMainPanelTest, PortraitsPlayTheShownObjectAndFollowTheDevice) {
     // The panel's portrait idles; the unit window's plays action 1, and 5 once its hero is dead.
     EXPECT_TRUE(panel->Portrait().HasModel());
     EXPECT_EQ(panel->Portrait().Action(), CUnitPortrait::kIdleAction);
-    CUnitInfoWindow* info = screen->UnitInfo();
+    CUnitInfoWindow* info = screen->Input().UnitInfo();
     ASSERT_NE(info, nullptr);
     info->ShowObject(hero);
     EXPECT_EQ(info->Portrait().Action(), CUnitPortrait::kShowAction);
@@ -1126,25 +1126,25 @@ TEST_F(PlayMainPanelTest, SlotKeysActThroughThePanel) {
 
     // R casts slot 3 at once and takes the frame.
     Press(platform::DIK_R);
-    EXPECT_EQ(screen->HandleHotkeys(), 0);
+    EXPECT_EQ(screen->Input().HandleHotkeys(), 0);
     EXPECT_EQ(OfType(Drain(), CMD_CAST_SKILL).size(), 1u);
     // Alt with W learns slot 1 and lets the mode run; W alone would use it.
     input->SetKey(platform::DIK_LMENU, true);
     Press(platform::DIK_W);
-    EXPECT_EQ(screen->HandleHotkeys(), 1);
+    EXPECT_EQ(screen->Input().HandleHotkeys(), 1);
     input->SetKey(platform::DIK_LMENU, false);
     const auto learned = OfType(Drain(), CMD_SKILL_SLOT_ACTION);
     ASSERT_EQ(learned.size(), 1u);
     EXPECT_TRUE(OfType(Drain(), CMD_CAST_SKILL).empty());
     // Q waits for the target of slot 0.
     Press(platform::DIK_Q);
-    EXPECT_EQ(screen->HandleHotkeys(), 0);
-    EXPECT_EQ(screen->InputMode(), 4);
+    EXPECT_EQ(screen->Input().HandleHotkeys(), 0);
+    EXPECT_EQ(screen->Input().InputMode(), 4);
     EXPECT_EQ(panel->PendingSkill(), &bolt);
     // An empty item place does nothing and lets the mode run.
     panel->CancelSkillTarget();
     Press(platform::DIK_F2);
-    EXPECT_EQ(screen->HandleHotkeys(), 1);
+    EXPECT_EQ(screen->Input().HandleHotkeys(), 1);
     EXPECT_TRUE(Drain().empty());
 }
 
@@ -1164,8 +1164,8 @@ TEST_F(PlayMainPanelTest, TheScreenRunsThePanelsModes) {
         Skill(0).cooldownElapsed = CSkillInstance::kReady;
         ASSERT_EQ(panel->UseSlot(0, 0), 1) << panel->LastNotice();
         panel->OnLButtonClick(t.control);
-        screen->HandleInput();
-        EXPECT_EQ(screen->InputMode(), 0);
+        screen->Input().HandleInput();
+        EXPECT_EQ(screen->Input().InputMode(), 0);
         EXPECT_EQ(panel->PendingSkill(), nullptr);
         const auto orders = OfType(Drain(), CMD_UNIT_ORDER);
         ASSERT_EQ(orders.size(), 1u);
@@ -1181,15 +1181,15 @@ TEST_F(PlayMainPanelTest, TheScreenRunsThePanelsModes) {
     panel->RefreshStorage();
     for (int hold = 0; hold < 2; ++hold) {
         panel->OnRButtonClick(panel->storage[2]);
-        ASSERT_EQ(screen->InputMode(), 3);
+        ASSERT_EQ(screen->Input().InputMode(), 3);
         EXPECT_FALSE(panel->dragIcon.HasFlags(UI_HIDDEN));
         EXPECT_EQ(panel->dragIcon.Held().item, potion);
-        screen->HandleInput();
-        EXPECT_EQ(screen->InputMode(), 3);
+        screen->Input().HandleInput();
+        EXPECT_EQ(screen->Input().InputMode(), 3);
         Press(hold == 0 ? platform::DIK_ESCAPE : platform::DIK_F9);
-        screen->HandleInput();
+        screen->Input().HandleInput();
         host.input.UpdateInput(0.016f, 1);  // the key is held, no longer pressed
-        EXPECT_EQ(screen->InputMode(), 0);
+        EXPECT_EQ(screen->Input().InputMode(), 0);
         EXPECT_EQ(panel->Held().item, nullptr);
         EXPECT_TRUE(panel->dragIcon.HasFlags(UI_HIDDEN));
         EXPECT_EQ(session.slots[0].items[2], potion);
@@ -1200,11 +1200,11 @@ TEST_F(PlayMainPanelTest, TheScreenRunsThePanelsModes) {
     panel->OnLButtonClick(panel->combine);
     panel->OnLButtonClick(panel->storage[2]);
     ASSERT_EQ(panel->PickedSlots(), std::vector<int32_t>{2});
-    screen->HandleInput();
-    EXPECT_EQ(screen->InputMode(), 8);
+    screen->Input().HandleInput();
+    EXPECT_EQ(screen->Input().InputMode(), 8);
     Press(platform::DIK_F);
-    screen->HandleInput();
-    EXPECT_EQ(screen->InputMode(), 0);
+    screen->Input().HandleInput();
+    EXPECT_EQ(screen->Input().InputMode(), 0);
     EXPECT_TRUE(panel->PickedSlots().empty());
 }
 
@@ -1212,7 +1212,7 @@ TEST_F(PlayMainPanelTest, ItemTooltipsTellTheSaleValueTheLevelLimitAndTheHelpLin
     CInventoryItem* stored = Store("Potion", 2, 3);
     CInventoryItem* carried = World().CreateInventoryItem(stored->record, 0, 1);
     ASSERT_NE(carried, nullptr);
-    screen->SetArmyItem(hero, 0, 1, carried);
+    screen->Input().SetArmyItem(hero, 0, 1, carried);
     panel->RefreshStorage();
     panel->Refresh(-1);
     const struct {
@@ -1232,14 +1232,14 @@ TEST_F(PlayMainPanelTest, TheCombinationListFollowsItsButtonAndTheStorageClicks)
     // The button opens the list with every recipe and closes it again.
     for (bool shown : {true, false}) {
         panel->OnLButtonClick(panel->combinationList);
-        screen->HandleInput();
+        screen->Input().HandleInput();
         EXPECT_EQ(!list->HasFlags(UI_HIDDEN), shown);
         EXPECT_EQ(list->ShownItem(), 0u);
     }
     // With the list open a storage item turns it to that item's recipes.
     Store("Potion", 2);
     panel->OnLButtonClick(panel->combinationList);
-    screen->HandleInput();
+    screen->Input().HandleInput();
     ASSERT_FALSE(list->HasFlags(UI_HIDDEN));
     panel->OnLButtonClick(panel->storage[2]);
     EXPECT_EQ(list->ShownItem(), NameHash("Potion"));
@@ -1263,18 +1263,18 @@ TEST_F(PlayMainPanelTest, APickUpEndsTheShopsChoiceSoTheCombinationListShowsEver
     // Chosen in the shop, the item leads the list; the list is closed again.
     shop->OnLButtonClick(shop->items[static_cast<size_t>(chosen)]);
     panel->OnLButtonClick(panel->combinationList);
-    screen->HandleInput();
+    screen->Input().HandleInput();
     ASSERT_FALSE(list->HasFlags(UI_HIDDEN));
     EXPECT_EQ(list->ShownItem(), shopItem);
     panel->OnLButtonClick(panel->combinationList);
-    screen->HandleInput();
+    screen->Input().HandleInput();
     ASSERT_TRUE(list->HasFlags(UI_HIDDEN));
 
     // A pick-up from the storage forgets the shop's choice: the list opens on every recipe.
     panel->OnRButtonClick(panel->storage[2]);
-    EXPECT_EQ(screen->InputMode(), CPlayScreen::INPUT_ITEM);
+    EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_ITEM);
     panel->OnLButtonClick(panel->combinationList);
-    screen->HandleInput();
+    screen->Input().HandleInput();
     EXPECT_FALSE(list->HasFlags(UI_HIDDEN));
     EXPECT_EQ(list->ShownItem(), 0u);
 }
@@ -1300,19 +1300,19 @@ TEST_F(PlayMainPanelTest, AMapAlertGoesWhereThePointerStandsOnTheMinimap) {
     const int32_t px = rect.left + rect.width / 3, py = rect.top + rect.height / 3;
     float x = 0, z = 0;
     ASSERT_EQ(CMiniMap(rect).ScreenToMap(px, py, &x, &z), 1);
-    screen->SetInputMode(CPlayScreen::INPUT_MAP_ALERT);
+    screen->Input().SetInputMode(CPlayInput::INPUT_MAP_ALERT);
     input->SetCursor(px, py);
     input->SetButton(0, false);
     host.input.UpdateInput(0.016f, 1);
     input->SetButton(0, true);
     host.input.UpdateInput(0.016f, 1);
-    screen->RunInputStep(0.016f);
+    screen->Input().RunInputStep(0.016f);
     const auto alerts = OfType(Drain(), CMD_MAP_ALERT);
     ASSERT_EQ(alerts.size(), 1u);
     const MapAlertFields f = UnpackMapAlert(LoadU32(alerts[0].bytes.data() + 4));
     EXPECT_EQ(f.x, static_cast<int32_t>(x));
     EXPECT_EQ(f.z, static_cast<int32_t>(z));
-    EXPECT_EQ(screen->InputMode(), 0);
+    EXPECT_EQ(screen->Input().InputMode(), 0);
 }
 
 TEST_F(PlayMainPanelTest, TheMinimapShowsTheMapPictureAndTheFogOfWar) {
@@ -1456,13 +1456,17 @@ TEST_F(PlayMainPanelTest, TheScreensInputAndTheHarnessSendTheSameRecordForEachIn
         std::function<int(CWorldHarness&)> harnessIntent;
     } cases[] = {
         {"a move",
-         [&] { screen->OrderUnit(Hero(), OrderKind::Move, OrderSubKind::Move, {200, 0, 160}, -1, 0); },
-         [&](CWorldHarness& h) { return h.Order(hero, OrderKind::Move, {200, 0, 160}, -1, OrderSubKind::Move); }},
+         [&] {
+             screen->Input().OrderUnit(Hero(), OrderKind::Move, OrderSubKind::Move, {200, 0, 160}, -1, 0);
+         },
+         [&](CWorldHarness& h) {
+             return h.Order(hero, OrderKind::Move, {200, 0, 160}, -1, OrderSubKind::Move);
+         }},
         {"stop (S)",
          [&] {
              Hero().SetOrder(OrderKind::Move, OrderSubKind::Move, {200, 0, 160}, -1, -1, 1);
              Press(platform::DIK_S);
-             screen->HandleHotkeys();
+             screen->Input().HandleHotkeys();
          },
          [&](CWorldHarness& h) {
              h.Unit(0, hero)->SetOrder(OrderKind::Move, OrderSubKind::Move, {200, 0, 160}, -1, -1, 1);
@@ -1471,7 +1475,7 @@ TEST_F(PlayMainPanelTest, TheScreensInputAndTheHarnessSendTheSameRecordForEachIn
         {"hold (H)",
          [&] {
              Press(platform::DIK_H);
-             screen->HandleHotkeys();
+             screen->Input().HandleHotkeys();
          },
          [&](CWorldHarness& h) {
              return h.Order(hero, OrderKind::Idle, h.Unit(0, hero)->position, -1, OrderSubKind::HoldPosition);
@@ -1479,33 +1483,33 @@ TEST_F(PlayMainPanelTest, TheScreensInputAndTheHarnessSendTheSameRecordForEachIn
         {"a cast at an object (Q, then the target)",
          [&] {
              Press(platform::DIK_Q);
-             screen->HandleHotkeys();
+             screen->Input().HandleHotkeys();
              panel->ConfirmSkillTarget(harness.Unit(0, enemy)->position, enemy);
          },
          [&](CWorldHarness& h) { return h.Cast(hero, 0, h.Unit(0, enemy)->position, enemy); }},
         {"a cast at the ground (W, then the point)",
          [&] {
              Press(platform::DIK_W);
-             screen->HandleHotkeys();
+             screen->Input().HandleHotkeys();
              panel->ConfirmSkillTarget(ground, -1);
          },
          [&](CWorldHarness& h) { return h.Cast(hero, 1, ground, -1); }},
         {"a toggle (E)",
          [&] {
              Press(platform::DIK_E);
-             screen->HandleHotkeys();
+             screen->Input().HandleHotkeys();
          },
          [&](CWorldHarness& h) { return h.UseSkill(hero, 2); }},
         {"a skill cast at once (R)",
          [&] {
              Press(platform::DIK_R);
-             screen->HandleHotkeys();
+             screen->Input().HandleHotkeys();
          },
          [&](CWorldHarness& h) { return h.UseSkill(hero, 3); }},
         {"an item used (1)",
          [&] {
              Press(platform::DIK_1);
-             screen->HandleHotkeys();
+             screen->Input().HandleHotkeys();
          },
          [&](CWorldHarness& h) { return h.UseItem(hero, 0); }},
         {"an item moved from the storage to the hero",
@@ -1514,13 +1518,12 @@ TEST_F(PlayMainPanelTest, TheScreensInputAndTheHarnessSendTheSameRecordForEachIn
              panel->OnLButtonClick(panel->item[1]);
          },
          [&](CWorldHarness& h) { return h.MoveItem(0, 0, 1, 4, hero, 0, 1); }},
-        {"a skill point",
-         [&] { panel->OnLButtonClick(panel->skillPoint[0]); },
+        {"a skill point", [&] { panel->OnLButtonClick(panel->skillPoint[0]); },
          [&](CWorldHarness& h) { return h.LearnSkill(hero, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        screen->SetInputMode(0);
+        screen->Input().SetInputMode(0);
         panel->Refresh(hero);
         c.screenInput();
         std::vector<std::vector<uint8_t>> fromScreen;

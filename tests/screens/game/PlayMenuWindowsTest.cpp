@@ -192,16 +192,16 @@ TEST_F(PlayMenuWindowsTest, F10AndTheRequestsOpenAndCloseTheMenuWindows) {
     EXPECT_TRUE(Hidden(menu));
     Keys({});
     Keys({DIK_F10});
-    EXPECT_EQ(play.HandleHotkeys(), 1);
+    EXPECT_EQ(play.Input().HandleHotkeys(), 1);
     EXPECT_FALSE(Hidden(menu));
 
     // The options button asks for the options window; F10 then hides both.
     menu->OnLButtonClick(menu->Button(CGameMenuWindow::BUTTON_GAMECONFIG));
     Keys({});
-    play.HandleHotkeys();
+    play.Input().HandleHotkeys();
     EXPECT_FALSE(Hidden(play.Hud().OptionsWindow()));
     Keys({DIK_F10});
-    play.HandleHotkeys();
+    play.Input().HandleHotkeys();
     EXPECT_TRUE(Hidden(menu));
     EXPECT_TRUE(Hidden(play.Hud().OptionsWindow()));
 
@@ -209,7 +209,7 @@ TEST_F(PlayMenuWindowsTest, F10AndTheRequestsOpenAndCloseTheMenuWindows) {
     play.Hud().ToggleWindow(CPlayHud::WINDOW_MENU, 1);
     menu->OnLButtonClick(menu->Button(CGameMenuWindow::BUTTON_KEYS));
     Keys({});
-    play.HandleHotkeys();
+    play.Input().HandleHotkeys();
     EXPECT_FALSE(Hidden(play.Hud().HelpWindow()));
     menu->OnLButtonClick(menu->Button(CGameMenuWindow::BUTTON_RETURN));
     play.Hud().UpdateMenuWindows();
@@ -217,7 +217,7 @@ TEST_F(PlayMenuWindowsTest, F10AndTheRequestsOpenAndCloseTheMenuWindows) {
 
     // Insert shows the players' board.
     Keys({DIK_INSERT});
-    play.HandleHotkeys();
+    play.Input().HandleHotkeys();
     EXPECT_FALSE(Hidden(play.Hud().RankBoard()));
 }
 
@@ -232,7 +232,7 @@ TEST_F(PlayMenuWindowsTest, InAReplayF10TogglesTheControlBar) {
     const bool shown = !Hidden(bar);
     Keys({});
     Keys({DIK_F10});
-    play.HandleHotkeys();
+    play.Input().HandleHotkeys();
     EXPECT_EQ(Hidden(bar), shown);
     EXPECT_TRUE(Hidden(play.Hud().GameMenu()));
     // Home and End act on their release.
@@ -303,7 +303,7 @@ TEST_F(PlayMenuWindowsTest, APausedMatchResumesFromTheMenuAfterItsRest) {
     CUiButton* resume = menu->Button(CGameMenuWindow::BUTTON_PAUSE_CANCEL);
     ASSERT_TRUE(pause && resume);
     const auto openMenuFor = [&](int frames) {
-        play.RequestUi(CPlayScreen::UI_REQUEST_MENU);
+        play.Input().RequestUi(CPlayInput::UI_REQUEST_MENU);
         for (int i = 0; i < frames; ++i) Step();
         ASSERT_FALSE(Hidden(menu));
     };
@@ -330,12 +330,12 @@ TEST_F(PlayMenuWindowsTest, MenuClicksThatMustDoNothing) {
     ASSERT_NE(menu, nullptr);
     Commands().ClearQueue();
     // UI-only mode ignores every button.
-    play.SetInputMode(CPlayScreen::INPUT_UI_ONLY);
+    play.Input().SetInputMode(CPlayInput::INPUT_UI_ONLY);
     menu->OnLButtonClick(menu->Button(CGameMenuWindow::BUTTON_PAUSE));
     menu->OnLButtonClick(menu->Button(CGameMenuWindow::BUTTON_RETURN));
     EXPECT_TRUE(Queued(CMD_GAME_EVENT).empty());
     EXPECT_EQ(menu->TakeCloseRequest(), 0);
-    play.SetInputMode(CPlayScreen::INPUT_NORMAL);
+    play.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
     // No contest is for online matches only; single play refuses it.
     EXPECT_TRUE(Disabled(menu->Button(CGameMenuWindow::BUTTON_NOCONTEST)));
     menu->OnLButtonClick(menu->Button(CGameMenuWindow::BUTTON_NOCONTEST));
@@ -482,12 +482,12 @@ TEST_F(PlayMenuWindowsTest, ReplayControlSpeedTimeAndPlayers) {
     EXPECT_TRUE(play.Paused());
 
     // UI-only mode: no button acts.
-    play.SetInputMode(CPlayScreen::INPUT_UI_ONLY);
+    play.Input().SetInputMode(CPlayInput::INPUT_UI_ONLY);
     bar->OnLButtonClick(bar->Button(1));
     bar->OnLButtonClick(bar->Button(2));
     EXPECT_TRUE(play.Paused());
     EXPECT_FLOAT_EQ(play.Renderer().ReplaySpeed(), 0.5f);
-    play.SetInputMode(CPlayScreen::INPUT_NORMAL);
+    play.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
 
     // Following a player by the list: the slot of that name.
     bar->SelectPlayer(2);

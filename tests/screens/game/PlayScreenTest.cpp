@@ -243,11 +243,11 @@ TEST_F(PlayScreenTest, WheelZoomStaysInItsLimitsAndChatModeStopsScrolling) {
 
     input->SetCursor(500, 400);
     input->SetKey(platform::DIK_LEFT, true);
-    play.SetInputMode(5);
+    play.Input().SetInputMode(5);
     const float x = camera.target.x;
     Step();
     EXPECT_FLOAT_EQ(camera.target.x, x);
-    play.SetInputMode(0);
+    play.Input().SetInputMode(0);
     Step();
     EXPECT_LT(camera.target.x, x);
     input->SetKey(platform::DIK_LEFT, false);
@@ -335,11 +335,11 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     CUnit& own = *harness.Unit(0, hero);
     // The hero falls while an attack waits for its target: with nothing
     // left to order the mode ends, and a tip waits above the main panel.
-    play.SetInputMode(CPlayScreen::INPUT_ATTACK);
+    play.Input().SetInputMode(CPlayInput::INPUT_ATTACK);
     Dispatch(play, Commands(), UnitKilledView{hero, -1});
     EXPECT_FALSE(own.alive);
     EXPECT_EQ(play.Hud().MainPanel()->SelectedIndex(), -1);
-    EXPECT_EQ(play.InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(play.Input().InputMode(), CPlayInput::INPUT_NORMAL);
     EXPECT_EQ(play.Presenter().RevivalTip(), "Potions heal.");
     EXPECT_EQ(play.Renderer().CentreNotice(), "Potions heal.");
     EXPECT_LT(play.Renderer().CentreNoticeTime(), 0.0f) << "held until the hero is back";
@@ -347,12 +347,12 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     // The revival: the drag ends, the camera goes to the hero, the tip goes,
     // and the hero is the one selected and shown again.
     camera.SetTarget({900, 0, 900}, 1);
-    play.SetInputMode(CPlayScreen::INPUT_DRAG);
+    play.Input().SetInputMode(CPlayInput::INPUT_DRAG);
     Dispatch(play, Commands(), HeroReviveView{hero, 0});
     EXPECT_EQ(own.order.kind, OrderKind::Revive);
     EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
     EXPECT_EQ(play.Hud().MainPanel()->SelectedIndex(), hero);
-    EXPECT_EQ(play.InputMode(), CPlayScreen::INPUT_NORMAL);
+    EXPECT_EQ(play.Input().InputMode(), CPlayInput::INPUT_NORMAL);
     EXPECT_TRUE(play.Presenter().RevivalTip().empty());
     EXPECT_FLOAT_EQ(play.Renderer().CentreNoticeTime(), 0.0f);
     EXPECT_NEAR(camera.target.x, own.position.x, 0.01f);
@@ -452,16 +452,16 @@ TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
 
     // Leaving closes what was open.
     ASSERT_TRUE(play.Hud().ShopWindow() && play.Hud().OptionsWindow() && play.Hud().GameMenu() &&
-                play.Hud().CombineList() && play.UnitInfo());
+                play.Hud().CombineList() && play.Input().UnitInfo());
     for (CUiWindow* w :
          std::initializer_list<CUiWindow*>{play.Hud().ShopWindow(), play.Hud().OptionsWindow(), play.Hud().GameMenu(),
-                                           play.Hud().CombineList(), play.UnitInfo()})
+                                           play.Hud().CombineList(), play.Input().UnitInfo()})
         g_pUiManager->ShowWindow(w, true);
     play.Hud().ChatWindow()->Open();
     play.BeginLeave(CPlayScreen::LEAVE_LOBBY);
     for (CUiWindow* w :
          std::initializer_list<CUiWindow*>{play.Hud().ShopWindow(), play.Hud().OptionsWindow(), play.Hud().GameMenu(),
-                                           play.Hud().CombineList(), play.UnitInfo()})
+                                           play.Hud().CombineList(), play.Input().UnitInfo()})
         EXPECT_TRUE(w->HasFlags(UI_HIDDEN));
     EXPECT_FALSE(play.Hud().ChatWindow()->IsOpen());
 }
@@ -1409,8 +1409,8 @@ TEST_F(PlayNetworkTest, ARightClickOrderGoesOutInAFrameAndItsEchoWalksTheHero) {
     Step(0);
     input->SetButton(1, false);
     Step(0);
-    ASSERT_EQ(play.ActiveClickMarker(), 0);
-    const platform::Vec3 point = play.ClickMarkerPoint();
+    ASSERT_EQ(play.Input().ActiveClickMarker(), 0);
+    const platform::Vec3 point = play.Input().ClickMarkerPoint();
     EXPECT_EQ(unit.order.kind, OrderKind::Idle);  // nothing moves before the echo
 
     Step(250);

@@ -47,8 +47,8 @@ TEST_F(TutorialFromTheLobby, ItsAlertMarksTheAreaAndQuittingReturnsToTheLobby) {
     CPlayScreen* play = StartTutorial();
     ASSERT_NE(play, nullptr);
     // The first mission tells the player to walk to the creep camp and marks it on the minimap.
-    ASSERT_TRUE(RunUntil([&] { return !play->MapAlertMarks().empty(); }, 200)) << "no mark for the marked area";
-    const CPlayScreen::MapAlertMark& mark = play->MapAlertMarks().back();
+    ASSERT_TRUE(RunUntil([&] { return !play->Input().MapAlertMarks().empty(); }, 200)) << "no mark for the marked area";
+    const CPlayInput::MapAlertMark& mark = play->Input().MapAlertMarks().back();
     EXPECT_EQ(mark.color[0], 1.0f);
     EXPECT_EQ(mark.color[1], 1.0f) << "a yellow mark";
 

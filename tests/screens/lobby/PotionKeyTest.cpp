@@ -63,7 +63,7 @@ TEST_P(PotionKey, TheDrinkerStaysAndObeysTheNextMoveAndStop) {
     CInventoryItem* potion = world.CreateInventoryItem(record, record->id, GetParam().charges);
     ASSERT_TRUE(potion && potion->useSkill);
     hero->SetInventoryItem(0, potion);
-    play->RefreshHud();
+    play->Input().RefreshHud();
     Frames(2);
     const platform::Vec3 before = hero->position;
 
@@ -79,7 +79,7 @@ TEST_P(PotionKey, TheDrinkerStaysAndObeysTheNextMoveAndStop) {
     // A right click's move while the drink holds the hero: it walks once the
     // drink lets go, toward the clicked point from the spot it drank on.
     const platform::Vec3 goal = before + platform::Vec3(before.x < 300 ? 60.0f : -60.0f, 0, 0);
-    ASSERT_EQ(play->OrderUnit(*hero, OrderKind::Move, OrderSubKind::Move, goal, -1, 0), 1);
+    ASSERT_EQ(play->Input().OrderUnit(*hero, OrderKind::Move, OrderSubKind::Move, goal, -1, 0), 1);
     EXPECT_TRUE(RunUntil([&] { return Flat(hero->position, before) > 20.0f; }, 600))
         << "the hero stays deaf at " << hero->position.x << " " << hero->position.z << " (order "
         << static_cast<int>(hero->order.kind) << ", held " << hero->conditions[COND_NO_MOVE] << ")";
@@ -90,12 +90,12 @@ TEST_P(PotionKey, TheDrinkerStaysAndObeysTheNextMoveAndStop) {
     // The next move, after the drink, and the stop after it.
     const platform::Vec3 back = before;
     const platform::Vec3 from = hero->position;
-    ASSERT_EQ(play->OrderUnit(*hero, OrderKind::Move, OrderSubKind::Move, back, -1, 0), 1);
+    ASSERT_EQ(play->Input().OrderUnit(*hero, OrderKind::Move, OrderSubKind::Move, back, -1, 0), 1);
     EXPECT_TRUE(RunUntil([&] { return Flat(hero->position, back) < Flat(from, back) - 10.0f; }, 600))
         << "the next move is not obeyed (order " << static_cast<int>(hero->order.kind) << ", held "
         << hero->conditions[COND_NO_MOVE] << ")";
     play->Selection().selected = {heroId};
-    play->OrderSelectedStop();
+    play->Input().OrderSelectedStop();
     ASSERT_TRUE(RunUntil([&] { return hero->order.kind == OrderKind::Idle; }, 300)) << "the stop is not obeyed";
     const platform::Vec3 stopped = hero->position;
     Frames(30);
