@@ -129,7 +129,7 @@ struct MemoryMatch {
         CWorldObjectManager& world = harness.machine(0).map->objects;
         world.slotOccupied[0] = true;
         world.gameMode = GameMode::SinglePlay;
-        camera.SetLookAt({160, 420, -120}, {160, 0, 160}, CPlayScreen::kFieldOfView);
+        camera.SetLookAt({160, 420, -120}, {160, 0, 160}, CMatchCameraControl::kFieldOfView);
         camera.SetProjection(1024, 768);
         camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, camera.up);
         PlayContext context;

@@ -106,7 +106,7 @@ void BM_PickObjectsRect2000(benchmark::State& state) {
     h.SpawnArmies(BenchScale(1000, 50), &red, &blue);
     h.Step(1.0f / 30);  // places the bounds
     CPlayCamera camera;
-    camera.SetLookAt({160, 400, -100}, {160, 0, 160}, CPlayScreen::kFieldOfView);
+    camera.SetLookAt({160, 400, -100}, {160, 0, 160}, CMatchCameraControl::kFieldOfView);
     camera.SetProjection(1024, 768);
     camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, camera.up);
     CSelectionSet set(&h.machine(0).map->objects);

@@ -33,7 +33,7 @@ struct InputScene {
         if (!harness.ok()) return false;
         harness.SpawnArmies(perSide, &red, &blue);
         harness.Step(1.0f / 30);  // places the bounds
-        camera.SetLookAt({160, 400, -100}, {160, 0, 160}, CPlayScreen::kFieldOfView);
+        camera.SetLookAt({160, 400, -100}, {160, 0, 160}, CMatchCameraControl::kFieldOfView);
         camera.SetProjection(1024, 768);
         camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, camera.up);
         platform::Plane planes[6];

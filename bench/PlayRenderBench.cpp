@@ -74,7 +74,7 @@ struct RenderWorld {
         harness.SpawnArmies(perSide, &red, &blue);
         harness.Step(1.0f / 30);  // places the bounds
         units = static_cast<int>(red.size() + blue.size());
-        camera.SetLookAt({160, 420, -120}, {160, 0, 160}, CPlayScreen::kFieldOfView);
+        camera.SetLookAt({160, 420, -120}, {160, 0, 160}, CMatchCameraControl::kFieldOfView);
         camera.SetProjection(1024, 768);
         camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, camera.up);
         harness.machine(0).map->objects.gameMode = GameMode::SinglePlay;

@@ -44,7 +44,7 @@ void CMatchPresenter::Present(const MatchEvent& e) {
                 screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
             return;
         case MatchEventKind::FocusCamera:
-            screen.FocusCamera(e.at);
+            screen.CameraControl().Focus(e.at);
             return;
         case MatchEventKind::RankBoardRefresh:
             screen.Hud().RefreshRankBoard();
@@ -68,13 +68,13 @@ void CMatchPresenter::Present(const MatchEvent& e) {
             if (CWorldObject* unit = world.GetObjectById(e.object)) AttachUnitMarker(*unit, world);
             return;
         case MatchEventKind::SummonGroup: {
-            std::vector<int32_t>& group = screen.UnitGroup(CPlayScreen::kSummonGroup);
+            std::vector<int32_t>& group = screen.Input().UnitGroup(CPlayInput::kSummonGroup);
             if (e.value == 1) group.clear();
             group.insert(group.end(), e.ids.begin(), e.ids.end());
             return;
         }
         case MatchEventKind::GameOver:
-            screen.m_gameOverTimer = 0;
+            screen.StartGameOverDelay();
             return;
         case MatchEventKind::PlayerLeft:
             PresentPlayerLeft(e.value);
@@ -95,7 +95,7 @@ void CMatchPresenter::Present(const MatchEvent& e) {
             m_parts.weather.SetState(e.value);
             return;
         case MatchEventKind::AlertObject:
-            screen.Input().m_alertObject = e.value;
+            screen.Input().NameAlertObject(e.value);
             return;
         case MatchEventKind::NoContestVote:
             PresentNoContestVote(e.value, e.other);
@@ -149,7 +149,7 @@ void CMatchPresenter::PresentRevived(int32_t objectId, const platform::Vec3& at)
         selection.focus = unit->id;
     }
     screen.Input().RefreshHud();
-    screen.FocusCamera(at);
+    screen.CameraControl().Focus(at);
     EndRevivalTip();
 }
 

@@ -62,12 +62,7 @@ void CMatchPresenter::PresentLoadingSync(int32_t a, int32_t b) {
     CWorldObjectManager& world = Match().World();
     if (a == 1) {
         // Every player has loaded: the match starts for everyone at once.
-        if (screen.Phase() == CPlayScreen::PHASE_WAITING) {
-            screen.m_waiting = false;
-            if (IMessageBoxHost* box = screen.MessageBox()) box->HideBox();
-            screen.SetPhase(CPlayScreen::PHASE_PLAY);
-            screen.Hud().SetMenuLeaveButtonsEnabled(true);
-        }
+        screen.EndWaiting();
         return;
     }
     const int32_t slot = b;

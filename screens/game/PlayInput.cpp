@@ -174,17 +174,17 @@ int CPlayInput::HandleHotkeys() {
         Hud().ToggleWindow(CPlayHud::WINDOW_RANKING, -1);
         return 1;
     }
-    if (in->KeyPressed(DIK_T)) m_play.SetFollowSelected(!m_play.FollowSelected());
+    if (in->KeyPressed(DIK_T)) m_play.CameraControl().SetFollowSelected(!m_play.CameraControl().FollowSelected());
     if (replay || World().gameMode == GameMode::Observer || m_play.Waiting()) return 1;
     if (in->KeyPressed(DIK_SPACE)) {
         m_play.SelectOwnHero();
         if (CWorldObject* hero = World().GetObjectById(LocalSlot()); hero && hero->alive) {
             RefreshHud();
-            m_play.FocusCamera(hero->position);
+            m_play.CameraControl().Focus(hero->position);
         }
         return 1;
     }
-    if (in->KeyPressed(DIK_ESCAPE) && !m_play.m_cameraLocked) m_play.SetFollowSelected(false);
+    if (in->KeyPressed(DIK_ESCAPE)) m_play.CameraControl().SetFollowSelected(false);
     if (in->KeyPressed(DIK_D) && m_inputMode != INPUT_COMBINATION) {
         m_inputMode = INPUT_COMBINATION;
         return 0;
@@ -291,7 +291,7 @@ void CPlayInput::UpdateControlGroups() {
     if (!in) return;
     for (int g = 0; g < kControlGroups; ++g) {
         const int key = g == 0 ? DIK_F3 : DIK_F4;
-        std::vector<int32_t>& group = m_play.UnitGroup(g);
+        std::vector<int32_t>& group = UnitGroup(g);
         if (in->KeyDown(DIK_LCONTROL)) {
             if (in->KeyPressed(key) && !Selection().selected.empty()) {
                 group = Selection().selected;
@@ -311,7 +311,7 @@ void CPlayInput::UpdateControlGroups() {
             // A second press jumps to the group.
             if (CWorldObject* first =
                     World().GetObjectById(Selection().selected.empty() ? group.front() : Selection().selected.front()))
-                m_play.FocusCamera(first->position);
+                m_play.CameraControl().Focus(first->position);
             continue;
         }
         Selection().selected = group;

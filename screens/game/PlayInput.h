@@ -76,10 +76,14 @@ public:
         UI_REQUEST_COUNT,
     };
     static constexpr int kControlGroups = 2;
+    static constexpr int kUnitGroups = 10;
+    // The local player's summons land in the F4 group, to be recalled with it.
+    static constexpr int kSummonGroup = 1;
     static constexpr float kAlertBlink = 0.8f;
     static constexpr float kAlertLength = 2.4f;
 
     int InputMode() const { return m_inputMode; }
+    std::vector<int32_t>& UnitGroup(int group) { return m_unitGroups[static_cast<size_t>(group)]; }
     void SetInputMode(int mode) { m_inputMode = mode; }
 
     // The pick ray, the UI's input and the dispatcher: steps 10 to 13 of a frame.
@@ -133,6 +137,8 @@ public:
         m_alertObject = index;
         m_alertTimer = 0;
     }
+    // A match's alert names its object and leaves a running blink's timer alone.
+    void NameAlertObject(int32_t index) { m_alertObject = index; }
     int32_t AlertObject() const { return m_alertObject; }
     struct MapAlertMark {
         float x, y;
@@ -192,9 +198,6 @@ public:
     void SyncPointerWithMarker();
 
 private:
-    // A match's alert names its object and leaves a running blink's timer alone.
-    friend class CMatchPresenter;
-
     // What the input acts on, all the screen's.
     CMatch& Match() const;
     CWorldObjectManager& World() const;
@@ -220,6 +223,7 @@ private:
 
     CPlayScreen& m_play;
     int m_inputMode = 0;
+    std::array<std::vector<int32_t>, kUnitGroups> m_unitGroups;
     std::array<int, UI_REQUEST_COUNT> m_uiRequests{};
     CUiObject* m_uiHit = nullptr;
     platform::Vec4 m_hoverColor{1, 1, 1, 1};

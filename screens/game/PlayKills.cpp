@@ -67,7 +67,7 @@ void CMatchPresenter::AfterLocalUnitDeath() {
     CWorldObjectManager& world = Match().World();
     CWorldObject* hero = world.GetObjectById(world.localSlot);
     if (hero && hero->alive)
-        screen.FocusCamera(hero->position);
+        screen.CameraControl().Focus(hero->position);
     else
         ShowRevivalTip();
 }

@@ -61,12 +61,13 @@ void PutU32(uint8_t* at, uint32_t v) { StoreU32(at, v); }
 }  // namespace
 
 CPlayScreen::CPlayScreen(IScreenHost& host, const PlayContext& context)
-    : CScreen(host), m_context(context), m_selection(context.match ? &context.match->World() : nullptr) {
-    m_camera = context.camera;
-    if (!m_camera) m_camera = g_pCameraRegistry->Get(0);
+    : CScreen(host),
+      m_context(context),
+      m_cameraControl(context.camera ? context.camera : g_pCameraRegistry->Get(0)),
+      m_selection(context.match ? &context.match->World() : nullptr) {
     m_gameTimer.SetSpeedScale(1.0f);
     m_gameTimer.EnableTotal(true);
-    m_renderer = std::make_unique<CPlayRenderer>(*this, m_context, m_camera, m_selection, m_clickMarkers);
+    m_renderer = std::make_unique<CPlayRenderer>(*this, m_context, Camera(), m_selection, m_clickMarkers);
     m_presenter = std::make_unique<CMatchPresenter>(CMatchPresenter::Parts{
         *this, m_selection, m_slotStates, m_weather, m_renderer->FloatingTexts(), m_renderer->DayNight()});
 }
@@ -101,8 +102,6 @@ IMessageBoxHost* CPlayScreen::MessageBox() {
     IScreenHost& host = Host();
     return host.HasMessageBox() ? &host.MessageBox() : nullptr;
 }
-
-float CPlayScreen::Zoom() const { return m_camera ? m_camera->distance : 0.0f; }
 
 int CPlayScreen::Update() {
     m_timer.Update();
@@ -153,7 +152,7 @@ int CPlayScreen::Load() {
     ChooseLink();
     Match().SetGround(m_context.ground);
     Match().SetScripts(world->gameMode == GameMode::Tutorial ? m_context.scripts : nullptr);
-    SetUpCamera();
+    m_cameraControl.SetUp(Host());
     SetUpLight();
     if (!LoadLayouts()) return 0;
     InitMarkers();
@@ -161,7 +160,7 @@ int CPlayScreen::Load() {
     if (m_context.scripts && world->gameMode == GameMode::Tutorial) {
         m_scriptHost = std::make_unique<CPlayScriptHost>(CPlayScriptHost::Parts{Match(), *m_context.scripts, Host(),
                                                                                 m_selection, Fade(), *m_hud.MainPanel(),
-                                                                                *m_hud.ShopWindow(), m_camera});
+                                                                                *m_hud.ShopWindow(), Camera()});
         m_context.scripts->SetHost(m_scriptHost.get());
     }
 
@@ -172,7 +171,7 @@ int CPlayScreen::Load() {
     if (CWorldObject* hero = world->GetObjectById(LocalSlot()); hero && hero->alive) {
         m_selection.selected.assign(1, hero->id);
         m_selection.focus = hero->id;
-        FocusCamera(hero->position);
+        m_cameraControl.Focus(hero->position);
         m_music.PlayRaceMusic(*hero);
     }
     SetPhase(PHASE_PLAY);
@@ -210,29 +209,6 @@ int CPlayScreen::LoadLayouts() {
     return m_hud.LoadHudLayouts();
 }
 
-void CPlayScreen::SetUpCamera() {
-    if (!m_camera) return;
-    m_camera->fov = kFieldOfView;
-    IScreenHost& host = Host();
-    m_camera->SetProjection(host.BackBufferWidth(), host.BackBufferHeight());
-    m_camera->distance = std::clamp(m_camera->distance, kMinZoom, kMaxZoom);
-    if (auto* play = dynamic_cast<CPlayCamera*>(m_camera)) {
-        play->pitchLimitHigh = kPitchLimitHigh;
-        play->pitchLimitLow = kPitchLimitLow;
-    }
-    // A camera that was never aimed looks level, over the ground rather than
-    // at it, and could never pitch into the band: it starts looking north,
-    // down at the middle of the band.
-    const float down = m_camera->viewDir.y;
-    if (!(down < -kPitchLimitLow && down > -kPitchLimitHigh)) {
-        const float y = -(kPitchLimitHigh + kPitchLimitLow) / 2;
-        m_camera->viewDir = platform::Vec3(0, y, std::sqrt(1 - y * y));
-        m_camera->RebuildAxes();
-        m_camera->SetTarget(m_camera->target, 1);
-    }
-    RebuildView();
-}
-
 void CPlayScreen::SetUpLight() {
     IScreenHost& host = Host();
     platform::GfxLight sun;
@@ -242,10 +218,6 @@ void CPlayScreen::SetUpLight() {
     sun.specular = platform::ColorValue(0.0f, 0.0f, 0.0f, 1.0f);
     sun.ambient = platform::ColorValue(0.0f, 0.0f, 0.0f, 0.0f);
     host.SetSceneLight(sun);
-}
-
-void CPlayScreen::RebuildView() {
-    if (m_camera) m_camera->view = platform::MatrixLookAtLH(m_camera->eye, m_camera->target, m_camera->up);
 }
 
 void CPlayScreen::SpreadHeroes() { SpreadPlayerHeroes(World()); }
@@ -318,12 +290,16 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     // The light fades by the player's own clock.
     Renderer().DayNight().Update(realDt);
     CleanSelection();
-    UpdateCamera(gameDt);
+    // The player steers the view unless typing, or waiting for the others to
+    // load (a replay or an observer has no one to wait for).
+    const bool waitingBlocks = m_waiting && !replay && world->gameMode != GameMode::Observer;
+    m_cameraControl.Update(gameDt, host, Match(), m_selection,
+                           m_input.InputMode() != CPlayInput::INPUT_CHAT && !waitingBlocks);
     m_input.RunInputStep(gameDt);
     UpdateMatchState(gameDt);
     // The weather's effect stands where the player looks.
-    if (m_weather.Active() && m_camera) m_weather.Start(realDt, m_camera->target);
-    m_lordWarning.Update(Match(), m_camera ? &m_camera->target : nullptr);
+    if (m_weather.Active() && Camera()) m_weather.Start(realDt, Camera()->target);
+    m_lordWarning.Update(Match(), Camera() ? &Camera()->target : nullptr);
     if (!ErrorBoxPhase()) {
         if (!PlayTurn(matchDt, realDt)) {
             OpenErrorPopup();
@@ -405,6 +381,14 @@ int CPlayScreen::GameOver() const { return Match().GameOver(); }
 
 int32_t CPlayScreen::WinningTeam() const { return Match().WinningTeam(); }
 
+void CPlayScreen::EndWaiting() {
+    if (Phase() != PHASE_WAITING) return;
+    m_waiting = false;
+    if (IMessageBoxHost* box = MessageBox()) box->HideBox();
+    SetPhase(PHASE_PLAY);
+    m_hud.SetMenuLeaveButtonsEnabled(true);
+}
+
 void CPlayScreen::SetGameOver(int32_t team, int flag) {
     Match().SetGameOver(team, flag);
     m_gameOverTimer = 0;
@@ -417,67 +401,6 @@ void CPlayScreen::InitMarkers() {
     // The map's ambient event: chance of rain, chance of snow, and how often it may change.
     const float* weather = Match().Map().ambientEvent;
     m_weather.Init(weather[0], weather[1], weather[2]);
-}
-
-void CPlayScreen::FocusCamera(const platform::Vec3& point) {
-    if (!m_camera) return;
-    m_camera->SetTarget(point, 1);
-    RebuildView();
-}
-
-void CPlayScreen::UpdateCamera(float gameDt) {
-    if (!m_camera) return;
-    // The shake sources near the camera move it, whatever the player does.
-    Match().Shakes().Update(*m_camera, gameDt);
-    if (m_followSelected && !m_selection.selected.empty())
-        if (CWorldObject* o = World().GetObjectById(m_selection.selected.front()); o && o->alive)
-            m_camera->SetTarget(o->position, 1);
-    IScreenHost& host = Host();
-    const bool waitingBlocks =
-        m_waiting && World().gameMode != GameMode::Replay && World().gameMode != GameMode::Observer;
-    if (m_input.InputMode() == 5 || !m_camera->enabled || m_cameraLocked || waitingBlocks) {
-        RebuildView();
-        m_camera->UpdateScriptedMove(gameDt);
-        return;
-    }
-    CZEMDXInput& input = host.Input();
-    const float wheel = static_cast<float>(input.GetMouseState().z);
-    if (wheel != 0.0f) m_camera->distance = std::clamp(wheel * gameDt * 3.0f + m_camera->distance, kMinZoom, kMaxZoom);
-    const float step = host.Options().screenScroll * m_camera->distance * gameDt;
-    platform::CursorPoint cursor{};
-    input.GetCursor(&cursor);
-    // The edges scroll only while the pointer is over the window: one that
-    // went on to the title bar or beyond touches no edge of the view.
-    const bool edges = cursor.inWindow;
-    const float width = static_cast<float>(host.BackBufferWidth());
-    const float height = static_cast<float>(host.BackBufferHeight());
-    // Without a terrain there is nothing to scroll over past the origin.
-    const float mapWidth = Match().Terrain().worldWidth();
-    const float mapDepth = Match().Terrain().worldDepth();
-    platform::Vec3 target = m_camera->target;
-    bool moved = false;
-    if ((input.KeyDown(platform::DIK_LEFT) || (edges && cursor.x < 1)) && target.x > 0) {
-        target.x = std::max(0.0f, target.x - step * 1.5f);
-        moved = true;
-    }
-    if ((input.KeyDown(platform::DIK_RIGHT) || (edges && cursor.x >= width - 1)) && target.x < mapWidth) {
-        target.x = std::min(mapWidth, target.x + step * 1.5f);
-        moved = true;
-    }
-    if ((input.KeyDown(platform::DIK_UP) || (edges && cursor.y < 1)) && target.z < mapDepth) {
-        target.z = std::min(mapDepth, target.z + step);
-        moved = true;
-    }
-    if ((input.KeyDown(platform::DIK_DOWN) || (edges && cursor.y >= height - 1)) && target.z > 0) {
-        target.z = std::max(0.0f, target.z - step);
-        moved = true;
-    }
-    if (moved) {
-        m_followSelected = false;
-        m_camera->SetTarget(target, 1);
-    }
-    RebuildView();
-    m_camera->UpdateScriptedMove(gameDt);
 }
 
 void CPlayScreen::UpdateMatchState(float gameDt) {

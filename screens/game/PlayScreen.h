@@ -31,6 +31,7 @@
 #include "screens/game/ClickMarkers.h"
 #include "screens/game/EffectSoundSlot.h"
 #include "screens/game/LordWarning.h"
+#include "screens/game/MatchCameraControl.h"
 #include "screens/game/MatchPresenter.h"
 #include "screens/game/NoContestVote.h"
 #include "screens/game/PlayContext.h"
@@ -45,14 +46,8 @@
 #include "ui/Screen.h"
 
 class CCamera;
-class CMatch;
-class CGameCommand;
 class CGameCommandManager;
-class CWorldObject;
-class CScriptManager;
 class CWorldObjectManager;
-class CZEMGauss;
-class CZEMSound;
 class IWorldGround;
 struct NetPacket;
 
@@ -74,15 +69,6 @@ public:
         LEAVE_AUTO_CANCEL = 5,
         LEAVE_LOBBY_OR_LOGIN = 6,
     };
-    static constexpr float kMaxZoom = 340.0f;
-    static constexpr float kMinZoom = 220.0f;
-    static constexpr float kFieldOfView = 0.7853982f;  // pi / 4
-    // The match camera pitches only between these steep views.
-    static constexpr float kPitchLimitHigh = 0.98f;
-    static constexpr float kPitchLimitLow = 0.82f;
-    static constexpr int kUnitGroups = 10;
-    // The local player's summons land in the F4 group, to be recalled with it.
-    static constexpr int kSummonGroup = 1;
     static constexpr size_t kMatchReportSize = 30;
 
     explicit CPlayScreen(IScreenHost& host, const PlayContext& context = {});
@@ -93,43 +79,76 @@ public:
     int Job() override;
     int Update() override;
     intptr_t MsgProc(const platform::WindowMessage& message) override;
+    // The picture of the match and what it keeps in video memory (PlayRenderer.h).
+    void Render() override { m_renderer->Render(ErrorBoxPhase()); }
+    int InitDeviceObjects() override { return m_renderer->InitDeviceObjects(); }
+    int RestoreDeviceObjects() override { return m_renderer->RestoreDeviceObjects(); }
+    int InvalidateDeviceObjects() override { return m_renderer->InvalidateDeviceObjects(); }
+    void DeleteDeviceObjects() override { m_renderer->DeleteDeviceObjects(); }
 
-    // Steps of the frame, open to the match's other halves and to tests.
-    // One received message: kPollNext to read on, 1 to stop the poll, 0
-    // failed, kShared for the handlers every screen shares.
+    // The parts the screen is made of.
+    // What the match reports, shown (MatchPresenter.h).
+    CMatchPresenter& Presenter() { return *m_presenter; }
+    // The windows over the match: panels, chat, menus and shop (PlayHud.h).
+    CPlayHud& Hud() { return m_hud; }
+    // The player's clicks and keys, turned into intents (PlayInput.h).
+    CPlayInput& Input() { return m_input; }
+    CPlayRenderer& Renderer() { return *m_renderer; }
+    // The view as the player steers it (MatchCameraControl.h).
+    CMatchCameraControl& CameraControl() { return m_cameraControl; }
+    CCamera* Camera() const { return m_cameraControl.Camera(); }
+    // The race music and the guardians' theme.
+    CPlayMusic& Music() { return m_music; }
+    CNoContestVote& Vote() { return m_vote; }
+    const CLordWarning& LordWarning() const { return m_lordWarning; }
+    CSelectionSet& Selection() { return m_selection; }
+    // The markers that answer the player's orders on the ground.
+    CClickMarkers& ClickMarkers() { return m_clickMarkers; }
+    const CEffectSoundSlot& Weather() const { return m_weather; }
+    // The replay's link: how far the recording has run.
+    const CPlaybackLink& PlaybackLink() const { return m_playbackLink; }
+    // The match this screen presents (set by its context; Load fails without one).
+    CMatch& Match() const { return *m_context.match; }
+    IWorldGround* Ground() const { return m_context.ground; }
+    // Null until the start-up job has loaded the message box.
+    IMessageBoxHost* MessageBox();
+
+    // Steps of the frame, open to the parts. One received message: kPollNext
+    // to read on, 1 to stop the poll, 0 failed, kShared for the handlers
+    // every screen shares.
     static constexpr int kPollNext = IPacketHandler::kReadOn;
     int HandlePlayMessage(const NetPacket& packet);
     // The match's turn (CMatch::Tick), its events shown; 0 when its link failed.
     int PlayTurn(float matchDt, float realDt);
-    void UpdateCamera(float gameDt);
     void UpdateMatchState(float gameDt);
     void BeginLeave(int target);
     void EndMatch(int target);
     int SendMatchReport();
-    void SetGameOver(int32_t team, int flag);
-    // Ends the match once every player still in it has agreed to the vote; 1 when it did.
-    int CountNoContestVotes();
-
     // The 30 bytes of message 1013 for the current world and session.
     std::array<uint8_t, kMatchReportSize> BuildMatchReport() const;
-
+    void SetGameOver(int32_t team, int flag);
+    // The match has ended: the result follows after a delay.
+    void StartGameOverDelay() { m_gameOverTimer = 0; }
+    // Every player has loaded: the match starts for everyone at once.
+    void EndWaiting();
+    // Ends the match once every player still in it has agreed to the vote; 1 when it did.
+    int CountNoContestVotes();
     void SelectOwnHero();
     void SetPaused(bool paused);
-    CCamera* Camera() { return m_camera; }
-    // Null until the start-up job has loaded the message box.
-    IMessageBoxHost* MessageBox();
-
     // Replay playback: game dt carries the speed and the pause.
     void SetReplaySpeed(float speed) { m_gameTimer.SetSpeedScale(speed); }
+    void ResetIdleTimer() { m_idleTimer = 0; }
 
-    // State read by the HUD, the handlers and tests.
+    // State read by the parts, the handlers and tests.
     int GameOver() const;
     int32_t WinningTeam() const;
-    // The match this screen presents (set by its context; Load fails without one).
-    CMatch& Match() const { return *m_context.match; }
+    // The error box is up, or answered and fading to the login screen.
+    bool ErrorBoxPhase() const;
+    // The time the HUD's own animations take this frame: none behind the
+    // error box, where the match stands still.
+    float HudDt() const;
     int LeaveTarget() const { return m_leaveTarget; }
     bool Waiting() const { return m_waiting; }
-    float Zoom() const;
     int32_t OwnLatency() const { return m_networkLink.OwnLatency(); }
     int32_t HostSlot() const { return m_networkLink.HostSlot(); }
     uint8_t SlotState(int slot) const { return m_slotStates[static_cast<size_t>(slot)]; }
@@ -139,29 +158,7 @@ public:
     // A playback whose every record has run and whose clock has reached the
     // recorded match's length: the recorded match is over.
     bool PlaybackOver() const;
-    // The replay's link: how far the recording has run.
-    const CPlaybackLink& PlaybackLink() const { return m_playbackLink; }
-    void ResetIdleTimer() { m_idleTimer = 0; }
-    const CLordWarning& LordWarning() const { return m_lordWarning; }
-    CNoContestVote& Vote() { return m_vote; }
-    CSelectionSet& Selection() { return m_selection; }
-    std::vector<int32_t>& UnitGroup(int group) { return m_unitGroups[static_cast<size_t>(group)]; }
-    // The markers that answer the player's orders on the ground.
-    CClickMarkers& ClickMarkers() { return m_clickMarkers; }
-    const CEffectSoundSlot& Weather() const { return m_weather; }
-
-    // What the match reports, shown (MatchPresenter.h).
-    CMatchPresenter& Presenter() { return *m_presenter; }
-
-    // The windows over the match: panels, chat, menus and shop (PlayHud.h).
-    CPlayHud& Hud() { return m_hud; }
-    // The player's clicks and keys, turned into intents (PlayInput.h).
-    CPlayInput& Input() { return m_input; }
-    // The camera follows the selection (a replay's control bar asks for it).
-    void SetFollowSelected(bool follow) { m_followSelected = follow; }
-    bool FollowSelected() const { return m_followSelected; }
     int32_t LocalPlayerSlot() const { return LocalSlot(); }
-    IWorldGround* Ground() const { return m_context.ground; }
 
 private:
     int Load();
@@ -172,18 +169,15 @@ private:
     void OpenErrorPopup();
     // The player learns that the replay asked for could not be kept.
     void TellReplayFailure();
-    // The error box is up, or answered and fading to the login screen.
-    bool ErrorBoxPhase() const;
     // Each hero onto the first free spot around where the map put it.
     void SpreadHeroes();
     // The windows of the match and the guardians' theme; 0 when a layout is missing.
     int LoadLayouts();
     void InitMarkers();
-    // Field of view, projection for the back buffer, zoom limits and view.
-    void SetUpCamera();
     // The sun of the match: one white directional light.
     void SetUpLight();
-    void RebuildView();
+    // The top bar follows the day and the lord warning.
+    void UpdateTopBar();
     int SendOrFail(uint16_t id, const void* data, int length);
     // The link of the match's turn: the network, the playback or none.
     void ChooseLink();
@@ -194,10 +188,6 @@ private:
     // The presented match's world and records.
     CWorldObjectManager& World() const { return Match().World(); }
     CGameCommandManager& Commands() const { return Match().Commands(); }
-
-    void FocusCamera(const platform::Vec3& point);
-
-
 
     // Poll cases.
     int OnLeaveRoomResult(const NetPacket& packet);
@@ -212,18 +202,15 @@ private:
     PlayContext m_context;
     // What the tutorial's script acts on; made once the panels are loaded.
     std::unique_ptr<CPlayScriptHost> m_scriptHost;
-    CCamera* m_camera = nullptr;
+    CMatchCameraControl m_cameraControl;
     CFrameTimer m_gameTimer;
     CSelectionSet m_selection;
-    std::array<std::vector<int32_t>, kUnitGroups> m_unitGroups;
 
     int m_leaveTarget = LEAVE_LOBBY;
     float m_gameOverTimer = 0;
     bool m_waiting = false;
     bool m_playbackHeld = false;
     bool m_playbackEndAsked = false;
-    bool m_followSelected = false;
-    bool m_cameraLocked = false;
     float m_idleTimer = 0;
     float m_autoCancelTimer = 0;
     bool m_autoCancelFading = false;
@@ -232,52 +219,19 @@ private:
     // Why the replay kept on the way out could not be written (loader
     // thread, read once the job is done); empty when it was, or none was.
     std::string m_replayFailure;
-
     CLordWarning m_lordWarning;
-
     std::array<uint8_t, kPlayerSlots> m_slotStates{};
     // The match's links: the recording's in a replay, else the game server's.
     CNetworkLink m_networkLink;
     CPlaybackLink m_playbackLink;
-
     CNoContestVote m_vote;
 
-    // The picture of the match and what it keeps in video memory (PlayRenderer.cpp).
-public:
-    void Render() override { m_renderer->Render(ErrorBoxPhase()); }
-    int InitDeviceObjects() override { return m_renderer->InitDeviceObjects(); }
-    int RestoreDeviceObjects() override { return m_renderer->RestoreDeviceObjects(); }
-    int InvalidateDeviceObjects() override { return m_renderer->InvalidateDeviceObjects(); }
-    void DeleteDeviceObjects() override { m_renderer->DeleteDeviceObjects(); }
-    CPlayRenderer& Renderer() { return *m_renderer; }
-    // The time the HUD's own animations take this frame: none behind the
-    // error box, where the match stands still.
-    float HudDt() const;
-
-    // The race music and the guardians' theme.
-    CPlayMusic& Music() { return m_music; }
-
-private:
-    // The top bar follows the day and the lord warning.
-    void UpdateTopBar();
-
     std::unique_ptr<CPlayRenderer> m_renderer;
-
     CPlayMusic m_music{Host()};
-
     CClickMarkers m_clickMarkers;
     // The map's weather: made at load, drawn by the authority, applied by record.
     CEffectSoundSlot m_weather;
-    // The test aid that logs the match's checksum when the environment asks.
-
-    // The player's clicks and keys, turned into intents; it reaches into the
-    // screen for the camera's focus and lock and the error box.
-    friend class CPlayInput;
     CPlayInput m_input{*this};
-    // The windows over the match.
     CPlayHud m_hud{*this};
-    // The match's events to the HUD, sound and camera; it reaches into the
-    // screen for what is still the screen's.
-    friend class CMatchPresenter;
     std::unique_ptr<CMatchPresenter> m_presenter;
 };

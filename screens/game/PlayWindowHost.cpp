@@ -31,7 +31,7 @@ CSelectionSet& CPlayWindowHost::Selection() { return m_play.Selection(); }
 bool CPlayWindowHost::Waiting() const { return m_play.Waiting(); }
 void CPlayWindowHost::ResetIdleTimer() { m_play.ResetIdleTimer(); }
 void CPlayWindowHost::RefreshHud() { m_play.Input().RefreshHud(); }
-void CPlayWindowHost::SetFollowSelected(bool follow) { m_play.SetFollowSelected(follow); }
+void CPlayWindowHost::SetFollowSelected(bool follow) { m_play.CameraControl().SetFollowSelected(follow); }
 CUnitInfoWindow* CPlayWindowHost::UnitInfo() const { return m_play.Input().UnitInfo(); }
 float CPlayWindowHost::HudDt() const { return m_play.HudDt(); }
 bool CPlayWindowHost::ShowStatistics() const { return m_play.Renderer().ShowStatistics(); }

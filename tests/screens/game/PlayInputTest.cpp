@@ -103,7 +103,7 @@ TEST_F(PlayInputTest, HotKeysByModeAndGameMode) {
     Keys({});
     Keys({DIK_T});
     EXPECT_EQ(play.Input().HandleHotkeys(), 1);
-    EXPECT_TRUE(play.FollowSelected());
+    EXPECT_TRUE(play.CameraControl().FollowSelected());
 }
 
 TEST_F(PlayInputTest, ControlGroupsStoreRecallAndJumpOnADoublePress) {
@@ -113,7 +113,7 @@ TEST_F(PlayInputTest, ControlGroupsStoreRecallAndJumpOnADoublePress) {
     play.Input().InputModeNormal();
     EXPECT_EQ(play.Input().UiHit(), nullptr);
     EXPECT_EQ(play.Waiting(), false);
-    EXPECT_EQ(play.UnitGroup(0), std::vector<int32_t>{hero});
+    EXPECT_EQ(play.Input().UnitGroup(0), std::vector<int32_t>{hero});
 
     play.Selection().selected.clear();
     Keys({});
@@ -129,7 +129,7 @@ TEST_F(PlayInputTest, ControlGroupsStoreRecallAndJumpOnADoublePress) {
     Keys({DIK_F3}, 0.3f);
     play.Input().InputModeNormal();
     EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
-    EXPECT_EQ(play.UnitGroup(0), std::vector<int32_t>{hero});
+    EXPECT_EQ(play.Input().UnitGroup(0), std::vector<int32_t>{hero});
     Hero().flags |= SO_VISIBLE;
 
     // Away from the hero, a second press within 0.2 s brings the camera back.
@@ -152,7 +152,7 @@ TEST_F(PlayInputTest, ControlGroupsStoreRecallAndJumpOnADoublePress) {
     Keys({});
     Keys({DIK_F3}, 0.3f);
     play.Input().InputModeNormal();
-    EXPECT_TRUE(play.UnitGroup(0).empty());
+    EXPECT_TRUE(play.Input().UnitGroup(0).empty());
     EXPECT_TRUE(play.Selection().selected.empty());
     Hero().flags &= ~SO_HIDDEN;
 }

@@ -493,7 +493,7 @@ TEST_F(PlayMenuWindowsTest, ReplayControlSpeedTimeAndPlayers) {
     bar->SelectPlayer(2);
     EXPECT_EQ(bar->FollowedName(), "cid");
     EXPECT_EQ(play.Selection().selected, std::vector<int32_t>{2});
-    EXPECT_TRUE(play.FollowSelected());
+    EXPECT_TRUE(play.CameraControl().FollowSelected());
     bar->SelectPlayer(7);  // no such entry
     EXPECT_EQ(bar->FollowedName(), "cid");
 

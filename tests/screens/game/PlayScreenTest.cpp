@@ -81,8 +81,8 @@ TEST_F(PlayScreenTest, SinglePlayStartsWithGoldAndTheCameraOnTheHeroAndRunsOrder
     EXPECT_FLOAT_EQ(camera.target.x, 100.0f);
     EXPECT_FLOAT_EQ(camera.target.z, 100.0f);
     // A camera never aimed looks down on the hero from the south, inside its pitch band.
-    EXPECT_LT(camera.viewDir.y, -CPlayScreen::kPitchLimitLow);
-    EXPECT_GT(camera.viewDir.y, -CPlayScreen::kPitchLimitHigh);
+    EXPECT_LT(camera.viewDir.y, -CMatchCameraControl::kPitchLimitLow);
+    EXPECT_GT(camera.viewDir.y, -CMatchCameraControl::kPitchLimitHigh);
     EXPECT_GT(camera.viewDir.z, 0.0f);
     EXPECT_NEAR(camera.eye.y - camera.target.y, -camera.viewDir.y * camera.distance, 1e-3f);
     ASSERT_EQ(play.Selection().selected, std::vector<int32_t>{0});
@@ -236,10 +236,10 @@ TEST_F(PlayScreenTest, WheelZoomStaysInItsLimitsAndChatModeStopsScrolling) {
     Step();
     input->Move(0, 0, 100000);
     Step();
-    EXPECT_FLOAT_EQ(play.Zoom(), CPlayScreen::kMaxZoom);
+    EXPECT_FLOAT_EQ(play.Camera()->distance, CMatchCameraControl::kMaxZoom);
     input->Move(0, 0, -100000);
     Step();
-    EXPECT_FLOAT_EQ(play.Zoom(), CPlayScreen::kMinZoom);
+    EXPECT_FLOAT_EQ(play.Camera()->distance, CMatchCameraControl::kMinZoom);
 
     input->SetCursor(500, 400);
     input->SetKey(platform::DIK_LEFT, true);
@@ -1068,7 +1068,7 @@ TEST_F(PlayScreenTest, PickingByRectangleAndByClick) {
     CWorldObject& unit = *harness.Unit(0, hero);
     ASSERT_NE(unit.GetModel(), nullptr);
     camera.SetProjection(1024, 768);
-    camera.SetLookAt({100, 200, -50}, {100, 0, 100}, CPlayScreen::kFieldOfView);
+    camera.SetLookAt({100, 200, -50}, {100, 0, 100}, CMatchCameraControl::kFieldOfView);
     camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, camera.up);
     const platform::Vec3 centre =
         platform::Vec3TransformCoord(unit.position, platform::MatrixMultiply(camera.view, camera.projection));
@@ -1148,7 +1148,7 @@ TEST_F(PlayScreenTest, SummonRequestsExpandOnTheHostOnlyIntoUnitsOfConsecutiveId
         }));
         spots.push_back(unit->position);
     }
-    EXPECT_EQ(play.UnitGroup(CPlayScreen::kSummonGroup), (std::vector<int32_t>{firstId, firstId + 1, firstId + 2}));
+    EXPECT_EQ(play.Input().UnitGroup(CPlayInput::kSummonGroup), (std::vector<int32_t>{firstId, firstId + 1, firstId + 2}));
 }
 
 TEST_F(PlayScreenTest, SummonedUnitsTakeTheirLifeTimeAndCopiesTheTargetsStrength) {
@@ -1265,7 +1265,7 @@ TEST_F(PlayScreenTest, SkillActionRecordsSpawnTheRecalledUnitIntoTheF4Group) {
     Step(0);
     ASSERT_NE(harness.Unit(0, 3000), nullptr);
     EXPECT_EQ(harness.Object(0, 3001), nullptr);
-    EXPECT_EQ(play.UnitGroup(CPlayScreen::kSummonGroup), std::vector<int32_t>{3000});
+    EXPECT_EQ(play.Input().UnitGroup(CPlayInput::kSummonGroup), std::vector<int32_t>{3000});
 }
 
 TEST_F(PlayScreenTest, DroppedItemsAndSingleUnitsComeUnderTheirRecordsIds) {
