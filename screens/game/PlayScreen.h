@@ -69,8 +69,6 @@ public:
         LEAVE_AUTO_CANCEL = 5,
         LEAVE_LOBBY_OR_LOGIN = 6,
     };
-    static constexpr size_t kMatchReportSize = 30;
-
     explicit CPlayScreen(IScreenHost& host, const PlayContext& context = {});
     ~CPlayScreen() override;
 
@@ -120,12 +118,8 @@ public:
     int HandlePlayMessage(const NetPacket& packet);
     // The match's turn (CMatch::Tick), its events shown; 0 when its link failed.
     int PlayTurn(float matchDt, float realDt);
-    void UpdateMatchState(float gameDt);
     void BeginLeave(int target);
     void EndMatch(int target);
-    int SendMatchReport();
-    // The 30 bytes of message 1013 for the current world and session.
-    std::array<uint8_t, kMatchReportSize> BuildMatchReport() const;
     void SetGameOver(int32_t team, int flag);
     // The match has ended: the result follows after a delay.
     void StartGameOverDelay() { m_gameOverTimer = 0; }
@@ -149,7 +143,6 @@ public:
     float HudDt() const;
     int LeaveTarget() const { return m_leaveTarget; }
     bool Waiting() const { return m_waiting; }
-    int32_t OwnLatency() const { return m_networkLink.OwnLatency(); }
     int32_t HostSlot() const { return m_networkLink.HostSlot(); }
     uint8_t SlotState(int slot) const { return m_slotStates[static_cast<size_t>(slot)]; }
     int JobDone() const { return m_jobDone.load(std::memory_order_acquire); }
@@ -161,8 +154,15 @@ public:
     int32_t LocalPlayerSlot() const { return LocalSlot(); }
 
 private:
+    static constexpr size_t kMatchReportSize = 30;
+
     int Load();
     void RunFrame(float realDt, float gameDt);
+    // The error box's answer, the no-contest vote, and the way out once the match is over.
+    void UpdateMatchState(float gameDt);
+    int SendMatchReport();
+    // The 30 bytes of message 1013 for the current world and session.
+    std::array<uint8_t, kMatchReportSize> BuildMatchReport() const;
     // A frame under the error box: the box's input and the fade, nothing of the match.
     void RunErrorBoxFrame(float realDt, float gameDt);
     void Leave();
