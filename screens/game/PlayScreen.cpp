@@ -389,11 +389,6 @@ void CPlayScreen::EndWaiting() {
     m_hud.SetMenuLeaveButtonsEnabled(true);
 }
 
-void CPlayScreen::SetGameOver(int32_t team, int flag) {
-    Match().SetGameOver(team, flag);
-    m_gameOverTimer = 0;
-}
-
 void CPlayScreen::CleanSelection() { m_selection.Prune(); }
 
 void CPlayScreen::InitMarkers() {

@@ -120,7 +120,6 @@ public:
     int PlayTurn(float matchDt, float realDt);
     void BeginLeave(int target);
     void EndMatch(int target);
-    void SetGameOver(int32_t team, int flag);
     // The match has ended: the result follows after a delay.
     void StartGameOverDelay() { m_gameOverTimer = 0; }
     // Every player has loaded: the match starts for everyone at once.

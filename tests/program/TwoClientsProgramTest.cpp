@@ -313,7 +313,13 @@ TEST_F(TwoClients, MeetInOneRoomAndPlayOneMatchAtThirtyAndSixtyFramesASecond) {
     // The second is ready; the host starts once its window shows the ready
     // (a start before it would be refused with "not ready").
     ASSERT_TRUE(HostShowsOtherThan(room, kSecondsNick, emptyRow)) << "the host never showed the second seated";
-    const std::vector<uint32_t> waiting = HostShows(room, kSecondsReady);
+    // A read of the host's window can fail for a moment; an empty picture
+    // could never be seen to change.
+    std::vector<uint32_t> waiting;
+    for (int tries = 0; tries < 100 && waiting.empty(); ++tries) {
+        waiting = HostShows(room, kSecondsReady);
+        if (waiting.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ASSERT_TRUE(b.walk->Click(room, "ID_CHECKBUTTON_START")) << b.walk->Failure();
     ASSERT_TRUE(HostShowsOtherThan(room, kSecondsReady, waiting)) << "the host never showed the second ready";
     ASSERT_TRUE(a.walk->Click(room, "ID_BUTTON_START")) << a.walk->Failure();

@@ -297,7 +297,7 @@ TEST_F(PlayChatTest, ChatRecordsByBlockTeamOperatorAndSystemSlot) {
     EXPECT_EQ(Lines().back(), last);
 
     // After the end of the match lines still arrive; the match's own notices share the box.
-    screen->SetGameOver(0, 1);
+    screen->Match().SetGameOver(0, 1);
     Commands().Build(ChatView{.slot = 1, .allFlag = 1, .text = "wp", .color = 0xFFFFFF}, 0);
     screen->PlayTurn(0, 0);
     EXPECT_EQ(Lines().back(), "</C=ffffff>Ann : wp");

@@ -331,7 +331,7 @@ TEST_F(PlayScreenRenderTest, TheGameOverPictureStandsCentredAboveThePanel) {
         float width, height;
     } cases[] = {{World().localTeam, 400, 100}, {World().localTeam + 1, 300, 80}};
     for (const auto& c : cases) {
-        play.SetGameOver(c.winner, 1);
+        play.Match().SetGameOver(c.winner, 1);
         Frame();
         const float x = (1024 - c.width) / 2, y = std::trunc((768 - 150 - c.height + 20) / 2);
         bool found = false;

@@ -133,7 +133,7 @@ TEST_F(PlayScreenTest, DispatchValidatesRecordsAndObeysTheGameOver) {
     EXPECT_EQ(held->unitFlags, classBits);
 
     // After the match end only the listed types still run.
-    play.SetGameOver(1, 1);
+    play.Match().SetGameOver(1, 1);
     Commands().Build(GrantRewardView{.kind = 1, .id = 1, .amount = 500}, 0);
     Commands().Build(PlayerSlotStateView{3, 2}, 0);
     Step();
@@ -207,7 +207,7 @@ TEST_F(PlayScreenTest, GameOverLeavesAfterFiveSecondsByModeAndOnlineFlag) {
         World().online = c.online;
         CPlayScreen& play = Make(c.mode);
         Step();
-        play.SetGameOver(0, 1);
+        play.Match().SetGameOver(0, 1);
         for (int i = 0; i < 49; ++i) Step(100);
         EXPECT_NE(play.Phase(), CPlayScreen::PHASE_LEAVING) << static_cast<int>(c.mode);
         EXPECT_EQ(RunUntilFinished(5), SCREEN_FINISHED) << static_cast<int>(c.mode);
@@ -295,7 +295,7 @@ TEST_F(PlayScreenTest, CloseAsksForConfirmationOnlyWhilePlaying) {
         Step();
         World().online = c.online;
         play.SetPhase(CPlayScreen::PHASE_PLAY);
-        if (c.gameOver) play.SetGameOver(0, 1);
+        if (c.gameOver) play.Match().SetGameOver(0, 1);
         host.box.text.clear();
         // A line half typed when the question comes.
         CPlayChatWindow& chat = *play.Hud().ChatWindow();
@@ -622,7 +622,7 @@ TEST_F(PlayNetworkTest, MatchReportCarriesScoreOfPresentPlayersAndTheOwnStatisti
     Step();
     World().slotGone[7] = true;  // after loading: no automatic cancel
     World().gameClock = 612.6f;
-    play.SetGameOver(1, 1);
+    play.Match().SetGameOver(1, 1);
     ASSERT_EQ(RunUntilFinished(8), SCREEN_FINISHED);
     ASSERT_TRUE(PollUntil([&] { return Sent(1013) == 1; }));
     std::vector<uint8_t> report;
