@@ -48,6 +48,20 @@ int AttackClass(OrderSubKind subKind) {
     return 2;
 }
 
+
+// An order a unit asks for itself: every machine checks it against where the
+// unit stood and the hit points it had when it asked.
+UnitOrderView OwnOrder(const CCombatObject& unit, OrderKind kind, OrderSubKind subKind, const Vec3& point,
+                       int32_t targetId, int32_t skillId) {
+    return UnitOrderView{.kind = kind,
+                         .subKind = SubKindByte(subKind),
+                         .extraId = skillId,
+                         .unitId = unit.id,
+                         .targetId = targetId,
+                         .point = point,
+                         .position = unit.position,
+                         .hitPoints = unit.hitPoints};
+}
 }  // namespace
 
 bool CCombatObject::CanMove() {
@@ -94,15 +108,7 @@ void CCombatObject::AddCondition(int32_t index) {
     CGameCommandManager& c = Services().Commands();
     if ((index == 0 || index == 4) && !wasStill && HasLocalAuthority()) {
         if (order.kind == OrderKind::Move) QueueOrder(OrderKind::Move, order.subKind, order.targetId, order.point, 1);
-        c.Build(UnitOrderView{.kind = OrderKind::Idle,
-                              .subKind = SubKindByte(OrderSubKind::HoldPosition),
-                              .extraId = -1,
-                              .unitId = id,
-                              .targetId = -1,
-                              .point = position,
-                              .position = position,
-                              .hitPoints = hitPoints},
-                1);
+        c.Build(OwnOrder(*this, OrderKind::Idle, OrderSubKind::HoldPosition, position, -1, -1), 1);
         orderRequested = 1;
     }
 }
@@ -258,15 +264,7 @@ int CCombatObject::IssueOrder(OrderKind kind, const Vec3& point, int32_t targetI
                                     .point = point},
                 1);
     else
-        c.Build(UnitOrderView{.kind = kind,
-                              .subKind = SubKindByte(subKind),
-                              .extraId = skillId,
-                              .unitId = id,
-                              .targetId = targetId,
-                              .point = point,
-                              .position = position,
-                              .hitPoints = hitPoints},
-                1);
+        c.Build(OwnOrder(*this, kind, subKind, point, targetId, skillId), 1);
     orderRequested = 1;
     requestTimer = 0;
     return 1;
@@ -406,15 +404,7 @@ void CCombatObject::RequestOrder(OrderKind kind, OrderSubKind subKind, const Vec
                                  int32_t skillId) {
     CGameCommandManager& c = Services().Commands();
     if (orderRequested) return;
-    c.Build(UnitOrderView{.kind = kind,
-                          .subKind = SubKindByte(subKind),
-                          .extraId = skillId,
-                          .unitId = id,
-                          .targetId = targetId,
-                          .point = point,
-                          .position = position,
-                          .hitPoints = hitPoints},
-            1);
+    c.Build(OwnOrder(*this, kind, subKind, point, targetId, skillId), 1);
     orderRequested = 1;
     requestTimer = 0;
 }
