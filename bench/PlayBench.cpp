@@ -77,7 +77,7 @@ void BM_DispatchMixedRecords(benchmark::State& state) {
         state.PauseTiming();
         QueueMixed(w.commands, count);
         state.ResumeTiming();
-        screen.PlayTurn(0, 0);
+        screen.Presenter().PlayTurn(0, 0);
     }
     state.SetItemsProcessed(state.iterations() * count);
 }

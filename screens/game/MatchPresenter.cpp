@@ -24,6 +24,13 @@
 
 CMatch& CMatchPresenter::Match() const { return m_parts.screen.Match(); }
 
+int CMatchPresenter::PlayTurn(float matchDt, float realDt) {
+    CMatch::TurnSeen seen;
+    seen.record = [this](const CGameCommand&, const MatchEvents& events, int) { PresentEvents(events); };
+    seen.events = [this](const MatchEvents& events) { PresentEvents(events); };
+    return Match().Tick(matchDt, realDt, seen);
+}
+
 int CMatchPresenter::Dispatch(CGameCommand& r) {
     MatchEvents events;
     const int done = Match().RunRecord(r, events);
@@ -92,7 +99,7 @@ void CMatchPresenter::Present(const MatchEvent& e) {
             screen.Hud().SyncMenuPauseButtons();
             return;
         case MatchEventKind::Weather:
-            m_parts.weather.SetState(e.value);
+            m_weather.SetState(e.value);
             return;
         case MatchEventKind::AlertObject:
             screen.Input().NameAlertObject(e.value);

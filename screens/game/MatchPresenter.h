@@ -19,9 +19,9 @@
 #include "commands/PlayerSlots.h"
 #include "match/MatchEvent.h"
 #include "platform/Math.h"
+#include "screens/game/EffectSoundSlot.h"
 
 class CDayNightAmbient;
-class CEffectSoundSlot;
 class CFloatingTextManager;
 class CGameCommand;
 class CMatch;
@@ -39,7 +39,6 @@ public:
         CSelectionSet& selection;
         // The connection class of each slot, as the records report it.
         std::array<uint8_t, kPlayerSlots>& slotStates;
-        CEffectSoundSlot& weather;
         CFloatingTextManager& floatingTexts;
         CDayNightAmbient& dayNight;
     };
@@ -56,6 +55,9 @@ public:
 
     explicit CMatchPresenter(const Parts& parts) : m_parts(parts) {}
 
+    // The match's turn (CMatch::Tick): each record's events and the turn's
+    // own shown as they come. 0 when the match's link failed.
+    int PlayTurn(float matchDt, float realDt);
     // What the rules reported, shown.
     void Present(const MatchEvent& event);
     void PresentEvents(const MatchEvents& events);
@@ -104,6 +106,7 @@ public:
     const std::vector<DamageNumber>& DamageNumbers() const { return m_damageNumbers; }
     const std::vector<std::pair<std::string, uint32_t>>& EventNotices() const { return m_eventNotices; }
     bool VoteBoxShown() const { return m_voteBox; }
+    CEffectSoundSlot& Weather() { return m_weather; }
 
 private:
     CMatch& Match() const;
@@ -115,6 +118,8 @@ private:
     void PresentMapAlert(int32_t unitId, const platform::Vec3& point, int32_t kind);
 
     Parts m_parts;
+    // The map's weather: made at load, changed by record, drawn where the player looks.
+    CEffectSoundSlot m_weather;
     std::vector<DamageNumber> m_damageNumbers;
     std::vector<std::pair<std::string, uint32_t>> m_eventNotices;
     bool m_voteBox = false;

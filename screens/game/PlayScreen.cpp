@@ -69,7 +69,10 @@ CPlayScreen::CPlayScreen(IScreenHost& host, const PlayContext& context)
     m_gameTimer.EnableTotal(true);
     m_renderer = std::make_unique<CPlayRenderer>(*this, m_context, Camera(), m_selection, m_clickMarkers);
     m_presenter = std::make_unique<CMatchPresenter>(CMatchPresenter::Parts{
-        *this, m_selection, m_slotStates, m_weather, m_renderer->FloatingTexts(), m_renderer->DayNight()});
+        *this, m_selection, m_slotStates, m_renderer->FloatingTexts(), m_renderer->DayNight()});
+    // The match's frames go through this screen's link while it stands: one
+    // that comes before the first turn is kept for it.
+    if (m_context.match) ChooseLink();
 }
 
 CPlayScreen::~CPlayScreen() {
@@ -298,7 +301,8 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     m_input.RunInputStep(gameDt);
     UpdateMatchState(gameDt);
     // The weather's effect stands where the player looks.
-    if (m_weather.Active() && Camera()) m_weather.Start(realDt, Camera()->target);
+    if (CEffectSoundSlot& weather = m_presenter->Weather(); weather.Active() && Camera())
+        weather.Start(realDt, Camera()->target);
     m_lordWarning.Update(Match(), Camera() ? &Camera()->target : nullptr);
     if (!ErrorBoxPhase()) {
         if (!PlayTurn(matchDt, realDt)) {
@@ -369,12 +373,9 @@ int CPlayScreen::PlayTurn(float matchDt, float realDt) {
     // Chosen each turn, as the frames were once sent whenever the match was
     // a network one: a match can go online after its screen has loaded.
     ChooseLink();
-    CMatch::TurnSeen seen;
-    seen.record = [this](const CGameCommand&, const MatchEvents& events, int) { m_presenter->PresentEvents(events); };
-    seen.events = [this](const MatchEvents& events) { m_presenter->PresentEvents(events); };
     // While the replay's job writes or frees the recording, nothing reads it.
     Match().HoldRecords(!JobDone());
-    return Match().Tick(matchDt, realDt, seen);
+    return m_presenter->PlayTurn(matchDt, realDt);
 }
 
 int CPlayScreen::GameOver() const { return Match().GameOver(); }
@@ -395,7 +396,7 @@ void CPlayScreen::InitMarkers() {
     m_clickMarkers.Init();
     // The map's ambient event: chance of rain, chance of snow, and how often it may change.
     const float* weather = Match().Map().ambientEvent;
-    m_weather.Init(weather[0], weather[1], weather[2]);
+    m_presenter->Weather().Init(weather[0], weather[1], weather[2]);
 }
 
 void CPlayScreen::UpdateMatchState(float gameDt) {
@@ -455,7 +456,7 @@ void CPlayScreen::BeginLeave(int target) {
     // guardians' theme stops when the screen goes.
     m_music.FadeOut();
     // The rain's loop ends with the match.
-    m_weather.SetState(CEffectSoundSlot::kOff);
+    m_presenter->Weather().SetState(CEffectSoundSlot::kOff);
     m_hud.HideWindowsForLeave();
     // A match left on a way without the result screen (which writes it) keeps
     // the replay the player asked for; the next screen waits for the file.

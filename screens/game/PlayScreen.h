@@ -29,7 +29,6 @@
 #include "match/MatchNetworkLink.h"
 #include "net/PacketPump.h"
 #include "screens/game/ClickMarkers.h"
-#include "screens/game/EffectSoundSlot.h"
 #include "screens/game/LordWarning.h"
 #include "screens/game/MatchCameraControl.h"
 #include "screens/game/MatchPresenter.h"
@@ -51,7 +50,7 @@ class CWorldObjectManager;
 class IWorldGround;
 struct NetPacket;
 
-class CPlayScreen : public CScreen, private IPacketHandler {
+class CPlayScreen : public CScreen, public IPacketHandler {
 public:
     enum PlayPhase : int {
         PHASE_LOAD = 0,
@@ -98,11 +97,9 @@ public:
     // The race music and the guardians' theme.
     CPlayMusic& Music() { return m_music; }
     CNoContestVote& Vote() { return m_vote; }
-    const CLordWarning& LordWarning() const { return m_lordWarning; }
     CSelectionSet& Selection() { return m_selection; }
     // The markers that answer the player's orders on the ground.
     CClickMarkers& ClickMarkers() { return m_clickMarkers; }
-    const CEffectSoundSlot& Weather() const { return m_weather; }
     // The replay's link: how far the recording has run.
     const CPlaybackLink& PlaybackLink() const { return m_playbackLink; }
     // The match this screen presents (set by its context; Load fails without one).
@@ -111,15 +108,7 @@ public:
     // Null until the start-up job has loaded the message box.
     IMessageBoxHost* MessageBox();
 
-    // Steps of the frame, open to the parts. One received message: kPollNext
-    // to read on, 1 to stop the poll, 0 failed, kShared for the handlers
-    // every screen shares.
-    static constexpr int kPollNext = IPacketHandler::kReadOn;
-    int HandlePlayMessage(const NetPacket& packet);
-    // The match's turn (CMatch::Tick), its events shown; 0 when its link failed.
-    int PlayTurn(float matchDt, float realDt);
-    void BeginLeave(int target);
-    void EndMatch(int target);
+    // Steps of the frame, open to the parts.
     // The match has ended: the result follows after a delay.
     void StartGameOverDelay() { m_gameOverTimer = 0; }
     // Every player has loaded: the match starts for everyone at once.
@@ -132,30 +121,36 @@ public:
     void SetReplaySpeed(float speed) { m_gameTimer.SetSpeedScale(speed); }
     void ResetIdleTimer() { m_idleTimer = 0; }
 
-    // State read by the parts, the handlers and tests.
+    // State read by the parts and the handlers.
     int GameOver() const;
-    int32_t WinningTeam() const;
     // The error box is up, or answered and fading to the login screen.
     bool ErrorBoxPhase() const;
     // The time the HUD's own animations take this frame: none behind the
     // error box, where the match stands still.
     float HudDt() const;
-    int LeaveTarget() const { return m_leaveTarget; }
     bool Waiting() const { return m_waiting; }
     int32_t HostSlot() const { return m_networkLink.HostSlot(); }
     uint8_t SlotState(int slot) const { return m_slotStates[static_cast<size_t>(slot)]; }
     int JobDone() const { return m_jobDone.load(std::memory_order_acquire); }
     // The match's pause, which its record sets on every machine.
     bool Paused() const;
-    // A playback whose every record has run and whose clock has reached the
-    // recorded match's length: the recorded match is over.
-    bool PlaybackOver() const;
     int32_t LocalPlayerSlot() const { return LocalSlot(); }
 
 private:
     static constexpr size_t kMatchReportSize = 30;
 
     int Load();
+    // The match's turn on the link of its kind, its events shown; 0 when the link failed.
+    int PlayTurn(float matchDt, float realDt);
+    // A playback whose every record has run and whose clock has reached the
+    // recorded match's length: the recorded match is over.
+    bool PlaybackOver() const;
+    // The way out of the match as its kind and the player's choice take it:
+    // asks the server first when it must, then leaves.
+    void EndMatch(int target);
+    // The fade to the screen that follows, the windows closed and a replay
+    // the player asked for kept.
+    void BeginLeave(int target);
     void RunFrame(float realDt, float gameDt);
     // The error box's answer, the no-contest vote, and the way out once the match is over.
     void UpdateMatchState(float gameDt);
@@ -184,11 +179,15 @@ private:
     void HoldAtPlaybackEnd();
     void CleanSelection();
     int32_t LocalSlot() const;
+    int32_t WinningTeam() const;
     // The presented match's world and records.
     CWorldObjectManager& World() const { return Match().World(); }
     CGameCommandManager& Commands() const { return Match().Commands(); }
 
-    // Poll cases.
+    // Poll cases. One received message: kPollNext to read on, 1 to stop the
+    // poll, 0 failed, kShared for the handlers every screen shares.
+    static constexpr int kPollNext = IPacketHandler::kReadOn;
+    int HandlePlayMessage(const NetPacket& packet);
     int OnLeaveRoomResult(const NetPacket& packet);
     // The frame's packets while the match is not being left.
     bool ReadsPackets() override { return true; }
@@ -228,8 +227,6 @@ private:
     std::unique_ptr<CPlayRenderer> m_renderer;
     CPlayMusic m_music{Host()};
     CClickMarkers m_clickMarkers;
-    // The map's weather: made at load, drawn by the authority, applied by record.
-    CEffectSoundSlot m_weather;
     CPlayInput m_input{*this};
     CPlayHud m_hud{*this};
     std::unique_ptr<CMatchPresenter> m_presenter;

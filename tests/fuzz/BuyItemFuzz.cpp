@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcpy(r->Bytes() + 2, data + at, kFields);
             commands.QueueCommand(r);
         }
-        screen.PlayTurn(0, 0);
+        screen.Presenter().PlayTurn(0, 0);
         for (const CPlayerSlot& slot : test.session.slots)
             if (slot.gold < 0) __builtin_trap();
         if (!fuzz::StoragesSoundThenEmptied(test.session)) __builtin_trap();

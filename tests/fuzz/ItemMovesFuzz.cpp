@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             commands.QueueCommand(r);
             at += 1 + length;
         }
-        screen.PlayTurn(0, 0);
+        screen.Presenter().PlayTurn(0, 0);
         if (!fuzz::StoragesSoundThenEmptied(test.session)) __builtin_trap();
     }
     return 0;

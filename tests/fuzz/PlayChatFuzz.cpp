@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::memcpy(r->Bytes() + 2, data + at, kFields);
             commands.QueueCommand(r);
             // The pools are small: each record runs before the next is made.
-            screen.PlayTurn(0, 0);
+            screen.Presenter().PlayTurn(0, 0);
         }
         if (screen.Hud().PlayChatLines().size() > kChatListCap) __builtin_trap();
         for (const std::string& line : screen.Hud().PlayChatLines()) {

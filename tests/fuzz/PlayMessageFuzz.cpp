@@ -34,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PlayContext context;
         context.match = &test.match;
         CPlayScreen screen(host, context);
-        screen.HandlePlayMessage(packet);
-        screen.PlayTurn(0, 0);
+        // As the packet pump hands the screen what it read.
+        IPacketHandler& poll = screen;
+        poll.OnPacket(packet);
+        screen.Presenter().PlayTurn(0, 0);
     }
     return 0;
 }

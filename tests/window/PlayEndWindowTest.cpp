@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "match/Match.h"
+#include "engine/core/ErrorReport.h"
 #include "screens/game/PlayScreen.h"
+#include "screens/lobby/WaitRoomScreen.h"
 #include "tests/window/SampleMatchWindow.h"
 #include "tools/SampleMap.h"
 #include "tools/SamplePlayResources.h"
@@ -43,7 +45,7 @@ TEST_P(PlayEndWindow, WhenTheDarknessLordFallsEachSideIsShownItsBannerBeforeTheR
     ASSERT_EQ(lord->team, 1);
     lord->Die();
     ASSERT_TRUE(RunUntil([&] { return play->GameOver() != 0; }, 600)) << "the lord's fall did not end the match";
-    EXPECT_EQ(play->WinningTeam(), 0);
+    EXPECT_EQ(play->Match().WinningTeam(), 0);
     Frames(3);
 
     const uint32_t width = app->BackBufferWidth(), height = app->BackBufferHeight();
@@ -58,8 +60,7 @@ TEST_P(PlayEndWindow, WhenTheDarknessLordFallsEachSideIsShownItsBannerBeforeTheR
     EXPECT_LT(PlayAreaPixelsNear(px, width, other, 16), 50) << "the other side's banner shows";
 
     // Five seconds on, a practice match goes back to its room.
-    ASSERT_TRUE(RunUntil([&] { return play->Phase() == CPlayScreen::PHASE_LEAVING; }, 3000));
-    EXPECT_EQ(play->LeaveTarget(), CPlayScreen::LEAVE_WAIT_ROOM);
+    ASSERT_TRUE(RunUntil([&] { return CurrentAs<CWaitRoomScreen>() != nullptr; }, 3000)) << ErrorReport().Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, PlayEndWindow, ::testing::Values(0, 6),

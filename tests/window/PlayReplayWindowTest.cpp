@@ -233,7 +233,9 @@ TEST_F(ReplayAfterPractice, TheReplayTakesItsClicksAndKeysAndHoldsAtItsEnd) {
     // At its recorded end the match holds there and asks whether to leave.
     const float length = app->Session().replayMatchLength;
     ASSERT_GT(length, 0.0f);
-    ASSERT_TRUE(RunUntil([&] { return play->PlaybackOver(); }, 20000)) << "the replay never reached its end";
+    ASSERT_TRUE(RunUntil([&] { return Box().Visible() && Box().Text() == GetMessageText(MSG_GAMEPLAY_OUT_PLAY); },
+                         20000))
+        << "the replay never reached its end";
     CWorldObjectManager& world = app->Match().World();
     Frames(2);
     std::vector<Vec3> at;

@@ -217,7 +217,7 @@ TEST_F(ItemShopTest, GoldEqualToThePriceBuysIntoTheStorage) {
     EXPECT_EQ(session.slots[0].gold, 0);
     EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_UI_ONLY);
     // The record comes back through the dispatcher; the buyer paid already.
-    screen->PlayTurn(0, 0);
+    Step(0);
     EXPECT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_NORMAL);
     ASSERT_EQ(session.slots[0].itemCount, 1u);
     EXPECT_EQ(session.slots[0].items[0]->record, potion);
@@ -349,7 +349,7 @@ TEST_F(ItemShopTest, TheBuyHandlerByKindSlotAndStorage) {
     for (CPlayerSlot& slot : session.slots) slot.gold = 100;
     auto run = [&](uint8_t slot, uint8_t count, int32_t object, uint32_t kind, uint32_t id) {
         Commands().Build(BuyItemView{.slot = slot, .count = count, .objectId = object, .kind = kind, .itemId = id}, 0);
-        screen->PlayTurn(0, 0);
+        Step(0);
     };
     // Another player's storage purchase: paid here, on arrival.
     run(1, 0xFF, 0xFFFF, 2, potion->id);

@@ -239,7 +239,7 @@ TEST_F(PlayChatTest, OnlineTheOwnLineTravelsAsARecordAndShowsWithItsEcho) {
         std::vector<uint8_t> echo(frame.Data(), frame.Data() + frame.Used());
         Commands().ResetFrames();
         ASSERT_EQ(Commands().UnpackFrame(echo.data(), echo.size()), 1);
-        screen->PlayTurn(0, 0);
+        Step(0);
         ASSERT_EQ(Lines().size(), shownBefore + 1);
         EXPECT_EQ(Lines().back(), "</C=ffff00>Me : " + c.typed.substr(0, c.bytes));
     }
@@ -277,7 +277,7 @@ TEST_F(PlayChatTest, ChatRecordsByBlockTeamOperatorAndSystemSlot) {
         const std::vector<std::string> before = Lines();
         ASSERT_NE(Commands().Build(ChatView{.slot = c.slot, .allFlag = c.all, .text = c.text, .color = c.colour}, 0),
                   nullptr);
-        screen->PlayTurn(0, 0);
+        Step(0);
         if (!c.shown) {
             EXPECT_EQ(Lines(), before);
             continue;
@@ -293,13 +293,13 @@ TEST_F(PlayChatTest, ChatRecordsByBlockTeamOperatorAndSystemSlot) {
     ASSERT_NE(raw, nullptr);
     uint8_t* field = raw->Bytes() + kChatTextOffset;
     std::memset(field, 'x', kChatTextField);
-    screen->PlayTurn(0, 0);
+    Step(0);
     EXPECT_EQ(Lines().back(), last);
 
     // After the end of the match lines still arrive; the match's own notices share the box.
     screen->Match().SetGameOver(0, 1);
     Commands().Build(ChatView{.slot = 1, .allFlag = 1, .text = "wp", .color = 0xFFFFFF}, 0);
-    screen->PlayTurn(0, 0);
+    Step(0);
     EXPECT_EQ(Lines().back(), "</C=ffffff>Ann : wp");
     screen->Presenter().AddPlayChatLine("Ann left the game.");
     EXPECT_EQ(Lines().back(), "Ann left the game.");

@@ -115,7 +115,7 @@ TEST_F(PlayEventsTest, ASideWithoutPlayersLosesAndMatchEndsAreTakenOnce) {
     World().slotGone[6] = true;  // the network handler marked the leaver
     PlayerEvent(1, 6);
     EXPECT_EQ(screen->GameOver(), 2);
-    EXPECT_EQ(screen->WinningTeam(), 0);
+    EXPECT_EQ(screen->Match().WinningTeam(), 0);
     EXPECT_EQ(World().worldFrozen, 1u);
     // Nobody attacks the winners' base after the end.
     EXPECT_NE(base->stateFlags & STATE_UNTARGETABLE, 0u);
@@ -126,7 +126,7 @@ TEST_F(PlayEventsTest, ASideWithoutPlayersLosesAndMatchEndsAreTakenOnce) {
     EXPECT_EQ(host.box.mode, 0);
     // A match end after the end, or of a team byte out of range, changes nothing.
     PlayerEvent(0, 1);
-    EXPECT_EQ(screen->WinningTeam(), 0);
+    EXPECT_EQ(screen->Match().WinningTeam(), 0);
     EXPECT_EQ(screen->GameOver(), 2);
 
     PlayMatchTest::TearDown();
@@ -135,7 +135,7 @@ TEST_F(PlayEventsTest, ASideWithoutPlayersLosesAndMatchEndsAreTakenOnce) {
     EXPECT_EQ(screen->GameOver(), 0);
     PlayerEvent(0, 1);
     EXPECT_EQ(screen->GameOver(), 1);
-    EXPECT_EQ(screen->WinningTeam(), 1);
+    EXPECT_EQ(screen->Match().WinningTeam(), 1);
     PlayerEvent(1, 200);  // no slot 200: nothing
     EXPECT_TRUE(screen->Hud().PlayChatLines().empty());
 }
@@ -158,11 +158,10 @@ TEST_F(PlayEventsTest, NoContestVoteOfFourPlayers) {
     GameEvent(9, 2, 7);
     GameEvent(9, 2, 1);
     EXPECT_EQ(screen->Vote().State(), 1);
-    EXPECT_EQ(screen->LeaveTarget(), CPlayScreen::LEAVE_LOBBY);
+    EXPECT_NE(screen->Phase(), CPlayScreen::PHASE_LEAVING);
     GameEvent(9, 2, 0);  // the fourth agreement ends the match
     EXPECT_EQ(screen->Vote().State(), -1);
     EXPECT_EQ(screen->Phase(), CPlayScreen::PHASE_LEAVING);
-    EXPECT_EQ(screen->LeaveTarget(), CPlayScreen::LEAVE_NO_CONTEST);
 
     // A refusal clears every mark and ends the vote.
     PlayMatchTest::TearDown();

@@ -556,7 +556,7 @@ TEST_F(PlayInputTest, MapAlertRecordsByKindAndSide) {
     for (const Case& c : cases) {
         const size_t before = play.Input().MapAlertMarks().size();
         Commands().Build(MapAlertView{.unitId = c.unit, .alert = MapAlertFields::At({400, 0, 500}, c.kind)}, 0);
-        play.PlayTurn(0, 0);
+        Step(0);
         ASSERT_EQ(play.Input().MapAlertMarks().size() - before, c.marks) << c.unit << " kind " << c.kind;
         if (c.marks) {
             EXPECT_FLOAT_EQ(play.Input().MapAlertMarks().back().color[1], c.green);

@@ -116,6 +116,8 @@ protected:
     }
 
     CWorldObjectManager& World() { return harness.machine(0).map->objects; }
+    // One frame at the same moment: the records due run, no time passes.
+    void Frame() { screen->Update(); }
     // What a mission script plays on, made of this screen's own parts as the
     // screen makes it for a tutorial.
     IScriptHost& ScriptHost() {
@@ -662,7 +664,7 @@ TEST_F(PlayMainPanelTest, ItemMovesStackSwapAndSkipTheirOwnEcho) {
         std::copy(m.bytes.begin(), m.bytes.end(), echo->Bytes());
         Commands().QueueCommand(echo);
     }
-    screen->PlayTurn(0, 0);
+    Frame();
     EXPECT_EQ(Hero().Item(5), sword);
     EXPECT_EQ(session.slots[0].items[2], eight);
 }
@@ -688,7 +690,7 @@ TEST_F(PlayMainPanelTest, MoveAndSlotRecordsOfOtherPlayersAreCheckedBeforeUse) {
                                       .sourcePlace = static_cast<uint8_t>(b.sourceIndex),
                                       .destinationPlace = static_cast<uint8_t>(b.targetIndex)},
                          0);
-        screen->PlayTurn(0, 0);
+        Frame();
         EXPECT_NE(session.slots[3].items[0], nullptr) << b.what;
     }
     // A good one of another player is applied.
@@ -699,7 +701,7 @@ TEST_F(PlayMainPanelTest, MoveAndSlotRecordsOfOtherPlayersAreCheckedBeforeUse) {
                                   .destinationIsArmy = 1,
                                   .destinationPlace = 6},
                      0);
-    screen->PlayTurn(0, 0);
+    Frame();
     EXPECT_EQ(session.slots[3].items[0], nullptr);
     EXPECT_NE(session.slots[3].items[6], nullptr);
 
@@ -713,7 +715,7 @@ TEST_F(PlayMainPanelTest, MoveAndSlotRecordsOfOtherPlayersAreCheckedBeforeUse) {
                      0);  // the place is empty now: nothing
     Commands().Build(
         ItemSlotActionView{.id = 3, .fields = {.flag = 0, .storage = 1, .kind = 2, .slot = 40, .index = 6}}, 0);
-    screen->PlayTurn(0, 0);
+    Frame();
     EXPECT_EQ(session.slots[3].gold, gold + 90);
     EXPECT_EQ(session.slots[3].items[6], nullptr);
     EXPECT_EQ(session.slots[3].itemCount, 0u);

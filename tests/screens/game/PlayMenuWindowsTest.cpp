@@ -507,7 +507,7 @@ TEST_F(PlayMenuWindowsTest, ReplayControlSpeedTimeAndPlayers) {
 
     // Past the last recorded record the total stands on both sides.
     World().gameMode = GameMode::Replay;
-    play.EndMatch(CPlayScreen::LEAVE_LOGIN);
+    LeaveByTheQuestion();
     bar->RefreshTexts();
     EXPECT_EQ(bar->TimeLine(), "1:01 / 1:01");
 }

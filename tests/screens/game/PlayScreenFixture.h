@@ -18,6 +18,7 @@
 #include "net/ClientSession.h"
 #include "platform/Clock.h"
 #include "platform/ScriptedInput.h"
+#include "platform/Window.h"
 #include "screens/game/PlayResources.h"
 #include "ui/LayoutResource.h"
 #include "ui/Screen.h"
@@ -93,6 +94,16 @@ protected:
         for (float t = 0; t < seconds; t += 0.1f)
             if (const int r = Step(100)) return r;
         return 0;
+    }
+
+    // The player leaves as the menu's Quit and the window's close ask: the
+    // question, answered yes, and the frame that reads the answer.
+    void LeaveByTheQuestion() {
+        platform::WindowMessage close;
+        close.message = platform::WM_CLOSE;
+        screen->MsgProc(close);
+        host.box.SetResult(1);
+        Step(0);
     }
 
     // The keys down for one input read after dt (the others up).

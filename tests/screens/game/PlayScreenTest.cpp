@@ -41,6 +41,7 @@
 #include "screens/game/PlayResources.h"
 #include "screens/game/ResultWindow.h"
 #include "screens/game/ResultScreen.h"
+#include "screens/game/TopBarPanel.h"
 #include "ui/LayoutResource.h"
 #include "ui/UiControls.h"
 #include "ui/UiListBox.h"
@@ -215,18 +216,14 @@ TEST_F(PlayScreenTest, GameOverLeavesAfterFiveSecondsByModeAndOnlineFlag) {
         EXPECT_EQ(Successors::waitRoom, c.waitRoom) << static_cast<int>(c.mode);
         EXPECT_EQ(Successors::login, c.login) << static_cast<int>(c.mode);
     }
-    // A target past the table pushes nothing but still ends the screen.
-    Successors::Reset();
-    CPlayScreen& play = Make(GameMode::SinglePlay);
+}
+
+TEST_F(PlayScreenTest, LeavingSinglePlayByTheQuestionGoesBackToTheWaitingRoom) {
+    Make(GameMode::SinglePlay);
     Step();
-    play.BeginLeave(7);
+    LeaveByTheQuestion();
     EXPECT_EQ(RunUntilFinished(5), SCREEN_FINISHED);
-    EXPECT_EQ(Successors::lobby + Successors::waitRoom + Successors::login, 0);
-    // Leaving for the lobby marks the return.
-    play.BeginLeave(CPlayScreen::LEAVE_LOBBY);
-    EXPECT_EQ(RunUntilFinished(5), SCREEN_FINISHED);
-    EXPECT_EQ(Successors::lobby, 1);
-    EXPECT_TRUE(session.returnedToLobby);
+    EXPECT_EQ(Successors::waitRoom, 1);
     EXPECT_TRUE(session.returningFromMatch);
 }
 
@@ -406,18 +403,22 @@ TEST_F(PlayScreenTest, TheGuardiansWarningShakesTheViewOnceShown) {
     const float lordTime = harness.machine(0).map->scenario.Lords().lordTime;
     // The sample map's guardians come long after the start: no warning yet.
     ASSERT_GT(lordTime, CLordWarning::kLead);
-    EXPECT_EQ(play.LordWarning().State(), 0);
+    CTopBarPanel* bar = play.Hud().TopBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->warningSwitch);
     // Three minutes before they come, it is up.
     for (int i = 0; i < 2000 && World().gameClock < lordTime - CLordWarning::kLead; ++i) Step(1000);
     Step();
     ASSERT_GE(World().gameClock, lordTime - CLordWarning::kLead);
     ASSERT_LT(World().gameClock, lordTime);
     CMovingPointList& shakes = harness.machine(0).match->Shakes();
-    EXPECT_EQ(play.LordWarning().State(), 1);
+    EXPECT_TRUE(bar->warningSwitch);
+    ASSERT_NE(bar->warnings[0], nullptr);
+    EXPECT_FALSE(bar->warnings[0]->HasFlags(UI_HIDDEN));
     EXPECT_EQ(shakes.Count(), 0u);
     // Once the top bar's warning has faded, the ground shakes where the player looks.
-    for (int i = 0; i < 300 && play.LordWarning().State() < 3; ++i) Step(100);
-    ASSERT_EQ(play.LordWarning().State(), 3);
+    for (int i = 0; i < 300 && shakes.Count() == 0; ++i) Step(100);
+    EXPECT_TRUE(bar->warningDone);
     ASSERT_EQ(shakes.Count(), 1u);
     const CMovingPointList::Source& shake = *shakes.Sources().front();
     EXPECT_FLOAT_EQ(shake.strength, 0.8f);
@@ -431,13 +432,13 @@ TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
     CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();
     // The weather slot is made from the sample map's three values.
-    EXPECT_FLOAT_EQ(play.Weather().chanceA, 40.0f);
-    EXPECT_FLOAT_EQ(play.Weather().chanceB, 30.0f);
-    EXPECT_FLOAT_EQ(play.Weather().period, 300.0f);
-    EXPECT_EQ(play.Weather().state, CEffectSoundSlot::kOff);
+    EXPECT_FLOAT_EQ(play.Presenter().Weather().chanceA, 40.0f);
+    EXPECT_FLOAT_EQ(play.Presenter().Weather().chanceB, 30.0f);
+    EXPECT_FLOAT_EQ(play.Presenter().Weather().period, 300.0f);
+    EXPECT_EQ(play.Presenter().Weather().state, CEffectSoundSlot::kOff);
     for (const auto& [value, state] : std::vector<std::pair<uint8_t, int32_t>>{{1, 1}, {7, 1}, {0, 0}, {2, 2}}) {
         Dispatch(play, Commands(), PlayerEventView{3, value});
-        EXPECT_EQ(play.Weather().state, state) << int(value);
+        EXPECT_EQ(play.Presenter().Weather().state, state) << int(value);
     }
 
     // A pause takes the skill and item buttons away; the resume gives them back.
@@ -458,7 +459,10 @@ TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
                                            play.Hud().CombineList(), play.Input().UnitInfo()})
         g_pUiManager->ShowWindow(w, true);
     play.Hud().ChatWindow()->Open();
-    play.BeginLeave(CPlayScreen::LEAVE_LOBBY);
+    // The player's yes to the question that asked whether to leave.
+    host.box.SetResult(1);
+    Step(0);
+    ASSERT_EQ(play.Phase(), CPlayScreen::PHASE_LEAVING);
     for (CUiWindow* w :
          std::initializer_list<CUiWindow*>{play.Hud().ShopWindow(), play.Hud().OptionsWindow(), play.Hud().GameMenu(),
                                            play.Hud().CombineList(), play.Input().UnitInfo()})
@@ -641,7 +645,7 @@ TEST_F(PlayNetworkTest, MatchReportCarriesScoreOfPresentPlayersAndTheOwnStatisti
     EXPECT_EQ(u32(20), 123456u);
     EXPECT_EQ(u16(24), 9);
     EXPECT_GE(u32(26), 613u);
-    EXPECT_EQ(play.LeaveTarget(), CPlayScreen::LEAVE_RESULT);
+    EXPECT_NE(dynamic_cast<CResultScreen*>(host.Screens().Current()), nullptr) << "the result screen follows";
 }
 
 TEST_F(PlayNetworkTest, MatchEndLeadsThroughTheResultScreenToTheWaitingRoomAndItsReplayPlaysBack) {
@@ -680,7 +684,7 @@ TEST_F(PlayNetworkTest, MatchEndLeadsThroughTheResultScreenToTheWaitingRoomAndIt
     // The match end travels as a record of a frame the server relays.
     Commands().Build(PlayerEventView{.kind = 0, .slot = 0}, 1);
     ASSERT_TRUE(runUntil([&] { return play.GameOver() == 1; }));
-    EXPECT_EQ(play.WinningTeam(), 0);
+    EXPECT_EQ(play.Match().WinningTeam(), 0);
     // 5.0 s of stepped clock later the report goes out and the result screen follows.
     for (int i = 0; i < 45; ++i) Step(100);
     EXPECT_EQ(Sent(1013), 0);
@@ -800,8 +804,12 @@ TEST_F(PlayNetworkTest, PollHandlesTheMatchMessagesAndRefusesDamagedOnes) {
     server.Send(PK_LEAVE_ROOM_RESULT, leave);
     ASSERT_TRUE(server.WaitIdle());
     ASSERT_TRUE(PollUntil([&] { return play.Phase() == CPlayScreen::PHASE_LEAVING; }));
-    EXPECT_EQ(play.LeaveTarget(), CPlayScreen::LEAVE_LOBBY);
     EXPECT_EQ(session.rankNumber, 45) << "the rank of the profile that came with the answer";
+    // The lobby follows, and knows the player comes back from a match.
+    EXPECT_EQ(RunUntilFinished(5), SCREEN_FINISHED);
+    EXPECT_EQ(Successors::lobby, 1);
+    EXPECT_TRUE(session.returnedToLobby);
+    EXPECT_TRUE(session.returningFromMatch);
 }
 
 TEST_F(PlayNetworkTest, ServerNoticesAndChatLinesShowInTheMatchsChatBox) {
@@ -953,6 +961,13 @@ struct ReplayMatch {
         g_now += kFrameMs;
         return screen->Update();
     }
+    // The player asks to leave and answers the question yes; the next frame reads it.
+    void Leave() {
+        platform::WindowMessage close;
+        close.message = platform::WM_CLOSE;
+        screen->MsgProc(close);
+        host.box.SetResult(1);
+    }
     std::string State() {
         char line[160];
         std::string out;
@@ -1045,7 +1060,7 @@ TEST(PlayReplayTest, ARecordedMatchPlaysBackToTheSameEndAtSpeedOneAndInHalfTheFr
             EXPECT_NEAR(frames, kFrames / 2, 2);
         }
         // Leaving frees the recording on the loader thread, then the screen ends.
-        m.screen->EndMatch(CPlayScreen::LEAVE_LOGIN);
+        m.Leave();
         int result = 0;
         // The frames go on while the job runs; on a busy machine the loader
         // thread may take a while to be scheduled.

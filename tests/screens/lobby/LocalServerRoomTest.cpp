@@ -511,7 +511,6 @@ TEST_P(LeaverBeforeTheMatch, HisRowIsGreyAndTheMatchIsCancelled) {
     CPlayScreen* play = nullptr;
     ASSERT_TRUE(RunUntil([&] { return (play = CurrentAs<CPlayScreen>()) != nullptr; }, 20000)) << ErrorReport().Text();
     EXPECT_TRUE(app->Match().World().slotGone[kDarkSlot]);
-    EXPECT_EQ(play->LeaveTarget(), CPlayScreen::LEAVE_AUTO_CANCEL);
     // The player reads why, instead of waiting for the others.
     EXPECT_TRUE(RunUntil([&] {
         return app->MessageBox().Visible() && app->MessageBox().Text() == GetMessageText(MSG_GAMEPLAY_AUTO_GAME_CANCEL);
