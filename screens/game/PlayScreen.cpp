@@ -70,8 +70,8 @@ CPlayScreen::CPlayScreen(IScreenHost& host, const PlayContext& context)
     m_renderer = std::make_unique<CPlayRenderer>(*this, m_context, Camera(), m_selection, m_clickMarkers);
     m_presenter = std::make_unique<CMatchPresenter>(CMatchPresenter::Parts{
         *this, m_selection, m_slotStates, m_renderer->FloatingTexts(), m_renderer->DayNight()});
-    // The match's frames go through this screen's link while it stands: one
-    // that comes before the first turn is kept for it.
+    // The match's turns read this screen's link from its making to its end
+    // (the destructor lets it go), whether or not the screen has loaded.
     if (m_context.match) ChooseLink();
 }
 
