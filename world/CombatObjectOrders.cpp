@@ -48,7 +48,6 @@ int AttackClass(OrderSubKind subKind) {
     return 2;
 }
 
-
 // An order a unit asks for itself: every machine checks it against where the
 // unit stood and the hit points it had when it asked.
 UnitOrderView OwnOrder(const CCombatObject& unit, OrderKind kind, OrderSubKind subKind, const Vec3& point,

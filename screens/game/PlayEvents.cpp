@@ -121,7 +121,7 @@ void CMatchPresenter::PresentNoContestVote(int32_t a, int32_t b) {
             box->SetResult(-1);
         }
         vote.Refuse();
-        screen.Input().SetInputMode(0);
+        screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
         AddPlayChatLine(FormatText(GetMessageText(MSG_GAMEPLAY_CANCEL_NO), Nickname(b)));
         m_voteBox = false;
     }

@@ -152,7 +152,6 @@ int CPlayScreen::Load() {
     CWorldObjectManager* world = &Match().World();
     m_fade.Start(UiColor(0, 0, 0, 0), 1, 0.8f);
     const bool someoneLeft = Match().BeginSession();
-    ChooseLink();
     Match().SetGround(m_context.ground);
     Match().SetScripts(world->gameMode == GameMode::Tutorial ? m_context.scripts : nullptr);
     m_cameraControl.SetUp(Host());

@@ -41,6 +41,15 @@ void LoadWindowsFromLayouts() {
 }
 uint32_t Now() { return g_now; }
 
+// The player asks to leave, as the menu's Quit and the window's close do, and
+// answers the question yes; the screen's next frame reads the answer.
+void AskToLeaveAndAnswerYes(CPlayScreen& screen, CRecordingScreenHost& host) {
+    platform::WindowMessage close;
+    close.message = platform::WM_CLOSE;
+    screen.MsgProc(close);
+    host.box.SetResult(1);
+}
+
 // Which successor makers the leaving screen called.
 struct Successors {
     static inline int lobby = 0, waitRoom = 0, login = 0;
@@ -96,13 +105,9 @@ protected:
         return 0;
     }
 
-    // The player leaves as the menu's Quit and the window's close ask: the
-    // question, answered yes, and the frame that reads the answer.
+    // The player leaves by the question, and the frame that reads the answer.
     void LeaveByTheQuestion() {
-        platform::WindowMessage close;
-        close.message = platform::WM_CLOSE;
-        screen->MsgProc(close);
-        host.box.SetResult(1);
+        AskToLeaveAndAnswerYes(*screen, host);
         Step(0);
     }
 

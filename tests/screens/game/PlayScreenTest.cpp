@@ -961,13 +961,7 @@ struct ReplayMatch {
         g_now += kFrameMs;
         return screen->Update();
     }
-    // The player asks to leave and answers the question yes; the next frame reads it.
-    void Leave() {
-        platform::WindowMessage close;
-        close.message = platform::WM_CLOSE;
-        screen->MsgProc(close);
-        host.box.SetResult(1);
-    }
+    void Leave() { AskToLeaveAndAnswerYes(*screen, host); }
     std::string State() {
         char line[160];
         std::string out;
