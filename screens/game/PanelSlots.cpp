@@ -370,7 +370,9 @@ void CPlayMainPanel::CancelCombination() {
     m_combinationItems.clear();
     m_combinationSlots.clear();
     RefreshStorage();
+    // The cancel is told like a refused order: the notice and its sound.
     Notice(GetMessageText(MSG_COMBINATION_CANCEL));
+    PlayPanelSound(CPlayResources::SND_ERROR);
     if (m_play.InputMode() == MODE_COMBINATION) m_play.SetInputMode(MODE_NORMAL);
 }
 

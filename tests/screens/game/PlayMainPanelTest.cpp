@@ -22,6 +22,8 @@
 #include "engine/render/RenderStateCache.h"
 #include "engine/render/WalkGridView.h"
 #include "engine/resource/ResourceManager.h"
+#include "engine/sound/SoundEffect.h"
+#include "engine/sound/ZEMSoundManager.h"
 #include "match/Match.h"
 #include "match/MatchItems.h"
 #include "net/ClientSession.h"
@@ -878,6 +880,30 @@ TEST_F(PlayMainPanelTest, DInTheCombinationPickNeedsTwoItems) {
     EXPECT_EQ(screen->Input().InputMode(), 0);
     EXPECT_TRUE(panel->PickedSlots().empty());
     EXPECT_EQ(panel->LastNotice(), GetMessageText(MSG_COMBINATION_CANCEL));
+}
+
+TEST_F(PlayMainPanelTest, CancellingTheCombinationPickSoundsLikeARefusal) {
+    // The sample folder's error sound, on a loopback device.
+    CBound<CZEMSoundManager> sound;
+    ASSERT_EQ(sound.CreateLoopbackDevice(22050), 1);
+    ASSERT_EQ(sound.InitSoundDevice(true, 2, 22050, 16), 1);
+    sound.RegisterResources(*g_pResourceManager);
+    auto* error =
+        dynamic_cast<CSoundEffect*>(g_pResourceManager->GetResource("ERROR1.OGG", RES_SOUND_EFFECT, nullptr, 1));
+    ASSERT_NE(error, nullptr) << ErrorReport().Text();
+    resources.sounds[CPlayResources::SND_ERROR] = error;
+
+    Store("Potion", 0);
+    panel->OnLButtonClick(panel->combine);
+    panel->OnLButtonClick(panel->storage[0]);
+    EXPECT_EQ(screen->Input().InputMode(), 8);
+    EXPECT_TRUE(error->BusyRecords().empty());
+    panel->CombinationFrame(host.input, true);
+    EXPECT_EQ(panel->LastNotice(), GetMessageText(MSG_COMBINATION_CANCEL));
+    EXPECT_EQ(error->BusyRecords().size(), 1u);
+
+    resources.sounds[CPlayResources::SND_ERROR] = nullptr;
+    g_pResourceManager->ReleaseResource(error);
 }
 
 TEST_F(PlayMainPanelTest, MinimapPressesMoveTheCameraOrGiveTheTargetPoint) {
