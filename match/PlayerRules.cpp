@@ -233,7 +233,7 @@ int UiCue(CMatch& match, const UiCueView& r, MatchEvents& events) {
         events.push_back(focus);
     } else if (r.kind == 1) {
         // A shake source: the camera near it trembles for its time.
-        match.Shakes().Add(point, r.strength, r.range, r.time);
+        match.Shakes().Add(point, r.time, r.range, r.strength);
     }
     return 1;
 }

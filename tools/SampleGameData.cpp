@@ -49,6 +49,9 @@ CUnitData& AddUnit(CGameDataRegistry& registry, const std::string& name, std::ve
     u.icon = "ICON1.DDS";
     for (std::string& s : skills) u.skills.push_back({nullptr, std::move(s)});
     u.shootInfo.soundName = "HIT1.WAV";
+    // Every blow shows a spark on what it strikes.
+    u.shootInfo.effectName = "SPARK.DRE";
+    u.shootInfo.effectWord = kOnTheUnit;
     return u;
 }
 

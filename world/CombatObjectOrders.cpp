@@ -23,6 +23,7 @@
 #include "world/Unit.h"
 #include "world/UnitActions.h"
 #include "world/UnitEffect.h"
+#include "world/UnitVisuals.h"
 #include "world/WorldObjectManager.h"
 
 using platform::Vec3;
@@ -724,6 +725,10 @@ void CCombatObject::RunAttack(CWorldObject* target, float elapsed, bool authorit
 
 void CCombatObject::DealAttackHit(CWorldObject& target) {
     if (!(unitFlags & UF_RANGED)) {
+        // A blow shows where it lands what a shot of the same record shows on
+        // impact: the block's effect, on the slot the block names.
+        if (const CCombatData* data = CombatRecord())
+            ShowOnUnit(target, static_cast<int>(data->shootInfo.effectWord), data->shootInfo.effect, nullptr);
         target.ReceiveAttack(this, MeleeHitKind());
         // A multi-target attack passes the hit on to the objects it named.
         PassToEffects(target.id);
@@ -831,7 +836,12 @@ void CCombatObject::RunSkill(CWorldObject* target, float elapsed, bool authority
     switch (order.subKind) {
         case OrderSubKind::Move: {
             // Every machine walks the caster; only what is sent needs authority.
-            if (conditions[COND_NO_SKILLS] > 0 || !skill->IsReady()) {
+            // A target the skill may no longer be aimed at (one gone into
+            // stealth, say) is given up on the way, not struck on arrival.
+            const bool refused = target && skill->record &&
+                                 !Services().World().PassesFilter(*target, skill->record->excludeMask1,
+                                                                  skill->record->excludeMask2, this);
+            if (conditions[COND_NO_SKILLS] > 0 || !skill->IsReady() || refused) {
                 if (authority && !orderRequested) NextOrder();
                 return;
             }

@@ -374,6 +374,8 @@ void CDamageAuraSkill::Update(float elapsed) {
     if (!started) {
         started = 1;
         Activate(1);
+        // An aura that drains nothing is heard once, as it starts.
+        if (Amount(2) == 0) PlayIfVisible(record->shootInfo.sound, *owner, owner->position);
     }
     const CSkillLevelRecord* l = LevelRecord();
     const float upkeep = l ? l->manaCost : 0;

@@ -327,12 +327,16 @@ TEST(Match, AFallingBuildingShakesTheCameraNearIt) {
     h.machine(0).commands->Build(UnitKilledView{.victimId = building->id, .killerId = -1}, 1);
     h.RunUntil(5, 0.05f, [&] { return match.Shakes().Count() > 0; });
     ASSERT_EQ(match.Shakes().Count(), 1u) << "its fall is a shake source of the match";
+    const CMovingPointList::Source& shake = *match.Shakes().Sources().front();
+    EXPECT_FLOAT_EQ(shake.timeLeft, 1.0f) << "a second of shaking";
+    EXPECT_FLOAT_EQ(shake.range, 200.0f);
+    EXPECT_FLOAT_EQ(shake.strength, 0.8f);
 
     CPlayCamera camera;
     camera.SetLookAt({at.x, at.y + 300, at.z - 200}, at, 0.785398f);
     const platform::Vec3 before = camera.eye;
     match.Shakes().Update(camera, 0.016f);
-    EXPECT_NE(camera.eye.y, before.y) << "the camera jumps";
+    EXPECT_NEAR(camera.eye.y - before.y, 0.8f, 1e-4f) << "the camera looking at the fall jumps by the whole strength";
     // A new match starts without the last one's shakes.
     ASSERT_EQ(match.Start(), 1);
     EXPECT_EQ(match.Shakes().Count(), 0u);

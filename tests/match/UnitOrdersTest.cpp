@@ -1,5 +1,6 @@
 // Units carrying out their orders in a running match: skill casts that every
-// machine follows, and the answer of an attacked unit.
+// machine follows, the blow that shows where it lands, and the answer of an
+// attacked unit.
 #include "tools/WorldHarness.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,12 @@
 
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "engine/effects/EffectInstance.h"
+#include "engine/effects/EffectResource.h"
 #include "platform/CrtRandom.h"
 #include "platform/Math.h"
 #include "world/GameDataRegistry.h"
+#include "world/CombatData.h"
 #include "world/InventoryItem.h"
 #include "world/PathFinder.h"
 #include "world/TerrainEngine.h"
@@ -109,6 +113,76 @@ TEST(UnitOrders, ASkillOrderCastsTheSameSkillOnceOnEveryMachine) {
         for (int i = 0; i < 10; ++i) h.Step(0.05f);
         EXPECT_EQ(CastState(h, 0, caster, target, skill), CastState(h, 1, caster, target, skill)) << "later";
     }
+}
+
+TEST(UnitOrders, ACasterGivesUpATargetItsSkillMayNoLongerBeAimedAtOnItsWay) {
+    for (bool hides : {false, true}) {
+        SCOPED_TRACE(hides ? "the target goes into stealth" : "the target stays as it was");
+        CWorldHarness h(2);
+        ASSERT_TRUE(h.ok()) << h.Error();
+        h.CheckLockstep();
+        const int32_t caster = h.SpawnUnit("Knight", {100, 0, 100}, 0, 0, 400, 20);
+        const int32_t target = h.SpawnUnit("Creep", {200, 0, 100}, 12, 1, 400, 0, 0);
+        const int32_t skill = h.GiveSkill(caster, "Boomerang");
+        ASSERT_GE(skill, 0);
+        CSkillInstance* s = Skill(h, 0, skill);
+        // Any side, but nothing in stealth.
+        s->record->excludeMask2 = STATE_STEALTH;
+        ASSERT_EQ(h.Cast(caster, s->index, h.Unit(0, target)->position, target), 1);
+        for (int i = 0; i < 4; ++i) h.Step(0.05f);
+        for (int m = 0; m < 2; ++m) {
+            const auto& order = h.Unit(m, caster)->order;
+            ASSERT_EQ(order.kind, OrderKind::Skill) << "machine " << m;
+            ASSERT_EQ(order.subKind, OrderSubKind::Move) << "machine " << m << ": it walks into reach first";
+        }
+        if (hides)
+            for (int m = 0; m < 2; ++m) h.Unit(m, target)->stateFlags |= STATE_STEALTH;
+        h.RunUntil(6, 0.05f, [&] {
+            return h.machine(1).dispatched[CMD_CAST_SKILL] > 0 || h.Unit(1, caster)->order.kind == OrderKind::Idle;
+        });
+        h.Step(0.05f);
+        for (int m = 0; m < 2; ++m) {
+            SCOPED_TRACE(testing::Message() << "machine " << m);
+            EXPECT_EQ(h.machine(m).dispatched[CMD_CAST_SKILL], hides ? 0 : 1);
+            if (hides) {
+                EXPECT_EQ(h.Unit(m, caster)->order.kind, OrderKind::Idle) << "it stopped";
+                EXPECT_GT(DistanceXZ(h.Unit(m, caster)->position, h.Unit(m, target)->position), 50.0f)
+                    << "on its way";
+            }
+        }
+        EXPECT_EQ(h.Divergence(), "");
+    }
+}
+
+TEST(UnitOrders, AMeleeBlowShowsTheAttackersHitEffectOnItsTargetOnEveryMachine) {
+    CWorldHarness h(2);
+    ASSERT_TRUE(h.ok()) << h.Error();
+    h.CheckLockstep();
+    // The attacker is machine 0's player's, its target machine 1's.
+    h.machine(0).map->objects.SetLocalSlot(0);
+    h.machine(1).map->objects.SetLocalSlot(6);
+    const int32_t attacker = h.SpawnUnit("Creep", {150, 0, 160}, 0, 0, 400, 30);
+    const int32_t target = h.SpawnUnit("Creep", {170, 0, 160}, 6, 1, 400, 0, 0);
+    ASSERT_FALSE(h.Unit(0, attacker)->unitFlags & UF_RANGED);
+    const CResource* spark = h.Unit(0, attacker)->CombatRecord()->shootInfo.effect;
+    ASSERT_NE(spark, nullptr) << "the record's block names an effect";
+    auto shows = [&](int m) {
+        const auto& shown = h.Unit(m, target)->ExtraEffects();
+        return std::any_of(shown.begin(), shown.end(),
+                           [&](CEffectInstance* e) { return static_cast<const CResource*>(e->GetResource()) == spark; });
+    };
+    ASSERT_EQ(h.Order(attacker, OrderKind::Attack, h.Unit(0, target)->position, target, OrderSubKind::Attack), 1);
+    bool seen[2] = {false, false};
+    h.RunUntil(5, 0.05f, [&] {
+        for (int m = 0; m < 2; ++m) seen[m] = seen[m] || shows(m);
+        return seen[0] && seen[1];
+    });
+    EXPECT_TRUE(seen[0]) << "on the attacker's machine";
+    EXPECT_TRUE(seen[1]) << "on the target's machine";
+    // Both drew the spark's particles alike.
+    for (int i = 0; i < 10; ++i) h.Step(0.05f);
+    EXPECT_LT(h.Unit(0, target)->hitPoints, 400.0f) << "the blow struck";
+    EXPECT_EQ(h.Divergence(), "");
 }
 
 TEST(UnitOrders, AnAttackedUnitAnswersOnlyAnAttackerItMayStrikeAndNotWhileItCasts) {
