@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -196,7 +197,7 @@ TEST_F(TextPlacementWindow, TextsOnGroundsOfTheirOwnStandClearAndRead) {
     Lobby()->Window()->AddFlags(UI_HIDDEN);
     const int width = static_cast<int>(app->BackBufferWidth()), height = static_cast<int>(app->BackBufferHeight());
     struct Ink {
-        int left = width, right = -1, strongest = 0;
+        int left = INT32_MAX, right = -1, strongest = 0;
     };
     // Where the text changes the screen inside its box, and by how much at most.
     auto inkOf = [&](int left, int top, int right, int bottom, const std::function<void(bool)>& set) {
@@ -253,7 +254,7 @@ TEST_F(TextPlacementWindow, TextsOnGroundsOfTheirOwnStandClearAndRead) {
     ASSERT_NE(replays, nullptr);
     auto* list = dynamic_cast<CUiListBox*>(replays->FindChild(NameHash("ID_LIST_MAIN")));
     ASSERT_NE(list, nullptr);
-    at = list->GetAbsolutePos();
+    const UiPoint at = list->GetAbsolutePos();
     const Ink chosen = inkOf(static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(at.x + list->Size().x),
                              static_cast<int>(at.y + list->RowHeight()), [&](bool shown) {
                                  list->Clear();
