@@ -45,7 +45,7 @@ int ClientMain(const std::string& argument, const std::string& wholeCommandLine,
     // The lock is held for the whole run; a second copy ends before any window.
     platform::InstanceLock lock("-Morvane-");
     if (lock.HeldElsewhere()) {
-        std::fprintf(stderr, "QOR: the game is already running for this user (lock %s); this copy ends.\n",
+        std::fprintf(stderr, "QOR: the game ends: another copy already runs for this user (lock %s).\n",
                      platform::InstanceLock::LockPath("-Morvane-").c_str());
         return 1;
     }

@@ -44,8 +44,16 @@ LayoutFileSpec LoginLayout() {
 
 LayoutFileSpec ReplayListLayout() {
     LayoutFileSpec spec = WindowLayout("WND_REPLAY_LIST", 0, 0, 400, 320);
+    // The client marks the chosen row with a light grey of its own: dark
+    // names on a light list read on it, on the row under the pointer and on
+    // the others.
+    LayoutRecordSpec list = ListBoxRecord("ID_LIST_MAIN", 10, 10, 380, 250, 1, 10, 20);
+    const float ink[4] = {0.05f, 0.05f, 0.1f, 1.0f};
+    list.part = ListBoxPart(1, 10, 20, ink, 0);
+    Tint(list, 0.95f, 0.95f, 0.9f);
+    Tint(list.nested.front(), 0.75f, 0.85f, 1.0f);
     spec.children = {
-        ListBoxRecord("ID_LIST_MAIN", 10, 10, 380, 250, 1, 10, 20),
+        list,
         ButtonRecord("ID_BUTTON_START", 180, 280, 100, 28, "Start"),
         ButtonRecord("ID_BUTTON_EXIT", 290, 280, 100, 28, "Close"),
     };
@@ -67,18 +75,25 @@ LayoutFileSpec SelectChannelLayout() {
 
 LayoutFileSpec SelectNicknameLayout() {
     LayoutFileSpec spec = WindowLayout("WND_SELECT_NICKNAME", 212, 184, 600, 400);
+    // Headings over the columns of numbers.
+    spec.children.push_back(Centred(StaticRecord("ID_STATIC_HEAD_WIN", 400, 2, 80, 16, "Wins")));
+    spec.children.push_back(Centred(StaticRecord("ID_STATIC_HEAD_LOSE", 490, 2, 80, 16, "Losses")));
+    spec.children.push_back(Centred(StaticRecord("ID_STATIC_HEAD_DISCOUNT", 330, 222, 60, 16, "Leaves")));
+    spec.children.push_back(Centred(StaticRecord("ID_STATIC_HEAD_DISPOINT", 400, 222, 60, 16, "Points")));
     for (int i = 1; i <= 3; ++i) {
         const std::string n = std::to_string(i);
         const float y = 20.0f + 70.0f * static_cast<float>(i - 1);
         spec.children.push_back(CheckButtonRecord("ID_CHECKBUTTON_BAR_" + n, 10, y, 580, 60, {}, false, kCheckedFrame));
-        spec.children.push_back(StaticRecord("ID_STATIC_CLASS" + n, 20, y + 5, 200, 24));
-        spec.children.push_back(StaticRecord("ID_STATIC_NICK" + n, 230, y + 5, 160, 24));
-        spec.children.push_back(StaticRecord("ID_STATIC_WIN" + n, 400, y + 5, 80, 24));
-        spec.children.push_back(StaticRecord("ID_STATIC_LOSE" + n, 490, y + 5, 80, 24));
+        // The rank's text is written over its icon, which fills the box, and
+        // the others on white boxes: centred, they stand clear of the edges.
+        spec.children.push_back(Centred(StaticRecord("ID_STATIC_CLASS" + n, 20, y + 5, 200, 24)));
+        spec.children.push_back(Centred(StaticRecord("ID_STATIC_NICK" + n, 230, y + 5, 160, 24)));
+        spec.children.push_back(Centred(StaticRecord("ID_STATIC_WIN" + n, 400, y + 5, 80, 24)));
+        spec.children.push_back(Centred(StaticRecord("ID_STATIC_LOSE" + n, 490, y + 5, 80, 24)));
     }
     spec.children.push_back(StaticRecord("ID_STATIC_DISGRACE", 20, 240, 300, 24));
-    spec.children.push_back(StaticRecord("ID_STATIC_DISCOUNT", 330, 240, 60, 24));
-    spec.children.push_back(StaticRecord("ID_STATIC_DISPOINT", 400, 240, 60, 24));
+    spec.children.push_back(Centred(StaticRecord("ID_STATIC_DISCOUNT", 330, 240, 60, 24)));
+    spec.children.push_back(Centred(StaticRecord("ID_STATIC_DISPOINT", 400, 240, 60, 24)));
     spec.children.push_back(StaticRecord("ID_STATIC_DISHELP", 20, 270, 560, 24));
     spec.children.push_back(ButtonRecord("ID_BUTTON_JOIN", 20, 350, 120, 30, "Join", kSampleClickSound));
     spec.children.push_back(ButtonRecord("ID_BUTTON_NICKMAKE", 160, 350, 120, 30, "Make"));

@@ -8,9 +8,10 @@ LayoutFileSpec PlayHelpLayout() {
     // As wide as the longest line of keys; under the top bar and above the
     // game menu, whose Keys button opens it, so that neither covers the other.
     LayoutFileSpec spec = WindowLayout("WND_PLAY_HELP", 112, 56, 800, 120);
-    spec.children.push_back(StaticRecord("ID_STATIC_TEXT1", 10, 10, 780, 30));
-    spec.children.push_back(StaticRecord("ID_STATIC_TEXT2", 10, 45, 780, 30));
-    spec.children.push_back(StaticRecord("ID_STATIC_TEXT3", 10, 80, 780, 30));
+    // Each text is two lines of keys.
+    spec.children.push_back(StaticRecord("ID_STATIC_TEXT1", 10, 4, 780, 36));
+    spec.children.push_back(StaticRecord("ID_STATIC_TEXT2", 10, 42, 780, 36));
+    spec.children.push_back(StaticRecord("ID_STATIC_TEXT3", 10, 80, 780, 36));
     return spec;
 }
 

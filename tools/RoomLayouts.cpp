@@ -116,6 +116,9 @@ LayoutFileSpec HeroSelectLayout() {
         c.push_back(StaticRecord(std::string("ID_STATIC_LABEL_") + (stats[i] + 10), x, y, 96, 16, statNames[i]));
         c.push_back(StaticRecord(stats[i], x + 100, y, 80, 16));
     }
+    // The screen shows a hero's level-20 figures; a match starts at level 1.
+    c.push_back(StaticRecord("ID_STATIC_LABEL_LEVEL", 620, 486, 380, 16,
+                             "Figures at level 20; a match starts at level 1"));
     c.push_back(ListBoxRecord("ID_LIST_CHARINFO", 620, 510, 384, 80, 1, 5, 12));
     c.push_back(StaticRecord("ID_STATIC_PAGE", 240, 330, 60, 16));
     c.push_back(StaticRecord("ID_STATIC_LIMITTIME", 20, 20, 300, 20));

@@ -260,13 +260,17 @@ const std::map<int, std::string>& SampleTexts() {
         {MSG_GAMEPLAY_SKILL_USE_DISTANCE, "Range %d\n"},
         {MSG_GAMEPLAY_SKILL_NEXT_LEVEL, "Next level at hero level %d"},
         {MSG_GAMEPLAY_SKILL_SPENT_MANA, "%d mana"},
-        // The Keys page of the game menu.
+        // The Keys page of the game menu: two lines a text. The groups answer
+        // only while the pointer is over the view, not over a window.
         {MSG_GAMEPLAY_UI_HELP_TEXT1,
-         "Right click: move or attack   A/M/P: attack, move, patrol   S: stop   H: hold   Space: your hero"},
+         "Right click: move or attack   A/M/P: attack, move, patrol   S: stop   H: hold   Space: your hero\n"
+         "Q W E R Z: skills   Alt+Q/W/E/R: learn   1-6, F1 F2: items   V: shop   C, D, F: combine   G: alert"},
         {MSG_GAMEPLAY_UI_HELP_TEXT2,
-         "Q W E R Z: skills   Alt+Q/W/E/R: learn   1-6, F1 F2: items   V: shop   C, D, F: combine"},
+         "Pointer over the view: Left Ctrl+F3/F4 keep a group; F3/F4 select it, twice quickly go to it\n"
+         "Tab: next selected unit   Arrow keys, screen edge: camera   Escape: close a window, drop an aim"},
         {MSG_GAMEPLAY_UI_HELP_TEXT3,
-         "Enter: chat   Insert: players   G: alert   F10: menu   F11: statistics   Alt+Enter: full screen"},
+         "Enter: chat   Insert: players   F10: menu   F11: statistics   F9: leave the match\n"
+         "Print Screen: screenshot   Alt+Enter: full screen or window"},
         // Result.
         {MSG_RESULT_WAR_POINT, "%d"},
         {MSG_RESULT_INVALID_RESULT, "The game's result could not be counted."},

@@ -20,6 +20,8 @@ constexpr uint32_t kButton = 0x10000001, kCombo = 0x10000002, kList = 0x10000003
 constexpr uint32_t kCheckCaptionCentred = 0x40000000;
 // A control with this flag returns no input: the pointer passes to what lies under it.
 constexpr uint32_t kFlagTakesNoInput = 0x8;
+// A static's style bit that centres its text in its box.
+constexpr uint32_t kStaticCentreText = 0x100;
 
 LayoutRecordSpec Record(uint32_t type, const std::string& name, float x, float y, float w, float h) {
     LayoutRecordSpec r;
@@ -240,6 +242,11 @@ LayoutRecordSpec LightLabel(LayoutRecordSpec record, bool plate) {
         Tint(record, 0.1f, 0.1f, 0.14f);
     else
         record.colour[3] = 0.0f;
+    return record;
+}
+
+LayoutRecordSpec Centred(LayoutRecordSpec record) {
+    record.flags |= kStaticCentreText;
     return record;
 }
 

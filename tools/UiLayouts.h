@@ -51,6 +51,9 @@ void Tint(LayoutRecordSpec& record, float red, float green, float blue);
 // on a dark ground of its own; without, on whatever lies under it (for a
 // label on a dark window or picture).
 LayoutRecordSpec LightLabel(LayoutRecordSpec record, bool plate);
+// The static record with its text centred in its box: the small font leaves
+// no margin, so a text drawn from the left starts on the box's edge.
+LayoutRecordSpec Centred(LayoutRecordSpec record);
 // The text colour of a static record's part; false when the record has none.
 bool StaticTextColour(const LayoutRecordSpec& record, float colour[4]);
 

@@ -212,8 +212,10 @@ TEST_F(ClientStart, ASecondCopyEndsBeforeAnything) {
     for (const char* word : {"go", "x"}) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(ClientMain(word, "", hooks), 1);
-        // The player learns why nothing opened.
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("already running"), std::string::npos);
+        // The player learns why nothing opened, in the line every other end writes.
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("QOR: the game ends: ", 0), 0u) << said;
+        EXPECT_NE(said.find("another copy already runs"), std::string::npos) << said;
     }
     EXPECT_TRUE(made.empty());
     EXPECT_TRUE(spawned.empty());

@@ -344,3 +344,34 @@ TEST(SampleReadability, HeroesHaveOwnPortraitsAndTheKnightStandsOut) {
 }
 
 }  // namespace
+
+// Numbers the client writes bare have a heading: the nickname screen's wins
+// and losses of each nickname and the account's leaves and leave points each
+// stand under a label of their column; hero select, which shows a hero's
+// figures at level 20, says so and that a match starts lower.
+TEST(SampleReadability, BareNumbersHaveHeadings) {
+    const LayoutFileSpec screen = SelectNicknameLayout();
+    for (const char* column : {"ID_STATIC_WIN1", "ID_STATIC_LOSE1", "ID_STATIC_DISCOUNT", "ID_STATIC_DISPOINT"}) {
+        SCOPED_TRACE(column);
+        const LayoutRecordSpec* numbers = Find(screen, column);
+        ASSERT_NE(numbers, nullptr);
+        const float* box = numbers->rect;
+        bool headed = false;
+        for (const LayoutRecordSpec& c : screen.children) {
+            if (c.type != kStaticType || c.part.empty()) continue;
+            const std::string* text = std::get_if<std::string>(&c.part.front().value);
+            const float* at = c.rect;
+            // Above the column, over the same place, with nothing between.
+            headed = headed || (text && text->size() >= 3 && at[1] + at[3] <= box[1] && at[1] + at[3] >= box[1] - 24 &&
+                                at[0] < box[0] + box[2] && at[0] + at[2] > box[0]);
+        }
+        EXPECT_TRUE(headed) << "no heading over the column";
+    }
+    bool levelSaid = false;
+    for (const LayoutRecordSpec& c : HeroSelectLayout().children) {
+        const std::string* text = c.part.empty() ? nullptr : std::get_if<std::string>(&c.part.front().value);
+        levelSaid = levelSaid || (c.type == kStaticType && text && text->find("level 20") != std::string::npos &&
+                                  text->find("level 1") != std::string::npos);
+    }
+    EXPECT_TRUE(levelSaid) << "hero select does not say at which level its figures are";
+}

@@ -12,7 +12,9 @@
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/TopBarPanel.h"
 #include "ui/UiButton.h"
+#include "ui/UiFont.h"
 #include "ui/UiMessageBox.h"
+#include "ui/UiStatic.h"
 
 using namespace platform;
 
@@ -143,6 +145,36 @@ TEST_F(PlayMenuWindow, KeysShowsItsPageBesideTheMenuAndEscClosesItFirst) {
     Tap(DIK_ESCAPE);
     Frames(2);
     EXPECT_TRUE(play->Hud().GameMenu()->HasFlags(UI_HIDDEN));
+}
+
+// The Keys page names every key of the match, says where the pointer must be
+// for the control groups to answer, and each of its texts, drawn in the
+// client's own font, lies inside its box, the boxes one under the other.
+TEST_F(PlayMenuWindow, TheKeysPageNamesTheMatchKeysInsideItsBoxes) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(play->Hud().HelpWindow(), nullptr);
+    const CPlayHelpWindow& page = *play->Hud().HelpWindow();
+    std::string all;
+    float below = 0.0f;
+    for (const CUiStatic* line : page.lines) {
+        ASSERT_NE(line, nullptr);
+        SCOPED_TRACE(line->GetText());
+        ASSERT_NE(line->Font(), nullptr);
+        int32_t width = 0, height = 0;
+        line->Font()->Measure(line->GetText(), &width, &height);
+        EXPECT_LE(static_cast<float>(width), line->Size().x);
+        EXPECT_LE(static_cast<float>(height), line->Size().y);
+        EXPECT_GE(line->Position().y, below);
+        below = line->Position().y + line->Size().y;
+        all += line->GetText() + "\n";
+    }
+    EXPECT_LE(below, page.Size().y);
+    for (const char* key : {"Right click", "A/M/P", "S: stop", "H: hold", "Space", "Q W E R Z", "Alt+Q", "1-6",
+                            "F1 F2", "V: shop", "G: alert", "Enter: chat", "Insert", "F10", "F11", "Ctrl+F3/F4",
+                            "F3/F4", "twice", "Pointer over the view", "Tab", "Arrow keys", "Escape", "F9",
+                            "Print Screen", "Alt+Enter"})
+        EXPECT_NE(all.find(key), std::string::npos) << key;
 }
 
 // Esc closes what the player opened, one window a press, and never the HUD:

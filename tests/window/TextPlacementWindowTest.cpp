@@ -7,16 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/ErrorReport.h"
+#include "engine/core/MessageTable.h"
+#include "engine/core/TextFormat.h"
 #include "engine/core/NameHash.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/text/FontList.h"
 #include "engine/text/FreeTypeFont.h"
+#include "screens/lobby/RankNames.h"
 #include "tests/fixtures/HeadlessGl.h"
 #include "tests/screens/lobby/LobbyFlow.h"
 #include "tests/window/RealWindowFixture.h"
@@ -182,4 +186,81 @@ TEST_F(TextPlacementWindow, EveryGlyphPixelIsDrawnInsideTheControlsBox) {
         set("");
         window->AddFlags(UI_HIDDEN);
     }
+}
+
+// Texts on a ground of their own: the nickname screen's texts over the
+// rank's icon and on the boxes of the nickname and the numbers stand clear of
+// the edges, and the chosen replay's name stands out from the grey the list
+// marks the chosen row with.
+TEST_F(TextPlacementWindow, TextsOnGroundsOfTheirOwnStandClearAndRead) {
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    Lobby()->Window()->AddFlags(UI_HIDDEN);
+    const int width = static_cast<int>(app->BackBufferWidth()), height = static_cast<int>(app->BackBufferHeight());
+    struct Ink {
+        int left = INT32_MAX, right = -1, strongest = 0;
+    };
+    // Where the text changes the screen inside its box, and by how much at most.
+    auto inkOf = [&](int left, int top, int right, int bottom, const std::function<void(bool)>& set) {
+        set(false);
+        const std::vector<uint32_t> without = Shot();
+        set(true);
+        const std::vector<uint32_t> with = Shot();
+        Ink ink;
+        if (with.size() != static_cast<size_t>(width) * static_cast<size_t>(height) || with.size() != without.size())
+            return ink;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) {
+                    const size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+                    const int d = Difference(with[i], without[i]);
+                    if (pass == 0) {
+                        ink.strongest = std::max(ink.strongest, d);
+                    } else if (d * 4 >= ink.strongest && d > 0) {
+                        ink.left = std::min(ink.left, x);
+                        ink.right = std::max(ink.right, x + 1);
+                    }
+                }
+        return ink;
+    };
+
+    CUiWindow* nicknames = Open("SELECT_NICKNAME.DUI");
+    ASSERT_NE(nicknames, nullptr);
+    const std::string rankText = FormatText(GetMessageText(MSG_NICKNAME_RANK_INFO), 1, std::string(RankName(1)), 0);
+    const struct {
+        const char* control;
+        std::string text;
+        bool rankIcon;
+    } nicknameRow[] = {{"ID_STATIC_CLASS1", rankText, true},
+                       {"ID_STATIC_NICK1", "Hero", false},
+                       {"ID_STATIC_WIN1", "0", false},
+                       {"ID_STATIC_LOSE1", "0", false},
+                       {"ID_STATIC_DISCOUNT", "0", false}};
+    for (const auto& c : nicknameRow) {
+        SCOPED_TRACE(std::string(c.control) + " \"" + c.text + "\"");
+        auto* label = dynamic_cast<CUiStatic*>(nicknames->FindChild(NameHash(c.control)));
+        ASSERT_NE(label, nullptr);
+        if (c.rankIcon) label->SetImage(RankIcon(1), "");
+        const UiPoint at = label->GetAbsolutePos();
+        const int left = static_cast<int>(at.x), right = static_cast<int>(at.x + label->Size().x);
+        const Ink ink = inkOf(left, static_cast<int>(at.y), right, static_cast<int>(at.y + label->Size().y),
+                              [&](bool shown) { label->SetText(shown ? c.text : ""); });
+        ASSERT_GT(ink.strongest, 96) << "the text does not stand out from its box";
+        EXPECT_GE(ink.left, left + 3) << "on the box's left edge";
+        EXPECT_LE(ink.right, right - 3) << "on the box's right edge";
+    }
+    nicknames->AddFlags(UI_HIDDEN);
+
+    CUiWindow* replays = Open("REPLAY_LIST.DUI");
+    ASSERT_NE(replays, nullptr);
+    auto* list = dynamic_cast<CUiListBox*>(replays->FindChild(NameHash("ID_LIST_MAIN")));
+    ASSERT_NE(list, nullptr);
+    const UiPoint at = list->GetAbsolutePos();
+    const Ink chosen = inkOf(static_cast<int>(at.x), static_cast<int>(at.y), static_cast<int>(at.x + list->Size().x),
+                             static_cast<int>(at.y + list->RowHeight()), [&](bool shown) {
+                                 list->Clear();
+                                 list->AddItem(shown ? "DUEL.SRD" : "", {1, 1, 1, 0.95f});
+                                 list->SetSelected(0);
+                             });
+    EXPECT_GT(chosen.strongest, 96) << "the chosen replay's name does not stand out from its row";
+    replays->AddFlags(UI_HIDDEN);
 }
