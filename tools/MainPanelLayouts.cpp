@@ -68,7 +68,7 @@ LayoutFileSpec MainPanelLayout() {
     // Skills with their learn buttons and cool-down texts; a cool-down text
     // lets the pointer through to its skill's button.
     for (int i = 0; i < 5; ++i) {
-        const float x = 540 + 48.0f * static_cast<float>(i);
+        const float x = 540 + 46.0f * static_cast<float>(i);
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_SKILL_%d", i + 1), x, 20, 44, 44));
         c.push_back(LabelOnButton(Numbered("ID_STATIC_SKILL_COOLTIME_%d", i + 1), x, 34, 44, 16));
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_SKILL_POINT_%d", i + 1), x + 12, 4, 20, 14, "+"));
@@ -77,12 +77,12 @@ LayoutFileSpec MainPanelLayout() {
     for (int i = 0; i < 8; ++i)
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_ITEM_%d", i + 1), 540 + 48.0f * static_cast<float>(i % 4),
                                  72 + 46.0f * static_cast<float>(i / 4), 44, 44));
-    // The player's storage and the combination buttons.
+    // The player's storage, clear of the last skill, and the combination buttons.
     for (int i = 0; i < 12; ++i)
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_INVEN_ITEM_%d", i + 1),
-                                 740 + 46.0f * static_cast<float>(i % 6), 20 + 46.0f * static_cast<float>(i / 6), 42,
-                                 42));
-    c.push_back(StaticRecord("ID_STATIC_GOLD", 740, 120, 120, 18));
+                                 776 + 41.0f * static_cast<float>(i % 6), 20 + 44.0f * static_cast<float>(i / 6), 40,
+                                 40));
+    c.push_back(StaticRecord("ID_STATIC_GOLD", 776, 120, 120, 18));
     c.push_back(ButtonRecord("ID_BUTTON_COMBINATIONLIST", 740, 150, 80, 22, "Recipes"));
     c.push_back(ButtonRecord("ID_BUTTON_COMBINATION", 824, 150, 80, 22, "Combine"));
     c.push_back(ButtonRecord("ID_BUTTON_AUTO_COMBINATION", 908, 150, 80, 22, "Auto"));

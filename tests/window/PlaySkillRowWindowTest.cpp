@@ -1,0 +1,69 @@
+// The main panel's skill row in the sample match, drawn by the whole client
+// in a real window (under the test program's own Xvfb): the glow that pulses
+// over every slot holding a skill leaves the slot's icon and its key letter
+// to be seen at its brightest. QOR_KEEP_SHOTS names a folder to keep the shots.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/core/ErrorReport.h"
+#include "screens/game/PlayMainPanel.h"
+#include "screens/game/PlayScreen.h"
+#include "tests/window/SampleMatchWindow.h"
+#include "ui/UiButton.h"
+#include "world/Unit.h"
+
+namespace {
+
+class PlaySkillRowWindow : public SampleMatchWindow {
+protected:
+    // The pixels of a slot's rectangle, grown by the two pixels its key tag
+    // stands out to the top left.
+    std::vector<uint32_t> SlotPixels(const std::vector<uint32_t>& px, CUiObject& slot) const {
+        const UiPoint at = slot.GetAbsolutePos(), size = slot.Size();
+        const uint32_t width = app->BackBufferWidth();
+        std::vector<uint32_t> out;
+        for (int32_t y = static_cast<int32_t>(at.y) - 2; y < static_cast<int32_t>(at.y + size.y); ++y)
+            for (int32_t x = static_cast<int32_t>(at.x) - 2; x < static_cast<int32_t>(at.x + size.x); ++x) {
+                const size_t i = static_cast<size_t>(y) * width + static_cast<size_t>(x);
+                out.push_back(i < px.size() ? px[i] & 0xFFFFFF : 0);
+            }
+        return out;
+    }
+};
+
+// Pixels of two pictures of one place whose channels differ by less than a
+// blend's rounding and a faint glow.
+double ShareAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.empty() || a.size() != b.size()) return 0.0;
+    size_t alike = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        int d = 0;
+        for (int shift : {0, 8, 16})
+            d = std::max(d, std::abs(static_cast<int>(a[i] >> shift & 0xFF) - static_cast<int>(b[i] >> shift & 0xFF)));
+        alike += d < 48;
+    }
+    return static_cast<double>(alike) / static_cast<double>(a.size());
+}
+
+}  // namespace
+
+TEST_F(PlaySkillRowWindow, TheSkillGlowLeavesTheIconsAndKeysReadableAtItsBrightest) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr);
+    CUnit* hero = PlaceHeroInView(*play, platform::Vec3(160, 0, 160));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_FALSE(hero->skills.empty());
+    CPlayMainPanel& panel = *play->Hud().MainPanel();
+    CUiButton& slot = *panel.skill[0];
+    // The glow pulses once about every second; its dimmest and its brightest frames.
+    ASSERT_TRUE(RunUntil([&] { return panel.Highlight(0).colour.a <= 0.02f; }, 400));
+    const std::vector<uint32_t> dim = Screenshot();
+    ASSERT_TRUE(RunUntil([&] { return panel.Highlight(0).colour.a >= 0.98f; }, 400));
+    const std::vector<uint32_t> bright = Screenshot();
+    Keep(dim, app->BackBufferWidth(), app->BackBufferHeight(), "skill-row-dim.jpg");
+    Keep(bright, app->BackBufferWidth(), app->BackBufferHeight(), "skill-row-bright.jpg");
+    EXPECT_GT(ShareAlike(SlotPixels(dim, slot), SlotPixels(bright, slot)), 0.9)
+        << "the glow hides the slot at its brightest";
+}
