@@ -1,5 +1,6 @@
 #include "tools/MainPanelLayouts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -21,10 +22,17 @@ std::string Numbered(const char* format, int i) {
 }  // namespace
 
 LayoutFileSpec MainPanelLayout() {
-    LayoutFileSpec spec = WindowLayout("WND_PLAY_MAIN", 0, 564, 1024, 204);
+    LayoutFileSpec spec = WindowLayout("WND_PLAY_MAIN", 0, 564 - kPanelClearTop, 1024, 204 + kPanelClearTop);
     // The HUD stays behind the windows it opens and outlives Esc: nothing would bring it back.
     spec.window.flags = UI_STAY_BEHIND;
+    // The window's top rows are clear: the tip the match writes above the
+    // panel while the hero waits for its revival stands in them, whole. The
+    // panel's ground starts below them, and lets a click through to the panel.
+    LayoutRecordSpec ground = LabelOnButton("ID_STATIC_GROUND", 0, 0, 1024, 204);
+    std::copy(spec.window.colour, spec.window.colour + 4, ground.colour);
+    spec.window.colour[3] = 0.0f;
     auto& c = spec.children;
+    c.push_back(ground);
     // Left: the minimap with the sight overlay on top of it.
     c.push_back(StaticRecord("ID_STATIC_MINIMAP", 6, 8, 188, 188));
     c.push_back(StaticRecord("ID_STATIC_SIGHT", 6, 8, 188, 188));
@@ -86,6 +94,8 @@ LayoutFileSpec MainPanelLayout() {
     c.push_back(ButtonRecord("ID_BUTTON_COMBINATIONLIST", 740, 150, 80, 22, "Recipes"));
     c.push_back(ButtonRecord("ID_BUTTON_COMBINATION", 824, 150, 80, 22, "Combine"));
     c.push_back(ButtonRecord("ID_BUTTON_AUTO_COMBINATION", 908, 150, 80, 22, "Auto"));
+    // Every control where it stands on the screen, below the clear rows.
+    for (LayoutRecordSpec& control : c) control.rect[1] += kPanelClearTop;
     return spec;
 }
 

@@ -1,13 +1,16 @@
-// The main panel's skill row in the sample match, drawn by the whole client
-// in a real window (under the test program's own Xvfb): the glow that pulses
-// over every slot holding a skill leaves the slot's icon and its key letter
-// to be seen at its brightest. QOR_KEEP_SHOTS names a folder to keep the shots.
+// The main panel of the sample match and what is drawn at its edge, by the
+// whole client in a real window (under the test program's own Xvfb): the glow
+// that pulses over every slot holding a skill leaves the slot's icon and its
+// key letter to be seen at its brightest, and the tip over the panel while
+// the hero waits for its revival shows whole. QOR_KEEP_SHOTS names a folder
+// to keep the shots.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "engine/core/ErrorReport.h"
+#include "screens/game/MatchPresenter.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/window/SampleMatchWindow.h"
@@ -16,7 +19,7 @@
 
 namespace {
 
-class PlaySkillRowWindow : public SampleMatchWindow {
+class PlayMainPanelWindow : public SampleMatchWindow {
 protected:
     // The pixels of a slot's rectangle, grown by the two pixels its key tag
     // stands out to the top left.
@@ -49,7 +52,7 @@ double ShareAlike(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b
 
 }  // namespace
 
-TEST_F(PlaySkillRowWindow, TheSkillGlowLeavesTheIconsAndKeysReadableAtItsBrightest) {
+TEST_F(PlayMainPanelWindow, TheSkillGlowLeavesTheIconsAndKeysReadableAtItsBrightest) {
     CPlayScreen* play = StartMatch();
     ASSERT_NE(play, nullptr);
     CUnit* hero = PlaceHeroInView(*play, platform::Vec3(160, 0, 160));
@@ -66,4 +69,31 @@ TEST_F(PlaySkillRowWindow, TheSkillGlowLeavesTheIconsAndKeysReadableAtItsBrighte
     Keep(bright, app->BackBufferWidth(), app->BackBufferHeight(), "skill-row-bright.jpg");
     EXPECT_GT(ShareAlike(SlotPixels(dim, slot), SlotPixels(bright, slot)), 0.9)
         << "the glow hides the slot at its brightest";
+}
+
+TEST_F(PlayMainPanelWindow, TheRevivalTipShowsWholeAboveThePanel) {
+    CPlayScreen* play = StartMatch();
+    ASSERT_NE(play, nullptr);
+    play->Selection().selected.clear();
+    play->Presenter().ShowRevivalTip();
+    ASSERT_FALSE(play->Presenter().RevivalTip().empty()) << "the sample has no tips";
+    const uint32_t width = app->BackBufferWidth();
+    // The tip's yellow letters about the panel's top edge.
+    auto tipPixels = [&](const char* shot) {
+        Frames(3);
+        const std::vector<uint32_t> px = Screenshot();
+        Keep(px, width, app->BackBufferHeight(), shot);
+        long n = 0;
+        for (uint32_t y = 520; y < 620; ++y)
+            for (uint32_t x = 0; x < width && static_cast<size_t>(y + 1) * width <= px.size(); ++x) {
+                const uint32_t p = px[static_cast<size_t>(y) * width + x];
+                n += (p >> 16 & 0xFF) > 200 && (p >> 8 & 0xFF) > 200 && (p & 0xFF) < 90;
+            }
+        return n;
+    };
+    const long shown = tipPixels("revival-tip.jpg");
+    play->Hud().MainPanel()->AddFlags(UI_HIDDEN);
+    const long whole = tipPixels("revival-tip-no-panel.jpg");
+    EXPECT_GT(whole, 100);
+    EXPECT_GE(shown, whole * 97 / 100) << "the panel hides part of the tip";
 }
