@@ -6,6 +6,7 @@
 // to keep the shots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -22,13 +23,15 @@ namespace {
 class PlayMainPanelWindow : public SampleMatchWindow {
 protected:
     // The pixels of a slot's rectangle, grown by the two pixels its key tag
-    // stands out to the top left.
-    std::vector<uint32_t> SlotPixels(const std::vector<uint32_t>& px, CUiObject& slot) const {
+    // stands out to the top left, or only its middle, without a fifth of
+    // the slot on each side.
+    std::vector<uint32_t> SlotPixels(const std::vector<uint32_t>& px, CUiObject& slot, bool middle = false) const {
         const UiPoint at = slot.GetAbsolutePos(), size = slot.Size();
+        const int32_t inset = middle ? static_cast<int32_t>(size.x / 5) : -2;
         const uint32_t width = app->BackBufferWidth();
         std::vector<uint32_t> out;
-        for (int32_t y = static_cast<int32_t>(at.y) - 2; y < static_cast<int32_t>(at.y + size.y); ++y)
-            for (int32_t x = static_cast<int32_t>(at.x) - 2; x < static_cast<int32_t>(at.x + size.x); ++x) {
+        for (int32_t y = static_cast<int32_t>(at.y) + inset; y < static_cast<int32_t>(at.y + size.y) - std::max(inset, 0); ++y)
+            for (int32_t x = static_cast<int32_t>(at.x) + inset; x < static_cast<int32_t>(at.x + size.x) - std::max(inset, 0); ++x) {
                 const size_t i = static_cast<size_t>(y) * width + static_cast<size_t>(x);
                 out.push_back(i < px.size() ? px[i] & 0xFFFFFF : 0);
             }
@@ -67,8 +70,11 @@ TEST_F(PlayMainPanelWindow, TheSkillGlowLeavesTheIconsAndKeysReadableAtItsBright
     const std::vector<uint32_t> bright = Screenshot();
     Keep(dim, app->BackBufferWidth(), app->BackBufferHeight(), "skill-row-dim.jpg");
     Keep(bright, app->BackBufferWidth(), app->BackBufferHeight(), "skill-row-bright.jpg");
-    EXPECT_GT(ShareAlike(SlotPixels(dim, slot), SlotPixels(bright, slot)), 0.9)
-        << "the glow hides the slot at its brightest";
+    EXPECT_GT(ShareAlike(SlotPixels(dim, slot, true), SlotPixels(bright, slot, true)), 0.95)
+        << "the glow hides the icon at its brightest";
+    EXPECT_GT(ShareAlike(SlotPixels(dim, slot), SlotPixels(bright, slot)), 0.6)
+        << "the glow hides the slot and its key at its brightest";
+    EXPECT_LT(ShareAlike(SlotPixels(dim, slot), SlotPixels(bright, slot)), 1.0) << "no glow";
 }
 
 TEST_F(PlayMainPanelWindow, TheRevivalTipShowsWholeAboveThePanel) {

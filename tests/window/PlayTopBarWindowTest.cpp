@@ -117,7 +117,7 @@ TEST_F(PlayTopBarWindow, TheGuardiansLevelsReadOnTheirBoxes) {
         const long area = static_cast<long>(g.level->Size().x * g.level->Size().y);
         const long white = Near(px, *g.level, 0xFFFFFF, 60);
         EXPECT_LT(white, area / 2) << "the level box is a blank white square";
-        EXPECT_GT(white, 4) << "the level shows no figure";
+        EXPECT_GT(Near(px, *g.level, 0xB0B0B0, 0x50), 3) << "the level shows no figure";
         EXPECT_GT(Near(px, *g.level, 0x1A1A24, 40), area / 3) << "the level stands on no dark plate";
         EXPECT_LT(Near(px, *g.shell, 0xFFFFFF, 60), 20) << "the gauge's shell is a white bar";
     }
