@@ -21,12 +21,6 @@ namespace {
 
 class PlayGroundWindow : public SampleMatchWindow {
 protected:
-    std::vector<uint32_t> Shot(const char* name) {
-        Frames(3);
-        std::vector<uint32_t> px = Screenshot();
-        Keep(px, app->BackBufferWidth(), app->BackBufferHeight(), name);
-        return px;
-    }
     // Pixels of the play area near a colour, lit or in shade: the figures
     // are lit by the map's sun, so their faces come in more than one shade.
     long Shades(const std::vector<uint32_t>& px, uint32_t argb) const {

@@ -21,13 +21,6 @@ namespace {
 
 class PlayTopBarWindow : public SampleMatchWindow {
 protected:
-    // The frame's pixels once a few frames have drawn what changed.
-    std::vector<uint32_t> Shot(const char* name) {
-        Frames(3);
-        std::vector<uint32_t> px = Screenshot();
-        Keep(px, app->BackBufferWidth(), app->BackBufferHeight(), name);
-        return px;
-    }
     // Pixels of a control's rectangle within tolerance of an RGB colour.
     long Near(const std::vector<uint32_t>& px, CUiObject& control, uint32_t rgb, int tolerance) const {
         const UiPoint at = control.GetAbsolutePos(), size = control.Size();
