@@ -329,7 +329,10 @@ TEST_F(LocalServerRoomFlow, EveryListedHeroCanBePlayedInTheListedRoom) {
         const auto& list = hero->HeroList(tab);
         for (size_t i = 0; i < list.size(); ++i, ++listed) {
             EXPECT_TRUE(list[i].owned) << list[i].record->name;
-            if (list[i].record->id == dawn) tabOfDawn = tab, indexOfDawn = static_cast<int>(i);
+            if (list[i].record->id == dawn) {
+                tabOfDawn = tab;
+                indexOfDawn = static_cast<int>(i);
+            }
         }
     }
     EXPECT_EQ(listed, static_cast<int>(SampleHeroIds(1).size()));
