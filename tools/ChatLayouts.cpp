@@ -31,7 +31,8 @@ LayoutFileSpec PlayChatBoxLayout() {
     main.colour[0] = main.colour[1] = main.colour[2] = 0.1f;
     main.colour[3] = 0.7f;
     c.push_back(main);
-    c.push_back(StaticRecord("ID_STATIC_ALARM", 8, 130, 300, 18));
+    // A notice over the log's last line: the log keeps its clicks.
+    c.push_back(LabelOnButton("ID_STATIC_ALARM", 8, 130, 300, 18));
     // The addressees, the team's in yellow, in light letters on the input part's dark frame.
     c.push_back(LightLabel(StaticRecord("ID_STATIC_TO", 8, 159, 110, 20), false));
     LayoutRecordSpec edit = EditBoxRecord("ID_EDIT_CHAT", 122, 159, 290, 20);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "platform/GfxTypes.h"
 #include "tools/DdsWriter.h"
@@ -47,6 +48,8 @@ std::vector<uint32_t> Sign(uint32_t side, uint32_t colour, bool crescent) {
     return argb;
 }
 
+constexpr uint32_t kCentredText = 0x100;
+
 LayoutRecordSpec Tinted(LayoutRecordSpec record, float r, float g, float b, float a = 1.0f) {
     record.colour[0] = r;
     record.colour[1] = g;
@@ -65,15 +68,23 @@ LayoutFileSpec TopBarLayout() {
     auto& c = spec.children;
     c.push_back(Tinted(StaticRecord("ID_STATIC_UP_PLAYUI", 262, 0, 500, 42), 0.15f, 0.12f, 0.1f, 0.85f));
     // The Light on the left, the Darkness on the right.
-    c.push_back(StaticRecord("ID_STATIC_GODGAUGESHELL1", 270, 4, 120, 14));
-    c.push_back(StaticRecord("ID_STATIC_GODGAUGESHELL2", 634, 4, 120, 14));
-    // The guardians' levels and names, and the clock, in light letters on the dark strip.
-    c.push_back(LightLabel(StaticRecord("ID_STATIC_LIGHT_GUARDIAN_LV", 392, 4, 20, 14), false));
-    c.push_back(LightLabel(StaticRecord("ID_STATIC_DARKNESS_GUARDIAN_LV", 612, 4, 20, 14), false));
+    // The god gauges' shells and the guardians' level boxes fade in with the
+    // guardians to their own colour: dark plates, on which the levels stand
+    // in light letters, centred.
+    c.push_back(Tinted(StaticRecord("ID_STATIC_GODGAUGESHELL1", 270, 4, 120, 14), 0.1f, 0.1f, 0.14f));
+    c.push_back(Tinted(StaticRecord("ID_STATIC_GODGAUGESHELL2", 634, 4, 120, 14), 0.1f, 0.1f, 0.14f));
+    const std::pair<const char*, float> levels[] = {{"ID_STATIC_LIGHT_GUARDIAN_LV", 392.0f},
+                                                     {"ID_STATIC_DARKNESS_GUARDIAN_LV", 612.0f}};
+    for (const auto& [level, x] : levels) {
+        LayoutRecordSpec box = LightLabel(StaticRecord(level, x, 4, 20, 15), true);
+        box.flags |= kCentredText;
+        c.push_back(box);
+    }
     c.push_back(ButtonRecord("ID_BUTTON_LIGHT_GODFACE", 230, 0, 36, 36));
     c.push_back(ButtonRecord("ID_BUTTON_DARK_GODFACE", 758, 0, 36, 36));
     c.push_back(GaugeRecord("ID_PROGRESS_HP_LIGHT", 272, 20, 116, 6, 0));
     c.push_back(GaugeRecord("ID_PROGRESS_HP_DARKNESS", 636, 20, 116, 6, 0));
+    // The guardians' names and the clock in light letters on the dark strip.
     // A text's box is as high as the font's line (15 rows for the small
     // font), else its letters run below the box and off the strip.
     c.push_back(LightLabel(StaticRecord("ID_STATIC_NAME_1", 270, 26, 120, 15), false));

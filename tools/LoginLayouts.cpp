@@ -83,13 +83,14 @@ LayoutFileSpec SelectNicknameLayout() {
     for (int i = 1; i <= 3; ++i) {
         const std::string n = std::to_string(i);
         const float y = 20.0f + 70.0f * static_cast<float>(i - 1);
+        // The row's texts let a click through to the row.
         spec.children.push_back(CheckButtonRecord("ID_CHECKBUTTON_BAR_" + n, 10, y, 580, 60, {}, false, kCheckedFrame));
         // The rank's text is written over its icon, which fills the box, and
         // the others on white boxes: centred, they stand clear of the edges.
-        spec.children.push_back(Centred(StaticRecord("ID_STATIC_CLASS" + n, 20, y + 5, 200, 24)));
-        spec.children.push_back(Centred(StaticRecord("ID_STATIC_NICK" + n, 230, y + 5, 160, 24)));
-        spec.children.push_back(Centred(StaticRecord("ID_STATIC_WIN" + n, 400, y + 5, 80, 24)));
-        spec.children.push_back(Centred(StaticRecord("ID_STATIC_LOSE" + n, 490, y + 5, 80, 24)));
+        spec.children.push_back(Centred(LabelOnButton("ID_STATIC_CLASS" + n, 20, y + 5, 200, 24)));
+        spec.children.push_back(Centred(LabelOnButton("ID_STATIC_NICK" + n, 230, y + 5, 160, 24)));
+        spec.children.push_back(Centred(LabelOnButton("ID_STATIC_WIN" + n, 400, y + 5, 80, 24)));
+        spec.children.push_back(Centred(LabelOnButton("ID_STATIC_LOSE" + n, 490, y + 5, 80, 24)));
     }
     spec.children.push_back(StaticRecord("ID_STATIC_DISGRACE", 20, 240, 300, 24));
     spec.children.push_back(Centred(StaticRecord("ID_STATIC_DISCOUNT", 330, 240, 60, 24)));

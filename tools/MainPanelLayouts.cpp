@@ -1,5 +1,6 @@
 #include "tools/MainPanelLayouts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -21,10 +22,17 @@ std::string Numbered(const char* format, int i) {
 }  // namespace
 
 LayoutFileSpec MainPanelLayout() {
-    LayoutFileSpec spec = WindowLayout("WND_PLAY_MAIN", 0, 564, 1024, 204);
+    LayoutFileSpec spec = WindowLayout("WND_PLAY_MAIN", 0, 564 - kPanelClearTop, 1024, 204 + kPanelClearTop);
     // The HUD stays behind the windows it opens and outlives Esc: nothing would bring it back.
     spec.window.flags = UI_STAY_BEHIND;
+    // The window's top rows are clear: the tip the match writes above the
+    // panel while the hero waits for its revival stands in them, whole. The
+    // panel's ground starts below them, and lets a click through to the panel.
+    LayoutRecordSpec ground = LabelOnButton("ID_STATIC_GROUND", 0, 0, 1024, 204);
+    std::copy(spec.window.colour, spec.window.colour + 4, ground.colour);
+    spec.window.colour[3] = 0.0f;
     auto& c = spec.children;
+    c.push_back(ground);
     // Left: the minimap with the sight overlay on top of it.
     c.push_back(StaticRecord("ID_STATIC_MINIMAP", 6, 8, 188, 188));
     c.push_back(StaticRecord("ID_STATIC_SIGHT", 6, 8, 188, 188));
@@ -68,7 +76,7 @@ LayoutFileSpec MainPanelLayout() {
     // Skills with their learn buttons and cool-down texts; a cool-down text
     // lets the pointer through to its skill's button.
     for (int i = 0; i < 5; ++i) {
-        const float x = 540 + 48.0f * static_cast<float>(i);
+        const float x = 540 + 46.0f * static_cast<float>(i);
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_SKILL_%d", i + 1), x, 20, 44, 44));
         c.push_back(LabelOnButton(Numbered("ID_STATIC_SKILL_COOLTIME_%d", i + 1), x, 34, 44, 16));
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_SKILL_POINT_%d", i + 1), x + 12, 4, 20, 14, "+"));
@@ -77,15 +85,17 @@ LayoutFileSpec MainPanelLayout() {
     for (int i = 0; i < 8; ++i)
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_ITEM_%d", i + 1), 540 + 48.0f * static_cast<float>(i % 4),
                                  72 + 46.0f * static_cast<float>(i / 4), 44, 44));
-    // The player's storage and the combination buttons.
+    // The player's storage, clear of the last skill, and the combination buttons.
     for (int i = 0; i < 12; ++i)
         c.push_back(ButtonRecord(Numbered("ID_BUTTON_INVEN_ITEM_%d", i + 1),
-                                 740 + 46.0f * static_cast<float>(i % 6), 20 + 46.0f * static_cast<float>(i / 6), 42,
-                                 42));
-    c.push_back(StaticRecord("ID_STATIC_GOLD", 740, 120, 120, 18));
+                                 776 + 41.0f * static_cast<float>(i % 6), 20 + 44.0f * static_cast<float>(i / 6), 40,
+                                 40));
+    c.push_back(StaticRecord("ID_STATIC_GOLD", 776, 120, 120, 18));
     c.push_back(ButtonRecord("ID_BUTTON_COMBINATIONLIST", 740, 150, 80, 22, "Recipes"));
     c.push_back(ButtonRecord("ID_BUTTON_COMBINATION", 824, 150, 80, 22, "Combine"));
     c.push_back(ButtonRecord("ID_BUTTON_AUTO_COMBINATION", 908, 150, 80, 22, "Auto"));
+    // Every control where it stands on the screen, below the clear rows.
+    for (LayoutRecordSpec& control : c) control.rect[1] += kPanelClearTop;
     return spec;
 }
 

@@ -9,6 +9,9 @@
 
 class CPackageWriter;
 
+// The panel's ground is 204 rows high at the screen's bottom; its window
+// reaches kPanelClearTop clear rows higher.
+constexpr float kPanelClearTop = 16;
 LayoutFileSpec MainPanelLayout();
 // "PLAY_MAIN.DUI".
 int AddMainPanelLayouts(CPackageWriter& layouts);

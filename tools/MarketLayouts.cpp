@@ -60,7 +60,7 @@ LayoutFileSpec ShopLayout() {
         {"ID_BUTTON_INVEN_NEXT", 570, 350, ">"},    {"ID_BUTTON_SHOP_MYINFO", 660, 700, "My info"},
         {"ID_BUTTON_SELL", 14, 540, "Sell"},        {"ID_BUTTON_DELETE", 114, 540, "Delete"},
         {"ID_BUTTON_USE", 214, 540, "Use"},         {"ID_BUTTON_SHOP_EXIT", 920, 700, "Exit"},
-        {"ID_BUTTON_COMB", 314, 540, "Combine"},    {"ID_BUTTON_SEARCH", 420, 86, "Search"},
+        {"ID_BUTTON_COMB", 314, 540, "Combine"},    {"ID_BUTTON_SEARCH", 620, 86, "Search"},
         {"ID_BUTTON_MYMARKET", 790, 700, "Market"},
     };
     for (const auto& b : buttons) c.push_back(ButtonRecord(b.name, b.x, b.y, 90, 26, b.caption));
@@ -89,8 +89,9 @@ LayoutFileSpec CombineLayout() {
         c.push_back(LabelOnButton(Numbered("ID_STATIC_COMBI_ITEM_NAME", n), x, y + 52, 112, 16));
         c.push_back(LabelOnButton(Numbered("ID_STATIC_COMBI_ITEM_DATA", n), x, y + 70, 112, 16));
     }
-    c.push_back(ButtonRecord("ID_BUTTON_COMB", 170, 300, 90, 24, "Combine"));
-    c.push_back(ButtonRecord("ID_BUTTON_CLOSE", 270, 300, 90, 24, "Close"));
+    // Below the last row of cards.
+    c.push_back(ButtonRecord("ID_BUTTON_COMB", 170, 304, 90, 24, "Combine"));
+    c.push_back(ButtonRecord("ID_BUTTON_CLOSE", 270, 304, 90, 24, "Close"));
     return spec;
 }
 
@@ -112,7 +113,8 @@ LayoutFileSpec MarketLayout() {
     c.push_back(StaticRecord("ID_STATIC_PRICE", 10, 30, 60, 16, "Price"));
     c.push_back(EditBoxRecord("ID_EDIT_PRICE", 80, 28, 120, 22));
     c.push_back(ButtonRecord("ID_BUTTON_ICON", 220, 26, 48, 48));
-    c.push_back(StaticRecord("ID_STATIC_LEVEL_ICON", 222, 28, 44, 44));
+    // The card's level mark lies on its icon and lets a click through to it.
+    c.push_back(LabelOnButton("ID_STATIC_LEVEL_ICON", 222, 28, 44, 44));
     c.push_back(StaticRecord("ID_STATIC_ITEMNAME_REGISTED", 10, 56, 200, 16));
     c.push_back(StaticRecord("ID_STATIC_NAME", 10, 84, 150, 16, "Card"));
     c.push_back(StaticRecord("ID_STATIC_WANTED", 200, 84, 150, 16, "Price"));

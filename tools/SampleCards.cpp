@@ -35,6 +35,8 @@ void AddSampleCards(CGameDataRegistry& registry) {
         {kGameCard, "Game card", card::KIND_GAME, 5, 12, 0, card::CLASS_MATERIAL, kCardIcon, ""},
         {kAllCard, "All card", card::KIND_ALL, 0, 500, 0, card::CLASS_MATERIAL, kCardIcon, ""},
         {kHeroCard, "Knight", card::KIND_DAY, 10, 40, 0, card::CLASS_HERO, kCardIcon, "Knight"},
+        {kMoonHowlerCard, "Moon Howler", card::KIND_DAY, 10, 40, 0, card::CLASS_HERO, kCardIcon, "Moon Howler"},
+        {kDawnHunterCard, "Dawn Hunter", card::KIND_DAY, 10, 40, 0, card::CLASS_HERO, kCardIcon, "Dawn Hunter"},
         {kBaseCard, "Base card", card::KIND_ALL, 0, 100, 0, card::CLASS_BASE, kCardIcon, ""},
         {kJewel1, "Jewel I", card::KIND_ALL, 0, 30, 0, card::CLASS_MATERIAL, kJewelIcon, ""},
         {kJewel2, "Jewel II", card::KIND_ALL, 0, 60, 0, card::CLASS_MATERIAL, kJewelIcon, ""},

@@ -18,6 +18,10 @@ constexpr uint32_t kCountCard = 2000021010u;   // 10 uses
 constexpr uint32_t kGameCard = 2000030303u;    // 3 games
 constexpr uint32_t kAllCard = 2000040101u;     // price 500
 constexpr uint32_t kHeroCard = 2000100101u;    // Knight
+// The cards of the listed heroes that are not free to every player, named as
+// their heroes; the local test server's player holds them in use.
+constexpr uint32_t kMoonHowlerCard = 2000100201u, kDawnHunterCard = 2000100301u;
+constexpr uint32_t kListedHeroCards[] = {kMoonHowlerCard, kDawnHunterCard};
 constexpr uint32_t kBaseCard = 2000200100u;    // level 0; + n for level n
 constexpr uint32_t kJewel1 = 3100011000u, kJewel2 = 3100021000u, kJewel3 = 3100031000u;
 constexpr uint16_t kJewelStack = 10;

@@ -16,6 +16,7 @@
 #include "tools/PackageWriter.h"
 #include "tools/SampleCards.h"
 #include "tools/SampleHeroModels.h"
+#include "tools/SampleItemModels.h"
 #include "tools/SampleModel.h"
 #include "tools/SampleWeather.h"
 #include "tools/WaveWriter.h"
@@ -486,7 +487,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     rock.flags |= UF_NO_GRID;
 
     CItemData& potion = registry.AddNamed(std::make_unique<CItemData>(), "Potion");
-    potion.model = kModel;
+    potion.model = kPotionModel;
     potion.icon = "ICON2.DDS";
     potion.useSkill = "Drink";
     potion.itemWord[1] = 3;  // the price
@@ -496,7 +497,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     potion.itemWord[2] = 1;
     CItemData& sword = registry.AddNamed(std::make_unique<CItemData>(), "Sword");
     sword.kind = 1;  // equipment: a use takes no charge
-    sword.model = kModel;
+    sword.model = kSwordModel;
     sword.icon = "ICON1.DDS";
     sword.effect = "SPARK.DRE";
     sword.statsA[3] = FloatBits(12.0f);  // attack power
@@ -510,7 +511,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
 
     // A consumable whose copies stack up to five charges.
     CItemData& elixir = registry.AddNamed(std::make_unique<CItemData>(), "Elixir");
-    elixir.model = kModel;
+    elixir.model = kElixirModel;
     elixir.icon = "ICON2.DDS";
     elixir.useSkill = "Drink";
     elixir.itemWord[3] = 5;
@@ -547,10 +548,10 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     registry.AddTextEntry(std::move(text));
     sample_cards::AddSampleCards(registry);
     GiveOwnIcons(registry);
-    // The tutorial's hero in pale steel: the sample column's green would melt
-    // into the map's grass.
+    // The tutorial's hero is a hero's figure, in the pale steel of the heroes
+    // of no race: the sample column is a tenth of a hero and as green as the grass.
     if (auto* knight = static_cast<CUnitData*>(registry.FindRecord(CAT_UNIT, NameHash("Knight"))))
-        knight->model = kKnightModel;
+        knight->model = SampleHeroModel(knight->flags);
 }
 
 uint32_t SampleHeroPortraitGround(uint32_t unitFlags) {

@@ -13,6 +13,7 @@
 #include "tools/PreviewModels.h"
 #include "tools/SampleModel.h"
 #include "tools/SampleHeroModels.h"
+#include "tools/SampleItemModels.h"
 #include "tools/SamplePlayResources.h"
 #include "tools/ShopLayouts.h"
 #include "tools/SampleTutorial.h"
@@ -183,6 +184,7 @@ int MakeSampleGameFolder(const std::string& folder, const std::string& gameInfoT
     AddSampleModel(models);
     AddPreviewModels(models);
     AddSampleHeroModels(models);
+    AddSampleItemModels(models);
     if (!models.WritePackage(folder + "\\DATA")) return 0;
     CPackageWriter gameData("GAMEDATA.DRP");
     if (!AddSampleGameData(gameData) || !gameData.WritePackage(folder + "\\DATA")) return 0;

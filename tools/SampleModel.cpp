@@ -85,6 +85,5 @@ void AddSampleModel(CPackageWriter& package) {
     package.Add("SAMPLE.DRA", WriteAnimationFile(anim));
 
     AddColumn(package, "SAMPLE", 0xFF40C040u);
-    AddColumn(package, kKnightModelStem, kKnightColour);
     AddColumn(package, "TOWER", kTowerColour);
 }

@@ -6,8 +6,6 @@
 //               and the ribbon frames "RIBBON_01" and "RIBBON_02"
 //   SAMPLE.DRA  tracks "Bip01" and its child "Bip01 Spine1", 3 keys over 2 seconds
 //   SAMPLE.DDS  its 64 x 64 texture
-//   KNIGHT.DRC, KNIGHT.DRM, KNIGHT.DDS  the same column in the tutorial
-//               Knight's pale steel, which stands out of the map's greens
 //   TOWER.DRC, TOWER.DRM, TOWER.DDS  the same column in bone white for the
 //               towers, so that a player tells them from the grass (the size,
 //               and with it their reach, stays)
@@ -17,9 +15,6 @@
 
 class CPackageWriter;
 
-constexpr const char* kKnightModelStem = "KNIGHT";
-constexpr const char* kKnightModel = "KNIGHT.DRC";
-constexpr uint32_t kKnightColour = 0xFFD8DCECu;
 constexpr const char* kTowerModel = "TOWER.DRC";
 constexpr uint32_t kTowerColour = 0xFFF0ECDCu;
 

@@ -41,6 +41,7 @@ constexpr const char* kMapAlertRings[] = {"MAPNOTIFY.DDS", "MAPNOTIFY_CIRCLE.DDS
 constexpr uint32_t kRingSide = 64;
 constexpr uint32_t kRingColour = 0xFF60D0FFu;
 constexpr const char* kHoverFrame = "SELECT_OVER.DDS";
+constexpr const char* kSkillGlow = "PLAY_MAIN4_ALPHA.DDS";
 
 const char* const kEffects[] = {"EFF_COM_LEVELUP.DRE", "EFF_COM_HERO-ORA-LIGHT.DRE", "EFF_COM_HERO-ORA-DARKNESS.DRE",
                                 "EFF_COM_HERO-ORA-PLAYER.DRE", "EFF_COM_FOOTMARK-WATER.DRE"};
@@ -162,6 +163,21 @@ std::vector<uint32_t> HoverFramePicture() {
     return texels;
 }
 
+std::vector<uint32_t> SkillGlowPicture() {
+    constexpr uint32_t kRim = 4;
+    constexpr float kEdgeAlpha = 96.0f;
+    std::vector<uint32_t> texels(static_cast<size_t>(kSkillGlowSide) * kSkillGlowSide, 0x00FFFFFFu);
+    for (uint32_t y = 0; y < kSkillGlowSide; ++y)
+        for (uint32_t x = 0; x < kSkillGlowSide; ++x) {
+            const uint32_t in = std::min({x, y, kSkillGlowSide - 1 - x, kSkillGlowSide - 1 - y});
+            if (in >= kRim) continue;
+            // Brightest on the edge, fading inwards.
+            const auto alpha = static_cast<uint32_t>(kEdgeAlpha * static_cast<float>(kRim - in) / kRim);
+            texels[static_cast<size_t>(y) * kSkillGlowSide + x] = alpha << 24 | 0xFFFFFFu;
+        }
+    return texels;
+}
+
 std::vector<SampleTextList> SamplePlayTextLists() {
     return {{"TRIBENAME.DAT", {"Vampires", "Mages", "Hunters", "Wolves"}},
             {"STATNAME.DAT", {"Strength", "Dexterity", "Intelligence", "Guardian"}},
@@ -188,6 +204,9 @@ int AddSamplePlayResources(CPackageWriter& package, CPackageWriter& textLists) {
         else if (std::string_view(name) == kHoverFrame)
             ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kHoverFrameSide, kHoverFrameSide,
                                                               HoverFramePicture()));
+        else if (std::string_view(name) == kSkillGlow)
+            ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kSkillGlowSide, kSkillGlowSide,
+                                                              SkillGlowPicture()));
         else if (const EndBanner* banner = FindEndBanner(name))
             ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kEndBannerWidth, kEndBannerHeight,
                                                               EndBannerPicture(*banner)));

@@ -41,3 +41,9 @@ std::vector<uint32_t> RingPicture(uint32_t side, uint32_t argb, float inner = 0.
 // rim two texels wide around a clear middle, where the item's icon shows.
 constexpr uint32_t kHoverFrameSide = 32;
 std::vector<uint32_t> HoverFramePicture();
+
+// "PLAY_MAIN4_ALPHA.DDS", the glow that pulses over every skill slot: white
+// (the pulse tints it), clear in the middle and faint at the rim, so the
+// icon, its key letter and its cool-down read at the pulse's brightest.
+constexpr uint32_t kSkillGlowSide = 32;
+std::vector<uint32_t> SkillGlowPicture();

@@ -48,6 +48,14 @@ CLocalMarket::CLocalMarket() {
     m_listings[0] = {"Merchant", sc::kJewel1, 300, 10, 1, 11, 21};
     m_listings[1] = {"Merchant", sc::kJewel2, 900, 10, 2, 12, 22};
     m_listings[2] = {"Trader", sc::kHeroCard, 1200, 1, 3, 13, 23};
+    // In use (1), by days (0), with a month left.
+    size_t column = 0;
+    for (uint32_t card : sc::kListedHeroCards) m_inventory[kInventoryRows - 1][column++] = InventorySlot{card, 1, 0, 30};
+}
+
+FakePacket CLocalMarket::Holdings() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Reply(PK_INVENTORY_MOVE_RESULT, 1, 0);
 }
 
 void CLocalMarket::Serve(CFakeGameServer& game) {

@@ -1,6 +1,8 @@
 // The card shop and player market of QORTestServer's game server: enough to
 // try the market screen on one machine, not a game server. The player starts
-// with 10,000 Cra and an empty inventory; the sample shop's entries can be
+// with 10,000 Cra and, in the inventory's last row, the cards in use of the
+// listed sample heroes that are not free, so that every hero hero select
+// lists can be played; the sample shop's entries can be
 // bought into the first free slot and sold back or deleted, cards moved, and
 // a few listings of other players searched and bought. Answers follow the
 // reply layouts the client reads.
@@ -20,6 +22,8 @@ public:
     void Serve(CFakeGameServer& game);
 
     int64_t Cra() const;
+    // The inventory and money as a player entering the lobby is told them.
+    FakePacket Holdings() const;
 
 private:
     std::vector<FakePacket> Buy(const FakePacket& request);

@@ -265,10 +265,13 @@ CFakeGameServer::Deliveries CLocalTestServer::EnterLobby(int client, const FakeP
     player.nickname = PacketText(request, kAccountIdField, kNicknameField);
     // The money the lobby and the market show from the start is the shop's.
     player.cra = m_market.Cra();
+    // The lobby takes the inventory from an item result: hero select finds
+    // the player's hero cards in it.
+    const FakePacket holdings = m_market.Holdings();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_room.SetNickname(client, player.nickname);
     if (m_floodLines > 0) m_floodDue.insert(client);
-    return {{client, {PK_LOBBY_ENTER_RESULT, LobbyEnterAnswer(1, 0, player)}}};
+    return {{client, {PK_LOBBY_ENTER_RESULT, LobbyEnterAnswer(1, 0, player)}}, {client, holdings}};
 }
 
 CFakeGameServer::Deliveries CLocalTestServer::ListRooms(int client) {

@@ -375,3 +375,51 @@ TEST(SampleReadability, BareNumbersHaveHeadings) {
     }
     EXPECT_TRUE(levelSaid) << "hero select does not say at which level its figures are";
 }
+
+namespace {
+
+bool AnswersThePointer(const LayoutRecordSpec& c) {
+    constexpr uint32_t kTakesNoInput = 0x8, kGauge = 0x10000004;
+    return !(c.flags & kTakesNoInput) && c.type != kGauge;
+}
+
+// Buttons, check buttons, combo boxes, lists, sliders, scroll bars and edit boxes.
+bool Clickable(const LayoutRecordSpec& c) {
+    return c.type != kStaticType && c.type != 0x10000004 && c.type > 0x10000000 && c.type <= kCheckButton;
+}
+
+bool Overlap(const LayoutRecordSpec& a, const LayoutRecordSpec& b) {
+    return a.rect[0] < b.rect[0] + b.rect[2] && b.rect[0] < a.rect[0] + a.rect[2] && a.rect[1] < b.rect[1] + b.rect[3] &&
+           b.rect[1] < a.rect[1] + a.rect[3];
+}
+
+bool SamePlace(const LayoutRecordSpec& a, const LayoutRecordSpec& b) { return std::equal(a.rect, a.rect + 4, b.rect); }
+
+bool Within(const LayoutRecordSpec& inner, const LayoutRecordSpec& outer) {
+    return inner.rect[0] >= outer.rect[0] && inner.rect[1] >= outer.rect[1] &&
+           inner.rect[0] + inner.rect[2] <= outer.rect[0] + outer.rect[2] &&
+           inner.rect[1] + inner.rect[3] <= outer.rect[1] + outer.rect[3];
+}
+
+}  // namespace
+
+// A click lands on the control it is aimed at: no two controls that take
+// clicks overlap (but those sharing one place, of which the screen shows
+// one, and a mark lying on its row), and nothing that takes the pointer lies
+// over a part of one, as the pointer reaches the last drawn first.
+TEST(SampleLayouts, NoControlLiesOverAnotherThatTakesClicks) {
+    std::vector<std::function<LayoutFileSpec()>> layouts = ScreenLayouts();
+    layouts.push_back(ResultLayout);
+    for (const auto& make : layouts) {
+        const LayoutFileSpec layout = make();
+        const auto& c = layout.children;
+        for (size_t under = 0; under < c.size(); ++under) {
+            if (!Clickable(c[under])) continue;
+            for (size_t over = under + 1; over < c.size(); ++over) {
+                if (!Overlap(c[under], c[over]) || SamePlace(c[under], c[over])) continue;
+                const bool clash = Clickable(c[over]) ? !Within(c[over], c[under]) : AnswersThePointer(c[over]);
+                EXPECT_FALSE(clash) << layout.window.name << ": " << c[over].name << " over " << c[under].name;
+            }
+        }
+    }
+}

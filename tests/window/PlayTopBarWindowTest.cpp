@@ -21,13 +21,6 @@ namespace {
 
 class PlayTopBarWindow : public SampleMatchWindow {
 protected:
-    // The frame's pixels once a few frames have drawn what changed.
-    std::vector<uint32_t> Shot(const char* name) {
-        Frames(3);
-        std::vector<uint32_t> px = Screenshot();
-        Keep(px, app->BackBufferWidth(), app->BackBufferHeight(), name);
-        return px;
-    }
     // Pixels of a control's rectangle within tolerance of an RGB colour.
     long Near(const std::vector<uint32_t>& px, CUiObject& control, uint32_t rgb, int tolerance) const {
         const UiPoint at = control.GetAbsolutePos(), size = control.Size();
@@ -101,4 +94,24 @@ TEST_F(PlayTopBarWindow, TheWarningAndTheCountDownBeforeTheGuardiansRead) {
     EXPECT_GT(ink, 5 * 20) << "the digits show no figures";
     EXPECT_GT(ground, 5 * 100);
     EXPECT_LT(Near(px, *bar->timerDeco, 0xFFFFFF, 30), 20) << "the count-down's plate is a white box";
+}
+
+TEST_F(PlayTopBarWindow, TheGuardiansLevelsReadOnTheirBoxes) {
+    CPlayScreen* play = nullptr;
+    CTopBarPanel* bar = StartBar(&play);
+    ASSERT_NE(bar, nullptr);
+    app->Match().World().gameClock = kSampleLordTime - 1.0f;
+    // The guardians come and their controls fade in over some seconds.
+    ASSERT_TRUE(RunUntil([&] { return bar->guardians[0].shell->Colour().a >= 1.0f; }, 3000)) << "no guardians";
+    const std::vector<uint32_t> px = Shot("topbar-guardians.jpg");
+    for (const CTopBarPanel::Guardian& g : bar->guardians) {
+        SCOPED_TRACE(g.level->GetText());
+        ASSERT_FALSE(g.level->GetText().empty());
+        const long area = static_cast<long>(g.level->Size().x * g.level->Size().y);
+        const long white = Near(px, *g.level, 0xFFFFFF, 60);
+        EXPECT_LT(white, area / 2) << "the level box is a blank white square";
+        EXPECT_GT(Near(px, *g.level, 0xB0B0B0, 0x50), 3) << "the level shows no figure";
+        EXPECT_GT(Near(px, *g.level, 0x1A1A24, 40), area / 3) << "the level stands on no dark plate";
+        EXPECT_LT(Near(px, *g.shell, 0xFFFFFF, 60), 20) << "the gauge's shell is a white bar";
+    }
 }

@@ -122,6 +122,14 @@ protected:
         platform::CGfxDevice* device = GetDevice();
         return device ? ReadBackBuffer(*device) : std::vector<uint32_t>();
     }
+    // The frame's pixels once a few frames have drawn what changed, kept
+    // under the name when QOR_KEEP_SHOTS names a folder.
+    std::vector<uint32_t> Shot(const char* name) {
+        Frames(3);
+        std::vector<uint32_t> px = Screenshot();
+        Keep(px, app->BackBufferWidth(), app->BackBufferHeight(), name);
+        return px;
+    }
     // Where the screenshot goes when QOR_KEEP_SHOTS names a folder.
     static void Keep(const std::vector<uint32_t>& px, uint32_t width, uint32_t height, const char* name) {
         const char* folder = std::getenv("QOR_KEEP_SHOTS");

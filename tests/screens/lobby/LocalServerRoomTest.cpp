@@ -290,6 +290,9 @@ TEST_F(LocalServerRoomFlow, AMadeRoomOfModeOneStartsAndARandomPickReachesTheLoad
     // What a random pick may give, hero select lets the player pick too: no
     // "no card" for a hero that the match then gives.
     const std::vector<uint32_t> side = SampleFreeHeroIds(0);
+    // Every hero the Light's tabs list is the player's too, card or no card.
+    for (int tab = 0; tab < 4; ++tab)
+        for (const auto& entry : hero->HeroList(tab)) EXPECT_TRUE(entry.owned) << entry.record->name;
     for (uint32_t id : side) {
         bool listed = false;
         for (int tab = 0; tab < 5; ++tab)
@@ -305,6 +308,43 @@ TEST_F(LocalServerRoomFlow, AMadeRoomOfModeOneStartsAndARandomPickReachesTheLoad
     ASSERT_FALSE(side.empty());
     EXPECT_EQ(Session().slots[0].heroId, side.front());
     EXPECT_FALSE(server.InRoom());
+}
+
+// Every hero hero select lists on either side is the player's to play in the
+// listed room: the Darkness's Dawn Hunter, free to no one, is picked without
+// "no card" and is the player's hero at the loading screen; the Light's
+// list is the player's as well.
+TEST_F(LocalServerRoomFlow, EveryListedHeroCanBePlayedInTheListedRoom) {
+    CWaitRoomScreen* room = JoinListedRoom();
+    ASSERT_NE(room, nullptr);
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_CHANGETEAM);
+    ASSERT_TRUE(RunUntil([&] { return FindOwnRoomSlot(app->Session()) == 6 && app->Ui().CursorIndex() == 0; }))
+        << ErrorReport().Text();
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+    CHeroSelectScreen* hero = UntilHeroPicking();
+    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+    const uint32_t dawn = NameHash("Dawn Hunter");
+    int tabOfDawn = -1, indexOfDawn = -1, listed = 0;
+    for (int tab = 0; tab < 4; ++tab) {
+        const auto& list = hero->HeroList(tab);
+        for (size_t i = 0; i < list.size(); ++i, ++listed) {
+            EXPECT_TRUE(list[i].owned) << list[i].record->name;
+            if (list[i].record->id == dawn) {
+                tabOfDawn = tab;
+                indexOfDawn = static_cast<int>(i);
+            }
+        }
+    }
+    EXPECT_EQ(listed, static_cast<int>(SampleHeroIds(1).size()));
+    ASSERT_GE(indexOfDawn, 0);
+    hero->Window()->SelectRaceTab(tabOfDawn);
+    hero->Window()->PressHero(indexOfDawn);
+    Frames(2);
+    hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+    Frames(2);
+    EXPECT_NE(app->MessageBox().Text(), GetMessageText(MSG_HEROSEL_NOT_USE_CARD));
+    ASSERT_TRUE(RunUntil([&] { return s_loadings == 1; })) << ErrorReport().Text();
+    EXPECT_EQ(Session().slots[6].heroId, dawn);
 }
 
 TEST_F(LocalServerRoomFlow, TheListedRoomIsJoinedTeamsChangeAndLeavingReturnsToTheLobby) {
