@@ -65,12 +65,14 @@ public:
         return it == m_index.end() ? nullptr : &m_values[it->second];
     }
     Value& Put(std::string_view key, std::string_view name) {
-        auto [it, added] = m_index.try_emplace(IndexKey(key, name), m_values.size());
-        if (!added) return m_values[it->second];
-        Value& v = m_values.emplace_back();
-        v.key = key;
-        v.name = name;
-        return v;
+        bool added = false;
+        return Slot(key, name, &added);
+    }
+    // A new value, or null when the name is there already (the first stays).
+    Value* Add(std::string_view key, std::string_view name) {
+        bool added = false;
+        Value& v = Slot(key, name, &added);
+        return added ? &v : nullptr;
     }
     bool Erase(std::string_view key, std::string_view name) {
         auto it = m_index.find(IndexKey(key, name));
@@ -87,6 +89,15 @@ public:
     }
 
 private:
+    Value& Slot(std::string_view key, std::string_view name, bool* added) {
+        auto [it, isNew] = m_index.try_emplace(IndexKey(key, name), m_values.size());
+        *added = isNew;
+        if (!isNew) return m_values[it->second];
+        Value& v = m_values.emplace_back();
+        v.key = key;
+        v.name = name;
+        return v;
+    }
     // Key and name folded to lower case, the key's length first: either may
     // hold any byte.
     static std::string IndexKey(std::string_view key, std::string_view name) {
@@ -241,9 +252,8 @@ bool Parse(std::string_view text, ValueTable* table) {
         Value v;
         if (!ParseLine(text.substr(0, eol), &v)) {
             whole = false;
-        } else if (!table->Find(v.key, v.name)) {
-            Value& stored = table->Put(v.key, v.name);
-            stored = std::move(v);
+        } else if (Value* stored = table->Add(v.key, v.name)) {
+            *stored = std::move(v);
         }
         text.remove_prefix(eol + 1);
     }
