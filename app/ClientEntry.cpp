@@ -27,6 +27,9 @@ int EndWith(int status, const std::string& fallback) {
     return status;
 }
 
+// The end where the program cannot go back to its loop (the X display lost).
+void EndLineOnly(int status) { EndWith(status, "an abrupt end"); }
+
 // An error text in one line, for the end line.
 std::string OneLine(std::string text) {
     for (char& c : text)
@@ -42,11 +45,19 @@ int ClientMain(const std::string& argument, const std::string& wholeCommandLine,
     // released) runs either way.
     platform::StopSignalsInstalled stopSignals;
     platform::TakeEndReason();  // a reason of an earlier run in this process is not this one's
+    platform::SetAbruptEnd(&EndLineOnly);
     // The lock is held for the whole run; a second copy ends before any window.
     platform::InstanceLock lock("-Morvane-");
     if (lock.HeldElsewhere()) {
         std::fprintf(stderr, "QOR: the game ends: another copy already runs for this user (lock %s).\n",
-                     platform::InstanceLock::LockPath("-Morvane-").c_str());
+                     lock.Path().c_str());
+        return 1;
+    }
+    if (!lock.Failure().empty()) {
+        // Without the lock nothing keeps a second copy from running beside this one.
+        std::fprintf(stderr,
+                     "QOR: the game ends: the lock that keeps one copy of the game per user cannot be made: %s.\n",
+                     lock.Failure().c_str());
         return 1;
     }
 

@@ -39,6 +39,7 @@
 #include "platform/JpegWriter.h"
 #include "platform/Math.h"
 #include "platform/MessageSink.h"
+#include "platform/NewFile.h"
 #include "platform/Process.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/lobby/LogoScreen.h"
@@ -268,6 +269,11 @@ void CGameApp::CreateUserFolders() {
     if (!FolderExists(m_screenshotFolder)) CreateFolders(m_screenshotFolder);
     m_replayFolder = documents + "\\QOR\\REPLAY";
     if (!FolderExists(m_replayFolder)) CreateFolders(m_replayFolder);
+    // A copy killed while it wrote a screenshot or a replay left the part it
+    // had under a hidden temporary name; only one copy runs per user, so no
+    // write of another is under way.
+    RemoveTemporaryFiles(m_screenshotFolder);
+    RemoveTemporaryFiles(m_replayFolder);
 }
 
 void CGameApp::ModifyWindowClass() {
@@ -626,6 +632,8 @@ int CGameApp::SaveScreenshot(const std::string& folder) {
     // The back buffer still holds the frame presented last: the devices draw
     // into a buffer of their own and only copy it out when presenting.
     errno = 0;
+    // Two presses within one second make two pictures: the second goes
+    // beside the first under a counted name.
     const GfxResult saved = SaveSurfaceToJpeg(device, surface, name);
     const int why = errno;
     surface->Release();

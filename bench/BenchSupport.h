@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/XServer.h"
+
 // A folder of this process (created on first use) under one temporary folder
 // that is removed with everything in it when the program ends, so that two
 // runs never meet and nothing is left behind.
@@ -56,7 +58,3 @@ double GrowthPerStep(const std::vector<double>& samples);
 
 // A process's resident memory in MB (0 when it cannot be read); -1 this process.
 double ResidentMb(int pid = -1);
-// An X server of its own on a free display (Xvfb, 1024 x 768 x 24), which
-// does not reset when its last client leaves: its number, or -1. The caller
-// stops *pid.
-int StartXvfb(pid_t* pid);

@@ -121,6 +121,12 @@ int RunPatchApp(const std::string& commandLine, const std::string& folder) {
         platform::ShowMessage("Patch Message", text);  // standard error when there is no display
         return 1;
     }
+    if (!lock->Failure().empty()) {
+        // Without the lock a second patcher could write the same files at once.
+        std::fprintf(stderr, "QORPatch: the lock that keeps one patcher per user cannot be made: %s; this one ends "
+                             "without patching.\n", lock->Failure().c_str());
+        return 1;
+    }
 
     std::string error;
     uint16_t languageId = LanguageIdOf(

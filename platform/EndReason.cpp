@@ -1,5 +1,8 @@
 #include "platform/EndReason.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace platform {
@@ -7,6 +10,7 @@ namespace {
 
 std::mutex g_mutex;
 std::string g_reason;
+std::atomic<AbruptEnd> g_abruptEnd{nullptr};
 
 }  // namespace
 
@@ -20,6 +24,15 @@ std::string TakeEndReason() {
     std::string reason;
     reason.swap(g_reason);
     return reason;
+}
+
+void SetAbruptEnd(AbruptEnd end) { g_abruptEnd.store(end); }
+
+void EndAbruptly(std::string_view why, int status) {
+    NoteEndReason(why);
+    if (AbruptEnd end = g_abruptEnd.load()) end(status);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 }  // namespace platform

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/NewFile.h"
+
 namespace platform {
 namespace {
 
@@ -206,36 +208,15 @@ bool WriteWholeFile(std::string_view gamePath, const void* data, size_t size) {
 
 bool ReplaceWholeFile(std::string_view gamePath, const void* data, size_t size) {
     const std::string path = HostPath(gamePath);
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string temp = folder + std::string(kTemporaryPrefix) + path.substr(folder.size()) + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, 0644) == 0;
-    size_t put = 0;
-    while (ok && put < size) {
-        ssize_t n = ::write(fd, static_cast<const char*>(data) + put, size - put);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n == 0) errno = ENOSPC;  // write(2) takes nothing only when no room is left
-        if (n <= 0) break;
-        put += static_cast<size_t>(n);
-    }
-    ok = ok && put == size && ::fsync(fd) == 0;
-    int why = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = errno;
-    }
-    if (!ok) {
+    std::string temp;
+    if (!WriteTemporaryBeside(path, data, size, &temp)) return false;
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int why = errno;
         ::unlink(temp.c_str());
         errno = why;
+        return false;
     }
-    return ok;
+    return true;
 }
 
 bool IsTemporaryNameOf(std::string_view entry, std::string_view name) {

@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "platform/File.h"
+#include "platform/NewFile.h"
 
 namespace platform {
 
@@ -78,7 +79,7 @@ GfxResult SaveSurfaceToJpeg(CGfxDevice* device, CGfxSurface* surface, std::strin
     std::vector<uint8_t> jpeg;
     if (!EncodeJpeg(pixels, surface->GetWidth(), surface->GetHeight(), quality, &jpeg)) return GFXERR_FAIL;
     // Through a temporary name: a full disk leaves no empty picture behind.
-    if (!ReplaceWholeFile(gamePath, jpeg.data(), jpeg.size())) return GFXERR_FAIL;
+    if (!WriteNewWholeFile(gamePath, jpeg.data(), jpeg.size())) return GFXERR_FAIL;
     return GFX_OK;
 }
 

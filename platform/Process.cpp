@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -96,25 +97,52 @@ void ForgetLock(int fd) {
 
 }  // namespace
 
-std::string InstanceLock::LockPath(std::string_view name) {
-    const std::string folder = LockFolder();
-    if (folder.empty()) return {};
-    std::string path = folder + "/qor-" + std::to_string(::getuid()) + "-";
-    // Mutex names may hold any character; keep the file name plain.
+namespace {
+
+// The lock file's name in a folder; mutex names may hold any character, the
+// file name stays plain.
+std::string LockFileName(std::string_view name) {
+    std::string file = "qor-" + std::to_string(::getuid()) + "-";
     for (char c : name) {
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                      c == '_' || c == '.';
-        path += plain ? c : '_';
+        file += plain ? c : '_';
     }
-    return path + ".lock";
+    return file + ".lock";
 }
 
-InstanceLock::InstanceLock(std::string_view name) {
+// The second place: "qor-<uid>" in the temporary folder, made private to the
+// user. Anyone may make names there, so a folder that is not the user's own
+// (another user took the name first) or that others may write is refused.
+std::string SharedTemporaryLockFolder(std::string* failure) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = std::string(IsAbsoluteFolder(tmp) ? tmp : "/tmp") + "/qor-" + std::to_string(::getuid());
+    ::mkdir(folder.c_str(), 0700);
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0) {
+        *failure = folder + " cannot be made (" + std::strerror(errno) + ")";
+        return {};
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 022) != 0) {
+        *failure = folder + " is not a folder of this user's own";
+        return {};
+    }
+    return folder;
+}
+
+}  // namespace
+
+std::string InstanceLock::LockPath(std::string_view name) {
+    const std::string folder = LockFolder();
+    if (folder.empty()) return {};
+    return folder + "/" + LockFileName(name);
+}
+
+bool InstanceLock::Take(const std::string& path) {
+    m_path = path;
     // Close-on-exec: a program this one starts must not inherit the lock.
-    const std::string path = LockPath(name);
-    if (path.empty()) return;
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_fd < 0) return;
+    if (m_fd < 0) return false;
     RememberLock(m_fd);
     int r;
     do {
@@ -122,10 +150,25 @@ InstanceLock::InstanceLock(std::string_view name) {
     } while (r != 0 && errno == EINTR);
     if (r != 0) {
         m_heldElsewhere = errno == EWOULDBLOCK;
+        if (!m_heldElsewhere) m_failure = path + " cannot be locked (" + std::strerror(errno) + ")";
         ForgetLock(m_fd);
         ::close(m_fd);
         m_fd = -1;
     }
+    return true;
+}
+
+InstanceLock::InstanceLock(std::string_view name) {
+    const std::string home = LockPath(name);
+    if (!home.empty() && Take(home)) return;
+    const std::string homeWhy = home.empty() ? std::string("no home folder")
+                                             : home + " cannot be made (" + std::strerror(errno) + ")";
+    // A read-only home: the copies of this user meet in the second place.
+    std::string why;
+    const std::string folder = SharedTemporaryLockFolder(&why);
+    if (!folder.empty() && Take(folder + "/" + LockFileName(name))) return;
+    if (why.empty()) why = m_path + " cannot be made (" + std::strerror(errno) + ")";
+    m_failure = homeWhy + "; " + why;
 }
 
 InstanceLock::~InstanceLock() {

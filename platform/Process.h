@@ -16,8 +16,11 @@ namespace platform {
 // every copy the user starts from any session, and vanishes with the process
 // that held it, however it ended. No child process keeps it: not a program
 // this one starts, nor a forked helper (a message box).
-// When the lock file cannot be opened at all the lock counts as free: a broken
-// home folder must not keep the player from starting the game.
+// Where the home folder takes no lock file (a read-only home), the lock lives
+// in "qor-<uid>" under $TMPDIR (else /tmp), a folder only the user may own and
+// write: every copy of the user whose home is so meets it there. When neither
+// place holds it the lock is not taken and Failure() says why: the copy must
+// not run beside another.
 class InstanceLock {
 public:
     explicit InstanceLock(std::string_view name);
@@ -28,13 +31,22 @@ public:
     // True when another instance (another process, or another InstanceLock
     // of this one) already held the name when this one was made.
     bool HeldElsewhere() const { return m_heldElsewhere; }
+    // Why the lock could not be taken at all (empty when it was taken or held elsewhere).
+    const std::string& Failure() const { return m_failure; }
+    // The lock file this lock used (or tried last).
+    const std::string& Path() const { return m_path; }
 
-    // The lock file used for a name.
+    // The lock file in the home folder for a name.
     static std::string LockPath(std::string_view name);
 
 private:
+    // Opens and locks path: false when the file could not be opened.
+    bool Take(const std::string& path);
+
     int m_fd = -1;
     bool m_heldElsewhere = false;
+    std::string m_path;
+    std::string m_failure;
 };
 
 // Starts program with the given arguments (argv[0] is the program), without a

@@ -3,7 +3,7 @@
 //
 // File format (bytes as stored, so code-page-949 texts stay as they are; one
 // value per line, every line ends in "\n"):
-//   qor-registry 1                         first line; a file without it is read as empty
+//   qor-registry 1                         first line (a file written by hand may leave it out)
 //   <type>\t<key>\t<name>\t<data>\n        one line per value, in the order they were added
 // <type> is "dword" (data: decimal, 0..4294967295), "string" (data: the text) or
 // "binary" (data: two lowercase hex digits per byte). <key>, <name> and string
@@ -13,7 +13,11 @@
 // the spelling it was first written with.
 // A line that does not parse (unknown type, wrong field count, bad number, bad
 // escape) is skipped, and so is a last line without its "\n" (a cut write), so a
-// damaged file loses only the damaged values. The file is replaced atomically
+// damaged file loses only the damaged values; the first write after such a read
+// keeps the file as it was beside the new one ("<file>.unread") and says so on
+// standard error, so nothing a player wrote there goes without a word. A file
+// larger than kMaxStoreBytes is not read (its size is told on standard error)
+// and never written over: it reads as empty. The file is replaced atomically
 // (temporary file + rename) while an exclusive flock on "<file>.lock" is held
 // from the read to the rename, so two programs writing at once never lose each
 // other's values.
@@ -26,10 +30,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/File.h"
+#include "platform/NewFile.h"
+#include "platform/RegistryBatch.h"
 
 namespace platform {
 namespace {
@@ -46,36 +55,63 @@ struct Value {
     std::string bytes;  // string text or binary data
 };
 
-// The values of one store with the look-up rules of the registry.
+// The values of one store with the look-up rules of the registry, in the
+// order they were added, and an index by name so a look-up costs the same
+// whatever the store holds.
 class ValueTable {
 public:
     const Value* Find(std::string_view key, std::string_view name) const {
-        for (const Value& v : m_values) {
-            if (EqualsNoCase(v.key, key) && EqualsNoCase(v.name, name)) return &v;
-        }
-        return nullptr;
+        auto it = m_index.find(IndexKey(key, name));
+        return it == m_index.end() ? nullptr : &m_values[it->second];
     }
     Value& Put(std::string_view key, std::string_view name) {
-        if (const Value* v = Find(key, name)) return const_cast<Value&>(*v);
+        bool added = false;
+        return Slot(key, name, &added);
+    }
+    // A new value, or null when the name is there already (the first stays).
+    Value* Add(std::string_view key, std::string_view name) {
+        bool added = false;
+        Value& v = Slot(key, name, &added);
+        return added ? &v : nullptr;
+    }
+    bool Erase(std::string_view key, std::string_view name) {
+        auto it = m_index.find(IndexKey(key, name));
+        if (it == m_index.end()) return false;
+        m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(it->second));
+        m_index.clear();
+        for (size_t i = 0; i < m_values.size(); ++i) m_index.emplace(IndexKey(m_values[i].key, m_values[i].name), i);
+        return true;
+    }
+    const std::vector<Value>& Values() const { return m_values; }
+    void Clear() {
+        m_values.clear();
+        m_index.clear();
+    }
+
+private:
+    Value& Slot(std::string_view key, std::string_view name, bool* added) {
+        auto [it, isNew] = m_index.try_emplace(IndexKey(key, name), m_values.size());
+        *added = isNew;
+        if (!isNew) return m_values[it->second];
         Value& v = m_values.emplace_back();
         v.key = key;
         v.name = name;
         return v;
     }
-    bool Erase(std::string_view key, std::string_view name) {
-        for (auto it = m_values.begin(); it != m_values.end(); ++it) {
-            if (EqualsNoCase(it->key, key) && EqualsNoCase(it->name, name)) {
-                m_values.erase(it);
-                return true;
-            }
-        }
-        return false;
+    // Key and name folded to lower case, the key's length first: either may
+    // hold any byte.
+    static std::string IndexKey(std::string_view key, std::string_view name) {
+        std::string k = std::to_string(key.size());
+        k += ':';
+        k.append(key);
+        k.append(name);
+        for (char& c : k)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return k;
     }
-    const std::vector<Value>& Values() const { return m_values; }
-    void Clear() { m_values.clear(); }
 
-private:
     std::vector<Value> m_values;
+    std::unordered_map<std::string, size_t> m_index;
 };
 
 // The typed reads and writes, shared by both stores.
@@ -109,6 +145,10 @@ void StoreBinary(ValueTable& t, std::string_view key, std::string_view name, con
     v.dword = 0;
     v.bytes.assign(value.begin(), value.end());
 }
+
+// A file larger than this is no store this system wrote (20,000 values make
+// about 1 MB): it is neither read nor written over.
+constexpr int64_t kMaxStoreBytes = 64ll << 20;
 
 // --- the file form ---
 
@@ -199,18 +239,25 @@ bool ParseLine(std::string_view line, Value* v) {
     return false;
 }
 
-void Parse(std::string_view text, ValueTable* table) {
+// Fills table with the values text holds; false when some of it could not be
+// read (a line skipped, a last line without its "\n").
+bool Parse(std::string_view text, ValueTable* table) {
     table->Clear();
+    bool whole = true;
     size_t eol = text.find('\n');
-    if (eol == std::string_view::npos || text.substr(0, eol) != kHeader) return;
-    text.remove_prefix(eol + 1);
-    while ((eol = text.find('\n')) != std::string_view::npos) {  // a last line without "\n" was cut off
+    // A player who writes the file by hand may leave the first line out: the
+    // value lines stand for themselves.
+    if (eol != std::string_view::npos && text.substr(0, eol) == kHeader) text.remove_prefix(eol + 1);
+    while ((eol = text.find('\n')) != std::string_view::npos) {
         Value v;
-        if (ParseLine(text.substr(0, eol), &v) && !table->Find(v.key, v.name)) {
-            table->Put(v.key, v.name) = std::move(v);
+        if (!ParseLine(text.substr(0, eol), &v)) {
+            whole = false;
+        } else if (Value* stored = table->Add(v.key, v.name)) {
+            *stored = std::move(v);
         }
         text.remove_prefix(eol + 1);
     }
+    return whole && text.empty();  // a last line without "\n" was cut off
 }
 
 std::string Serialize(const ValueTable& table) {
@@ -248,6 +295,23 @@ std::string DefaultPath() {
         home = pw && pw->pw_dir ? pw->pw_dir : "/tmp";
     }
     return std::string(home) + "/.config/qor/registry.txt";
+}
+
+void StoreWrite(ValueTable& t, std::string_view key, const RegistryWrite& w) {
+    switch (w.type) {
+        case RegistryWrite::Type::Dword: StoreDword(t, key, w.name, w.dword); break;
+        case RegistryWrite::Type::String: StoreString(t, key, w.name, w.bytes); break;
+        case RegistryWrite::Type::Binary:
+            StoreBinary(t, key, w.name, std::vector<uint8_t>(w.bytes.begin(), w.bytes.end()));
+            break;
+    }
+}
+
+// The running program's name for its lines on standard error ("QOR", "QORPatch").
+std::string ProgramName() {
+    std::string name = program_invocation_short_name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".run") == 0) name.resize(name.size() - 4);
+    return name;
 }
 
 class FileRegistry final : public Registry {
@@ -289,6 +353,12 @@ public:
     bool DeleteValue(std::string_view key, std::string_view name) override {
         return Change([&](ValueTable& t) { return t.Erase(key, name); });
     }
+    bool SetValues(std::string_view key, const std::vector<RegistryWrite>& values) {
+        return Change([&](ValueTable& t) {
+            for (const RegistryWrite& w : values) StoreWrite(t, key, w);
+            return true;
+        });
+    }
 
 private:
     // Which version of the file a table was read from: the other program may
@@ -306,24 +376,51 @@ private:
         return Stamp{true, st.st_ino, st.st_size, int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
     }
 
-    // The store as the file holds it now, read again only when the file changed.
+    // What a read of the file found.
+    enum class Read {
+        Whole,     // every line (or no file)
+        Partly,    // some lines could not be read; the rest are in the table
+        Unusable,  // not read at all: the file must not be written over
+    };
+
+    // The store as the file holds it now, read again only when the file
+    // changed; a file that cannot be read reads as empty until it changes.
     const ValueTable& Current() {
         Stamp now = StampNow();
         if (!m_cached || !(now == m_stamp)) {
-            m_cached = Load(&m_cache);
+            Load(&m_cache);
             m_stamp = now;
+            m_cached = true;
         }
         return m_cache;
     }
 
-    // A missing file reads as an empty store; false when the file is there but
-    // cannot be read. No lock is needed: the file is only ever replaced whole.
-    bool Load(ValueTable* table) const {
+    // A missing file reads as an empty store. No lock is needed: the file is
+    // only ever replaced whole.
+    Read Load(ValueTable* table) {
         table->Clear();
+        const int64_t size = FileSize(m_path);
+        if (size > kMaxStoreBytes) {
+            // Far more than any store this system writes: reading it whole
+            // could take all the memory there is. Told once per file.
+            const Stamp now = StampNow();
+            if (!(now == m_toldTooLarge)) {
+                std::fprintf(stderr,
+                             "%s: the options file %s holds %" PRId64
+                             " bytes, far more than any options file; it is not read and is left as it is: the "
+                             "defaults are used.\n",
+                             ProgramName().c_str(), HostPath(m_path).c_str(), size);
+                std::fflush(stderr);
+                m_toldTooLarge = now;
+            }
+            return Read::Unusable;
+        }
         std::vector<uint8_t> bytes;
-        if (!ReadWholeFile(m_path, bytes)) return !FileExists(m_path);
-        Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), table);
-        return true;
+        if (!ReadWholeFile(m_path, bytes))
+            return FileExists(m_path) ? Read::Unusable : Read::Whole;
+        const bool whole =
+            Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), table);
+        return whole ? Read::Whole : Read::Partly;
     }
 
     // A program killed while it saved leaves its temporary file beside the
@@ -350,8 +447,22 @@ private:
         ::close(lock);  // releases the lock
     }
 
-    // Read, change and write back under the lock. edit returns false when it
-    // changed nothing (the file is then left alone) and the call fails.
+    // The file as it was, lines that could not be read and all, under a name
+    // of its own beside the store, before the store is written anew.
+    void KeepUnreadFile() {
+        std::string kept;
+        if (LinkToFreeName(m_path, m_path + ".unread", &kept)) {
+            std::fprintf(stderr,
+                         "%s: the options file %s held lines that could not be read; the file as it was is kept as "
+                         "%s.\n",
+                         ProgramName().c_str(), HostPath(m_path).c_str(), kept.c_str());
+            std::fflush(stderr);
+        }
+    }
+
+    // Read, change and write back under the lock: one read and one write,
+    // however many values edit sets. edit returns false when it changed
+    // nothing (the file is then left alone) and the call fails.
     template <typename Edit>
     bool Change(Edit edit) {
         std::lock_guard<std::mutex> hold(m_mutex);
@@ -369,7 +480,10 @@ private:
         }
         ValueTable table;
         // A store that cannot be read is not overwritten with one value.
-        bool ok = Load(&table) && edit(table) && Save(table);
+        const Read read = Load(&table);
+        bool ok = read != Read::Unusable && edit(table);
+        if (ok && read == Read::Partly) KeepUnreadFile();
+        ok = ok && Save(table);
         if (ok) {
             m_cache = std::move(table);
             m_stamp = StampNow();
@@ -389,6 +503,7 @@ private:
     ValueTable m_cache;
     Stamp m_stamp;
     bool m_cached = false;
+    Stamp m_toldTooLarge;
 };
 
 class MemoryRegistry final : public Registry {
@@ -424,6 +539,21 @@ std::mutex g_registryMutex;
 std::unique_ptr<Registry> g_registry;
 
 }  // namespace
+
+bool SetRegistryValues(Registry& registry, std::string_view key, const std::vector<RegistryWrite>& values) {
+    if (auto* file = dynamic_cast<FileRegistry*>(&registry)) return file->SetValues(key, values);
+    bool all = true;
+    for (const RegistryWrite& w : values) {
+        switch (w.type) {
+            case RegistryWrite::Type::Dword: all = registry.SetDword(key, w.name, w.dword) && all; break;
+            case RegistryWrite::Type::String: all = registry.SetString(key, w.name, w.bytes) && all; break;
+            case RegistryWrite::Type::Binary:
+                all = registry.SetBinary(key, w.name, std::vector<uint8_t>(w.bytes.begin(), w.bytes.end())) && all;
+                break;
+        }
+    }
+    return all;
+}
 
 std::unique_ptr<Registry> CreateFileRegistry(std::string path) {
     return std::make_unique<FileRegistry>(std::move(path));

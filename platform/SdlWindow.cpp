@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/ArrivalWatch.h"
+#include "platform/EndReason.h"
 #include "platform/StopSignals.h"
 #include "platform/WakeEvent.h"
 #include "platform/Window.h"
@@ -261,6 +262,11 @@ namespace {
 // second or two on a busy machine), as does one at its client limit.
 constexpr auto kDisplayWait = std::chrono::seconds(10);
 
+// The X display went away (the server ended, the connection broke): there
+// is no going back into the library, so the program ends here, through its
+// own way out.
+int DisplayLost(Display*) { EndAbruptly("the connection to the X display was lost", 1); }
+
 // Starts SDL's video. Left to choose, SDL takes the first driver that starts:
 // when the X display refuses the connection for a moment it quietly takes the
 // offscreen driver, and the start fails as if there were no display. The X
@@ -277,7 +283,13 @@ bool StartVideo(std::string* error) {
     const auto end = std::chrono::steady_clock::now() + kDisplayWait;
     bool told = false;
     for (auto pause = std::chrono::milliseconds(20);; pause = std::min(pause * 2, std::chrono::milliseconds(500))) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            // Xlib's own answer to a lost display ends the process inside
+            // the library, with a line of its own; the program's way out
+            // tells the player why.
+            XSetIOErrorHandler(&DisplayLost);
+            return true;
+        }
         if (std::chrono::steady_clock::now() >= end || StopRequested()) break;
         if (!told) {
             std::fprintf(stderr, "QOR: the X display \"%s\" refuses the connection; trying again.\n", x);

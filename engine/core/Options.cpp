@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "engine/core/TextFormat.h"
 #include "platform/File.h"
+#include "platform/RegistryBatch.h"
 
 namespace {
 
@@ -84,12 +86,18 @@ void COptions::LoadOptions(const char* path, platform::Registry& registry) {
 }
 
 void COptions::SaveOptions(platform::Registry& registry) const {
+    // One change of the store for all of them: the file store reads and
+    // writes its file once, however many values it holds besides.
+    std::vector<platform::RegistryWrite> values;
+    values.reserve(std::size(kRows));
     for (const OptionRow& row : kRows) {
         if (row.intField)
-            registry.SetDword(keyPath, row.name, static_cast<uint32_t>(this->*row.intField));
+            values.push_back(platform::RegistryWrite::Dword(row.name, static_cast<uint32_t>(this->*row.intField)));
         else
-            registry.SetString(keyPath, row.name, FormatText("%.3f", static_cast<double>(this->*row.floatField)));
+            values.push_back(platform::RegistryWrite::String(
+                row.name, FormatText("%.3f", static_cast<double>(this->*row.floatField))));
     }
+    platform::SetRegistryValues(registry, keyPath, values);
 }
 
 void COptions::SetDefaults() {

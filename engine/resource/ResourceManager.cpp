@@ -6,6 +6,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "engine/resource/LoaderStop.h"
 #include "engine/resource/TextureResource.h"
 #include "platform/File.h"
 #include "platform/WakeEvent.h"
@@ -102,8 +103,22 @@ CResource* CResourceManager::CreateResource(int32_t type, CUiWindow* owner) cons
     return factory ? factory(owner) : nullptr;
 }
 
+namespace {
+// One loader thread runs at a time, so one stop serves: asked by the screen
+// whose job it is, cleared when the next job starts. Only the loader thread's
+// own loads heed it.
+std::atomic<bool> g_loaderStop{false};
+thread_local bool t_onLoaderThread = false;
+}  // namespace
+
+void StopLoaderJob() { g_loaderStop.store(true, std::memory_order_release); }
+
 int CResourceManager::LoadResource(const char* name, CResource* resource, int loadFlag) {
     if (!resource || !name) return 0;
+    if (t_onLoaderThread && g_loaderStop.load(std::memory_order_acquire)) {
+        ErrorReport().SetError(ERR_THREAD, "The load was stopped before %s", name);
+        return 0;
+    }
     uint32_t offset = 0, size = 0;
     const std::string_view path = m_fileIndex.ResolvePath(name, &offset, &size);
     if (path.empty()) {
@@ -160,7 +175,9 @@ int CResourceManager::StartLoaderThread(CLoaderJob* job, int resume) {
     }
     m_loaderReleased.store(false, std::memory_order_release);
     m_loaderDone.store(false, std::memory_order_release);
+    g_loaderStop.store(false, std::memory_order_release);
     bool started = LaunchThread(m_loader, [this, job] {
+        t_onLoaderThread = true;
         m_loaderReleased.wait(false, std::memory_order_acquire);
         int result = job->Job();
         m_loaderExitCode.store(result, std::memory_order_release);

@@ -6,6 +6,7 @@
 #include "commands/GameCommandManager.h"
 #include "match/Match.h"
 #include "net/ClientSession.h"
+#include "platform/NewFile.h"
 #include "ui/ScreenHost.h"
 #include "ui/MapListEntry.h"
 #include "world/GameDataRecord.h"
@@ -37,7 +38,10 @@ bool CReplaySave::Prepare(const IScreenHost& host, CMatch& match) {
     const std::time_t now = g_timeSource();
     std::tm local{};
     localtime_r(&now, &local);
-    m_path = FileName(folder, local);
+    // Named by the second: a replay of a match that ends in the second of a
+    // file already there goes beside it, never over it (only this program
+    // writes there, one copy per user).
+    m_path = platform::FreeNameFor(FileName(folder, local));
     m_mapName = session.mapFile;
     m_mapStamp = 0;
     m_mapDigest = {};

@@ -9,6 +9,7 @@
 #include "engine/core/MessageTable.h"
 #include "engine/core/Options.h"
 #include "engine/render/RenderStateCache.h"
+#include "engine/resource/LoaderStop.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/SoundEffect.h"
 #include "platform/GfxDevice.h"
@@ -31,8 +32,12 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 CLogoScreen::CLogoScreen(IScreenHost& host) : CScreen(host) {}
 
 CLogoScreen::~CLogoScreen() {
-    // A screen cleared while its job runs must not go before the job.
+    // A screen cleared while its job runs (a stop signal, a closed window)
+    // must not go before the job; the job gives up at its next step, and
+    // the loads it is making fail from the next file on, so the program
+    // ends within the time one file takes.
     m_stop.store(true, std::memory_order_release);
+    StopLoaderJob();
     g_pResourceManager->WaitLoaderThread(CResourceManager::kInfinite);
     g_pResourceManager->ReleaseResource(m_sound);
     m_sound = nullptr;

@@ -3,6 +3,7 @@
 // and screenshots.
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <set>
 
@@ -352,6 +353,53 @@ TEST_F(MainLoop, PrintScreenSavesTheLastPresentedFrame) {
     EXPECT_EQ(ErrorReport().Text().rfind("QOR_", 0), 0u) << ErrorReport().Text();
     EXPECT_NE(ErrorReport().Text().find(".JPG cannot be saved (No such file or directory)."), std::string::npos)
         << ErrorReport().Text();
+}
+
+// Presses of Print within one second (and pictures already there under the
+// names of the seconds about now) each leave a picture of their own: a name
+// that is taken gets a counted one beside it, and no picture is replaced.
+TEST_F(MainLoop, PrintScreenPressesWithinASecondEachKeepTheirPicture) {
+    MakeApp();
+    CScriptedScreen* screen = FirstScreen({});
+    std::set<std::string> mine;
+    screen->onUpdate = [&](CScriptedScreen& s) {
+        if (s.updates == 1) {
+            // The player's pictures of the seconds about now (the test takes far less than a minute).
+            const std::time_t now = std::time(nullptr);
+            for (std::time_t t = now - 2; t < now + 60; ++t) {
+                std::tm local{};
+                localtime_r(&t, &local);
+                const std::string name =
+                    CGameApp::ScreenshotName(app->ScreenshotFolder(), local.tm_year + 1900, local.tm_mon + 1,
+                                             local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+                ASSERT_TRUE(WriteWholeFile(name, "mine", 4));
+                mine.insert(name.substr(name.rfind('\\') + 1));
+            }
+        }
+        // Three presses, a frame apart each.
+        input->SetKey(DIK_SYSRQ, s.updates == 2 || s.updates == 4 || s.updates == 6);
+        if (s.updates == 9) window->PostQuitMessage(0);
+    };
+    EXPECT_EQ(app->RunMessageLoop(), 1);
+    std::vector<std::string> made;
+    for (const FolderEntry& e : ListFolder(app->ScreenshotFolder())) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(ReadWholeFile(app->ScreenshotFolder() + "\\" + e.name, bytes));
+        if (mine.count(e.name)) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "mine") << e.name << " was replaced";
+            continue;
+        }
+        made.push_back(e.name);
+        Decoded image;
+        EXPECT_TRUE(Decode(bytes, &image)) << e.name;
+    }
+    ASSERT_EQ(made.size(), 3u);
+    for (const std::string& name : made) {
+        // Beside a picture of the player's: its name with a counter before the extension.
+        const std::string stem = name.substr(0, std::string("QOR_20261210133335").size());
+        EXPECT_TRUE(mine.count(stem + ".JPG")) << name;
+        EXPECT_EQ(name.rfind(stem + "_", 0), 0u) << name;
+    }
 }
 
 TEST_F(MainLoop, AFailedScreenshotsBoxOnceAnsweredLeavesNoAnswerForTheScreen) {

@@ -1,6 +1,9 @@
 // The screen manager's rules, the error popup's way back to the login screen,
 // the client's table of screens, and the client's start (one copy, the start
 // word, a table with a successor missing).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <functional>
 #include <map>
@@ -222,6 +225,35 @@ TEST_F(ClientStart, ASecondCopyEndsBeforeAnything) {
     EXPECT_TRUE(messages.empty());
 }
 
+// A home where no lock file can be made (read-only, or not a folder at all):
+// the copies of the user meet in their own folder of the temporary folder,
+// and where even that is not the user's own, a copy refuses to run rather
+// than run beside another.
+TEST_F(ClientStart, AHomeThatTakesNoLockStillKeepsOneCopyPerUser) {
+    TempFolder temporary;
+    const std::string home = temporary.Write("home", "a file: nothing can be made under it");
+    ScopedEnv homeEnv{"HOME", home.c_str()};
+    ScopedEnv tmpEnv{"TMPDIR", temporary.path().c_str()};
+    {
+        InstanceLock first("-Morvane-");
+        ASSERT_FALSE(first.HeldElsewhere());
+        ASSERT_EQ(first.Failure(), "");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ClientMain("go", "", hooks), 1);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("another copy already runs"), std::string::npos);
+        EXPECT_TRUE(made.empty());
+    }
+    // The user's folder there taken by someone else (here: one anyone may write).
+    const std::string folder = temporary.Path("qor-" + std::to_string(getuid()));
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClientMain("go", "", hooks), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("one copy of the game per user cannot be made"), std::string::npos) << said;
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(spawned.empty());
+}
+
 TEST_F(ClientStart, AClientRunningOutsideTheTestChangesNothing) {
     // A client of the machine's own runtime folder holds its lock.
     TempFolder machine;
@@ -370,6 +402,31 @@ TEST_F(SystemCheck, UserFoldersAreMadeWhereMissing) {
     EXPECT_EQ(app->ReplayFolder(), documents.path() + "\\QOR\\REPLAY");
     EXPECT_TRUE(FolderExists(app->ReplayFolder()));
     EXPECT_TRUE(FileExists(documents.path() + "\\QOR\\SCREENSHOT\\keep.jpg"));
+}
+
+// A copy killed while it wrote a screenshot or a replay left the part it had
+// under the hidden temporary name; the next start clears those away, and
+// nothing else in the folders, whatever it is called.
+TEST_F(SystemCheck, AStartClearsThePartsOfWritesAKilledCopyLeft) {
+    const std::string shots = documents.path() + "\\QOR\\SCREENSHOT";
+    const std::string replays = documents.path() + "\\QOR\\REPLAY";
+    ASSERT_TRUE(CreateFolders(shots));
+    ASSERT_TRUE(CreateFolders(replays));
+    const struct {
+        std::string path;
+        bool stays;
+    } files[] = {
+        {shots + "\\.qor-partial-QOR_20261216040000.JPG.a1B2c3", false},
+        {replays + "\\.qor-partial-REPLAY_20261216040000.SRD.Zz9999", false},
+        {shots + "\\QOR_20261216040000.JPG", true},
+        {shots + "\\.qor-partial-notes.txt", true},
+        {replays + "\\.qor-partial-REPLAY.SRD.abc", true},
+        {replays + "\\.qor-partial-x.y.ab-def", true},
+    };
+    for (const auto& f : files) ASSERT_TRUE(WriteWholeFile(f.path, "x", 1)) << f.path;
+    MakeApp();
+    ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
+    for (const auto& f : files) EXPECT_EQ(FileExists(f.path), f.stays) << f.path;
 }
 
 TEST_F(SystemCheck, OptionsAreSavedAtTheEndOnlyWhenTheyWereLoaded) {

@@ -82,7 +82,7 @@ TEST(JpegWriter, AWriteThatCannotBeMadeLeavesNothingBehind) {
     CGfxRecordingDevice device;
     CGfxSurface* back = nullptr;
     ASSERT_EQ(device.GetBackBuffer(0, 0, &back), GFX_OK);
-    ASSERT_TRUE(CreateFolders(tmp.Path("SHOTS/QOR_1.JPG")));  // a folder in the way
+    ASSERT_TRUE(CreateFolders(tmp.Path("SHOTS/QOR_1.JPG")));  // a folder of the picture's name
     tmp.Write("SHOTS/QOR_1.JPG/mine.txt", "kept");
     tmp.Write("FILE", "a file where a folder should be");
     struct Row {
@@ -90,7 +90,6 @@ TEST(JpegWriter, AWriteThatCannotBeMadeLeavesNothingBehind) {
         std::string target, folder;
         int why;
     } rows[] = {
-        {"a folder of the picture's name", tmp.Path("SHOTS/QOR_1.JPG"), tmp.Path("SHOTS"), EISDIR},
         {"a file where the folder should be", tmp.Path("FILE/QOR_2.JPG"), tmp.path(), ENOTDIR},
         {"no folder", tmp.Path("NONE/QOR_3.JPG"), tmp.path(), ENOENT},
     };
@@ -102,6 +101,9 @@ TEST(JpegWriter, AWriteThatCannotBeMadeLeavesNothingBehind) {
         EXPECT_EQ(errno, row.why) << std::strerror(errno);
         EXPECT_EQ(NamesIn(row.folder), before);
     }
+    // A name that is taken, even by a folder, is no failure: the picture goes beside it.
+    EXPECT_EQ(SaveSurfaceToJpeg(&device, back, tmp.Path("SHOTS/QOR_1.JPG")), GFX_OK);
+    EXPECT_EQ(NamesIn(tmp.Path("SHOTS")), "QOR_1.JPG QOR_1_2.JPG");
     EXPECT_TRUE(FolderExists(tmp.Path("SHOTS/QOR_1.JPG")));
     EXPECT_TRUE(FileExists(tmp.Path("SHOTS/QOR_1.JPG/mine.txt")));
     GfxRelease(back);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/File.h"
+#include "platform/RegistryBatch.h"
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/TempFolder.h"
 
@@ -167,7 +168,7 @@ TEST(Registry, DamagedFilesLoseOnlyTheirBadLines) {
         {"cut escape", header + "string\tK\tX\tab%4\n" + good, true},
         {"binary noise", header + std::string("\0\xFF\t\t\t\n", 6) + good, true},
         {"cut last line", header + good + "dword\tK\tCut\t12", true},
-        {"no header", good, false},
+        {"no header (written by hand)", good, true},
         {"empty", "", false},
         {"header cut", "qor-reg", false},
     };
@@ -182,6 +183,65 @@ TEST(Registry, DamagedFilesLoseOnlyTheirBadLines) {
         EXPECT_EQ(r->GetDword("K", "New"), 3u) << c.what;
         EXPECT_EQ(r->GetDword("K", "Good").has_value(), c.goodSurvives) << c.what;
     }
+}
+
+// A file with lines the store cannot read is not written over without a
+// word: the first write keeps it as it was beside the new one, once.
+TEST(Registry, AFileWithUnreadLinesIsKeptBesideTheFirstWrite) {
+    TempFolder tmp;
+    const std::string content = "WindowMode 1\ndword\tK\tGood\t7\n";
+    const std::string path = tmp.Write("registry.txt", content);
+    auto r = platform::CreateFileRegistry(path);
+    EXPECT_EQ(r->GetDword("K", "Good"), 7u);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(r->SetDword("K", "New", 3));
+    ASSERT_TRUE(r->SetDword("K", "New", 4));
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::vector<uint8_t> kept;
+    ASSERT_TRUE(platform::ReadWholeFile(path + ".unread", kept));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), content);
+    EXPECT_NE(said.find("could not be read"), std::string::npos) << said;
+    EXPECT_NE(said.find(path + ".unread"), std::string::npos) << said;
+    EXPECT_EQ(said.find("could not be read"), said.rfind("could not be read")) << said;
+    EXPECT_EQ(platform::ListFolder(tmp.path()).size(), 3u);  // the store, its copy and the lock
+    EXPECT_EQ(r->GetDword("K", "Good"), 7u);
+    EXPECT_EQ(r->GetDword("K", "New"), 4u);
+}
+
+// A file far larger than any store (here 2 TB, sparse) is not read, which
+// would take all the memory there is, nor written over: it reads as empty,
+// writes fail, and the program says so once on standard error.
+TEST(Registry, AFileLargerThanAnyStoreIsNeitherReadNorWrittenOver) {
+    TempFolder tmp;
+    const std::string path = tmp.Write("registry.txt", "qor-registry 1\ndword\tK\tGood\t7\n");
+    constexpr off_t kHuge = off_t{2} << 40;
+    ASSERT_EQ(::truncate(path.c_str(), kHuge), 0);
+    testing::internal::CaptureStderr();
+    auto r = platform::CreateFileRegistry(path);
+    EXPECT_EQ(r->GetDword("K", "Good"), std::nullopt);
+    EXPECT_EQ(r->GetDword("K", "Other"), std::nullopt);
+    EXPECT_FALSE(r->SetDword("K", "New", 3));
+    EXPECT_FALSE(platform::SetRegistryValues(*r, "K", {platform::RegistryWrite::Dword("New", 3)}));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(platform::FileSize(path), int64_t{kHuge});
+    EXPECT_NE(said.find("far more than any options file"), std::string::npos) << said;
+    EXPECT_EQ(said.find("far more"), said.rfind("far more")) << said;
+}
+
+// Several values in one change: all of them land, beside what was there.
+TEST(Registry, SetValuesStoresEveryValueOfTheChange) {
+    TempFolder tmp;
+    const std::string path = tmp.Write("registry.txt", "qor-registry 1\nstring\tK\tKept\tyes\n");
+    for (auto* r : {platform::CreateFileRegistry(path).release(), platform::CreateMemoryRegistry().release()}) {
+        std::unique_ptr<platform::Registry> owned(r);
+        ASSERT_TRUE(platform::SetRegistryValues(*r, "K",
+                                                {platform::RegistryWrite::Dword("A", 1),
+                                                 platform::RegistryWrite::String("B", "two"),
+                                                 platform::RegistryWrite::Dword("a", 3)}));
+        EXPECT_EQ(r->GetDword("k", "A"), 3u);  // the later of two spellings of one name
+        EXPECT_EQ(r->GetString("K", "b"), "two");
+    }
+    EXPECT_EQ(platform::CreateFileRegistry(path)->GetString("K", "Kept"), "yes");
 }
 
 TEST(Registry, TwoProcessesWritingAtOnceKeepEachOthersValues) {

@@ -9,6 +9,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/FileIndex.h"
 #include "engine/resource/ResourceManager.h"
+#include "engine/resource/TextureResource.h"
 #include "platform/File.h"
 #include "screens/game/PlayResources.h"
 #include "screens/lobby/LogoScreen.h"
@@ -32,6 +33,11 @@ public:
     std::function<void(CWatchedLogo&)> before, after;
     std::function<int(CWatchedLogo&)> job;
 
+    ~CWatchedLogo() override {
+        if (going) going();
+    }
+    std::function<void()> going;  // as the screen begins to go, before the logo screen's own end
+
     int Job() override { return job ? job(*this) : CLogoScreen::Job(); }
     int BaseJob() { return CLogoScreen::Job(); }
     int Update() override {
@@ -39,6 +45,33 @@ public:
         const int result = CLogoScreen::Update();
         if (after) after(*this);
         return result;
+    }
+};
+
+// The textures the start-up job loads (on the loader thread) while the screen
+// goes: the first is held until the screen begins to go, and those loaded
+// after it are counted.
+struct JobTextures {
+    std::thread::id main = std::this_thread::get_id();
+    std::atomic<bool> held{false}, going{false};
+    std::atomic<int> loadedAfterGoing{0};
+};
+JobTextures* g_jobTextures = nullptr;
+
+class CWatchedTexture : public CTextureResource {
+public:
+    using CTextureResource::CTextureResource;
+    int Load(const char* path, int flag) override {
+        if (JobTextures* w = g_jobTextures; w && std::this_thread::get_id() != w->main) {
+            if (!w->held.exchange(true)) {
+                // A screen that never goes fails the test rather than hang it.
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!w->going.load() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+            } else if (w->going.load()) {
+                ++w->loadedAfterGoing;
+            }
+        }
+        return CTextureResource::Load(path, flag);
     }
 };
 
@@ -344,6 +377,29 @@ TEST_F(LogoScreen, AMissingLogoIsFatal) {
         EXPECT_EQ(login.made, 0);
         app.reset();
     }
+}
+
+// The program ends (the loop ends, as on a stop signal) while the start-up job
+// loads the play resources, file after file: the job gives up at its next
+// file instead of loading the rest, so the end waits for one file at most.
+TEST_F(LogoScreen, AnEndDuringTheLoadWaitsForOneFileAtMost) {
+    JobTextures textures;
+    g_jobTextures = &textures;
+    CWatchedLogo* logo = Start();
+    ASSERT_NE(logo, nullptr);
+    platform::CGfxDevice* device = g_pResourceManager->Device();
+    g_pResourceManager->SetFactory(RES_TEXTURE, [device](CUiWindow*) { return new CWatchedTexture(device); });
+    logo->going = [&textures] { textures.going = true; };
+    logo->after = [this, &textures](CWatchedLogo&) {
+        if (textures.held) window->PostQuitMessage(0);
+    };
+    EXPECT_EQ(app->RunMessageLoop(), 1);
+    EXPECT_TRUE(textures.held) << "the job loaded no texture";
+    app.reset();
+    g_jobTextures = nullptr;
+    // The one that was on its way when the screen began to go, at most.
+    EXPECT_LE(textures.loadedAfterGoing, 1);
+    EXPECT_EQ(login.made, 0);
 }
 
 // Before the start-up job has made the box, a screen's error popup ends the program with the text.

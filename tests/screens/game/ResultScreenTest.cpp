@@ -294,8 +294,9 @@ TEST_F(ResultScreenTest, CountdownLeadsToTheWaitingRoomAfterTheJob) {
 
 std::time_t FixedNow() { return 1797163200; }
 
-// A replay that cannot be kept (here a folder of its name stands in the way)
-// leaves nothing in the list and the player is told why, once, on the table.
+// A replay that cannot be kept (here a file of the replay folder's name
+// stands in the way) leaves nothing in the list and the player is told why,
+// once, on the table.
 TEST_F(ResultScreenTest, AReplayThatCannotBeWrittenIsToldAndLeavesNothing) {
     TempFolder replays;
     host.replayFolder = replays.Path("REPLAY");
@@ -305,8 +306,7 @@ TEST_F(ResultScreenTest, AReplayThatCannotBeWrittenIsToldAndLeavesNothing) {
     std::tm local{};
     localtime_r(&now, &local);
     const std::string name = CResultScreen::ReplayFileName(host.replayFolder, local);
-    ASSERT_TRUE(platform::CreateFolders(name));
-    ASSERT_TRUE(platform::WriteWholeFile(name + "\\mine.txt", "kept", 4));
+    ASSERT_TRUE(platform::WriteWholeFile(host.replayFolder, "kept", 4));
     harness.machine(0).commands->BeginSession(0, &World().gameClock, 1, 0, {});
     CResultScreen& screen = Make(0);
     EXPECT_EQ(screen.ReplayPath(), name);
@@ -317,7 +317,7 @@ TEST_F(ResultScreenTest, AReplayThatCannotBeWrittenIsToldAndLeavesNothing) {
     EXPECT_TRUE(host.box.visible);
     EXPECT_EQ(host.box.mode, 1);
     EXPECT_NE(host.box.text.find("REPLAY_"), std::string::npos) << host.box.text;
-    EXPECT_NE(host.box.text.find("Is a directory"), std::string::npos) << host.box.text;
+    EXPECT_NE(host.box.text.find("Not a directory"), std::string::npos) << host.box.text;
     EXPECT_EQ(screen.ReplayFailure(), host.box.text);
     // OK closes it, and it does not come back.
     host.box.result = 1;
@@ -327,9 +327,38 @@ TEST_F(ResultScreenTest, AReplayThatCannotBeWrittenIsToldAndLeavesNothing) {
     for (int i = 0; i < 5; ++i) Step(100);
     EXPECT_EQ(host.box.shown, 1);
     std::vector<std::string> left;
-    for (const platform::FolderEntry& e : platform::ListFolder(host.replayFolder)) left.push_back(e.name);
-    EXPECT_EQ(left, std::vector<std::string>{FileNamePart(name)});
-    EXPECT_TRUE(platform::FileExists(name + "\\mine.txt"));
+    for (const platform::FolderEntry& e : platform::ListFolder(replays.path())) left.push_back(e.name);
+    EXPECT_EQ(left, std::vector<std::string>{"REPLAY"});
+    std::vector<uint8_t> kept;
+    ASSERT_TRUE(platform::ReadWholeFile(host.replayFolder, kept));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "kept");
+}
+
+// Replays are named by the second: a match that ends in the second of a
+// replay already there (another match's, or a copy the player keeps under
+// that name) gets a counted name beside it, and the one there stays.
+TEST_F(ResultScreenTest, AReplayOfASecondAlreadyTakenGoesBesideTheOneThere) {
+    TempFolder replays;
+    host.replayFolder = replays.path();
+    CResultScreen::SetTimeSource(&FixedNow);
+    const std::time_t now = FixedNow();
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string name = CResultScreen::ReplayFileName(host.replayFolder, local);
+    ASSERT_TRUE(platform::WriteWholeFile(name, "mine", 4));
+    harness.machine(0).commands->BeginSession(0, &World().gameClock, 1, 0, {});
+    CResultScreen& screen = Make(0);
+    const auto end = test_time::Deadline(std::chrono::seconds(60));
+    while (!screen.JobDone() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    ASSERT_EQ(screen.JobDone(), 1);
+    EXPECT_EQ(screen.ReplayFailure(), "");
+    const std::string beside = name.substr(0, name.size() - 4) + "_2.SRD";
+    EXPECT_EQ(screen.ReplayPath(), beside);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(name, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "mine");
+    std::string map;
+    EXPECT_EQ(harness.machine(0).commands->ReadReplayHeader(beside.c_str(), &map), 1) << ErrorReport().Text();
 }
 
 TEST_F(ResultScreenTest, EnterLeavesAtOnce) {
