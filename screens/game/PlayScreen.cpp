@@ -121,7 +121,9 @@ int CPlayScreen::Update() {
             }
             break;
         case PHASE_LEAVING:
-            if (m_fade.Done() && JobDone()) {
+            // A cancelled match's cover is a fade that counts as not done
+            // until its fade-out has begun: the reason stands for its time.
+            if (m_fade.Done() && JobDone() && !(AutoCancelling() && !m_autoCancelFading)) {
                 TellReplayFailure();
                 Leave();
                 m_music.Stop();
