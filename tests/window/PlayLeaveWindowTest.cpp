@@ -121,7 +121,8 @@ TEST_F(PlayCancelWindow, TheCancelsReasonIsReadOverTheCoveredMatch) {
     const long area = static_cast<long>(shown->Size().x * shown->Size().y);
     EXPECT_GT(ink.inside, area / 2) << "the box is not drawn";
     EXPECT_GT(ink.strokes, static_cast<long>(shown->Size().y) * 2) << "no text in the box";
-    EXPECT_LT(ink.outside, 200) << "the match shows around the box";
+    EXPECT_LT(ink.outside, 200) << "the match shows around the box " << play->Fade().Colour().a << " "
+                                << play->Fade().Drawn() << " " << play->Phase();
 }
 
 // A practice match whose replay cannot be written (a file stands where the
