@@ -709,9 +709,7 @@ TEST_F(ResultToRoomFlow, TheRoomNumberTakenOnTheResultIsTheOneTheRoomLeavesWith)
     std::vector<uint8_t> leave;
     game.Accept()
         .Send(PK_GAME_RESULT, GameResultPayload(std::vector<uint8_t>(71), 0))
-        .Send(PK_ROOM_TIME_CHANGE_RESULT, {1, 0, 42, 0})
-        .Send(PK_ROOM_INFO, RoomInfoPayload(spec))
-        .Expect(PK_LEAVE_ROOM, [&](const FakePacket& p) { leave = p.payload; });
+        .Send(PK_ROOM_TIME_CHANGE_RESULT, {1, 0, 42, 0});
     CResultScreen* result = nullptr;
     ASSERT_TRUE(RunUntil([&] {
         result = CurrentAs<CResultScreen>();
@@ -720,10 +718,13 @@ TEST_F(ResultToRoomFlow, TheRoomNumberTakenOnTheResultIsTheOneTheRoomLeavesWith)
     ASSERT_TRUE(game.WaitIdle());
     Frames(10);  // what the server sent is read on the table
     Tap(DIK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return CurrentAs<CWaitRoomScreen>() != nullptr; }));
+    game.Send(PK_ROOM_INFO, RoomInfoPayload(spec)).Expect(PK_LEAVE_ROOM, [&](const FakePacket& p) { leave = p.payload; });
     CWaitRoomScreen* room = Room();
     ASSERT_NE(room, nullptr) << ErrorReport().Text();
     room->Window()->PressCommand(CWaitRoomWindow::CMD_QUIT);
-    ASSERT_TRUE(RunUntil([&] { return !leave.empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return !leave.empty(); }))
+        << (game.Failures().empty() ? "" : game.Failures().front()) << " box: " << app->MessageBox().Text();
     ASSERT_EQ(leave.size(), 2u);
     EXPECT_EQ(leave[0] | leave[1] << 8, 42);
     NoFailures();
