@@ -137,16 +137,11 @@ TEST_F(PlayLeaveWindow, AReplayThatCannotBeWrittenIsToldOverTheRoom) {
     ASSERT_TRUE(platform::WriteWholeFile(app->ReplayFolder(), "in the way", 10));
     Tap(DIK_F10);
     Frames(2);
-    CUiButton* quit = play->Hud().GameMenu()->Button(CGameMenuWindow::BUTTON_QUIT);
-    ASSERT_NE(quit, nullptr);
-    const UiPoint at = quit->GetAbsolutePos();
-    Click(0, static_cast<int32_t>(at.x + quit->Size().x / 2), static_cast<int32_t>(at.y + quit->Size().y / 2));
+    ClickControl(play->Hud().GameMenu()->Button(CGameMenuWindow::BUTTON_QUIT));
     auto* box = dynamic_cast<CUiMessageBox*>(&app->MessageBox());
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->Visible()) << "no question after Quit";
-    const UiPoint ok = box->OkButton()->GetAbsolutePos();
-    Click(0, static_cast<int32_t>(ok.x + box->OkButton()->Size().x / 2),
-          static_cast<int32_t>(ok.y + box->OkButton()->Size().y / 2));
+    ClickControl(box->OkButton());
     CWaitRoomScreen* room = nullptr;
     ASSERT_TRUE(RunUntil([&] {
         room = dynamic_cast<CWaitRoomScreen*>(Current());
