@@ -55,9 +55,10 @@ LayoutFileSpec ImageBox2Layout() {
 
 LayoutFileSpec ResultLayout() {
     LayoutFileSpec spec = WindowLayout("WND_RESULT", 0, 0, 1024, 768);
-    LayoutRecordSpec win = StaticRecord("ID_STATIC_WIN", 312, 20, 400, 60, "VICTORY");
+    // The plate ends above the columns' heads (y 72).
+    LayoutRecordSpec win = StaticRecord("ID_STATIC_WIN", 312, 8, 400, 60, "VICTORY");
     Tint(win, 1.0f, 0.85f, 0.1f);
-    LayoutRecordSpec lose = LightLabel(StaticRecord("ID_STATIC_LOSE", 312, 20, 400, 60, "DEFEAT"), false);
+    LayoutRecordSpec lose = LightLabel(StaticRecord("ID_STATIC_LOSE", 312, 8, 400, 60, "DEFEAT"), false);
     Tint(lose, 0.5f, 0.1f, 0.6f);
     win.flags |= kCentreText;
     lose.flags |= kCentreText;

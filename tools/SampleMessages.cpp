@@ -32,7 +32,7 @@ const std::map<int, std::string>& SampleTexts() {
         {MSG_ERROR_STREAM_TOO_SHORT, "The file %s is shorter than its contents."},
         {MSG_ERROR_CREATE_THREAD, "Cannot start a worker thread."},
         {MSG_ERROR_NOT_FOUND_DATA, "The map names data that does not exist: %s."},
-        {MSG_ERROR_NOT_FOUND_PLAYER_DATA, "There is no start for player %d on this map."},
+        {MSG_ERROR_NOT_FOUND_PLAYER_DATA, "The game data holds no hero for player %d."},
         {MSG_ERROR_NOT_FOUND_TEAM_AREA, "The map has no team area."},
         {MSG_ERROR_NOT_DDS_TEXTURE_FILE, "The file %s is not a texture."},
         {MSG_ERROR_NOT_MAP_FILE_LIST, "The list of maps is missing."},

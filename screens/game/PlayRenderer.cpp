@@ -38,6 +38,7 @@
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
 #include "ui/UiTypes.h"
+#include "ui/UiWindow.h"
 #include "world/CombatObject.h"
 #include "world/ScriptManager.h"
 #include "world/SpatialTree.h"
@@ -81,6 +82,17 @@ void PushQuad(std::vector<UiVertex>& out, float x, float y, float w, float h, ui
         br{r, b, 0, 1, argb, 1, 1};
     out.insert(out.end(), {tl, tr, bl, tr, br, bl});
 }
+
+// The message box alone, over what was drawn after the windows (the dim
+// behind it would add nothing over a covering fade).
+void DrawMessageBoxOverFade() {
+    CUiWindow* box = g_pUiManager->MessageBox();
+    if (!box || box->HasFlags(UI_HIDDEN)) return;
+    g_pUiManager->BeginDraw();
+    box->Render();
+    g_pUiManager->EndDraw();
+}
+
 }  // namespace
 
 // The floating texts drawn through the UI manager and the play camera.
@@ -227,6 +239,8 @@ void CPlayRenderer::Render(bool underErrorBox) {
     g_pUiManager->BeginDraw();
     m_fade.Render();
     g_pUiManager->EndDraw();
+    // The reason of a cancelled match is read over the fade that hides it.
+    if (m_screen.AutoCancelling()) DrawMessageBoxOverFade();
     device->EndScene();
 }
 

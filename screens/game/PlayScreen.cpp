@@ -121,7 +121,9 @@ int CPlayScreen::Update() {
             }
             break;
         case PHASE_LEAVING:
-            if (m_fade.Done() && JobDone()) {
+            // A cancelled match's cover is a fade that counts as not done
+            // until its fade-out has begun: the reason stands for its time.
+            if (m_fade.Done() && JobDone() && !(AutoCancelling() && !m_autoCancelFading)) {
                 TellReplayFailure();
                 Leave();
                 m_music.Stop();
@@ -150,6 +152,10 @@ int CPlayScreen::Load() {
         return 0;
     }
     CWorldObjectManager* world = &Match().World();
+    // The fade covers the whole screen: the match fades in, out when it is
+    // left, and stays covered while a cancelled match shows its reason.
+    m_fade.SetUp(0.0f, 0.0f, static_cast<float>(Host().BackBufferWidth()),
+                 static_cast<float>(Host().BackBufferHeight()), nullptr);
     m_fade.Start(UiColor(0, 0, 0, 0), 1, 0.8f);
     const bool someoneLeft = Match().BeginSession();
     Match().SetGround(m_context.ground);

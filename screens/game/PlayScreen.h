@@ -125,6 +125,9 @@ public:
     int GameOver() const;
     // The error box is up, or answered and fading to the login screen.
     bool ErrorBoxPhase() const;
+    // Leaving a match cancelled for a player gone while it loaded: the
+    // covered screen shows why until the room follows.
+    bool AutoCancelling() const { return m_leaveTarget == LEAVE_AUTO_CANCEL; }
     // The time the HUD's own animations take this frame: none behind the
     // error box, where the match stands still.
     float HudDt() const;

@@ -270,9 +270,10 @@ int CResultScreen::Update() {
     } else if (phase == PHASE_COUNTDOWN) {
         TellReplayFailure();
         m_countdown = std::max(0.0f, m_countdown - Dt());
+        // The message names the room; on the way back to the lobby the seconds stand alone.
+        const int countdownText = BackToLobby(World()) ? MSG_TIME_SEC : MSG_RESULT_GO_TO_WAITROOM;
         if (m_window && m_window->time)
-            m_window->time->SetText(
-                FormatText(GetMessageText(MSG_RESULT_GO_TO_WAITROOM), static_cast<int>(m_countdown)));
+            m_window->time->SetText(FormatText(GetMessageText(countdownText), static_cast<int>(m_countdown)));
         IMessageBoxHost* box = host.HasMessageBox() ? &host.MessageBox() : nullptr;
         // Both boxes give up their click in this frame, so that neither keeps one for the next.
         const bool plainClicked = m_plainBox && m_plainBox->TakeOk();
@@ -370,7 +371,8 @@ int CResultScreen::HandleResultMessage(const NetPacket& packet) {
             return OnRewardAnswer(packet);
         case PK_ROOM_TIME_CHANGE_RESULT:
             if (packet.length >= 1 && p[0] == 1) {
-                if (packet.length >= 3) session.roomNumber = LoadU16(p + 1);
+                // Flag, code, then the number, as every screen reads this answer.
+                if (packet.length >= 4) session.roomNumber = LoadU16(p + 2);
                 return kPollNext;
             }
             // The server's refusal is reported; the poll ends for this frame.

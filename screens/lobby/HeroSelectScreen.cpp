@@ -546,9 +546,12 @@ bool CHeroSelectScreen::ApplyChoices(const NetPacket& packet, bool final) {
     for (uint32_t& c : choices) c = in.ReadU32();
     for (uint8_t& l : levels) l = in.ReadU8();
     if (!in.Ok()) return true;
-    // A hero the game data does not hold could not be made for the match.
-    for (uint32_t c : choices)
-        if (c > kChoiceRandom && !FindGameRecord(CAT_UNIT, c)) return false;
+    // A choice naming a hero the game data does not hold is not shown while
+    // picking goes on; the final list is the server's word, and the loading
+    // names the position whose hero it cannot make.
+    if (!final)
+        for (uint32_t c : choices)
+            if (c > kChoiceRandom && !FindGameRecord(CAT_UNIT, c)) return false;
     m_choices = choices;
     m_cardLevels = levels;
     for (size_t slot = 0; slot < choices.size(); ++slot) {
@@ -593,12 +596,7 @@ int CHeroSelectScreen::OnPacket(const NetPacket& packet) {
             break;
         case PK_HERO_FINAL:
             if (SinglePlay() || packet.length < 60) break;
-            if (!ApplyChoices(packet, true)) {
-                // No match can be made of it: the popup, and back to the login as on a lost connection.
-                ReportNetError(MSG_ERROR_NETWORK_WRONG_PARAM);
-                ShowErrorPopup(1);
-                return 1;
-            }
+            ApplyChoices(packet, true);
             Host().Ui().SetFocus(nullptr);
             StartFadeOut(PHASE_TO_MATCH);
             return 1;

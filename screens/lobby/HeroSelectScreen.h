@@ -82,8 +82,9 @@ private:
     void LockPickButtons();
     void UnlockPickButtons();
     void StartFadeOut(int phase);
-    // Takes the room's choices; false (nothing taken) when a choice is neither
-    // none, random nor a hero of the game data.
+    // Takes the room's choices; false (nothing taken) when a choice of the
+    // picking (not the final list) is neither none, random nor a hero of the
+    // game data.
     bool ApplyChoices(const NetPacket& packet, bool final);
     // The room's choices and answers, read once the page has faded in and
     // until the match's screen is on its way.

@@ -48,6 +48,8 @@ constexpr uint32_t kYellow = 0xffff00;
 constexpr int kChatLimit = 111;
 constexpr int kChatCap = 100;
 constexpr const char* kRandomMapName = "Random Map";
+// The message box with one OK button.
+constexpr int kOkBox = 1;
 
 // The map's image name: its file name without folder and extension, as a DDS.
 std::string MapImageName(const std::string& fileName) {
@@ -93,7 +95,11 @@ int CWaitRoomScreen::Update() {
     IScreenHost& host = Host();
     switch (Phase()) {
         case PHASE_LOAD: {
-            host.MessageBox().HideBox();
+            // What the match left up goes, but not a box that waits for the
+            // player's OK: the screen before told him something over this one
+            // (a replay that could not be written), and it stays to be read.
+            IMessageBoxHost& box = host.MessageBox();
+            if (!box.Visible() || box.Mode() != kOkBox) box.HideBox();
             WaitCursor();
             host.Input().Reset();
             if (!Load()) return SCREEN_RUNNING;

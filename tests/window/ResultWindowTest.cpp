@@ -136,6 +136,9 @@ TEST_F(ResultWindowShown, VictoryCaptionAndBothTeamsRowBackgrounds) {
         EXPECT_NE(std::string(label->GetText()), "") << head;
         EXPECT_LT(label->GetAbsolutePos().y + label->Size().y,
                   window->rows[0].lightBack->GetAbsolutePos().y + 1) << head;
+        // Neither plate lies over a head.
+        for (CUiObject* plate : {static_cast<CUiObject*>(window->win), static_cast<CUiObject*>(window->lose)})
+            EXPECT_LE(plate->GetAbsolutePos().y + plate->Size().y, label->GetAbsolutePos().y) << head;
     }
 
     // A row's text reads on its ground: the strongest ink of the cell

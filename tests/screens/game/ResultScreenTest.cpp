@@ -361,6 +361,27 @@ TEST_F(ResultScreenTest, AReplayOfASecondAlreadyTakenGoesBesideTheOneThere) {
     EXPECT_EQ(harness.machine(0).commands->ReadReplayHeader(beside.c_str(), &map), 1) << ErrorReport().Text();
 }
 
+// The count-down says where it leads: a tutorial's result goes back to the
+// lobby, and names no room.
+TEST_F(ResultScreenTest, TheCountdownNamesTheRoomOnlyOnTheWayToTheRoom) {
+    messages().SetMsg(MSG_RESULT_GO_TO_WAITROOM, "Back to the room in %d s");
+    messages().SetMsg(MSG_TIME_SEC, "%d s");
+    struct Case {
+        GameMode gameMode;
+        const char* shown;
+    };
+    for (const Case& c : {Case{GameMode::Online, "Back to the room in "}, Case{GameMode::Tutorial, ""}}) {
+        World().gameMode = c.gameMode;
+        Make(0);
+        for (int i = 0; i < 20; ++i) Step(100);
+        ASSERT_EQ(result->Phase(), CResultScreen::PHASE_COUNTDOWN);
+        const std::string text = result->Window()->time->GetText();
+        EXPECT_EQ(text, c.shown + std::to_string(static_cast<int>(result->Countdown())) + " s")
+            << static_cast<int>(c.gameMode);
+        result.reset();
+    }
+}
+
 TEST_F(ResultScreenTest, EnterLeavesAtOnce) {
     Make(0);
     for (int i = 0; i < 20; ++i) Step(100);  // past the fade-in

@@ -68,6 +68,27 @@ TEST_F(TutorialFromTheLobby, ItsAlertMarksTheAreaAndQuittingReturnsToTheLobby) {
     NoFailures();
 }
 
+// A tutorial after a match in a room (the player then in the Darkness'
+// first slot): the tutorial is the player's alone, with no hero of the last
+// match in it.
+TEST_F(TutorialFromTheLobby, NoPlayerOfTheLastRoomComesIntoIt) {
+    for (size_t slot : {size_t{0}, size_t{6}}) {
+        Session().slots[slot].heroId = NameHash("Guardian");
+        Session().slots[slot].nickname = slot == 6 ? "Hero" : "Other";
+        Session().slots[slot].cardLevel = 3;
+    }
+    CPlayScreen* play = StartTutorial();
+    ASSERT_NE(play, nullptr);
+    const CWorldObjectManager& world = app->Match().World();
+    for (int slot = 1; slot < 12; ++slot) {
+        EXPECT_FALSE(world.slotOccupied[slot]) << slot;
+        EXPECT_EQ(Session().slots[static_cast<size_t>(slot)].heroId, 0u) << slot;
+        EXPECT_EQ(Session().slots[static_cast<size_t>(slot)].nickname, "") << slot;
+    }
+    EXPECT_TRUE(world.slotOccupied[0]);
+    EXPECT_EQ(Session().slots[0].cardLevel, 0u);
+}
+
 // A single-play match on the sample map with the local player in one slot:
 // the loading screen builds it and the play screen starts on the hero.
 class MatchStartCamera : public MatchOnSpace<LobbyFixture>, public ::testing::WithParamInterface<int> {

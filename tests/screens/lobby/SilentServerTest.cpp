@@ -354,8 +354,8 @@ protected:
                 return {PK_GAME_COMMANDS,
                         LoadingPacket([&](std::span<uint8_t> out) { return WriteLoadingChat(out, 1, 1, text); })};
             }
-            case Step::Result:  // the room's new number
-                return {PK_ROOM_TIME_CHANGE_RESULT, {1, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), 0}};
+            case Step::Result:  // the room's new number, after the flag and the code
+                return {PK_ROOM_TIME_CHANGE_RESULT, {1, 0, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)}};
             default:
                 return {};
         }

@@ -15,10 +15,12 @@
 #include "platform/CodePage.h"
 #include "platform/Input.h"
 #include "screens/game/PlayResources.h"
+#include "screens/game/ResultScreen.h"
 #include "screens/lobby/HeroSelectScreen.h"
 #include "screens/lobby/RankNames.h"
 #include "screens/lobby/WaitRoomPopup.h"
 #include "screens/lobby/WaitRoomScreen.h"
+#include "ui/FatalErrorScreen.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/servers/RoomPackets.h"
 #include "ui/UiButton.h"
@@ -67,7 +69,7 @@ protected:
             return new CScriptedScreen(host, "Loading", nullptr, {});
         });
         MakeApp();
-        app->SetFirstScreenMaker([this](IScreenHost& host) { return NewWaitRoomScreen(host, app->Match()); });
+        app->SetFirstScreenMaker([this](IScreenHost& host) { return MakeFirstScreen(host); });
         ASSERT_EQ(app->CreateApp(), 1) << ErrorReport().Text();
         ASSERT_EQ(g_pPlayResources->Load(), 1) << ErrorReport().Text();
         // The start-up screens load the game data; this test begins after them.
@@ -77,6 +79,7 @@ protected:
         Session().roomNumber = 7;
         ASSERT_EQ(app->Net().Connect(game.Host(), game.Port()), 1) << ErrorReport().Text();
     }
+    virtual CScreen* MakeFirstScreen(IScreenHost& host) { return NewWaitRoomScreen(host, app->Match()); }
     // The room screen once it shows the record the server sent.
     CWaitRoomScreen* Room() {
         CWaitRoomScreen* room = nullptr;
@@ -233,18 +236,27 @@ TEST_F(WaitRoomFlow, AChatFloodIsShownAShareAFrameInOrder) {
     NoFailures();
 }
 
-TEST_F(WaitRoomFlow, ChoicesOfHeroesTheGameDoesNotHoldAreRefused) {
+// Choices naming heroes the game does not hold are not shown while picking
+// goes on; a final list naming one is the server's word: the match loads,
+// and its loading ends the program naming the position whose hero it lacks.
+TEST_F(WaitRoomFlow, ChoicesOfHeroesTheGameDoesNotHoldAreRefusedAndTheFinalListNamesThePosition) {
+    UseOwnScreen(ScreenId::Loading);
     RoomSpec spec;
     spec.mapId = 1;
     spec.Seat(0, "me").Seat(6, "mate", true);
     const std::vector<uint8_t> garbage(60, 0xFF);
+    // The other player's loading header: kind 0, position 6, no items, both values 0.
+    std::vector<uint8_t> mateHeader(20, 0);
+    mateHeader[4] = 6;
+    game.On(PK_GAME_COMMANDS);
     game.Accept()
         .Send(PK_ROOM_INFO, RoomInfoPayload(spec))
         .Expect(PK_GAME_START)
         .Send(PK_GAME_START_RESULT, StartAnswer(1, 1))
         .Send(PK_HERO_CHOICES, garbage)
         .Expect(PK_HERO_PICK)
-        .Send(PK_HERO_FINAL, garbage);
+        .Send(PK_HERO_FINAL, garbage)
+        .Send(PK_GAME_COMMANDS, mateHeader);
     CWaitRoomScreen* room = Room();
     ASSERT_NE(room, nullptr) << ErrorReport().Text();
     room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
@@ -261,13 +273,16 @@ TEST_F(WaitRoomFlow, ChoicesOfHeroesTheGameDoesNotHoldAreRefused) {
     hero->Window()->PressHero(0);
     Frames(2);
     hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
-    ASSERT_TRUE(RunUntil([&] { return hero->Phase() == CScreen::kPhaseErrorPopup; })) << ErrorReport().Text();
-    EXPECT_EQ(app->MessageBox().Text(), refused);
-    EXPECT_EQ(s_loadings, 0);
-    EXPECT_TRUE(messages.empty()) << messages.front();
-    Tap(DIK_ESCAPE);
-    ASSERT_TRUE(RunUntil([&] { return CurrentAs<CScriptedScreen>() != nullptr; }));  // the login's stand-in
-    EXPECT_EQ(s_loadings, 0);
+    const std::string lacking = FormatText(GetMessageText(MSG_ERROR_NOT_FOUND_PLAYER_DATA), 1);
+    const CFatalErrorScreen* fatal = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (fatal = CurrentAs<CFatalErrorScreen>()) != nullptr || app->IsQuitting(); }))
+        << ErrorReport().Text();
+    ASSERT_NE(fatal, nullptr) << ErrorReport().Text();
+    EXPECT_NE(fatal->Text().find(lacking), std::string::npos) << fatal->Text();
+    EXPECT_EQ(app->MessageBox().Text(), fatal->Text());
+    EXPECT_EQ(fatal->Text().find(refused), std::string::npos) << fatal->Text();
+    EXPECT_FALSE(app->Net().IsConnected());
+    EXPECT_EQ(s_loadings, 0) << "the client's own loading screen ran";
 }
 
 TEST_F(WaitRoomFlow, AReadyGuestCanNeitherLeaveNorChangeTeamNorShop) {
@@ -670,5 +685,47 @@ TEST_F(WaitRoomFlow, AnIdleRoomSleepsUntilItsCoolDownEndsAndThenForItsCaret) {
                 steps / seconds, caret ? "a caret blinks" : "no caret");
     // A blink is a frame shown and a wait: four wake-ups a second.
     EXPECT_LE(steps / seconds, caret ? 4.5 : 1.5);
+    NoFailures();
+}
+
+// The result of a network match on the game server, with the room to go back to.
+class ResultToRoomFlow : public WaitRoomFlow {
+protected:
+    CScreen* MakeFirstScreen(IScreenHost& host) override {
+        CWorldObjectManager& world = app->Match().World();
+        world.online = 1;
+        world.gameMode = GameMode::Online;
+        world.SetLocalSlot(0);
+        return new CResultScreen(host, app->Match(), 0);
+    }
+};
+
+// The room's number that the server answers on the result screen is the one
+// the room's leave request names afterwards.
+TEST_F(ResultToRoomFlow, TheRoomNumberTakenOnTheResultIsTheOneTheRoomLeavesWith) {
+    RoomSpec spec;
+    spec.mapId = 1;
+    spec.Seat(0, "me");
+    std::vector<uint8_t> leave;
+    game.Accept()
+        .Send(PK_GAME_RESULT, GameResultPayload(std::vector<uint8_t>(71), 0))
+        .Send(PK_ROOM_TIME_CHANGE_RESULT, {1, 0, 42, 0});
+    CResultScreen* result = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        result = CurrentAs<CResultScreen>();
+        return result && result->Phase() == CResultScreen::PHASE_COUNTDOWN && result->ResultReceived();
+    })) << ErrorReport().Text();
+    ASSERT_TRUE(game.WaitIdle());
+    Frames(10);  // what the server sent is read on the table
+    Tap(DIK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return CurrentAs<CWaitRoomScreen>() != nullptr; }));
+    game.Send(PK_ROOM_INFO, RoomInfoPayload(spec)).Expect(PK_LEAVE_ROOM, [&](const FakePacket& p) { leave = p.payload; });
+    CWaitRoomScreen* room = Room();
+    ASSERT_NE(room, nullptr) << ErrorReport().Text();
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_QUIT);
+    ASSERT_TRUE(RunUntil([&] { return !leave.empty(); }))
+        << (game.Failures().empty() ? "" : game.Failures().front()) << " box: " << app->MessageBox().Text();
+    ASSERT_EQ(leave.size(), 2u);
+    EXPECT_EQ(leave[0] | leave[1] << 8, 42);
     NoFailures();
 }
