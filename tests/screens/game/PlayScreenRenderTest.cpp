@@ -29,6 +29,9 @@
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/HeldTexture.h"
 #include "tests/fixtures/ServiceStandIn.h"
+#include "tests/fixtures/StubTexture.h"
+#include "ui/LayoutResource.h"
+#include "ui/UiControls.h"
 #include "tools/HeadlessGameData.h"
 #include "tools/RecordingEffect.h"
 #include "tools/WorldHarness.h"
@@ -283,6 +286,11 @@ TEST_F(PlayScreenRenderTest, FogFollowsTheMapExceptInThePlainestEffectGrade) {
 TEST_F(PlayScreenRenderTest, NewSightShowsInTheFogInTheFrameItComes) {
     static uint32_t now = 1000;
     platform::SetClockSource([] { return now; });
+    // The screen loads its windows.
+    RegisterLayoutResource(*g_pResourceManager);
+    RegisterUiControls();
+    RegisterStubTextures(*g_pResourceManager);
+    World().slotOccupied[0] = true;
     CPlayScreen& play = Make(GameMode::SinglePlay);
     auto frame = [&] {
         now += 16;

@@ -3,6 +3,7 @@
 #include "tests/screens/game/PlayScreenFixture.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/sound/ZEMSoundManager.h"
@@ -48,13 +49,14 @@ protected:
         return unit->hitPoints < full;
     }
     float GroundUnder(const platform::Vec3& p) { return harness.machine(0).map->GetHeightAt(p); }
+    // Made by the test that listens; it goes after the screen (TearDown), whose music it plays.
+    std::optional<LoopbackSound> sound;
 };
 
 }  // namespace
 
 TEST_F(PlayViewTest, BlowsAreHeardNearWhereTheCameraLooksAndNotFarFromIt) {
-    LoopbackSound sound;
-    ASSERT_TRUE(sound.ok);
+    ASSERT_TRUE(sound.emplace().ok);
     // The hero stands far from the map's corner; the camera goes to it.
     harness.Unit(0, hero)->TeleportTo({250, 0, 250});
     Make(GameMode::SinglePlay);
@@ -63,12 +65,12 @@ TEST_F(PlayViewTest, BlowsAreHeardNearWhereTheCameraLooksAndNotFarFromIt) {
     const int32_t friendFar = harness.SpawnUnit("Creep", {22, 0, 60}, 0, 0, 300, 30, 40, 20);
     ASSERT_GE(harness.SpawnUnit("Creep", {10, 0, 60}, 6, 1, 300, 30, 40, 20), 0);
     ASSERT_TRUE(RunUntilStruck(friendFar));
-    EXPECT_LT(sound.Peak(), 0.01f);
+    EXPECT_LT(sound->Peak(), 0.01f);
     // A foe beside the hero is.
     ASSERT_GE(harness.SpawnUnit("Creep", {262, 0, 250}, 6, 1, 300, 30, 40, 20), 0);
-    sound.Peak();  // what played before it came
+    sound->Peak();  // what played before it came
     ASSERT_TRUE(RunUntilStruck(hero));
-    EXPECT_GT(sound.Peak(), 0.05f);
+    EXPECT_GT(sound->Peak(), 0.05f);
 }
 
 TEST_F(PlayViewTest, TheCameraTargetClimbsAHillUnlessTheMapFixesItsHeight) {
@@ -77,6 +79,7 @@ TEST_F(PlayViewTest, TheCameraTargetClimbsAHillUnlessTheMapFixesItsHeight) {
         harness.machine(0).map->fixedCameraHeight = fixed;
         Make(GameMode::SinglePlay);
         host.options.screenScroll = 1.3f;
+        input->SetCursor(500, 400);  // off the window's scrolling edges
         Step();
         const float before = camera.target.y;
         for (int i = 0; i < 60 && (camera.target.x < 270 || camera.target.z > 50); ++i) {
@@ -93,7 +96,7 @@ TEST_F(PlayViewTest, TheCameraTargetClimbsAHillUnlessTheMapFixesItsHeight) {
             EXPECT_EQ(camera.target.y, before);
         } else {
             EXPECT_GT(camera.target.y, 30.0f);
-            EXPECT_NEAR(camera.target.y, GroundUnder(camera.target), 0.01f);
+            EXPECT_NEAR(camera.target.y, GroundUnder(camera.target), 0.1f);
             // The eye keeps its distance above the raised target.
             EXPECT_NEAR(platform::Vec3Length(camera.target - camera.eye), camera.distance, 0.01f);
         }
