@@ -297,7 +297,9 @@ TEST_F(PlayScreenRenderTest, NewSightShowsInTheFogInTheFrameItComes) {
         play.Update();
         play.Render();
     };
-    frame();  // the load, and the fog's first writing
+    // The load, the fog's first writing (forced, so twice), and a frame
+    // between its refreshes.
+    for (int i = 0; i < 3; ++i) frame();
     CTerrainEngine& terrain = harness.machine(0).map->terrain;
     ASSERT_NE(terrain.FogTexture(), nullptr);
     ASSERT_NE(terrain.SightGrid(), nullptr);
