@@ -119,8 +119,10 @@ void CSightGrid::OpenLayer(int32_t layer, uint32_t shared) {
 void CSightGrid::MarkFog(int32_t z0, int32_t x0, int32_t z1, int32_t x1) {
     z0 = std::max(z0, 0), x0 = std::max(x0, 0);
     z1 = std::min(z1, m_sizeZ - 1), x1 = std::min(x1, m_sizeX - 1);
-    for (int32_t bz = z0 / kFogBlock; z0 <= z1 && bz <= z1 / kFogBlock; ++bz)
-        for (int32_t bx = x0 / kFogBlock; x0 <= x1 && bx <= x1 / kFogBlock; ++bx)
+    if (z0 > z1 || x0 > x1) return;
+    m_fogChanged = true;
+    for (int32_t bz = z0 / kFogBlock; bz <= z1 / kFogBlock; ++bz)
+        for (int32_t bx = x0 / kFogBlock; bx <= x1 / kFogBlock; ++bx)
             m_fogStale[static_cast<size_t>(bz * m_fogBlocksX + bx)] = 1;
 }
 
@@ -131,6 +133,7 @@ void CSightGrid::Free() {
     m_fogShown = std::vector<uint8_t>();
     m_fogStale = std::vector<uint8_t>();
     m_fogFading = std::vector<uint8_t>();
+    m_fogChanged = false;
     m_fogBlocksZ = m_fogBlocksX = 0;
     m_blockHeight = std::vector<float>();
     m_blockMax = std::vector<float>();
@@ -417,6 +420,7 @@ uint8_t CSightGrid::FogAlpha(int32_t cellZ, int32_t cellX) const {
 }
 
 void CSightGrid::UpdateFog(float frameTime) {
+    m_fogChanged = false;
     if (m_allLayers) return;
     const float amount = frameTime * kFadePerSecond;
     const int32_t step = amount >= 255.0f ? 255 : std::max(1, static_cast<int32_t>(amount > 0 ? amount : 0));

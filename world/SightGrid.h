@@ -94,6 +94,9 @@ public:
     // and only blocks still fading are stepped: the fog is the same as a
     // whole-grid pass would make it.
     void UpdateFog(float frameTime);
+    // Whether a sight was added or taken back since the fog was last brought
+    // up to the layers: the fog drawn is then out of date.
+    bool FogChanged() const { return m_fogChanged; }
     // UpdateFog, then writes the sight texture.
     int UpdateTexture(float frameTime);
     // Writes a texture (the view's fog, 128 x 128) with one texel per cell
@@ -178,6 +181,7 @@ private:
     static constexpr int32_t kFogBlock = 16;
     int32_t m_fogBlocksZ = 0, m_fogBlocksX = 0;
     std::vector<uint8_t> m_fogStale, m_fogFading;
+    bool m_fogChanged = false;
     std::vector<float> m_blockHeight;
     // The highest cell of every 8 x 8 block: most casts see no blocking cell
     // at all and light the plain disc.

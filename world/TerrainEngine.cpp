@@ -677,10 +677,15 @@ void CTerrainEngine::RenderFogOfWar(float elapsed) {
     SetStageStateCached(device, 0, TSS_COLOROP, TOP_MODULATE);
     SetStageStateCached(device, 0, TSS_ALPHAOP, TOP_MODULATE);
     m_fogTimer += elapsed;
-    if (m_fogTexture && (m_fogTimer >= kFogRefresh || m_fogForced)) {
+    // Sight that came or went shows at once; between changes the fade steps
+    // at the refresh's pace.
+    if (m_fogTexture && (m_sight->FogChanged() || m_fogTimer >= kFogRefresh || m_fogForced)) {
         m_sight->UpdateFog(m_fogTimer);
         m_sight->WriteRegion(m_fogTexture, static_cast<int32_t>(minZ / 10.0f), static_cast<int32_t>(minX / 10.0f));
-        m_fogForced = 0;
+        // A forced refresh is written once more unless the frame before wrote
+        // too: a view that jumped after this frame's patches were culled shows
+        // its own bounds only in the next.
+        if (m_fogTimer == elapsed) m_fogForced = 0;
         m_fogTimer = 0;
     }
     SetTextureCached(device, 0, m_fogTexture);

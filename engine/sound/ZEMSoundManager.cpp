@@ -122,7 +122,7 @@ void CZEMSoundManager::SetListener(const float eye[3], const float target[3], co
     float front[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
     float length = std::sqrt(front[0] * front[0] + front[1] * front[1] + front[2] * front[2]);
     for (int i = 0; i < 3; ++i) {
-        m_listener.position[i] = eye[i];
+        m_listener.position[i] = target[i];
         if (length > 0.0f) m_listener.front[i] = front[i] / length;  // a camera on its target keeps its heading
         m_listener.top[i] = up[i];
     }

@@ -61,8 +61,10 @@ public:
     size_t SoundCount() const;
 
     // The camera's eye, the point it looks at and its up direction; Commit
-    // hands them to the device. The eye is also where positional plays are
-    // heard from.
+    // hands them to the device. The listener stands at the point looked at,
+    // facing from the eye, and positional plays are heard from there: the
+    // match camera's eye is farther up and back than the hearing distance
+    // reaches, and what the player looks at is what he should hear.
     void SetListener(const float eye[3], const float target[3], const float up[3]);
     int Commit();
     const platform::AudioListener& Listener() const { return m_listener; }

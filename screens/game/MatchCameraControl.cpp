@@ -6,6 +6,7 @@
 #include "engine/core/Options.h"
 #include "engine/input/ZEMDXInput.h"
 #include "engine/render/Camera.h"
+#include "engine/sound/ZEMSoundManager.h"
 #include "match/Match.h"
 #include "platform/Input.h"
 #include "screens/game/SelectionSet.h"
@@ -13,6 +14,7 @@
 #include "world/TerrainEngine.h"
 #include "world/WorldObject.h"
 #include "world/WorldObjectManager.h"
+#include "world/ZEMMap.h"
 
 void CMatchCameraControl::SetUp(IScreenHost& host) {
     if (!m_camera) return;
@@ -43,6 +45,34 @@ void CMatchCameraControl::RebuildView() {
 void CMatchCameraControl::Focus(const platform::Vec3& point) {
     if (!m_camera) return;
     m_camera->SetTarget(point, 1);
+    RebuildView();
+}
+
+void CMatchCameraControl::PlaceListener() const {
+    if (!m_camera || !g_pSoundManager.IsBound() || !g_pSoundManager->IsEnabled()) return;
+    const platform::Vec3 &eye = m_camera->eye, &target = m_camera->target, &up = m_camera->up;
+    const float e[3] = {eye.x, eye.y, eye.z}, t[3] = {target.x, target.y, target.z}, u[3] = {up.x, up.y, up.z};
+    g_pSoundManager->SetListener(e, t, u);
+    g_pSoundManager->Commit();
+}
+
+void CMatchCameraControl::FollowGround(CMatch& match) {
+    if (!m_camera || match.Map().fixedCameraHeight) return;
+    // Straight down onto the ground from well above the point looked at.
+    constexpr float kPickFrom = 1000.0f;
+    platform::Vec3 point = m_camera->target;
+    platform::Vec3 ground;
+    if (!match.Terrain().PickTerrain(platform::Vec3(point.x, point.y + kPickFrom, point.z), platform::Vec3(0, -1, 0),
+                                     &ground))
+        return;
+    if (!(std::fabs(ground.y - point.y) > 0.0001f)) return;
+    point.y = ground.y;
+    // Following the selection, the camera's own move takes it; otherwise the
+    // target is set as it stands, and a glide under way goes on.
+    if (m_followSelected)
+        m_camera->SetTarget(point, 1);
+    else
+        m_camera->CCamera::SetTarget(point, 1);
     RebuildView();
 }
 

@@ -1,7 +1,8 @@
 // The match camera as the player steers it: the wheel zooms between two
 // heights, the arrow keys and the window's edges scroll over the map, and the
 // view may follow the selection. The match's shakes move it whatever the
-// player does, and a script may glide it.
+// player does, and a script may glide it. The point it looks at keeps to the
+// ground, and the sound's listener goes with it.
 #pragma once
 
 #include "platform/Math.h"
@@ -31,6 +32,13 @@ public:
     // One frame. While the player may not steer (typing, or waiting for the
     // other players), only the shakes and a script move the view.
     void Update(float gameDt, IScreenHost& host, CMatch& match, const CSelectionSet& selection, bool steerable);
+
+    // With sound on, positional sounds are heard from where the camera
+    // looks, facing the way it looks.
+    void PlaceListener() const;
+    // Keeps the point looked at on the ground under it, unless the map holds
+    // its camera at a fixed height; the view is rebuilt when it moves.
+    void FollowGround(CMatch& match);
 
     bool FollowSelected() const { return m_followSelected; }
     void SetFollowSelected(bool follow) { m_followSelected = follow; }

@@ -303,6 +303,9 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     const bool waitingBlocks = m_waiting && !replay && world->gameMode != GameMode::Observer;
     m_cameraControl.Update(gameDt, host, Match(), m_selection,
                            m_input.InputMode() != CPlayInput::INPUT_CHAT && !waitingBlocks);
+    m_cameraControl.PlaceListener();
+    // The input step culls the view after the camera's last move of the frame.
+    m_cameraControl.FollowGround(Match());
     m_input.RunInputStep(gameDt);
     UpdateMatchState(gameDt);
     // The weather's effect stands where the player looks.

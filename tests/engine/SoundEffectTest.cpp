@@ -145,7 +145,8 @@ TEST(SoundEffect, PlayAtNeedsMonoAndTheHearingDistance) {
     CSoundEffect* mono = rig.Effect("MONO.WAV");
     CSoundEffect* stereo = rig.Effect("STEREO.OGG");
     ASSERT_TRUE(mono && stereo);
-    const float eye[3] = {1000, 50, 1000}, target[3] = {1000, 50, 1100}, up[3] = {0, 1, 0};
+    // The eye stands up and back from the point looked at, as the match camera's does.
+    const float eye[3] = {1000, 290, 860}, target[3] = {1000, 50, 1000}, up[3] = {0, 1, 0};
     rig.manager.SetListener(eye, target, up);
     struct Case {
         const char* what;
@@ -157,7 +158,7 @@ TEST(SoundEffect, PlayAtNeedsMonoAndTheHearingDistance) {
     } cases[] = {
         {"stereo", stereo, {1000, 50, 1010}, 1.0f, 0, false}, {"250 away", mono, {1250, 50, 1000}, 1.0f, 1, false},
         {"200 away", mono, {1000, 50, 1200}, 1.0f, 1, false}, {"volume 0", mono, {1000, 50, 1010}, 0.0f, 1, false},
-        {"near", mono, {1100, 50, 1000}, 1.0f, 1, true},
+        {"near", mono, {1100, 50, 1000}, 1.0f, 1, true},  {"by the eye", mono, {1000, 280, 860}, 1.0f, 1, false},
     };
     for (const Case& c : cases) {
         rig.manager.SetEffectVolume(c.volume);

@@ -167,7 +167,7 @@ TEST(SoundManager, ListenerFollowsTheCameraOnCommit) {
     EXPECT_EQ(d.manager.Device()->Listener().position[0], 0.0f);  // not before the commit
     ASSERT_EQ(d.manager.Commit(), 1);
     const platform::AudioListener& l = d.manager.Device()->Listener();
-    EXPECT_EQ(l.position[2], 30.0f);
+    EXPECT_EQ(l.position[2], 40.0f);  // where the camera looks
     EXPECT_EQ(l.front[2], 1.0f);
     EXPECT_FLOAT_EQ(l.distanceFactor, 0.1f);
 

@@ -29,6 +29,9 @@
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/HeldTexture.h"
 #include "tests/fixtures/ServiceStandIn.h"
+#include "tests/fixtures/StubTexture.h"
+#include "ui/LayoutResource.h"
+#include "ui/UiControls.h"
 #include "tools/HeadlessGameData.h"
 #include "tools/RecordingEffect.h"
 #include "tools/WorldHarness.h"
@@ -36,7 +39,9 @@
 #include "tests/ui/UiFixture.h"
 #include "tools/StandardEffects.h"
 #include "ui/UiWindow.h"
+#include "world/SightGrid.h"
 #include "world/SpatialTree.h"
+#include "world/TerrainEngine.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
@@ -274,6 +279,51 @@ TEST_F(PlayScreenRenderTest, FogFollowsTheMapExceptInThePlainestEffectGrade) {
     effects.qualityGrade = 2;
     Frame();
     EXPECT_EQ(device.Count("RenderState 28 1"), 0u);
+}
+
+// Sight that comes shows in the fog of war in the frame it comes, not at the
+// fog's next refresh a fifth of a second on.
+TEST_F(PlayScreenRenderTest, NewSightShowsInTheFogInTheFrameItComes) {
+    static uint32_t now = 1000;
+    platform::SetClockSource([] { return now; });
+    // The screen loads its windows.
+    RegisterLayoutResource(*g_pResourceManager);
+    RegisterUiControls();
+    RegisterStubTextures(*g_pResourceManager);
+    World().slotOccupied[0] = true;
+    CPlayScreen& play = Make(GameMode::SinglePlay);
+    auto frame = [&] {
+        now += 16;
+        play.Update();
+        play.Render();
+    };
+    // The load, the fog's first writing (forced, so twice), and a frame
+    // between its refreshes.
+    for (int i = 0; i < 3; ++i) frame();
+    CTerrainEngine& terrain = harness.machine(0).map->terrain;
+    ASSERT_NE(terrain.FogTexture(), nullptr);
+    ASSERT_NE(terrain.SightGrid(), nullptr);
+    // The fog texture starts at the corner of the patches in view, the camera's among them.
+    const Vec3 at(250, 0, 250);
+    auto fogTexel = [&] {
+        GfxLockedRect locked;
+        EXPECT_EQ(terrain.FogTexture()->LockRect(0, &locked, nullptr, 0), GFX_OK);
+        const auto* row = static_cast<const uint8_t*>(locked.bits) + 25 * static_cast<size_t>(locked.pitch);
+        const uint32_t alpha = reinterpret_cast<const uint32_t*>(row)[25] >> 24;
+        terrain.FogTexture()->UnlockRect(0);
+        return alpha;
+    };
+    ASSERT_EQ(fogTexel(), 255u);  // nobody has seen it
+    // A unit of the player's side that sees comes there.
+    ASSERT_GE(harness.SpawnUnit("Knight", at, 0, 0), 0);
+    bool seen = false;
+    for (int i = 0; i < 5 && !seen; ++i) {
+        frame();
+        seen = terrain.SightGrid()->GetCell(at, -1) >= 1;
+    }
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(fogTexel(), 0u);
+    platform::SetClockSource(nullptr);
 }
 
 TEST_F(PlayScreenRenderTest, UnderLayerTextsComeBeforeTheWindowsAndTheRingsAfter) {
