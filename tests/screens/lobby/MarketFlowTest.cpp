@@ -562,7 +562,7 @@ TEST_F(MarketFlow, RightClicksInTheCombinationAndWhatAPlaceShows) {
         Session().inventory[0][2] = c.slot;
         Market()->RefreshItemSlots(2);
         EXPECT_EQ(comb.Place(0).data->GetText(), c.data) << c.what;
-        EXPECT_EQ(comb.Place(0).button->GetText(), c.tooltip) << c.what;
+        EXPECT_EQ(comb.Place(0).button->Text(), c.tooltip) << c.what;
     }
     // A count card counts what is left.
     Session().inventory[0][2] = {sc::kCountCard, 0, 1, 6};
@@ -595,12 +595,19 @@ TEST_F(MarketFlow, ARightClickOnTheRegistrationIconChoosesTheHeldCard) {
     ASSERT_TRUE(RunUntil([&] { return Count(PK_MARKET_LIST) == 1 && !Market()->Waiting(); }));
     Click(&Shop(), "ID_BUTTON_COMB");
     ASSERT_TRUE(RunUntil([&] { return Count(PK_MARKET_LIST) == 2 && !Market()->Waiting(); }));
-    RightClick(Market()->Market(), "ID_BUTTON_ICON");
+    // The icon's edge: the chosen card's picture covers its middle.
+    CUiObject* icon = Market()->Market()->FindChild(NameHash("ID_BUTTON_ICON"));
+    ASSERT_NE(icon, nullptr);
+    const UiPoint at = icon->GetAbsolutePos();
+    auto rightClickIcon = [&] {
+        ClickAt(static_cast<int32_t>(at.x) + 1, static_cast<int32_t>(at.y + icon->Size().y / 2), 1);
+    };
+    rightClickIcon();
     RightClick(&Shop(), InventoryPlace(3));
     Frames(3);
     ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD);
     EXPECT_FALSE(Market()->Requests().registration.Valid());
-    RightClick(Market()->Market(), "ID_BUTTON_ICON");
+    rightClickIcon();
     EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_MARKET);
     ASSERT_TRUE(Market()->Requests().registration.Valid());
     EXPECT_EQ(Market()->Requests().registration.column, 2);
