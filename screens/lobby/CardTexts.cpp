@@ -120,7 +120,8 @@ int64_t SlotNumber(const InventorySlot& slot) { return slot.inUse ? slot.remaini
 
 // The use-type word of a slot; a count card counts what is left.
 std::string SlotUseWord(const InventorySlot& slot, const ItemCatalogueEntry& record) {
-    return CardKindWord(record, slot.useType, (card::Flags(record) & card::kCountCard) ? slot.remaining : SlotNumber(slot));
+    const bool countCard = (card::Flags(record) & card::kCountCard) != 0;
+    return CardKindWord(record, slot.useType, countCard ? slot.remaining : SlotNumber(slot));
 }
 
 }  // namespace

@@ -555,7 +555,9 @@ TEST_F(MarketFlow, RightClicksInTheCombinationAndWhatAPlaceShows) {
         {"unused with a count", {sc::kBaseCard + 4, 0, 3, 2}, "Unused, for good", "left " + baseTexts + ", for good"},
         {"in use, 99 left", {sc::kBaseCard + 4, 1, 0, 99}, "In use, 99 days", "left " + baseTexts + ", 99 days"},
         {"in use, 100 left", {sc::kBaseCard + 4, 1, 0, 100}, "", "time " + baseTexts + "expired"},
-        {"in use for good, 100 left", {sc::kBaseCard + 4, 1, 3, 100}, "In use, for good",
+        {"in use for good, 100 left",
+         {sc::kBaseCard + 4, 1, 3, 100},
+         "In use, for good",
          "left " + baseTexts + ", for good"},
     };
     for (const Case& c : cases) {
