@@ -479,7 +479,7 @@ int CPlayMainPanel::PerformCombination(const ItemCombination* recipe) {
         RemovePicked(false);
         if (ReplayOrObserver()) RefreshStorage();
         buy(ItemKey(recipe->resultItem));
-        Notice(recipe->resultItem ? recipe->resultItem->name : std::string());
+        Notice(recipe->resultItem ? recipe->resultItem->name : std::string(), kMadeColour);
         return 1;
     }
     // The player's own machine rolls, as for the units it decides for, and the

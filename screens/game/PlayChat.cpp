@@ -48,17 +48,18 @@ void CPlayHud::PlaceChatWindow() {
     m_chatWindow->PlaceAbove(m_mainPanel ? m_mainPanel->GetAbsolutePos().y : bottom);
 }
 
-void CPlayHud::HandleChatKey() {
+int CPlayHud::HandleChatKey() {
     CZEMDXInput* in = &m_play.Host().Input();
-    if (!m_chatWindow || m_play.Match().World().gameMode == GameMode::Replay) return;
+    if (!m_chatWindow || m_play.Match().World().gameMode == GameMode::Replay) return 0;
     // The waiting room's box stays up while the players load; chat goes on under it.
     if (IMessageBoxHost* box = m_play.MessageBox();
         box && box->Visible() && m_play.Phase() != CPlayScreen::PHASE_WAITING)
-        return;
+        return 0;
     const bool enter = (in->KeyPressed(DIK_RETURN) && !in->KeyDown(DIK_LMENU) && !in->KeyDown(DIK_RMENU)) ||
                        in->KeyPressed(DIK_NUMPADENTER);
-    if (!enter) return;
-    if (m_chatWindow->EditFocused()) {
+    if (!enter) return 0;
+    const bool opens = !m_chatWindow->EditFocused();
+    if (!opens) {
         m_chatWindow->Close();
     } else {
         if (in->KeyDown(DIK_LSHIFT))
@@ -69,6 +70,7 @@ void CPlayHud::HandleChatKey() {
         m_chatWindow->Open();
     }
     PlaceChatWindow();
+    return opens ? 1 : 0;
 }
 
 void CPlayHud::InputModeChat() {

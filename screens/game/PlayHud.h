@@ -72,8 +72,9 @@ public:
 
     // ---- In-game chat: the chat box, its key and mode (PlayChat.cpp) ----
     CPlayChatWindow* ChatWindow() const { return m_chatWindow; }
-    // Enter opens the chat line, or closes it when it has the focus.
-    void HandleChatKey();
+    // Enter opens the chat line, or closes it when it has the focus; 1 when
+    // it opened the line.
+    int HandleChatKey();
     // Input mode 5: a click elsewhere or Esc closes the line.
     void InputModeChat();
     void CloseChat();

@@ -147,7 +147,8 @@ int CPlayInput::HandleHotkeys() {
         Renderer().ToggleStatistics();
         return 1;
     }
-    Hud().HandleChatKey();
+    // Opening the chat line takes the frame: the keys typed with Enter are the line's.
+    if (Hud().HandleChatKey()) return 0;
     if (m_play.Phase() == CPlayScreen::PHASE_WAITING) return 1;
     // C, V and F10 open windows of the HUD's shop, combination list and menu.
     if (in->KeyPressed(DIK_C) || requests[UI_REQUEST_COMBINATION]) {
@@ -343,6 +344,8 @@ void CPlayInput::HandleTabAndEsc() {
         CPlayHud::ShowInFront(window, false);
         break;
     }
+    // The help can stand under another window: the same Esc closes it too.
+    if (CUiWindow* help = Hud().HelpWindow(); help && !help->HasFlags(UI_HIDDEN)) CPlayHud::ShowInFront(help, false);
 }
 
 int CPlayInput::LoadInputLayouts() {

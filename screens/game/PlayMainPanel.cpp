@@ -181,9 +181,9 @@ bool CPlayMainPanel::ReplayOrObserver() const {
 
 bool CPlayMainPanel::ShiftHeld() const { return m_input && m_input->KeyDown(platform::DIK_LSHIFT); }
 
-void CPlayMainPanel::Notice(const std::string& text) {
+void CPlayMainPanel::Notice(const std::string& text, uint32_t argb) {
     m_lastNotice = text;
-    if (noticeSink) noticeSink(text);
+    if (noticeSink) noticeSink(text, argb);
 }
 
 void CPlayMainPanel::NoticeLine(int line) {

@@ -180,8 +180,9 @@ public:
     ItemPlace HeldPlace() const { return {Held().holder, Held().fromStorage != 0, Held().index}; }
     void ClearHeld() { dragIcon.Drop(); }
 
-    // Refusals and results for the player go here (the play screen's notice line).
-    std::function<void(const std::string& text)> noticeSink;
+    // Refusals and results for the player go here (the play screen's notice
+    // line), in their colour (0xAARRGGBB).
+    std::function<void(const std::string& text, uint32_t argb)> noticeSink;
     const std::string& LastNotice() const { return m_lastNotice; }
     // The keyboard the Shift tests read (the frame's input; tests set it).
     void SetInput(CZEMDXInput* input) { m_input = input; }
@@ -242,7 +243,10 @@ private:
     // The readiness colour and mark of one skill or item slot.
     void ApplyReadiness(CUiButton& button, CUnit* unit, CSkillInstance* skill, bool keepColour);
     void SetStatic(int index, bool shown);
-    void Notice(const std::string& text);
+    // Refusals are red; a success says so in its own colour.
+    static constexpr uint32_t kRefusalColour = 0xFFFF0000u;
+    static constexpr uint32_t kMadeColour = 0xFFFFFF00u;
+    void Notice(const std::string& text, uint32_t argb = kRefusalColour);
     bool ShiftHeld() const;
     // The shown object as a unit (skills and items need one).
     CUnit* ShownUnit() const;

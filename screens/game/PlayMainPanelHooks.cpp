@@ -16,9 +16,9 @@ int CPlayHud::LoadMainPanel() {
         m_mainPanel = nullptr;
         return 0;
     }
-    // The panel's refusals are the red notices of the play screen.
-    m_mainPanel->noticeSink = [&play = m_play](const std::string& text) {
-        play.Renderer().ShowNotice(text.c_str(), 0xFFFF0000u);
+    // The panel's refusals and results are the notices of the play screen.
+    m_mainPanel->noticeSink = [&play = m_play](const std::string& text, uint32_t argb) {
+        play.Renderer().ShowNotice(text.c_str(), argb);
     };
     // A click on the minimap names a ground point to the order modes.
     m_play.Input().SetMinimapControl(&m_mainPanel->sight);

@@ -113,12 +113,38 @@ std::string ShopEntryTooltip(const ItemTextEntry& entry, const CGameDataRegistry
     return out;
 }
 
+namespace {
+
+// The number a slot shows: its level while unused, what is left once in use.
+int64_t SlotNumber(const InventorySlot& slot) { return slot.inUse ? slot.remaining : card::Level(slot.cardId); }
+
+// The use-type word of a slot; a count card counts what is left.
+std::string SlotUseWord(const InventorySlot& slot, const ItemCatalogueEntry& record) {
+    const bool countCard = (card::Flags(record) & card::kCountCard) != 0;
+    return CardKindWord(record, slot.useType, countCard ? slot.remaining : SlotNumber(slot));
+}
+
+}  // namespace
+
 std::string InventorySlotDataText(const InventorySlot& slot, const ItemCatalogueEntry& record) {
     if (!slot.cardId || IsInventorySlotLocked(slot)) return {};
-    const int64_t number = slot.inUse ? slot.remaining : card::Level(slot.cardId);
+    const int64_t number = SlotNumber(slot);
     std::string text = slot.inUse ? FormatText(Msg(MSG_OUTSHOP_USED_CARD), number)
                                   : FormatText(Msg(MSG_OUTSHOP_NOT_USE_CARD), number);
-    return text + CardKindWord(record, slot.useType, number);
+    return text + SlotUseWord(slot, record);
+}
+
+void CombinationPlaceTexts(const InventorySlot& slot, const ItemCatalogueEntry& record, std::string* data,
+                           std::string* tooltip) {
+    if (slot.remaining == 0 || IsInventorySlotLocked(slot)) {
+        data->clear();
+        *tooltip = FormatText(Msg(MSG_OUTSHOP_USE_TIME), card::Name(record), card::Description(record),
+                              Msg(MSG_OUTSHOP_USE_EXPIRATION));
+        return;
+    }
+    *data = InventorySlotDataText(slot, record);
+    *tooltip = FormatText(Msg(MSG_OUTSHOP_USE_TIME_REMAIN), card::Name(record), card::Description(record),
+                          SlotUseWord(slot, record));
 }
 
 std::string PageText(int page, int pages) { return FormatText("%d / %d", page + 1, std::max(pages, 1)); }

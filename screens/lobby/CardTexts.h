@@ -24,6 +24,12 @@ void BuildCardTooltip(const ItemCatalogueEntry& record, int64_t count, bool show
 std::string ShopEntryTooltip(const ItemTextEntry& entry, const CGameDataRegistry& registry);
 // The data text of an inventory slot (empty when locked or without a count).
 std::string InventorySlotDataText(const InventorySlot& slot, const ItemCatalogueEntry& record);
+// What a card placed in the combination shows: while it has a count and is
+// not used up, the slot's data text and a tooltip of the card's name,
+// description and use-type word; otherwise no data text and the same tooltip
+// saying the card has expired.
+void CombinationPlaceTexts(const InventorySlot& slot, const ItemCatalogueEntry& record, std::string* data,
+                           std::string* tooltip);
 // "%d / %d" with at least one page.
 std::string PageText(int page, int pages);
 

@@ -1,6 +1,7 @@
 #include "screens/lobby/CombineWindow.h"
 
 #include "engine/core/MessageTable.h"
+#include "screens/lobby/HeroCardMarks.h"
 #include "screens/lobby/LobbySteps.h"
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
@@ -35,19 +36,34 @@ void CCombineWindow::ClearSlotMarks() {
     for (const CardPlace& p : m_places) p.button->SetChecked(false);
 }
 
-void CCombineWindow::OnLButtonClick(CUiObject* control) {
-    if (!control || g_pUiManager->CursorIndex() != lobby::kNormalCursor) return;
+bool CCombineWindow::PickPlace(CUiObject* control) {
     for (int n = 0; n < kPlaces; ++n) {
         const CardPlace& p = m_places[static_cast<size_t>(n)];
         if (control != p.button) continue;
         ClearSlotMarks();
-        if (p.icon->Colour().a > 0.0f || m_holding) {
-            p.button->SetChecked(true);
-            m_pick.Set(n);
-        }
-        return;
+        if (p.icon->Colour().a <= 0.0f && !m_holding) return false;
+        p.button->SetChecked(true);
+        m_pick.Set(n);
+        return true;
     }
-    if (m_holding) return;
+    return false;
+}
+
+void CCombineWindow::OnLButtonClick(CUiObject* control) {
+    if (!control || g_pUiManager->CursorIndex() != lobby::kNormalCursor) return;
+    if (PickPlace(control) || m_holding) return;
     if (control == m_closeButton) m_close.Set();
     if (control == m_combineButton) m_combine.Set();
+}
+
+void CCombineWindow::OnSecondPick(CUiObject* control) {
+    if (!control || g_pUiManager->CursorIndex() != lobby::kNormalCursor) return;
+    if (PickPlace(control)) m_secondPick.Set();
+}
+
+void CCombineWindow::Render() {
+    CUiWindow::Render();
+    if (HasFlags(UI_HIDDEN)) return;
+    for (size_t n = 0; n < m_places.size(); ++n)
+        if (m_places[n].button->Colour().a > 0.0f) CHeroCardMarks::DrawLevel(m_places[n].icon, m_levels[n]);
 }

@@ -13,19 +13,34 @@ public:
 
     int OnLayoutLoaded() override;
     void OnLButtonClick(CUiObject* control) override;
+    // A right click picks a place as a click does.
+    void OnRButtonClick(CUiObject* control) override { OnSecondPick(control); }
+    void OnSecondPick(CUiObject* control);
+    // The controls, then the level frame of every place's card.
+    void Render() override;
 
     void SetHolding(bool holding) { m_holding = holding; }
+    // The level of the card a place shows (0: no frame).
+    void SetPlaceLevel(int n, int level) { m_levels[static_cast<size_t>(n)] = level; }
     // 368 for card combination, 369 for jewel combination.
     void SetTitle(int kind);
     void ClearSlotMarks();
     CLatch& CloseLatch() { return m_close; }
     CLatch& CombineLatch() { return m_combine; }
-    CLatch& PickLatch() { return m_pick; }
+    // The place picked since the last take, by either button, or -1.
+    int TakePick() {
+        m_secondPick.Take();
+        return m_pick.Take();
+    }
     const CardPlace& Place(int n) const { return m_places[static_cast<size_t>(n)]; }
 
 private:
+    // 1 when a place took the pick.
+    bool PickPlace(CUiObject* control);
+
     std::array<CardPlace, kPlaces> m_places{};
-    CLatch m_close, m_combine, m_pick;
+    std::array<int, kPlaces> m_levels{};
+    CLatch m_close, m_combine, m_pick, m_secondPick;
     bool m_holding = false;
     CUiStatic* m_title = nullptr;
     CUiButton* m_closeButton = nullptr;

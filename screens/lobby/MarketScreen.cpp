@@ -512,10 +512,11 @@ int CMarketScreen::HandleOverlayInput() {
         if (m_isolation->CancelLatch().Taken() || input.KeyReleased(platform::DIK_ESCAPE)) m_isolation->Close();
         return 1;
     }
-    const int drag = m_shop->DragLatch().Take();
-    if (drag >= 0) {
-        const InventorySlotRef slot{m_row, drag};
-        const InventorySlot& card = Inventory()[static_cast<size_t>(m_row)][static_cast<size_t>(drag)];
+    // A right click on an inventory card takes the whole slot up.
+    const int taken = m_shop->SecondInventoryLatch().Take();
+    if (taken >= 0) {
+        const InventorySlotRef slot{m_row, taken};
+        const InventorySlot& card = Inventory()[static_cast<size_t>(m_row)][static_cast<size_t>(taken)];
         if (card.cardId && Icon(Registry().FindItemRecord(card.cardId) ? card::Icon(*Registry().FindItemRecord(card.cardId)) : ""))
             PickUp(slot, card.remaining, -1);
         return 1;
@@ -548,7 +549,15 @@ void CMarketScreen::ScrollInventory() {
 }
 
 void CMarketScreen::HandleInput() {
-    if (Phase() != PHASE_HELD && HandleOverlayInput()) return;
+    if (Phase() != PHASE_HELD) {
+        // The area and icon latches are places to let a held card go: raised
+        // with nothing held they mean nothing, and must not act on the next
+        // card taken up.
+        m_shop->ShopAreaLatch().Take();
+        m_shop->InventoryAreaLatch().Take();
+        m_market->IconLatch().Take();
+        if (HandleOverlayInput()) return;
+    }
     switch (Phase()) {
         case PHASE_SHOP:
             return UpdateShop();
@@ -652,7 +661,10 @@ void CMarketScreen::UpdateHeld() {
     platform::CursorPoint cursor{};
     input.GetCursor(&cursor);
     m_heldWindow->Follow(static_cast<float>(cursor.x), static_cast<float>(cursor.y));
-    const int target = w.InventoryPickLatch().Take();
+    // Either button lets the card go on an inventory entry.
+    const int clicked = w.InventoryPickLatch().Take();
+    const int rightClicked = w.SecondInventoryLatch().Take();
+    const int target = clicked >= 0 ? clicked : rightClicked;
     if (target >= 0) {
         const InventorySlotRef to{m_row, target};
         w.ClearPicks();
@@ -666,7 +678,7 @@ void CMarketScreen::UpdateHeld() {
         PlayResourceSound(CPlayResources::SND_PUTDOWN_ITEM);
         return ReleaseHeld();
     }
-    const int place = Shown(m_combine) ? m_combine->PickLatch().Take() : -1;
+    const int place = Shown(m_combine) ? m_combine->TakePick() : -1;
     if (place >= 0) {
         if (m_heldPlace >= 0) {
             m_req.combine.Swap(m_heldPlace, place);
@@ -710,7 +722,7 @@ void CMarketScreen::UpdateHeld() {
         }
         return ReleaseHeld();
     }
-    if (w.InventoryAreaLatch().Taken() || input.KeyReleased(platform::DIK_ESCAPE) || input.MousePressed(1)) {
+    if (w.InventoryAreaLatch().Taken() || input.KeyReleased(platform::DIK_ESCAPE)) {
         // A card held from the combination and let go outside it leaves the combination.
         if (m_heldPlace >= 0) {
             m_req.combine.Remove(m_heldPlace);
@@ -722,7 +734,7 @@ void CMarketScreen::UpdateHeld() {
 
 void CMarketScreen::UpdateCombine() {
     IScreenHost& host = Host();
-    const int place = m_combine->PickLatch().Take();
+    const int place = m_combine->TakePick();
     if (place >= 0) {
         const CCombineTable::Entry& e = m_req.combine.At(place);
         if (!e.Empty()) {

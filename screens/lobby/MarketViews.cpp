@@ -130,7 +130,10 @@ void CMarketScreen::RefreshInventory() {
 void CMarketScreen::RefreshCombination() {
     if (!m_combine) return;
     const InventoryTable& inventory = Inventory();
-    for (int n = 0; n < CCombineWindow::kPlaces; ++n) Hide(m_combine->Place(n));
+    for (int n = 0; n < CCombineWindow::kPlaces; ++n) {
+        Hide(m_combine->Place(n));
+        m_combine->SetPlaceLevel(n, 0);
+    }
     for (int n = 0; n < CShopWindow::kInventoryPlaces; ++n) {
         const CardPlace& place = m_shop->InventoryPlace(n);
         if (place.button) place.button->ClearFlags(CShopWindow::kPlacedMark);
@@ -142,11 +145,10 @@ void CMarketScreen::RefreshCombination() {
         const InventorySlot& slot = inventory[static_cast<size_t>(e.row)][static_cast<size_t>(e.column)];
         const ItemCatalogueEntry* record = CardRecord(slot.cardId);
         if (!record) continue;
-        std::string tooltip;
-        BuildCardTooltip(*record, slot.inUse ? slot.remaining : card::Level(slot.cardId), false,
-                         IsInventorySlotLocked(slot) != 0, tooltip);
-        Show(m_combine->Place(n), card::Name(*record), Icon(card::Icon(*record)), card::Icon(*record),
-             InventorySlotDataText(slot, *record), tooltip);
+        std::string data, tooltip;
+        CombinationPlaceTexts(slot, *record, &data, &tooltip);
+        Show(m_combine->Place(n), card::Name(*record), Icon(card::Icon(*record)), card::Icon(*record), data, tooltip);
+        m_combine->SetPlaceLevel(n, static_cast<int>(card::Level(slot.cardId)));
         if (e.row == m_row) {
             const CardPlace& place = m_shop->InventoryPlace(e.column);
             if (place.button) place.button->AddFlags(CShopWindow::kPlacedMark);

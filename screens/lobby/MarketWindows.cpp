@@ -149,11 +149,20 @@ void CShopWindow::PickShop(int n) {
     m_shopPickIndex = n;
 }
 
-void CShopWindow::PickInventory(int n) {
-    ClearPicks();
-    m_inventory[static_cast<size_t>(n)].button->SetChecked(true);
-    m_inventoryPickIndex = n;
-    m_inventoryPick.Set(n);
+void CShopWindow::ClickInventory(int n, CLatch& latch) {
+    const CardPlace& place = m_inventory[static_cast<size_t>(n)];
+    if (m_combined[static_cast<size_t>(n)]) {
+        // A card in the combination stays there: the click lets a held card go.
+        place.button->SetChecked(false);
+        m_inventoryArea.Set();
+    } else if (place.icon->Colour().a > 0.0f || m_holding) {
+        ClearPicks();
+        place.button->SetChecked(true);
+        m_inventoryPickIndex = n;
+        latch.Set(n);
+    } else {
+        place.button->SetChecked(false);
+    }
 }
 
 void CShopWindow::OnLButtonClick(CUiObject* control) {
@@ -174,19 +183,8 @@ void CShopWindow::OnLButtonClick(CUiObject* control) {
         }
         return;
     }
-    for (int n = 0; n < kInventoryPlaces; ++n) {
-        const CardPlace& place = m_inventory[static_cast<size_t>(n)];
-        if (control != place.button) continue;
-        if (m_combined[static_cast<size_t>(n)]) {
-            place.button->SetChecked(false);
-            m_inventoryArea.Set();
-        } else if (place.icon->Colour().a > 0.0f || m_holding) {
-            PickInventory(n);
-        } else {
-            place.button->SetChecked(false);
-        }
-        return;
-    }
+    for (int n = 0; n < kInventoryPlaces; ++n)
+        if (control == m_inventory[static_cast<size_t>(n)].button) return ClickInventory(n, m_inventoryPick);
     if (control == m_shopBack) return m_shopArea.Set();
     if (control == m_inventoryBack) return m_inventoryArea.Set();
     for (int b = 0; b < BTN_COUNT; ++b)
@@ -202,13 +200,14 @@ void CShopWindow::OnLButtonDoubleClick(CUiObject* control) {
     }
 }
 
-void CShopWindow::OnDrag(CUiObject* control) {
-    if (!control || !NormalCursor() || m_holding) return;
-    for (int n = 0; n < kInventoryPlaces; ++n) {
-        if (control != m_inventory[static_cast<size_t>(n)].button) continue;
-        if (m_combined[static_cast<size_t>(n)]) return m_inventoryArea.Set();
-        return m_drag.Set(n);
-    }
+void CShopWindow::OnRButtonClick(CUiObject* control) {
+    if (!control || !NormalCursor()) return;
+    if (control == m_shopBack) return m_shopArea.Set();
+    if (control == m_inventoryBack) return m_inventoryArea.Set();
+    for (int n = 0; n < kInventoryPlaces; ++n)
+        if (control == m_inventory[static_cast<size_t>(n)].button) return ClickInventory(n, m_secondInventory);
+    // A shop entry with a card held is the shop's area to the click too.
+    OnLButtonClick(control);
 }
 
 void CShopWindow::EnableCardButtons(bool enabled, bool marketButton) {
@@ -256,6 +255,10 @@ void CMarketWindow::OnLButtonClick(CUiObject* control) {
     if (control == m_cancelButton) return m_cancel.Set();
     if (control == m_quitButton) return m_quit.Set();
     if (control == m_iconButton) return m_icon.Set();
+}
+
+void CMarketWindow::OnRButtonClick(CUiObject* control) {
+    if (control && control == m_iconButton && NormalCursor()) m_icon.Set();
 }
 
 void CMarketWindow::ClearSelection() {

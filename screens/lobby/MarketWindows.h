@@ -73,7 +73,11 @@ public:
     void OnMButtonClick(CUiObject* control) override { OnLButtonClick(control); }
     // A double click on a shop entry picks it and asks to buy it.
     void OnLButtonDoubleClick(CUiObject* control) override;
-    void OnDrag(CUiObject* control) override;
+    // A right click over a background or a shop entry with a card held lets
+    // the card go there; over an inventory entry it picks the entry as a
+    // click does, marked for the screen to take the card up; elsewhere it
+    // is a click.
+    void OnRButtonClick(CUiObject* control) override;
     // The controls, then over each place that shows a card its marks, its
     // sold-out picture, its level and the highlight of a card in the combination.
     void Render() override;
@@ -91,7 +95,8 @@ public:
     CLatch& ButtonLatch(Button b) { return m_buttons[static_cast<size_t>(b)]; }
     CLatch& CategoryLatch() { return m_category; }
     CLatch& InventoryPickLatch() { return m_inventoryPick; }
-    CLatch& DragLatch() { return m_drag; }
+    // The inventory entry a right click picked.
+    CLatch& SecondInventoryLatch() { return m_secondInventory; }
     CLatch& ShopAreaLatch() { return m_shopArea; }
     CLatch& InventoryAreaLatch() { return m_inventoryArea; }
     int ShopPick() const { return m_shopPickIndex; }
@@ -121,7 +126,8 @@ private:
         uint32_t level = 0;
     };
     void PickShop(int n);
-    void PickInventory(int n);
+    // An inventory entry clicked: latch takes the index when the entry is picked.
+    void ClickInventory(int n, CLatch& latch);
     void DrawPlaceMarks(const CardPlace& place, const PlaceMarks& marks, bool highlight) const;
 
     std::array<CResource*, 4> m_pictures{};
@@ -134,7 +140,7 @@ private:
     std::array<CUiButton*, BTN_COUNT> m_buttonControls{};
     std::array<CLatch, BTN_COUNT> m_buttons{};
     std::array<bool, kInventoryPlaces> m_combined{};
-    CLatch m_category, m_inventoryPick, m_drag, m_shopArea, m_inventoryArea;
+    CLatch m_category, m_inventoryPick, m_secondInventory, m_shopArea, m_inventoryArea;
     int m_shopPickIndex = -1, m_inventoryPickIndex = -1, m_categoryIndex = 0;
     bool m_holding = false;
     CUiStatic* m_titleLeft = nullptr;
@@ -162,6 +168,8 @@ public:
 
     int OnLayoutLoaded() override;
     void OnLButtonClick(CUiObject* control) override;
+    // A right click on the registration icon is a click on it.
+    void OnRButtonClick(CUiObject* control) override;
 
     CLatch& RowLatch() { return m_row; }
     CLatch& AcceptLatch() { return m_accept; }

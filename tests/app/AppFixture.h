@@ -277,8 +277,12 @@ protected:
     void ClickControl(CUiObject* control, int button = 0) {
         ASSERT_NE(control, nullptr);
         const UiPoint at = control->GetAbsolutePos();
-        input->SetCursor(static_cast<int32_t>(at.x + control->Size().x / 2),
-                         static_cast<int32_t>(at.y + control->Size().y / 2));
+        ClickAt(static_cast<int32_t>(at.x + control->Size().x / 2), static_cast<int32_t>(at.y + control->Size().y / 2),
+                button);
+    }
+    // The same click on a point of the screen.
+    void ClickAt(int32_t x, int32_t y, int button = 0) {
+        input->SetCursor(x, y);
         app->RenderStep();
         input->SetButton(button, true);
         app->RenderStep();

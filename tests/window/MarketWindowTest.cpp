@@ -115,12 +115,11 @@ TEST_F(MarketWindow, ShopMarksSoldOutAndTheHeldCardAtThePointer) {
     EXPECT_LT(dimmed & 0xFF, 0x50u) << std::hex << dimmed;
     EXPECT_FALSE(Near(dimmed, kCardIcon));
 
-    // A card taken from the inventory rides on the pointer.
+    // A card taken up from the inventory by a right click rides on the pointer.
+    ClickControl(Shop().FindChild(NameHash("ID_CHECKBUTTON_INVEN_ITEM2")), 1);
+    ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD);
     input->SetCursor(600, 300);
     Frames(2);
-    Shop().OnDrag(Shop().FindChild(NameHash("ID_CHECKBUTTON_INVEN_ITEM2")));
-    Frames(2);
-    ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD);
     px = Screenshot();
     EXPECT_TRUE(Near(At(px, 600 - 18, 300 - 18), kCardIcon)) << std::hex << At(px, 600 - 18, 300 - 18);
     // Let go with Escape: the pointer is bare again.

@@ -12,6 +12,7 @@
 #include "commands/GameCommandManager.h"
 #include "engine/core/MessageTable.h"
 #include "net/ChatInputProcess.h"
+#include "screens/game/ItemShopWindow.h"
 #include "screens/game/PlayChatWindow.h"
 #include "tests/fixtures/SampleTexts.h"
 #include "tests/screens/game/PlayScreenFixture.h"
@@ -185,6 +186,18 @@ TEST_F(PlayChatTest, EnterOpensTheLineSendsItAndLeavesChatMode) {
     World().gameMode = GameMode::Replay;
     Press({DIK_RETURN});
     EXPECT_FALSE(chat.IsOpen());
+}
+
+// The keys read with the Enter that opens the line are the line's: a V in the
+// same frame opens no shop, a Space does not jump to the hero.
+TEST_F(PlayChatTest, OpeningTheLineTakesTheFramesOtherKeys) {
+    CPlayChatWindow& chat = Start();
+    camera.SetTarget({300, 0, 300}, 1);
+    Press({DIK_RETURN, DIK_V, DIK_SPACE});
+    EXPECT_TRUE(chat.IsOpen());
+    ASSERT_NE(screen->Hud().ShopWindow(), nullptr);
+    EXPECT_TRUE(screen->Hud().ShopWindow()->HasFlags(UI_HIDDEN));
+    EXPECT_FLOAT_EQ(camera.target.x, 300.0f);
 }
 
 // Online the line leaves as a CMD_CHAT record, cut to 127 bytes between two

@@ -33,6 +33,7 @@
 #include "platform/ScriptedInput.h"
 #include "platform/Window.h"
 #include "screens/game/CombineListWindow.h"
+#include "screens/game/FloatingText.h"
 #include "screens/game/ItemShopWindow.h"
 #include "screens/game/ItemTooltip.h"
 #include "screens/game/MiniMap.h"
@@ -130,6 +131,13 @@ protected:
     }
     CGameCommandManager& Commands() { return *harness.machine(0).commands; }
     CUnit& Hero() { return *harness.Unit(0, hero); }
+    // The newest notice line over the play screen, or null.
+    const CNoticeText* LatestNotice() const {
+        const auto& items = screen->Renderer().FloatingTexts().Items();
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if ((*it)->type == FT_NOTICE) return static_cast<const CNoticeText*>(*it);
+        return nullptr;
+    }
     // Every queued record, in order; the queue is left empty.
     std::vector<SentRecord> Drain() {
         std::vector<SentRecord> out;
@@ -554,6 +562,10 @@ TEST_F(PlayMainPanelTest, CombinationsCertainRolledAndAmbiguous) {
                                                     static_cast<uint8_t>(recipe.resultItem->id >> 16),
                                                     static_cast<uint8_t>(recipe.resultItem->id >> 24)}));
     EXPECT_EQ(session.slots[0].itemCount, 0u);
+    // What was made is said in yellow over the play screen.
+    ASSERT_NE(LatestNotice(), nullptr);
+    EXPECT_EQ(LatestNotice()->text, recipe.resultItem->name);
+    EXPECT_EQ(LatestNotice()->Argb(), 0xFFFFFF00u);
 
     // Two different recipes possible: the player must choose.
     auto second = std::make_unique<ItemCombination>();
@@ -564,6 +576,7 @@ TEST_F(PlayMainPanelTest, CombinationsCertainRolledAndAmbiguous) {
     Store("Potion", 1);
     panel->AutoCombine();
     EXPECT_EQ(panel->LastNotice(), GetMessageText(MSG_COMBINATION_USE_SELECT));
+    EXPECT_EQ(LatestNotice()->Argb(), 0xFFFF0000u);  // a refusal stays red
     EXPECT_TRUE(Drain().empty());
     EXPECT_EQ(session.slots[0].itemCount, 2u);
 }

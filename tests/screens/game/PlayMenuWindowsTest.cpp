@@ -14,6 +14,7 @@
 #include "engine/core/Options.h"
 #include "engine/input/ZEMDXInput.h"
 #include "screens/game/GameMenuWindow.h"
+#include "screens/game/ItemShopWindow.h"
 #include "screens/game/OptionsWindow.h"
 #include "screens/game/PlayHelpWindow.h"
 #include "screens/game/PlayScreen.h"
@@ -219,6 +220,25 @@ TEST_F(PlayMenuWindowsTest, F10AndTheRequestsOpenAndCloseTheMenuWindows) {
     Keys({DIK_INSERT});
     play.Input().HandleHotkeys();
     EXPECT_FALSE(Hidden(play.Hud().RankBoard()));
+}
+
+// Esc in the match closes the window on top and then the help, even where the
+// help stands under it.
+TEST_F(PlayMenuWindowsTest, EscClosesTheTopWindowAndTheHelpUnderIt) {
+    CPlayScreen& play = Start();
+    auto press = [&](uint8_t key) {
+        input->SetKey(key, true);
+        Step();
+        input->SetKey(key, false);
+        Step();
+    };
+    play.Hud().ToggleWindow(CPlayHud::WINDOW_HELP, 1);
+    press(DIK_V);
+    ASSERT_FALSE(Hidden(play.Hud().ShopWindow()));
+    ASSERT_FALSE(Hidden(play.Hud().HelpWindow()));
+    press(DIK_ESCAPE);
+    EXPECT_TRUE(Hidden(play.Hud().ShopWindow()));
+    EXPECT_TRUE(Hidden(play.Hud().HelpWindow()));
 }
 
 TEST_F(PlayMenuWindowsTest, InAReplayF10TogglesTheControlBar) {

@@ -19,12 +19,14 @@
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/servers/LobbyPackets.h"
 #include "tests/servers/MarketPackets.h"
+#include "tests/fixtures/WindowDraws.h"
 #include "tools/SampleCards.h"
 #include "tools/SampleGameData.h"
 #include "ui/UiButton.h"
 #include "ui/UiCheckButton.h"
 #include "ui/UiEditBox.h"
 #include "ui/UiListBox.h"
+#include "ui/ScreenFade.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
 #include "world/GameDataRegistry.h"
@@ -96,6 +98,13 @@ protected:
     void NoFailures() {
         for (const std::string& f : game.Failures()) ADD_FAILURE() << f;
     }
+    // A right click through the input on the middle of a window's control.
+    void RightClick(CUiWindow* window, const std::string& control) {
+        ClickControl(window->FindChild(NameHash(control.c_str())), 1);
+    }
+    std::string InventoryPlace(int n) { return "ID_CHECKBUTTON_INVEN_ITEM" + std::to_string(n); }
+    // Points of the two backgrounds that no place or button covers.
+    static constexpr int32_t kShopBackX = 300, kShopBackY = 300, kInventoryBackX = 980, kInventoryBackY = 460;
 
     bool fromRoom = false;
 };
@@ -317,10 +326,7 @@ TEST_F(MarketFlow, DragsStacksAndCombines) {
     Session().inventory[1][0] = {sc::kBaseCard + 4, 0, 3, 0};
     Session().inventory[1][1] = {sc::kJewel2, 0, 3, sc::kJewelStack};
     Market()->RefreshItemSlots(1);
-    auto drag = [&](int place) {
-        Shop().OnDrag(Shop().FindChild(NameHash(("ID_CHECKBUTTON_INVEN_ITEM" + std::to_string(place)).c_str())));
-        Frames(2);
-    };
+    auto drag = [&](int place) { RightClick(&Shop(), InventoryPlace(place)); };
     // Two partial stacks of the same count card: a stack request with the held count.
     drag(3);
     ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD);
@@ -428,13 +434,185 @@ TEST_F(MarketFlow, BuysOnlyAShownListingAndRegistersOnlyAChosenCard) {
     EXPECT_FALSE(app->MessageBox().Visible());
     EXPECT_EQ(Market()->PendingId(), 0);
     // With the prize card dropped there, Accept asks about the fee.
-    Shop().OnDrag(Shop().FindChild(NameHash("ID_CHECKBUTTON_INVEN_ITEM1")));
-    Frames(2);
+    RightClick(&Shop(), InventoryPlace(1));
     ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD);
     Click(Market()->Market(), "ID_BUTTON_ICON");
     EXPECT_TRUE(Market()->Requests().registration.Valid());
     Market()->Market()->PriceEdit()->SetText("500");
     Click(Market()->Market(), "ID_BUTTON_ACCEPT");
     EXPECT_EQ(Market()->PendingId(), PK_MARKET_REGISTER);
+    NoFailures();
+}
+
+// Right clicks in the shop window: on an inventory card it takes the card up;
+// with a card held, on another inventory entry it puts the card there, on the
+// inventory's background it lets the card go, on the shop's background or a
+// shop entry it offers the card for sale; anywhere else it is a click.
+TEST_F(MarketFlow, RightClicksTakeUpPutDownLetGoAndSell) {
+    game.On(PK_INVENTORY_MOVE);
+    Session().inventory[0][2] = {sc::kGameCard, 0, 2, 0};
+    Market()->RefreshItemSlots(1);
+    auto holding = [&] { return Market()->Phase() == CMarketScreen::PHASE_HELD; };
+    auto takeUp = [&] {
+        RightClick(&Shop(), InventoryPlace(3));
+        ASSERT_TRUE(holding());
+        ASSERT_TRUE(Market()->HeldWindow()->Holding());
+    };
+    // A right press does not end the hold: the release is the click.
+    takeUp();
+    input->SetButton(1, true);
+    Frames(2);
+    EXPECT_TRUE(holding());
+    input->SetButton(1, false);
+    Frames(2);
+
+    // Let go over the inventory's background: nothing asked, nothing sent.
+    takeUp();
+    ClickAt(kInventoryBackX, kInventoryBackY, 1);
+    EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_SHOP);
+    EXPECT_FALSE(Market()->HeldWindow()->Holding());
+    EXPECT_FALSE(app->MessageBox().Visible());
+
+    // Put down on an empty inventory entry: a move.
+    takeUp();
+    RightClick(&Shop(), InventoryPlace(6));
+    ASSERT_TRUE(RunUntil([&] { return Count(PK_INVENTORY_MOVE) == 1; }));
+    EXPECT_EQ(Last(PK_INVENTORY_MOVE), (std::vector<uint8_t>{1, 3, 1, 6}));
+    EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_SHOP);
+    Market()->ClearRequestPending();
+
+    // Over the shop's background, and over a shop entry, the held card is offered for sale.
+    for (const char* where : {"background", "entry"}) {
+        SCOPED_TRACE(where);
+        takeUp();
+        if (std::string(where) == "entry")
+            RightClick(&Shop(), "ID_CHECKBUTTON_SHOP_ITEM2");
+        else
+            ClickAt(kShopBackX, kShopBackY, 1);
+        EXPECT_EQ(Market()->PendingId(), PK_SHOP_SELL_CARD);
+        EXPECT_TRUE(app->MessageBox().Visible());
+        app->MessageBox().SetResult(0);
+        Frames(40);
+        EXPECT_EQ(Market()->PendingId(), 0);
+    }
+
+    // With nothing held the backgrounds mean nothing, now or for the next
+    // card taken up; a shop entry is picked and a button pressed as by a click.
+    ClickAt(kShopBackX, kShopBackY, 1);
+    ClickAt(kInventoryBackX, kInventoryBackY, 1);
+    takeUp();
+    Frames(3);
+    EXPECT_TRUE(holding());
+    EXPECT_EQ(Market()->PendingId(), 0);
+    ClickAt(kInventoryBackX, kInventoryBackY, 1);
+    RightClick(&Shop(), "ID_CHECKBUTTON_SHOP_ITEM1");
+    EXPECT_EQ(Shop().ShopPick(), 0);
+    RightClick(&Shop(), "ID_BUTTON_BUY");
+    EXPECT_EQ(Market()->PendingId(), PK_SHOP_BUY_CARD);
+    EXPECT_EQ(Count(PK_SHOP_SELL_CARD), 0);
+    NoFailures();
+}
+
+// In the combination a right click places and takes back cards as a click
+// does; a placed card shows its level frame and the texts of its slot.
+TEST_F(MarketFlow, RightClicksInTheCombinationAndWhatAPlaceShows) {
+    CMessageTable& messages = *g_pMessageTable;
+    messages.SetMsg(MSG_OUTSHOP_USE_TIME, "time %s|%s|%s");
+    messages.SetMsg(MSG_OUTSHOP_USE_TIME_REMAIN, "left %s|%s|%s");
+    Session().inventory[0][2] = {sc::kBaseCard + 4, 0, 3, 0};
+    Session().inventory[0][3] = {sc::kJewel2, 0, 3, sc::kJewelStack};
+    Market()->RefreshItemSlots(1);
+    Click(&Shop(), "ID_BUTTON_COMB");
+    ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_COMBINE);
+    CCombineWindow& comb = *Market()->Combine();
+    RightClick(&Shop(), InventoryPlace(3));
+    ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD);
+    RightClick(&comb, "ID_CHECKBUTTON_COMBI_ITEM1");
+    RightClick(&Shop(), InventoryPlace(4));
+    RightClick(&comb, "ID_CHECKBUTTON_COMBI_ITEM2");
+    ASSERT_FALSE(Market()->Requests().combine.At(0).Empty());
+    ASSERT_FALSE(Market()->Requests().combine.At(1).Empty());
+    EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_COMBINE);
+
+    // The level-4 base card's frame, with its "+4", around its icon; the
+    // jewel's level is 0: no frame.
+    const UiPoint base = comb.Place(0).icon->GetAbsolutePos();
+    const UiPoint jewel = comb.Place(1).icon->GetAbsolutePos();
+    const auto draws = DrawUiWindow(comb);
+    EXPECT_EQ(QuadsAt(draws, base.x - 3, base.y - 3, PackColor(ItemLevelTint(4))), 1);
+    for (int level = 1; level < 20; ++level)
+        EXPECT_EQ(QuadsAt(draws, jewel.x - 3, jewel.y - 3, PackColor(ItemLevelTint(level))), 0) << level;
+
+    // What a place shows by the state of its slot, as a reply leaves it: a
+    // slot with nothing left, or used up, shows no data text and says it expired.
+    const std::string baseTexts = "Base card|Base card of the sample shop|";
+    struct Case {
+        const char* what;
+        InventorySlot slot;
+        std::string data, tooltip;
+    } cases[] = {
+        {"unused, nothing counted", {sc::kBaseCard + 4, 0, 3, 0}, "", "time " + baseTexts + "expired"},
+        {"unused with a count", {sc::kBaseCard + 4, 0, 3, 2}, "Unused, for good", "left " + baseTexts + ", for good"},
+        {"in use, 99 left", {sc::kBaseCard + 4, 1, 0, 99}, "In use, 99 days", "left " + baseTexts + ", 99 days"},
+        {"in use, 100 left", {sc::kBaseCard + 4, 1, 0, 100}, "", "time " + baseTexts + "expired"},
+        {"in use for good, 100 left",
+         {sc::kBaseCard + 4, 1, 3, 100},
+         "In use, for good",
+         "left " + baseTexts + ", for good"},
+    };
+    for (const Case& c : cases) {
+        Session().inventory[0][2] = c.slot;
+        Market()->RefreshItemSlots(2);
+        EXPECT_EQ(comb.Place(0).data->GetText(), c.data) << c.what;
+        EXPECT_EQ(comb.Place(0).button->Text(), c.tooltip) << c.what;
+    }
+    // A count card counts what is left.
+    Session().inventory[0][2] = {sc::kCountCard, 0, 1, 6};
+    Market()->RefreshItemSlots(2);
+    EXPECT_EQ(comb.Place(0).data->GetText(), "Unused, 6 left");
+    Session().inventory[0][2] = {sc::kBaseCard + 4, 0, 3, 0};
+    Market()->RefreshItemSlots(2);
+
+    // A right click on a placed card takes it back out; let go over the
+    // inventory it leaves the combination.
+    RightClick(&comb, "ID_CHECKBUTTON_COMBI_ITEM1");
+    ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD);
+    ClickAt(kInventoryBackX, kInventoryBackY, 1);
+    EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_COMBINE);
+    EXPECT_TRUE(Market()->Requests().combine.At(0).Empty());
+    EXPECT_FALSE(Market()->Requests().combine.At(1).Empty());
+    NoFailures();
+}
+
+// The registration icon takes a right click as a click: a held card is
+// chosen for sale; with nothing held the click is forgotten, not kept for
+// the next card taken up.
+TEST_F(MarketFlow, ARightClickOnTheRegistrationIconChoosesTheHeldCard) {
+    game.On(PK_MARKET_LIST, [](const FakePacket&) {
+        return std::vector<FakePacket>{{PK_MARKET_LIST_RESULT, MarketListPayload(0, {}, {})}};
+    });
+    Session().inventory[0][2] = {sc::kGameCard, 0, 2, 0};
+    Market()->RefreshItemSlots(1);
+    Click(&Shop(), "ID_BUTTON_MYMARKET");
+    ASSERT_TRUE(RunUntil([&] { return Count(PK_MARKET_LIST) == 1 && !Market()->Waiting(); }));
+    Click(&Shop(), "ID_BUTTON_COMB");
+    ASSERT_TRUE(RunUntil([&] { return Count(PK_MARKET_LIST) == 2 && !Market()->Waiting(); }));
+    // The icon's edge: the chosen card's picture covers its middle.
+    CUiObject* icon = Market()->Market()->FindChild(NameHash("ID_BUTTON_ICON"));
+    ASSERT_NE(icon, nullptr);
+    const UiPoint at = icon->GetAbsolutePos();
+    auto rightClickIcon = [&] {
+        ClickAt(static_cast<int32_t>(at.x) + 1, static_cast<int32_t>(at.y + icon->Size().y / 2), 1);
+    };
+    rightClickIcon();
+    RightClick(&Shop(), InventoryPlace(3));
+    Frames(3);
+    ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD);
+    EXPECT_FALSE(Market()->Requests().registration.Valid());
+    rightClickIcon();
+    EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_MARKET);
+    ASSERT_TRUE(Market()->Requests().registration.Valid());
+    EXPECT_EQ(Market()->Requests().registration.column, 2);
+    EXPECT_EQ(Market()->Market()->RegisteredName()->GetText(), "Game card");
     NoFailures();
 }

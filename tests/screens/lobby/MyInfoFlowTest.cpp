@@ -14,7 +14,7 @@
 #include "screens/lobby/MyInfoScreen.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/servers/LobbyPackets.h"
-#include "tests/fixtures/CapturingGfxDevice.h"
+#include "tests/fixtures/WindowDraws.h"
 #include "tools/SampleGameData.h"
 #include "ui/ScreenFade.h"
 #include "ui/UiButton.h"
@@ -70,27 +70,7 @@ protected:
     }
     CMyInfoScreen* Page() { return CurrentAs<CMyInfoScreen>(); }
     // The window drawn once on a capturing device: every quad, in order.
-    std::vector<CapturingGfxDevice::Draw> DrawWindow() {
-        CapturingGfxDevice device;
-        platform::CGfxDevice* own = g_pUiManager->Device();
-        g_pUiManager->SetDevice(&device);
-        g_pUiManager->BeginDraw();
-        Page()->Window()->Render();
-        g_pUiManager->EndDraw();
-        g_pUiManager->SetDevice(own);
-        return device.draws;
-    }
-    // Quads whose first corner is the point (the half pixel of the 2D quads
-    // taken off) and whose colour word is the one given.
-    static int QuadsAt(const std::vector<CapturingGfxDevice::Draw>& draws, float x, float y, uint32_t colour,
-                       uint32_t texel0 = 0) {
-        constexpr uint32_t kColour = 16;  // x, y, z, rhw, then the colour word
-        int n = 0;
-        for (const CapturingGfxDevice::Draw& d : draws)
-            n += d.At<float>(0, 0) == x - 0.5f && d.At<float>(0, 4) == y - 0.5f && d.At<uint32_t>(0, kColour) == colour &&
-                 (!texel0 || (!d.texels.empty() && d.Texel(0, 0) == texel0));
-        return n;
-    }
+    std::vector<CapturingGfxDevice::Draw> DrawWindow() { return DrawUiWindow(*Page()->Window()); }
     int Count(uint16_t id) const {
         int n = 0;
         for (const FakePacket& p : game.Received()) n += p.id == id;
