@@ -94,7 +94,9 @@ CPlayMainPanel::~CPlayMainPanel() {
 }
 
 int CPlayMainPanel::OnLayoutLoaded() {
-    SetPosition(kPanelX, kPanelY);
+    // The panel stands on the screen's bottom edge whatever its layout's
+    // height, so a taller layout grows upwards and its controls stay on screen.
+    SetPosition(kPanelX, kScreenHeight - Size().y);
     auto bind = [this](const char* name, uint32_t type) { return Bind(name, type); };
     viewer = static_cast<CUiButton*>(Bind("ID_BUTTON_VIEWER", UI_TYPE_BUTTON));
     if (!viewer || !BindAll(skill, "ID_BUTTON_SKILL_%d", UI_TYPE_BUTTON, bind) ||

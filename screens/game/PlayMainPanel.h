@@ -78,7 +78,6 @@ public:
     static constexpr int kArmy = 12;
     static constexpr int kBuffs = 7;
     static constexpr float kPanelX = 0.0f;
-    static constexpr float kPanelY = 564.0f;
     static constexpr float kStatInterval = 0.1f;
     // The screen the panel's layout is made for.
     static constexpr float kScreenWidth = 1024.0f;
