@@ -15,6 +15,18 @@ void CPlayerSlot::Reset() {
     ReleaseItems();
 }
 
+void CPlayerSlot::Empty() {
+    Reset();
+    heroId = 0;
+    bonusLevel = 0;
+    cardLevel = 0;
+    observer = 0;
+    randomHero = 0;
+    excluded = 0;
+    nickname.clear();
+    secondName.clear();
+}
+
 void CPlayerSlot::ReleaseItems() {
     for (CInventoryItem*& item : items) {
         if (!item) continue;

@@ -24,6 +24,9 @@ public:
     // Ready for a new match: gold and counters cleared (the hero level to 1),
     // items released; the hero, bonus level, names and loading values stay.
     void Reset();
+    // Reset, and nobody in it: the hero, the bonus and card levels, the
+    // loading values and the names a room brought in are gone too.
+    void Empty();
     // Frees every stash item through the world object manager that made it.
     void ReleaseItems();
     // 0..11, or -1 when all twelve entries are taken.

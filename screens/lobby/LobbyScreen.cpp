@@ -538,17 +538,7 @@ int CLobbyScreen::StartTutorial() {
     // The tutorial is the player's alone: what the last room's match left in
     // the slots (its heroes, names and loading values) would bring its
     // players into it.
-    for (CPlayerSlot& slot : session.slots) {
-        slot.Reset();
-        slot.heroId = 0;
-        slot.bonusLevel = 0;
-        slot.cardLevel = 0;
-        slot.observer = 0;
-        slot.randomHero = 0;
-        slot.excluded = 0;
-        slot.nickname.clear();
-        slot.secondName.clear();
-    }
+    for (CPlayerSlot& slot : session.slots) slot.Empty();
     // The tutorial's map is the first of the tutorial list; the script names it otherwise.
     if (host.MapCount(2) > 0) {
         session.mapFile = host.Map(2, 0).fileName;
