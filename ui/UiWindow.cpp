@@ -118,6 +118,11 @@ void CUiWindow::SetCapture(CUiObject* control) {
 
 void CUiWindow::RouteEvent(uint32_t code, CUiObject* control) {
     if (!control || control->HasFlags(UI_DISABLED | UI_HIT_DRAG_AREA)) return;
+    // A hook often only records the event for its screen, whose update runs
+    // before the next dispatch: a loop at rest must run that frame too, or
+    // the click is answered only at the player's next touch. A held button
+    // is routed every frame it stays down and needs no wake of its own.
+    if (code && code != UI_EVENT_LHOLD && code != UI_EVENT_MHOLD && code != UI_EVENT_RHOLD) NoteDueEveryFrame();
     switch (code) {
         case UI_EVENT_LCLICK:
             OnLButtonClick(control);

@@ -27,6 +27,7 @@
 #include "ui/UiEditBox.h"
 #include "ui/UiListBox.h"
 #include "ui/ScreenFade.h"
+#include "ui/NextDue.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
 #include "world/GameDataRegistry.h"
@@ -448,6 +449,32 @@ TEST_F(MarketFlow, BuysOnlyAShownListingAndRegistersOnlyAChosenCard) {
 // with a card held, on another inventory entry it puts the card there, on the
 // inventory's background it lets the card go, on the shop's background or a
 // shop entry it offers the card for sale; anywhere else it is a click.
+// The loop at rest runs a frame only for input or for what is due, and the
+// screen takes a window's clicks in the frame after they came: a card let go
+// over the shop's background, by either button, is offered for sale without
+// another touch of the mouse.
+TEST_F(MarketFlow, AHeldCardLetGoOverTheShopIsOfferedWithoutAnotherTouch) {
+    Session().inventory[0][2] = {sc::kGameCard, 0, 2, 0};
+    Market()->RefreshItemSlots(1);
+    for (int button : {1, 0}) {
+        SCOPED_TRACE(button);
+        RightClick(&Shop(), InventoryPlace(3));
+        ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD);
+        input->SetCursor(kShopBackX, kShopBackY);
+        app->RenderStep();
+        input->SetButton(button, true);
+        app->RenderStep();
+        input->SetButton(button, false);
+        app->RenderStep();
+        for (int frame = 0; frame < 20 && FrameDue().Ms() == 0 && Market()->PendingId() == 0; ++frame)
+            app->RenderStep();
+        EXPECT_EQ(Market()->PendingId(), PK_SHOP_SELL_CARD);
+        app->MessageBox().SetResult(0);
+        Frames(40);
+        ASSERT_EQ(Market()->PendingId(), 0);
+    }
+}
+
 TEST_F(MarketFlow, RightClicksTakeUpPutDownLetGoAndSell) {
     game.On(PK_INVENTORY_MOVE);
     Session().inventory[0][2] = {sc::kGameCard, 0, 2, 0};
