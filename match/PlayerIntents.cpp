@@ -43,7 +43,9 @@ bool BlockedGround(CMatch& match, const Vec3& point) {
     // Truncation would put a point just below zero into the first cell.
     if (point.x < 0 || point.z < 0) return true;
     const int32_t x = grid.ToCell(point.x), z = grid.ToCell(point.z);
-    return !grid.Contains(x, z) || !grid.IsWalkable(x, z);
+    // Only the ground itself blocks a cast: the units standing on a cell are
+    // what an area skill is aimed at.
+    return !grid.Contains(x, z) || !grid.IsTerrainFree(x, z);
 }
 
 bool SeenByLocalTeam(CMatch& match, const Vec3& point) {

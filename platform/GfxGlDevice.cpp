@@ -339,7 +339,8 @@ CGfxGlDevice::LiveObjects CGfxGlDevice::LiveGlObjects() const {
     live.textures = m_made.textures - m_garbage->deletedTextures;
     live.buffers = m_made.buffers - m_garbage->deletedBuffers;
     live.renderbuffers = m_made.renderbuffers - m_garbage->deletedRenderbuffers;
-    live.programs = m_made.programs - m_garbage->deletedPrograms + static_cast<int64_t>(m_programs.size());
+    live.fixedFunctionPrograms = static_cast<int64_t>(m_programs.size());
+    live.programs = m_made.programs - m_garbage->deletedPrograms + live.fixedFunctionPrograms;
     return live;
 }
 

@@ -58,6 +58,9 @@ public:
     // driver's memory holds for us, apart from its own.
     struct LiveObjects {
         int64_t textures = 0, buffers = 0, renderbuffers = 0, programs = 0;
+        // Of the programs, the fixed-function ones: one for each draw state
+        // drawn so far, kept for the device's life.
+        int64_t fixedFunctionPrograms = 0;
         bool operator==(const LiveObjects&) const = default;
     };
     LiveObjects LiveGlObjects() const;

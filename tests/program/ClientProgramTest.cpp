@@ -44,15 +44,13 @@ protected:
         ASSERT_EQ(WaitFor(Start(MAKE_GAME_FOLDER, {game}, folder.path(), {}), std::chrono::seconds(180)), 0);
         // The program, unlike the tests' folder maker, records the sample replay.
         ASSERT_TRUE(std::filesystem::is_regular_file(folder.Path("game/") + kSampleReplay));
-        ASSERT_TRUE(platform::CreateFolders(runtime));
-        ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+        ASSERT_TRUE(home.Make());
         ASSERT_TRUE(x.Connected()) << "no X display";
     }
 
     TempFolder folder;
     const std::string game = folder.Path("game");
-    const std::string runtime = folder.Path("runtime");
-    const std::string config = folder.Path("config");
+    const ProgramHome home{folder.path()};
     XProbe x;
 };
 
@@ -73,11 +71,7 @@ TEST_P(ClientProgram, ShowsTheFirstScreenAndEndsCleanly) {
     // The machine's own sound output (none in CI): nothing of the sound
     // libraries may show on standard error, and nothing may leak.
     const std::string errors = folder.Path("stderr.txt");
-    const pid_t client = Start(QOR_PROGRAM, {"go"}, game,
-                               {"HOME=" + runtime, "XDG_CONFIG_HOME=" + config,
-                                "XDG_DOCUMENTS_DIR=" + folder.Path("documents"),
-                                "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
-                               errors);
+    const pid_t client = Start(QOR_PROGRAM, {"go"}, game, home.Env(), errors);
     ASSERT_GT(client, 0);
 
     // The window, the logos, then the login screen in it: the screenshot before the close.
@@ -103,7 +97,7 @@ TEST_P(ClientProgram, ShowsTheFirstScreenAndEndsCleanly) {
     const std::string why = bySignal ? "a stop signal (SIGTERM)" : "the window was closed at the login screen";
     EXPECT_EQ(EndLines(errors), std::vector<std::string>{"QOR: the game ends: " + why + "."}) << ReadFileText(errors);
     // A normal end saves the options.
-    EXPECT_TRUE(platform::FileExists(config + "/qor/registry.txt"));
+    EXPECT_TRUE(platform::FileExists(home.config + "/qor/registry.txt"));
     std::ifstream in(errors);
     std::string line;
     while (std::getline(in, line)) {
@@ -122,9 +116,7 @@ INSTANTIATE_TEST_SUITE_P(ClosedOrTerminated, ClientProgram, ::testing::Values(fa
 // at its client limit) waits for the display; a start with no display at all
 // says so and fails, naming no source path.
 TEST_F(ClientProgramBase, AStartWaitsForARefusingDisplayAndFailsWithoutOne) {
-    const std::vector<std::string> env = {"HOME=" + runtime, "XDG_CONFIG_HOME=" + config,
-                                          "XDG_DOCUMENTS_DIR=" + folder.Path("documents"), "SDL_VIDEODRIVER=",
-                                          "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS};
+    const std::vector<std::string> env = home.Env({"SDL_VIDEODRIVER="});
     {
         SCOPED_TRACE("the display refuses the client at first");
         const std::string errors = folder.Path("refused.txt");
@@ -156,10 +148,9 @@ TEST_F(ClientProgramBase, AStartWaitsForARefusingDisplayAndFailsWithoutOne) {
     for (const char* display : {"", ":4095"}) {
         SCOPED_TRACE(std::string("no display: DISPLAY=") + display);
         const std::string errors = folder.Path("nodisplay.txt");
-        std::vector<std::string> without = env;
-        without.push_back(std::string("DISPLAY=") + display);
-        without.push_back("WAYLAND_DISPLAY=");
-        const pid_t client = Start(QOR_PROGRAM, {"go"}, game, without, errors);
+        const pid_t client =
+            Start(QOR_PROGRAM, {"go"}, game,
+                  home.Env({"SDL_VIDEODRIVER=", std::string("DISPLAY=") + display, "WAYLAND_DISPLAY="}), errors);
         ASSERT_GT(client, 0);
         const int status = WaitFor(client, std::chrono::seconds(180));
         const std::string text = ReadFileText(errors);

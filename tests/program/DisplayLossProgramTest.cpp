@@ -3,7 +3,6 @@
 // that says why, not inside the X library with a line of the library's.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/File.h"
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/TestTime.h"
@@ -31,22 +29,15 @@ TEST(DisplayLossProgram, TheClientEndsWithItsOwnLineWhenTheXServerGoes) {
     ASSERT_EQ(WaitForProgram(StartProgram({MAKE_GAME_FOLDER, {game}, folder.path(), {}, ""}),
                              std::chrono::seconds(180)),
               0);
-    const std::string runtime = folder.Path("runtime");
-    ASSERT_TRUE(platform::CreateFolders(runtime));
-    ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+    const ProgramHome home(folder.path());
+    ASSERT_TRUE(home.Make());
     // An X server of the test's own, which it can take away.
     pid_t server = -1;
     const int display = StartXvfb(&server);
     ASSERT_GE(display, 0);
     const std::string name = ":" + std::to_string(display);
     const std::string errors = folder.Path("stderr.txt");
-    const pid_t client = StartProgram({QOR_PROGRAM,
-                                       {"go"},
-                                       game,
-                                       {"DISPLAY=" + name, "HOME=" + runtime, "XDG_CONFIG_HOME=" + folder.Path("config"),
-                                        "XDG_DOCUMENTS_DIR=" + folder.Path("documents"),
-                                        "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
-                                       errors});
+    const pid_t client = StartProgram({QOR_PROGRAM, {"go"}, game, home.Env({"DISPLAY=" + name}), errors});
     ASSERT_GT(client, 0);
     unsigned long window = 0;
     {

@@ -4,7 +4,6 @@
 // drawn under the pointer. Run under an X server of 1280 x 1024 without a
 // window manager.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdint>
@@ -52,20 +51,14 @@ TEST(FullScreenProgram, AltEnterFillsALargerDesktopAndAClickHitsTheButtonUnderTh
 
     TempFolder folder;
     const std::string game = folder.Path("game");
-    const std::string runtime = folder.Path("runtime");
+    const ProgramHome home(folder.path());
     ASSERT_EQ(WaitForProgram(StartProgram({MAKE_GAME_FOLDER, {game}, folder.path(), {}, "", false}),
                              std::chrono::seconds(60)),
               0);
-    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_TRUE(home.Make());
     // In a window first: each Alt+Enter must then show in the window's size.
-    ASSERT_TRUE(StartClientWindowed(folder.Path("config")));
-    const pid_t client = StartProgram(
-        {QOR_PROGRAM,
-         {"go"},
-         game,
-         {"HOME=" + runtime, "XDG_CONFIG_HOME=" + folder.Path("config"),
-          "XDG_DOCUMENTS_DIR=" + folder.Path("documents"), "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
-         folder.Path("client.log")});
+    ASSERT_TRUE(StartClientWindowed(home.config));
+    const pid_t client = StartProgram({QOR_PROGRAM, {"go"}, game, home.Env(), folder.Path("client.log")});
     ASSERT_GT(client, 0);
     unsigned long window = 0;
     ASSERT_TRUE(WaitUntil(

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,7 +23,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // Minutes of reading for the client at a frame's share a frame.
@@ -34,8 +32,8 @@ TEST(LobbyFloodProgram, AStopSignalDuringALobbyFloodEndsTheClient) {
     XProbe x;
     ASSERT_TRUE(x.Connected()) << "no X display";
     TempFolder folder;
-    for (const char* sub : {"runtime", "config", "documents"}) fs::create_directories(folder.Path(sub));
-    fs::permissions(folder.Path("runtime"), fs::perms::owner_all);
+    const ProgramHome home(folder.path());
+    ASSERT_TRUE(home.Make());
     ASSERT_EQ(WaitForProgram(StartProgram({MAKE_GAME_FOLDER, {folder.Path("game")}, folder.path(), {},
                                            folder.Path("maker.log")}),
                              std::chrono::minutes(3)),
@@ -47,13 +45,7 @@ TEST(LobbyFloodProgram, AStopSignalDuringALobbyFloodEndsTheClient) {
                                        folder.Path("server.log")});
     ASSERT_GT(server, 0);
     const std::string output = folder.Path("client.log");
-    pid_t client = StartProgram({QOR_PROGRAM,
-                                 {"go"},
-                                 folder.Path("game"),
-                                 {"HOME=" + folder.Path("runtime"), "XDG_CONFIG_HOME=" + folder.Path("config"),
-                                  "XDG_DOCUMENTS_DIR=" + folder.Path("documents"),
-                                  "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
-                                 output});
+    pid_t client = StartProgram({QOR_PROGRAM, {"go"}, folder.Path("game"), home.Env(), output});
     ASSERT_GT(client, 0);
     unsigned long window = 0;
     const auto end = test_time::Deadline(std::chrono::minutes(3));

@@ -173,9 +173,7 @@ protected:
     void SetUp() override {
         fs::remove_all(kOutput);
         fs::create_directories(kOutput);
-        fs::create_directories(runtime);
-        fs::create_directories(documents);
-        fs::permissions(runtime, fs::perms::owner_all);
+        ASSERT_TRUE(home.Make());
         ASSERT_TRUE(x.Connected()) << "no X display";
     }
 
@@ -256,9 +254,8 @@ protected:
 
     const std::string kOutput = MAKE_RUN_WALK_OUTPUT;
     TempFolder folder;
-    const std::string runtime = folder.Path("runtime");
-    const std::string documents = folder.Path("documents");
-    const std::string shots = documents + "/QOR/SCREENSHOT";
+    const ProgramHome home{folder.path()};
+    const std::string shots = home.documents + "/QOR/SCREENSHOT";
     XProbe x;
     pid_t run = -1;
     unsigned long window = 0;
@@ -267,10 +264,7 @@ protected:
 };
 
 TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
-    ProgramStart start{"/bin/bash", {RUN_CLIENT, BUILD_FOLDER, folder.Path("game")}, folder.path(),
-                       {"HOME=" + runtime, "XDG_CONFIG_HOME=" + folder.Path("config"),
-                        "XDG_DOCUMENTS_DIR=" + documents,
-                        "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
+    ProgramStart start{"/bin/bash", {RUN_CLIENT, BUILD_FOLDER, folder.Path("game")}, folder.path(), home.Env(),
                        folder.Path("run.log"), true};
     run = StartProgram(start);
     ASSERT_GT(run, 0);

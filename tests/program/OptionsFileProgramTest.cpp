@@ -3,7 +3,6 @@
 // once its window shows, and the file looked at after.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,22 +52,15 @@ TEST(OptionsFileProgram, WhatThePlayerWroteIsReadOrKeptNeverLostWithoutAWord) {
     for (const OptionsFileCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder run;
-        const std::string runtime = run.Path("runtime");
-        ASSERT_TRUE(platform::CreateFolders(runtime));
-        ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+        const ProgramHome home(run.path());
+        ASSERT_TRUE(home.Make());
         const std::string store = run.Write("config/qor/registry.txt", c.content);
         if (c.size) {
             ASSERT_EQ(truncate(store.c_str(), c.size), 0);
         }
         const int64_t sizeBefore = platform::FileSize(store);
         const std::string errors = run.Path("stderr.txt");
-        const pid_t client = StartProgram({QOR_PROGRAM,
-                                           {"go"},
-                                           game,
-                                           {"HOME=" + runtime, "XDG_CONFIG_HOME=" + run.Path("config"),
-                                            "XDG_DOCUMENTS_DIR=" + run.Path("documents"),
-                                            "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
-                                           errors});
+        const pid_t client = StartProgram({QOR_PROGRAM, {"go"}, game, home.Env(), errors});
         ASSERT_GT(client, 0);
         unsigned long window = 0;
         int ended = 0;

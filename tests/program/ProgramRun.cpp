@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,4 +70,27 @@ bool StartClientWindowed(const std::string& configHome) {
     std::ofstream file(configHome + "/qor/registry.txt");
     file << "qor-registry 1\ndword\t" << kOptionsKeyPath << "\tWindowMode\t1\n";
     return file.flush().good();
+}
+
+ProgramHome::ProgramHome(const std::string& folder)
+    : runtime(folder + "/runtime"), config(folder + "/config"), documents(folder + "/documents") {}
+
+bool ProgramHome::Make() const {
+    std::error_code error;
+    for (const std::string* sub : {&runtime, &config, &documents}) {
+        std::filesystem::create_directories(*sub, error);
+        if (error) return false;
+    }
+    return chmod(runtime.c_str(), 0700) == 0;
+}
+
+std::vector<std::string> ProgramHome::Env(const std::vector<std::string>& more) const {
+    std::vector<std::string> env = {"HOME=" + runtime, "XDG_CONFIG_HOME=" + config, "XDG_DOCUMENTS_DIR=" + documents,
+                                    "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS};
+    for (const std::string& entry : more) {
+        const std::string key = entry.substr(0, entry.find('=')) + "=";
+        std::erase_if(env, [&key](const std::string& e) { return e.rfind(key, 0) == 0; });
+        env.push_back(entry);
+    }
+    return env;
 }

@@ -23,6 +23,25 @@ pid_t StartProgram(const ProgramStart& start);
 // end within the bound (it and its group, if its own, are killed then).
 // bound is scaled by QOR_TEST_TIME_SCALE (tests/fixtures/TestTime.h).
 int WaitForProgram(pid_t child, std::chrono::milliseconds bound, bool ownGroup = false);
+
+// The user folders a started program takes for its player's, all under one
+// folder of the test's own, so that no run meets the machine's folders or
+// another run's: its home (where the single-copy lock lives, private as a
+// runtime folder is), its options and its documents.
+struct ProgramHome {
+    explicit ProgramHome(const std::string& folder);
+    // Makes the three folders; false when one cannot be made.
+    bool Make() const;
+    // The child's entries for ProgramStart::env: the three folders and the
+    // leak checker's list of the system libraries' own leaks, then `more`
+    // ("NAME=value"), each of which replaces an entry of the same name.
+    std::vector<std::string> Env(const std::vector<std::string>& more = {}) const;
+
+    std::string runtime;    // HOME
+    std::string config;     // XDG_CONFIG_HOME
+    std::string documents;  // XDG_DOCUMENTS_DIR
+};
+
 // Sets the client's options under configHome (its XDG_CONFIG_HOME) so that it
 // starts in a window rather than full screen, its first start's default.
 bool StartClientWindowed(const std::string& configHome);

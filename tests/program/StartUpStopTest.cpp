@@ -5,7 +5,6 @@
 // cleanly.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/File.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/fixtures/TestTime.h"
 #include "tests/program/ProgramRun.h"
@@ -72,17 +70,10 @@ TEST(StartUpStop, AStopDuringTheDataJobEndsTheProgramBeforeTheJobIsDone) {
             std::ofstream make(huge);
         }
         ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(c.bytes)), 0);
-        const std::string runtime = folder.Path("runtime");
-        ASSERT_TRUE(platform::CreateFolders(runtime));
-        ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+        const ProgramHome home(folder.path());
+        ASSERT_TRUE(home.Make());
         const std::string output = folder.Path("client.log");
-        const pid_t client = StartProgram({QOR_PROGRAM,
-                                           {"go"},
-                                           game,
-                                           {"HOME=" + runtime, "XDG_CONFIG_HOME=" + folder.Path("config"),
-                                            "XDG_DOCUMENTS_DIR=" + folder.Path("documents"),
-                                            "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
-                                           output});
+        const pid_t client = StartProgram({QOR_PROGRAM, {"go"}, game, home.Env(), output});
         ASSERT_GT(client, 0);
         // The job is under way once it reads the file.
         const auto end = test_time::Deadline(std::chrono::minutes(3));

@@ -3,7 +3,6 @@
 // with no box left behind, under the test's own X server.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/File.h"
 #include "platform/Process.h"
 #include "tests/fixtures/ScopedEnv.h"
 #include "tests/fixtures/TempFolder.h"
@@ -55,19 +53,16 @@ TEST(StopSignalBox, EveryBoxBeforeTheWindowEndsOnOneStopSignal) {
         for (int signal : {SIGTERM, SIGINT}) {
             SCOPED_TRACE(std::string(c.name) + (signal == SIGTERM ? ", SIGTERM" : ", SIGINT"));
             TempFolder folder;  // an empty game folder: no data, no VAZE.INI
-            const std::string runtime = folder.Path("runtime");
-            ASSERT_TRUE(platform::CreateFolders(runtime));
-            ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
-            ScopedEnv lockFolder("HOME", runtime.c_str());
+            const ProgramHome home(folder.path());
+            ASSERT_TRUE(home.Make());
+            ScopedEnv lockFolder("HOME", home.runtime.c_str());
             std::unique_ptr<platform::InstanceLock> held;
             if (c.holdPatcherLock) {
                 held = std::make_unique<platform::InstanceLock>("Morvane");
                 ASSERT_FALSE(held->HeldElsewhere());
             }
-            const pid_t child = StartProgram({c.program, c.args, folder.path(),
-                                              {"HOME=" + runtime, "XDG_CONFIG_HOME=" + folder.Path("config"),
-                                               "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
-                                              folder.Path("output.txt"), true});
+            const pid_t child =
+                StartProgram({c.program, c.args, folder.path(), home.Env(), folder.Path("output.txt"), true});
             ASSERT_GT(child, 0);
             const bool shown = WaitUntil(std::chrono::seconds(30), [&] { return x.FindWindow(c.boxTitle) != 0; });
             kill(child, signal);
@@ -115,16 +110,10 @@ TEST(StopSignalBox, TheBoxEndsWithTheClientAndKeepsNoLock) {
     for (const KillCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;  // an empty game folder: the client shows its error box
-        const std::string home = folder.Path("home");
-        ASSERT_TRUE(platform::CreateFolders(home));
-        const pid_t client =
-            StartProgram({QOR_PROGRAM,
-                          {"go"},
-                          folder.path(),
-                          {"HOME=" + home, "XDG_RUNTIME_DIR=", "XDG_CONFIG_HOME=" + folder.Path("config"),
-                           "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
-                          folder.Path("output.txt"),
-                          true});
+        const ProgramHome home(folder.path());
+        ASSERT_TRUE(home.Make());
+        const pid_t client = StartProgram(
+            {QOR_PROGRAM, {"go"}, folder.path(), home.Env({"XDG_RUNTIME_DIR="}), folder.Path("output.txt"), true});
         ASSERT_GT(client, 0);
         ASSERT_TRUE(WaitUntil(std::chrono::seconds(30), [&] { return x.FindWindow("-Morvane-") != 0; }))
             << "no box";
@@ -139,7 +128,7 @@ TEST(StopSignalBox, TheBoxEndsWithTheClientAndKeepsNoLock) {
         if (!c.killClient) {
             EXPECT_NE(status, -1) << "the client did not end after its box";
         }
-        ScopedEnv lockHome("HOME", home.c_str());
+        ScopedEnv lockHome("HOME", home.runtime.c_str());
         EXPECT_FALSE(platform::InstanceLock("-Morvane-").HeldElsewhere()) << "a later start finds the game running";
         kill(-client, SIGKILL);  // whatever is left in its group
         for (pid_t p : box) kill(p, SIGKILL);

@@ -27,7 +27,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -48,7 +47,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // Match clock both clients play to: the camp's placed creeps and its first
@@ -197,10 +195,10 @@ protected:
         c.name = name;
         c.rate = rate;
         c.folder = folder.Path(name);
-        for (const char* sub : {"runtime", "config/qor", "documents"}) fs::create_directories(c.folder + "/" + sub);
-        fs::permissions(c.folder + "/runtime", fs::perms::owner_all);
+        const ProgramHome home(c.folder);
+        ASSERT_TRUE(home.Make());
         // In a window, not full screen: the two windows stand side by side.
-        ASSERT_TRUE(StartClientWindowed(c.folder + "/config"));
+        ASSERT_TRUE(StartClientWindowed(home.config));
     }
 
     pid_t MakeFolder(const Client& c) {
@@ -211,10 +209,8 @@ protected:
         c.pid = StartProgram({QOR_PROGRAM,
                               {"go"},
                               c.folder + "/game",
-                              {"HOME=" + c.folder + "/runtime", "XDG_CONFIG_HOME=" + c.folder + "/config",
-                               "XDG_DOCUMENTS_DIR=" + c.folder + "/documents", "QOR_MATCH_CHECKSUM_LOG=" + c.Log(),
-                               "QOR_TEST_FRAME_RATE=" + std::to_string(c.rate),
-                               "LSAN_OPTIONS=suppressions=" LSAN_SYSTEM_SUPPRESSIONS},
+                              ProgramHome(c.folder).Env({"QOR_MATCH_CHECKSUM_LOG=" + c.Log(),
+                                                         "QOR_TEST_FRAME_RATE=" + std::to_string(c.rate)}),
                               c.Output()});
         if (c.pid <= 0) return false;
         const unsigned long other = &c == &a ? 0 : a.window;

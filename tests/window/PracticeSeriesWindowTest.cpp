@@ -30,7 +30,27 @@ std::ostream& operator<<(std::ostream& out, const CGfxGlDevice::LiveObjects& liv
 
 namespace {
 
-class GlPracticeSeries : public PracticeMatches<MatchOnSpace<LocalServerWindowLobby>> {};
+class GlPracticeSeries : public PracticeMatches<MatchOnSpace<LocalServerWindowLobby>> {
+protected:
+    // The GL objects a match leaves behind. The room shows over the world of
+    // the match just played, which stands until the next match's loading
+    // releases it, and its meshes and textures reach the GL only once a frame
+    // draws them: which ones a second of play drew (a potion that lay in view
+    // in one match only, say) depends on the machine's pace. So the world is
+    // released as that loading releases it, and a frame is drawn to delete
+    // the names it let go of. The fixed-function programs are left out: they
+    // are the device's cache of draw states, and a state first drawn in a
+    // later match adds one for good, which is no growth from match to match.
+    platform::CGfxGlDevice::LiveObjects LeftOnceTheMatchIsReleased() {
+        app->Match().Close();
+        app->ForceRedraw();
+        app->RenderStep();
+        platform::CGfxGlDevice::LiveObjects live = LiveGlObjects();
+        live.programs -= live.fixedFunctionPrograms;
+        live.fixedFunctionPrograms = 0;
+        return live;
+    }
+};
 
 TEST_F(GlPracticeSeries, AThirdMatchLeavesTheGlObjectsTheSecondLeft) {
     CLobbyScreen* lobby = nullptr;
@@ -42,12 +62,12 @@ TEST_F(GlPracticeSeries, AThirdMatchLeavesTheGlObjectsTheSecondLeft) {
     // A second of play a match: the software renderer draws slowly.
     for (int warmUp = 0; warmUp < 2; ++warmUp) ASSERT_NO_FATAL_FAILURE(PlayPracticeMatch(60));
     const KeptBetweenMatches kept = KeptBetweenMatches::Now();
-    const platform::CGfxGlDevice::LiveObjects live = LiveGlObjects();
+    const platform::CGfxGlDevice::LiveObjects live = LeftOnceTheMatchIsReleased();
     ASSERT_GT(live.textures, 0);
     ASSERT_GT(live.programs, 0);
     ASSERT_NO_FATAL_FAILURE(PlayPracticeMatch(60));
     EXPECT_EQ(KeptBetweenMatches::Now(), kept);
-    EXPECT_EQ(LiveGlObjects(), live);
+    EXPECT_EQ(LeftOnceTheMatchIsReleased(), live);
 }
 
 }  // namespace

@@ -880,6 +880,52 @@ TEST_F(PlayMainPanelTest, TargetedSkillsRefuseBlockedOrUnseenGround) {
     EXPECT_EQ(panel->PendingSkill(), nullptr);
 }
 
+// An area skill is aimed at the foes standing in it: the cell under a foe
+// counts its occupant, yet its ground is open, and the click casts there.
+TEST_F(PlayMainPanelTest, AnAreaSkillIsAimedWhereAFoeStands) {
+    CMessageTable& messages = *g_pMessageTable;
+    messages.SetMsg(MSG_GAMEPLAY_PICKING_CANNOT, "cannot go there");
+    messages.SetMsg(MSG_GAMEPLAY_PICKING_MUST_GO, "must see there");
+    CTerrainEngine& terrain = harness.machine(0).map->terrain;
+    const platform::Vec3 beside(115, 0, 100);
+    // The hero's sight comes to the ground beside it.
+    for (int frame = 0; frame < 20 && World().sightGrid && World().sightGrid->GetCell(beside, -1) < 1; ++frame) {
+        g_now += 33;
+        screen->Update();
+    }
+    AimedSkill(0, 3);
+    panel->Refresh(hero);
+    // Looking down from the south at it.
+    camera.SetLookAt(beside + platform::Vec3(0, 300, -300), beside, 0.785398f);
+    camera.SetProjection(1024, 768);
+    camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, platform::Vec3(0, 1, 0));
+    PointerFrame(512, 384);
+    platform::Vec3 ground;
+    ASSERT_EQ(terrain.PickTerrain(camera.rayOrigin, camera.rayDirection, &ground), 1);
+    ASSERT_TRUE(!World().sightGrid || World().sightGrid->GetCell(ground, -1) >= 1);
+    ASSERT_GE(harness.SpawnUnit("Knight", ground, 6, 1), 0);
+    const CWalkGridView& grid = harness.machine(0).match->WalkGrid();
+    const uint32_t cell = grid.cells[static_cast<size_t>(grid.width * static_cast<int32_t>(ground.z / grid.cellSize) +
+                                                         static_cast<int32_t>(ground.x / grid.cellSize))];
+    ASSERT_EQ(cell & 0x11, 0x10u) << "the foe stands on open ground";
+
+    ASSERT_EQ(panel->UseSlot(0, 0), 1) << panel->LastNotice();
+    ASSERT_EQ(screen->Input().InputMode(), 4);
+    for (bool down : {true, false}) {
+        input->SetButton(0, down);
+        host.input.UpdateInput(0.016f, 1);
+        screen->Input().RunInputStep(0.016f);
+    }
+    EXPECT_EQ(panel->LastNotice(), "");
+    EXPECT_EQ(screen->Input().InputMode(), 0);
+    // The order travels as a record; run, it sets the hero on its way.
+    Run();
+    EXPECT_EQ(Hero().order.kind, OrderKind::Skill);
+    // The record carries whole units.
+    EXPECT_NEAR(Hero().order.point.x, ground.x, 1.0f);
+    EXPECT_NEAR(Hero().order.point.z, ground.z, 1.0f);
+}
+
 TEST_F(PlayMainPanelTest, DInTheCombinationPickNeedsTwoItems) {
     Store("Potion", 0);
     panel->OnLButtonClick(panel->combine);
