@@ -154,14 +154,15 @@ uint32_t LeaveGradeTint(uint32_t grade) {
     return 0xFF000000u | mix(0xD0, 0xF4) << 16 | mix(0xF0, 0xC0) << 8 | mix(0xD0, 0xB8);
 }
 
-std::vector<uint32_t> HoverFramePicture() {
-    std::vector<uint32_t> texels(static_cast<size_t>(kHoverFrameSide) * kHoverFrameSide, 0);
-    for (uint32_t y = 0; y < kHoverFrameSide; ++y)
-        for (uint32_t x = 0; x < kHoverFrameSide; ++x)
-            if (std::min({x, y, kHoverFrameSide - 1 - x, kHoverFrameSide - 1 - y}) < 2)
-                texels[static_cast<size_t>(y) * kHoverFrameSide + x] = 0xFFFFF0A0u;
+std::vector<uint32_t> RimPicture(uint32_t side, uint32_t argb, uint32_t width) {
+    std::vector<uint32_t> texels(static_cast<size_t>(side) * side, 0);
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x)
+            if (std::min({x, y, side - 1 - x, side - 1 - y}) < width) texels[static_cast<size_t>(y) * side + x] = argb;
     return texels;
 }
+
+std::vector<uint32_t> HoverFramePicture() { return RimPicture(kHoverFrameSide, 0xFFFFF0A0u, 2); }
 
 std::vector<uint32_t> SkillGlowPicture() {
     constexpr uint32_t kRim = 4;
@@ -204,6 +205,12 @@ int AddSamplePlayResources(CPackageWriter& package, CPackageWriter& textLists) {
         else if (std::string_view(name) == kHoverFrame)
             ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kHoverFrameSide, kHoverFrameSide,
                                                               HoverFramePicture()));
+        else if (std::string_view(name) == kChosenFrame || std::string_view(name) == kLevelFrame)
+            ok = ok && package.Add(name, CDdsWriter::FromArgb(
+                                             platform::FMT_A8R8G8B8, kHoverFrameSide, kHoverFrameSide,
+                                             RimPicture(kHoverFrameSide,
+                                                        std::string_view(name) == kLevelFrame ? 0xFFFFFFFFu : 0xFF60FF60u,
+                                                        3)));
         else if (std::string_view(name) == kSkillGlow)
             ok = ok && package.Add(name, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kSkillGlowSide, kSkillGlowSide,
                                                               SkillGlowPicture()));

@@ -37,10 +37,20 @@ int AddSamplePlayResources(CPackageWriter& package, CPackageWriter& textLists);
 // inner to 0.94 of the half side.
 std::vector<uint32_t> RingPicture(uint32_t side, uint32_t argb, float inner = 0.78f);
 
+// A rim of one colour, width texels wide, around a clear middle, side x
+// side texels: a picture stretched over an icon that leaves the icon seen.
+std::vector<uint32_t> RimPicture(uint32_t side, uint32_t argb, uint32_t width);
+
 // "SELECT_OVER.DDS", stretched over a shop item under the pointer: a light
 // rim two texels wide around a clear middle, where the item's icon shows.
 constexpr uint32_t kHoverFrameSide = 32;
 std::vector<uint32_t> HoverFramePicture();
+
+// Rims drawn over icons as well: "SELECT_SKILL.DDS" over the shop's chosen
+// item (and the players' list's ready marks), green; "ITEM_FRAME.DDS" around
+// a card's picture, white, which the card's level tints.
+constexpr const char* kChosenFrame = "SELECT_SKILL.DDS";
+constexpr const char* kLevelFrame = "ITEM_FRAME.DDS";
 
 // "PLAY_MAIN4_ALPHA.DDS", the glow that pulses over every skill slot: white
 // (the pulse tints it), clear in the middle and faint at the rim, so the

@@ -19,6 +19,7 @@
 #include "screens/game/PlayScreen.h"
 #include "screens/game/StatusPanel.h"
 #include "screens/game/UnitInfoWindow.h"
+#include "screens/game/TopBarPanel.h"
 #include "screens/game/UnitTooltipWindow.h"
 #include "engine/resource/ResourceManager.h"
 #include "ui/ScreenHost.h"
@@ -70,6 +71,7 @@ void CPlayInput::RunInputStep(float gameDt) {
     if (m_unitTooltip) {
         m_unitTooltip->SetObject(Renderer().HoveredObject());
         m_unitTooltip->ClearFlags(UI_HIDDEN);
+        if (const CTopBarPanel* bar = Hud().TopBar()) m_unitTooltip->SetTopEdge(bar->Bottom());
     }
     m_uiHit = host.Ui().DispatchInput(gameDt, host.Input());
     Hud().UpdateMenuWindows();

@@ -50,7 +50,8 @@ int CTopBarPanel::OnLayoutLoaded() {
     timerDeco = label("ID_STATIC_TIMER_DECO");
     day = label("ID_STATIC_DAY");
     nightLabel = label("ID_STATIC_NIGHT");
-    if (!clock || !timerDeco || !day || !nightLabel || !label("ID_STATIC_UP_PLAYUI")) return 0;
+    strip = label("ID_STATIC_UP_PLAYUI");
+    if (!clock || !timerDeco || !day || !nightLabel || !strip) return 0;
     const char* const shells[2] = {"ID_STATIC_GODGAUGESHELL1", "ID_STATIC_GODGAUGESHELL2"};
     const char* const levels[2] = {"ID_STATIC_LIGHT_GUARDIAN_LV", "ID_STATIC_DARKNESS_GUARDIAN_LV"};
     const char* const faces[2] = {"ID_BUTTON_LIGHT_GODFACE", "ID_BUTTON_DARK_GODFACE"};
@@ -86,6 +87,11 @@ CUiObject* CTopBarPanel::ProcessInput(float dt, CZEMDXInput& input) {
     UpdateGuardians();
     UpdateClock();
     return CUiWindow::ProcessInput(dt, input);
+}
+
+float CTopBarPanel::Bottom() const {
+    if (!strip || strip->HasFlags(UI_HIDDEN) || HasFlags(UI_HIDDEN)) return 0.0f;
+    return std::max(0.0f, strip->GetAbsolutePos().y + strip->Size().y);
 }
 
 void CTopBarPanel::StartSlide(bool hide) {

@@ -69,6 +69,10 @@ public:
     // Raised when the warning has faded out (the lord-warning state 2).
     bool warningDone = false;
 
+    // The screen row below the strip: what stands above it is drawn under
+    // the strip; 0 while the strip is slid away.
+    float Bottom() const;
+
     bool Sliding() const { return m_sliding; }
     float SlideMoved() const { return m_moved; }
     int DayPhase() const { return m_phase; }
@@ -78,6 +82,7 @@ public:
     std::array<CUiStatic*, kDigits> digits{};
     std::array<CUiStatic*, 3> warnings{};
     std::array<CUiObject*, kMenuButtons> menuButtons{};
+    CUiStatic* strip = nullptr;
     CUiStatic* clock = nullptr;
     CUiStatic* timerDeco = nullptr;
     CUiStatic* day = nullptr;

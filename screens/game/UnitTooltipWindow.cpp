@@ -53,10 +53,11 @@ void CUnitTooltipWindow::PlaceFrame() {
     if (!m_text) return;
     const UiPoint c = CornerSize();
     m_text->SetPosition(std::trunc(c.x), std::trunc(c.y));
-    // A unit at the view's edge keeps its whole label on the screen.
+    // A unit at the view's edge keeps its whole label on the screen, and one
+    // near its top keeps it below the top bar.
     const float right = static_cast<float>(CUiManager::kScreenWidth) - Size().x;
     const float bottom = static_cast<float>(CUiManager::kScreenHeight) - Size().y;
-    SetPosition(std::max(0.0f, std::min(m_labelX, right)), std::max(0.0f, std::min(m_labelY, bottom)));
+    SetPosition(std::max(0.0f, std::min(m_labelX, right)), std::max(m_topEdge, std::min(m_labelY, bottom)));
 }
 
 bool CUnitTooltipWindow::UpdateLabel() {

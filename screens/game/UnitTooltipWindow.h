@@ -39,6 +39,9 @@ public:
 
     void SetObject(int32_t id) { m_objectId = id; }
     void SetCamera(CCamera* camera) { m_camera = camera; }
+    // The label keeps below this screen row (the top bar's foot), which
+    // would otherwise be drawn over it.
+    void SetTopEdge(float y) { m_topEdge = y; }
     int32_t ObjectId() const { return m_objectId; }
     const std::string& Label() const { return m_label; }
     // Builds the label and places the window; false when no object is shown.
@@ -48,6 +51,7 @@ private:
     CMatch& m_match;
     int32_t m_objectId = -1;
     float m_labelX = 0, m_labelY = 0;
+    float m_topEdge = 0;
     std::string m_label;
     CCamera* m_camera = nullptr;
 };

@@ -71,6 +71,11 @@ int64_t CLocalMarket::Cra() const {
     return m_cra;
 }
 
+void CLocalMarket::Earn(int64_t cra) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cra += cra;
+}
+
 FakePacket CLocalMarket::Reply(uint16_t id, uint8_t ok, uint8_t code) const {
     ItemResultSpec spec;
     spec.ok = ok;

@@ -22,6 +22,8 @@ public:
     void Serve(CFakeGameServer& game);
 
     int64_t Cra() const;
+    // Money the player earned elsewhere (a match) joins the Cra.
+    void Earn(int64_t cra);
     // The inventory and money as a player entering the lobby is told them.
     FakePacket Holdings() const;
 

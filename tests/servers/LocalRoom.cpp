@@ -75,9 +75,9 @@ std::vector<FakePacket> CLocalRoom::Answer(const FakePacket& request) {
     return own;
 }
 
-std::vector<FakePacket> CLocalRoom::EndMatch(int64_t cra) {
+std::vector<FakePacket> CLocalRoom::EndMatch(int64_t cra, uint32_t winningTeam) {
     std::vector<FakePacket> own;
-    for (Delivery& d : EndMatch(kSoleClient, cra))
+    for (Delivery& d : EndMatch(kSoleClient, cra, winningTeam))
         if (d.client == kSoleClient) own.push_back(std::move(d.packet));
     return own;
 }
@@ -282,6 +282,7 @@ CLocalRoom::Deliveries CLocalRoom::Leave(int client) {
     self.loaded = false;
     Deliveries out;
     if (slot >= 0 && slot < kPlayerSlots) {
+        if (inMatch) m_playing[static_cast<size_t>(slot)] = false;
         m_room.slots[static_cast<size_t>(slot)] = RoomSlotSpec{.state = 0, .team = static_cast<uint8_t>(TeamOf(slot))};
         m_room.members[static_cast<size_t>(slot)] = RoomMemberSpec();
     }
@@ -317,7 +318,24 @@ CLocalRoom::Deliveries CLocalRoom::Gone(int client) {
     return out;
 }
 
-CLocalRoom::Deliveries CLocalRoom::EndMatch(int client, int64_t cra) {
+std::array<MatchMoneySpec, kPlayerSlots> CLocalRoom::Earnings(uint32_t winningTeam) const {
+    std::array<MatchMoneySpec, kPlayerSlots> money{};
+    for (size_t slot = 0; slot < money.size(); ++slot) {
+        if (!m_playing[slot]) continue;
+        money[slot].base = kMatchMoney;
+        if (static_cast<uint32_t>(TeamOf(static_cast<int>(slot))) == winningTeam) money[slot].gain = kWinMoney;
+    }
+    return money;
+}
+
+int64_t CLocalRoom::MatchMoney(int client, uint32_t winningTeam) const {
+    auto m = m_members.find(client);
+    if (m == m_members.end() || m->second.where != Where::Match) return 0;
+    const MatchMoneySpec own = Earnings(winningTeam)[static_cast<size_t>(m->second.slot)];
+    return int64_t{own.base} + own.gain + own.loss + own.bonus;
+}
+
+CLocalRoom::Deliveries CLocalRoom::EndMatch(int client, int64_t cra, uint32_t winningTeam) {
     auto m = m_members.find(client);
     if (m == m_members.end() || m->second.where != Where::Match) return {};
     Member& self = m->second;
@@ -325,7 +343,8 @@ CLocalRoom::Deliveries CLocalRoom::EndMatch(int client, int64_t cra) {
     self.loaded = false;
     // Back in the room, the player is not ready for the next start.
     m_room.slots[static_cast<size_t>(self.slot)].ready = 0;
-    Deliveries out{{client, {PK_GAME_RESULT, GameResultPayload(ProfileHead(self), cra)}}};
+    Deliveries out{
+        {client, {PK_GAME_RESULT, GameResultPayload(ProfileHead(self), cra, Earnings(winningTeam))}}};
     // The room as the match left it (who went, who hosts, who is ready), for
     // the players back in it; those still in the match get it when they are.
     for (const auto& [other, member] : m_members)
@@ -416,9 +435,11 @@ CLocalRoom::Deliveries CLocalRoom::Pick(int client, const FakePacket& request) {
     if (!all) return out;
     ToRoom(out, {PK_HERO_FINAL, HeroChoicesPayload(m_assigned)});
     m_selecting = false;
+    m_playing = {};
     for (int c : seated) {
         m_members[c].where = Where::Match;
         m_members[c].loaded = false;
+        m_playing[static_cast<size_t>(m_members[c].slot)] = true;
     }
     return out;
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/PlayerSlots.h"
 #include "net/LobbyMessages.h"
 #include "tests/servers/FakeGameServer.h"
 #include "tests/servers/RoomPackets.h"
@@ -71,11 +72,19 @@ public:
     // The room's match runs: from the heroes' final assignment until the
     // last of its players has reported or left.
     bool InMatch() const;
+    // What every player of the match earns, as a server pays it after the
+    // match: a share for playing it to the end, more for the winning side.
+    static constexpr int32_t kMatchMoney = 50;
+    static constexpr int32_t kWinMoney = 100;
+    // The money a client's position earned in the match that team won (0:
+    // Light, 1: Darkness); 0 when the client plays no match.
+    int64_t MatchMoney(int client, uint32_t winningTeam) const;
     // 1013, a player's report at the match's end: the player is back in the
-    // room, and the answer (1014) carries the profile head and this Cra; the
-    // room's record (1007) follows for every player back in the room.
-    Deliveries EndMatch(int client, int64_t cra);
-    std::vector<FakePacket> EndMatch(int64_t cra);
+    // room, and the answer (1014) carries the profile head, this Cra and what
+    // each position of the match earned; the room's record (1007) follows for
+    // every player back in the room.
+    Deliveries EndMatch(int client, int64_t cra, uint32_t winningTeam);
+    std::vector<FakePacket> EndMatch(int64_t cra, uint32_t winningTeam);
     const RoomSpec& Room() const { return m_room; }
     // The slot of a client (-1: in no room); the one player's by default.
     int OwnSlot(int client = kSoleClient) const;
@@ -117,6 +126,9 @@ private:
     int OpenSlot(int team) const;
     // The host's seat goes to the lowest seated slot when the host leaves.
     void PassHost();
+    // Each position's money from the match that team won: the positions
+    // that played it to the end earn, the others nothing.
+    std::array<MatchMoneySpec, kPlayerSlots> Earnings(uint32_t winningTeam) const;
 
     LocalRoomContent m_content;
     std::map<int, Member> m_members;
@@ -127,4 +139,6 @@ private:
     uint32_t m_draws = 0;
     std::array<uint32_t, 12> m_choices{};
     std::array<uint32_t, 12> m_assigned{};
+    // The positions of the room's match that have not left it.
+    std::array<bool, kPlayerSlots> m_playing{};
 };

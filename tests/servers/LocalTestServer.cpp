@@ -157,11 +157,22 @@ void CLocalTestServer::ServeLobby() {
     m_channel.On(PK_GUILD_ROSTER_REQUEST, [](const FakePacket&) {
         return std::vector<FakePacket>{{PK_GUILD_MEMBER_LIST, CommunityAnswer(1, 0, GuildRosterBytes({}))}};
     });
-    // The match's report: the room takes the player back, the result carries the shop's Cra.
-    m_channel.OnFrom(PK_MATCH_REPORT, [this](int client, const FakePacket&) {
+    // The match's report names the winning team: the player is paid what
+    // the match earned into the shop's Cra, the room takes the player back,
+    // and the result carries the Cra and every position's earnings.
+    m_channel.OnFrom(PK_MATCH_REPORT, [this](int client, const FakePacket& p) {
+        CByteReader in(p.payload.data(), p.payload.size());
+        const uint32_t winningTeam = in.ReadU32();
+        if (!in.Ok()) return CFakeGameServer::Deliveries{};
+        int64_t earned = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            earned = m_room.MatchMoney(client, winningTeam);
+        }
+        m_market.Earn(earned);
         const int64_t cra = m_market.Cra();
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_room.EndMatch(client, cra);
+        return m_room.EndMatch(client, cra, winningTeam);
     });
     for (uint16_t id : CLocalRoom::Ids())
         m_channel.OnFrom(id, [this](int client, const FakePacket& p) { return RoomAnswer(client, p); });

@@ -82,16 +82,22 @@ std::vector<uint8_t> HeroChoicesPayload(const std::array<uint32_t, 12>& choices,
     return out;
 }
 
-std::vector<uint8_t> GameResultPayload(const std::vector<uint8_t>& profileHead, int64_t cra) {
+std::vector<uint8_t> GameResultPayload(const std::vector<uint8_t>& profileHead, int64_t cra,
+                                       const std::array<MatchMoneySpec, 12>& money) {
     constexpr size_t kResultBytes = 637, kHeadBytes = 71, kNoReward = 1;
     std::vector<uint8_t> out(kResultBytes);
     CByteWriter w(out.data(), out.size());
     w.WriteU16(0);
     for (size_t i = 0; i < kHeadBytes; ++i) w.WriteU8(i < profileHead.size() ? profileHead[i] : 0);
-    // The lobby's Cra is the first of the two money values; twelve empty money records follow.
+    // The lobby's Cra is the first of the two money values; the twelve positions' money follows.
     w.WriteU32(static_cast<uint32_t>(cra));
     w.WriteU32(0);
-    w.WriteZeros(12 * 16);
+    for (const MatchMoneySpec& m : money) {
+        w.WriteI32(m.base);
+        w.WriteI32(m.gain);
+        w.WriteI32(m.loss);
+        w.WriteI32(m.bonus);
+    }
     w.WriteU32(kNoReward);
     return out;
 }

@@ -51,9 +51,20 @@ struct RoomSpec {
 std::vector<uint8_t> RoomInfoPayload(const RoomSpec& room);
 // 1008: the twelve 5-byte slot entries.
 std::vector<uint8_t> SlotStatesPayload(const RoomSpec& room);
+// What one position earned in a match, as 1014 carries it: base money, gain,
+// loss (0 or less) and bonus.
+struct MatchMoneySpec {
+    int32_t base = 0;
+    int32_t gain = 0;
+    int32_t loss = 0;
+    int32_t bonus = 0;
+};
+
 // 1014, the server's answer to a match report: accepted (code 0), the
-// player's 71-byte profile head, the Cra the lobby shows, no reward (kind 1).
-std::vector<uint8_t> GameResultPayload(const std::vector<uint8_t>& profileHead, int64_t cra);
+// player's 71-byte profile head, the Cra the lobby shows, what each of the
+// twelve positions earned, no reward (kind 1).
+std::vector<uint8_t> GameResultPayload(const std::vector<uint8_t>& profileHead, int64_t cra,
+                                       const std::array<MatchMoneySpec, 12>& money = {});
 // 1019 and 1020: twelve u32 choices (0 none, 1 random, else a hero) and twelve card levels.
 std::vector<uint8_t> HeroChoicesPayload(const std::array<uint32_t, 12>& choices,
                                         const std::array<uint8_t, 12>& levels = {});

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/TextList.h"
+#include "platform/DdsImage.h"
 #include "platform/File.h"
 #include "platform/Ini.h"
 #include "tests/fixtures/IndexedFolder.h"
 #include "tests/fixtures/KeyFormTexts.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tools/SampleGameData.h"
+#include "tools/SamplePlayResources.h"
 #include "world/GameDataRegistry.h"
 
 // The local servers draw heroes from the sample data in the client's process:
@@ -77,6 +80,39 @@ TEST(SampleGameFolder, EveryFileLoadsThroughTheFileIndex) {
     EXPECT_EQ(platform::GetProfileString("INFO", "LOGIN_SERVER", "", vaze), kSampleLoginServer);
     EXPECT_EQ(platform::GetProfileString("PATCH", "HOMEPAGE_URL", "", vaze), kSampleHomepageUrl);
     EXPECT_EQ(platform::GetProfileString("PATCH", "JOIN_URL", "", vaze), kSampleJoinUrl);
+}
+
+// The pictures the screens stretch over an icon (the hover, the shop's chosen
+// item, a card's level frame) are rims: the icon shows through their middle.
+TEST(SampleGameFolder, PicturesDrawnOverIconsLeaveTheirMiddleClear) {
+    IndexedFolder folder;
+    ASSERT_EQ(MakeSampleGameFolder(folder.tmp.path()), 1);
+    ASSERT_TRUE(folder.Index());
+    for (const char* name : {"SELECT_OVER.DDS", kChosenFrame, kLevelFrame}) {
+        SCOPED_TRACE(name);
+        uint32_t offset = 0, size = 0;
+        const std::string_view path = folder.index.ResolvePath(name, &offset, &size);
+        ASSERT_FALSE(path.empty());
+        platform::File in;
+        ASSERT_TRUE(in.Open(path, platform::File::Mode::Read)) << path;
+        std::vector<uint8_t> bytes(size);
+        size_t done = 0;
+        ASSERT_TRUE(in.Seek(offset, platform::File::Origin::Begin));
+        ASSERT_TRUE(in.Read(bytes.data(), bytes.size(), &done));
+        ASSERT_EQ(done, bytes.size());
+        platform::CDdsImage image;
+        ASSERT_EQ(image.Parse(bytes.data(), bytes.size()), platform::GFX_OK);
+        ASSERT_EQ(image.Info().format, platform::FMT_A8R8G8B8);
+        const uint32_t side = image.Info().width;
+        ASSERT_EQ(image.Info().height, side);
+        ASSERT_GE(image.LevelSize(0), static_cast<size_t>(side) * side * 4);
+        auto alpha = [&](uint32_t x, uint32_t y) { return image.Level(0)[(static_cast<size_t>(y) * side + x) * 4 + 3]; };
+        int clear = 0, middle = 0;
+        for (uint32_t y = side / 4; y < side * 3 / 4; ++y)
+            for (uint32_t x = side / 4; x < side * 3 / 4; ++x, ++middle) clear += alpha(x, y) == 0;
+        EXPECT_EQ(clear, middle) << "the picture hides the icon under it";
+        EXPECT_EQ(alpha(0, side / 2), 0xFF) << "no rim";
+    }
 }
 
 // A newcomer reads every text the screens show: no message, caption or record

@@ -35,6 +35,7 @@
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/ResultScreen.h"
+#include "screens/game/ResultWindow.h"
 #include "screens/lobby/HeroSelectScreen.h"
 #include "screens/lobby/HeroSelectWindow.h"
 #include "screens/lobby/LobbyRequests.h"
@@ -563,10 +564,11 @@ INSTANTIATE_TEST_SUITE_P(Leaves, LeaverBeforeTheMatch, ::testing::Values(false, 
                              return info.param ? "WhileLoading" : "InHeroSelect";
                          });
 
-// The rival hosts and leaves the match at once: the player wins, and back
-// in the room from the result, the room is the one the match left: the
-// player alone and its host, free to go.
-TEST_F(LocalServerMatchEnd, TheWinnerOfAMatchTheOtherLeftIsBackInTheRoomAsItNowStands) {
+// The rival hosts and leaves the match at once: the player wins and is paid
+// for it, the rival who left nothing; back in the room from the result, the
+// room is the one the match left: the player alone and its host, free to go;
+// the lobby's money has grown by the pay.
+TEST_F(LocalServerMatchEnd, TheWinnerOfAMatchTheOtherLeftIsPaidAndBackInTheRoomAsItNowStands) {
     Rival rival(server.ChannelPort());
     ASSERT_TRUE(rival.HostListedRoom()) << ErrorReport().Text();
     CLobbyScreen* lobby = Lobby();
@@ -598,6 +600,24 @@ TEST_F(LocalServerMatchEnd, TheWinnerOfAMatchTheOtherLeftIsBackInTheRoomAsItNowS
         result = CurrentAs<CResultScreen>();
         return result && result->Phase() == CResultScreen::PHASE_COUNTDOWN;
     }, 5000)) << ErrorReport().Text();
+    // The result's rows: the player's money is the win's, the leaver's none.
+    const int paid = CLocalRoom::kMatchMoney + CLocalRoom::kWinMoney;
+    std::vector<std::pair<std::string, std::string>> money;
+    ASSERT_TRUE(RunUntil([&] {
+        if (CurrentAs<CResultScreen>() != result) return true;
+        money.clear();
+        for (const CResultWindow::Row& row : result->Window()->rows)
+            if (!row.nick->HasFlags(UI_HIDDEN))
+                money.emplace_back(row.nick->GetText(), row.money->GetText() + " | " + row.moneyDetail->GetText());
+        return !money.empty() && money.front().second != "</C=ffff00>0 | </C=ffff00>0";
+    })) << ::testing::PrintToString(money);
+    ASSERT_EQ(CurrentAs<CResultScreen>(), result)
+        << "the result went by before the money came: " << ::testing::PrintToString(money);
+    EXPECT_EQ(money, (std::vector<std::pair<std::string, std::string>>{
+                         {"</C=ffff00>Hero", FormatText("</C=ffff00>%d | </C=ffff00>%d +%d", paid,
+                                                        CLocalRoom::kMatchMoney, CLocalRoom::kWinMoney)},
+                         {"</C=888888>Rival", "</C=888888>0 | </C=888888>0"}}));
+    EXPECT_EQ(Session().money, CLocalMarket::kStartCra + paid);
     input->SetKey(DIK_RETURN, true);
     app->RenderStep();
     input->SetKey(DIK_RETURN, false);
@@ -1051,17 +1071,23 @@ TEST_F(LocalRoomAnswers, TwoPlayersMeetInOneRoomAndPlayItsMatchTogether) {
 TEST_F(LocalRoomAnswers, TheMatchsReportTakesThePlayerBackToTheRoom) {
     CLocalRoom room;
     // No match, no result.
-    EXPECT_TRUE(room.EndMatch(500).empty());
+    EXPECT_TRUE(room.EndMatch(500, 0).empty());
     Make(room);
     ASSERT_EQ(room.Answer(Request(PK_HERO_PICK, {0, 0, 0x44, 0x33, 0x22, 0x11})).size(), 3u);
     ASSERT_TRUE(room.InMatch());
-    const std::vector<FakePacket> result = room.EndMatch(500);
+    EXPECT_EQ(room.MatchMoney(CLocalRoom::kSoleClient, 1), CLocalRoom::kMatchMoney) << "a loser's pay";
+    EXPECT_EQ(room.MatchMoney(CLocalRoom::kSoleClient, 0), CLocalRoom::kMatchMoney + CLocalRoom::kWinMoney);
+    const std::vector<FakePacket> result = room.EndMatch(500, 0);
     ASSERT_EQ(Ids(result), (std::vector<uint16_t>{PK_GAME_RESULT, PK_ROOM_INFO}));
     ASSERT_EQ(result[0].payload.size(), CResultScreen::kResultBytes);
     const uint8_t* p = result[0].payload.data();
     EXPECT_EQ(p[0] | p[1] << 8, 0) << "an accepted result";
     EXPECT_STREQ(reinterpret_cast<const char*>(p + 2 + 19), "Hero") << "the profile's nickname";
     EXPECT_EQ(RoomRecord::I32(p + 73), 500) << "the Cra the lobby shows";
+    // Base money and gain of the winner in slot 0; nobody else played.
+    EXPECT_EQ(RoomRecord::I32(p + 81), CLocalRoom::kMatchMoney);
+    EXPECT_EQ(RoomRecord::I32(p + 85), CLocalRoom::kWinMoney);
+    for (size_t at = 81 + 16; at < 273; at += 4) EXPECT_EQ(RoomRecord::I32(p + at), 0) << at;
     EXPECT_EQ(RoomRecord::I32(p + 273), 1) << "no reward";
     // The room follows, the player in it and not ready for the next start.
     RoomRecord back;
@@ -1071,7 +1097,8 @@ TEST_F(LocalRoomAnswers, TheMatchsReportTakesThePlayerBackToTheRoom) {
     EXPECT_TRUE(room.InRoom());
     EXPECT_FALSE(room.InMatch());
     // The report comes once; back in the room, the waiting room's leave is answered.
-    EXPECT_TRUE(room.EndMatch(500).empty());
+    EXPECT_TRUE(room.EndMatch(500, 0).empty());
+    EXPECT_EQ(room.MatchMoney(CLocalRoom::kSoleClient, 0), 0);
     EXPECT_EQ(Ids(room.Answer(Request(PK_LEAVE_ROOM, {2, 0}))), std::vector<uint16_t>{PK_LEAVE_ROOM_RESULT});
 }
 
