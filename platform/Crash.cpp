@@ -1,5 +1,5 @@
 // The async-signal-safe crash handler. Only write, open, close, read, time,
-// fork, execve, sigaction, raise and _exit are called once a signal arrived.
+// _Fork, execve, sigaction, raise and _exit are called once a signal arrived.
 #include "platform/Crash.h"
 
 #include <execinfo.h>
@@ -170,7 +170,10 @@ void WriteError(const char* a, const char* b) {
 
 void StartPatcher(const char* dumpName) {
     char* argv[] = {g_patcherPath, g_versionText, const_cast<char*>(dumpName), nullptr};
-    pid_t pid = fork();
+    // Not fork: it takes the allocator's locks and runs the libraries' fork
+    // handlers, and a crash inside the allocator (a broken heap) would then
+    // wait for a lock its own thread holds, for ever, with no report sent.
+    pid_t pid = _Fork();
     if (pid == 0) {
         execve(g_patcherPath, argv, environ);
         _exit(127);

@@ -71,9 +71,10 @@ LayoutFileSpec WaitRoomLayout() {
     // The box with its words a little way beside it, in every room.
     c.push_back(CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20, {}, false, kCheckedBox));
     c.push_back(StaticRecord("ID_STATIC_LABEL_REPLAY", 726, 502, 180, 16, "Save a replay"));
+    // The team captions come in a pale gold: a dark plate under them.
     for (const char* label : {"ID_STATIC_D_ALLY1", "ID_STATIC_D_ALLY2", "ID_STATIC_L_ALLY1", "ID_STATIC_L_ALLY2",
                               "ID_STATIC_NAME_ALLY1", "ID_STATIC_NAME_ALLY2"})
-        c.push_back(StaticRecord(label, 20, 40, 120, 16));
+        c.push_back(LightLabel(StaticRecord(label, 20, 40, 120, 16), true));
     c.push_back(StaticRecord("ID_STATIC_MEMBER_LIMIT", 700, 420, 200, 16));
     c.push_back(StaticRecord("ID_STATIC_LIMIT_TEXT", 700, 440, 200, 16));
     c.push_back(StaticRecord("ID_STATIC_GAME_MODE", 700, 20, 200, 16));

@@ -2,7 +2,7 @@
 
 std::string SampleTutorialScript(const std::string& mapFile) {
     return "; The tutorial: walk to the creep camp, which the hero sees from his base and the alert marks,\r\n"
-           "; then defeat the guard of the other base (the town portal opens for it).\r\n"
+           "; then defeat the guard beyond the ridge (the town portal opens for it).\r\n"
            "MAPFILE " + mapFile + "\r\n"
            "HERO Knight\r\n"
            "MISSION\r\n"
@@ -46,7 +46,7 @@ std::string SampleTutorialScript(const std::string& mapFile) {
            "{\r\n"
            "\tSTART\r\n"
            "\t{\r\n"
-           "\t\tCREATE_OBJECT Creep Guard Team2 37 TRUE\r\n"
+           "\t\tCREATE_OBJECT Creep Guard GuardPost 37 TRUE\r\n"
            "\t\tENABLE_TOWNPORTAL\r\n"
            "\t\tDISPLAY_MSGBOX 2 \"Defeat the guard.\"\r\n"
            "\t}\r\n"

@@ -439,8 +439,13 @@ TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
     CWorldObject* guard = scripts.FindObject(NameHash("Guard"));
     ASSERT_NE(guard, nullptr);
     EXPECT_EQ(guard->owner, kOwnerHostileNeutral);
-    // The hero's stop at the camp, which its world asked for as it arrived,
-    // runs in the turn after: until then a new order waits for it.
+    // The guard waits for the hero, gone home for a while: nothing else on
+    // the map defeats it for him.
+    for (int i = 0; i < 3 && !h.Order(hero, OrderKind::Move, {48, 0, 48}, -1, OrderSubKind::Move); ++i) frame();
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(frame(), 1) << "the tutorial ended without the hero, at frame " << i;
+    ASSERT_TRUE(guard->alive) << "the guard fell with the hero away";
+    // An order the world asked for runs in the turn after: until then a new
+    // order waits for it.
     int ordered = 0;
     for (int i = 0; i < 3 && !ordered; ++i)
         if (!(ordered = h.Order(hero, OrderKind::Attack, guard->position, guard->id, OrderSubKind::AttackMove)))

@@ -3,6 +3,7 @@
 #include "platform/Crash.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,15 +30,31 @@ uint64_t U64(const std::string& d, size_t at) { return U32(d, at) | static_cast<
 
 }  // namespace
 
-TEST(CrashHandler, ACrashingChildLeavesADumpAndStartsThePatcher) {
-    TempFolder tmp;
+namespace {
+
+// A patcher stub that writes down its arguments.
+std::string WritePatcherStub(const TempFolder& tmp) {
     const std::string stub = tmp.path() + "/QORPatch.run";
     {
         std::ofstream out(stub);
         out << "#!/bin/sh\necho \"$1|$2\" >> \"" << tmp.path() << "/args.tmp\"\nmv \"" << tmp.path() << "/args.tmp\" \""
             << tmp.path() << "/args.txt\"\n";
     }
-    ASSERT_EQ(chmod(stub.c_str(), 0755), 0);
+    EXPECT_EQ(chmod(stub.c_str(), 0755), 0);
+    return stub;
+}
+
+std::string WaitForPatcherArguments(const TempFolder& tmp) {
+    for (int i = 0; i < 500 && !FileExists(tmp.path() + "/args.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ReadFileText(tmp.path() + "/args.txt");
+}
+
+}  // namespace
+
+TEST(CrashHandler, ACrashingChildLeavesADumpAndStartsThePatcher) {
+    TempFolder tmp;
+    const std::string stub = WritePatcherStub(tmp);
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -52,10 +69,7 @@ TEST(CrashHandler, ACrashingChildLeavesADumpAndStartsThePatcher) {
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 
-    std::string args;
-    for (int i = 0; i < 500 && !FileExists(tmp.path() + "/args.txt"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    args = ReadFileText(tmp.path() + "/args.txt");
+    const std::string args = WaitForPatcherArguments(tmp);
     ASSERT_FALSE(args.empty());
     const std::string version = args.substr(0, args.find('|'));
     const std::string dumpName = args.substr(args.find('|') + 1, args.find('\n') - args.find('|') - 1);
@@ -88,6 +102,29 @@ TEST(CrashHandler, ACrashingChildLeavesADumpAndStartsThePatcher) {
     EXPECT_EQ(read.processId, uint64_t(child));
     EXPECT_EQ(read.frames.size(), frames);
     EXPECT_EQ(read.memoryMap, dump.substr(dump.size() - mapLength));
+}
+
+// A crash can come while the allocator's lock is held (a broken heap fails
+// inside free): starting the patcher must run none of the process's own fork
+// preparations, which would wait on that lock for ever. A preparation that
+// ends the child stands in for the lock, so the test cannot hang.
+TEST(CrashHandler, ThePatcherStartsWithoutTheProcessForkPreparations) {
+    TempFolder tmp;
+    const std::string stub = WritePatcherStub(tmp);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(tmp.path().c_str()) != 0 || !InstallCrashHandler(stub, 1.00441f)) _exit(3);
+        pthread_atfork([] { _exit(5); }, nullptr, nullptr);
+        volatile uintptr_t address = 0x10;
+        *reinterpret_cast<volatile int*>(address) = 1;
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_NE(WaitForPatcherArguments(tmp).find(".dmp"), std::string::npos);
 }
 
 TEST(CrashHandler, DumpsReadBackAndBrokenOnesAreRefused) {

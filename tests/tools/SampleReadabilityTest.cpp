@@ -82,6 +82,8 @@ constexpr uint32_t kLevelYellow = 0xFFFF00, kOwnName = 0xFFCC00, kStaffName = 0x
                    kFoeName = 0xFF0000, kGoneName = 0x888888;
 // The chat's addressee label in team, whisper and guild chat.
 constexpr uint32_t kTeam = 0xFFFF00, kWhisper = 0xFF5093, kGuild = 0xFF8800;
+// The colour the room writes its team captions in.
+constexpr uint32_t kCampGold = 0xE6D599;
 
 TEST(SampleReadability, TextsReadOnTheirGround) {
     const struct Case {
@@ -118,6 +120,10 @@ TEST(SampleReadability, TextsReadOnTheirGround) {
         {PlayChatBoxLayout, "ID_STATIC_TO", "ID_STATIC_MAIN", {kTeam}},
         // The room's nicknames: the own (the host's too) in yellow, an operator's.
         {WaitRoomLayout, "ID_STATIC_NICK_1", nullptr, {kOwnName, kStaffName}},
+        // The room's team captions, Darkness and Light, in their pale gold.
+        {WaitRoomLayout, "ID_STATIC_D_ALLY1", nullptr, {kCampGold}},
+        {WaitRoomLayout, "ID_STATIC_L_ALLY2", nullptr, {kCampGold}},
+        {WaitRoomLayout, "ID_STATIC_NAME_ALLY1", nullptr, {kCampGold}},
         // A tooltip's title in yellow, a price the player cannot pay in red.
         {TooltipLayout, "ID_STT_STRING", nullptr, {kLevelYellow, kFoeName}},
     };

@@ -423,6 +423,7 @@ TEST_F(ScriptFixture, SampleTutorialRunsToItsEnd) {
     areas.Add("Team1", 100, 100);
     areas.Add("Team2", 800, 800);
     areas.Add("CreepCamp", 500, 500);
+    areas.Add("GuardPost", 600, 600);
     AddUnitRecord("Creep");
     CTestWorldObject* knight = NewTestObject(objects, 100, 100, 0);
     knight->owner = 0;
