@@ -433,7 +433,10 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     // one switched on and off, a passive one and one aimed at a ground area.
     auto& lance = AddSkill<CDirectAttackSkillRecord>(registry, "Lance", 3);
     lance.flags = 0x10;
-    lance.skillWord2 = 1;  // aimed at an object or a point
+    lance.skillWord2 = 1;  // aimed at an object only (2 would take a ground point too)
+    // At an enemy: the record's default filter keeps to the caster's own
+    // team (0x40000); this one refuses allies (0x20000) instead.
+    lance.excludeMask2 = (lance.excludeMask2 & ~0x40000u) | 0x20000u;
     lance.shootInfo.modelName = kModel;
     lance.shootInfo.effectName = "SPARK.DRE";
     AddSkill<CEffectAuraSkillRecord>(registry, "Guard", 2).flags = 0x40;

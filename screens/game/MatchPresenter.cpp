@@ -28,7 +28,12 @@ int CMatchPresenter::PlayTurn(float matchDt, float realDt) {
     CMatch::TurnSeen seen;
     seen.record = [this](const CGameCommand&, const MatchEvents& events, int) { PresentEvents(events); };
     seen.events = [this](const MatchEvents& events) { PresentEvents(events); };
-    return Match().Tick(matchDt, realDt, seen);
+    const int running = Match().Tick(matchDt, realDt, seen);
+    if (m_revivedThisTurn) {
+        m_revivedThisTurn = false;
+        if (CPlayMainPanel* panel = m_parts.screen.Hud().MainPanel()) panel->Refresh(-1);
+    }
+    return running;
 }
 
 int CMatchPresenter::Dispatch(CGameCommand& r) {
@@ -156,6 +161,7 @@ void CMatchPresenter::PresentRevived(int32_t objectId, const platform::Vec3& at)
         selection.focus = unit->id;
     }
     screen.Input().RefreshHud();
+    m_revivedThisTurn = true;
     screen.CameraControl().Focus(at);
     EndRevivalTip();
 }

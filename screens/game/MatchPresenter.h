@@ -124,6 +124,9 @@ private:
     std::vector<std::pair<std::string, uint32_t>> m_eventNotices;
     bool m_voteBox = false;
     std::string m_revivalTip;
+    // A revival shown this turn: its hero lives again only when the world
+    // moves, after the record, so the panel reads its numbers once more then.
+    bool m_revivedThisTurn = false;
     // The ready handshake: slots that have loaded, and the start sent once.
     std::array<uint8_t, kPlayerSlots> m_ready{};
     bool m_readySent = false;

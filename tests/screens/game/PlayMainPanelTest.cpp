@@ -432,6 +432,31 @@ TEST_F(PlayMainPanelTest, SkillsCastToggleOrWaitForATarget) {
     EXPECT_TRUE(OfType(Drain(), CMD_CAST_SKILL).empty());
 }
 
+// Lance given an enemy out of its reach: the hero walks to it and casts
+// once in range, its cool-down running from then.
+TEST_F(PlayMainPanelTest, AnAimedSkillOnAnEnemyOutOfReachWalksTheHeroThereAndCasts) {
+    const int32_t dawn = harness.SpawnUnit("Dawn Hunter", {120, 0, 100}, 0, 0);
+    const int32_t creep = harness.SpawnUnit("Creep", {320, 0, 100}, 6, 1, 5000, 0, 0);
+    CUnit& caster = *harness.Unit(0, dawn);
+    for (CSkillInstance* s : caster.skills) s->level = 1;
+    caster.stats.final[STAT_MAX_MANA] = 500;
+    caster.mana = 500;
+    screen->Selection().selected = {dawn};
+    panel->Refresh(dawn);
+    ASSERT_EQ(panel->UseSlot(1, 0), 1);
+    ASSERT_EQ(panel->ConfirmSkillTarget(harness.Unit(0, creep)->position, creep), 1) << panel->LastNotice();
+    Run();
+    float closest = 1e9f;
+    bool cast = false;
+    harness.RunUntil(10, 0.05f, [&] {
+        closest = std::min(closest, std::abs(harness.Unit(0, dawn)->position.x - 320.0f));
+        cast = !caster.skills[1]->IsReady();
+        return cast;
+    });
+    EXPECT_LT(closest, 150.0f) << "it walked";
+    EXPECT_TRUE(cast);
+}
+
 TEST_F(PlayMainPanelTest, TheSampleHeroUsesEveryKindOfSlot) {
     const int32_t dawn = harness.SpawnUnit("Dawn Hunter", {120, 0, 100}, 0, 0);
     auto* unit = harness.Unit(0, dawn);

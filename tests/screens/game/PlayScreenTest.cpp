@@ -44,6 +44,7 @@
 #include "screens/game/TopBarPanel.h"
 #include "ui/LayoutResource.h"
 #include "ui/UiControls.h"
+#include "ui/UiGauge.h"
 #include "ui/UiListBox.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
@@ -368,6 +369,26 @@ TEST_F(PlayScreenTest, TheLocalHeroWaitsForItsRevivalUnderATipAndComesBackInView
     ASSERT_NE(start, nullptr);
     EXPECT_NEAR(camera.target.x, start->centre.x, 0.01f);
     EXPECT_NEAR(camera.target.z, start->centre.z, 0.01f);
+}
+
+// The revival's record runs before the world moves, and the hero gets its
+// hit points back only when it does: the panel shown at once must not keep
+// the dead hero's numbers.
+TEST_F(PlayScreenTest, ARevivedHeroShowsItsFullHitPointsOnThePanelInTheTurnOfItsRevival) {
+    CPlayScreen& play = Make(GameMode::SinglePlay);
+    Step();
+    CPlayMainPanel& panel = *play.Hud().MainPanel();
+    CUnit& own = *harness.Unit(0, hero);
+    Dispatch(play, Commands(), UnitKilledView{hero, -1});
+    ASSERT_FALSE(own.alive);
+    own.hitPoints = 0;
+    Commands().Build(HeroReviveView{hero, 0}, 0);
+    Step(1);
+    ASSERT_TRUE(own.alive);
+    const int32_t full = static_cast<int32_t>(own.GetStat(STAT_MAX_HP));
+    ASSERT_GT(full, 0);
+    EXPECT_EQ(panel.statics[CPlayMainPanel::ST_HPBAR]->GetText(), std::to_string(full) + "/" + std::to_string(full));
+    EXPECT_FLOAT_EQ(panel.hpGauge->Percent(), 100.0f);
 }
 
 TEST_F(PlayScreenTest, AKillRefreshesTheRankBoardAndTheGoldFloatsAtHalfSize) {
