@@ -44,6 +44,20 @@ std::string WritePatcherStub(const TempFolder& tmp) {
     return stub;
 }
 
+// A child that installs the handler with the stub as its patcher, runs
+// `prepare`, then writes to address 0x10; the parent gets its id.
+pid_t StartCrashingChild(const TempFolder& tmp, const std::string& stub, void (*prepare)() = nullptr) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(tmp.path().c_str()) != 0 || !InstallCrashHandler(stub, 1.00441f)) _exit(3);
+        if (prepare) prepare();
+        volatile uintptr_t address = 0x10;
+        *reinterpret_cast<volatile int*>(address) = 1;
+        _exit(4);
+    }
+    return child;
+}
+
 std::string WaitForPatcherArguments(const TempFolder& tmp) {
     for (int i = 0; i < 500 && !FileExists(tmp.path() + "/args.txt"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -56,14 +70,8 @@ TEST(CrashHandler, ACrashingChildLeavesADumpAndStartsThePatcher) {
     TempFolder tmp;
     const std::string stub = WritePatcherStub(tmp);
 
-    const pid_t child = fork();
+    const pid_t child = StartCrashingChild(tmp, stub);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (chdir(tmp.path().c_str()) != 0 || !InstallCrashHandler(stub, 1.00441f)) _exit(3);
-        volatile uintptr_t address = 0x10;
-        *reinterpret_cast<volatile int*>(address) = 1;
-        _exit(4);
-    }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
@@ -111,15 +119,8 @@ TEST(CrashHandler, ACrashingChildLeavesADumpAndStartsThePatcher) {
 TEST(CrashHandler, ThePatcherStartsWithoutTheProcessForkPreparations) {
     TempFolder tmp;
     const std::string stub = WritePatcherStub(tmp);
-    const pid_t child = fork();
+    const pid_t child = StartCrashingChild(tmp, stub, [] { pthread_atfork([] { _exit(5); }, nullptr, nullptr); });
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (chdir(tmp.path().c_str()) != 0 || !InstallCrashHandler(stub, 1.00441f)) _exit(3);
-        pthread_atfork([] { _exit(5); }, nullptr, nullptr);
-        volatile uintptr_t address = 0x10;
-        *reinterpret_cast<volatile int*>(address) = 1;
-        _exit(4);
-    }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
