@@ -427,7 +427,9 @@ void CGameObject::PlayDueSounds() {
         CResource* sound = sounds[cue.a].sound;
         if (!sound || sound->Type() != RES_SOUND_EFFECT) continue;
         auto* effect = static_cast<CSoundEffect*>(sound);
-        if (cue.c) {
+        // A mono sound is heard from where the object stands; any other has
+        // no place in the world and plays plainly.
+        if (effect->Uses3D()) {
             float at[3] = {position.x, position.y, position.z};
             effect->PlayAt(at, false);
         } else {

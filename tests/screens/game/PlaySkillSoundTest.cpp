@@ -1,18 +1,28 @@
-// The sounds a hero's skills make in a match on the play screen, heard
-// through the sound device the application opens (here one that mixes into
-// memory), from where the camera looks down on the hero.
+// The sounds a match makes on the play screen (a hero's skills, the cues of
+// a unit's model as the frame draws it), heard through the sound device the
+// application opens (here one that mixes into memory), from where the camera
+// looks down on the hero.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/NameHash.h"
+#include "engine/render/RenderStateCache.h"
+#include "engine/resource/ResourceManager.h"
 #include "engine/sound/SoundEffect.h"
 #include "engine/sound/ZEMSoundManager.h"
 #include "tests/fixtures/AudioCapture.h"
 #include "tests/match/RelinkRecord.h"
+#include "platform/File.h"
+#include "platform/GfxRecordingDevice.h"
+#include "tools/ModelWriter.h"
+#include "tools/WaveWriter.h"
 #include "world/GameDataRegistry.h"
 #include "world/SkillInstance.h"
 #include "world/SkillLevelRecord.h"
 #include "world/SkillRecordKinds.h"
+#include "world/UnitData.h"
 #include "world/Unit.h"
 
 #include "tests/screens/game/PlayScreenFixture.h"
@@ -94,5 +104,89 @@ TEST_P(DamageAuraStart, IsHeardAtItsOwnerOnlyWhenItDrainsNothing) {
 INSTANTIATE_TEST_SUITE_P(Drains, DamageAuraStart,
                          ::testing::Values(AuraCase{"nothing", 0.0f, true}, AuraCase{"five", 5.0f, false}),
                          [](const ::testing::TestParamInfo<AuraCase>& info) { return std::string(info.param.what); });
+
+// The frame draws on a device made before the screen and gone after it.
+struct FrameDevice {
+    platform::CGfxRecordingDevice device;
+};
+
+struct CueCase {
+    const char* what;
+    uint16_t channels;
+    uint32_t third;  // the cue's third value, which the model keeps for it
+    bool placed;     // played at the unit's place (else plainly)
+};
+
+// A unit whose model's standing action carries one cue at its start; the
+// play screen's frame draws the unit and so plays the cue.
+class ModelSoundCue : public SoundDevice,
+                      public FrameDevice,
+                      public PlayScreenTest,
+                      public ::testing::WithParamInterface<CueCase> {
+protected:
+    void SetUp() override {
+        PlayScreenTest::SetUp();
+        sound.RegisterResources(*g_pResourceManager);
+        cache.SetDevice(&device);
+        host.ui.SetDevice(&device);
+    }
+    CBound<CRenderStateCache> cache;
+};
+
+TEST_P(ModelSoundCue, PlaysAtTheUnitOnlyWhenItsSoundIsMono) {
+    const CueCase& c = GetParam();
+    const std::string folder = harness.FolderPath() + "/";
+    ASSERT_EQ(WriteWave(folder + "CUE.WAV", audiotest::Pcm16Format(c.channels, kRate),
+                        audiotest::MakePcm16(kRate / 5, c.channels)),
+              1);
+    ModelFile file;
+    file.meshName = "SAMPLE.DRM";
+    file.animationName = "SAMPLE.DRA";
+    ModelSound cueSound;
+    cueSound.name = "CUE.WAV";
+    file.sounds = {cueSound};
+    ModelAction stand = MakeModelAction("STAND", 0, 2);
+    stand.soundCues = {{0, platform::FloatBits(0.0f), c.third}};
+    file.actions = {stand};
+    file.boundsMin = {-2, 0, -2};
+    file.boundsMax = {2, 4, 2};
+    const std::vector<uint8_t> model = WriteModelFile(file);
+    ASSERT_TRUE(platform::WriteWholeFile(folder + "CUE.DRC", model.data(), model.size()));
+    g_pResourceManager->FileIndex().ScanFolder(".");
+    auto& creep = *static_cast<CUnitData*>(FindGameRecord(CAT_UNIT, NameHash("Creep")));
+    creep.model = "CUE.DRC";
+    Relink(harness, creep);
+
+    const int32_t id = harness.SpawnUnit("Creep", {130, 0, 100}, 0, 0, 300);
+    CUnit& unit = *harness.Unit(0, id);
+    ASSERT_NE(unit.GetModel(), nullptr);
+    ASSERT_EQ(unit.GetModel()->Sounds().size(), 1u);
+    auto* cue = static_cast<CSoundEffect*>(unit.GetModel()->Sounds()[0].sound);
+    ASSERT_NE(cue, nullptr) << ErrorReport().GetText();
+    ASSERT_EQ(cue->Uses3D(), c.placed);
+
+    CPlayScreen& play = Make(GameMode::SinglePlay);
+    camera.SetLookAt(platform::Vec3(130, 110, 10), platform::Vec3(130, 0, 100), 0.785398f);
+    camera.SetProjection(1024, 768);
+    ASSERT_EQ(Step(), SCREEN_RUNNING);
+    ASSERT_TRUE(cue->BusyRecords().empty()) << "heard before it is drawn";
+    play.Renderer().CullView();
+    play.Render();
+
+    ASSERT_EQ(cue->BusyRecords().size(), 1u) << "the cue plays once";
+    const float* at = cue->BusyRecords().front()->Position();
+    const bool atTheUnit = at[0] == unit.position.x && at[1] == unit.position.y && at[2] == unit.position.z;
+    EXPECT_EQ(atTheUnit, c.placed);
+    const std::vector<float> out = audiotest::Render(*sound.Device(), kRate / 10);
+    EXPECT_GT(std::max(audiotest::Peak(out, 0), audiotest::Peak(out, 1)), 0.0f);
+    play.Renderer().CullView();
+    play.Render();
+    EXPECT_EQ(cue->BusyRecords().size(), 1u) << "and only once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, ModelSoundCue,
+                         ::testing::Values(CueCase{"MonoWithThirdValueZero", 1, 0, true},
+                                           CueCase{"StereoWithThirdValueSet", 2, 1, false}),
+                         [](const ::testing::TestParamInfo<CueCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
