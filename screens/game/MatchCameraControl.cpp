@@ -39,7 +39,12 @@ void CMatchCameraControl::SetUp(IScreenHost& host) {
 }
 
 void CMatchCameraControl::RebuildView() {
-    if (m_camera) m_camera->view = platform::MatrixLookAtLH(m_camera->eye, m_camera->target, m_camera->up);
+    if (!m_camera) return;
+    m_camera->view = platform::MatrixLookAtLH(m_camera->eye, m_camera->target, m_camera->up);
+    // The billboards the camera keeps were turned for the view they were
+    // asked under (a preview's effects ask before the match aims it): each
+    // new view has them built afresh.
+    m_camera->billboardMask = 0;
 }
 
 void CMatchCameraControl::Focus(const platform::Vec3& point) {

@@ -1,11 +1,13 @@
 // What the play screen's camera brings with it: the sounds of the world are
-// heard around the point it looks at, and that point keeps to the ground.
+// heard around the point it looks at, that point keeps to the ground, and
+// the effects' billboards turn with its view.
 #include "tests/screens/game/PlayScreenFixture.h"
 
 #include <cmath>
 #include <optional>
 #include <string>
 
+#include "engine/render/Camera.h"
 #include "engine/sound/ZEMSoundManager.h"
 #include "tests/fixtures/AudioCapture.h"
 #include "world/GameDataRegistry.h"
@@ -102,4 +104,19 @@ TEST_F(PlayViewTest, TheCameraTargetClimbsAHillUnlessTheMapFixesItsHeight) {
         }
         screen.reset();
     }
+}
+
+TEST_F(PlayViewTest, BillboardsFaceTheViewTheMatchAimsNotOneAskedForBefore) {
+    // Effects drawn before the match (a hero's preview) ask for a billboard
+    // while the play camera still looks along the ground.
+    const platform::Matrix before = camera.GetBillboardMatrix(BILLBOARD_FULL);
+    Make(GameMode::SinglePlay);
+    Step();
+    ASSERT_LT(camera.viewDir.y, -0.1f) << "the match looks down on the ground";
+    ASSERT_GT(std::fabs(before(2, 1) - camera.viewDir.y), 0.1f);
+    // A billboard's depth axis runs along the view, so its face turns to the eye.
+    const platform::Matrix& now = camera.GetBillboardMatrix(BILLBOARD_FULL);
+    EXPECT_NEAR(now(2, 0), camera.viewDir.x, 1e-4f);
+    EXPECT_NEAR(now(2, 1), camera.viewDir.y, 1e-4f);
+    EXPECT_NEAR(now(2, 2), camera.viewDir.z, 1e-4f);
 }
