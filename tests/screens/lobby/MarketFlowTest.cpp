@@ -680,10 +680,13 @@ TEST_F(MarketFlow, EveryCategoryButtonAnswersAndTheSecondGroupChoosesTheCombinat
         RightClick(&Shop(), InventoryPlace(inventoryPlace));
         ClickControl(comb.FindChild(NameHash(combinePlace)));
     };
-    ClickControl(button("ID_CHBUTTON_SHOP_CATEGORY6"));
-    ClickControl(Shop().ButtonAt(CShopWindow::BTN_COMB));
-    ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_COMBINE);
-    EXPECT_EQ(title(), GetMessageText(MSG_COMBINATION_JEWEL_COMBINATION));
+    auto openWithTab = [&](const char* tab, int titleEntry) {
+        ClickControl(button(tab));
+        ClickControl(Shop().ButtonAt(CShopWindow::BTN_COMB));
+        ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_COMBINE);
+        EXPECT_EQ(title(), GetMessageText(titleEntry));
+    };
+    openWithTab("ID_CHBUTTON_SHOP_CATEGORY6", MSG_COMBINATION_JEWEL_COMBINATION);
     place(3, "ID_CHECKBUTTON_COMBI_ITEM1");
     EXPECT_TRUE(app->MessageBox().Visible());
     EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_COMBINATION_JEWEL_COMBINATION_ONLY_ATTR));
@@ -696,10 +699,7 @@ TEST_F(MarketFlow, EveryCategoryButtonAnswersAndTheSecondGroupChoosesTheCombinat
     ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_SHOP);
 
     // The first tab: a card combination again, where the base card goes first.
-    ClickControl(button("ID_CHBUTTON_SHOP_CATEGORY5"));
-    ClickControl(Shop().ButtonAt(CShopWindow::BTN_COMB));
-    ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_COMBINE);
-    EXPECT_EQ(title(), GetMessageText(MSG_COMBINATION_CHAR_COMBINATION));
+    openWithTab("ID_CHBUTTON_SHOP_CATEGORY5", MSG_COMBINATION_CHAR_COMBINATION);
     place(3, "ID_CHECKBUTTON_COMBI_ITEM1");
     EXPECT_FALSE(app->MessageBox().Visible());
     EXPECT_FALSE(Market()->Requests().combine.At(0).Empty());
