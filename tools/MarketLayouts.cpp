@@ -42,7 +42,8 @@ LayoutFileSpec ShopLayout() {
     for (int n = 1; n <= 9; ++n)
         AddPlace(c, "ID_CHECKBUTTON_INVEN_ITEM", "ID_STATIC_INVEN_ITEM_NAME", "ID_STATIC_INVEN_ITEM",
                  "ID_STATIC_INVEN_ITEM_DATA", n, 14.0f + 102.0f * static_cast<float>(n - 1), 400);
-    const char* categories[] = {"Cards", "Heroes", "Items", "Special", "Cra", "Cash"};
+    // The second group chooses the kind of a combination opened next.
+    const char* categories[] = {"Cards", "Heroes", "Items", "Special", "Hero combo", "Jewel combo"};
     for (int n = 1; n <= 6; ++n)
         c.push_back(CheckButtonRecord(Numbered("ID_CHBUTTON_SHOP_CATEGORY", n), 14.0f + 100.0f * (n - 1), 50, 96, 24,
                                       categories[n - 1], false, kCheckedFrame));

@@ -489,6 +489,11 @@ int CMarketScreen::HandleOverlayInput() {
             }
             return 1;
         }
+        // A press away from the count takes the typing from it (the edit has
+        // lost the focus by now) and closes the split window; its own buttons
+        // still answer.
+        if (Shown(m_isolation) && !m_isolation->PointerInside() && ui.Focus() != m_isolation->Edit())
+            m_isolation->Close();
     }
     ScrollInventory();
     if (Shown(m_isolation)) {
@@ -583,19 +588,29 @@ void CMarketScreen::UpdateChat() {
         ShowErrorPopup(1);
 }
 
+bool CMarketScreen::UpdateShopChatAndCategory() {
+    IScreenHost& host = Host();
+    CShopWindow& w = *m_shop;
+    if (host.Ui().Focus() == w.ChatEdit() && lobby::EnterPressed(Host().Input())) {
+        UpdateChat();
+        return true;
+    }
+    // Escape in the chat edit empties it and leaves the focus there.
+    if (host.Ui().Focus() == w.ChatEdit() && host.Input().KeyReleased(platform::DIK_ESCAPE)) {
+        w.ChatEdit()->SetText("");
+        return true;
+    }
+    if (!w.TakeCategoryClick()) return false;
+    m_req.selected = {};
+    m_shopPage = 0;
+    RefreshItemSlots(0);
+    return true;
+}
+
 void CMarketScreen::UpdateShop() {
     IScreenHost& host = Host();
     CShopWindow& w = *m_shop;
-    if (host.Ui().Focus() == w.ChatEdit() && lobby::EnterPressed(Host().Input())) return UpdateChat();
-    // Escape in the chat edit empties it and leaves the focus there.
-    if (host.Ui().Focus() == w.ChatEdit() && host.Input().KeyReleased(platform::DIK_ESCAPE))
-        return w.ChatEdit()->SetText("");
-    if (w.CategoryLatch().Take() >= 0) {
-        m_req.selected = {};
-        m_shopPage = 0;
-        RefreshItemSlots(0);
-        return;
-    }
+    if (UpdateShopChatAndCategory()) return;
     auto taken = [&w](CShopWindow::Button b) { return w.ButtonLatch(b).Taken(); };
     if (taken(CShopWindow::BTN_SHOP_NEXT) && m_shopPage < m_shopLastPage) {
         ++m_shopPage;
@@ -608,12 +623,14 @@ void CMarketScreen::UpdateShop() {
     if (taken(CShopWindow::BTN_SHOP_MYINFO)) return FadeOutTo(PHASE_TO_MYINFO);
     if (taken(CShopWindow::BTN_MYMARKET)) return EnterMarketMode();
     if (taken(CShopWindow::BTN_COMB)) {
-        m_req.combine.SetKind(0);
-        m_combine->SetTitle(0);
+        const int kind = w.SecondCategory();
+        m_req.combine.SetKind(kind);
+        m_combine->SetTitle(kind);
         host.Ui().ShowWindow(m_combine, true);
         host.Ui().BringToFront(m_combine);
         RefreshItemSlots(2);
-        return SetMode(PHASE_COMBINE);
+        SetMode(PHASE_COMBINE);
+        return w.EnableCardButtons(false, Phase() == PHASE_COMBINE);
     }
     const InventorySlot* slot = SelectedSlot();
     const ItemCatalogueEntry* record = slot && slot->cardId ? Registry().FindItemRecord(slot->cardId) : nullptr;
@@ -753,9 +770,14 @@ void CMarketScreen::UpdateCombine() {
         RefreshItemSlots(2);
         host.Ui().ShowWindow(m_combine, false);
         host.Ui().SendToBack(m_combine);
-        return SetMode(PHASE_SHOP);
+        SetMode(PHASE_SHOP);
+        return m_shop->EnableCardButtons(true, Phase() == PHASE_SHOP);
     }
-    UpdateShop();
+    // The shop list stays on show beside the combination and follows its
+    // category buttons; the shop's other buttons mean nothing here, and a
+    // click on one must not act once the window is closed.
+    UpdateShopChatAndCategory();
+    for (int b = 0; b < CShopWindow::BTN_COUNT; ++b) m_shop->ButtonLatch(static_cast<CShopWindow::Button>(b)).Take();
 }
 
 void CMarketScreen::RequestList(uint32_t kind, const std::string& name, int page) {
@@ -840,6 +862,8 @@ void CMarketScreen::UpdateMarket() {
     }
     if (host.Ui().Focus() == w.ChatEdit() && lobby::EnterPressed(Host().Input())) return UpdateChat();
     const int category = w.CategoryLatch().Take();
+    // The second group and the inventory's button choose nothing in the market.
+    w.TakeCategoryClick();
     if (category >= 0) {
         m_req.chosenListing = -1;
         return RequestList(static_cast<uint32_t>(category), "", 0);

@@ -77,6 +77,8 @@ public:
     CMarketWindow* Market() const { return m_market; }
     CMarketSearchWindow* Search() const { return m_search; }
     CCombineWindow* Combine() const { return m_combine; }
+    CIsolationWindow* Isolation() const { return m_isolation; }
+    CConnecterPopup* Popup() const { return m_popup; }
     MarketRequestState& Requests() { return m_req; }
     int PendingId() const { return m_pendingId; }
     bool Waiting() const { return m_waitCursor; }
@@ -104,6 +106,9 @@ private:
     int HandleOverlayInput();
     int SendPendingRequest();
     void ScrollInventory();
+    // The chat edit's keys and a category click, shared by the shop and the
+    // combination; 1 when one of them took the frame.
+    bool UpdateShopChatAndCategory();
     void UpdateShop();
     void UpdateHeld();
     void UpdateCombine();

@@ -193,13 +193,18 @@ void CMarketScreen::RefreshOwnListings() {
     const ItemCatalogueEntry* chosenRecord = chosen ? CardRecord(chosen->cardId) : nullptr;
     if (chosenRecord) {
         lobby::SetLabel(m_market->RegisteredName(), card::Name(*chosenRecord));
-        Lend(m_market->LevelIcon(), Icon(card::Icon(*chosenRecord)), card::Icon(*chosenRecord));
+        CResource* icon = Icon(card::Icon(*chosenRecord));
+        if (icon) icon->AddRef();
         std::string tooltip;
         BuildCardTooltip(*chosenRecord, card::FullCount(*chosenRecord), true, false, tooltip);
-        SetTooltip(m_market->LevelIcon(), tooltip);
-        for (CUiStatic* s : {m_market->RegisteredName(), m_market->LevelIcon()}) SetShown(s, true);
+        m_market->ShowRegistrationIcon(icon, card::Icon(*chosenRecord), tooltip);
+        const uint32_t level = card::Level(chosen->cardId);
+        lobby::SetLabel(m_market->LevelIcon(), level ? FormatText("+%d", level) : std::string());
+        SetShown(m_market->RegisteredName(), true);
+        SetShown(m_market->LevelIcon(), level != 0);
     } else {
         if (m_market->PriceEdit()) m_market->PriceEdit()->SetText("");
+        m_market->ShowRegistrationIcon(nullptr, "", "");
         for (CUiStatic* s : {m_market->RegisteredName(), m_market->LevelIcon()}) {
             s->SetText("");
             s->SetImage(nullptr, "");

@@ -62,11 +62,16 @@ int CShopWindow::OnLayoutLoaded() {
         if (!BindPlace(m_inventory[static_cast<size_t>(n - 1)], bind, "ID_CHECKBUTTON_INVEN_ITEM%d",
                        "ID_STATIC_INVEN_ITEM_NAME%d", "ID_STATIC_INVEN_ITEM%d", "ID_STATIC_INVEN_ITEM_DATA%d", n))
             return 0;
-    for (int n = 1; n <= kCategories; ++n) {
-        m_categories[static_cast<size_t>(n - 1)] = static_cast<CUiCheckButton*>(
+    auto category = [this](int n) {
+        return static_cast<CUiCheckButton*>(
             Bind(lobby::NumberedName("ID_CHBUTTON_SHOP_CATEGORY%d", n).c_str(), UI_TYPE_CHECKBUTTON));
-        if (!m_categories[static_cast<size_t>(n - 1)]) return 0;
-    }
+    };
+    for (int n = 1; n <= kCategories; ++n)
+        if (!(m_categories[static_cast<size_t>(n - 1)] = category(n))) return 0;
+    for (int n = 1; n <= kSecondCategories; ++n)
+        if (!(m_secondCategories[static_cast<size_t>(n - 1)] = category(kCategories + n))) return 0;
+    m_inventoryCategory = static_cast<CUiCheckButton*>(Bind("ID_CHBUTTON_INVEN_CATEGORY1", UI_TYPE_CHECKBUTTON));
+    if (!m_inventoryCategory) return 0;
     for (int b = 0; b < BTN_COUNT; ++b) {
         m_buttonControls[static_cast<size_t>(b)] = static_cast<CUiButton*>(Bind(kShopButtons[b], UI_TYPE_BUTTON));
         if (!m_buttonControls[static_cast<size_t>(b)]) return 0;
@@ -127,9 +132,40 @@ void CShopWindow::DrawPlaceMarks(const CardPlace& place, const PlaceMarks& marks
                FormatText("+%d", marks.level), kLevelColour);
 }
 
+void CShopWindow::UncheckCategories() {
+    for (CUiCheckButton* b : m_categories) b->SetChecked(false);
+    for (CUiCheckButton* b : m_secondCategories) b->SetChecked(false);
+    m_inventoryCategory->SetChecked(false);
+}
+
 void CShopWindow::SelectCategory(int index) {
-    for (int n = 0; n < kCategories; ++n) m_categories[static_cast<size_t>(n)]->SetChecked(n == index);
+    UncheckCategories();
+    if (index >= 0 && index < kCategories) m_categories[static_cast<size_t>(index)]->SetChecked(true);
     m_categoryIndex = index;
+}
+
+bool CShopWindow::ClickCategory(CUiObject* control) {
+    auto take = [&](CUiCheckButton* button, CLatch& latch, int index, int* selected) {
+        if (control != button) return false;
+        ClearPicks();
+        UncheckCategories();
+        button->SetChecked(true);
+        if (selected) *selected = index;
+        latch.Set(index);
+        return true;
+    };
+    for (int n = 0; n < kCategories; ++n)
+        if (take(m_categories[static_cast<size_t>(n)], m_category, n, &m_categoryIndex)) return true;
+    for (int n = 0; n < kSecondCategories; ++n)
+        if (take(m_secondCategories[static_cast<size_t>(n)], m_secondCategory, n, &m_secondIndex)) return true;
+    return take(m_inventoryCategory, m_inventoryCategoryLatch, 0, nullptr);
+}
+
+bool CShopWindow::TakeCategoryClick() {
+    const bool shop = m_category.Taken();
+    const bool second = m_secondCategory.Taken();
+    const bool inventory = m_inventoryCategoryLatch.Taken();
+    return shop || second || inventory;
 }
 
 void CShopWindow::ClearPicks() {
@@ -167,13 +203,7 @@ void CShopWindow::ClickInventory(int n, CLatch& latch) {
 
 void CShopWindow::OnLButtonClick(CUiObject* control) {
     if (!control || !NormalCursor()) return;
-    for (int n = 0; n < kCategories; ++n) {
-        if (control != m_categories[static_cast<size_t>(n)]) continue;
-        ClearPicks();
-        SelectCategory(n);
-        m_category.Set(n);
-        return;
-    }
+    if (ClickCategory(control)) return;
     for (int n = 0; n < kShopPlaces; ++n) {
         if (control != m_shop[static_cast<size_t>(n)].button) continue;
         if (m_holding) {
@@ -236,6 +266,7 @@ int CMarketWindow::OnLayoutLoaded() {
     m_cancelButton = static_cast<CUiButton*>(Bind("ID_BUTTON_CANCEL", UI_TYPE_BUTTON));
     m_quitButton = static_cast<CUiButton*>(Bind("ID_BUTTON_QUIT", UI_TYPE_BUTTON));
     m_iconButton = static_cast<CUiButton*>(Bind("ID_BUTTON_ICON", UI_TYPE_BUTTON));
+    if (m_iconButton) m_iconColour = m_iconButton->Colour();
     return m_price && m_levelIcon && m_registeredName && m_acceptButton && m_cancelButton && m_quitButton &&
                    m_iconButton
                ? 1
@@ -281,7 +312,15 @@ void CMarketWindow::Reset() {
         s->SetText("");
         s->SetImage(nullptr, "");
     }
+    ShowRegistrationIcon(nullptr, "", "");
     if (m_price) m_price->SetText("");
+}
+
+void CMarketWindow::ShowRegistrationIcon(CResource* image, const std::string& name, const std::string& tooltip) {
+    // The picture shows in white; without one the button looks as laid out.
+    m_iconButton->SetImage(CUiButton::STATE_NORMAL, image, image != nullptr, name);
+    if (!image) m_iconButton->SetColor(m_iconColour);
+    m_iconButton->CUiObject::SetText(tooltip);
 }
 
 int CEditDialogWindow::OnLayoutLoaded() {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "ui/UiWindow.h"
 
@@ -46,7 +47,10 @@ class CShopWindow : public CUiWindow {
 public:
     static constexpr int kShopPlaces = 6;
     static constexpr int kInventoryPlaces = 9;
+    // The shop's categories, the second group (the combination kind: 0 card,
+    // 1 jewel) and the inventory's one category button.
     static constexpr int kCategories = 4;
+    static constexpr int kSecondCategories = 2;
     // The style bit of an inventory place whose card sits in the combination.
     static constexpr uint32_t kPlacedMark = 0x1000000u;
     enum Button {
@@ -94,6 +98,8 @@ public:
 
     CLatch& ButtonLatch(Button b) { return m_buttons[static_cast<size_t>(b)]; }
     CLatch& CategoryLatch() { return m_category; }
+    // Whether any category button was clicked since the last take; takes all three latches.
+    bool TakeCategoryClick();
     CLatch& InventoryPickLatch() { return m_inventoryPick; }
     // The inventory entry a right click picked.
     CLatch& SecondInventoryLatch() { return m_secondInventory; }
@@ -102,6 +108,9 @@ public:
     int ShopPick() const { return m_shopPickIndex; }
     int InventoryPick() const { return m_inventoryPickIndex; }
     int Category() const { return m_categoryIndex; }
+    // The tab of the second group last clicked: the kind of a combination opened now.
+    int SecondCategory() const { return m_secondIndex; }
+    // Checks the shop category (-1: none) and unchecks every other category button.
     void SelectCategory(int index);
     void ClearPicks();
     void ClearShopPick();
@@ -129,6 +138,9 @@ private:
     // An inventory entry clicked: latch takes the index when the entry is picked.
     void ClickInventory(int n, CLatch& latch);
     void DrawPlaceMarks(const CardPlace& place, const PlaceMarks& marks, bool highlight) const;
+    // 1 when the control is a category button: only it stays checked and its latch takes its index.
+    bool ClickCategory(CUiObject* control);
+    void UncheckCategories();
 
     std::array<CResource*, 4> m_pictures{};
     std::array<PlaceMarks, kShopPlaces> m_shopMarks{};
@@ -137,11 +149,14 @@ private:
     std::array<CardPlace, kShopPlaces> m_shop{};
     std::array<CardPlace, kInventoryPlaces> m_inventory{};
     std::array<CUiCheckButton*, kCategories> m_categories{};
+    std::array<CUiCheckButton*, kSecondCategories> m_secondCategories{};
+    CUiCheckButton* m_inventoryCategory = nullptr;
     std::array<CUiButton*, BTN_COUNT> m_buttonControls{};
     std::array<CLatch, BTN_COUNT> m_buttons{};
     std::array<bool, kInventoryPlaces> m_combined{};
-    CLatch m_category, m_inventoryPick, m_secondInventory, m_shopArea, m_inventoryArea;
-    int m_shopPickIndex = -1, m_inventoryPickIndex = -1, m_categoryIndex = 0;
+    CLatch m_category, m_secondCategory, m_inventoryCategoryLatch, m_inventoryPick, m_secondInventory, m_shopArea,
+        m_inventoryArea;
+    int m_shopPickIndex = -1, m_inventoryPickIndex = -1, m_categoryIndex = 0, m_secondIndex = 0;
     bool m_holding = false;
     CUiStatic* m_titleLeft = nullptr;
     CUiStatic* m_shopPage = nullptr;
@@ -182,6 +197,12 @@ public:
     void Reset();
     const Row& RowAt(int n) const { return m_rows[static_cast<size_t>(n)]; }
     CUiEditBox* PriceEdit() const { return m_price; }
+    // The registration icon, where a card to sell is let go: it shows that
+    // card's picture (takes over one reference; null: none, the layout's look
+    // again) and tooltip. It stays shown while empty, a place to let go on.
+    void ShowRegistrationIcon(CResource* image, const std::string& name, const std::string& tooltip);
+    CUiButton* IconButton() const { return m_iconButton; }
+    // The level of the card chosen for sale.
     CUiStatic* LevelIcon() const { return m_levelIcon; }
     CUiStatic* RegisteredName() const { return m_registeredName; }
     CUiStatic* Title() const { return m_title; }
@@ -198,6 +219,7 @@ private:
     CUiButton* m_cancelButton = nullptr;
     CUiButton* m_quitButton = nullptr;
     CUiButton* m_iconButton = nullptr;
+    UiColor m_iconColour;
 };
 
 // The search window and the split window: a title, an edit and two buttons.

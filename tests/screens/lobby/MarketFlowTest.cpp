@@ -12,6 +12,7 @@
 #include "platform/Input.h"
 #include "screens/game/ImageBoxWindow.h"
 #include "screens/lobby/CombineWindow.h"
+#include "screens/lobby/ConnecterPopup.h"
 #include "screens/lobby/CardRecord.h"
 #include "screens/lobby/MarketOverlay.h"
 #include "screens/lobby/MarketScreen.h"
@@ -641,5 +642,182 @@ TEST_F(MarketFlow, ARightClickOnTheRegistrationIconChoosesTheHeldCard) {
     ASSERT_TRUE(Market()->Requests().registration.Valid());
     EXPECT_EQ(Market()->Requests().registration.column, 2);
     EXPECT_EQ(Market()->Market()->RegisteredName()->GetText(), "Game card");
+    NoFailures();
+}
+
+// Every category button, the second group's and the inventory's too, is the
+// only one drawn checked once clicked, drops the picks and lists the shop
+// from its first page; the second group's tab last clicked is the kind of
+// the combination opened next.
+TEST_F(MarketFlow, EveryCategoryButtonAnswersAndTheSecondGroupChoosesTheCombination) {
+    const char* buttons[] = {"ID_CHBUTTON_SHOP_CATEGORY1", "ID_CHBUTTON_SHOP_CATEGORY2", "ID_CHBUTTON_SHOP_CATEGORY3",
+                             "ID_CHBUTTON_SHOP_CATEGORY4", "ID_CHBUTTON_SHOP_CATEGORY5", "ID_CHBUTTON_SHOP_CATEGORY6",
+                             "ID_CHBUTTON_INVEN_CATEGORY1"};
+    auto button = [&](const char* name) { return dynamic_cast<CUiButton*>(Shop().FindChild(NameHash(name))); };
+    for (const char* clicked : {"ID_CHBUTTON_SHOP_CATEGORY6", "ID_CHBUTTON_INVEN_CATEGORY1",
+                                "ID_CHBUTTON_SHOP_CATEGORY5", "ID_CHBUTTON_SHOP_CATEGORY2"}) {
+        SCOPED_TRACE(clicked);
+        Click(&Shop(), "ID_CHBUTTON_SHOP_CATEGORY1");
+        ClickControl(Shop().ShopPlace(0).button);
+        ClickControl(Shop().InventoryPlace(0).button);
+        ASSERT_EQ(Shop().InventoryPick(), 0);
+        ClickControl(button(clicked));
+        for (const char* name : buttons) EXPECT_EQ(ShowsChecked(button(name)), name == clicked) << name;
+        EXPECT_EQ(Shop().InventoryPick(), -1);
+        EXPECT_FALSE(ShowsChecked(Shop().InventoryPlace(0).button));
+        EXPECT_EQ(Shop().ShopPage()->GetText(), "1 / 1");
+    }
+    // The shop list keeps to the shop category last chosen.
+    EXPECT_EQ(Shop().ShopPlace(0).data->GetText(), "50 Cash");
+
+    // The jewel tab: a jewel combination, which takes jewels only.
+    Session().inventory[0][2] = {sc::kBaseCard + 4, 0, 3, 0};
+    Session().inventory[0][3] = {sc::kJewel2, 0, 3, sc::kJewelStack};
+    Market()->RefreshItemSlots(1);
+    CCombineWindow& comb = *Market()->Combine();
+    auto title = [&] { return dynamic_cast<CUiStatic*>(comb.FindChild(NameHash("ID_STATIC_TITLE")))->GetText(); };
+    auto place = [&](int inventoryPlace, const char* combinePlace) {
+        RightClick(&Shop(), InventoryPlace(inventoryPlace));
+        ClickControl(comb.FindChild(NameHash(combinePlace)));
+    };
+    auto openWithTab = [&](const char* tab, int titleEntry) {
+        ClickControl(button(tab));
+        ClickControl(Shop().ButtonAt(CShopWindow::BTN_COMB));
+        ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_COMBINE);
+        EXPECT_EQ(title(), GetMessageText(titleEntry));
+    };
+    openWithTab("ID_CHBUTTON_SHOP_CATEGORY6", MSG_COMBINATION_JEWEL_COMBINATION);
+    place(3, "ID_CHECKBUTTON_COMBI_ITEM1");
+    EXPECT_TRUE(app->MessageBox().Visible());
+    EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_COMBINATION_JEWEL_COMBINATION_ONLY_ATTR));
+    app->MessageBox().HideBox();
+    EXPECT_TRUE(Market()->Requests().combine.At(0).Empty());
+    place(4, "ID_CHECKBUTTON_COMBI_ITEM1");
+    EXPECT_FALSE(app->MessageBox().Visible());
+    EXPECT_FALSE(Market()->Requests().combine.At(0).Empty());
+    ClickControl(comb.FindChild(NameHash("ID_BUTTON_CLOSE")));
+    ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_SHOP);
+
+    // The first tab: a card combination again, where the base card goes first.
+    openWithTab("ID_CHBUTTON_SHOP_CATEGORY5", MSG_COMBINATION_CHAR_COMBINATION);
+    place(3, "ID_CHECKBUTTON_COMBI_ITEM1");
+    EXPECT_FALSE(app->MessageBox().Visible());
+    EXPECT_FALSE(Market()->Requests().combine.At(0).Empty());
+    NoFailures();
+}
+
+// The combination keeps to its own rules: the buttons that leave the screen
+// or change cards, the market's too, are dead while it is open; a shop
+// button clicked meanwhile does nothing then or later; its Close returns to
+// the shop with those buttons live again.
+TEST_F(MarketFlow, TheCombinationKeepsToItsOwnButtonsUntilClosed) {
+    CCombineWindow& comb = *Market()->Combine();
+    ClickControl(Shop().ButtonAt(CShopWindow::BTN_COMB));
+    ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_COMBINE);
+    for (CShopWindow::Button b : {CShopWindow::BTN_MYMARKET, CShopWindow::BTN_MYMARKET, CShopWindow::BTN_SELL,
+                                  CShopWindow::BTN_USE, CShopWindow::BTN_DELETE, CShopWindow::BTN_SHOP_MYINFO,
+                                  CShopWindow::BTN_SHOP_EXIT}) {
+        ClickControl(Shop().ButtonAt(b));
+        EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_COMBINE) << b;
+        EXPECT_FALSE(app->MessageBox().Visible()) << b;
+    }
+    // Bought in the combination: nothing asked, now or once it is closed.
+    ClickControl(Shop().ShopPlace(0).button);
+    ClickControl(Shop().ButtonAt(CShopWindow::BTN_BUY));
+    EXPECT_FALSE(app->MessageBox().Visible());
+    EXPECT_EQ(Count(PK_MARKET_LIST), 0);
+    EXPECT_FALSE(comb.HasFlags(UI_HIDDEN));
+
+    ClickControl(comb.FindChild(NameHash("ID_BUTTON_CLOSE")));
+    EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_SHOP);
+    EXPECT_TRUE(comb.HasFlags(UI_HIDDEN));
+    Frames(3);
+    EXPECT_FALSE(app->MessageBox().Visible());
+    EXPECT_EQ(Market()->PendingId(), 0);
+    ClickControl(Shop().ButtonAt(CShopWindow::BTN_MYMARKET));
+    EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_MARKET);
+    ASSERT_TRUE(RunUntil([&] { return Count(PK_MARKET_LIST) == 1; }));
+    NoFailures();
+}
+
+// The split window closes at a press away from it, which takes the typing
+// away from its count; a press in the count or on its own buttons keeps it.
+TEST_F(MarketFlow, APressAwayClosesTheSplitWindow) {
+    CIsolationWindow& split = *Market()->Isolation();
+    auto openSplit = [&] {
+        input->SetKey(platform::DIK_LSHIFT, true);
+        ClickControl(Shop().InventoryPlace(1).button);
+        input->SetKey(platform::DIK_LSHIFT, false);
+        CConnecterPopup& popup = *Market()->Popup();
+        ASSERT_FALSE(popup.HasFlags(UI_HIDDEN));
+        popup.List().SetSelected(0);
+        popup.OnLButtonClick(&popup.List());
+        ClickAt(kShopBackX, kShopBackY);
+        ASSERT_FALSE(split.HasFlags(UI_HIDDEN));
+        ASSERT_EQ(app->Ui().Focus(), split.Edit());
+    };
+    openSplit();
+    ClickControl(split.Edit());
+    EXPECT_FALSE(split.HasFlags(UI_HIDDEN));
+    ClickAt(kShopBackX, kShopBackY);
+    EXPECT_TRUE(split.HasFlags(UI_HIDDEN));
+    EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_SHOP);
+
+    // Its OK takes the count.
+    openSplit();
+    split.Edit()->SetText("1");
+    ClickControl(split.FindChild(NameHash("ID_BUTTON_ITEM_ISOLATION_OK")));
+    EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD);
+    EXPECT_EQ(Market()->Requests().heldCount, 1u);
+    EXPECT_TRUE(split.HasFlags(UI_HIDDEN));
+    NoFailures();
+}
+
+// The card chosen for sale shows on the registration icon, with its tooltip,
+// and its level beside it; a card of level 0 shows no level.
+TEST_F(MarketFlow, TheCardChosenForSaleShowsItsPictureAndLevel) {
+    game.On(PK_MARKET_LIST, [](const FakePacket&) {
+        return std::vector<FakePacket>{{PK_MARKET_LIST_RESULT, MarketListPayload(0, {}, {})}};
+    });
+    Session().inventory[0][2] = {sc::kBaseCard + 5, 0, 3, 0};
+    Session().inventory[0][3] = {sc::kBaseCard, 0, 3, 0};
+    Market()->RefreshItemSlots(1);
+    Click(&Shop(), "ID_BUTTON_MYMARKET");
+    ASSERT_TRUE(RunUntil([&] { return Count(PK_MARKET_LIST) == 1 && !Market()->Waiting(); }));
+    Click(&Shop(), "ID_BUTTON_COMB");
+    ASSERT_TRUE(RunUntil([&] { return Count(PK_MARKET_LIST) == 2 && !Market()->Waiting(); }));
+    CMarketWindow& market = *Market()->Market();
+    CUiButton& icon = *market.IconButton();
+    // The level lies over the icon's middle: a card is let go at its edge.
+    const UiPoint at = icon.GetAbsolutePos();
+    auto letGoOnIcon = [&] { ClickAt(static_cast<int32_t>(at.x) + 1, static_cast<int32_t>(at.y + icon.Size().y / 2)); };
+    const std::string picture = card::Icon(*g_pGameDataRegistry->FindItemRecord(sc::kBaseCard));
+    struct Case {
+        int place;
+        const char* level;
+        bool levelShown;
+    } cases[] = {{3, "+5", true}, {4, "", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        RightClick(&Shop(), InventoryPlace(c.place));
+        ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD);
+        letGoOnIcon();
+        ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_MARKET);
+        EXPECT_EQ(market.RegisteredName()->GetText(), "Base card");
+        ASSERT_NE(icon.Image(), nullptr);
+        EXPECT_EQ(icon.Image()->Name(), picture);
+        EXPECT_NE(icon.Text().find("Base card"), std::string::npos);
+        EXPECT_EQ(market.LevelIcon()->GetText(), c.level);
+        EXPECT_EQ(!market.LevelIcon()->HasFlags(UI_HIDDEN), c.levelShown);
+    }
+    // Closed and opened again: nothing chosen, an empty icon still there to let a card go on.
+    Click(&market, "ID_BUTTON_QUIT");
+    ASSERT_TRUE(RunUntil([&] { return Count(PK_MARKET_LIST) == 3 && !Market()->Waiting(); }));
+    Click(&Shop(), "ID_BUTTON_COMB");
+    ASSERT_TRUE(RunUntil([&] { return Count(PK_MARKET_LIST) == 4 && !Market()->Waiting(); }));
+    EXPECT_EQ(icon.Image(), nullptr);
+    EXPECT_EQ(icon.Text(), "");
+    EXPECT_FALSE(icon.HasFlags(UI_HIDDEN));
+    EXPECT_TRUE(market.LevelIcon()->HasFlags(UI_HIDDEN));
     NoFailures();
 }
