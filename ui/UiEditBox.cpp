@@ -37,6 +37,12 @@ void CUiEditBox::LoseFocus() {
 void CUiEditBox::OnFocusGained() {
     m_caretTimer = kCaretAtFocus;
     g_pUiManager->Ime().SetEditBuffer(m_buffer, kBufferSize);
+    if (m_imeAnchored) {
+        // Taken at the focus, not at the bind: a window is placed after its layout is read.
+        const UiPoint at = GetAbsolutePos();
+        g_pUiManager->Ime().SetCaretRect(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y - m_size.y), 1,
+                                         static_cast<int32_t>(m_size.y));
+    }
 }
 
 void CUiEditBox::SetByteLimit(int bytes) { m_byteLimit = std::clamp(bytes, 1, static_cast<int>(kBufferSize) - 1); }

@@ -45,6 +45,10 @@ public:
     bool IsPassword() const { return HasFlags(kStylePassword); }
     const std::deque<std::string>& History() const { return m_history; }
     void SetTextColour(const UiColor& colour) { m_textColour = colour; }
+    // From now on, each time the box takes the focus the platform's
+    // input-method window is placed at it: at the box's left edge, one box
+    // height above it, where it covers neither the text nor the caret.
+    void AnchorInputMethod() { m_imeAnchored = true; }
     // What Render shows: the text or its mask, and the caret state.
     std::string ShownText() const;
     bool CaretShown() const { return m_caretTimer > 0.5f; }
@@ -66,4 +70,5 @@ private:
     char m_buffer[kBufferSize] = {};
     std::deque<std::string> m_history;
     int m_byteLimit = kDefaultByteLimit;
+    bool m_imeAnchored = false;
 };

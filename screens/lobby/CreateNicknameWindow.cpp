@@ -17,6 +17,8 @@ int CCreateNicknameWindow::OnLayoutLoaded() {
     if (!m_ok || !m_cancel || !m_edit || !m_info) return 0;
     m_info->SetText(GetMessageText(MSG_NICKNAME_UI_CREATE_NICKNAME));
     m_edit->SetByteLimit(kByteLimit);
+    // A Hangul nickname is composed in the input method's window: by the box.
+    m_edit->AnchorInputMethod();
     return 1;
 }
 

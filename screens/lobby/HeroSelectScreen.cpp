@@ -8,6 +8,7 @@
 #include "engine/core/TextFormat.h"
 #include "engine/input/ZEMDXInput.h"
 #include "engine/resource/ResourceManager.h"
+#include "engine/sound/ZEMSound.h"
 #include "net/ChatCommand.h"
 #include "net/ChatInputProcess.h"
 #include "net/ChatLines.h"
@@ -619,7 +620,8 @@ int CHeroSelectScreen::OnPacket(const NetPacket& packet) {
         case PK_HERO_SELECT_CANCELLED:
             Host().Ui().SetFocus(nullptr);
             StartFadeOut(PHASE_TO_ROOM);
-            Host().StopBgm();
+            // The music dies away with the picture; the room's own music takes over from it.
+            if (CZEMSound* music = Host().Bgm()) music->FadeOut(100);
             return 1;
         case PK_HERO_PICK_RESULT: {
             const uint8_t ok = in.ReadU8();

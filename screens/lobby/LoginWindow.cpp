@@ -23,6 +23,9 @@ int CLoginWindow::OnLayoutLoaded() {
     m_password = static_cast<CUiEditBox*>(Bind("ID_EDIT_PASS", UI_TYPE_EDITBOX));
     if (!m_login || !m_exit || !m_homepage || !m_join || !m_replay || !m_id || !m_password) return 0;
     m_id->AddFlags(UI_FOCUS);
+    // A Korean id or password is composed in the input method's window: by the box being typed in.
+    m_id->AnchorInputMethod();
+    m_password->AnchorInputMethod();
     m_id->SetText("");
     m_password->SetText("");
     g_pUiManager->Ime().SetEditText("");

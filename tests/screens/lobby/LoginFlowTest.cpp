@@ -40,6 +40,18 @@ using namespace platform;
 
 namespace {
 
+// The platform's input-method window stands over the box being typed in, one
+// box height above its left edge, so that the composition is read where it
+// goes and covers neither the text nor the caret.
+void ExpectInputMethodAt(const ScriptedIme* ime, CUiEditBox* box) {
+    ASSERT_NE(ime, nullptr);
+    const UiPoint at = box->GetAbsolutePos();
+    const ScriptedIme::Rect& r = ime->CaretRect();
+    EXPECT_EQ(r.x, static_cast<int32_t>(at.x));
+    EXPECT_EQ(r.y, static_cast<int32_t>(at.y - box->Size().y));
+    EXPECT_EQ(r.height, static_cast<int32_t>(box->Size().y));
+}
+
 class LoginFlow : public LobbyFixture {
 protected:
     // Waits for the login window to be shown and types the id and password.
@@ -300,6 +312,18 @@ TEST_F(LoginFlow, TextTypedAroundATabWithinAFrameLandsInTheFieldsInItsOrder) {
     EXPECT_EQ(w.IdText(), "hero!");
     EXPECT_EQ(w.PasswordText(), "secret");
     EXPECT_EQ(app->Ui().Focus(), w.IdEdit());
+}
+
+TEST_F(LoginFlow, TheInputMethodWindowFollowsTheFocusBetweenIdAndPassword) {
+    CLoginScreen* screen = ShowLogin("", "");
+    ASSERT_NE(screen, nullptr);
+    CLoginWindow& w = *screen->Window();
+    ASSERT_TRUE(RunUntil([&] { return app->Ui().Focus() == w.IdEdit(); }));
+    ExpectInputMethodAt(ime, w.IdEdit());
+    Tap(DIK_TAB);
+    ASSERT_EQ(app->Ui().Focus(), w.PasswordEdit());
+    ASSERT_NE(w.PasswordEdit()->GetAbsolutePos().y, w.IdEdit()->GetAbsolutePos().y);
+    ExpectInputMethodAt(ime, w.PasswordEdit());
 }
 
 // The login screen at rest wakes for its caret's blinks and nothing else:
@@ -575,6 +599,9 @@ TEST_F(NicknameFlow, CreateRefusesBadNamesLocallyAndRelistsAfterTheServerAnswers
     nick->SelectWindow()->RaiseRequest(CSelectNicknameWindow::REQUEST_MAKE);
     Frames(2);
     ASSERT_EQ(nick->Phase(), CNicknameScreen::PHASE_CREATING);
+    // The new name is composed by its box.
+    ASSERT_EQ(app->Ui().Focus(), nick->CreateWindow()->Edit());
+    ExpectInputMethodAt(ime, nick->CreateWindow()->Edit());
     for (const char* bad : {"abc", "ab-cd"}) {
         SCOPED_TRACE(bad);
         nick->CreateWindow()->Edit()->SetText(bad);

@@ -8,6 +8,7 @@
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
 #include "engine/core/TextFormat.h"
+#include "engine/sound/ZEMSound.h"
 #include "net/ByteReader.h"
 #include "net/ByteWriter.h"
 #include "net/MessageIds.h"
@@ -555,6 +556,13 @@ TEST_F(WaitRoomFlow, HeroSelectRefusalsAndCancel) {
     hero->Window()->PressCommand(CHeroSelectWindow::FLAG_RANDOM);
     Frames(2);
     hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+    // The cancel fades the music out with the picture: it plays on while the screen fades.
+    ASSERT_TRUE(RunUntil([&] {
+        CHeroSelectScreen* shown = CurrentAs<CHeroSelectScreen>();
+        return shown && shown->Phase() == CHeroSelectScreen::PHASE_TO_ROOM;
+    }));
+    ASSERT_NE(app->Bgm(), nullptr);
+    EXPECT_EQ(app->Bgm()->StreamState(), CZEMSound::STATE_PLAYING);
     CWaitRoomScreen* back = nullptr;
     ASSERT_TRUE(RunUntil([&] {
         back = CurrentAs<CWaitRoomScreen>();
