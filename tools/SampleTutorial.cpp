@@ -66,3 +66,30 @@ std::string SampleTutorialScript(const std::string& mapFile) {
            "}\r\n"
            "[END]\r\n";
 }
+
+std::string ScriptedWalkTutorialScript(const std::string& mapFile, bool lockControls) {
+    const std::string lock = lockControls ? "\t\tCONTROL_LOCK\r\n" : "";
+    const std::string unlock = lockControls ? "\t\t\tCONTROL_UNLOCK\r\n" : "";
+    return "; The hero walks to the creep camp by script.\r\n"
+           "MAPFILE " + mapFile + "\r\n"
+           "HERO Knight\r\n"
+           "MISSION\r\n"
+           "{\r\n"
+           "\tSTART\r\n"
+           "\t{\r\n" + lock +
+           "\t\tMOVE_OBJECT Knight CreepCamp TRUE\r\n"
+           "\t}\r\n"
+           "\tEVENT\r\n"
+           "\t{\r\n"
+           "\t\tCONDITION\r\n"
+           "\t\t{\r\n"
+           "\t\t\tCHECK_AREA CreepCamp Knight\r\n"
+           "\t\t}\r\n"
+           "\t\tEXECUTE\r\n"
+           "\t\t{\r\n" + unlock +
+           "\t\t\tMESSAGE \"The hero has arrived.\"\r\n"
+           "\t\t}\r\n"
+           "\t}\r\n"
+           "}\r\n"
+           "[END]\r\n";
+}

@@ -5,3 +5,10 @@
 #include <string>
 
 std::string SampleTutorialScript(const std::string& mapFile);
+
+// A one-mission tutorial in which the script walks the hero to "CreepCamp"
+// (MOVE_OBJECT with "TRUE": the view is held until he arrives). With
+// lockControls the mission takes the controls first (CONTROL_LOCK) and gives
+// them back on the arrival (CONTROL_UNLOCK). The mission then stays, so a
+// test or a player can try the controls given back.
+std::string ScriptedWalkTutorialScript(const std::string& mapFile, bool lockControls);

@@ -187,7 +187,8 @@ int CPlayInput::HandleHotkeys() {
         }
         return 1;
     }
-    if (in->KeyPressed(DIK_ESCAPE)) m_play.CameraControl().SetFollowSelected(false);
+    // While a scripted move holds the view, Esc does not let go of the follow.
+    if (in->KeyPressed(DIK_ESCAPE) && !m_cameraLocked) m_play.CameraControl().SetFollowSelected(false);
     if (in->KeyPressed(DIK_D) && m_inputMode != INPUT_COMBINATION) {
         m_inputMode = INPUT_COMBINATION;
         return 0;
@@ -329,13 +330,7 @@ void CPlayInput::HandleTabAndEsc() {
     if (!in) return;
     IMessageBoxHost* box = m_play.MessageBox();
     const bool boxShown = box && box->Visible();
-    if (in->KeyPressed(DIK_TAB) && !Selection().selected.empty()) {
-        // The main panel steps through the selected units.
-        auto at = std::find(Selection().selected.begin(), Selection().selected.end(), Selection().focus);
-        Selection().focus = at == Selection().selected.end() || at + 1 == Selection().selected.end()
-                                ? Selection().selected.front()
-                                : *(at + 1);
-    }
+    if (in->KeyPressed(DIK_TAB) && !Selection().selected.empty()) ShowNextSelected();
     if (!in->KeyPressed(DIK_ESCAPE) || m_play.GameOver() || m_play.Phase() != CPlayScreen::PHASE_PLAY ||
         m_inputMode != INPUT_NORMAL || boxShown)
         return;
@@ -348,6 +343,25 @@ void CPlayInput::HandleTabAndEsc() {
     }
     // The help can stand under another window: the same Esc closes it too.
     if (CUiWindow* help = Hud().HelpWindow(); help && !help->HasFlags(UI_HIDDEN)) CPlayHud::ShowInFront(help, false);
+}
+
+void CPlayInput::ShowNextSelected() {
+    // Only a panel that shows one of the player's selected units steps on,
+    // to the next of them in selection order, round to the first.
+    CPlayMainPanel* panel = Hud().MainPanel();
+    CWorldObject* shown = panel ? panel->GetSelectedObject() : nullptr;
+    if (!shown || !IsControllable(shown)) return;
+    const std::vector<int32_t>& list = Selection().selected;
+    const auto at = std::find(list.begin(), list.end(), shown->id);
+    if (at == list.end()) return;
+    const size_t from = static_cast<size_t>(at - list.begin());
+    for (size_t step = 1; step < list.size(); ++step) {
+        const int32_t id = list[(from + step) % list.size()];
+        if (!LiveControllable(id)) continue;
+        Selection().focus = id;
+        panel->Refresh(id);
+        return;
+    }
 }
 
 int CPlayInput::LoadInputLayouts() {

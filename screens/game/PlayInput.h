@@ -132,7 +132,16 @@ public:
     CUiObject* UiHit() const { return m_uiHit; }
     // Under the error box the box's own input names the control hit.
     void SetUiHit(CUiObject* hit) { m_uiHit = hit; }
+    // The mission script's locks: CONTROL_LOCK silences every hot key; a
+    // scripted move holds the view where the script has put it (no scrolling,
+    // Esc leaves the follow alone) until the unit has arrived.
     void SetHotkeysLocked(bool locked) { m_hotkeysLocked = locked; }
+    bool HotkeysLocked() const { return m_hotkeysLocked; }
+    void SetCameraLocked(bool locked) { m_cameraLocked = locked; }
+    bool CameraLocked() const { return m_cameraLocked; }
+    // The frame's end: a pick marks its object for this frame only, so a
+    // click that finds nothing never acts on what was under the pointer before.
+    void EndFrame() { m_markedObject = -1; }
     void SetAlertObject(int32_t index) {
         m_alertObject = index;
         m_alertTimer = 0;
@@ -215,6 +224,8 @@ private:
     void SetCursor(int32_t n);
     void UpdateControlGroups();
     void HandleTabAndEsc();
+    // Tab: the main panel shows the next selected unit of the player's.
+    void ShowNextSelected();
     bool CursorOverWorld() const { return m_uiHit == nullptr; }
     // The order of a target mode for every selected unit; 1 when one was given.
     int OrderSelectedOnTarget(CWorldObject* target, const platform::Vec3& point, bool queued);
@@ -236,6 +247,7 @@ private:
     int m_activeMarker = -1;
     platform::Vec3 m_markerPoint;
     bool m_hotkeysLocked = false;
+    bool m_cameraLocked = false;
     int m_lastRefusal = -1;
     int32_t m_alertObject = -1;
     float m_alertTimer = 0;

@@ -51,7 +51,11 @@ void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, boo
         }
         return;
     }
-    if (m_play.Waiting() || !target) return;
+    if (m_play.Waiting()) return;
+    // A release lets the item go: it is handed over, or it stays where it
+    // was. Only another player's unit keeps it on the cursor, for the
+    // player to carry it on to one of his own.
+    if (!target) return EndHold();
     if (target->owner != slot) {
         Notice(GetMessageText(MSG_ITEM_CHECK_NOT_CONROL));
         return;
@@ -63,10 +67,10 @@ void CPlayMainPanel::ItemHeldFrame(CZEMDXInput& input, CWorldObject* target, boo
         OrderItemHandOver(m_match, *holder, Held().index, *target);
         return EndHold();
     }
-    if (!target->IsUnit()) return;
+    if (!target->IsUnit()) return EndHold();
     if (const int32_t code = m_play.OrderItemMove(HeldPlace(), {target->id, false, -1}, -1); code > 0) {
         Notice(GetMessageText(code));
-        return;
+        return EndHold();
     }
     EndHold();
     m_play.SetInputMode(MODE_UI_ONLY);

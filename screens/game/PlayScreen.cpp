@@ -168,7 +168,7 @@ int CPlayScreen::Load() {
     if (m_context.scripts && world->gameMode == GameMode::Tutorial) {
         m_scriptHost = std::make_unique<CPlayScriptHost>(CPlayScriptHost::Parts{Match(), *m_context.scripts, Host(),
                                                                                 m_selection, Fade(), *m_hud.MainPanel(),
-                                                                                *m_hud.ShopWindow(), Camera()});
+                                                                                *m_hud.ShopWindow(), m_input, Camera()});
         m_context.scripts->SetHost(m_scriptHost.get());
     }
 
@@ -298,11 +298,13 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     // The light fades by the player's own clock.
     Renderer().DayNight().Update(realDt);
     CleanSelection();
-    // The player steers the view unless typing, or waiting for the others to
-    // load (a replay or an observer has no one to wait for).
+    // The player steers the view unless typing, waiting for the others to
+    // load (a replay or an observer has no one to wait for), or while the
+    // mission script moves a unit and holds the view.
     const bool waitingBlocks = m_waiting && !replay && world->gameMode != GameMode::Observer;
     m_cameraControl.Update(gameDt, host, Match(), m_selection,
-                           m_input.InputMode() != CPlayInput::INPUT_CHAT && !waitingBlocks);
+                           m_input.InputMode() != CPlayInput::INPUT_CHAT && !waitingBlocks &&
+                               !m_input.CameraLocked());
     m_cameraControl.PlaceListener();
     // The input step culls the view after the camera's last move of the frame.
     m_cameraControl.FollowGround(Match());
@@ -323,6 +325,7 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
         m_fade.Advance(realDt);
         CleanSelection();
         m_selection.UpdateRings(true, world->localTeam);
+        m_input.EndFrame();
     } else {
         m_fade.Advance(realDt);
     }

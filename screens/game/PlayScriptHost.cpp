@@ -5,6 +5,7 @@
 #include "match/Match.h"
 #include "net/ClientSession.h"
 #include "screens/game/ItemShopWindow.h"
+#include "screens/game/PlayInput.h"
 #include "screens/game/PlayMainPanel.h"
 #include "screens/game/SelectionSet.h"
 #include "ui/ScreenFade.h"
@@ -24,6 +25,10 @@ void CPlayScriptHost::SelectOwnHero() {
 }
 
 void CPlayScriptHost::StartScreenFade(bool fadeIn) { m_parts.fade.Start(UiColor(0, 0, 0, 0), fadeIn ? 1 : 0, 0.8f); }
+
+void CPlayScriptHost::SetScriptedMove(bool moving) { m_parts.input.SetCameraLocked(moving); }
+
+void CPlayScriptHost::SetInputLocked(bool locked) { m_parts.input.SetHotkeysLocked(locked); }
 
 void CPlayScriptHost::SetPaused(bool paused) {
     // Only the match stops (its turns get no time); the screen's own clock

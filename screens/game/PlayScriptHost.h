@@ -12,6 +12,7 @@
 class CCamera;
 class CItemShopWindow;
 class CMatch;
+class CPlayInput;
 class CPlayMainPanel;
 class CScreenFade;
 class CScriptManager;
@@ -28,6 +29,8 @@ public:
         CScreenFade& fade;
         CPlayMainPanel& mainPanel;
         CItemShopWindow& shop;
+        // Holds the hot-key and camera locks the script sets.
+        CPlayInput& input;
         // Null when the screen has none.
         CCamera* camera = nullptr;
     };
@@ -36,10 +39,10 @@ public:
 
     void SelectOwnHero() override;
     void StartScreenFade(bool fadeIn) override;
-    // The play screen neither marks a scripted move nor locks its input for
-    // one: the mission's own conditions wait for the arrival.
-    void SetScriptedMove(bool) override {}
-    void SetInputLocked(bool) override {}
+    // A scripted move locks the camera until the unit arrives; CONTROL_LOCK
+    // silences the hot keys until CONTROL_UNLOCK.
+    void SetScriptedMove(bool moving) override;
+    void SetInputLocked(bool locked) override;
     void SetPaused(bool paused) override;
     void SetControlsEnabled(bool enabled) override;
     bool HasStorageItem(uint32_t recordId) override;

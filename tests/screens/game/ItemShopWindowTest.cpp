@@ -282,7 +282,7 @@ TEST_F(ItemShopTest, RestockTimesGateTheSaleUntilTheyPass) {
     EXPECT_FALSE(window->Ready(*elixir));
     CScriptManager scripts;
     CPlayScriptHost script({*harness.machine(0).match, scripts, host, screen->Selection(), screen->Fade(),
-                            *screen->Hud().MainPanel(), *window, &camera});
+                            *screen->Hud().MainPanel(), *window, screen->Input(), &camera});
     script.RestockShopItem(elixir->id);
     EXPECT_FLOAT_EQ(shop.restock.Elapsed(*elixir), 5.0f);
     window->OnRButtonClick(window->items[2]);

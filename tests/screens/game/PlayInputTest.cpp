@@ -3,6 +3,7 @@
 // label and the unit information window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,6 +156,67 @@ TEST_F(PlayInputTest, ControlGroupsStoreRecallAndJumpOnADoublePress) {
     EXPECT_TRUE(play.Input().UnitGroup(0).empty());
     EXPECT_TRUE(play.Selection().selected.empty());
     Hero().flags &= ~SO_HIDDEN;
+}
+
+// Ctrl with a left press opens the unit information on the object the pick
+// marks in that frame, never on one the pointer left frames before.
+TEST_F(PlayInputTest, CtrlClickOpensTheUnitInfoOnlyOnWhatIsUnderThePointerNow) {
+    CPlayScreen& play = Start();
+    CUnitInfoWindow* info = play.Input().UnitInfo();
+    ASSERT_NE(info, nullptr);
+    // Away from the map's object at the start spot, under the middle of the screen.
+    Hero().TeleportTo({140, 0, 150});
+    const Vec3 centre = Hero().bounds.center;
+    camera.SetLookAt({centre.x, centre.y + 220, centre.z - 140}, centre, camera.fov);
+    camera.view = MatrixLookAtLH(camera.eye, camera.target, camera.up);
+    Mouse(512, 384, false);
+    Step();
+    ASSERT_EQ(play.Renderer().HoveredObject(), hero);
+    // Bare ground beside the hero.
+    input->SetKey(DIK_LCONTROL, true);
+    Mouse(200, 384, false);
+    Step();
+    ASSERT_EQ(play.Renderer().HoveredObject(), -1);
+    Mouse(200, 384, true);
+    Step();
+    EXPECT_EQ(info->Shown(), -1) << "opened on the hero the pointer had left";
+
+    Mouse(512, 384, false);
+    Step();
+    Mouse(512, 384, true);
+    Step();
+    EXPECT_EQ(info->Shown(), hero);
+    input->SetKey(DIK_LCONTROL, false);
+}
+
+// Tab shows the next of the selected units on the main panel, round to the first.
+TEST_F(PlayInputTest, TabStepsTheMainPanelThroughTheSelectedUnits) {
+    CPlayScreen& play = Start();
+    const int32_t creep = harness.SpawnUnit("Creep", {110, 0, 100}, 0, 0);
+    // A drag over both.
+    Mouse(300, 250, false);
+    Step();
+    Mouse(300, 250, true);
+    Step();
+    Mouse(700, 520, true);
+    Step();
+    Mouse(700, 520, false);
+    Step();
+    std::vector<int32_t> selected = play.Selection().selected;
+    std::sort(selected.begin(), selected.end());
+    ASSERT_EQ(selected, (std::vector<int32_t>{hero, creep}));
+    CPlayMainPanel* panel = play.Hud().MainPanel();
+    ASSERT_NE(panel, nullptr);
+    const int32_t first = panel->SelectedIndex();
+    ASSERT_TRUE(first == hero || first == creep);
+    const int32_t second = first == hero ? creep : hero;
+    for (const int32_t next : {second, first}) {
+        input->SetKey(DIK_TAB, true);
+        Step();
+        input->SetKey(DIK_TAB, false);
+        Step();
+        EXPECT_EQ(panel->SelectedIndex(), next);
+    }
 }
 
 TEST_F(PlayInputTest, StopSkipsStunnedUnitsAndClearsQueuedOrders) {

@@ -126,7 +126,8 @@ protected:
     IScriptHost& ScriptHost() {
         if (!scriptHost)
             scriptHost.emplace(CPlayScriptHost::Parts{*harness.machine(0).match, scripts, host, screen->Selection(),
-                                                      screen->Fade(), *panel, *screen->Hud().ShopWindow(), &camera});
+                                                      screen->Fade(), *panel, *screen->Hud().ShopWindow(),
+                                                      screen->Input(), &camera});
         return *scriptHost;
     }
     CGameCommandManager& Commands() { return *harness.machine(0).commands; }
@@ -203,6 +204,27 @@ protected:
     void LoadCursors() {
         host.ui.SetCursorHost(&cursors);
         for (uint32_t id = 0; id < 30; ++id) host.ui.LoadCursor(id);
+    }
+    // Where a point of the world stands on the screen.
+    platform::CursorPoint OnScreen(const platform::Vec3& at) const {
+        const platform::Vec3 p =
+            platform::Vec3TransformCoord(at, platform::MatrixMultiply(camera.view, camera.projection));
+        return {static_cast<int32_t>((p.x + 1) * 512), static_cast<int32_t>((1 - p.y) * 384)};
+    }
+    // A click as the screen's frames see it: the pointer there, the button
+    // down in one frame and up in the next.
+    void ClickAt(int32_t x, int32_t y, int button) {
+        input->SetCursor(x, y);
+        Frame();
+        input->SetButton(button, true);
+        Frame();
+        input->SetButton(button, false);
+        Frame();
+    }
+    void ClickOn(CUiObject* control, int button) {
+        const UiPoint at = control->GetAbsolutePos();
+        ClickAt(static_cast<int32_t>(at.x + control->Size().x / 2), static_cast<int32_t>(at.y + control->Size().y / 2),
+                button);
     }
     // One input frame of the screen with the pointer at a place.
     void PointerFrame(int32_t x, int32_t y) {
@@ -797,6 +819,60 @@ TEST_F(PlayMainPanelTest, HeldItemsFollowTheirModeFrameByFrame) {
     EXPECT_EQ(screen->Input().InputMode(), 0);
     EXPECT_EQ(panel->Held().item, nullptr);
     EXPECT_EQ(Hero().Item(2), potion);
+}
+
+// A release lets a held item go: over bare ground it stays where it was; on
+// an own unit that refuses it the refusal shows and the hold ends as well;
+// only another player's unit keeps it on the cursor. Played through the
+// screen's frames, the pick-up by a right click on the slot.
+TEST_F(PlayMainPanelTest, AReleaseLetsTheHeldItemGoUnlessOnAnotherPlayersUnit) {
+    auto* potionData = static_cast<CItemData*>(g_pGameDataRegistry->FindRecord(CAT_ITEM, NameHash("Potion")));
+    potionData->itemWord[1] = 0;
+    CInventoryItem* stored = Store("Potion", 1);
+    // The hero carries one already, so he refuses the second.
+    CInventoryItem* carried = World().CreateInventoryItem(potionData, 0, 1);
+    screen->Input().SetArmyItem(hero, 0, 0, carried);
+    const int32_t enemy = harness.SpawnUnit("Creep", {100, 0, 160}, 6, 1);
+    panel->RefreshStorage();
+    panel->Refresh(hero);
+    Frame();
+    Drain();
+
+    const platform::CursorPoint ground{850, 200};
+    const struct {
+        const char* what;
+        CUiObject* slot;
+        int32_t under;  // the object under the pointer, -1 none
+        bool kept, refused;
+    } cases[] = {
+        {"storage item over bare ground", panel->storage[1], -1, false, false},
+        {"storage item on the hero, who refuses it", panel->storage[1], hero, false, true},
+        {"the hero's item on an enemy", panel->item[0], enemy, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClickOn(c.slot, 1);
+        ASSERT_EQ(screen->Input().InputMode(), CPlayInput::INPUT_ITEM);
+        const platform::CursorPoint at =
+            c.under < 0 ? ground : OnScreen(harness.Object(0, c.under)->bounds.center);
+        input->SetCursor(at.x, at.y);
+        Frame();
+        EXPECT_EQ(screen->Renderer().HoveredObject(), c.under);
+        screen->Renderer().FloatingTexts().Clear();
+        ClickAt(at.x, at.y, 0);
+        EXPECT_EQ(screen->Input().InputMode(), c.kept ? CPlayInput::INPUT_ITEM : CPlayInput::INPUT_NORMAL);
+        EXPECT_EQ(panel->Held().item != nullptr, c.kept);
+        EXPECT_EQ(panel->dragIcon.HasFlags(UI_HIDDEN), !c.kept);
+        EXPECT_EQ(LatestNotice() != nullptr, c.refused);
+        if (LatestNotice()) {
+            EXPECT_EQ(LatestNotice()->Argb(), 0xFFFF0000u);
+        }
+        EXPECT_TRUE(OfType(Drain(), CMD_MOVE_ITEM).empty());
+        EXPECT_EQ(session.slots[0].items[1], stored);
+        EXPECT_EQ(Hero().Item(0), carried);
+        panel->ClearHeld();
+        screen->Input().SetInputMode(CPlayInput::INPUT_NORMAL);
+    }
 }
 
 // A carried item is offered to the unit under the pointer only when that unit

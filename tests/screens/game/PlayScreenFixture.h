@@ -84,12 +84,14 @@ protected:
 
     CWorldObjectManager& World() { return harness.machine(0).map->objects; }
     CGameCommandManager& Commands() { return *harness.machine(0).commands; }
-    CPlayScreen& Make(GameMode gameMode) {
+    // A tutorial's screen runs the mission scripts it is lent.
+    CPlayScreen& Make(GameMode gameMode, CScriptManager* scripts = nullptr) {
         World().gameMode = gameMode;
         PlayContext context;
         context.ground = harness.machine(0).map.get();
         context.match = harness.machine(0).match.get();
         context.camera = &camera;
+        context.scripts = scripts;
         screen = std::make_unique<CPlayScreen>(host, context);
         return *screen;
     }

@@ -1333,18 +1333,11 @@ TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
     CBound<CScriptManager> scripts;
     ASSERT_EQ(scripts.OpenText("TUTORIAL.DAT", SampleTutorialScript("VALLEY.DRM")), 1) << ErrorReport().GetText();
     ASSERT_EQ(scripts.Start(), 1) << ErrorReport().GetText();
-    World().gameMode = GameMode::Tutorial;
     // The hero's five skills; the fifth is the town portal, closed until the second mission.
     for (int i = 0; i < 5; ++i) ASSERT_GE(harness.GiveSkill(hero, "Call"), 0);
     CUnit& knight = *harness.Unit(0, hero);
     ASSERT_EQ(knight.skills.size(), 5u);
-    PlayContext context;
-    context.ground = harness.machine(0).map.get();
-    context.match = harness.machine(0).match.get();
-    context.camera = &camera;
-    context.scripts = &scripts;
-    screen = std::make_unique<CPlayScreen>(host, context);
-    CPlayScreen& play = *screen;
+    CPlayScreen& play = Make(GameMode::Tutorial, &scripts);
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) Step(250);
     };
@@ -1374,6 +1367,75 @@ TEST_F(PlayScreenTest, TheSampleTutorialRunsToItsEndAndEndsTheMatch) {
     scripts.Host().SetControlsEnabled(false);
     EXPECT_FALSE(play.Hud().MainPanel()->ControlsEnabled());
     screen.reset();  // it clears the scripts it was lent
+}
+
+// A tutorial run by the screen itself on the script that walks the hero to
+// the creep camp; the hero stands at the fixture's spot until moved.
+class ScriptedWalkTest : public PlayScreenTest {
+protected:
+    CPlayScreen& StartTutorial(bool lockControls) {
+        // A slow walker: the checks are over long before he would arrive.
+        CUnit& walker = *harness.Unit(0, hero);
+        walker.stats.base[STAT_MOVE_SPEED] = walker.stats.final[STAT_MOVE_SPEED] = 2;
+        EXPECT_EQ(scripts.OpenText("TUTORIAL.DAT", ScriptedWalkTutorialScript("VALLEY.DRM", lockControls)), 1)
+            << ErrorReport().GetText();
+        EXPECT_EQ(scripts.Start(), 1) << ErrorReport().GetText();
+        Make(GameMode::Tutorial, &scripts);
+        host.options.screenScroll = 1.3f;
+        input->SetCursor(500, 400);
+        // Past the first second, in which the script's orders go out.
+        for (int i = 0; i < 8; ++i) Step(250);
+        return *screen;
+    }
+    // A frame with the key going down and one with it up again.
+    void Tap(uint8_t key) {
+        input->SetKey(key, true);
+        Step(100);
+        input->SetKey(key, false);
+        Step(100);
+    }
+    // Whether holding Right for a few frames moves the view.
+    bool Scrolls() {
+        const float x = camera.target.x;
+        input->SetKey(platform::DIK_RIGHT, true);
+        for (int i = 0; i < 3; ++i) Step(100);
+        input->SetKey(platform::DIK_RIGHT, false);
+        Step(100);
+        return camera.target.x > x + 1.0f;
+    }
+    // The hero at the camp, and the frames in which the script sees him there.
+    void Arrive() {
+        harness.Unit(0, hero)->TeleportTo({170, 0, 125});
+        for (int i = 0; i < 4; ++i) Step(250);
+    }
+    CBound<CScriptManager> scripts;
+};
+
+TEST_F(ScriptedWalkTest, ALockedWalkSilencesTheHotKeysAndHoldsTheViewUntilTheHeroArrives) {
+    CPlayScreen& play = StartTutorial(true);
+    ASSERT_EQ(play.Phase(), CPlayScreen::PHASE_PLAY);
+    CUiWindow* shop = play.Hud().ShopWindow();
+    ASSERT_NE(shop, nullptr);
+    Tap(platform::DIK_V);
+    EXPECT_TRUE(shop->HasFlags(UI_HIDDEN)) << "V opened the shop under CONTROL_LOCK";
+    EXPECT_FALSE(Scrolls()) << "the view scrolled during the scripted walk";
+
+    Arrive();
+    Tap(platform::DIK_V);
+    EXPECT_FALSE(shop->HasFlags(UI_HIDDEN)) << "V is live again after CONTROL_UNLOCK";
+    EXPECT_TRUE(Scrolls());
+}
+
+TEST_F(ScriptedWalkTest, EscLeavesTheFollowAloneWhileTheScriptHoldsTheView) {
+    CPlayScreen& play = StartTutorial(false);
+    Tap(platform::DIK_T);
+    ASSERT_TRUE(play.CameraControl().FollowSelected()) << "the hot keys are live without CONTROL_LOCK";
+    Tap(platform::DIK_ESCAPE);
+    EXPECT_TRUE(play.CameraControl().FollowSelected());
+
+    Arrive();
+    Tap(platform::DIK_ESCAPE);
+    EXPECT_FALSE(play.CameraControl().FollowSelected());
 }
 
 TEST_F(PlayScreenTest, LoadSetsTheSunAndTheSteepCamera) {
