@@ -10,6 +10,7 @@
 #include "commands/CommandRecords.h"
 #include "commands/GameCommandManager.h"
 #include "engine/core/MessageTable.h"
+#include "engine/core/NameHash.h"
 #include "engine/core/TextFormat.h"
 #include "engine/input/ZEMDXInput.h"
 #include "engine/text/ColorMarkup.h"
@@ -26,6 +27,7 @@
 #include "ui/UiButton.h"
 #include "ui/UiGauge.h"
 #include "ui/UiStatic.h"
+#include "world/ItemObject.h"
 #include "world/SpatialTree.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
@@ -630,6 +632,20 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
     CUnitTooltipWindow::LabelPosition(100, 200, 120, 72, &x, &y);
     EXPECT_FLOAT_EQ(x, 82.0f);
     EXPECT_FLOAT_EQ(y, 121.0f);
+}
+
+TEST_F(PlayInputTest, AnObjectThatLeavesTheWorldUnderThePointerTakesItsLabel) {
+    // A potion picked up (or a unit fallen) while the pointer rests on it:
+    // its label goes at once, not when the pointer next moves.
+    CPlayScreen& play = Start();
+    CUnitTooltipWindow* label = play.Input().UnitTooltip();
+    ASSERT_NE(label, nullptr);
+    CItemObject* potion = PlaceDroppedItem(World(), 1, NameHash("Potion"), {120, 0, 100}, 900);
+    ASSERT_NE(potion, nullptr);
+    label->SetObject(potion->id);
+    EXPECT_TRUE(label->UpdateLabel());
+    potion->Die();
+    EXPECT_FALSE(label->UpdateLabel()) << "the label outlived its potion";
 }
 
 TEST_F(PlayInputTest, UnitWindowShowsOnlyValidObjectsAndItsNumbers) {
