@@ -366,8 +366,10 @@ TEST_F(PlayPickTest, AttackOnATargetInReachUsesTheInRangeKind) {
     // The right button on the selected hero itself orders nothing.
     Commands().ClearQueue();
     Hero().orderRequested = 0;
-    Hero().TeleportTo({60, 0, 230});
-    camera.SetLookAt({60, Hero().bounds.center.y, 200}, Hero().bounds.center, camera.fov);
+    // Where nothing stands behind it on the pointer's ray (the hero's figure,
+    // a creep's, is as tall as a tree).
+    Hero().TeleportTo({30, 0, 230});
+    camera.SetLookAt({30, Hero().bounds.center.y, 200}, Hero().bounds.center, camera.fov);
     camera.view = MatrixLookAtLH(camera.eye, camera.target, camera.up);
     Mouse(512, 384, false, true);
     host.input.UpdateInput(0.033f, 1);
