@@ -104,16 +104,17 @@ LayoutFileSpec TopBarLayout() {
     for (int i = 1; i <= 3; ++i)
         c.push_back(Pictured(StaticRecord(Numbered("ID_STATIC_WARNING%d", i), 362, 46, kWarningWidth, kWarningHeight),
                              kTopBarWarningPictures[i - 1]));
-    // Five digits of a ten-cell strip, on their dark plate.
-    c.push_back(Pictured(StaticRecord("ID_STATIC_TIMER_DECO", 540, 2, 70, 24), kTopBarTimerPicture));
+    // Five digits of a ten-cell strip, on their dark plate, which ends a few
+    // rows above the clock's letters.
+    c.push_back(Pictured(StaticRecord("ID_STATIC_TIMER_DECO", 540, 0, 70, 22), kTopBarTimerPicture));
     for (int i = 1; i <= 5; ++i) {
         LayoutRecordSpec digit = Pictured(
-            StaticRecord(Numbered("ID_STATIC_TIME_%d", i), 545.0f + 12.0f * (i - 1), 4, kDigitWidth, kDigitHeight),
+            StaticRecord(Numbered("ID_STATIC_TIME_%d", i), 545.0f + 12.0f * (i - 1), 1, kDigitWidth, kDigitHeight),
             kTopBarDigitsPicture);
         digit.uv[2] = digit.uv[6] = 0.1f;
         c.push_back(digit);
     }
-    c.push_back(LightLabel(StaticRecord("ID_STATIC_CLOCK", 520, 24, 90, 15), false));
+    c.push_back(LightLabel(StaticRecord("ID_STATIC_CLOCK", 520, 25, 90, 15), false));
     return spec;
 }
 
@@ -128,7 +129,7 @@ int AddHudTextures(CPackageWriter& textures) {
     if (!textures.Add(kTopBarDigitsPicture, CDdsWriter::FromArgb(FMT_A8R8G8B8, kDigitWidth * 10, kDigitHeight, digits)))
         return 0;
     if (!textures.Add(kTopBarTimerPicture,
-                      CDdsWriter::FromArgb(FMT_A8R8G8B8, 70, 24, Plate(70, 24, kTimerGround, kTimerInk))))
+                      CDdsWriter::FromArgb(FMT_A8R8G8B8, 70, 22, Plate(70, 22, kTimerGround, kTimerInk))))
         return 0;
     const char* const words[3] = {"THE GUARDIANS COME IN 3 MINUTES", "THE GUARDIANS COME SOON",
                                   "THE GUARDIANS HAVE COME"};

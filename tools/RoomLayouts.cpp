@@ -1,5 +1,6 @@
 #include "tools/RoomLayouts.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/GfxTypes.h"
@@ -69,7 +70,10 @@ LayoutFileSpec WaitRoomLayout() {
     // guild's in orange, all on a dark plate of their own.
     c.push_back(LightLabel(StaticRecord("ID_STATIC_MESSAGE", 20, 690, 200, 16), true));
     // The box with its words a little way beside it, in every room.
-    c.push_back(CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20, {}, false, kCheckedBox));
+    // A pale box, empty when off and ticked when on.
+    LayoutRecordSpec replay = CheckButtonRecord("ID_CHECKBUTTON_REPLAY", 700, 500, 20, 20, {}, false, kCheckedBox);
+    std::fill(replay.colour, replay.colour + 3, 0.95f);
+    c.push_back(replay);
     c.push_back(StaticRecord("ID_STATIC_LABEL_REPLAY", 726, 502, 180, 16, "Save a replay"));
     // The team captions come in a pale gold: a dark plate under them.
     for (const char* label : {"ID_STATIC_D_ALLY1", "ID_STATIC_D_ALLY2", "ID_STATIC_L_ALLY1", "ID_STATIC_L_ALLY2",

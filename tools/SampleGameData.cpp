@@ -22,6 +22,7 @@
 #include "tools/WaveWriter.h"
 #include "world/BuildingData.h"
 #include "world/DecorationData.h"
+#include "world/EffectParams.h"
 #include "world/EffectRecord.h"
 #include "world/GameDataRegistry.h"
 #include "world/ItemData.h"
@@ -56,6 +57,11 @@ CUnitData& AddUnit(CGameDataRegistry& registry, const std::string& name, std::ve
     return u;
 }
 
+// The potion's draught: a heal each second for its time (the first as it is drunk).
+constexpr float kPotionHealPerSecond = 25.0f, kPotionTime = 6.0f;
+
+bool SkillKindPaysMana(uint32_t kind) { return kind == 0 || kind == 1 || kind == 3 || kind == 8; }
+
 template <typename Skill>
 Skill& AddSkill(CGameDataRegistry& registry, const std::string& name, size_t levels) {
     Skill& s = registry.AddNamed(std::make_unique<Skill>(), name);
@@ -64,13 +70,26 @@ Skill& AddSkill(CGameDataRegistry& registry, const std::string& name, size_t lev
     for (size_t i = 0; i < levels; ++i) {
         auto level = CreateSkillLevel(s.kind);
         level->cooldown = 5.0f + static_cast<float>(i);
-        level->manaCost = 10.0f * static_cast<float>(i + 1);
+        // Only the kinds whose use pays take mana (the basic and the
+        // effect skills as they start, the burning aura as it runs, the
+        // mirror as it answers); the others show no cost they would not take.
+        if (SkillKindPaysMana(s.kind)) level->manaCost = 10.0f * static_cast<float>(i + 1);
         level->levelText = "Level " + std::to_string(i + 1);
         if (auto* recall = dynamic_cast<CSkillLevelRecall*>(level.get())) recall->recallUnit = "Creep";
         s.levels.push_back(std::move(level));
     }
     return s;
 }
+
+// The hero level each level of a hero's skill wants: the first at once, each
+// further one two hero levels on.
+void AddLevelSteps(CSkillRecord& skill) {
+    for (size_t i = 0; i < skill.levels.size(); ++i) skill.levels[i]->levelWord3 = static_cast<uint32_t>(1 + 2 * i);
+}
+
+// The reach of a hero's blows (the unit record's default), and so of its
+// aimed skills whose kind has no reach of its own.
+constexpr float kHeroReach = 10.0f;
 
 CEffectRecord& AddEffect(CGameDataRegistry& registry, uint32_t kind, const std::string& name, float duration) {
     CEffectRecord& e = registry.AddNamed(CreateEffectRecord(kind), name);
@@ -234,9 +253,16 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     auto& haste = static_cast<CEffectRecordWithChildren&>(AddEffect(registry, 1, "Haste", 2.0f));
     haste.children.push_back({nullptr, NameHash("Might")});
     haste.endEffect = "MESHFX.DRE";
-    auto& regrowth = AddEffect(registry, 5, "Regrowth", 6.0f);
+    // The potion's draught: its hit points at once and each second after,
+    // that a blow does not cut short (a potion is drunk in a fight as often
+    // as after one).
+    auto& regrowth = AddEffect(registry, 5, "Regrowth", kPotionTime);
     regrowth.startEffect = "SPARK.DRE";
-    for (auto& p : regrowth.params) p->p[4] = FloatBits(1.0f);  // heals once a second
+    for (auto& p : regrowth.params) {
+        p->p[2] = FloatBits(kPotionHealPerSecond);
+        p->p[4] = FloatBits(1.0f);
+        p->p[8] = 0;
+    }
     AddEffect(registry, 8, "Stun", 1.5f);
     auto& mark = AddEffect(registry, 11, "Mark", 3.0f);
     for (auto& p : mark.params) static_cast<CEffectParamNamed&>(*p).targetName = "Creep";
@@ -263,6 +289,9 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     }
     // A ward that takes half of every hit its bearer takes.
     for (auto& p : AddEffect(registry, 20, "Shield", 10.0f).params) p->p[1] = FloatBits(0.5f);
+    // The potion's quicker step while it heals.
+    for (auto& p : AddEffect(registry, 0, "Swift", kPotionTime).params)
+        SetStats(static_cast<CEffectParamStats&>(*p).statBlockA, {{10, 10.0f}});
 
     AddSkill<CSkillRecord>(registry, "Call", 1);
     auto& swap = AddSkill<CEffectOtherSelfSkillRecord>(registry, "Swap", 2);
@@ -330,14 +359,16 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     for (size_t i = 0; i < mend.levels.size(); ++i) {
         mend.levels[i]->cooldown = 12.0f;
         mend.levels[i]->manaCost = 30.0f + 10.0f * static_cast<float>(i);
-        // The hero level each level wants: a point at once, the others later.
-        mend.levels[i]->levelWord3 = static_cast<uint32_t>(1 + 2 * i);
     }
+    AddLevelSteps(mend);
     // Cast at once when its potion is used from the panel.
+    // The potion pays for itself: its drink takes no mana.
     auto& drink = AddSkill<CEffectOtherSelfSkillRecord>(registry, "Drink", 1);
     drink.flags = 0x10;
+    drink.levels[0]->manaCost = 0;
     drink.effects.push_back({nullptr, "Regrowth"});
     drink.effects.push_back({nullptr, "Haste"});
+    drink.effects.push_back({nullptr, "Swift"});
 
     // A hero's preview looks at the sample column's front, which faces -z.
     auto lookAtFront = [](CUnitData& hero) {
@@ -375,6 +406,9 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     // through its 10 armour: more than the hero's 1.4 a second grows back.
     CUnitData& creep = AddUnit(registry, "Creep", {});
     SetStats(creep.baseStats, {{3, 22}, {4, 1}, {5, 240}, {9, 1.0f}});
+    // A figure as large as a hero's, seen and clicked at the match camera's
+    // distance by day and by night.
+    creep.model = SampleCreepModel();
     creep.hitColumn = 2;
     // The creep's ranged attack: the sample model flies at 40 units a second,
     // a little upward, from its chest, and bursts into the spark.
@@ -439,21 +473,33 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     lance.excludeMask2 = (lance.excludeMask2 & ~0x40000u) | 0x20000u;
     lance.shootInfo.modelName = kModel;
     lance.shootInfo.effectName = "SPARK.DRE";
-    AddSkill<CEffectAuraSkillRecord>(registry, "Guard", 2).flags = 0x40;
-    AddSkill<CEffectAuraSkillRecord>(registry, "Valor", 2).flags = 0x20;
+    // Struck from the hero's reach. The kind's amount2, which the tooltip
+    // reads as the range, times the sweep of a skill that hits an area; a
+    // single-target attack (hit radius 0) sweeps nothing.
+    for (auto& level : lance.levels) level->amount[2] = FloatBits(kHeroReach);
+    AddLevelSteps(lance);
+    auto& guard = AddSkill<CEffectAuraSkillRecord>(registry, "Guard", 2);
+    guard.flags = 0x40;
+    AddLevelSteps(guard);
+    auto& valor = AddSkill<CEffectAuraSkillRecord>(registry, "Valor", 2);
+    valor.flags = 0x20;
+    AddLevelSteps(valor);
     // An area aimed at the ground, the ground marker as wide as the sweep's
-    // hit radius (amount3) that grows with the level; amount2 is the sweep's
-    // travel time.
+    // hit radius (amount3) that grows with the level.
     auto& quake = AddSkill<CDirectAttackSkillRecord>(registry, "Quake", 3);
     quake.flags = 0x10;
     quake.skillWord2 = 3;  // aimed at a ground area
     quake.shootInfo.modelName = kModel;
     quake.shootInfo.effectName = "SPARK.DRE";
     quake.effects.push_back({nullptr, "Stun"});
+    // Cast from the hero's reach, which the tooltip reads in amount2; the
+    // sweep that amount2 also times starts at the hero and ends on the
+    // point, well inside the hit radius, so its pace changes no hit.
     for (size_t i = 0; i < quake.levels.size(); ++i) {
-        quake.levels[i]->amount[2] = FloatBits(0.5f);
+        quake.levels[i]->amount[2] = FloatBits(kHeroReach);
         quake.levels[i]->amount[3] = FloatBits(30.0f + 10.0f * static_cast<float>(i));
     }
+    AddLevelSteps(quake);
     if (auto* dawn = static_cast<CUnitData*>(registry.FindRecord(CAT_UNIT, NameHash("Dawn Hunter"))))
         for (const char* skill : {"Lance", "Guard", "Valor", "Quake"})
             dawn->skills.push_back({nullptr, skill});
@@ -496,7 +542,9 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     potion.itemWord[1] = 3;  // the price
     // What the tooltips name and tell; every sample item is for any level.
     potion.text = "Potion";
-    potion.itemText2 = "Heals over a while and quickens the step.";
+    potion.itemText2 = "Heals " + std::to_string(static_cast<int>(kPotionHealPerSecond * kPotionTime)) +
+                       " hit points over " + std::to_string(static_cast<int>(kPotionTime)) +
+                       " s and quickens the step.";
     potion.itemWord[2] = 1;
     CItemData& sword = registry.AddNamed(std::make_unique<CItemData>(), "Sword");
     sword.kind = 1;  // equipment: a use takes no charge
@@ -508,6 +556,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     sword.statsB[4] = 1;
     sword.linkedItems.push_back({nullptr, NameHash("Potion")});
     sword.cooldownItem = NameHash("Potion");
+    sword.itemWord[1] = 100;  // the price
     sword.text = "Sword";
     sword.itemText2 = "Harder blows and a little armour.";
     sword.itemWord[2] = 1;
@@ -517,6 +566,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     elixir.model = kElixirModel;
     elixir.icon = "ICON2.DDS";
     elixir.useSkill = "Drink";
+    elixir.itemWord[1] = 12;  // the price: five draughts for less than five potions
     elixir.itemWord[3] = 5;
     elixir.text = "Elixir";
     elixir.itemText2 = "The potion's cure, five draughts of it.";

@@ -26,6 +26,9 @@ constexpr std::array<Figure, 5> kFigures = {{{0x100, "HERO_1", 0xFFD02828u},
                                              {0x800, "HERO_4", 0xFF20C8D8u},
                                              {0, "HERO_0", 0xFFC8C8D8u}}};
 constexpr uint32_t kRaceMask = 0xF00u;
+// The camp's creeps: a hero's figure in a hot orange that no hero, ground or
+// night hides.
+constexpr Figure kCreepFigure = {0, "CREEP", 0xFFFF8A1Cu};
 
 const Figure& FigureOf(uint32_t unitFlags) {
     for (const Figure& f : kFigures)
@@ -164,10 +167,16 @@ const char* SampleHeroModel(uint32_t unitFlags) {
 
 uint32_t SampleHeroColour(uint32_t unitFlags) { return FigureOf(unitFlags).colour; }
 
+const char* SampleCreepModel() { return "CREEP.DRC"; }
+
+uint32_t SampleCreepColour() { return kCreepFigure.colour; }
+
 void AddSampleHeroModels(CPackageWriter& package) {
     package.Add("HERO.DRA", FigureAnimation());
     const float hw = kSampleHeroWidth / 2, hd = kSampleHeroDepth / 2;
-    for (const Figure& f : kFigures) {
+    std::vector<Figure> figures(kFigures.begin(), kFigures.end());
+    figures.push_back(kCreepFigure);
+    for (const Figure& f : figures) {
         const std::string stem = f.stem;
         MeshFile mesh;
         mesh.twoSided = 1;

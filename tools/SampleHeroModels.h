@@ -1,5 +1,5 @@
 // The figures of the sample heroes, one per race of the hero select's four
-// open tabs and one for the heroes of no race:
+// open tabs and one for the heroes of no race, and the creeps' figure:
 //   HERO_<n>.DRC  the model: mesh, the animation and the actions
 //                 STAND, WALK, ATTACK, CAST, CHARGE, CORPSE, DEATH, REVIVE
 //                 (0-7), the indexes the world and the hero select play
@@ -24,5 +24,9 @@ constexpr float kSampleHeroWidth = 7.0f, kSampleHeroHeight = 16.0f, kSampleHeroD
 const char* SampleHeroModel(uint32_t unitFlags);
 // The body colour (ARGB) of that figure.
 uint32_t SampleHeroColour(uint32_t unitFlags);
+
+// The creeps' figure (CREEP.DRC and its files, as a hero's) and its colour.
+const char* SampleCreepModel();
+uint32_t SampleCreepColour();
 
 void AddSampleHeroModels(CPackageWriter& package);

@@ -216,9 +216,14 @@ std::unique_ptr<CTrigger> TimerTrigger(const char* name, uint32_t repeatCount) {
 }
 
 void AddSampleTriggers(CMapScenario& scenario) {
-    // A wave each minute, twice, then a minute's pause (a repeat count of 2).
-    auto wave = TimerTrigger("CreepWave", 2);
+    // One wave after a minute, and no more: a camp left alone does not grow
+    // past the pack a hero of a few levels takes on; the respawn below
+    // refills it only once it is cleared.
+    auto wave = TimerTrigger("CreepWave", 0);
     wave->AddAction(CampSpawn());
+    auto once = std::make_unique<CTriggerControlAction>(4);
+    once->targetHash = wave->hash;
+    wave->AddAction(std::move(once));
     scenario.Triggers().push_back(std::move(wave));
 
     // The first wave's news. A map alert spends its trigger, so the news has

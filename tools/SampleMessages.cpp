@@ -190,7 +190,7 @@ const std::map<int, std::string>& SampleTexts() {
         {MSG_GAMEPLAY_NOT_MONEY_INFO, "Not enough gold."},
         {MSG_GAMEPLAY_WRONG_HEADER_DATA, "The game data does not match."},
         {MSG_GAMEPLAY_WRONG_TIME_INFO, "The game's clock does not match."},
-        {MSG_GAMEPLAY_PICKING_CANNOT, "You cannot go there."},
+        {MSG_GAMEPLAY_PICKING_CANNOT, "You cannot aim there."},
         {MSG_GAMEPLAY_PICKING_MUST_GO, "Choose a place on the ground."},
         {MSG_GAMEPLAY_RESERVATION_ORDER, "Order queued."},
         {MSG_GAMEPLAY_DIE_HERO, "%s%s</> slew %sLv%d %s</>"},

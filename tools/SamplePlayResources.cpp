@@ -179,12 +179,68 @@ std::vector<uint32_t> SkillGlowPicture() {
     return texels;
 }
 
+namespace {
+// The refusals of a skill's or an attack's target, one line per code of the
+// world's target and attack filters and of the panel's own refusals (23-26),
+// so that every refused aim or click says why.
+std::vector<std::string> SkillAttackMessages() {
+    return {
+        "Not on a hero.",                         // 0
+        "Not on a vampire.",                      // 1
+        "Not on a mage.",                         // 2
+        "Not on a hunter.",                       // 3
+        "Not on a wolf.",                         // 4
+        "Not on that kind of unit.",              // 5
+        "Not on that kind of unit.",              // 6
+        "Not on that kind of unit.",              // 7
+        "Not on that kind of unit.",              // 8
+        "Not on that kind of unit.",              // 9
+        "That cannot be a target.",               // 10
+        "Not on a marked object.",                // 11
+        "Not on that kind of unit.",              // 12
+        "Not on yourself.",                       // 13
+        "Only on your own side.",                 // 14
+        "Not on your own side.",                  // 15
+        "That cannot be a target now.",           // 16
+        "It is locked.",                          // 17
+        "That cannot be a target.",               // 18
+        "Not on a unit.",                         // 19
+        "Not on a building.",                     // 20
+        "Not on that kind of target.",            // 21
+        "Not on that kind of target.",            // 22
+        "Not enough mana.",                       // 23
+        "The hero cannot act now.",               // 24
+        "The skill is not learned yet.",          // 25
+        "The skill is not ready yet.",            // 26
+        "Its hit points are full.",               // 27
+        "Its mana is full.",                      // 28
+        "Its hit points and mana are full.",      // 29
+        "Not on a flying unit.",                  // 30
+        "Not on a copy.",                         // 31
+        "Not on a ranged unit.",                  // 32
+        "Not on a hero of strength.",             // 33
+        "Not on a hero of dexterity.",            // 34
+        "Not on a hero of intelligence.",         // 35
+        "Not on that kind of unit.",              // 36
+        "That cannot be attacked now.",           // 37
+        "A marked object cannot be attacked.",    // 38
+        "That cannot be attacked.",               // 39
+        "A flying unit cannot be attacked.",      // 40
+        "A copy cannot be attacked.",             // 41
+        "A ranged unit cannot be attacked.",      // 42
+        "A hero of strength cannot be attacked.", // 43
+        "A hero of dexterity cannot be attacked.",      // 44
+        "A hero of intelligence cannot be attacked.",   // 45
+    };
+}
+}  // namespace
+
 std::vector<SampleTextList> SamplePlayTextLists() {
     return {{"TRIBENAME.DAT", {"Vampires", "Mages", "Hunters", "Wolves"}},
             {"STATNAME.DAT", {"Strength", "Dexterity", "Intelligence", "Guardian"}},
             {"RANKNAME.DAT", {"Recruit", "Private", "Corporal", "Sergeant", "Captain"}},
             {"BADRANKNAME.DAT", {"Steady", "Restless", "Wavering", "Unreliable", "Quitter", "Deserter", "Coward"}},
-            {"SKILLATTACKMSG.DAT", {"Critical!", "Stunned!", "Missed!"}},
+            {"SKILLATTACKMSG.DAT", SkillAttackMessages()},
             {"GAMEMODENAME.DAT", {"Team Battle", "Single Play", "Tutorial", "Replay", "Observer"}}};
 }
 

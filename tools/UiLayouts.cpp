@@ -99,7 +99,26 @@ int AddCheckedPictures(CPackageWriter& textures) {
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x)
             if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1) frame[y * kWidth + x] = 0xFF000000u;
-    bool ok = textures.Add(kCheckedBox, CDdsWriter::Solid(platform::FMT_A8R8G8B8, 8, 8, 0xFF000000u)) != 0;
+    // A toggle box checked carries a bold dark tick in a dark border: an
+    // empty box reads as off, a ticked one as on, whatever its tint.
+    constexpr uint32_t kBox = 16;
+    std::vector<uint32_t> box(kBox * kBox, 0xFFFFFFFFu);
+    auto ink = [&](int32_t x, int32_t y) {
+        if (x >= 0 && y >= 0 && x < static_cast<int32_t>(kBox) && y < static_cast<int32_t>(kBox))
+            box[static_cast<size_t>(y) * kBox + static_cast<size_t>(x)] = 0xFF000000u;
+    };
+    for (int32_t i = 0; i < static_cast<int32_t>(kBox); ++i) {
+        ink(i, 0);
+        ink(i, kBox - 1);
+        ink(0, i);
+        ink(kBox - 1, i);
+    }
+    // The tick: down from (3, 8) to (6, 11), then up to (12, 4), three pixels thick.
+    for (int32_t t = 0; t <= 3; ++t)
+        for (int32_t w = 0; w < 3; ++w) ink(3 + t, 7 + t + w);
+    for (int32_t t = 0; t <= 6; ++t)
+        for (int32_t w = 0; w < 3; ++w) ink(6 + t, 9 - t + w);
+    bool ok = textures.Add(kCheckedBox, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kBox, kBox, box)) != 0;
     ok = ok && textures.Add(kCheckedFrame, CDdsWriter::FromArgb(platform::FMT_A8R8G8B8, kWidth, kHeight, frame));
     return ok ? 1 : 0;
 }

@@ -38,7 +38,7 @@ LayoutRecordSpec SliderRecord(const std::string& name, float x, float y, float w
 LayoutRecordSpec EditBoxRecord(const std::string& name, float x, float y, float w, float h, uint32_t style = 0);
 
 // The sample screens' checked pictures, drawn under the check button's tint:
-// a small toggle box turns black, and a bar, a card or a tab gets a black
+// a small toggle box gets a dark tick, and a bar, a card or a tab gets a black
 // frame around its face, so that the texts on it stay readable.
 extern const char* const kCheckedBox;
 extern const char* const kCheckedFrame;

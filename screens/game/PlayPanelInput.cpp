@@ -4,6 +4,7 @@
 // modes' rules are the panel's (PlayPanelModes.cpp); here the frame's keys,
 // cursors and picks are gathered for them, and an area skill's ground marker
 // follows the pointer.
+#include "engine/core/MessageTable.h"
 #include "engine/input/ZEMDXInput.h"
 #include "engine/resource/TextureResource.h"
 #include "platform/Window.h"
@@ -116,12 +117,19 @@ void CPlayInput::InputModeSkillTarget() {
         target = PickOrderTarget(static_cast<CCombatObject*>(shown), pending->record->excludeMask1,
                                  pending->record->excludeMask2, &failure, 0, in->KeyDown(DIK_LMENU));
     if (in->MouseReleased(0) && !m_play.Waiting()) {
-        if (target) {
-            panel.ConfirmSkillTarget(target->position, target->id);
-            return;
+        // Skills are cast on units and buildings: an item lying under the
+        // pointer counts as the ground it lies on.
+        if (target && !target->IsCombatObject()) {
+            target = nullptr;
+            failure = -1;
         }
+        // The pick hands back the object the filter refused, with its code.
         if (failure >= 0) {
             panel.NoticeLine(failure);
+            return;
+        }
+        if (target) {
+            panel.ConfirmSkillTarget(target->position, target->id);
             return;
         }
         Vec3 point;
@@ -129,6 +137,12 @@ void CPlayInput::InputModeSkillTarget() {
         PickGroundPoint(&point, &hit);
         if (hit && kind != kTargetObject) {
             panel.ConfirmSkillTarget(point, -1);
+            return;
+        }
+        // Ground (or an item) for a skill that takes an object only: said,
+        // and the aim waits for an object.
+        if (hit) {
+            Renderer().ShowNotice(GetMessageText(MSG_GAMEPLAY_PICKING_CANNOT), 0xFFFF0000u);
             return;
         }
     }

@@ -63,7 +63,9 @@ void CUnitTooltipWindow::PlaceFrame() {
 bool CUnitTooltipWindow::UpdateLabel() {
     CWorldObjectManager& world = m_match.World();
     CWorldObject* object = world.GetObjectById(m_objectId);
-    if (!object || !m_text) return false;
+    // An object that left the world under the pointer (a potion picked up,
+    // a unit fallen) takes its label with it, though the pointer stays.
+    if (!object || !object->alive || !m_text) return false;
     float lift = kOtherLift;
     m_label = BuildLabel(m_match.Session(), *object, world.localTeam, &lift);
     if (m_camera) {

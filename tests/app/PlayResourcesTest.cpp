@@ -34,6 +34,17 @@ protected:
     CountingCursors cursors;
 };
 
+TEST_F(PlayResourcesTest, EveryRefusalOfATargetOrASkillHasItsWords) {
+    // The codes of the world's target filter (0-36), its attack filter
+    // (37-45) and the panel's own refusals (23-26) pick a line each: a code
+    // without one shows an empty notice, and the player learns nothing.
+    Start();
+    CPlayResources& play = *g_pPlayResources;
+    ASSERT_EQ(play.Load(), 1) << ErrorReport().Text();
+    for (int code = 0; code <= 45; ++code)
+        EXPECT_NE(CPlayResources::ListEntry(play.skillAttackMessages, code), "") << "code " << code;
+}
+
 TEST_F(PlayResourcesTest, EveryMemberLoadsAndReleasesInBalance) {
     Start();
     CPlayResources& play = *g_pPlayResources;

@@ -5,12 +5,18 @@
 // through its first night before the lords end it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
 #include "match/Match.h"
+#include "match/MatchItems.h"
+#include "match/PlayerIntents.h"
 #include "platform/CrtRandom.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tools/SampleGameData.h"
@@ -18,12 +24,15 @@
 #include "tools/SampleMap.h"
 #include "tools/WorldHarness.h"
 #include "world/GameDataRegistry.h"
+#include "world/InventoryItem.h"
+#include "world/ItemData.h"
 #include "world/MapAreaSet.h"
 #include "commands/GameCommandManager.h"
 #include "world/NamedArea.h"
 #include "world/SkillInstance.h"
 #include "world/SkillLearning.h"
 #include "world/SkillLevelRecord.h"
+#include "world/SkillRecord.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
@@ -207,6 +216,184 @@ TEST_F(SampleMatch, EveryPracticeHeroLearnsItsFirstSkillWithItsPointAndItsUseCos
             // Healed well beyond what grows back by itself in that time.
             EXPECT_GT(hero->hitPoints, hitPoints + 100.0f);
         }
+}
+
+// The item's place on the hero that holds the record, or -1.
+int32_t PlaceOf(const CUnit& hero, uint32_t recordId) {
+    for (int32_t place = 0; place < 8; ++place)
+        if (const CInventoryItem* item = hero.Item(place); item && item->recordId == recordId) return place;
+    return -1;
+}
+
+TEST_F(SampleMatch, APotionDrunkAtHomeHealsWhatItsTooltipSaysOverItsTimeAndTakesNoMana) {
+    // The potion's own words, as the folder's data gives them: how much, over how long.
+    uint32_t potionId = 0;
+    std::string words;
+    {
+        std::unique_ptr<CWorldHarness> reader = Match();
+        ASSERT_TRUE(reader->ok()) << reader->Error();
+        const auto* potion = static_cast<const CItemData*>(FindGameRecord(CAT_ITEM, NameHash("Potion")));
+        ASSERT_NE(potion, nullptr);
+        potionId = potion->id;
+        words = potion->itemText2;
+    }
+    int healed = 0, over = 0;
+    ASSERT_EQ(std::sscanf(words.c_str(), "Heals %d hit points over %d s", &healed, &over), 2)
+        << "the tooltip names no heal: " << words;
+    const auto heal = static_cast<float>(healed), seconds = static_cast<float>(over);
+
+    // Two heroes hurt alike at home, one of them drinking: what it gains
+    // beyond the other is the potion's.
+    struct Run {
+        float hpGain = 0, manaGain = 0;
+    };
+    auto run = [&](bool drinks) {
+        Run r;
+        std::unique_ptr<CWorldHarness> h;
+        const int32_t heroId = WithHero(0, NameHash("Night Blade"), h);
+        if (heroId < 0) return r;
+        CUnit* hero = h->Unit(0, heroId);
+        h->machine(0).session->slots[static_cast<size_t>(kFirstPosition[0])].gold = 100;
+        if (drinks) {
+            EXPECT_EQ(h->BuyForUnit(heroId, "Potion"), 1);
+            h->Step(kStep);
+        }
+        hero->hitPoints = hero->GetStat(STAT_MAX_HP) / 2;
+        hero->mana = hero->GetStat(STAT_MAX_MANA) / 2;
+        const float hp = hero->hitPoints, mana = hero->mana;
+        if (drinks) {
+            const int32_t place = PlaceOf(*hero, potionId);
+            EXPECT_GE(place, 0) << "the potion bought is not on the hero";
+            EXPECT_EQ(h->UseItem(heroId, place), 1);
+        }
+        h->RunUntil(seconds + 1.0f, kStep, [] { return false; });
+        r.hpGain = hero->hitPoints - hp;
+        r.manaGain = hero->mana - mana;
+        return r;
+    };
+    const Run rest = run(false), drink = run(true);
+    EXPECT_GE(drink.hpGain - rest.hpGain, heal - 1.0f) << "the potion healed less than its tooltip says";
+    EXPECT_LE(drink.hpGain - rest.hpGain, heal * 1.25f) << "the potion healed far more than its tooltip says";
+    EXPECT_NEAR(drink.manaGain, rest.manaGain, 1.0f) << "the drink took mana";
+}
+
+TEST_F(SampleMatch, ACampLeftAloneHoldsItsPackAndOneWaveNoMore) {
+    // Nobody visits the camp for five minutes: the creeps of its first
+    // minute stay, and no wave piles more on them for a hero to meet later.
+    std::unique_ptr<CWorldHarness> h;
+    ASSERT_GE(WithHero(0, NameHash("Night Blade"), h), 0);
+    h->PlayScenario();
+    const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
+    ASSERT_NE(camp, nullptr);
+    auto atCamp = [&] {
+        int n = 0;
+        for (CWorldObject* o : h->machine(0).map->objects.Objects())
+            n += o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral &&
+                 DistanceXZ(o->position, camp->centre) < 80.0f;
+        return n;
+    };
+    const int placed = atCamp();
+    int most = placed;
+    h->RunUntil(300.0f, 0.5f, [&] {
+        most = std::max(most, atCamp());
+        return false;
+    });
+    EXPECT_EQ(most, placed + 2) << "the camp's wave came " << (most - placed) / 2 << " times";
+}
+
+TEST_F(SampleMatch, EverySkillOfTheSampleHeroesTakesTheManaItsTooltipShows) {
+    // The tooltip shows the level's cost (none at 0); a use takes what the
+    // skill's kind pays, which must be the same. Each hero a player may pick, and the tutorial's, uses each skill
+    // once, its mana half full and a foe beside it for the aimed ones.
+    struct Hero {
+        std::string name;
+        int side;
+    };
+    std::vector<Hero> heroes = {{"Knight", 0}};
+    {
+        std::unique_ptr<CWorldHarness> reader = Match();
+        ASSERT_TRUE(reader->ok()) << reader->Error();
+        for (int side = 0; side < 2; ++side)
+            for (uint32_t id : SampleHeroIds(side)) heroes.push_back({FindGameRecord(CAT_UNIT, id)->name, side});
+    }
+    for (const auto& [name, side] : heroes) {
+        size_t skills = 0;
+        {
+            std::unique_ptr<CWorldHarness> probe;
+            const int32_t probeId = WithHero(side, NameHash(name), probe);
+            ASSERT_GE(probeId, 0);
+            skills = probe->Unit(0, probeId)->skills.size();
+        }
+        for (size_t i = 0; i < skills; ++i) {
+            std::unique_ptr<CWorldHarness> h;
+            const int32_t heroId = WithHero(side, NameHash(name), h);
+            CUnit* hero = h->Unit(0, heroId);
+            CSkillInstance* skill = hero->skills[i];
+            ASSERT_NE(skill, nullptr);
+            SCOPED_TRACE(name + " " + skill->record->name);
+            hero->levelUps = 1;
+            ASSERT_EQ(h->LearnSkill(heroId, static_cast<int32_t>(i)), 1);
+            const CSkillLevelRecord* level = skill->LevelRecord();
+            ASSERT_NE(level, nullptr);
+            if (skill->record->flags & CSkillRecord::kFlagPassive) {
+                EXPECT_EQ(level->manaCost, 0.0f) << "a skill that is never used shows a cost";
+                continue;
+            }
+            // A foe within the hero's reach, strong enough to stand the use.
+            const platform::Vec3 beside = hero->position + platform::Vec3(6, 0, 0);
+            const int32_t foe = h->SpawnUnit("Creep", beside, kOwnerHostileNeutral, 1 - hero->team, 5000, 1);
+            ASSERT_GE(foe, 0);
+            // The hero's sight reaches the ground beside it.
+            h->Step(kStep);
+            hero->mana = hero->GetStat(STAT_MAX_MANA) / 2;
+            const float mana = hero->mana;
+            const uint32_t aim = skill->record->skillWord2;
+            const int used = aim == 0 ? h->UseSkill(heroId, static_cast<int32_t>(i))
+                                      : h->Cast(heroId, static_cast<int32_t>(i), beside, aim == 3 ? -1 : foe);
+            ASSERT_EQ(used, 1);
+            const float maxTime = 3.0f;
+            float t = 0;
+            h->RunUntil(maxTime, kStep, [&] {
+                t += kStep;
+                return !skill->IsReady() || skill->active;
+            });
+            EXPECT_TRUE(!skill->IsReady() || skill->active) << "the use never began";
+            const float regrown = hero->GetStat(STAT_MANA_REGEN) * (t + kStep);
+            EXPECT_NEAR(mana - hero->mana, level->manaCost, regrown + 1.0f);
+        }
+    }
+}
+
+TEST_F(SampleMatch, EveryItemOfTheShopCostsItsPrice) {
+    std::unique_ptr<CWorldHarness> h;
+    const int32_t heroId = WithHero(0, NameHash("Night Blade"), h);
+    ASSERT_GE(heroId, 0);
+    const auto& groups = h->machine(0).map->itemGroups;
+    ASSERT_FALSE(groups.empty());
+    std::set<CGameDataRecord*> items;
+    for (const auto& group : groups)
+        for (const auto& list : group) items.insert(list.begin(), list.end());
+    items.erase(nullptr);
+    ASSERT_FALSE(items.empty());
+    CPlayerSlot& player = h->machine(0).session->slots[static_cast<size_t>(kFirstPosition[0])];
+    for (CGameDataRecord* record : items) {
+        SCOPED_TRACE(record->name);
+        auto& item = static_cast<CItemData&>(*record);
+        const int32_t price = ItemPrice(item);
+        EXPECT_GT(price, 0) << "the shop gives it away";
+        // Bought into the storage with the gold for it and a little more, as
+        // the shop buys: the price is what goes.
+        player.gold = price + 5;
+        const uint32_t stored = player.itemCount;
+        ASSERT_EQ(OrderPurchase(*h->machine(0).match, kFirstPosition[0], item, false, nullptr), 0);
+        h->Step(kStep);
+        EXPECT_EQ(player.gold, 5);
+        EXPECT_EQ(player.itemCount, stored + 1u) << "paid, not given";
+        // And without the gold for it, nothing is bought.
+        player.gold = price - 1;
+        EXPECT_EQ(OrderPurchase(*h->machine(0).match, kFirstPosition[0], item, false, nullptr),
+                  MSG_ITEM_BUY_NOT_MONEY);
+    }
 }
 
 TEST_F(SampleMatch, AnEnemyTowerShootsAHeroThatComesNearUntilItFallsAndItStandsUpAtHome) {

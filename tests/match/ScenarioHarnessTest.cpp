@@ -84,9 +84,9 @@ TEST(ScenarioHarness, TheCreepCampComesOnTimeAndAgainOnceCleared) {
         EXPECT_GE(u->id, 20002);
         EXPECT_LT(DistanceXZ(u->position, 170, 125), 40.0f);
     }
-    // Not cleared at the next check: only the wave's second round comes.
-    h.RunUntil(30.0f, 0.1f, Never);
-    EXPECT_EQ(Creeps(h, true).size(), 4u);
+    // Not cleared at the next check: nothing more comes, the wave came once.
+    h.RunUntil(90.0f, 0.1f, Never);
+    EXPECT_EQ(Creeps(h, true).size(), 2u);
 }
 
 // The map's triggers and lords reach the world, its areas and the command
@@ -111,11 +111,12 @@ TEST(ScenarioHarness, TheScenarioRunsInTheMatchThatStepsIt) {
     std::vector<std::vector<uint8_t>> wave = queued();
     std::vector<uint8_t> types;
     for (const auto& r : wave) types.push_back(r[0]);
-    ASSERT_EQ(types, (std::vector<uint8_t>{CMD_SPAWN_UNIT, CMD_MAP_ALERT, CMD_CHAT}));
+    // The wave removes its trigger as it comes: it comes once.
+    ASSERT_EQ(types, (std::vector<uint8_t>{CMD_SPAWN_UNIT, CMD_TRIGGER_CONTROL, CMD_MAP_ALERT, CMD_CHAT}));
     const SpawnUnitView spawn = RecordAs<SpawnUnitView>(wave[0].data());
     EXPECT_EQ(spawn.count, 2u);
     EXPECT_LT(DistanceXZ(spawn.point, 170, 125), 1.0f) << "at the camp";
-    EXPECT_EQ(RecordAs<ChatView>(wave[2].data()).text, "Creeps gather at the camp.");
+    EXPECT_EQ(RecordAs<ChatView>(wave[3].data()).text, "Creeps gather at the camp.");
 
     match.World().gameClock = kSampleLordTime;
     match.StepScenario(0.1f);

@@ -469,7 +469,8 @@ TEST_F(LoadingFixture, AMapWithUnknownTriggerKindsLoadsAndItsKnownElementsRun) {
     EXPECT_EQ(triggers.front()->name, "CreepWave");
     ASSERT_EQ(triggers.front()->conditions.size(), 1u);
     EXPECT_EQ(triggers.front()->conditions[0]->Kind(), 0u);
-    ASSERT_EQ(triggers.front()->actions.size(), 1u);
+    // Its spawn, and the control that ends it after its one wave.
+    ASSERT_EQ(triggers.front()->actions.size(), 2u);
     EXPECT_EQ(triggers.front()->actions[0]->Kind(), 0u);
 
     Tap(platform::DIK_SPACE);

@@ -11,6 +11,7 @@
 #include "commands/CommandRecords.h"
 #include "commands/GameCommandManager.h"
 #include "engine/core/MessageTable.h"
+#include "engine/core/NameHash.h"
 #include "engine/core/TextFormat.h"
 #include "engine/input/ZEMDXInput.h"
 #include "engine/text/ColorMarkup.h"
@@ -27,6 +28,7 @@
 #include "ui/UiButton.h"
 #include "ui/UiGauge.h"
 #include "ui/UiStatic.h"
+#include "world/ItemObject.h"
 #include "world/SpatialTree.h"
 #include "world/Unit.h"
 #include "world/WorldObjectManager.h"
@@ -426,8 +428,10 @@ TEST_F(PlayPickTest, AttackOnATargetInReachUsesTheInRangeKind) {
     // The right button on the selected hero itself orders nothing.
     Commands().ClearQueue();
     Hero().orderRequested = 0;
-    Hero().TeleportTo({60, 0, 230});
-    camera.SetLookAt({60, Hero().bounds.center.y, 200}, Hero().bounds.center, camera.fov);
+    // Where nothing stands behind it on the pointer's ray (the hero's figure,
+    // a creep's, is as tall as a tree).
+    Hero().TeleportTo({30, 0, 230});
+    camera.SetLookAt({30, Hero().bounds.center.y, 200}, Hero().bounds.center, camera.fov);
     camera.view = MatrixLookAtLH(camera.eye, camera.target, camera.up);
     Mouse(512, 384, false, true);
     host.input.UpdateInput(0.033f, 1);
@@ -692,6 +696,20 @@ TEST_F(PlayInputTest, UnitLabelNamesLevelAndPlayer) {
     CUnitTooltipWindow::LabelPosition(100, 200, 120, 72, &x, &y);
     EXPECT_FLOAT_EQ(x, 82.0f);
     EXPECT_FLOAT_EQ(y, 121.0f);
+}
+
+TEST_F(PlayInputTest, AnObjectThatLeavesTheWorldUnderThePointerTakesItsLabel) {
+    // A potion picked up (or a unit fallen) while the pointer rests on it:
+    // its label goes at once, not when the pointer next moves.
+    CPlayScreen& play = Start();
+    CUnitTooltipWindow* label = play.Input().UnitTooltip();
+    ASSERT_NE(label, nullptr);
+    CItemObject* potion = PlaceDroppedItem(World(), 1, NameHash("Potion"), {120, 0, 100}, 900);
+    ASSERT_NE(potion, nullptr);
+    label->SetObject(potion->id);
+    EXPECT_TRUE(label->UpdateLabel());
+    potion->Die();
+    EXPECT_FALSE(label->UpdateLabel()) << "the label outlived its potion";
 }
 
 TEST_F(PlayInputTest, UnitWindowShowsOnlyValidObjectsAndItsNumbers) {

@@ -58,6 +58,7 @@
 #include "ui/UiGauge.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
+#include "world/ItemObject.h"
 #include "world/ItemData.h"
 #include "world/ScriptManager.h"
 #include "world/SightGrid.h"
@@ -363,7 +364,8 @@ TEST_F(PlayMainPanelTest, AStunDisablesTheSlotsInTheSameFrameAndItsEndEnablesThe
 }
 
 TEST_F(PlayMainPanelTest, SkillRefusalsShowTheirLinesAndChangeNothing) {
-    CSkillInstance& skill = Skill(0);
+    // Swap: a skill whose kind pays mana as it starts.
+    CSkillInstance& skill = Skill(2);
     ASSERT_NE(skill.LevelRecord(), nullptr);
     const struct {
         const char* what;
@@ -382,7 +384,7 @@ TEST_F(PlayMainPanelTest, SkillRefusalsShowTheirLinesAndChangeNothing) {
         skill.cooldownElapsed = CSkillInstance::kReady;
         c.arrange();
         panel->Refresh(hero);
-        EXPECT_EQ(panel->UseSlot(0, 0), 0) << c.what;
+        EXPECT_EQ(panel->UseSlot(2, 0), 0) << c.what;
         EXPECT_EQ(panel->LastNotice(), c.line) << c.what;
         EXPECT_TRUE(Drain().empty()) << c.what;
         EXPECT_EQ(screen->Input().InputMode(), 0) << c.what;
@@ -477,6 +479,55 @@ TEST_F(PlayMainPanelTest, AnAimedSkillOnAnEnemyOutOfReachWalksTheHeroThereAndCas
     });
     EXPECT_LT(closest, 150.0f) << "it walked";
     EXPECT_TRUE(cast);
+}
+
+// Lance takes an enemy only: a click on the ground, or on a potion lying
+// there, says why nothing happens, and the aim waits for an enemy.
+TEST_F(PlayMainPanelTest, AnAimAtAnObjectClickedOnTheGroundOrAPotionSaysWhy) {
+    CMessageTable& messages = *g_pMessageTable;
+    messages.SetMsg(MSG_GAMEPLAY_PICKING_CANNOT, "cannot aim there");
+    const platform::Vec3 at(120, 0, 100), beside(135, 0, 100);
+    const int32_t dawn = harness.SpawnUnit("Dawn Hunter", at, 0, 0);
+    CUnit& caster = *harness.Unit(0, dawn);
+    for (CSkillInstance* s : caster.skills) s->level = 1;
+    screen->Selection().selected = {dawn};
+    panel->Refresh(dawn);
+    camera.SetLookAt(beside + platform::Vec3(0, 300, -300), beside, 0.785398f);
+    camera.SetProjection(1024, 768);
+    camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, platform::Vec3(0, 1, 0));
+    auto click = [&] {
+        for (bool down : {true, false}) {
+            input->SetButton(0, down);
+            host.input.UpdateInput(0.016f, 1);
+            screen->Input().RunInputStep(0.016f);
+        }
+    };
+
+    ASSERT_EQ(panel->UseSlot(1, 0), 1);
+    ASSERT_EQ(screen->Input().InputMode(), 4);
+    PointerFrame(512, 384);
+    click();
+    ASSERT_NE(LatestNotice(), nullptr) << "the ground click said nothing";
+    EXPECT_EQ(LatestNotice()->text, "cannot aim there");
+    EXPECT_EQ(screen->Input().InputMode(), 4) << "the aim ended on the ground";
+    EXPECT_NE(caster.order.kind, OrderKind::Skill);
+
+    // A potion where the pointer is: the same, and the aim stays.
+    platform::Vec3 ground;
+    ASSERT_EQ(harness.machine(0).map->terrain.PickTerrain(camera.rayOrigin, camera.rayDirection, &ground), 1);
+    ASSERT_NE(PlaceDroppedItem(World(), 1, NameHash("Potion"), ground, 900), nullptr);
+    messages.SetMsg(MSG_GAMEPLAY_PICKING_CANNOT, "still cannot aim there");
+    Frame();
+    ASSERT_EQ(screen->Input().PickOrderTarget(&caster, caster.skills[1]->record->excludeMask1,
+                                             caster.skills[1]->record->excludeMask2, nullptr, 0, 0),
+              World().GetObjectById(900))
+        << "the potion is not under the pointer";
+    click();
+    ASSERT_NE(LatestNotice(), nullptr);
+    EXPECT_EQ(LatestNotice()->text, "still cannot aim there");
+    EXPECT_EQ(screen->Input().InputMode(), 4) << "the aim ended on the potion";
+
+    EXPECT_NE(caster.order.kind, OrderKind::Skill);
 }
 
 TEST_F(PlayMainPanelTest, TheSampleHeroUsesEveryKindOfSlot) {

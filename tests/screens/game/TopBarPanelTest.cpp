@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/TextFormat.h"
@@ -128,6 +130,23 @@ TEST_F(TopBarPanelTest, CountdownCellsAndTheirLimit) {
     World().gameClock = 20000.0f;
     panel->DrawCountdown();
     EXPECT_TRUE(panel->digits[0]->HasFlags(UI_HIDDEN));
+}
+
+TEST_F(TopBarPanelTest, TheCountdownAndItsPlateEndAboveTheClock) {
+    // The clock's letters start at the top of its box: the count-down above
+    // it ends a few rows higher, wherever the two share columns.
+    const CUiObject* clock = panel->clock;
+    ASSERT_NE(clock, nullptr);
+    std::vector<const CUiObject*> above(panel->digits.begin(), panel->digits.end());
+    above.push_back(panel->timerDeco);
+    for (const CUiObject* o : above) {
+        ASSERT_NE(o, nullptr);
+        SCOPED_TRACE(o->Name());
+        const bool sharesColumns = o->Position().x < clock->Position().x + clock->Size().x &&
+                                   clock->Position().x < o->Position().x + o->Size().x;
+        if (!sharesColumns) continue;
+        EXPECT_LE(o->Position().y + o->Size().y + 2.0f, clock->Position().y);
+    }
 }
 
 TEST_F(TopBarPanelTest, AGuardianlessSideStaysAsLoaded) {
