@@ -169,6 +169,17 @@ TEST_F(MarketFlow, BuysFromTheShopAfterTheQuestionsDelay) {
     NoFailures();
 }
 
+TEST_F(MarketFlow, TheShopPageNumberStandsCentredBetweenItsArrows) {
+    // The layout leaves the label's text at its left edge; the shop list
+    // centres its page number in the label, on the first list and on a new one.
+    EXPECT_EQ(Shop().ShopPage()->GetText(), "1 / 1");
+    EXPECT_TRUE(Shop().ShopPage()->HasFlags(CUiStatic::kFlagCentreText));
+    Click(&Shop(), "ID_CHBUTTON_SHOP_CATEGORY4");
+    EXPECT_EQ(Shop().ShopPage()->GetText(), "1 / 1");
+    EXPECT_TRUE(Shop().ShopPage()->HasFlags(CUiStatic::kFlagCentreText));
+    NoFailures();
+}
+
 TEST_F(MarketFlow, OpensAPrizeCardAndShowsTheWin) {
     ItemResultSpec reply;
     reply.cra = 1000;
