@@ -784,6 +784,29 @@ TEST_F(MarketFlow, APressAwayClosesTheSplitWindow) {
     NoFailures();
 }
 
+// While a card's popup menu is open, Enter in the chat edit sends nothing:
+// the typed line waits in the edit until the menu is closed.
+TEST_F(MarketFlow, EnterInTheChatWaitsWhileACardsMenuIsOpen) {
+    input->SetKey(platform::DIK_LSHIFT, true);
+    ClickControl(Shop().InventoryPlace(1).button);
+    input->SetKey(platform::DIK_LSHIFT, false);
+    ASSERT_FALSE(Market()->Popup()->HasFlags(UI_HIDDEN));
+    Shop().ChatEdit()->SetText("hello");
+    app->Ui().SetFocus(Shop().ChatEdit());
+    Tap(platform::DIK_RETURN);
+    Frames(3);
+    EXPECT_EQ(Shop().ChatList()->ItemCount(), 0);
+    EXPECT_STREQ(Shop().ChatEdit()->GetText(), "hello");
+
+    ClickAt(kShopBackX, kShopBackY);
+    ASSERT_TRUE(Market()->Popup()->HasFlags(UI_HIDDEN));
+    app->Ui().SetFocus(Shop().ChatEdit());
+    Tap(platform::DIK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Shop().ChatList()->ItemCount() > 0; }));
+    EXPECT_STREQ(Shop().ChatEdit()->GetText(), "");
+    NoFailures();
+}
+
 // The card chosen for sale shows on the registration icon, with its tooltip,
 // and its level beside it; a card of level 0 shows no level.
 TEST_F(MarketFlow, TheCardChosenForSaleShowsItsPictureAndLevel) {
