@@ -578,6 +578,8 @@ void CMarketScreen::HandleInput() {
 }
 
 void CMarketScreen::UpdateChat() {
+    // A card's menu open over the shop keeps the typed line in the edit.
+    if (Shown(m_popup)) return;
     CClientSession& session = Session();
     const ChatRecord* record = nullptr;
     const int typed = room_chat::TakeTypedLine(Host().MessageBox(), m_shop->ChatEdit(), m_shop->ChatModeLabel(),

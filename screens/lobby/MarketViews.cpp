@@ -101,6 +101,8 @@ void CMarketScreen::RefreshShopList() {
     const int pages = (listed + kShopPlaces - 1) / kShopPlaces;
     m_shopLastPage = std::max(pages - 1, 0);
     lobby::SetLabel(m_shop->ShopPage(), PageText(m_shopPage, pages));
+    // The number stands centred between the page arrows, whatever its width.
+    m_shop->ShopPage()->AddFlags(CUiStatic::kFlagCentreText);
     ShowMoney();
 }
 

@@ -169,6 +169,17 @@ TEST_F(MarketFlow, BuysFromTheShopAfterTheQuestionsDelay) {
     NoFailures();
 }
 
+TEST_F(MarketFlow, TheShopPageNumberStandsCentredBetweenItsArrows) {
+    // The layout leaves the label's text at its left edge; the shop list
+    // centres its page number in the label, on the first list and on a new one.
+    EXPECT_EQ(Shop().ShopPage()->GetText(), "1 / 1");
+    EXPECT_TRUE(Shop().ShopPage()->HasFlags(CUiStatic::kFlagCentreText));
+    Click(&Shop(), "ID_CHBUTTON_SHOP_CATEGORY4");
+    EXPECT_EQ(Shop().ShopPage()->GetText(), "1 / 1");
+    EXPECT_TRUE(Shop().ShopPage()->HasFlags(CUiStatic::kFlagCentreText));
+    NoFailures();
+}
+
 TEST_F(MarketFlow, OpensAPrizeCardAndShowsTheWin) {
     ItemResultSpec reply;
     reply.cra = 1000;
@@ -770,6 +781,29 @@ TEST_F(MarketFlow, APressAwayClosesTheSplitWindow) {
     EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD);
     EXPECT_EQ(Market()->Requests().heldCount, 1u);
     EXPECT_TRUE(split.HasFlags(UI_HIDDEN));
+    NoFailures();
+}
+
+// While a card's popup menu is open, Enter in the chat edit sends nothing:
+// the typed line waits in the edit until the menu is closed.
+TEST_F(MarketFlow, EnterInTheChatWaitsWhileACardsMenuIsOpen) {
+    input->SetKey(platform::DIK_LSHIFT, true);
+    ClickControl(Shop().InventoryPlace(1).button);
+    input->SetKey(platform::DIK_LSHIFT, false);
+    ASSERT_FALSE(Market()->Popup()->HasFlags(UI_HIDDEN));
+    Shop().ChatEdit()->SetText("hello");
+    app->Ui().SetFocus(Shop().ChatEdit());
+    Tap(platform::DIK_RETURN);
+    Frames(3);
+    EXPECT_EQ(Shop().ChatList()->ItemCount(), 0);
+    EXPECT_STREQ(Shop().ChatEdit()->GetText(), "hello");
+
+    ClickAt(kShopBackX, kShopBackY);
+    ASSERT_TRUE(Market()->Popup()->HasFlags(UI_HIDDEN));
+    app->Ui().SetFocus(Shop().ChatEdit());
+    Tap(platform::DIK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Shop().ChatList()->ItemCount() > 0; }));
+    EXPECT_STREQ(Shop().ChatEdit()->GetText(), "");
     NoFailures();
 }
 
