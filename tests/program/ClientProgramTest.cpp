@@ -162,4 +162,67 @@ TEST_F(ClientProgramBase, AStartWaitsForARefusingDisplayAndFailsWithoutOne) {
     }
 }
 
+// The ways a player's system asks the client to end at the login screen, each
+// ending it as a window close would: status 0, one end line naming the
+// signal, the options saved. A game folder holding links back to itself and
+// to "/" (a Wine prefix's drive links) starts all the same; a session's end
+// sends SIGTERM and SIGHUP together; a standard error read by a `head` that
+// has gone loses the lines only.
+TEST_F(ClientProgramBase, EveryStopSignalEndsTheLoginScreenWithTheOptionsSaved) {
+    struct StopCase {
+        const char* name;
+        std::vector<int> signals;
+        bool closedPipe;      // standard error a pipe whose reader is gone
+        bool linkLoops;       // links to "." twice and to "/" in the game folder
+        const char* endLine;  // its start: of two signals together, either may be noted first
+    };
+    const StopCase cases[] = {
+        {"SIGHUP, a closed terminal", {SIGHUP}, false, false, "a stop signal (SIGHUP)."},
+        {"SIGTERM and SIGHUP, a session's end", {SIGTERM, SIGHUP}, false, false, "a stop signal (SIG"},
+        {"SIGTERM, standard error a closed pipe", {SIGTERM}, true, false, nullptr},
+        {"SIGINT, the game folder links to itself and to /", {SIGINT}, false, true, "a stop signal (SIGINT)."},
+    };
+    const std::string options = home.config + "/qor/registry.txt";
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(options);
+        if (c.linkLoops) {
+            for (const char* name : {"a", "b"}) {
+                ASSERT_EQ(symlink(".", (game + "/" + name).c_str()), 0);
+            }
+            ASSERT_EQ(symlink("/", (game + "/z").c_str()), 0);
+        }
+        const std::string errors = folder.Path("stderr.txt");
+        int pipeEnds[2] = {-1, -1};
+        if (c.closedPipe) {
+            ASSERT_EQ(pipe(pipeEnds), 0);
+        }
+        ProgramStart start{QOR_PROGRAM, {"go"}, game, home.Env(), c.closedPipe ? std::string() : errors};
+        start.errorsFd = pipeEnds[1];
+        const pid_t client = StartProgram(start);
+        ASSERT_GT(client, 0);
+        if (c.closedPipe) {
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        }
+        unsigned long window = 0;
+        uint32_t pixel = ~0u;
+        const auto end = test_time::Deadline(std::chrono::minutes(3));
+        while (Clock::now() < end && pixel != kFirstScreenRgb) {
+            if (!window) window = x.FindWindow("-Morvane-");
+            if (window) pixel = x.CentrePixel(window);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(pixel, kFirstScreenRgb) << "the login screen never showed\n" << ReadFileText(errors);
+        for (int signal : c.signals) kill(client, signal);
+        EXPECT_EQ(WaitFor(client, std::chrono::seconds(180)), 0) << ReadFileText(errors);
+        if (c.endLine) {
+            const std::vector<std::string> lines = EndLines(errors);
+            ASSERT_EQ(lines.size(), 1u) << ReadFileText(errors);
+            EXPECT_EQ(lines[0].rfind(std::string("QOR: the game ends: ") + c.endLine, 0), 0u) << lines[0];
+        }
+        EXPECT_TRUE(platform::FileExists(options)) << "the options were not saved";
+    }
+}
+
 }  // namespace
