@@ -10,6 +10,18 @@
 
 namespace {
 
+// The child's wait status, or -1 when it was still there after a minute (it is killed then).
+int WaitBounded(pid_t child) {
+    int status = 0;
+    for (int i = 0; i < 6000; ++i) {
+        if (::waitpid(child, &status, WNOHANG) == child) return status;
+        ::usleep(10000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return -1;
+}
+
 // A child that installs the stop signals, tells the parent it is ready and
 // then waits for the request; a wait that cannot end otherwise (a box of the
 // process itself) ends by the signal's own default action.
@@ -33,14 +45,7 @@ int StatusAfterOneTerm(bool endAtOnce) {
     ::close(ready[0]);
     if (!started) return -1;
     ::kill(child, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 6000; ++i) {  // a minute at most
-        if (::waitpid(child, &status, WNOHANG) == child) return status;
-        ::usleep(10000);
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    return -1;
+    return WaitBounded(child);
 }
 
 }  // namespace
@@ -90,14 +95,7 @@ int StatusAfterSignals(const std::vector<int>& signals) {
     for (int signal : signals) ::kill(child, signal);
     (void)!::write(go[1], "g", 1);
     ::close(go[1]);
-    int status = 0;
-    for (int i = 0; i < 6000; ++i) {
-        if (::waitpid(child, &status, WNOHANG) == child) return status;
-        ::usleep(10000);
-    }
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-    return -1;
+    return WaitBounded(child);
 }
 
 }  // namespace

@@ -31,6 +31,20 @@ using Clock = std::chrono::steady_clock;
 // The login window's grey at the screen's centre, shown after the two logos.
 constexpr uint32_t kFirstScreenRgb = 0xCCCCCC;
 
+// The window, the logos, then the login screen in it: the centre pixel of the
+// window (*window, 0 when none showed) once it is the login screen's, or the
+// last one seen after three minutes.
+uint32_t WaitForLoginScreen(XProbe& x, unsigned long* window) {
+    uint32_t pixel = ~0u;
+    const auto end = test_time::Deadline(std::chrono::minutes(3));
+    while (Clock::now() < end && pixel != kFirstScreenRgb) {
+        if (!*window) *window = x.FindWindow("-Morvane-");
+        if (*window) pixel = x.CentrePixel(*window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return pixel;
+}
+
 pid_t Start(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
             const std::vector<std::string>& env, const std::string& errors = std::string()) {
     return StartProgram({program, args, folder, env, errors});
@@ -76,13 +90,7 @@ TEST_P(ClientProgram, ShowsTheFirstScreenAndEndsCleanly) {
 
     // The window, the logos, then the login screen in it: the screenshot before the close.
     unsigned long window = 0;
-    uint32_t pixel = ~0u;
-    const auto end = test_time::Deadline(std::chrono::minutes(3));
-    while (Clock::now() < end && pixel != kFirstScreenRgb) {
-        if (!window) window = x.FindWindow("-Morvane-");
-        if (window) pixel = x.CentrePixel(window);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const uint32_t pixel = WaitForLoginScreen(x, &window);
     ASSERT_NE(window, 0u) << "no window";
     EXPECT_EQ(pixel, kFirstScreenRgb) << std::hex << pixel << std::dec << " in the window 0x" << std::hex << window
                                       << std::dec << "; " << x.DescribeWindows() << "the client's errors:\n"
@@ -206,14 +214,8 @@ TEST_F(ClientProgramBase, EveryStopSignalEndsTheLoginScreenWithTheOptionsSaved) 
             close(pipeEnds[1]);
         }
         unsigned long window = 0;
-        uint32_t pixel = ~0u;
-        const auto end = test_time::Deadline(std::chrono::minutes(3));
-        while (Clock::now() < end && pixel != kFirstScreenRgb) {
-            if (!window) window = x.FindWindow("-Morvane-");
-            if (window) pixel = x.CentrePixel(window);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        EXPECT_EQ(pixel, kFirstScreenRgb) << "the login screen never showed\n" << ReadFileText(errors);
+        EXPECT_EQ(WaitForLoginScreen(x, &window), kFirstScreenRgb) << "the login screen never showed\n"
+                                                                   << ReadFileText(errors);
         for (int signal : c.signals) kill(client, signal);
         EXPECT_EQ(WaitFor(client, std::chrono::seconds(180)), 0) << ReadFileText(errors);
         if (c.endLine) {
