@@ -20,7 +20,7 @@ namespace {
 int EndWith(int status, const std::string& fallback) {
     std::string why = platform::TakeEndReason();
     if (why.empty() && platform::StopRequested())
-        why = platform::StopSignalNumber() == SIGINT ? "a stop signal (SIGINT)" : "a stop signal (SIGTERM)";
+        why = std::string("a stop signal (") + platform::StopSignalName() + ")";
     if (why.empty()) why = fallback;
     std::fprintf(stderr, "QOR: the game ends: %s.\n", why.c_str());
     std::fflush(stderr);
@@ -40,9 +40,9 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 int ClientMain(const std::string& argument, const std::string& wholeCommandLine, const ClientEntryHooks& hooks) {
-    // SIGTERM and SIGINT end the loop as a window close does, and close a box
-    // shown before or after it; the clean-up below (options saved, device
-    // released) runs either way.
+    // SIGTERM, SIGINT and SIGHUP end the loop as a window close does, and
+    // close a box shown before or after it; the clean-up below (options saved,
+    // device released) runs either way. A closed standard error loses lines only.
     platform::StopSignalsInstalled stopSignals;
     platform::TakeEndReason();  // a reason of an earlier run in this process is not this one's
     platform::SetAbruptEnd(&EndLineOnly);
@@ -81,7 +81,10 @@ int ClientMain(const std::string& argument, const std::string& wholeCommandLine,
     // A start that fails, or a run that ends on an error, ends with a status
     // other than 0: a script or the patcher's launcher can tell it from a quit.
     int status = 0;
-    if (!app->CreateApp()) {
+    if (platform::StopRequested()) {
+        // Asked to stop during the start-up (a long walk of the game folder):
+        // no window is made only to be closed at once.
+    } else if (!app->CreateApp()) {
         status = 1;
         platform::NoteEndReason("the start failed: " + OneLine(ErrorReport().Text()));
         app->ShowError();

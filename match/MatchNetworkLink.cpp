@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/ErrorReport.h"
@@ -9,6 +10,7 @@
 #include "match/Match.h"
 #include "net/ClientSession.h"
 #include "net/MessageIds.h"
+#include "net/NetLog.h"
 #include "net/NetClient.h"
 #include "world/WorldObjectManager.h"
 
@@ -20,6 +22,14 @@ constexpr float kLatencyBoundMs = 1.0e6f;
 int ProtocolError(int message) {
     ErrorReport().SetError(kErrorOther, "%s", GetMessageText(message));
     return 0;
+}
+
+// A relayed message that does not hold what it must: one line of the log
+// names it and its bad field, as every dropped record's does, and the match
+// ends with the data-mismatch text.
+int RefuseMessage(uint16_t id, size_t length, const std::string& field) {
+    NetLog("message " + std::to_string(id) + " refused (" + std::to_string(length) + " bytes): " + field);
+    return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
 }
 }  // namespace
 
@@ -36,7 +46,7 @@ int CNetworkLink::Take(const CMatch& match, uint16_t id, const uint8_t* payload,
     if (id == PK_GAME_COMMANDS) {
         if (!CountLag(match, payload, length)) return 0;
     } else {
-        if (length < 2) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
+        if (length < 2) return RefuseMessage(id, length, "too short to hold its slot");
         const uint16_t slot = LoadU16(payload);
         if (slot >= kPlayerSlots) return 1;
         if (id == PK_PLAYER_OUT) {
@@ -52,9 +62,11 @@ int CNetworkLink::Take(const CMatch& match, uint16_t id, const uint8_t* payload,
 int CNetworkLink::CountLag(const CMatch& match, const uint8_t* frame, size_t length) {
     const CWorldObjectManager& world = match.World();
     // A frame shorter than its head, or from no player, is not a frame.
-    if (length < CommandFrame::kHeaderSize) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
+    if (length < CommandFrame::kHeaderSize)
+        return RefuseMessage(PK_GAME_COMMANDS, length, "shorter than a frame's head");
     const int slot = frame[1];
-    if (slot >= kPlayerSlots) return ProtocolError(MSG_GAMEPLAY_WRONG_HEADER_DATA);
+    if (slot >= kPlayerSlots)
+        return RefuseMessage(PK_GAME_COMMANDS, length, "sender " + std::to_string(slot) + " is no player slot");
     const float sent = LoadF32(frame + 4);
     if (slot == world.localSlot) {
         const float latency = (world.gameClock - sent) * 500.0f;

@@ -110,7 +110,7 @@ int RunCrashReport(uint16_t languageId, const std::string& commandLine, const st
 }  // namespace
 
 int RunPatchApp(const std::string& commandLine, const std::string& folder) {
-    // Before anything can show a box: SIGTERM and SIGINT close a box, cancel
+    // Before anything can show a box: SIGTERM, SIGINT and SIGHUP close a box, cancel
     // a patch and end every path.
     platform::StopSignalsInstalled stopSignals;
     auto lock = std::make_unique<platform::InstanceLock>("Morvane");

@@ -189,9 +189,12 @@ int CPatchEngine::LoadPatchConfig(const std::string& commandLine) {
 int CPatchEngine::LoadPatchConfig(const std::string& commandLine, const std::string& folder) {
     m_config = PatchConfig();
     m_config.folder = folder;
-    if (!platform::FileExists(platform::HostPath(folder + "/MSG.DAT")) ||
-        !platform::FileExists(platform::HostPath(folder + "/VAZE.INI"))) {
-        platform::ShowMessage("Patch Message", LoadLocalString(107));
+    for (const char* file : {"MSG.DAT", "VAZE.INI"}) {
+        if (platform::FileExists(platform::HostPath(folder + "/" + file))) continue;
+        // A failure, told with the file that is missing: the player knows what the set-up would bring.
+        const std::string text = LoadLocalString(107) + " [" + file + " is missing]";
+        SetErrorText(text);
+        platform::ShowMessage("Patch Message", text);
         return 0;
     }
     m_config.server = ReadIniString("VAZE.INI", "INFO", "PATCH_SERVER");
@@ -216,7 +219,11 @@ int CPatchEngine::LoadPatchConfig(const std::string& commandLine, const std::str
     m_config.installedLevel = registry.GetDword(m_config.registryKey, "PatchKey").value_or(1);
 
     if (!commandLine.empty()) return 1;
-    if (!StartLauncher("QOR")) platform::ShowMessage("Patch Message", LoadLocalString(107));
+    if (!StartLauncher("QOR")) {
+        const std::string text = LoadLocalString(107) + " [" + kLauncherName + " cannot be started]";
+        SetErrorText(text);
+        platform::ShowMessage("Patch Message", text);
+    }
     return 0;
 }
 
@@ -371,7 +378,8 @@ int CPatchEngine::FetchFileList() {
             SetErrorText(LoadLocalString(107));
             return 0;
         case CFileList::ParseError::BadName:
-            SetErrorText(LoadLocalString(109) + " [" + Printable(badName) + "]");
+            // Not a download that failed: the name itself is refused before any file changes.
+            SetErrorText("The patch list names a file refused as unsafe [" + Printable(badName) + "]");
             return 0;
         case CFileList::ParseError::Collision:
             SetErrorText(LoadLocalString(109) + " [" + Printable(otherName) + "] [" + Printable(badName) +
@@ -484,8 +492,13 @@ int CPatchEngine::PatchAllFiles() {
     m_view.FileProgress(1, 1);
     // Only now, with every file in place: a run that stopped earlier is
     // repeated in full next time.
-    if (m_list.Level() != m_config.installedLevel)
-        platform::TheRegistry().SetDword(m_config.registryKey, "PatchKey", m_list.Level());
+    if (m_list.Level() != m_config.installedLevel &&
+        !platform::TheRegistry().SetDword(m_config.registryKey, "PatchKey", m_list.Level())) {
+        // The files are in place but the next run would not know it: no success.
+        SetErrorText("The patch level " + std::to_string(m_list.Level()) +
+                     " could not be recorded in the options file; the next run checks every file again");
+        return 0;
+    }
     return 1;
 }
 

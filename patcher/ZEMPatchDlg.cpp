@@ -252,8 +252,16 @@ void CZEMPatchDlg::OnStart() {
     uint32_t flags = m_engine.Flags();
     if (AskedToCancel(flags) || !(flags & PATCH_FLAG_WORKER_DONE)) return;
     m_engine.WaitWorker();
-    if (!platform::Spawn(platform::HostPath(m_engine.Config().folder + "/QOR.run"), {"go"}))
-        platform::DialogMessage(kBoxCaption, m_engine.LoadLocalString(107));
+    const std::string client = platform::HostPath(m_engine.Config().folder + "/QOR.run");
+    if (!platform::Spawn(client, {"go"})) {
+        // The game did not start: a failure, told with the file it needs.
+        const std::string text = m_engine.LoadLocalString(107) + " [QOR.run " +
+                                 (platform::FileExists(client) ? "cannot be started" : "is missing") + "]";
+        std::fprintf(stderr, "QORPatch: %s\n", text.c_str());
+        platform::DialogMessage(kBoxCaption, text);
+        EndDialog(1);
+        return;
+    }
     EndDialog(0);
 }
 

@@ -144,9 +144,14 @@ std::vector<FolderEntry> ListFolder(std::string_view gamePath) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         std::string full = folder + "/" + e->d_name;
         struct stat st;
-        if (::stat(full.c_str(), &st) != 0) continue;  // dangling link or raced away
+        if (::lstat(full.c_str(), &st) != 0) continue;  // raced away
+        const bool isLink = S_ISLNK(st.st_mode);
+        if (isLink && ::stat(full.c_str(), &st) != 0) continue;  // a dangling link
         FolderEntry fe;
         fe.name = e->d_name;
+        fe.isLink = isLink;
+        fe.device = static_cast<uint64_t>(st.st_dev);
+        fe.inode = static_cast<uint64_t>(st.st_ino);
         fe.isFolder = S_ISDIR(st.st_mode);
         fe.isFile = S_ISREG(st.st_mode);
         fe.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
@@ -156,6 +161,19 @@ std::vector<FolderEntry> ListFolder(std::string_view gamePath) {
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     return entries;
+}
+
+std::string RealPath(std::string_view gamePath, uint64_t* device, uint64_t* inode) {
+    const std::string host = HostPath(gamePath);
+    char* real = ::realpath(host.empty() ? "." : host.c_str(), nullptr);
+    if (!real) return std::string();
+    std::string result(real);
+    std::free(real);
+    struct stat st;
+    if (::stat(result.c_str(), &st) != 0) return std::string();
+    if (device) *device = static_cast<uint64_t>(st.st_dev);
+    if (inode) *inode = static_cast<uint64_t>(st.st_ino);
+    return result;
 }
 
 std::string ExecutablePath() {

@@ -36,10 +36,16 @@ struct FolderEntry {
     bool isFolder = false;
     bool isFile = false;  // a regular file (not a FIFO, socket or device)
     uint64_t size = 0;
+    bool isLink = false;  // a symbolic link; the fields above and below describe what it points at
+    // One real folder or file reached under two names has one pair.
+    uint64_t device = 0, inode = 0;
 };
 // The entries of a folder, "." and ".." left out, sorted by name (byte order)
 // so that a walk gives the same order on every machine.
 std::vector<FolderEntry> ListFolder(std::string_view gamePath);
+// The path with every link and "." and ".." resolved (a host path), or "" when
+// it does not exist; device and inode, when given, receive its identity.
+std::string RealPath(std::string_view gamePath, uint64_t* device = nullptr, uint64_t* inode = nullptr);
 
 // Full path of the running program, and of the folder that holds it.
 std::string ExecutablePath();

@@ -58,11 +58,15 @@ namespace {
 constexpr int kMostCopies = 10000;  // a folder so full of one name is a fault, not a wish
 
 // The n-th name WriteNewWholeFile tries for path: path itself, then the
-// counter before the extension (of the last component only).
-std::string CountedName(const std::string& path, int n) {
+// counter before the extension (of the last component only), or before the
+// given one when the path ends in it.
+std::string CountedName(const std::string& path, int n, std::string_view extension = {}) {
     if (n == 1) return path;
     const size_t slash = path.rfind('/');
     size_t dot = path.rfind('.');
+    if (!extension.empty() && path.size() > extension.size() &&
+        path.compare(path.size() - extension.size(), extension.size(), extension) == 0)
+        dot = path.size() - extension.size();
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
         dot = path.size();
     return path.substr(0, dot) + "_" + std::to_string(n) + path.substr(dot);
@@ -78,9 +82,10 @@ bool LinkNoReplace(const std::string& from, const std::string& to) {
 }
 
 // The first free counted name for wanted, given to the file at from.
-bool LinkFirstFree(const std::string& from, const std::string& wanted, std::string* chosen) {
+bool LinkFirstFree(const std::string& from, const std::string& wanted, std::string* chosen,
+                   std::string_view extension = {}) {
     for (int n = 1; n <= kMostCopies; ++n) {
-        const std::string name = CountedName(wanted, n);
+        const std::string name = CountedName(wanted, n, extension);
         if (LinkNoReplace(from, name)) {
             if (chosen) *chosen = name;
             return true;
@@ -114,9 +119,10 @@ std::string FreeNameFor(std::string_view gamePath) {
     return std::string(gamePath);
 }
 
-bool LinkToFreeName(std::string_view existing, std::string_view wanted, std::string* linked) {
+bool LinkToFreeName(std::string_view existing, std::string_view wanted, std::string* linked,
+                    std::string_view extension) {
     std::string chosen;
-    if (!LinkFirstFree(HostPath(existing), HostPath(wanted), &chosen)) return false;
+    if (!LinkFirstFree(HostPath(existing), HostPath(wanted), &chosen, extension)) return false;
     if (linked) *linked = chosen;
     return true;
 }

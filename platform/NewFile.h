@@ -22,8 +22,12 @@ bool WriteTemporaryBeside(const std::string& path, const void* data, size_t size
 // the name. *written (when given) receives the game path written.
 bool WriteNewWholeFile(std::string_view gamePath, const void* data, size_t size, std::string* written = nullptr);
 // Gives an existing file a further name: wanted, or the first free name
-// beside it counted as WriteNewWholeFile counts. Never replaces a file.
-bool LinkToFreeName(std::string_view existing, std::string_view wanted, std::string* linked = nullptr);
+// beside it counted as WriteNewWholeFile counts, the counter before
+// extension when wanted ends in it ("registry_2.txt.unread" for
+// "registry.txt.unread" and ".txt.unread"), else before the last extension.
+// Never replaces a file.
+bool LinkToFreeName(std::string_view existing, std::string_view wanted, std::string* linked = nullptr,
+                    std::string_view extension = {});
 // The first of those counted names that nothing holds now: for a folder only
 // this program writes into, one copy of it at a time.
 std::string FreeNameFor(std::string_view gamePath);

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -38,29 +40,38 @@ bool IsAbsoluteFolder(const char* path) { return path && path[0] == '/'; }
 
 namespace {
 
-// Makes each missing folder of an absolute path, private to the user.
-void MakeFolders(const std::string& path) {
-    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
-        ::mkdir(path.substr(0, at).c_str(), 0700);
-    ::mkdir(path.c_str(), 0700);
+// Makes each missing folder of an absolute path, private to the user; the
+// error of the first folder that could not be made (0 when it is there).
+int MakeFolders(const std::string& path) {
+    int why = 0;
+    for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+        const std::string folder = at == std::string::npos ? path : path.substr(0, at);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST && why == 0) why = errno;
+        if (at == std::string::npos) break;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return 0;
+    return why ? why : ENOTDIR;
+}
+
+// The user's home folder for the lock, or "" (no "/tmp" stand-in: anyone may write there).
+std::string LockHome() {
+    if (const char* variable = std::getenv("HOME"); IsAbsoluteFolder(variable)) return variable;
+    if (const passwd* account = Account(); account && IsAbsoluteFolder(account->pw_dir)) return account->pw_dir;
+    return {};
 }
 
 // The user's own cache folder under the home folder, whatever else the
 // session's variables say: a copy started from a desktop (with a runtime
 // folder) and one from a plain shell, su or ssh (without one) meet at the same
 // lock. Never a shared folder such as /tmp, where anyone could take the lock's
-// name first.
-std::string LockFolder() {
-    std::string home;
-    if (const char* variable = std::getenv("HOME"); IsAbsoluteFolder(variable)) {
-        home = variable;
-    } else if (const passwd* account = Account(); account && IsAbsoluteFolder(account->pw_dir)) {
-        home = account->pw_dir;
-    } else {
-        return {};
-    }
+// name first. *why (when given) receives the error of a folder that could not be made.
+std::string LockFolder(int* why = nullptr) {
+    const std::string home = LockHome();
+    if (home.empty()) return {};
     const std::string folder = home + "/.cache/qor";
-    MakeFolders(folder);
+    const int made = MakeFolders(folder);
+    if (why) *why = made;
     return folder;
 }
 
@@ -100,9 +111,18 @@ void ForgetLock(int fd) {
 namespace {
 
 // The lock file's name in a folder; mutex names may hold any character, the
-// file name stays plain.
-std::string LockFileName(std::string_view name) {
+// file name stays plain. In the temporary folder the name tells the home
+// folder too (by a hash of its path): copies of one home meet there, a test's
+// own home meets no other.
+std::string LockFileName(std::string_view name, std::string_view homeKey = {}) {
     std::string file = "qor-" + std::to_string(::getuid()) + "-";
+    if (!homeKey.empty()) {
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        for (char c : homeKey) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+        file += std::string(hex) + "-";
+    }
     for (char c : name) {
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                      c == '_' || c == '.';
@@ -138,44 +158,96 @@ std::string InstanceLock::LockPath(std::string_view name) {
     return folder + "/" + LockFileName(name);
 }
 
-bool InstanceLock::Take(const std::string& path) {
-    m_path = path;
+InstanceLock::Outcome InstanceLock::Take(const std::string& path, int* fd, std::string* why, int attempts) {
     // Close-on-exec: a program this one starts must not inherit the lock.
-    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_fd < 0) return false;
-    RememberLock(m_fd);
+    *fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A read-only home still holds the lock file an earlier start made; a
+    // lock needs no write.
+    if (*fd < 0 && (errno == EROFS || errno == EACCES)) *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (*fd < 0) {
+        *why = path + " cannot be made (" + std::strerror(errno) + ")";
+        return Outcome::NotMade;
+    }
+    RememberLock(*fd);
     int r;
     do {
-        r = ::flock(m_fd, LOCK_EX | LOCK_NB);
+        r = ::flock(*fd, LOCK_EX | LOCK_NB);
     } while (r != 0 && errno == EINTR);
-    if (r != 0) {
-        m_heldElsewhere = errno == EWOULDBLOCK;
-        if (!m_heldElsewhere) m_failure = path + " cannot be locked (" + std::strerror(errno) + ")";
-        ForgetLock(m_fd);
-        ::close(m_fd);
-        m_fd = -1;
+    if (r == 0) {
+        // A lock file that its last holder removed while this one opened it
+        // is no longer the name's: the lock is taken again on the file there now.
+        struct stat held {}, named {};
+        if (::fstat(*fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return Outcome::Taken;
+        ForgetLock(*fd);
+        ::close(*fd);
+        *fd = -1;
+        if (attempts > 1) return Take(path, fd, why, attempts - 1);
+        *why = path + " is removed again each time it is locked";
+        return Outcome::NotMade;
     }
-    return true;
+    const bool held = errno == EWOULDBLOCK;
+    if (!held) *why = path + " cannot be locked (" + std::strerror(errno) + ")";
+    ForgetLock(*fd);
+    ::close(*fd);
+    *fd = -1;
+    return held ? Outcome::HeldElsewhere : Outcome::NotMade;
 }
 
+// Both places are taken, the home's first, every time: a copy that found only
+// one of them usable (a home out of inodes, or read-only) still meets a copy
+// that took the other, and refuses to run beside it.
 InstanceLock::InstanceLock(std::string_view name) {
-    const std::string home = LockPath(name);
-    if (!home.empty() && Take(home)) return;
-    const std::string homeWhy = home.empty() ? std::string("no home folder")
-                                             : home + " cannot be made (" + std::strerror(errno) + ")";
-    // A read-only home: the copies of this user meet in the second place.
-    std::string why;
-    const std::string folder = SharedTemporaryLockFolder(&why);
-    if (!folder.empty() && Take(folder + "/" + LockFileName(name))) return;
-    if (why.empty()) why = m_path + " cannot be made (" + std::strerror(errno) + ")";
-    m_failure = homeWhy + "; " + why;
+    std::string homeWhy = "no home folder", temporaryWhy;
+    int folderError = 0;
+    const std::string homeFolder = LockFolder(&folderError);
+    if (!homeFolder.empty()) {
+        const std::string path = homeFolder + "/" + LockFileName(name);
+        m_path = path;
+        if (folderError) {
+            // The lock file cannot be there: the folder's own error is the reason.
+            homeWhy = path + " cannot be made (" + std::strerror(folderError) + ")";
+            if (::access(path.c_str(), F_OK) == 0 && Take(path, &m_fd, &homeWhy) == Outcome::HeldElsewhere)
+                m_heldElsewhere = true;
+        } else if (Take(path, &m_fd, &homeWhy) == Outcome::HeldElsewhere) {
+            m_heldElsewhere = true;
+        }
+    }
+    if (!m_heldElsewhere) {
+        const std::string folder = SharedTemporaryLockFolder(&temporaryWhy);
+        if (!folder.empty()) {
+            const std::string path = folder + "/" + LockFileName(name, LockHome());
+            if (m_fd < 0) m_path = path;
+            const Outcome outcome = Take(path, &m_temporaryFd, &temporaryWhy);
+            if (outcome == Outcome::Taken) m_temporaryPath = path;
+            if (outcome == Outcome::HeldElsewhere) {
+                m_heldElsewhere = true;
+                m_path = path;
+            }
+        }
+    }
+    if (m_heldElsewhere) {
+        Release();
+        return;
+    }
+    if (m_fd < 0 && m_temporaryFd < 0) m_failure = homeWhy + "; " + temporaryWhy;
 }
 
-InstanceLock::~InstanceLock() {
-    if (m_fd < 0) return;
-    ForgetLock(m_fd);
-    ::close(m_fd);  // the lock goes with the descriptor; the file may stay
+void InstanceLock::Release() {
+    // One file a home in the temporary folder would pile up: removed while
+    // still held, so that no other copy holds it then (a copy that opened it
+    // meanwhile finds it gone and takes the lock anew).
+    if (m_temporaryFd >= 0) ::unlink(m_temporaryPath.c_str());
+    for (int* fd : {&m_fd, &m_temporaryFd}) {
+        if (*fd < 0) continue;
+        ForgetLock(*fd);
+        ::close(*fd);  // the lock goes with the descriptor; the file may stay
+        *fd = -1;
+    }
 }
+
+InstanceLock::~InstanceLock() { Release(); }
 
 bool Spawn(std::string_view program, const std::vector<std::string>& args, int* pid) {
     if (pid) *pid = -1;

@@ -16,11 +16,12 @@ namespace platform {
 // every copy the user starts from any session, and vanishes with the process
 // that held it, however it ended. No child process keeps it: not a program
 // this one starts, nor a forked helper (a message box).
-// Where the home folder takes no lock file (a read-only home), the lock lives
-// in "qor-<uid>" under $TMPDIR (else /tmp), a folder only the user may own and
-// write: every copy of the user whose home is so meets it there. When neither
-// place holds it the lock is not taken and Failure() says why: the copy must
-// not run beside another.
+// A second lock, named after the home folder too, lives in "qor-<uid>" under
+// $TMPDIR (else /tmp), a folder only the user may own and write. Every copy
+// takes both, the home's first: one that finds the home out of room or
+// read-only still meets a copy that holds either, and is refused. When
+// neither place holds it the lock is not taken and Failure() says why: the
+// copy must not run beside another.
 class InstanceLock {
 public:
     explicit InstanceLock(std::string_view name);
@@ -40,10 +41,14 @@ public:
     static std::string LockPath(std::string_view name);
 
 private:
-    // Opens and locks path: false when the file could not be opened.
-    bool Take(const std::string& path);
+    enum class Outcome { Taken, HeldElsewhere, NotMade };
+    // Opens and locks path into *fd; *why tells a failure.
+    static Outcome Take(const std::string& path, int* fd, std::string* why, int attempts = 8);
+    void Release();
 
-    int m_fd = -1;
+    int m_fd = -1;           // in the home
+    int m_temporaryFd = -1;  // in the temporary folder
+    std::string m_temporaryPath;
     bool m_heldElsewhere = false;
     std::string m_path;
     std::string m_failure;

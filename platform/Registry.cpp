@@ -2,7 +2,9 @@
 // and one in memory for tests.
 //
 // File format (bytes as stored, so code-page-949 texts stay as they are; one
-// value per line, every line ends in "\n"):
+// value per line, every line ends in "\n" as written here; a file written by
+// hand may end its lines in "\r\n", leave the last one's end out and hold
+// empty lines, which are skipped):
 //   qor-registry 1                         first line (a file written by hand may leave it out)
 //   <type>\t<key>\t<name>\t<data>\n        one line per value, in the order they were added
 // <type> is "dword" (data: decimal, 0..4294967295), "string" (data: the text) or
@@ -12,8 +14,8 @@
 // match without regard to ASCII case, as the Windows registry's do; a value keeps
 // the spelling it was first written with.
 // A line that does not parse (unknown type, wrong field count, bad number, bad
-// escape) is skipped, and so is a last line without its "\n" (a cut write), so a
-// damaged file loses only the damaged values; the first write after such a read
+// escape) is skipped, a last line without its "\n" too when it does not parse (a
+// cut write), so a damaged file loses only the damaged values; the first write after such a read
 // keeps the file as it was beside the new one ("<file>.unread") and says so on
 // standard error, so nothing a player wrote there goes without a word. A file
 // larger than kMaxStoreBytes is not read (its size is told on standard error)
@@ -240,24 +242,31 @@ bool ParseLine(std::string_view line, Value* v) {
 }
 
 // Fills table with the values text holds; false when some of it could not be
-// read (a line skipped, a last line without its "\n").
+// read (a line skipped).
 bool Parse(std::string_view text, ValueTable* table) {
     table->Clear();
     bool whole = true;
-    size_t eol = text.find('\n');
-    // A player who writes the file by hand may leave the first line out: the
-    // value lines stand for themselves.
-    if (eol != std::string_view::npos && text.substr(0, eol) == kHeader) text.remove_prefix(eol + 1);
-    while ((eol = text.find('\n')) != std::string_view::npos) {
+    bool first = true;
+    while (!text.empty()) {
+        const size_t eol = text.find('\n');
+        std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
+        // A file from Windows ends its lines in CR LF.
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // A player who writes the file by hand may leave the first line out:
+        // the value lines stand for themselves.
+        if (line.empty()) continue;
+        const bool header = first && line == kHeader;
+        first = false;
+        if (header) continue;
         Value v;
-        if (!ParseLine(text.substr(0, eol), &v)) {
+        if (!ParseLine(line, &v)) {
             whole = false;
         } else if (Value* stored = table->Add(v.key, v.name)) {
             *stored = std::move(v);
         }
-        text.remove_prefix(eol + 1);
     }
-    return whole && text.empty();  // a last line without "\n" was cut off
+    return whole;
 }
 
 std::string Serialize(const ValueTable& table) {
@@ -451,7 +460,11 @@ private:
     // of its own beside the store, before the store is written anew.
     void KeepUnreadFile() {
         std::string kept;
-        if (LinkToFreeName(m_path, m_path + ".unread", &kept)) {
+        // A second such file is "registry_2.txt.unread", counted as screenshots are.
+        const size_t slash = m_path.find_last_of("/\\");
+        const size_t dot = m_path.find('.', slash == std::string::npos ? 0 : slash + 1);
+        const std::string extension = (dot == std::string::npos ? std::string() : m_path.substr(dot)) + ".unread";
+        if (LinkToFreeName(m_path, m_path + ".unread", &kept, extension)) {
             std::fprintf(stderr,
                          "%s: the options file %s held lines that could not be read; the file as it was is kept as "
                          "%s.\n",

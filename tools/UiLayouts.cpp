@@ -301,7 +301,7 @@ LayoutFileSpec LoadingLayout() {
     spec.window.colour[0] = spec.window.colour[1] = spec.window.colour[2] = spec.window.colour[3] = 0.0f;
     spec.window.part = {LayoutFloat(0), LayoutFloat(0), LayoutFloat(1024), LayoutFloat(20)};
     spec.children = {
-        StaticRecord("ID_STATIC_LOAD", 412, 640, 200, 20, "Press any key"),
+        StaticRecord("ID_STATIC_LOAD", 412, 640, 200, 20, "Please wait..."),
         StaticRecord("ID_STATIC_TOOLTIP", 112, 700, 800, 20),
         GaugeRecord("ID_PROGRESS_LOAD", 112, 730, 800, 16, 8),
         StaticRecord("ID_STATIC_HELP", 620, 450, 380, 20),

@@ -120,8 +120,13 @@ void CUiEditBox::Render() {
     const UiPoint a = GetAbsolutePos();
     const int32_t x = PixelCoord(a.x) + m_font->LeftMargin();
     const int32_t y = PixelCoord(a.y + std::trunc((m_size.y - static_cast<float>(m_font->LineHeight())) * 0.5f));
-    std::string shown = ShownText();
-    if (HasFlags(UI_FOCUS) && CaretShown()) shown += "|";
+    // A text longer than the box scrolls: its end, where the caret is, stays
+    // in view. Fitted with the caret's room whether it blinks on or off, so
+    // the text keeps its place.
+    const bool caretRoom = HasFlags(UI_FOCUS);
+    const float room = m_size.x - static_cast<float>(m_font->LeftMargin() + m_font->RightMargin());
+    std::string shown = TailThatFits(*m_font, ShownText() + (caretRoom ? "|" : ""), room);
+    if (caretRoom && !shown.empty() && !CaretShown()) shown.pop_back();
     if (!shown.empty()) m_font->Draw(x, y, shown, PackColor(m_textColour));
 }
 

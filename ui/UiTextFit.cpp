@@ -28,6 +28,20 @@ std::string FitTextToWidth(const IUiFont& font, const std::string& text, float r
     return text;
 }
 
+std::string TailThatFits(const IUiFont& font, const std::string& text, float room) {
+    // The characters' starts are found from the text's start: a trail byte of
+    // a double-byte character may look like a lead byte.
+    std::vector<size_t> starts;
+    for (size_t at = 0; at < text.size(); at += TextCharacterBytes(text, at)) starts.push_back(at);
+    for (size_t start : starts) {
+        const std::string_view tail = std::string_view(text).substr(start);
+        int32_t w = 0, h = 0;
+        font.Measure(tail, &w, &h);
+        if (static_cast<float>(w) <= room) return std::string(tail);
+    }
+    return std::string();
+}
+
 std::string CutTextToBytes(const std::string& text, size_t maxBytes) {
     size_t end = 0;
     while (end < text.size()) {

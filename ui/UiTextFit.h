@@ -9,6 +9,9 @@
 class IUiFont;
 
 std::string FitTextToWidth(const IUiFont& font, const std::string& text, float room);
+// The end of the text that fits the room, whole characters dropped from its
+// start: a field whose text grew past its box shows where the typing goes on.
+std::string TailThatFits(const IUiFont& font, const std::string& text, float room);
 // Bytes of the character at `at`: 2 for a byte with the high bit set that has
 // a byte after it, else 1.
 size_t TextCharacterBytes(const std::string& text, size_t at);

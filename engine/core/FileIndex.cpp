@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/ErrorReport.h"
 #include "engine/core/NameHash.h"
 #include "platform/File.h"
 #include "platform/Ini.h"
+#include "platform/StopSignals.h"
 
 CServiceSlot<CFileIndex> g_pFileIndex{"g_pFileIndex"};
 
@@ -154,19 +157,43 @@ bool CFileIndex::HasFile(const char* fileName) const {
     return FindLoose(name, NameHash(name)) != nullptr;
 }
 
+// One walk of a tree: the real folders it has been in, so that a link back to
+// one (a link to ".", a Wine prefix's drive links) is walked no second time,
+// and the tree's own real path, so that no link leads the walk out of it (a
+// link to "/" would walk the whole system).
+struct CFileIndex::Walk {
+    std::string rootReal;
+    std::set<std::pair<uint64_t, uint64_t>> seen;  // device, inode
+
+    bool Inside(const std::string& real) const {
+        return real == rootReal || (real.size() > rootReal.size() && real.compare(0, rootReal.size(), rootReal) == 0 &&
+                                    (rootReal == "/" || real[rootReal.size()] == '/'));
+    }
+};
+
 void CFileIndex::ScanFolder(const char* folder) {
-    ScanTree(folder);
+    const std::string root = (folder == nullptr || std::strcmp(folder, ".") == 0) ? m_baseFolder : std::string(folder);
+    Walk walk;
+    uint64_t device = 0, inode = 0;
+    walk.rootReal = platform::RealPath(root, &device, &inode);
+    if (!walk.rootReal.empty()) {
+        walk.seen.insert({device, inode});
+        ScanTree(root, walk);
+    }
     // A package found by this scan may now stand first under its name's hash.
     RelinkPackages();
 }
 
-void CFileIndex::ScanTree(const char* folder) {
-    std::string root = (folder == nullptr || std::strcmp(folder, ".") == 0) ? m_baseFolder : std::string(folder);
+void CFileIndex::ScanTree(const std::string& root, Walk& walk) {
     for (const platform::FolderEntry& e : platform::ListFolder(root)) {
+        // A stop signal during a walk of a huge tree ends the walk; the start ends soon after.
+        if (platform::StopRequested()) return;
         if (e.name.empty() || e.name[0] == '.') continue;
         std::string path = root + "\\" + e.name;
         if (e.isFolder) {
-            ScanTree(path.c_str());
+            if (e.isLink && !walk.Inside(platform::RealPath(path))) continue;
+            if (!walk.seen.insert({e.device, e.inode}).second) continue;
+            ScanTree(path, walk);
             continue;
         }
         // A FIFO or device under a data file's name is no data file (reading it would wait).

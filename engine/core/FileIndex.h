@@ -95,7 +95,8 @@ private:
     const LooseFile* FindLoose(std::string_view name, uint32_t hash) const;
     const LooseFile* FindLooseByHash(uint32_t hash) const;
     int32_t PackageFileIndex(uint32_t packageHash) const;
-    void ScanTree(const char* folder);
+    struct Walk;
+    void ScanTree(const std::string& folder, Walk& walk);
     // Points every package entry at its package file as the files stand now.
     void RelinkPackages();
 

@@ -254,6 +254,26 @@ TEST_F(ClientStart, AHomeThatTakesNoLockStillKeepsOneCopyPerUser) {
     EXPECT_TRUE(spawned.empty());
 }
 
+// A home that takes no lock file for a while (out of inodes): the copy
+// started then holds the temporary folder's lock only; a copy started once
+// the home takes files again still meets it and ends.
+TEST_F(ClientStart, TwoPlacesOfTheLockStillKeepOneCopy) {
+    TempFolder temporary;
+    const std::string home = temporary.Write("home", "a file: nothing can be made under it");
+    ScopedEnv homeEnv{"HOME", home.c_str()};
+    ScopedEnv tmpEnv{"TMPDIR", temporary.path().c_str()};
+    InstanceLock first("-Morvane-");
+    ASSERT_FALSE(first.HeldElsewhere());
+    ASSERT_EQ(first.Failure(), "");
+    ASSERT_EQ(unlink(home.c_str()), 0);
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClientMain("go", "", hooks), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("another copy already runs"), std::string::npos) << said;
+    EXPECT_TRUE(made.empty());
+}
+
 TEST_F(ClientStart, AClientRunningOutsideTheTestChangesNothing) {
     // A client of the machine's own runtime folder holds its lock.
     TempFolder machine;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "tests/fixtures/TempFolder.h"
 
@@ -229,4 +230,31 @@ TEST(FileIndex, ProfileStringsFromLooseFilesAndPackageEntries) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(g.index.GetProfileString("VAZE", c.key, c.ini), c.expected) << c.ini << " " << c.key;
+}
+
+// Links in a game folder: one into the folder's own tree is walked (a data
+// folder kept elsewhere in it), links back to a folder already walked are
+// walked no second time (a loop would walk for ever), and one out of the
+// folder (a Wine prefix's drive link to "/") is not followed at all.
+TEST(FileIndex, LinksAreWalkedOnceAndNeverOutOfTheFolder) {
+    TempFolder outside;
+    outside.Write("FAR.DAT", "outside the game folder");
+    TempFolder tmp;
+    tmp.Write("GAME/REAL/NEAR.DAT", "inside");
+    const std::string game = tmp.Path("GAME");
+    ASSERT_EQ(symlink(".", (game + "/a").c_str()), 0);
+    ASSERT_EQ(symlink(".", (game + "/b").c_str()), 0);
+    ASSERT_EQ(symlink("..", (game + "/REAL/up").c_str()), 0);
+    ASSERT_EQ(symlink("REAL", (game + "/Z_ALIAS").c_str()), 0);
+    ASSERT_EQ(symlink(outside.path().c_str(), (game + "/drive").c_str()), 0);
+    ASSERT_EQ(symlink("/", (game + "/root").c_str()), 0);
+    CBound<CErrorReport> report;
+    CFileIndex index;
+    index.SetBaseFolder(game);
+    index.ScanFolder(".");
+    EXPECT_TRUE(index.HasFile("NEAR.DAT"));
+    EXPECT_FALSE(index.HasFile("FAR.DAT"));
+    // Found once, under its first name in the walk's order.
+    uint32_t offset = 0, size = 0;
+    EXPECT_EQ(std::string(index.ResolvePath("NEAR.DAT", &offset, &size)), game + "\\REAL\\NEAR.DAT");
 }

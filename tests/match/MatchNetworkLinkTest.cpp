@@ -14,6 +14,7 @@
 #include "engine/core/MessageTable.h"
 #include "match/Match.h"
 #include "net/MessageIds.h"
+#include "net/NetLog.h"
 #include "tools/WorldHarness.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
@@ -95,20 +96,38 @@ TEST_F(MatchNetworkLink, ADamagedMessageFailsAsItComesAndKeepsNothing) {
         const char* what;
         uint16_t id;
         std::vector<uint8_t> payload;
+        const char* logged;  // the one log line
     };
     const Case cases[] = {
-        {"a player out without its slot", PK_PLAYER_OUT, {3}},
-        {"a host slot without its slot", PK_HOST_SLOT, {}},
-        {"a host slot change without its slot", PK_HOST_SLOT_CHANGED, {1}},
-        {"a frame shorter than its head", PK_GAME_COMMANDS, {1, 1, 8, 0}},
-        {"a frame of slot 12", PK_GAME_COMMANDS, {0, 12, 8, 0, 0, 0, 0, 0}},
+        {"a player out without its slot", PK_PLAYER_OUT, {3}, "refused (1 bytes): too short to hold its slot"},
+        {"a host slot without its slot", PK_HOST_SLOT, {}, "refused (0 bytes): too short to hold its slot"},
+        {"a host slot change without its slot",
+         PK_HOST_SLOT_CHANGED,
+         {1},
+         "refused (1 bytes): too short to hold its slot"},
+        {"a frame shorter than its head",
+         PK_GAME_COMMANDS,
+         {1, 1, 8, 0},
+         "refused (4 bytes): shorter than a frame's head"},
+        {"a frame of slot 12",
+         PK_GAME_COMMANDS,
+         {0, 12, 8, 0, 0, 0, 0, 0},
+         "refused (8 bytes): sender 12 is no player slot"},
     };
     const std::string wrongHeader = GetMessageText(MSG_GAMEPLAY_WRONG_HEADER_DATA);
+    std::vector<std::string> log;
+    SetNetLogHook([&log](const std::string& line) { log.push_back(line); });
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         ErrorReport().Set(0, "");
-        EXPECT_EQ(Take(c.id, c.payload), 0) << c.what;
-        EXPECT_EQ(ErrorReport().Text(), wrongHeader) << c.what;
+        log.clear();
+        EXPECT_EQ(Take(c.id, c.payload), 0);
+        EXPECT_EQ(ErrorReport().Text(), wrongHeader);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find(c.logged), std::string::npos) << log[0];
+        EXPECT_EQ(log[0].rfind("message " + std::to_string(c.id) + " ", 0), 0u) << log[0];
     }
+    SetNetLogHook(nullptr);
     const uint8_t hostBefore = static_cast<uint8_t>(world.host);
     ASSERT_EQ(match.Tick(kTurn, kTurn, CMatch::TurnSeen{}), 1);
     for (bool gone : world.slotGone) EXPECT_FALSE(gone);

@@ -161,9 +161,10 @@ TEST(PatchConfigTest, MissingFilesStopBeforeAnything) {
     PatchTestEnvironment env;
     TempFolder tmp;
     tmp.Write("VAZE.INI", "[INFO]\r\nLANGUAGE=ENG\r\n");
-    EXPECT_EQ(RunPatchApp("QOR", tmp.path()), 0);
+    // A failure, naming the file.
+    EXPECT_EQ(RunPatchApp("QOR", tmp.path()), 1);
     ASSERT_EQ(env.messages.size(), 1u);
-    EXPECT_EQ(env.messages[0], "Download and install the set-up file");
+    EXPECT_EQ(env.messages[0], "Download and install the set-up file [MSG.DAT is missing]");
     EXPECT_TRUE(env.spawns.empty());
 
     env.messages.clear();

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -187,6 +188,40 @@ TEST(PatchProgramTest, ASecondRunSaysWhyItEndsAndFails) {
     EXPECT_EQ(WaitChild(pid, 60000), 1);
     EXPECT_NE(ReadFileText(tmp.Path("patch.log")).find("already running"), std::string::npos)
         << ReadFileText(tmp.Path("patch.log"));
+}
+
+// Runs that must not pass for a success: a folder without its message file,
+// and a patch whose level cannot be recorded (an options file too large to
+// read). Each ends with a status other than 0 and says why.
+TEST(PatchProgramTest, ARunThatCannotFinishItsWorkFailsAndSaysWhy) {
+    {
+        SCOPED_TRACE("no MSG.DAT");
+        TempFolder tmp;
+        ScopedEnv runtime("HOME", tmp.path().c_str());
+        ScopedEnv noDisplay("DISPLAY", nullptr);
+        tmp.Write("VAZE.INI", "[INFO]\r\nLANGUAGE=ENG\r\n");
+        const int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, tmp.path(), tmp.Path("patch.log"));
+        EXPECT_EQ(WaitChild(pid, 60000), 1);
+        EXPECT_NE(ReadFileText(tmp.Path("patch.log")).find("MSG.DAT is missing"), std::string::npos)
+            << ReadFileText(tmp.Path("patch.log"));
+    }
+    {
+        SCOPED_TRACE("an options file too large to read");
+        TempFolder tmp;
+        CServedPatchSite site(tmp, tmp.path(), true);
+        QOR_NEED_SERVER(site.http.Start(), "nginx", site.http.Log());
+        ASSERT_TRUE(site.MakeServedVersions());
+        ASSERT_TRUE(site.Publish(site.b, 2));
+        ASSERT_TRUE(site.Install(site.a));
+        const std::string store = tmp.Write("config/qor/registry.txt", "qor-registry 1\n");
+        ASSERT_EQ(::truncate(store.c_str(), off_t{1} << 40), 0);
+        const int pid = StartChild(QOR_PATCH_PROGRAM, {"QOR"}, site.game, site.work + "/patch.log");
+        const int status = WaitChild(pid, 120000);
+        const std::string log = ReadFileText(site.work + "/patch.log");
+        EXPECT_NE(status, 0) << log;
+        EXPECT_NE(status, -1) << log;
+        EXPECT_NE(log.find("could not be recorded"), std::string::npos) << log;
+    }
 }
 
 // The README's way to patch the sample folder: it lacks the patcher's key

@@ -196,12 +196,12 @@ TEST_F(HttpPatchRun, DamagedListsChangeNothing) {
     CFileListWriter escaping(2);
     escaping.AddFile(".\\NOTICE.TXT", {'x'});
     escaping.AddRecord(1, md5, 1, 9, ".\\..\\EVIL");
-    lists.emplace_back(escaping, "Failed to bring the file [.\\..\\EVIL]");
+    lists.emplace_back(escaping, "The patch list names a file refused as unsafe [.\\..\\EVIL]");
     // A name that would drive the terminal is refused and shown escaped.
     CFileListWriter control(2);
     control.AddFile(".\\NOTICE.TXT", {'x'});
     control.AddFile(".\\\x1b]0;pwned\a\x1b[2J.DAT", {'x'});
-    lists.emplace_back(control, "Failed to bring the file [.\\\\x1B]0;pwned\\x07\\x1B[2J.DAT]");
+    lists.emplace_back(control, "The patch list names a file refused as unsafe [.\\\\x1B]0;pwned\\x07\\x1B[2J.DAT]");
     // Two names of one local file: each would overwrite the other.
     CFileListWriter twins(2);
     const std::string lower = ".\\saMPLe.srd", upper = ".\\SAMPLE.SRD";

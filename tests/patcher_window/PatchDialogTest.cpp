@@ -241,6 +241,26 @@ TEST_F(PatchDialogTest, StartAfterAFinishedPatchStartsTheClientWithGo) {
     EXPECT_EQ(Questions(), 0);
 }
 
+// Start where the folder has no client: a failure that names the file, not
+// a quiet end as if the game had started.
+TEST_F(PatchDialogTest, StartWithoutTheClientFailsNamingIt) {
+    StartSite(false);
+    ASSERT_TRUE(site.Publish(site.b, 2));
+    ASSERT_TRUE(site.Install(site.a));
+    fs::remove(site.game + "/QOR.run");
+    platform::SetSpawnHook(nullptr);
+    Open();
+    ASSERT_TRUE(HandedOver());
+    ASSERT_NE(Flags() & PATCH_FLAG_FINISHED, 0u) << dialog->Engine().ErrorText();
+    const LayoutRect& s = dialog->Layout().startButton;
+    ASSERT_TRUE(ClickAt(*dialog, CenterX(s), CenterY(s)));
+    ASSERT_TRUE(PumpUntil(5000, [&] { return dialog->Ended(); }));
+    EXPECT_EQ(dialog->ExitStatus(), 1);
+    const std::vector<platform::DialogBox> shown = Boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Download and install the set-up file [QOR.run is missing]");
+}
+
 TEST_F(PatchDialogTest, HandOverRows) {
     StartSite(false);
     struct Row {

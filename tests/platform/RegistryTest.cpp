@@ -167,7 +167,7 @@ TEST(Registry, DamagedFilesLoseOnlyTheirBadLines) {
         {"bad hex", header + "binary\tK\tX\tzz\n" + good, true},
         {"cut escape", header + "string\tK\tX\tab%4\n" + good, true},
         {"binary noise", header + std::string("\0\xFF\t\t\t\n", 6) + good, true},
-        {"cut last line", header + good + "dword\tK\tCut\t12", true},
+        {"cut last line", header + good + "dword\tK\tCu", true},
         {"no header (written by hand)", good, true},
         {"empty", "", false},
         {"header cut", "qor-reg", false},
@@ -206,6 +206,35 @@ TEST(Registry, AFileWithUnreadLinesIsKeptBesideTheFirstWrite) {
     EXPECT_EQ(platform::ListFolder(tmp.path()).size(), 3u);  // the store, its copy and the lock
     EXPECT_EQ(r->GetDword("K", "Good"), 7u);
     EXPECT_EQ(r->GetDword("K", "New"), 4u);
+    // The next such file is counted before the whole extension, as screenshots are.
+    tmp.Write("registry.txt", content);
+    ASSERT_TRUE(platform::CreateFileRegistry(path)->SetDword("K", "New", 5));
+    EXPECT_TRUE(platform::FileExists(tmp.Path("registry_2.txt.unread")));
+}
+
+// Lines as a person's editor leaves them are lines: the last one without its
+// line end, CR LF line ends, empty lines. None of them makes the store keep
+// the file as unread.
+TEST(Registry, AFileWrittenByHandReadsWhole) {
+    TempFolder tmp;
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"no final line end", "dword\tK\tGood\t7"},
+        {"CR LF line ends", "qor-registry 1\r\ndword\tK\tGood\t7\r\n"},
+        {"CR LF, no final line end", "dword\tK\tOther\t1\r\ndword\tK\tGood\t7"},
+        {"empty lines", "\nqor-registry 1\n\ndword\tK\tGood\t7\n\r\n\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = tmp.Write("registry.txt", c.content);
+        auto r = platform::CreateFileRegistry(path);
+        EXPECT_EQ(r->GetDword("K", "Good"), 7u);
+        ASSERT_TRUE(r->SetDword("K", "New", 3));
+        EXPECT_FALSE(platform::FileExists(path + ".unread"));
+        EXPECT_EQ(platform::CreateFileRegistry(path)->GetDword("K", "Good"), 7u);
+    }
 }
 
 // A file far larger than any store (here 2 TB, sparse) is not read, which

@@ -31,6 +31,20 @@ using Clock = std::chrono::steady_clock;
 // The login window's grey at the screen's centre, shown after the two logos.
 constexpr uint32_t kFirstScreenRgb = 0xCCCCCC;
 
+// The window, the logos, then the login screen in it: the centre pixel of the
+// window (*window, 0 when none showed) once it is the login screen's, or the
+// last one seen after three minutes.
+uint32_t WaitForLoginScreen(XProbe& x, unsigned long* window) {
+    uint32_t pixel = ~0u;
+    const auto end = test_time::Deadline(std::chrono::minutes(3));
+    while (Clock::now() < end && pixel != kFirstScreenRgb) {
+        if (!*window) *window = x.FindWindow("-Morvane-");
+        if (*window) pixel = x.CentrePixel(*window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return pixel;
+}
+
 pid_t Start(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
             const std::vector<std::string>& env, const std::string& errors = std::string()) {
     return StartProgram({program, args, folder, env, errors});
@@ -76,13 +90,7 @@ TEST_P(ClientProgram, ShowsTheFirstScreenAndEndsCleanly) {
 
     // The window, the logos, then the login screen in it: the screenshot before the close.
     unsigned long window = 0;
-    uint32_t pixel = ~0u;
-    const auto end = test_time::Deadline(std::chrono::minutes(3));
-    while (Clock::now() < end && pixel != kFirstScreenRgb) {
-        if (!window) window = x.FindWindow("-Morvane-");
-        if (window) pixel = x.CentrePixel(window);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const uint32_t pixel = WaitForLoginScreen(x, &window);
     ASSERT_NE(window, 0u) << "no window";
     EXPECT_EQ(pixel, kFirstScreenRgb) << std::hex << pixel << std::dec << " in the window 0x" << std::hex << window
                                       << std::dec << "; " << x.DescribeWindows() << "the client's errors:\n"
@@ -159,6 +167,63 @@ TEST_F(ClientProgramBase, AStartWaitsForARefusingDisplayAndFailsWithoutOne) {
         EXPECT_NE(text.find("no display"), std::string::npos) << text;
         EXPECT_EQ(text.find('\\'), std::string::npos) << "a Windows path: " << text;
         EXPECT_EQ(EndLines(errors).size(), 1u) << text;
+    }
+}
+
+// The ways a player's system asks the client to end at the login screen, each
+// ending it as a window close would: status 0, one end line naming the
+// signal, the options saved. A game folder holding links back to itself and
+// to "/" (a Wine prefix's drive links) starts all the same; a session's end
+// sends SIGTERM and SIGHUP together; a standard error read by a `head` that
+// has gone loses the lines only.
+TEST_F(ClientProgramBase, EveryStopSignalEndsTheLoginScreenWithTheOptionsSaved) {
+    struct StopCase {
+        const char* name;
+        std::vector<int> signals;
+        bool closedPipe;      // standard error a pipe whose reader is gone
+        bool linkLoops;       // links to "." twice and to "/" in the game folder
+        const char* endLine;  // its start: of two signals together, either may be noted first
+    };
+    const StopCase cases[] = {
+        {"SIGHUP, a closed terminal", {SIGHUP}, false, false, "a stop signal (SIGHUP)."},
+        {"SIGTERM and SIGHUP, a session's end", {SIGTERM, SIGHUP}, false, false, "a stop signal (SIG"},
+        {"SIGTERM, standard error a closed pipe", {SIGTERM}, true, false, nullptr},
+        {"SIGINT, the game folder links to itself and to /", {SIGINT}, false, true, "a stop signal (SIGINT)."},
+    };
+    const std::string options = home.config + "/qor/registry.txt";
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(options);
+        if (c.linkLoops) {
+            for (const char* name : {"a", "b"}) {
+                ASSERT_EQ(symlink(".", (game + "/" + name).c_str()), 0);
+            }
+            ASSERT_EQ(symlink("/", (game + "/z").c_str()), 0);
+        }
+        const std::string errors = folder.Path("stderr.txt");
+        int pipeEnds[2] = {-1, -1};
+        if (c.closedPipe) {
+            ASSERT_EQ(pipe(pipeEnds), 0);
+        }
+        ProgramStart start{QOR_PROGRAM, {"go"}, game, home.Env(), c.closedPipe ? std::string() : errors};
+        start.errorsFd = pipeEnds[1];
+        const pid_t client = StartProgram(start);
+        ASSERT_GT(client, 0);
+        if (c.closedPipe) {
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        }
+        unsigned long window = 0;
+        EXPECT_EQ(WaitForLoginScreen(x, &window), kFirstScreenRgb) << "the login screen never showed\n"
+                                                                   << ReadFileText(errors);
+        for (int signal : c.signals) kill(client, signal);
+        EXPECT_EQ(WaitFor(client, std::chrono::seconds(180)), 0) << ReadFileText(errors);
+        if (c.endLine) {
+            const std::vector<std::string> lines = EndLines(errors);
+            ASSERT_EQ(lines.size(), 1u) << ReadFileText(errors);
+            EXPECT_EQ(lines[0].rfind(std::string("QOR: the game ends: ") + c.endLine, 0), 0u) << lines[0];
+        }
+        EXPECT_TRUE(platform::FileExists(options)) << "the options were not saved";
     }
 }
 

@@ -37,8 +37,14 @@ TEST(OptionsFileProgram, WhatThePlayerWroteIsReadOrKeptNeverLostWithoutAWord) {
     const OptionsFileCase cases[] = {
         // The value line alone, the file's first line left out: a window, now and at the next start.
         {"only the WindowMode line", windowMode, 0, nullptr, "\tWindowMode\t1\n", false},
-        {"a line the store cannot read", "WindowMode 1\n" + windowMode, 0, "could not be read",
-         "\tWindowMode\t1\n", true},
+        {"a line the store cannot read", "WindowMode 1\n" + windowMode, 0, "could not be read", "\tWindowMode\t1\n",
+         true},
+        // As a person's editor leaves it: all of it read, nothing kept beside.
+        {"the line without its final line end", windowMode.substr(0, windowMode.size() - 1), 0, nullptr,
+         "\tWindowMode\t1\n", false},
+        {"lines ending in CR LF", "qor-registry 1\r\n" + windowMode.substr(0, windowMode.size() - 1) + "\r\n", 0,
+         nullptr, "\tWindowMode\t1\n", false},
+        {"empty lines", "\n" + windowMode + "\n\n", 0, nullptr, "\tWindowMode\t1\n", false},
         // Far larger than memory: neither read whole nor written over.
         {"a file of 2 TB", windowMode, off_t{2} << 40, "far more than any options file", "", false},
     };
@@ -79,6 +85,8 @@ TEST(OptionsFileProgram, WhatThePlayerWroteIsReadOrKeptNeverLostWithoutAWord) {
         const std::string said = ReadFileText(errors);
         if (c.said) {
             EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said.find("could not be read"), std::string::npos) << said;
         }
         if (*c.storeHolds) {
             const std::string holds = ReadFileText(store);

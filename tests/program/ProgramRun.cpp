@@ -41,6 +41,8 @@ pid_t StartProgram(const ProgramStart& start) {
             const int fd = open(start.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd < 0 || dup2(fd, 1) < 0 || dup2(fd, 2) < 0) _exit(126);
             close(fd);
+        } else if (start.errorsFd >= 0) {
+            if (dup2(start.errorsFd, 1) < 0 || dup2(start.errorsFd, 2) < 0) _exit(126);
         }
         execve(start.program.c_str(), argv.data(), envp.data());
         _exit(127);

@@ -14,6 +14,7 @@ struct ProgramStart {
     std::string folder;               // working folder
     std::vector<std::string> env;     // entries that replace inherited ones
     std::string errors;               // file for standard output and error, or "" to inherit both
+    int errorsFd = -1;                // or a descriptor for both (a pipe), when errors is ""
     bool ownGroup = false;            // a process group of its own, so the helpers it starts end with it
 };
 

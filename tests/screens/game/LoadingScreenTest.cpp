@@ -593,6 +593,11 @@ TEST_F(LoadingNetworkFixture, PlayersExchangeHeadersProgressAndChatThenTheServer
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done.front().payload, Bytes({0, 0}));
     EXPECT_EQ(s_playScreens, 0);
+    // Waiting for the server's start: the caption shows, and asks for no key
+    // (a key does nothing here; the caption is the layout's own).
+    const CUiStatic* caption = loading->Window()->loadText;
+    EXPECT_FALSE(caption->HasFlags(UI_HIDDEN));
+    EXPECT_EQ(std::string(caption->GetText()).find("key"), std::string::npos) << caption->GetText();
 
     server.Send(PK_MATCH_BEGIN, {0, 0});
     ASSERT_TRUE(RunUntil([&] { return s_playScreens == 1; }));

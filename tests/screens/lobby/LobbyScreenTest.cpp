@@ -34,6 +34,7 @@
 #include "screens/lobby/WaitRoomScreen.h"
 #include "screens/lobby/WaitRoomWindow.h"
 #include "tests/fixtures/TestTime.h"
+#include "tests/screens/lobby/FontDrawProbe.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/screens/lobby/LobbyFlow.h"
 #include "tests/servers/LobbyPackets.h"
@@ -122,29 +123,6 @@ TEST_F(LobbyScreenFlow, EntryShowsRoomsPlayersAndKeepsAlive) {
     ASSERT_TRUE(RunUntil([&] { return Count(PK_LOBBY_USER_LIST_REQUEST) >= 2; }));
     NoFailures();
 }
-
-// The third font as the application made it, keeping what it was asked to draw.
-class FontDrawProbe : public IUiFont {
-public:
-    struct Drawn {
-        int32_t x, y;
-        std::string text;
-        uint32_t argb;
-    };
-    explicit FontDrawProbe(IUiFont* font) : m_font(font) {}
-    void Measure(std::string_view text, int32_t* width, int32_t* height) const override {
-        m_font->Measure(text, width, height);
-    }
-    void Draw(int32_t x, int32_t y, std::string_view text, uint32_t argb) override {
-        drawn.push_back({x, y, std::string(text), argb});
-        m_font->Draw(x, y, text, argb);
-    }
-    int32_t LineHeight() const override { return m_font->LineHeight(); }
-    std::vector<Drawn> drawn;
-
-private:
-    IUiFont* m_font;
-};
 
 TEST_F(LobbyScreenFlow, TheServersShutdownCountDownShowsOverTheLobby) {
     Enter();

@@ -24,6 +24,7 @@
 #include "screens/lobby/ReplayListWindow.h"
 #include "screens/lobby/SelectNicknameWindow.h"
 #include "ui/FatalErrorScreen.h"
+#include "tests/screens/lobby/FontDrawProbe.h"
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/servers/LocalTestServer.h"
 #include "tests/servers/UnansweredPort.h"
@@ -687,6 +688,62 @@ TEST_F(ReplayList, ListsReplayFilesInFolderOrderAndRefusesABrokenOne) {
     ASSERT_EQ(recorder.WriteReplay((folder + "\\a.srd").c_str(), "MAP\\NOWHERE.DRM", 0, block, {}), 1);
     EXPECT_EQ(screen->StartReplay(true), 0);
     EXPECT_EQ(app->MessageBox().Text(), GetMessageText(MSG_REPLAY_NOT_FOUND_MAP));
+}
+
+// The replay list is closed by Escape as by its Close button, and after
+// either the login screen's own Escape ends the program at the first press.
+TEST_F(ReplayList, EscapeClosesTheListThenTheNextEscapeEndsTheProgram) {
+    CLoginScreen* screen = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (screen = CurrentAs<CLoginScreen>()) && screen->Shown(); }));
+    CUiObject* replayButton = screen->Window()->FindChild(NameHash("ID_BUTTON_REPLAY"));
+    CReplayListWindow& list = *screen->ReplayWindow();
+    for (const char* closedBy : {"Escape", "the Close button"}) {
+        SCOPED_TRACE(closedBy);
+        ClickControl(replayButton);
+        ASSERT_EQ(screen->Phase(), CLoginScreen::PHASE_REPLAYS);
+        ASSERT_FALSE(list.HasFlags(UI_HIDDEN));
+        if (std::string(closedBy) == "Escape")
+            Tap(DIK_ESCAPE);
+        else
+            ClickControl(list.FindChild(NameHash("ID_BUTTON_EXIT")));
+        EXPECT_EQ(screen->Phase(), CLoginScreen::PHASE_INTERACTIVE);
+        EXPECT_TRUE(list.HasFlags(UI_HIDDEN));
+        EXPECT_FALSE(QuitPosted());
+    }
+    Tap(DIK_ESCAPE);
+    EXPECT_TRUE(QuitPosted());
+}
+
+// An id longer than its box scrolls inside it: its end, where the typing
+// goes on, is drawn, and nothing is drawn past the box (under the Login button).
+TEST_F(ReplayList, ALongIdStaysInsideItsBox) {
+    CLoginScreen* screen = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (screen = CurrentAs<CLoginScreen>()) && screen->Shown(); }));
+    CUiEditBox* id = screen->Window()->IdEdit();
+    CUiManager& ui = app->Ui();
+    FontDrawProbe probe(id->Font());
+    std::vector<IUiFont*> fonts;
+    for (uint32_t i = 0; i < ui.FontCount(); ++i) fonts.push_back(ui.GetFont(i));
+    ui.ClearFonts();
+    for (size_t i = 0; i < fonts.size(); ++i) ui.AddFont(i == id->FontIndex() ? &probe : fonts[i]);
+    id->SetFont(id->FontIndex());
+    const std::string longId = std::string(46, 'W') + "tail";
+    id->SetText(longId.c_str());
+    Frames(3);
+    ui.ClearFonts();
+    for (IUiFont* font : fonts) ui.AddFont(font);
+    id->SetFont(id->FontIndex());
+    const UiPoint at = id->GetAbsolutePos();
+    bool drawn = false;
+    for (const FontDrawProbe::Drawn& d : probe.drawn) {
+        if (d.y < at.y || d.y > at.y + id->Size().y || d.x < at.x || d.x > at.x + id->Size().x) continue;
+        int32_t width = 0, height = 0;
+        probe.Measure(d.text, &width, &height);
+        EXPECT_LE(static_cast<float>(d.x + width), at.x + id->Size().x) << d.text;
+        EXPECT_NE(d.text.find("tail"), std::string::npos) << d.text;
+        drawn = true;
+    }
+    EXPECT_TRUE(drawn);
 }
 
 // Print Screen where the picture cannot be written (a file stands where the
