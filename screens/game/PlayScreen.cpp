@@ -295,6 +295,9 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             OpenErrorPopup();
             return;
         }
+        // While the count-down's notice stands, the chat's lines stay in view beside it.
+        if (host.ShutdownNoticeShown())
+            if (CPlayChatWindow* chat = m_hud.ChatWindow()) chat->Wake();
     }
     // The light fades by the player's own clock.
     Renderer().DayNight().Update(realDt);
