@@ -129,6 +129,7 @@ public:
         if (m_shutdown.SecondsLeft() > 0.0f) NoteDueIn(m_shutdown.UntilNextStep());
         return running;
     }
+    bool ShutdownNoticeShown() const override { return m_shutdown.GetNotice(nullptr, nullptr, nullptr); }
     void CloseConnection() override { m_net.Disconnect(); }
     CZEMSound* Bgm() const override { return m_bgm; }
     void StopBgm() override;

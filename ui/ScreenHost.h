@@ -46,6 +46,9 @@ public:
     virtual uint32_t BackBufferHeight() const = 0;
     // 0 when the server's shut-down count-down ran out this frame.
     virtual int TickShutdownCountdown(IChatLines* chat, float dt) = 0;
+    // True while the count-down's notice stands on the screen (screens that
+    // tick it without a chat list show it there).
+    virtual bool ShutdownNoticeShown() const = 0;
     // Closes the connection to the game server (harmless when there is none).
     virtual void CloseConnection() = 0;
     // The music that plays now, or null.

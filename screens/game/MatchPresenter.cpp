@@ -11,6 +11,7 @@
 #include "engine/render/DayNightAmbient.h"
 #include "match/Match.h"
 #include "net/ChatLines.h"
+#include "screens/game/CameraJump.h"
 #include "screens/game/EffectSoundSlot.h"
 #include "screens/game/ItemShopWindow.h"
 #include "screens/game/PlayChatWindow.h"
@@ -56,7 +57,7 @@ void CMatchPresenter::Present(const MatchEvent& e) {
                 screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
             return;
         case MatchEventKind::FocusCamera:
-            screen.CameraControl().Focus(e.at);
+            JumpCamera(screen.CameraControl(), Match(), e.at);
             return;
         case MatchEventKind::RankBoardRefresh:
             screen.Hud().RefreshRankBoard();
@@ -162,7 +163,7 @@ void CMatchPresenter::PresentRevived(int32_t objectId, const platform::Vec3& at)
     }
     screen.Input().RefreshHud();
     m_revivedThisTurn = true;
-    screen.CameraControl().Focus(at);
+    JumpCamera(screen.CameraControl(), Match(), at);
     EndRevivalTip();
 }
 

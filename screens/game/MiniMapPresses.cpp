@@ -23,6 +23,8 @@ void CPlayMainPanel::MoveCameraTo(float x, float z) {
     CCamera* camera = m_play.Camera();
     if (!camera) return;
     camera->SetTarget({x, camera->target.y, z}, 1);
+    // A jump: the new place shows its own fog at once, not at the fog's next refresh.
+    m_match.Terrain().ForceFogRefresh();
 }
 
 void CPlayMainPanel::OnLButtonPress(CUiObject* control) {
@@ -35,8 +37,6 @@ void CPlayMainPanel::OnLButtonPress(CUiObject* control) {
     float x = 0, z = 0;
     if (mode != MODE_NORMAL || !CursorOnMap(&x, &z)) return;
     MoveCameraTo(x, z);
-    // The jump shows the new place's fog at once, not at the next refresh tick.
-    m_match.Terrain().ForceFogRefresh();
 }
 
 void CPlayMainPanel::OnLButtonHold(CUiObject* control) {

@@ -20,7 +20,6 @@
 #include "ui/UiManager.h"
 #include "world/GameDataRegistry.h"
 #include "world/InventoryItem.h"
-#include "world/TerrainEngine.h"
 #include "world/ItemData.h"
 #include "world/SkillInstance.h"
 #include "world/SkillRecord.h"
@@ -357,10 +356,7 @@ void CPlayMainPanel::OnLButtonDoubleClick(CUiObject* control) {
         m_play.Selection().focus = m_selectedObject;
         m_portrait.PlayAction(m_portrait.NextActionKind());
         // The camera goes to the portrait's object at once.
-        if (CWorldObject* shown = GetActiveSelection()) {
-            MoveCameraTo(shown->position.x, shown->position.z);
-            m_match.Terrain().ForceFogRefresh();
-        }
+        if (CWorldObject* shown = GetActiveSelection()) MoveCameraTo(shown->position.x, shown->position.z);
     }
 }
 

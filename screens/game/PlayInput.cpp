@@ -10,6 +10,7 @@
 #include "engine/resource/Resource.h"
 #include "match/PlayerIntents.h"
 #include "platform/Window.h"
+#include "screens/game/CameraJump.h"
 #include "screens/game/CombineListWindow.h"
 #include "screens/game/ItemShopWindow.h"
 #include "screens/game/PlayHelpWindow.h"
@@ -183,7 +184,7 @@ int CPlayInput::HandleHotkeys() {
         m_play.SelectOwnHero();
         if (CWorldObject* hero = World().GetObjectById(LocalSlot()); hero && hero->alive) {
             RefreshHud();
-            m_play.CameraControl().Focus(hero->position);
+            JumpCamera(m_play.CameraControl(), Match(), hero->position);
         }
         return 1;
     }
@@ -315,7 +316,7 @@ void CPlayInput::UpdateControlGroups() {
             // A second press jumps to the group.
             if (CWorldObject* first =
                     World().GetObjectById(Selection().selected.empty() ? group.front() : Selection().selected.front()))
-                m_play.CameraControl().Focus(first->position);
+                JumpCamera(m_play.CameraControl(), Match(), first->position);
             continue;
         }
         Selection().selected = group;

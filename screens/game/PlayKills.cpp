@@ -10,6 +10,7 @@
 #include "engine/sound/SoundEffect.h"
 #include "net/ClientSession.h"
 #include "platform/CrtRandom.h"
+#include "screens/game/CameraJump.h"
 #include "screens/game/PlayMainPanel.h"
 #include "ui/ScreenHost.h"
 #include "ui/UiFont.h"
@@ -67,7 +68,7 @@ void CMatchPresenter::AfterLocalUnitDeath() {
     CWorldObjectManager& world = Match().World();
     CWorldObject* hero = world.GetObjectById(world.localSlot);
     if (hero && hero->alive)
-        screen.CameraControl().Focus(hero->position);
+        JumpCamera(screen.CameraControl(), Match(), hero->position);
     else
         ShowRevivalTip();
 }

@@ -1,5 +1,6 @@
 // The play screen's phases, frame order, camera, match flow and leaving.
 #include "screens/game/PlayScreen.h"
+#include "screens/game/CameraJump.h"
 #include "screens/game/UnitMarkers.h"
 
 #include <algorithm>
@@ -179,7 +180,7 @@ int CPlayScreen::Load() {
     if (CWorldObject* hero = world->GetObjectById(LocalSlot()); hero && hero->alive) {
         m_selection.selected.assign(1, hero->id);
         m_selection.focus = hero->id;
-        m_cameraControl.Focus(hero->position);
+        JumpCamera(m_cameraControl, Match(), hero->position);
         m_music.PlayRaceMusic(*hero);
     }
     SetPhase(PHASE_PLAY);
@@ -294,6 +295,9 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
             OpenErrorPopup();
             return;
         }
+        // While the count-down's notice stands, the chat's lines stay in view beside it.
+        if (host.ShutdownNoticeShown())
+            if (CPlayChatWindow* chat = m_hud.ChatWindow()) chat->Wake();
     }
     // The light fades by the player's own clock.
     Renderer().DayNight().Update(realDt);

@@ -1,8 +1,8 @@
 // The screen host that tests of single screens and of the shared handlers hand
 // to what they make: a message box that remembers what it showed, counters of
-// the connection closes, the count-downs started and the sleeps, no music or
-// maps, and no window unless the test lends one (a test window, to read back
-// what was done to it).
+// the connection closes, the count-downs started (which run as the
+// application's) and the sleeps, no music or maps, and no window unless the
+// test lends one (a test window, to read back what was done to it).
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "engine/core/MessageBoxHost.h"
 #include "engine/core/Options.h"
+#include "engine/core/ShutdownCountdown.h"
 #include "engine/input/ZEMDXInput.h"
 #include "platform/GfxTypes.h"
 #include "tests/engine/RecordingMessageBox.h"
@@ -32,7 +33,9 @@ public:
     std::string WindowTitle() const override { return "QOR"; }
     uint32_t BackBufferWidth() const override { return 1024; }
     uint32_t BackBufferHeight() const override { return 768; }
-    int TickShutdownCountdown(IChatLines*, float) override { return 1; }
+    // The server's count-down runs as the application's does.
+    int TickShutdownCountdown(IChatLines* chat, float dt) override { return shutdown.TickShutdownCountdown(chat, dt); }
+    bool ShutdownNoticeShown() const override { return shutdown.GetNotice(nullptr, nullptr, nullptr); }
     void CloseConnection() override { ++closes; }
     CZEMSound* Bgm() const override { return nullptr; }
     void StopBgm() override {}
@@ -57,7 +60,10 @@ public:
     IOptionsTarget* OptionsTarget() override { return &optionsTarget; }
     void SetAltEnterAllowed(bool allowed) override { altEnterAllowed = allowed; }
     void SetSwallowSystemKeys(bool swallow) override { swallowSystemKeys = swallow; }
-    void StartShutdownCountdown(float seconds) override { countdowns.push_back(seconds); }
+    void StartShutdownCountdown(float seconds) override {
+        countdowns.push_back(seconds);
+        shutdown.StartCountdown(seconds);
+    }
     void Sleep(uint32_t ms) override { sleeps.push_back(ms); }
     void SetSceneLight(const platform::GfxLight& l) override {
         light = l;
@@ -80,6 +86,7 @@ public:
     platform::GfxLight light;
     int lightSets = 0;
     std::vector<float> countdowns;
+    CShutdownCountdown shutdown;
     bool altEnterAllowed = true;
     bool swallowSystemKeys = false;
     std::vector<uint32_t> sleeps;

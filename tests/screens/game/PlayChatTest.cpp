@@ -109,6 +109,23 @@ TEST_F(PlayChatTest, TheClosedListFadesFromEightSecondsAndIsGoneAtEleven) {
     EXPECT_FLOAT_EQ(chat.ListTextAlpha(), 0.0f);
 }
 
+// While the server counts down to its shut-down, its notice stands on the
+// screen and the chat's lines stay in view beside it, closed box or not.
+TEST_F(PlayChatTest, TheLinesStayInViewWhileTheServerCountsDown) {
+    CPlayChatWindow& chat = Start();
+    chat.AddLine(0xFFFFFF, "gg");
+    for (int i = 0; i < 120; ++i) Step(100);
+    ASSERT_FLOAT_EQ(chat.ListTextAlpha(), 0.0f);  // faded away, closed
+
+    host.StartShutdownCountdown(30.0f);
+    for (int i = 0; i < 120; ++i) {
+        Step(100);
+        ASSERT_TRUE(host.ShutdownNoticeShown()) << i;
+        ASSERT_FLOAT_EQ(chat.ListTextAlpha(), 1.0f) << i;
+        ASSERT_FLOAT_EQ(chat.ListBackgroundAlpha(), 0.2f) << i;
+    }
+}
+
 // Once the log is full the view follows the new lines: the last one is in view.
 TEST_F(PlayChatTest, AFullLogShowsItsNewestLines) {
     CPlayChatWindow& chat = Start();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "platform/GfxRecordingDevice.h"
 #include "platform/Input.h"
 #include "platform/ScriptedInput.h"
+#include "screens/game/MiniMap.h"
+#include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "tests/fixtures/HeldTexture.h"
@@ -141,6 +144,7 @@ protected:
     void TearDown() override {
         screen.reset();
         host.ui.ClearFonts();
+        platform::SetClockSource(nullptr);
     }
     CWorldObjectManager& World() { return harness.machine(0).map->objects; }
     CPlayScreen& Make(GameMode gameMode, CZEMGauss* glow = nullptr) {
@@ -153,12 +157,41 @@ protected:
         screen = std::make_unique<CPlayScreen>(host, context);
         return *screen;
     }
+    // A single-play match that loads its windows, on a clock its frames step.
+    CPlayScreen& MakePlaying() {
+        platform::SetClockSource([] { return s_now; });
+        RegisterLayoutResource(*g_pResourceManager);
+        RegisterUiControls();
+        RegisterStubTextures(*g_pResourceManager);
+        World().slotOccupied[0] = true;
+        return Make(GameMode::SinglePlay);
+    }
+    // One whole frame of the playing screen, 16 ms after the last.
+    void PlayFrame() {
+        s_now += 16;
+        screen->Update();
+        screen->Render();
+    }
     void Frame() {
         events.lines.clear();
         events.draws.clear();
         device.ClearLog();
         screen->Renderer().CullView();
         screen->Render();
+    }
+    // The alphas of the fog of war's texels, row by row (255: never seen, 0: in sight).
+    std::vector<uint32_t> FogAlphas() {
+        CGfxTexture* fog = harness.machine(0).map->terrain.FogTexture();
+        std::vector<uint32_t> alphas;
+        GfxLockedRect locked;
+        EXPECT_EQ(fog->LockRect(0, &locked, nullptr, 0), GFX_OK);
+        for (size_t y = 0; y < CTerrainEngine::kFogSide; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) +
+                                                                y * static_cast<size_t>(locked.pitch));
+            for (size_t x = 0; x < CTerrainEngine::kFogSide; ++x) alphas.push_back(row[x] >> 24);
+        }
+        fog->UnlockRect(0);
+        return alphas;
     }
     CUnit* Spawn(const Vec3& at, int32_t owner, int32_t team, float hp, float maxHp) {
         const int32_t id = harness.SpawnUnit("Creep", at, owner, team, maxHp);
@@ -175,6 +208,7 @@ protected:
         return {};
     }
 
+    static inline uint32_t s_now = 1000;
     CWorldHarness harness;
     CBound<CPlayResources> playResources;
     FrameEvents events;
@@ -284,46 +318,80 @@ TEST_F(PlayScreenRenderTest, FogFollowsTheMapExceptInThePlainestEffectGrade) {
 // Sight that comes shows in the fog of war in the frame it comes, not at the
 // fog's next refresh a fifth of a second on.
 TEST_F(PlayScreenRenderTest, NewSightShowsInTheFogInTheFrameItComes) {
-    static uint32_t now = 1000;
-    platform::SetClockSource([] { return now; });
-    // The screen loads its windows.
-    RegisterLayoutResource(*g_pResourceManager);
-    RegisterUiControls();
-    RegisterStubTextures(*g_pResourceManager);
-    World().slotOccupied[0] = true;
-    CPlayScreen& play = Make(GameMode::SinglePlay);
-    auto frame = [&] {
-        now += 16;
-        play.Update();
-        play.Render();
-    };
+    MakePlaying();
     // The load, the fog's first writing (forced, so twice), and a frame
     // between its refreshes.
-    for (int i = 0; i < 3; ++i) frame();
+    for (int i = 0; i < 3; ++i) PlayFrame();
     CTerrainEngine& terrain = harness.machine(0).map->terrain;
     ASSERT_NE(terrain.FogTexture(), nullptr);
     ASSERT_NE(terrain.SightGrid(), nullptr);
     // The fog texture starts at the corner of the patches in view, the camera's among them.
     const Vec3 at(250, 0, 250);
-    auto fogTexel = [&] {
-        GfxLockedRect locked;
-        EXPECT_EQ(terrain.FogTexture()->LockRect(0, &locked, nullptr, 0), GFX_OK);
-        const auto* row = static_cast<const uint8_t*>(locked.bits) + 25 * static_cast<size_t>(locked.pitch);
-        const uint32_t alpha = reinterpret_cast<const uint32_t*>(row)[25] >> 24;
-        terrain.FogTexture()->UnlockRect(0);
-        return alpha;
-    };
+    auto fogTexel = [&] { return FogAlphas()[25 * CTerrainEngine::kFogSide + 25]; };
     ASSERT_EQ(fogTexel(), 255u);  // nobody has seen it
     // A unit of the player's side that sees comes there.
     ASSERT_GE(harness.SpawnUnit("Knight", at, 0, 0), 0);
     bool seen = false;
     for (int i = 0; i < 5 && !seen; ++i) {
-        frame();
+        PlayFrame();
         seen = terrain.SightGrid()->GetCell(at, -1) >= 1;
     }
     ASSERT_TRUE(seen);
     EXPECT_EQ(fogTexel(), 0u);
-    platform::SetClockSource(nullptr);
+}
+
+// The fog texture covers the patches in view; a jump of the view (Space to
+// the own hero, a drag over the minimap) changes which, and the new place
+// shows its own fog in the frames that draw it, not the old place's until
+// the fog's next refresh a fifth of a second on.
+TEST_F(PlayScreenRenderTest, AJumpOfTheViewShowsTheFogOfTheNewPlaceAtOnce) {
+    // The hero stands in the far corner; the view, zoomed in, will stand over the near one.
+    const Vec3 heroAt(250, 0, 250);
+    ASSERT_EQ(harness.SpawnUnit("Knight", heroAt, 0, 0, 500, 30, 40, 20, 0), 0);
+    camera.distance = CMatchCameraControl::kMinZoom;
+    CPlayScreen& play = MakePlaying();
+    auto frame = [&] { PlayFrame(); };
+    // A fifth of a second and more: the fog has had its regular refresh.
+    auto settle = [&] {
+        for (int i = 0; i < 14; ++i) frame();
+    };
+    // The hero's sight grows to its range, and then nothing in sight changes.
+    for (int i = 0; i < 400 && (i < 2 || harness.Unit(0, 0)->sightMoving); ++i) frame();
+    ASSERT_FALSE(harness.Unit(0, 0)->sightMoving);
+    CPlayMainPanel* panel = play.Hud().MainPanel();
+    ASSERT_NE(panel, nullptr);
+    int32_t mapX = 0, mapY = 0;
+    ASSERT_EQ(CMiniMap(panel->minimap.map->minimapRect()).MapToScreen(heroAt.x, heroAt.z, &mapX, &mapY), 1);
+    const struct {
+        const char* how;
+        std::function<void()> jump;
+    } jumps[] = {
+        {"Space",
+         [&] {
+             input->SetKey(DIK_SPACE, true);
+             frame();
+             input->SetKey(DIK_SPACE, false);
+         }},
+        {"a drag over the minimap",
+         [&] {
+             input->SetCursor(mapX, mapY);
+             frame();
+             panel->OnLButtonHold(&panel->sight);
+         }},
+    };
+    for (const auto& j : jumps) {
+        SCOPED_TRACE(j.how);
+        camera.SetTarget(Vec3(20, 0, 20), 1);
+        settle();
+        const std::vector<uint32_t> nearView = FogAlphas();
+        frame();
+        j.jump();
+        frame();
+        const std::vector<uint32_t> drawn = FogAlphas();
+        settle();
+        ASSERT_NE(FogAlphas(), nearView) << "the jump changed nothing in view";
+        EXPECT_EQ(drawn, FogAlphas());
+    }
 }
 
 TEST_F(PlayScreenRenderTest, UnderLayerTextsComeBeforeTheWindowsAndTheRingsAfter) {
