@@ -454,11 +454,17 @@ TEST_F(PlayScreenTest, AShakeMovesTheViewWhateverTheCameraDoesAndLeavesItWhereIt
     Step();
     ASSERT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
     CMovingPointList& shakes = harness.machine(0).match->Shakes();
+    // The pointer rests in the middle of the window: no edge scrolls the view.
+    input->SetCursor(500, 400);
     for (const bool follow : {true, false}) {
         SCOPED_TRACE(follow ? "following the hero" : "standing");
         play.CameraControl().SetFollowSelected(follow);
         Step();
+        ASSERT_EQ(play.CameraControl().FollowSelected(), follow);
         const platform::Vec3 still = camera.target;
+        if (follow) {
+            ASSERT_NEAR(still.x, harness.Unit(0, hero)->position.x, 1e-3f) << "the view is on the hero";
+        }
         shakes.Add(still, 1.0f, 200.0f, 4.0f);
         float lowest = still.y, highest = still.y, widest = 0;
         for (int i = 0; i < 10; ++i) {
