@@ -216,9 +216,8 @@ void CCombatObject::GrantKillReward(int32_t killerId) {
                 ids.push_back(o->id);
         }
     }
-    if (!ids.empty())
-        Services().Commands().Build(GrantRewardGroupView{.amount = static_cast<int32_t>(bountyExperience)}.WithIds(ids),
-                                    1);
+    // A crowd of more than one record's seven ids is rewarded record by record.
+    Services().Commands().EmitRewardCommands(ids, 0, static_cast<int32_t>(bountyExperience), 1);
     killRewardFlag = 1;
     orderRequested = 1;
 }

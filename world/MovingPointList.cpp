@@ -62,6 +62,12 @@ void CMovingPointList::Update(CCamera& camera, float elapsed) {
     }
 }
 
+float CMovingPointList::Displacement() const {
+    float sum = 0;
+    for (const Source* s : m_sources) sum += s->onCamera;
+    return sum;
+}
+
 void CMovingPointList::Clear(CCamera* camera) {
     for (Source* s : m_sources) Release(s, camera);
     m_sources.clear();

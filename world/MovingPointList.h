@@ -37,6 +37,9 @@ public:
     void Clear(CCamera* camera = nullptr);
     size_t Count() const { return m_sources.size(); }
     const std::list<Source*>& Sources() const { return m_sources; }
+    // What the sources have put on the camera now, on each axis alike: a view
+    // that keeps its look-at point on the ground keeps this above it.
+    float Displacement() const;
 
 private:
     void Release(Source* source, CCamera* camera);

@@ -34,6 +34,16 @@ const char* KeywordWord(int keyword) {
     }
 }
 
+// A unit the script stops forgets what it was told: neither the order under
+// way nor a queued one resumes after.
+void StopWithNoOrders(CWorldObject* object, const platform::Vec3& at) {
+    auto* combat = dynamic_cast<CCombatObject*>(object);
+    if (!combat) return;
+    combat->currentOrders.Clear();
+    combat->queuedOrders.Clear();
+    combat->SetOrder(OrderKind::Idle, OrderSubKind::Default, at, -1, -1);
+}
+
 uint32_t NumberedKey(int keyword, int32_t number) {
     return NameHash(std::string(KeywordWord(keyword)) + std::to_string(number));
 }
@@ -261,8 +271,7 @@ uint32_t CScriptObjectAction::Execute() {
     if (!Services().Scenario().FindArea(area, &view)) return 1;
     if (KeywordId() == SCR_JUMP_OBJECT) {
         target->TeleportTo(view.centre);
-        if (auto* combat = dynamic_cast<CCombatObject*>(target))
-            combat->SetOrder(OrderKind::Idle, OrderSubKind::Default, view.centre, -1, -1);
+        StopWithNoOrders(target, view.centre);
         return 1;
     }
     Services().Commands().Build(UnitOrderView{.kind = OrderKind::Move,
@@ -300,11 +309,7 @@ uint32_t CScriptControlLock::Execute() {
     if (CWorldObject* hero = manager ? manager->Hero() : nullptr) {
         if (lock) {
             // A locked hero stands: nothing it was told before runs once the lock ends.
-            if (auto* combat = dynamic_cast<CCombatObject*>(hero)) {
-                combat->currentOrders.Clear();
-                combat->queuedOrders.Clear();
-                combat->SetOrder(OrderKind::Idle, OrderSubKind::Default, hero->position, -1, -1);
-            }
+            StopWithNoOrders(hero, hero->position);
             hero->controlFlags |= CTRL_ORDERS_LOCKED;
         } else {
             hero->controlFlags &= ~CTRL_ORDERS_LOCKED;

@@ -76,7 +76,7 @@ int CLoadingScreen::RunLoadingJob() {
     SetProgress(0.2f);
     if (!g_pPlayResources->HoldPanelTextures()) return Fail();
     SetProgress(1.0f);
-    if (!map->CreateWater(kWaterFrames, kWaterFrames / kWaterFramesPerSecond, "WATER%02d.DDS")) return Fail();
+    if (!map->CreateWater(kWaterFrames, kWaterPeriod, "WATER%02d.DDS")) return Fail();
     map->markerTextures = {g_pPlayResources->textures[CPlayResources::TEX_SELECT_OBJECT],
                            g_pPlayResources->textures[CPlayResources::TEX_SHADOW]};
     SetProgress(2.0f);

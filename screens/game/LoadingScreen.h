@@ -54,8 +54,9 @@ public:
     static constexpr float kFadeRate = 0.8f;
     static constexpr float kRefreshSeconds = 0.5f;
     static constexpr float kReportSeconds = 0.5f;
+    // The water's frames go round once in this many seconds.
     static constexpr int32_t kWaterFrames = 45;
-    static constexpr float kWaterFramesPerSecond = 3.0f;
+    static constexpr float kWaterPeriod = 3.0f;
     static constexpr uint32_t kLocalGaugeColour = 0xFFFFFF00u;
     static constexpr uint32_t kOtherGaugeColour = 0xFF00FF00u;
     static constexpr const char* kLayout = "LOADING.DUI";

@@ -70,8 +70,10 @@ void CMatchCameraControl::FollowGround(CMatch& match) {
     if (!match.Terrain().PickTerrain(platform::Vec3(point.x, point.y + kPickFrom, point.z), platform::Vec3(0, -1, 0),
                                      &ground))
         return;
-    if (!(std::fabs(ground.y - point.y) > 0.0001f)) return;
-    point.y = ground.y;
+    // A shake's jump stays above the ground: only the unshaken height follows it.
+    const float shake = match.Shakes().Displacement();
+    if (!(std::fabs(ground.y - (point.y - shake)) > 0.0001f)) return;
+    point.y = ground.y + shake;
     // Following the selection, the camera's own move takes it; otherwise the
     // target is set as it stands, and a glide under way goes on.
     if (m_followSelected)
@@ -84,16 +86,18 @@ void CMatchCameraControl::FollowGround(CMatch& match) {
 void CMatchCameraControl::Update(float gameDt, IScreenHost& host, CMatch& match, const CSelectionSet& selection,
                                  bool steerable) {
     if (!m_camera) return;
-    // The shake sources near the camera move it, whatever the player does.
-    match.Shakes().Update(*m_camera, gameDt);
     if (m_followSelected && !selection.selected.empty())
         if (CWorldObject* o = match.World().GetObjectById(selection.selected.front()); o && o->alive)
             m_camera->SetTarget(o->position, 1);
-    if (!steerable || !m_camera->enabled) {
-        RebuildView();
-        m_camera->UpdateScriptedMove(gameDt);
-        return;
-    }
+    if (steerable && m_camera->enabled) Steer(gameDt, host, match);
+    m_camera->UpdateScriptedMove(gameDt);
+    // The shake sources near the camera move it, whatever the player does;
+    // last, so that no move of the camera's own this frame undoes them.
+    match.Shakes().Update(*m_camera, gameDt);
+    RebuildView();
+}
+
+void CMatchCameraControl::Steer(float gameDt, IScreenHost& host, CMatch& match) {
     CZEMDXInput& input = host.Input();
     const float wheel = static_cast<float>(input.GetMouseState().z);
     if (wheel != 0.0f) m_camera->distance = std::clamp(wheel * gameDt * 3.0f + m_camera->distance, kMinZoom, kMaxZoom);
@@ -130,6 +134,4 @@ void CMatchCameraControl::Update(float gameDt, IScreenHost& host, CMatch& match,
         m_followSelected = false;
         m_camera->SetTarget(target, 1);
     }
-    RebuildView();
-    m_camera->UpdateScriptedMove(gameDt);
 }

@@ -44,6 +44,9 @@ public:
     void SetFollowSelected(bool follow) { m_followSelected = follow; }
 
 private:
+    // The wheel's zoom and the keys' and edges' scrolling.
+    void Steer(float gameDt, IScreenHost& host, CMatch& match);
+
     CCamera* m_camera;
     bool m_followSelected = false;
 };

@@ -253,8 +253,16 @@ int CMarketScreen::OnPacket(const NetPacket& packet) {
     const int item = HandleItemResultPackets(Host(), Session(), this, packet);
     if (item == 0) return 0;
     if (item == 1) return 1;
-    if (HandleSharedRoomPackets(*this, Session(), packet, m_shop->ChatList(), nullptr) == 0) return 1;
+    if (HandleSharedRoomPackets(*this, Session(), packet, m_shop->ChatList(), this) == 0) return 1;
     return kShared;
+}
+
+void CMarketScreen::OnOwnSlotRemoved() {
+    // Already on its way out, the screen goes where it was going.
+    const int phase = Phase();
+    if (phase == PHASE_TO_LOBBY || phase == PHASE_TO_MYINFO || phase == PHASE_TO_ROOM || phase >= kPhaseErrorPopup)
+        return;
+    FadeOutTo(PHASE_TO_LOBBY);
 }
 
 int CMarketScreen::AfterShared(const NetPacket&, int handled) {

@@ -16,6 +16,7 @@
 
 #include "net/ItemResults.h"
 #include "net/PacketPump.h"
+#include "net/SharedRoomPackets.h"
 #include "screens/lobby/CardTexts.h"
 #include "screens/lobby/MarketRequests.h"
 #include "screens/lobby/LobbySideScreen.h"
@@ -30,7 +31,10 @@ class CMarketWindow;
 class CResource;
 class CShopWindow;
 
-class CMarketScreen : public CLobbySideScreen, public IItemResultScreen, private IPacketHandler {
+class CMarketScreen : public CLobbySideScreen,
+                      public IItemResultScreen,
+                      private IPacketHandler,
+                      private IRoomPacketScreen {
 public:
     enum ScreenPhase {
         PHASE_LOAD,
@@ -102,6 +106,13 @@ private:
     CScreen* SharedScreen() override { return this; }
     CUiListBox* SharedChatList() override;
     int AfterShared(const NetPacket& packet, int handled) override;
+    // The room the player came from goes on while he shops: taken out of it,
+    // he leaves for the lobby; the rest of its news is only shown.
+    void OnRoomRecord() override {}
+    void OnSlotStates() override {}
+    void OnOwnSlotRemoved() override;
+    void OnMapChanged() override {}
+    void OnGuardianChanged() override {}
     void HandleInput();
     int HandleOverlayInput();
     int SendPendingRequest();

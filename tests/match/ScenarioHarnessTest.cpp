@@ -407,6 +407,33 @@ TEST(ScenarioHarness, TriggerRecordsChangeTheWorld) {
     EXPECT_FLOAT_EQ(u->experience, 40.0f);
 }
 
+TEST(ScenarioHarness, AKillRewardReachesEveryUnitOfTheKillersSideNearby) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    h.RemoveMapCombatObjects();
+    // More of the killer's side around the kill than one reward record holds.
+    const platform::Vec3 at{160, 0, 160};
+    const int32_t victim = h.SpawnUnit("Creep", at, 13, 1, 5, 0, 0, 20);
+    ASSERT_GE(victim, 0);
+    for (int m = 0; m < h.Machines(); ++m) h.Unit(m, victim)->bountyExperience = 50;
+    std::vector<int32_t> side;
+    for (int i = 0; i < 9; ++i) {
+        const float angle = 0.7f * static_cast<float>(i);
+        side.push_back(
+            h.SpawnUnit("Knight", {at.x + 30 * std::cos(angle), 0, at.z + 30 * std::sin(angle)}, 0, 0, 500, 100, 40, 20));
+        ASSERT_GE(side.back(), 0);
+    }
+    const int32_t far = h.SpawnUnit("Knight", {at.x + 250, 0, at.z}, 0, 0, 500, 0, 0, 20);
+    for (int32_t id : side) ASSERT_EQ(h.Order(id, OrderKind::Attack, at, victim, OrderSubKind::AttackMove), 1);
+    for (int i = 0; i < 200 && h.Unit(0, victim)->alive; ++i) h.Step(0.1f);
+    ASSERT_FALSE(h.Unit(0, victim)->alive);
+    for (int i = 0; i < 3; ++i) h.Step(0.1f);
+    for (int m = 0; m < h.Machines(); ++m) {
+        for (int32_t id : side) EXPECT_FLOAT_EQ(h.Unit(m, id)->experience, 50.0f) << "machine " << m << ", unit " << id;
+        EXPECT_FLOAT_EQ(h.Unit(m, far)->experience, 0.0f) << "beyond the reward's reach";
+    }
+}
+
 TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
@@ -487,29 +514,40 @@ struct MissionOnHarness {
     CBound<CScriptManager> scripts;
 };
 
-TEST(ScenarioHarness, AControlLockLeavesTheHeroStandingWithNoOrders) {
-    CWorldHarness h;
-    ASSERT_TRUE(h.ok()) << h.Error();
-    const int32_t hero = h.SpawnUnit("Knight", {48, 0, 48}, 0, 0, 800, 80, 60, 20, 0);
-    ASSERT_EQ(hero, 0);
-    // A walk under way (its order stays listed) and a shift-click's next one behind it.
-    ASSERT_EQ(h.Order(hero, OrderKind::Move, {170, 0, 125}, -1, OrderSubKind::Move), 1);
-    h.Step(0.1f);
-    CUnit* u = h.Unit(0, hero);
-    ASSERT_EQ(u->order.kind, OrderKind::Move);
-    u->queuedOrders.Add(OrderKind::Move, OrderSubKind::Move, {48, 0, 170}, -1, -1, false);
-    ASSERT_FALSE(u->currentOrders.Empty());
+// A hero the script stops (locked, or moved at once) stands where it then is:
+// neither the walk it was on nor the one queued behind it goes on.
+TEST(ScenarioHarness, ALockOrAJumpLeavesTheHeroStandingWithNoOrders) {
+    struct Case {
+        const char* command;
+        bool moves, locks;
+    } cases[] = {{"CONTROL_LOCK", false, true}, {"JUMP_OBJECT hero Team2", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        CWorldHarness h;
+        ASSERT_TRUE(h.ok()) << h.Error();
+        const int32_t hero = h.SpawnUnit("Knight", {48, 0, 48}, 0, 0, 800, 80, 60, 20, 0);
+        ASSERT_EQ(hero, 0);
+        // A walk under way (its order stays listed) and a shift-click's next one behind it.
+        ASSERT_EQ(h.Order(hero, OrderKind::Move, {170, 0, 125}, -1, OrderSubKind::Move), 1);
+        h.Step(0.1f);
+        CUnit* u = h.Unit(0, hero);
+        ASSERT_EQ(u->order.kind, OrderKind::Move);
+        u->queuedOrders.Add(OrderKind::Move, OrderSubKind::Move, {48, 0, 170}, -1, -1, false);
+        ASSERT_FALSE(u->currentOrders.Empty());
+        const platform::Vec3 before = u->position;
 
-    MissionOnHarness mission(h);
-    mission.Start("MISSION\n{\n\tSTART\n\t{\n\t\tCONTROL_LOCK\n\t}\n}\n");
-    mission.Frames(1);
-    EXPECT_EQ(u->order.kind, OrderKind::Idle);
-    EXPECT_TRUE(u->currentOrders.Empty()) << "the walk it was on";
-    EXPECT_TRUE(u->queuedOrders.Empty()) << "the walk it was told next";
-    EXPECT_TRUE(mission.host.inputLocked);
-    const platform::Vec3 locked = u->position;
-    mission.Frames(50);
-    EXPECT_LT(DistanceXZ(u->position, locked.x, locked.z), 1.0f) << "a locked hero stands";
+        MissionOnHarness mission(h);
+        mission.Start(std::string("MISSION\n{\n\tSTART\n\t{\n\t\t") + c.command + "\n\t}\n}\n");
+        mission.Frames(1);
+        EXPECT_EQ(u->order.kind, OrderKind::Idle);
+        EXPECT_TRUE(u->currentOrders.Empty()) << "the walk it was on";
+        EXPECT_TRUE(u->queuedOrders.Empty()) << "the walk it was told next";
+        EXPECT_EQ(mission.host.inputLocked, c.locks);
+        const platform::Vec3 stopped = u->position;
+        EXPECT_EQ(DistanceXZ(stopped, before.x, before.z) > 50.0f, c.moves);
+        mission.Frames(50);
+        EXPECT_LT(DistanceXZ(u->position, stopped.x, stopped.z), 1.0f) << "it stands";
+    }
 }
 
 TEST(ScenarioHarness, TheTutorialsTownPortalOpensWhenItsMissionSaysSo) {

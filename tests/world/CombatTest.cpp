@@ -107,16 +107,20 @@ TEST_F(CombatTest, LethalAttackSendsTheKillAndTheReward) {
     defender->ReceiveAttack(attacker, 0);
     EXPECT_EQ(defender->alive, 1) << "the kill record comes back to every machine, this one too";
     std::vector<SentCommand> sent = Sent();
-    ASSERT_GE(sent.size(), 3u);
+    ASSERT_GE(sent.size(), 4u);
     EXPECT_EQ(sent[0].Type(), CMD_HP_CHANGE);
     EXPECT_EQ(sent[1].Type(), CMD_UNIT_KILLED);
-    EXPECT_EQ(sent[2].Type(), CMD_GRANT_REWARD_GROUP);
+    // Two receivers get a record each.
     std::vector<int32_t> ids;
-    const GrantRewardGroupView group = sent[2].As<GrantRewardGroupView>();
-    ids.assign(group.ids.begin(), group.ids.begin() + group.count);
+    for (size_t i = 2; i < 4; ++i) {
+        ASSERT_EQ(sent[i].Type(), CMD_GRANT_REWARD);
+        const GrantRewardView reward = sent[i].As<GrantRewardView>();
+        EXPECT_EQ(reward.kind, 0u) << "experience";
+        EXPECT_EQ(reward.amount, 50);
+        ids.push_back(reward.id);
+    }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<int32_t>{attacker->id, near->id})) << "the killer's side within 180";
-    EXPECT_EQ(group.amount, 50);
     EXPECT_EQ(defender->killRewardFlag, 1u);
     defender->ReceiveAttack(attacker, 0);
     EXPECT_TRUE(Sent().empty()) << "a kill already sent is not sent again";

@@ -43,6 +43,7 @@
 #include "world/MapScenario.h"
 #include "world/Trigger.h"
 #include "world/TriggerElements.h"
+#include "world/ZEMMap.h"
 #include "world/WorldObjectManager.h"
 #include "tools/SampleGameData.h"
 #include "tools/MapWriter.h"
@@ -217,6 +218,13 @@ TEST_F(LoadingFixture, SinglePlayLoadsTheSampleMapAndGoesOnToThePlayScreen) {
     EXPECT_EQ(hero->owner, 0);
     EXPECT_EQ(slot.itemCount, std::min<uint32_t>(static_cast<uint32_t>(app->Match().Map().baseItems.size()), 12));
     EXPECT_EQ(s_playScreens, 0);
+    // The water's 45 frames go round in three seconds.
+    CZEMMap& map = app->Match().Map();
+    ASSERT_EQ(map.water.Frames().size(), 45u);
+    map.RenderWater(2.95f);
+    EXPECT_EQ(map.water.CurrentFrame(), 44);
+    map.RenderWater(0.1f);
+    EXPECT_EQ(map.water.CurrentFrame(), 0) << "round again";
 
     Tap(platform::DIK_SPACE);
     ASSERT_TRUE(RunUntil([&] { return s_playScreens == 1; }));

@@ -449,6 +449,41 @@ TEST_F(PlayScreenTest, TheGuardiansWarningShakesTheViewOnceShown) {
     EXPECT_NEAR(shake.position.z, camera.target.z, 1.0f);
 }
 
+TEST_F(PlayScreenTest, AShakeMovesTheViewWhateverTheCameraDoesAndLeavesItWhereItWas) {
+    CPlayScreen& play = Make(GameMode::SinglePlay);
+    Step();
+    ASSERT_EQ(play.Selection().selected, std::vector<int32_t>{hero});
+    CMovingPointList& shakes = harness.machine(0).match->Shakes();
+    // The pointer rests in the middle of the window: no edge scrolls the view.
+    input->SetCursor(500, 400);
+    for (const bool follow : {true, false}) {
+        SCOPED_TRACE(follow ? "following the hero" : "standing");
+        play.CameraControl().SetFollowSelected(follow);
+        Step();
+        ASSERT_EQ(play.CameraControl().FollowSelected(), follow);
+        const platform::Vec3 still = camera.target;
+        if (follow) {
+            ASSERT_NEAR(still.x, harness.Unit(0, hero)->position.x, 1e-3f) << "the view is on the hero";
+        }
+        shakes.Add(still, 1.0f, 200.0f, 4.0f);
+        float lowest = still.y, highest = still.y, widest = 0;
+        for (int i = 0; i < 10; ++i) {
+            Step();
+            lowest = std::min(lowest, camera.target.y);
+            highest = std::max(highest, camera.target.y);
+            widest = std::max(widest, std::fabs(camera.target.x - still.x));
+        }
+        EXPECT_GT(widest, 3.0f) << "the view jumps sideways";
+        EXPECT_GT(highest - lowest, 3.0f) << "and up and down";
+        for (int i = 0; i < 40 && shakes.Count() > 0; ++i) Step();
+        ASSERT_EQ(shakes.Count(), 0u);
+        Step();
+        EXPECT_NEAR(camera.target.x, still.x, 1e-3f) << "the shake ends where it began";
+        EXPECT_NEAR(camera.target.y, still.y, 1e-3f);
+        EXPECT_NEAR(camera.target.z, still.z, 1e-3f);
+    }
+}
+
 TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
     CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();

@@ -20,6 +20,7 @@
 #include "tests/screens/lobby/LobbyFixture.h"
 #include "tests/servers/LobbyPackets.h"
 #include "tests/servers/MarketPackets.h"
+#include "tests/servers/RoomPackets.h"
 #include "tests/fixtures/WindowDraws.h"
 #include "tools/SampleCards.h"
 #include "tools/SampleGameData.h"
@@ -329,6 +330,31 @@ TEST_F(MarketFromRoom, HidesTheLobbyButtonsAndReturnsToTheRoom) {
     ASSERT_TRUE(RunUntil([&] { return s_rooms == 1; }));
     EXPECT_EQ(Count(PK_BACK_TO_LOBBY), 0);
     EXPECT_TRUE(Session().roomRefresh);
+    NoFailures();
+}
+
+// The room the player came from goes on while he shops: another player taken
+// out shows one line, not two; taken out himself, he leaves for the lobby.
+TEST_F(MarketFromRoom, ARemovalFromTheRoomIsShownOnceAndTheOwnOneLeavesForTheLobby) {
+    RoomSpec spec;
+    spec.Seat(0, "me").Seat(6, "other");
+    const std::vector<uint8_t> record = RoomInfoPayload(spec);
+    ASSERT_EQ(Session().room.Assign(record.data(), record.size()), 1);
+    const CUiListBox& list = *Shop().ChatList();
+    const uint32_t before = list.ItemCount();
+    auto slot = [](uint16_t n) { return std::vector<uint8_t>{static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)}; };
+    game.Send(PK_ROOM_SLOT_REMOVED, slot(6));
+    game.Send(PK_PLAYER_OUT, slot(6));
+    ASSERT_TRUE(game.WaitIdle());
+    Frames(4);
+    ASSERT_EQ(list.ItemCount(), before + 1) << "the removal's line, and no leave line after it";
+    EXPECT_NE(list.ItemAt(list.ItemCount() - 1).text.find("other"), std::string::npos);
+    EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_SHOP);
+
+    game.Send(PK_ROOM_SLOT_REMOVED, slot(0));
+    ASSERT_TRUE(RunUntil([&] { return s_lobbies == 1; }));
+    EXPECT_EQ(s_rooms, 0);
+    EXPECT_EQ(Count(PK_BACK_TO_LOBBY), 0) << "the server already took him out";
     NoFailures();
 }
 
