@@ -379,7 +379,7 @@ int CPlayInput::LoadInputLayouts() {
         CPlayHud::ShowInFront(m_unitTooltip, false);
     }
     if (!m_unitInfoLayout) {
-        m_unitInfo = new CUnitInfoWindow(World());
+        m_unitInfo = new CUnitInfoWindow(World(), Match().Session());
         m_unitInfoLayout = resources->GetResource(kUnitInfoLayout, RES_LAYOUT, m_unitInfo, 1);
         if (!m_unitInfoLayout) {
             m_unitInfo = nullptr;

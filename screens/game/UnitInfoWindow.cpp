@@ -1,13 +1,17 @@
 // The unit information window.
 #include "screens/game/UnitInfoWindow.h"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/core/TextFormat.h"
 #include "engine/resource/Resource.h"
+#include "net/ClientSession.h"
 #include "screens/game/ItemTooltip.h"
 #include "screens/game/PlayResources.h"
 #include "ui/UiGauge.h"
+#include "ui/UiImage.h"
 #include "ui/UiManager.h"
 #include "ui/UiStatic.h"
 #include "world/CombatObject.h"
@@ -24,6 +28,7 @@ namespace {
 constexpr int32_t kAbilityStats[CUnitInfoWindow::kAbilityBonuses] = {STAT_STRENGTH, STAT_DEXTERITY, STAT_INTELLIGENCE,
                                                                      STAT_ATTACK,   STAT_ARMOUR,    STAT_MOVE_SPEED};
 constexpr float kBlinkWindow = 5.0f;
+constexpr int32_t kMaxLevelIcon = static_cast<int32_t>(std::tuple_size_v<decltype(CPlayResources::levelIcons)>);
 constexpr float kBlinkPeriod = 0.8f;
 
 bool IsHero(const CWorldObject& o) { return (o.unitFlags & UF_HERO) != 0 && o.IsUnit(); }
@@ -247,6 +252,18 @@ void CUnitInfoWindow::Render() {
     for (int i = 0; i < kItems; ++i)
         if (CInventoryItem* item = unit.Item(i); item && item->record && items[i] && item->record->IsConsumable())
             DrawCountBadge(*items[i], item->charges);
+    // A player's hero carries its card's bonus level in the window's corner,
+    // as its row of the status panel does.
+    if (unit.owner < 0 || unit.owner >= kPlayerSlots) return;
+    const int32_t bonus = m_session.slots[static_cast<size_t>(unit.owner)].bonusLevel;
+    if (bonus <= 0) return;
+    const UiImageInfo level =
+        UiImageOf(g_pPlayResources->levelIcons[static_cast<size_t>(std::min<int32_t>(bonus, kMaxLevelIcon) - 1)]);
+    if (!level.texture) return;
+    static const float kFullUv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    const UiPoint at = GetAbsolutePos();
+    g_pUiManager->DrawQuad(0xFFFFFFFFu, kFullUv, level.texture, at.x, at.y, static_cast<float>(level.width),
+                           static_cast<float>(level.height));
 }
 
 void CUnitInfoWindow::OnLButtonClick(CUiObject* control) {

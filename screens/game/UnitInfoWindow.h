@@ -11,6 +11,7 @@
 #include "screens/game/UnitPortrait.h"
 #include "ui/UiWindow.h"
 
+class CClientSession;
 class CUiGauge;
 class CUiObject;
 class CUiStatic;
@@ -29,8 +30,9 @@ public:
 
     static constexpr float kPortraitFov = 0.5236f;  // pi / 6
 
-    // The window over the objects of one world.
-    explicit CUnitInfoWindow(CWorldObjectManager& world) : m_world(world) {}
+    // The window over the objects of one world; the players' bonus levels
+    // come from the session's slots.
+    CUnitInfoWindow(CWorldObjectManager& world, const CClientSession& session) : m_world(world), m_session(session) {}
     ~CUnitInfoWindow() override;
 
     int OnLayoutLoaded() override;
@@ -65,6 +67,7 @@ private:
     CWorldObject* ShownObject() const;
 
     CWorldObjectManager& m_world;
+    const CClientSession& m_session;
     int32_t m_shown = -1;
     float m_refreshTimer = 0;
     CUiObject* m_face = nullptr;

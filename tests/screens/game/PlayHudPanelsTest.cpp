@@ -5,17 +5,40 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/DayNightAmbient.h"
+#include "engine/render/RenderStateCache.h"
+#include "platform/GfxRecordingDevice.h"
+#include "tests/fixtures/HeldTexture.h"
 #include "screens/game/PlayHelpWindow.h"
 #include "screens/game/StatusPanel.h"
 #include "screens/game/TopBarPanel.h"
 #include "screens/game/UnitInfoWindow.h"
 #include "ui/UiGauge.h"
 #include "world/MapScenario.h"
+#include "world/Unit.h"
 #include "world/WorldObject.h"
 #include "tests/screens/game/PlayScreenFixture.h"
 #include "ui/UiStatic.h"
 
 namespace {
+
+// Notes the texture and the top-left corner of every quad the UI draws.
+class QuadDevice : public platform::CGfxRecordingDevice {
+public:
+    struct Quad {
+        const platform::CGfxTexture* texture;
+        float x, y;
+    };
+    std::vector<Quad> quads;
+
+protected:
+    platform::GfxResult DoDraw(const platform::GfxDrawCall& call) override {
+        if (call.vertices && call.stride == sizeof(UiVertex)) {
+            const auto* v = static_cast<const UiVertex*>(call.vertices);
+            quads.push_back({GetTexture(0), v[0].x + 0.5f, v[0].y + 0.5f});
+        }
+        return CGfxRecordingDevice::DoDraw(call);
+    }
+};
 
 class PlayHudPanelsTest : public PlayScreenTest {
 protected:
@@ -123,3 +146,45 @@ TEST_F(PlayHudPanelsTest, TheGuardiansFadeInAtTheTopWhenTheirTimeComes) {
     }
     EXPECT_GT(shown, 0);
 }
+
+namespace {
+
+TEST_F(PlayHudPanelsTest, APlayersHeroCarriesItsBonusLevelInTheUnitWindowsCorner) {
+    QuadDevice device;
+    CBound<CRenderStateCache> states;
+    states.SetDevice(&device);
+    host.ui.SetDevice(&device);
+    HeldTexture levelFive(&device, 24, 16);
+    playResources.levelIcons[4] = &levelFive;
+    CPlayScreen& play = Started();
+    CUnitInfoWindow* info = play.Input().UnitInfo();
+    ASSERT_NE(info, nullptr);
+    CWorldObject* own = World().GetObjectById(hero);
+    ASSERT_NE(own, nullptr);
+    own->unitFlags |= UF_HERO;
+    const int32_t stranger = harness.SpawnUnit("Creep", {140, 0, 100}, 12, 1);
+    World().GetObjectById(stranger)->unitFlags |= UF_HERO;
+    const struct {
+        int32_t object, bonus;
+        bool drawn;
+    } cases[] = {{hero, 5, true}, {hero, 0, false}, {stranger, 5, false}};
+    for (const auto& c : cases) {
+        session.slots[0].bonusLevel = c.bonus;
+        info->ShowObject(c.object);
+        ASSERT_EQ(info->Shown(), c.object);
+        device.quads.clear();
+        // As the UI manager draws its windows.
+        host.ui.BeginDraw();
+        info->Render();
+        host.ui.EndDraw();
+        const UiPoint at = info->GetAbsolutePos();
+        bool drawn = false;
+        for (const auto& q : device.quads)
+            drawn = drawn || (q.texture == levelFive.Texture() && q.x == at.x && q.y == at.y);
+        EXPECT_EQ(drawn, c.drawn) << "object " << c.object << " bonus " << c.bonus;
+    }
+    playResources.levelIcons[4] = nullptr;
+    host.ui.SetDevice(nullptr);
+}
+
+}  // namespace
