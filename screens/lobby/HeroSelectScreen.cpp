@@ -234,9 +234,23 @@ int CHeroSelectScreen::Update() {
         }
     }
     if (!PumpPackets(Net(), Session(), *this)) ShowErrorPopup(1);
-    UpdateCommon(!m_waitCursor && host.HasWindowFocus() ? 1 : 0, nullptr, 1);
+    // Under the busy cursor or a fade a click must not latch: a hero pressed
+    // while the pick waits would be taken over once the reply is in.
+    const bool reads = host.Ui().CursorIndex() == lobby::kNormalCursor &&
+                       (Phase() == PHASE_PICKING || Phase() == kPhaseErrorPopup);
+    UpdateCommon(!m_waitCursor && reads && host.HasWindowFocus() ? 1 : 0, nullptr, 1);
     if (Phase() == PHASE_PICKING) TickTimers();
+    if (Phase() != PHASE_LOAD) ClearNamePlates();
     return SCREEN_RUNNING;
+}
+
+void CHeroSelectScreen::ClearNamePlates() {
+    // Kept every frame, so that nothing which sets a static's colour later
+    // brings a plate back under a name.
+    if (!m_window) return;
+    for (int i = 0; i < CHeroSelectWindow::kRows; ++i)
+        if (CUiStatic* nick = m_window->Row(i).nick) nick->SetAlpha(0.0f, false);
+    if (CUiStatic* name = m_window->HeroName()) name->SetAlpha(0.0f, false);
 }
 
 void CHeroSelectScreen::UpdatePicking() {

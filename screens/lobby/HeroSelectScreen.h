@@ -72,6 +72,8 @@ private:
     int Prepare();
     void UpdatePicking();
     void TickTimers();
+    // The player rows' nicknames and the hero name stand without their plates.
+    void ClearNamePlates();
     void ShowPage();
     void ShowHeroDetails(const HeroEntry& hero);
     void ClearHeroDetails();

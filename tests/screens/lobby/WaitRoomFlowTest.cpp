@@ -181,6 +181,12 @@ TEST_F(WaitRoomFlow, HostStartsPicksAHeroAndTheLoadingScreenFollows) {
     ASSERT_NE(hero, nullptr) << ErrorReport().Text();
     EXPECT_EQ(hero->Side(), 0);
     showsGrade(hero->Window()->Row(0).grade, 4, 340, true);
+    // The names stand without plates: the sample's hero name has one, and a
+    // plate a layout gives the nicknames goes at the next frame.
+    EXPECT_EQ(hero->Window()->HeroName()->Colour().a, 0.0f);
+    for (int i = 0; i < CHeroSelectWindow::kRows; ++i) hero->Window()->Row(i).nick->SetAlpha(1.0f, false);
+    Frames(1);
+    for (int i = 0; i < CHeroSelectWindow::kRows; ++i) EXPECT_EQ(hero->Window()->Row(i).nick->Colour().a, 0.0f) << i;
     ASSERT_FALSE(hero->HeroList(1).empty());  // the vampires of side 0
     hero->Window()->PressHero(0);
     Frames(2);
@@ -213,6 +219,36 @@ TEST_F(WaitRoomFlow, HostStartsPicksAHeroAndTheLoadingScreenFollows) {
 // loading screen, whose missing hero would end the program.
 // A server that floods the room with chat lines: each frame shows its share
 // and ends, and every line shows in order.
+// While a pick waits for its reply the busy cursor shows: a click on Random
+// then is lost, not taken over once the reply has confirmed the hero.
+TEST_F(WaitRoomFlow, AClickWhileThePickWaitsIsNotTakenAfterTheReply) {
+    RoomSpec spec;
+    spec.mapId = 1;
+    spec.Seat(0, "me").Seat(6, "mate", true);
+    game.Accept()
+        .Send(PK_ROOM_INFO, RoomInfoPayload(spec))
+        .Expect(PK_GAME_START)
+        .Send(PK_GAME_START_RESULT, StartAnswer(1, 1))
+        .Expect(PK_HERO_PICK);
+    CWaitRoomScreen* room = Room();
+    ASSERT_NE(room, nullptr) << ErrorReport().Text();
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+    CHeroSelectScreen* hero = UntilHeroPicking();
+    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+    ClickControl(hero->Window()->HeroButton(0));
+    ASSERT_EQ(hero->SelectedIndex(), 0);
+    ClickControl(hero->Window()->OkButton());
+    ASSERT_TRUE(game.WaitIdle());
+    ASSERT_EQ(app->Ui().CursorIndex(), 26);
+    ClickControl(hero->Window()->RandomButton());
+    game.SendResult(PK_HERO_PICK_RESULT, 1, 0, 2);
+    ASSERT_TRUE(RunUntil([&] { return app->Ui().CursorIndex() == 0; }));
+    Frames(3);
+    EXPECT_EQ(hero->SelectedIndex(), 0);
+    ASSERT_TRUE(game.WaitIdle());
+    NoFailures();
+}
+
 TEST_F(WaitRoomFlow, AChatFloodIsShownAShareAFrameInOrder) {
     constexpr int kLines = 1000;
     RoomSpec spec;
@@ -443,14 +479,6 @@ TEST_F(WaitRoomFlow, PracticeHeroSelectShowsTheFirstHeroAtOnce) {
     ClickControl(hero->Window()->RaceTabButton(other));
     EXPECT_TRUE(ShowsChecked(hero->Window()->RaceTabButton(other)));
     EXPECT_FALSE(ShowsChecked(hero->Window()->RaceTabButton(open)));
-    // Picked, the own row names the hero's race from the game's race names.
-    hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
-    Frames(1);
-    const CUiStatic* race = hero->Window()->Row(0).raceName;
-    ASSERT_NE(race, nullptr);
-    EXPECT_FALSE(race->HasFlags(UI_HIDDEN));
-    EXPECT_EQ(race->GetText(), CPlayResources::ListEntry(g_pPlayResources->raceNames,
-                                                         CPlayResources::RaceIndex(picked->flags)));
     // Tab in the chat edit switches the chat between the team and all.
     CHeroSelectWindow& window = *hero->Window();
     ClickControl(window.ChatEdit());
@@ -461,6 +489,18 @@ TEST_F(WaitRoomFlow, PracticeHeroSelectShowsTheFirstHeroAtOnce) {
     EXPECT_EQ(window.ChatPrompt()->GetText(), GetMessageText(MSG_CHAT_SEND_TO_ALL));
     Tap(DIK_TAB);
     EXPECT_EQ(window.ChatMode(), 0);
+    // Picked, the own row names the hero's race from the game's race names;
+    // the screen fades out to the loading and reads no input meanwhile.
+    hero->Window()->PressCommand(CHeroSelectWindow::FLAG_OK);
+    Frames(1);
+    ASSERT_EQ(hero->Phase(), CHeroSelectScreen::PHASE_TO_MATCH);
+    ClickControl(window.ChatEdit());
+    EXPECT_EQ(app->Ui().Focus(), nullptr);
+    const CUiStatic* race = hero->Window()->Row(0).raceName;
+    ASSERT_NE(race, nullptr);
+    EXPECT_FALSE(race->HasFlags(UI_HIDDEN));
+    EXPECT_EQ(race->GetText(), CPlayResources::ListEntry(g_pPlayResources->raceNames,
+                                                         CPlayResources::RaceIndex(picked->flags)));
 }
 
 // A screen that fades out goes on to the next at the end of its fade by
