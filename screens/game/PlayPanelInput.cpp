@@ -114,8 +114,10 @@ void CPlayInput::InputModeSkillTarget() {
     int32_t failure = -1;
     CWorldObject* target = nullptr;
     if (kind != kTargetArea && CursorOverWorld())
-        target = PickOrderTarget(static_cast<CCombatObject*>(shown), pending->record->excludeMask1,
-                                 pending->record->excludeMask2, &failure, 0, in->KeyDown(DIK_LMENU));
+        // The pick takes the condition mask first: the record's second mask
+        // holds the team and state bits, its first the unit class bits.
+        target = PickOrderTarget(static_cast<CCombatObject*>(shown), pending->record->excludeMask2,
+                                 pending->record->excludeMask1, &failure, 0, in->KeyDown(DIK_LMENU));
     if (in->MouseReleased(0) && !m_play.Waiting()) {
         // Skills are cast on units and buildings: an item lying under the
         // pointer counts as the ground it lies on.

@@ -75,6 +75,9 @@ int CWaitRoomScreen::Load() {
     if (!ReadTextList("GUARDIANTIME.DAT", m_guardianChoices)) return 0;
     m_window = new CWaitRoomWindow(Session());
     if (!HoldLayout("WAITROOM.DUI", m_window)) return 0;
+    // Drawn from the frame it holds its players on, not as a bare frame of
+    // buttons during the fade before.
+    m_window->AddFlags(UI_HIDDEN);
     m_settings = new CMakeRoomWindow(host.Input(), false);
     if (!HoldLayout("MAKEROOM2.DUI", m_settings)) return 0;
     lobby::CentreWindow(m_settings, host);
@@ -174,7 +177,10 @@ void CWaitRoomScreen::EnterRoom() {
     SetPhase(PHASE_ROOM);
     if (Practice()) {
         const int index = FindMapIndex(session.room.MapId());
-        if (index < 0 && !m_maps.empty()) return;
+        if (index < 0 && !m_maps.empty()) {
+            m_window->ClearFlags(UI_HIDDEN);
+            return;
+        }
         BuildPracticeRoom(session.room, World().localSlot, session.ownEntry, session.room.MapId(),
                           session.room.GuardianChoice());
         RefreshAll();

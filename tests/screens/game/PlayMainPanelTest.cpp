@@ -518,8 +518,8 @@ TEST_F(PlayMainPanelTest, AnAimAtAnObjectClickedOnTheGroundOrAPotionSaysWhy) {
     ASSERT_NE(PlaceDroppedItem(World(), 1, NameHash("Potion"), ground, 900), nullptr);
     messages.SetMsg(MSG_GAMEPLAY_PICKING_CANNOT, "still cannot aim there");
     Frame();
-    ASSERT_EQ(screen->Input().PickOrderTarget(&caster, caster.skills[1]->record->excludeMask1,
-                                             caster.skills[1]->record->excludeMask2, nullptr, 0, 0),
+    ASSERT_EQ(screen->Input().PickOrderTarget(&caster, caster.skills[1]->record->excludeMask2,
+                                             caster.skills[1]->record->excludeMask1, nullptr, 0, 0),
               World().GetObjectById(900))
         << "the potion is not under the pointer";
     click();
@@ -528,6 +528,53 @@ TEST_F(PlayMainPanelTest, AnAimAtAnObjectClickedOnTheGroundOrAPotionSaysWhy) {
     EXPECT_EQ(screen->Input().InputMode(), 4) << "the aim ended on the potion";
 
     EXPECT_NE(caster.order.kind, OrderKind::Skill);
+}
+
+// Lance takes no ally: a click on a team mate is refused with the filter's
+// own line and the aim waits; the same click on an enemy casts.
+TEST_F(PlayMainPanelTest, AnAimAtAnEnemyOnlyRefusesAnAllyWithItsLineAndTakesAnEnemy) {
+    const platform::Vec3 at(120, 0, 100), mate(135, 0, 100), foe(135, 0, 160);
+    const int32_t dawn = harness.SpawnUnit("Dawn Hunter", at, 0, 0);
+    const int32_t ally = harness.SpawnUnit("Dawn Hunter", mate, 1, 0);
+    const int32_t enemy = harness.SpawnUnit("Dawn Hunter", foe, 6, 1);
+    CUnit& caster = *harness.Unit(0, dawn);
+    for (CSkillInstance* s : caster.skills) s->level = 1;
+    caster.stats.final[STAT_MAX_MANA] = 500;
+    caster.mana = 500;
+    screen->Selection().selected = {dawn};
+    panel->Refresh(dawn);
+    auto lookAt = [&](const platform::Vec3& where) {
+        camera.SetLookAt(where + platform::Vec3(0, 300, -300), where, 0.785398f);
+        camera.SetProjection(1024, 768);
+        camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, platform::Vec3(0, 1, 0));
+        PointerFrame(512, 384);
+    };
+    auto click = [&] {
+        for (bool down : {true, false}) {
+            input->SetButton(0, down);
+            host.input.UpdateInput(0.016f, 1);
+            screen->Input().RunInputStep(0.016f);
+        }
+    };
+    const std::string refusal = CPlayResources::ListEntry(g_pPlayResources->skillAttackMessages, 15);
+    ASSERT_FALSE(refusal.empty()) << "the sample has no line for a team mate refused";
+
+    ASSERT_EQ(panel->UseSlot(1, 0), 1);
+    lookAt(mate);
+    click();
+    ASSERT_NE(LatestNotice(), nullptr) << "the ally was taken without a word";
+    EXPECT_EQ(LatestNotice()->text, refusal);
+    EXPECT_EQ(screen->Input().InputMode(), 4) << "the aim ended on the ally";
+    Run();
+    EXPECT_NE(caster.order.kind, OrderKind::Skill);
+    EXPECT_NE(caster.order.targetId, ally);
+
+    lookAt(foe);
+    click();
+    EXPECT_EQ(screen->Input().InputMode(), 0) << "the enemy was refused";
+    Run();
+    EXPECT_EQ(caster.order.kind, OrderKind::Skill);
+    EXPECT_EQ(caster.order.targetId, enemy);
 }
 
 TEST_F(PlayMainPanelTest, TheSampleHeroUsesEveryKindOfSlot) {

@@ -449,6 +449,23 @@ TEST_F(WaitRoomFlow, PracticeRoomRunsLocallyAndLeavesWithOneNotice) {
     EXPECT_TRUE(Session().returnedToLobby);
 }
 
+// The room is not drawn before it holds its players: every frame that shows
+// the room's window shows the player in his slot.
+TEST_F(WaitRoomFlow, APracticeRoomIsNeverDrawnWithoutItsPlayers) {
+    MakePracticeRoom();
+    int bare = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        CWaitRoomScreen* room = CurrentAs<CWaitRoomScreen>();
+        if (!room || !room->Window()) return false;
+        const CWaitRoomWindow::SlotRow& own = room->Window()->Row(0);
+        if (!room->Window()->HasFlags(UI_HIDDEN) && (own.nick->HasFlags(UI_HIDDEN) || own.nick->GetText().empty()))
+            ++bare;
+        return room->Phase() == CWaitRoomScreen::PHASE_ROOM;
+    })) << ErrorReport().Text();
+    EXPECT_EQ(bare, 0) << "frames of an empty room were drawn";
+    EXPECT_NE(Room()->Window()->Row(0).nick->GetText().find("me"), std::string::npos);
+}
+
 // A practice match's hero select starts on the tab's first hero, its
 // model already in the preview: a click on that hero changes nothing.
 TEST_F(WaitRoomFlow, PracticeHeroSelectShowsTheFirstHeroAtOnce) {
