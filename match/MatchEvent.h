@@ -14,7 +14,7 @@ class CGameCommand;
 
 enum class MatchEventKind : uint8_t {
     InputModeReset,    // the local player's input mode returns to normal (value > 0: only from that mode)
-    FocusCamera,       // at: the camera centres here
+    FocusCamera,       // at: the camera centres here; value: 1 at once, 0 glides there
     RankBoardRefresh,  // the player rank window shows new numbers
     DamageNumber,      // object, value (kind), amount
     ChatLine,          // text in argb (0: the window's own colour)

@@ -230,6 +230,7 @@ int UiCue(CMatch& match, const UiCueView& r, MatchEvents& events) {
     if (r.kind == 0) {
         MatchEvent focus{MatchEventKind::FocusCamera};
         focus.at = point;
+        focus.value = r.flag;
         events.push_back(focus);
     } else if (r.kind == 1) {
         // A shake source: the camera near it trembles for its time.

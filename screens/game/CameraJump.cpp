@@ -5,6 +5,10 @@
 #include "world/TerrainEngine.h"
 
 void JumpCamera(CMatchCameraControl& control, CMatch& match, const platform::Vec3& point) {
-    control.Focus(point);
+    MoveCamera(control, match, point, 1);
+}
+
+void MoveCamera(CMatchCameraControl& control, CMatch& match, const platform::Vec3& point, int immediate) {
+    control.Focus(point, immediate);
     match.Terrain().ForceFogRefresh();
 }

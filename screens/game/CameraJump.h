@@ -10,3 +10,6 @@ class CMatch;
 class CMatchCameraControl;
 
 void JumpCamera(CMatchCameraControl& control, CMatch& match, const platform::Vec3& point);
+// Not immediate: the camera glides there over the next frames; the ground is
+// told all the same, the place it heads for drawing with its own fog.
+void MoveCamera(CMatchCameraControl& control, CMatch& match, const platform::Vec3& point, int immediate);

@@ -47,9 +47,9 @@ void CMatchCameraControl::RebuildView() {
     m_camera->billboardMask = 0;
 }
 
-void CMatchCameraControl::Focus(const platform::Vec3& point) {
+void CMatchCameraControl::Focus(const platform::Vec3& point, int immediate) {
     if (!m_camera) return;
-    m_camera->SetTarget(point, 1);
+    m_camera->SetTarget(point, immediate);
     RebuildView();
 }
 
@@ -90,6 +90,8 @@ void CMatchCameraControl::Update(float gameDt, IScreenHost& host, CMatch& match,
         if (CWorldObject* o = match.World().GetObjectById(selection.selected.front()); o && o->alive)
             m_camera->SetTarget(o->position, 1);
     if (steerable && m_camera->enabled) Steer(gameDt, host, match);
+    // A glide under way goes on; the player's scrolling or following ends it.
+    if (auto* play = dynamic_cast<CPlayCamera*>(m_camera)) play->UpdateMove(gameDt);
     m_camera->UpdateScriptedMove(gameDt);
     // The shake sources near the camera move it, whatever the player does;
     // last, so that no move of the camera's own this frame undoes them.

@@ -28,7 +28,8 @@ public:
     // Field of view, projection for the back buffer, zoom limits and view.
     void SetUp(IScreenHost& host);
     void RebuildView();
-    void Focus(const platform::Vec3& point);
+    // Not immediate: Update glides the view there, frame by frame.
+    void Focus(const platform::Vec3& point, int immediate);
     // One frame. While the player may not steer (typing, or waiting for the
     // other players), only the shakes and a script move the view.
     void Update(float gameDt, IScreenHost& host, CMatch& match, const CSelectionSet& selection, bool steerable);

@@ -57,7 +57,7 @@ void CMatchPresenter::Present(const MatchEvent& e) {
                 screen.Input().SetInputMode(CPlayInput::INPUT_NORMAL);
             return;
         case MatchEventKind::FocusCamera:
-            JumpCamera(screen.CameraControl(), Match(), e.at);
+            MoveCamera(screen.CameraControl(), Match(), e.at, e.value);
             return;
         case MatchEventKind::RankBoardRefresh:
             screen.Hud().RefreshRankBoard();

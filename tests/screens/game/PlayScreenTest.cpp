@@ -484,6 +484,48 @@ TEST_F(PlayScreenTest, AShakeMovesTheViewWhateverTheCameraDoesAndLeavesItWhereIt
     }
 }
 
+// A cue of the match takes the view to its point: with its flag at once,
+// without it gliding there over the next frames and stopping on the point.
+TEST_F(PlayScreenTest, ACueTakesTheViewAtOnceOrGlidesThereByItsFlag) {
+    CPlayScreen& play = Make(GameMode::SinglePlay);
+    Step();
+    // The pointer rests in the middle of the window: no edge scrolls the view.
+    input->SetCursor(500, 400);
+    ASSERT_FALSE(play.CameraControl().FollowSelected());
+    const platform::Vec3 home(100, 0, 100), there(250, 0, 250);
+    auto at = [&](const platform::Vec3& p) {
+        return std::fabs(camera.target.x - p.x) < 1e-3f && std::fabs(camera.target.z - p.z) < 1e-3f;
+    };
+    for (const uint8_t flag : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(flag ? "at once" : "gliding");
+        camera.SetTarget(home, 1);
+        Step();
+        ASSERT_TRUE(at(home));
+        Dispatch(play, Commands(), UiCueView{.kind = 0, .flag = flag, .point = there});
+        if (flag) {
+            EXPECT_TRUE(at(there));
+            continue;
+        }
+        EXPECT_TRUE(at(home)) << "the glide starts with the frame";
+        // Along the straight line, a little further each frame, never past the point.
+        int frames = 0;
+        float last = 0;
+        while (!at(there) && frames < 30) {
+            Step();
+            ++frames;
+            const float gone = camera.target.x - home.x;
+            EXPECT_GT(gone, last);
+            EXPECT_NEAR(camera.target.z - home.z, gone, 1e-2f);
+            EXPECT_LE(gone, there.x - home.x + 1e-3f);
+            last = gone;
+        }
+        EXPECT_TRUE(at(there));
+        EXPECT_GE(frames, 2) << "a glide, not a jump";
+        Step();
+        EXPECT_TRUE(at(there)) << "it stops on the point";
+    }
+}
+
 TEST_F(PlayScreenTest, WeatherPauseAndLeavingAsTheRecordsSay) {
     CPlayScreen& play = Make(GameMode::SinglePlay);
     Step();
