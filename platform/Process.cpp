@@ -164,9 +164,12 @@ void TakeAbstractName(std::string_view name, int* fd, bool* held) {
     *fd = -1;
     *held = false;
     const std::string home = LockHome();
+    if (home.empty()) return;
+    // A home that is not there (nor can be made) is known by its path alone.
     struct stat st {};
-    if (home.empty() || ::stat(home.c_str(), &st) != 0) return;
-    const std::string key = LockFileName(name, std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino));
+    const std::string where =
+        ::stat(home.c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) : home;
+    const std::string key = LockFileName(name, where);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     // The leading zero byte puts the name in the abstract space: no file is made.
