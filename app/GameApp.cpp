@@ -658,8 +658,9 @@ void CGameApp::TellPlayer(const std::string& text) {
 
 uint32_t CGameApp::IdleWaitMs() {
     // A press and its release that came together are read a frame apart: the
-    // release is the next frame's, not the next event's.
-    if (m_input.ChangesWaiting()) return 0;
+    // release is the next frame's, not the next event's. So are the flags the
+    // last read set: the screens only see them in the frame after it.
+    if (m_input.ChangesWaiting() || m_input.EventsUnread()) return 0;
     return FrameDue().Ms();
 }
 

@@ -6,13 +6,17 @@
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -150,6 +154,39 @@ std::string SharedTemporaryLockFolder(std::string* failure) {
     return folder;
 }
 
+// A third place that needs no writable folder at all: a name in the kernel's
+// abstract socket space, keyed by the user and the home folder itself (its
+// device and inode, whatever path or TMPDIR led to it). A read-only home that
+// never held a lock file, started with two different temporary folders, still
+// meets there; the kernel frees the name when its holder ends, however it ends.
+// *fd is -1 when the name is taken already (*held) or cannot be had at all.
+void TakeAbstractName(std::string_view name, int* fd, bool* held) {
+    *fd = -1;
+    *held = false;
+    const std::string home = LockHome();
+    if (home.empty()) return;
+    // A home that is not there (nor can be made) is known by its path alone.
+    struct stat st {};
+    const std::string where =
+        ::stat(home.c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) : home;
+    const std::string key = LockFileName(name, where);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    // The leading zero byte puts the name in the abstract space: no file is made.
+    const size_t length = std::min(key.size(), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, key.data(), length);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return;
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&address),
+               static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) != 0) {
+        *held = errno == EADDRINUSE;
+        ::close(s);
+        return;
+    }
+    RememberLock(s);
+    *fd = s;
+}
+
 }  // namespace
 
 std::string InstanceLock::LockPath(std::string_view name) {
@@ -199,6 +236,13 @@ InstanceLock::Outcome InstanceLock::Take(const std::string& path, int* fd, std::
 // one of them usable (a home out of inodes, or read-only) still meets a copy
 // that took the other, and refuses to run beside it.
 InstanceLock::InstanceLock(std::string_view name) {
+    bool nameHeld = false;
+    TakeAbstractName(name, &m_nameFd, &nameHeld);
+    if (nameHeld) {
+        m_heldElsewhere = true;
+        m_path = LockPath(name);
+        return;
+    }
     std::string homeWhy = "no home folder", temporaryWhy;
     int folderError = 0;
     const std::string homeFolder = LockFolder(&folderError);
@@ -239,7 +283,7 @@ void InstanceLock::Release() {
     // still held, so that no other copy holds it then (a copy that opened it
     // meanwhile finds it gone and takes the lock anew).
     if (m_temporaryFd >= 0) ::unlink(m_temporaryPath.c_str());
-    for (int* fd : {&m_fd, &m_temporaryFd}) {
+    for (int* fd : {&m_fd, &m_temporaryFd, &m_nameFd}) {
         if (*fd < 0) continue;
         ForgetLock(*fd);
         ::close(*fd);  // the lock goes with the descriptor; the file may stay

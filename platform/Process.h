@@ -22,6 +22,10 @@ namespace platform {
 // read-only still meets a copy that holds either, and is refused. When
 // neither place holds it the lock is not taken and Failure() says why: the
 // copy must not run beside another.
+// Before both, a name in the kernel's abstract socket space, keyed by the user
+// and the home folder's device and inode, is bound for the object's life: a
+// copy that finds it bound is refused, wherever its lock files could or could
+// not be made (a read-only home with different temporary folders).
 class InstanceLock {
 public:
     explicit InstanceLock(std::string_view name);
@@ -48,6 +52,7 @@ private:
 
     int m_fd = -1;           // in the home
     int m_temporaryFd = -1;  // in the temporary folder
+    int m_nameFd = -1;       // the abstract socket name of the user's home
     std::string m_temporaryPath;
     bool m_heldElsewhere = false;
     std::string m_path;

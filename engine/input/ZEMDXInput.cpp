@@ -105,6 +105,7 @@ void CZEMDXInput::ClearFlags() {
     for (float& t : m_keyTimers) t = 0.0f;
     for (uint32_t& f : m_buttonFlags) f = 0;
     for (float& t : m_buttonTimers) t = 0.0f;
+    m_eventsUnread = false;
 }
 
 int CZEMDXInput::UpdateInput(float dt, int active) {
@@ -113,6 +114,9 @@ int CZEMDXInput::UpdateInput(float dt, int active) {
     } else {
         ReadKeyboard(dt);
         ReadMouse(dt);
+        m_eventsUnread = false;
+        for (uint32_t f : m_keyFlags) m_eventsUnread = m_eventsUnread || (f & (INPUT_PRESSED | INPUT_RELEASED));
+        for (uint32_t f : m_buttonFlags) m_eventsUnread = m_eventsUnread || (f & (INPUT_PRESSED | INPUT_RELEASED));
     }
     if (m_trackCursor) ReadCursor();
     return 1;

@@ -64,6 +64,10 @@ public:
     // Presses or releases came that a later frame's update reads (see
     // platform::InputSystem::ChangesWaiting); none before the devices exist.
     bool ChangesWaiting() const { return m_system && m_system->ChangesWaiting(); }
+    // The last update turned a key or button pressed or released: the screens
+    // read those flags in the next frame, which must come without waiting for
+    // more input (a tap read in one update is otherwise only seen at the next event).
+    bool EventsUnread() const { return m_eventsUnread; }
     // The stamp from which typed text waits for a later frame (see
     // platform::InputSystem::TextCut); none before the devices exist.
     uint64_t TextCut() const { return m_system ? m_system->TextCut() : platform::kNoTextCut; }
@@ -93,4 +97,5 @@ private:
     platform::CursorPoint m_cursor{};
     int m_mouseEnabled = 1;
     int m_trackCursor = 1;
+    bool m_eventsUnread = false;
 };

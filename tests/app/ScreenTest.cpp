@@ -274,6 +274,34 @@ TEST_F(ClientStart, TwoPlacesOfTheLockStillKeepOneCopy) {
     EXPECT_TRUE(made.empty());
 }
 
+// A home that never held a lock file and takes none (read-only; here a file,
+// as root may write any folder), each copy started with a temporary folder of
+// its own: the second copy still meets the first and ends.
+TEST_F(ClientStart, AHomeThatTakesNoLockKeepsOneCopyWhateverTheTemporaryFolders) {
+    TempFolder temporary;
+    const std::string home = temporary.Write("home", "a file: nothing can be made under it");
+    ScopedEnv homeEnv{"HOME", home.c_str()};
+    const std::string firstTmp = temporary.Path("a"), secondTmp = temporary.Path("b");
+    ASSERT_EQ(mkdir(firstTmp.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(secondTmp.c_str(), 0700), 0);
+    std::unique_ptr<InstanceLock> first;
+    {
+        ScopedEnv tmpEnv{"TMPDIR", firstTmp.c_str()};
+        first = std::make_unique<InstanceLock>("-Morvane-");
+    }
+    ASSERT_FALSE(first->HeldElsewhere());
+    ScopedEnv tmpEnv{"TMPDIR", secondTmp.c_str()};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClientMain("go", "", hooks), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("another copy already runs"), std::string::npos) << said;
+    EXPECT_TRUE(made.empty());
+    // Once the first has ended, a copy starts.
+    first.reset();
+    EXPECT_EQ(ClientMain("go", "", hooks), 1);  // the test's maker makes no application
+    EXPECT_EQ(made.size(), 1u);
+}
+
 TEST_F(ClientStart, AClientRunningOutsideTheTestChangesNothing) {
     // A client of the machine's own runtime folder holds its lock.
     TempFolder machine;

@@ -20,6 +20,7 @@
 #include "platform/File.h"
 #include "tests/fixtures/TempFolder.h"
 #include "tests/program/ProgramRun.h"
+#include "tests/program/XdoInput.h"
 #include "tests/program/XProbe.h"
 #include "tests/fixtures/TestTime.h"
 #include "tools/SampleReplay.h"
@@ -225,6 +226,60 @@ TEST_F(ClientProgramBase, EveryStopSignalEndsTheLoginScreenWithTheOptionsSaved) 
         }
         EXPECT_TRUE(platform::FileExists(options)) << "the options were not saved";
     }
+}
+
+// The centre pixel of the window once it is rgb (true), or after a bound.
+bool WaitForCentre(XProbe& x, unsigned long window, uint32_t rgb) {
+    const auto end = test_time::Deadline(std::chrono::seconds(20));
+    while (Clock::now() < end) {
+        if (x.CentrePixel(window) == rgb) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The replay list, opened over the login screen by its button, is closed by a
+// real Escape as by its Close button; after either, the login screen's first
+// Escape ends the program.
+TEST_F(ClientProgramBase, EscapeClosesTheReplayListThenTheNextEscapeEndsTheProgram) {
+    const std::string errors = folder.Path("stderr.txt");
+    pid_t client = Start(QOR_PROGRAM, {"go"}, game, home.Env(), errors);
+    ASSERT_GT(client, 0);
+    // A step that fails leaves no client running behind the test.
+    struct EndClient {
+        pid_t* pid;
+        ~EndClient() {
+            if (*pid <= 0) return;
+            kill(*pid, SIGTERM);
+            WaitFor(*pid, std::chrono::seconds(60));
+        }
+    } endClient{&client};
+    unsigned long window = 0;
+    ASSERT_EQ(WaitForLoginScreen(x, &window), kFirstScreenRgb) << ReadFileText(errors);
+    XdoInput input(window);
+    // The sample login layout's Replays button, and the Close button of the
+    // replay list centred in the 1024x768 back buffer.
+    constexpr int kReplaysX = 680, kReplaysY = 444, kCloseX = 652, kCloseY = 518;
+    for (const char* closedBy : {"Escape", "the Close button"}) {
+        SCOPED_TRACE(closedBy);
+        ASSERT_TRUE(input.Click(kReplaysX, kReplaysY));
+        // The list lies over the window's centre while it is open.
+        const auto end = test_time::Deadline(std::chrono::seconds(20));
+        while (Clock::now() < end && x.CentrePixel(window) == kFirstScreenRgb)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_NE(x.CentrePixel(window), kFirstScreenRgb) << "the replay list did not open";
+        if (std::string(closedBy) == "Escape")
+            ASSERT_TRUE(input.KeyChanges({"+Escape", "-Escape"}));
+        else
+            ASSERT_TRUE(input.Click(kCloseX, kCloseY));
+        ASSERT_TRUE(WaitForCentre(x, window, kFirstScreenRgb)) << "the replay list stayed open\n" << ReadFileText(errors);
+    }
+    ASSERT_TRUE(input.KeyChanges({"+Escape", "-Escape"}));
+    EXPECT_EQ(WaitFor(client, std::chrono::seconds(20)), 0) << "the first Escape did not end the program\n"
+                                                            << ReadFileText(errors);
+    client = -1;
+    EXPECT_EQ(EndLines(errors),
+              std::vector<std::string>{"QOR: the game ends: the player quit at the login screen (Escape)."});
 }
 
 }  // namespace
