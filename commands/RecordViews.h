@@ -430,7 +430,7 @@ struct GrantRewardView {
     int32_t amount = 0;
     using Fields =
         record_field::Layout<record_field::U8<&GrantRewardView::kind, 2>, record_field::I16<&GrantRewardView::id, 4>,
-                             record_field::I16<&GrantRewardView::amount, 6>>;
+                             record_field::U16<&GrantRewardView::amount, 6>>;
 };
 
 struct GrantRewardGroupView {
@@ -448,7 +448,7 @@ struct GrantRewardGroupView {
     using Fields = record_field::Layout<record_field::U8<&GrantRewardGroupView::kind, 2>,
                                         record_field::Count<&GrantRewardGroupView::count, 3, kRewardGroupIds>,
                                         record_field::Ids<&GrantRewardGroupView::ids, 4, kRewardGroupIds>,
-                                        record_field::I16<&GrantRewardGroupView::amount, 18>>;
+                                        record_field::U16<&GrantRewardGroupView::amount, 18>>;
 };
 
 struct SkillSlotActionView {

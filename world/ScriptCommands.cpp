@@ -23,6 +23,9 @@
 
 namespace {
 
+// The largest amount a reward record carries: its field is an unsigned 16 bits.
+constexpr int32_t kMaxRewardAmount = 0xFFFF;
+
 const char* KeywordWord(int keyword) {
     switch (keyword) {
         case SCR_CHECK_TIMER: return "CHECK_TIMER";
@@ -397,8 +400,13 @@ uint32_t CScriptSimpleAction::Execute() {
         case SCR_LEVEL_UP: {
             auto* unit = dynamic_cast<CUnit*>(manager ? manager->FindObject(object) : nullptr);
             if (unit) {
-                const int32_t amount = unit->GetExperienceForLevel(value) - static_cast<int32_t>(unit->experience);
-                Services().Commands().Build(GrantRewardView{.kind = 0, .id = unit->id, .amount = amount}, 0);
+                // The record carries an unsigned 16-bit amount: a level already
+                // reached takes nothing away, and a long way up goes as far as one
+                // record can carry.
+                const int32_t amount = std::clamp(
+                    unit->GetExperienceForLevel(value) - static_cast<int32_t>(unit->experience), 0, kMaxRewardAmount);
+                if (amount > 0)
+                    Services().Commands().Build(GrantRewardView{.kind = 0, .id = unit->id, .amount = amount}, 0);
             }
             break;
         }

@@ -394,11 +394,11 @@ TEST(RecordViews, ViewsNameTheFieldsOfTheLayout) {
 
     const int32_t ids[] = {-1, 7, 300};
     GrantRewardGroupView group;
-    ASSERT_TRUE(ReadRecord(*m.Build(GrantRewardGroupView{.kind = 1, .amount = -20}.WithIds(ids), 0), group));
+    ASSERT_TRUE(ReadRecord(*m.Build(GrantRewardGroupView{.kind = 1, .amount = 40000}.WithIds(ids), 0), group));
     EXPECT_EQ(group.count, 3);
     EXPECT_EQ(group.ids[0], -1);
     EXPECT_EQ(group.ids[2], 300);
-    EXPECT_EQ(group.amount, -20);
+    EXPECT_EQ(group.amount, 40000) << "an unsigned 16-bit field";
 
     MapAlertView alert;
     ASSERT_TRUE(ReadRecord(

@@ -388,4 +388,13 @@ TEST(Match, RewardsReportALevelGainedAndTheLocalPlayersGold) {
     commands.Build(GrantRewardGroupView{.kind = 1, .amount = 50}.WithIds(group), 0);
     h.Step(0.05f);
     EXPECT_EQ(CountEvents(h, MatchEventKind::ShopPageRefresh) - redrawn, 2);
+    // The amount is an unsigned 16-bit field: a large purse arrives whole, alone or in a group.
+    const CPlayerSlot& local = h.machine(0).session->slots[0];
+    const int32_t gold = local.gold;
+    const int32_t alone[1] = {0};
+    commands.Build(GrantRewardView{.kind = 1, .id = 0, .amount = 40000}, 0);
+    commands.Build(GrantRewardGroupView{.kind = 1, .amount = 65535}.WithIds(std::span(group)), 0);
+    commands.Build(GrantRewardGroupView{.kind = 1, .amount = 33000}.WithIds(std::span(alone)), 0);
+    h.Step(0.05f);
+    EXPECT_EQ(local.gold - gold, 40000 + 65535 + 33000);
 }

@@ -550,6 +550,31 @@ TEST(ScenarioHarness, ALockOrAJumpLeavesTheHeroStandingWithNoOrders) {
     }
 }
 
+// A reward's amount is an unsigned 16-bit field: a climb of more than 32767
+// experience arrives whole, and a level already passed takes nothing back.
+TEST(ScenarioHarness, AScriptedLevelUpClimbsFarAndNeverTakesExperienceBack) {
+    CWorldHarness h;
+    ASSERT_TRUE(h.ok()) << h.Error();
+    const int32_t hero = h.SpawnUnit("Knight", {48, 0, 48}, 0, 0, 800, 80, 60, 20, 0);
+    ASSERT_EQ(hero, 0);
+    CUnit* u = h.Unit(0, hero);
+    int far = u->level + 1;
+    while (u->GetExperienceForLevel(far) - static_cast<int32_t>(u->experience) <= 0x7FFF) ++far;
+    const int32_t needed = u->GetExperienceForLevel(far);
+    ASSERT_LE(needed - static_cast<int32_t>(u->experience), 0xFFFF) << "one record's reach";
+    ASSERT_LE(far, u->MaxLevel());
+
+    const int32_t level = u->level;
+    for (int target : {far, 1}) {
+        SCOPED_TRACE(target);
+        MissionOnHarness mission(h);
+        mission.Start("MISSION\n{\n\tSTART\n\t{\n\t\tLEVEL_UP hero " + std::to_string(target) + "\n\t}\n}\n");
+        mission.Frames(2);
+        EXPECT_GT(u->level, level + 1);
+        EXPECT_FLOAT_EQ(u->experience, static_cast<float>(needed)) << "a level already passed gives or takes nothing";
+    }
+}
+
 TEST(ScenarioHarness, TheTutorialsTownPortalOpensWhenItsMissionSaysSo) {
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
