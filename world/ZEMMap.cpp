@@ -379,12 +379,19 @@ void CZEMMap::Unload() {
     Clear();
     terrain.InvalidateDeviceObjects();
     water.InvalidateDeviceObjects();
+    ReleaseMarkBuffers();
+    water.ReleaseFrames();
+    water.ClearBlocks();
+}
+
+void CZEMMap::ReleaseMarkBuffers() {
+    if (m_markLocked) m_markBuffer->Unlock();
+    m_markLocked = nullptr;
+    m_written = 0;
     if (m_markBuffer) m_markBuffer->Release();
     if (m_markIndices) m_markIndices->Release();
     m_markBuffer = nullptr;
     m_markIndices = nullptr;
-    water.ReleaseFrames();
-    water.ClearBlocks();
 }
 
 void CZEMMap::RenderWater(float elapsed) {

@@ -64,6 +64,11 @@ public:
 
     void SetDevice(platform::CGfxDevice* device);
     platform::CGfxDevice* Device() const { return m_device; }
+    // The minimap marks' buffers belong to the device that made them: a
+    // device made anew needs new ones.
+    void ReleaseMarkBuffers();
+    const platform::CGfxVertexBuffer* MarkBuffer() const { return m_markBuffer; }
+    const platform::CGfxIndexBuffer* MarkIndices() const { return m_markIndices; }
 
     int LoadMap(const char* fileName, int ownData, std::atomic<float>* progress, float span);
     // Items 1 to 5 of a map file.

@@ -565,4 +565,5 @@ int CPlayRenderer::InvalidateDeviceObjects() {
 void CPlayRenderer::DeleteDeviceObjects() {
     Match().Terrain().InvalidateDeviceObjects();
     Match().Map().InvalidateDeviceObjects();
+    Match().Map().ReleaseMarkBuffers();
 }

@@ -590,4 +590,24 @@ TEST_F(PlayScreenRenderTest, ALostDeviceBringsTheShadowBackAndThePickingViewport
     EXPECT_EQ(device.Log().back(), "Scene 0 0");
 }
 
+TEST_F(PlayScreenRenderTest, ADeviceMadeAnewGivesTheMinimapMarksNewBuffers) {
+    CPlayScreen& play = Make(GameMode::SinglePlay);
+    Frame();
+    const CZEMMap& map = play.Match().Map();
+    ASSERT_NE(map.MarkBuffer(), nullptr);
+    ASSERT_NE(map.MarkIndices(), nullptr);
+
+    // A device that cannot be reset is deleted and made again: the old
+    // device's buffers go with it and the new device makes its own.
+    play.InvalidateDeviceObjects();
+    play.DeleteDeviceObjects();
+    EXPECT_EQ(map.MarkBuffer(), nullptr);
+    EXPECT_EQ(map.MarkIndices(), nullptr);
+    ASSERT_EQ(play.InitDeviceObjects(), 1) << ErrorReport().Text();
+    EXPECT_NE(map.MarkBuffer(), nullptr);
+    EXPECT_NE(map.MarkIndices(), nullptr);
+    ASSERT_EQ(play.RestoreDeviceObjects(), 1) << ErrorReport().Text();
+    Frame();
+}
+
 }  // namespace
