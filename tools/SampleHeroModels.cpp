@@ -28,7 +28,7 @@ constexpr std::array<Figure, 5> kFigures = {{{0x100, "HERO_1", 0xFFD02828u},
 constexpr uint32_t kRaceMask = 0xF00u;
 // The camp's creeps: a hero's figure in a hot orange that no hero, ground or
 // night hides.
-constexpr Figure kCreepFigure = {0, "CREEP", 0xFFFF8A1Cu};
+constexpr Figure kCreepFigure = {0, "CREEP", 0xFFE85A14u};
 
 const Figure& FigureOf(uint32_t unitFlags) {
     for (const Figure& f : kFigures)

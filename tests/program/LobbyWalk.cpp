@@ -60,11 +60,25 @@ void CLobbyWalk::LookAt(const std::string& stage) const {
     if (m_look) m_look(stage);
 }
 
+namespace {
+
+// A probe names a flat colour, but a picture's edge under the point (a checked
+// box's tick, filtered as it is stretched) may be a shade off it.
+bool NearColour(uint32_t seen, uint32_t wanted) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = static_cast<int>(seen >> shift & 0xFF), b = static_cast<int>(wanted >> shift & 0xFF);
+        if (a - b > 8 || b - a > 8) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CLobbyWalk::WaitForScreen(const std::string& name, const std::vector<PixelProbe>& probes) {
     const auto end = test_time::Deadline(kScreenBound);
     while (Clock::now() < end) {
         bool all = true;
-        for (const PixelProbe& p : probes) all = all && m_x.Pixel(m_window, p.at.x, p.at.y) == p.rgb;
+        for (const PixelProbe& p : probes) all = all && NearColour(m_x.Pixel(m_window, p.at.x, p.at.y), p.rgb);
         if (all) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
