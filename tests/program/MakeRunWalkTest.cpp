@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -44,11 +45,12 @@ using Clock = std::chrono::steady_clock;
 
 // A pixel of the walk's hero, the first of the hero select's open tab (the
 // Night Blade): its race's crimson as the match lights it, which neither the
-// ground's greens, browns and greys, the water's blue nor the HUD reach.
+// ground's greens, browns and greys, the water's blue nor the HUD reach; its
+// green and blue stay together, where the creeps' orange has far more green.
 bool HeroColour(uint32_t rgb) {
     const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
               b = static_cast<int>(rgb & 0xFF);
-    return r >= 120 && r > g + 50 && r > b + 50;
+    return r >= 120 && r > g + 50 && r > b + 50 && std::abs(g - b) <= 24;
 }
 
 // The play area above the HUD's panels.
@@ -264,8 +266,12 @@ protected:
 };
 
 TEST_F(MakeRunWalk, LogsInReachesTheLobbyAndPlaysAPracticeMatch) {
-    ProgramStart start{"/bin/bash", {RUN_CLIENT, BUILD_FOLDER, folder.Path("game")}, folder.path(), home.Env(),
-                       folder.Path("run.log"), true};
+    ProgramStart start{.program = "/bin/bash",
+                       .args = {RUN_CLIENT, BUILD_FOLDER, folder.Path("game")},
+                       .folder = folder.path(),
+                       .env = home.Env(),
+                       .errors = folder.Path("run.log"),
+                       .ownGroup = true};
     run = StartProgram(start);
     ASSERT_GT(run, 0);
     const auto end = test_time::Deadline(std::chrono::minutes(3));
