@@ -400,13 +400,19 @@ uint32_t CScriptSimpleAction::Execute() {
         case SCR_LEVEL_UP: {
             auto* unit = dynamic_cast<CUnit*>(manager ? manager->FindObject(object) : nullptr);
             if (unit) {
-                // The record carries an unsigned 16-bit amount: a level already
-                // reached takes nothing away, and a long way up goes as far as one
-                // record can carry.
-                const int32_t amount = std::clamp(
-                    unit->GetExperienceForLevel(value) - static_cast<int32_t>(unit->experience), 0, kMaxRewardAmount);
-                if (amount > 0)
+                // The unit stands at a level once it holds the experience that
+                // passes the level below; no record takes it past its maximum.
+                // A level already reached takes nothing away. One record carries
+                // an unsigned 16-bit amount, so a long climb goes in several.
+                const int32_t level = std::min(value, unit->MaxLevel());
+                int64_t left = level > unit->level ? static_cast<int64_t>(unit->GetExperienceForLevel(level - 1)) -
+                                                         static_cast<int64_t>(unit->experience)
+                                                   : 0;
+                while (left > 0) {
+                    const int32_t amount = static_cast<int32_t>(std::min<int64_t>(left, kMaxRewardAmount));
                     Services().Commands().Build(GrantRewardView{.kind = 0, .id = unit->id, .amount = amount}, 0);
+                    left -= amount;
+                }
             }
             break;
         }

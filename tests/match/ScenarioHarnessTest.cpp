@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "commands/GameCommandManager.h"
@@ -550,28 +551,60 @@ TEST(ScenarioHarness, ALockOrAJumpLeavesTheHeroStandingWithNoOrders) {
     }
 }
 
-// A reward's amount is an unsigned 16-bit field: a climb of more than 32767
-// experience arrives whole, and a level already passed takes nothing back.
-TEST(ScenarioHarness, AScriptedLevelUpClimbsFarAndNeverTakesExperienceBack) {
-    CWorldHarness h;
-    ASSERT_TRUE(h.ok()) << h.Error();
-    const int32_t hero = h.SpawnUnit("Knight", {48, 0, 48}, 0, 0, 800, 80, 60, 20, 0);
-    ASSERT_EQ(hero, 0);
-    CUnit* u = h.Unit(0, hero);
-    int far = u->level + 1;
-    while (u->GetExperienceForLevel(far) - static_cast<int32_t>(u->experience) <= 0x7FFF) ++far;
-    const int32_t needed = u->GetExperienceForLevel(far);
-    ASSERT_LE(needed - static_cast<int32_t>(u->experience), 0xFFFF) << "one record's reach";
-    ASSERT_LE(far, u->MaxLevel());
-
-    const int32_t level = u->level;
-    for (int target : {far, 1}) {
-        SCOPED_TRACE(target);
-        MissionOnHarness mission(h);
-        mission.Start("MISSION\n{\n\tSTART\n\t{\n\t\tLEVEL_UP hero " + std::to_string(target) + "\n\t}\n}\n");
-        mission.Frames(2);
-        EXPECT_GT(u->level, level + 1);
-        EXPECT_FLOAT_EQ(u->experience, static_cast<float>(needed)) << "a level already passed gives or takes nothing";
+// A scripted level-up leaves the unit at the level it names: not one above,
+// not past its record's maximum, and never lower than it already stands. A
+// reward record carries an unsigned 16-bit amount, so a climb beyond it (on
+// the thousand-point curve) still arrives whole.
+TEST(ScenarioHarness, AScriptedLevelUpLandsOnTheLevelItNames) {
+    struct Case {
+        const char* name;
+        bool steep;                               // the thousand-point curve
+        std::function<int(const CUnit&)> target;  // the level the script names
+        std::function<int(const CUnit&)> lands;   // where the unit then stands
+        int before;                               // a level reached first, 0 for none
+    };
+    // The first level whose climb from nothing is more than one record carries.
+    const auto far = [](const CUnit& u) {
+        int level = u.level + 1;
+        while (u.GetExperienceForLevel(level - 1) <= 0xFFFF) ++level;
+        return level;
+    };
+    const auto level = [](int n) { return [n](const CUnit&) { return n; }; };
+    const Case cases[] = {
+        {"a few levels", false, level(5), level(5), 0},
+        {"a few levels on the steep curve", true, level(5), level(5), 0},
+        {"beyond one record", true, far, far, 0},
+        {"past the maximum", false, [](const CUnit& u) { return u.MaxLevel() + 3; },
+         [](const CUnit& u) { return u.MaxLevel(); }, 0},
+        {"below the level held", false, level(2), level(6), 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWorldHarness h;
+        ASSERT_TRUE(h.ok()) << h.Error();
+        const int32_t hero = h.SpawnUnit("Knight", {48, 0, 48}, 0, 0, 800, 80, 60, 20, 0);
+        ASSERT_EQ(hero, 0);
+        CUnit* u = h.Unit(0, hero);
+        ASSERT_EQ(u->level, 1);
+        if (c.steep) u->unitFlags = (u->unitFlags & ~UF_HERO) | UF_STEEP_EXPERIENCE;
+        const int target = c.target(*u);
+        const int lands = c.lands(*u);
+        if (c.steep) {
+            ASSERT_LE(lands, u->MaxLevel()) << "the record lets the unit climb that far";
+        }
+        // Each script's level-up in a frame of its own: the grant of one
+        // arrives before the next reads the experience.
+        for (int named : {c.before, target}) {
+            if (!named) continue;
+            MissionOnHarness mission(h);
+            mission.Start("MISSION\n{\n\tSTART\n\t{\n\t\tLEVEL_UP hero " + std::to_string(named) + "\n\t}\n}\n");
+            mission.Frames(2);
+        }
+        EXPECT_EQ(u->level, lands);
+        if (c.before) {
+            EXPECT_FLOAT_EQ(u->experience, static_cast<float>(u->GetExperienceForLevel(c.before - 1)))
+                << "nothing taken back";
+        }
     }
 }
 
