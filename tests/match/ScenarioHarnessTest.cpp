@@ -435,11 +435,13 @@ TEST(ScenarioHarness, AKillRewardReachesEveryUnitOfTheKillersSideNearby) {
     }
 }
 
+// The player's hero, slot 0's object, at the Light's start.
+int32_t SpawnKnight(CWorldHarness& h) { return h.SpawnUnit("Knight", {48, 0, 48}, 0, 0, 800, 80, 60, 20, 0); }
+
 TEST(ScenarioHarness, TheSampleTutorialPlaysToItsEnd) {
     CWorldHarness h;
     ASSERT_TRUE(h.ok()) << h.Error();
-    // The player's hero, slot 0's object, at the Light's start.
-    const int32_t hero = h.SpawnUnit("Knight", {48, 0, 48}, 0, 0, 800, 80, 60, 20, 0);
+    const int32_t hero = SpawnKnight(h);
     ASSERT_EQ(hero, 0);
     CTestScriptHost host;
     CBound<CScriptManager> scripts;
@@ -526,7 +528,7 @@ TEST(ScenarioHarness, ALockOrAJumpLeavesTheHeroStandingWithNoOrders) {
         SCOPED_TRACE(c.command);
         CWorldHarness h;
         ASSERT_TRUE(h.ok()) << h.Error();
-        const int32_t hero = h.SpawnUnit("Knight", {48, 0, 48}, 0, 0, 800, 80, 60, 20, 0);
+        const int32_t hero = SpawnKnight(h);
         ASSERT_EQ(hero, 0);
         // A walk under way (its order stays listed) and a shift-click's next one behind it.
         ASSERT_EQ(h.Order(hero, OrderKind::Move, {170, 0, 125}, -1, OrderSubKind::Move), 1);
@@ -582,7 +584,7 @@ TEST(ScenarioHarness, AScriptedLevelUpLandsOnTheLevelItNames) {
         SCOPED_TRACE(c.name);
         CWorldHarness h;
         ASSERT_TRUE(h.ok()) << h.Error();
-        const int32_t hero = h.SpawnUnit("Knight", {48, 0, 48}, 0, 0, 800, 80, 60, 20, 0);
+        const int32_t hero = SpawnKnight(h);
         ASSERT_EQ(hero, 0);
         CUnit* u = h.Unit(0, hero);
         ASSERT_EQ(u->level, 1);
