@@ -102,7 +102,7 @@ void CPlayInput::RightClickOrder() {
         if (!unit) continue;
         if (!target) {
             Vec3 spot = point;
-            world.StepFormationPoint(&spot, &step, unit->bounds.radius * unit->bounds.scale * 1.5f);
+            world.StepFormationPoint(&spot, &step, unit->bounds.radius * unit->bounds.scale);
             OrderUnit(*unit, OrderKind::Move, OrderSubKind::Move, spot, -1, queued);
             ShowClickMarker(0, spot);
             continue;
@@ -170,7 +170,7 @@ int CPlayInput::OrderSelectedOnTarget(CWorldObject* target, const Vec3& point, b
             continue;
         }
         Vec3 spot = target ? target->position : point;
-        world.StepFormationPoint(&spot, &step, unit->bounds.radius * unit->bounds.scale * 1.5f);
+        world.StepFormationPoint(&spot, &step, unit->bounds.radius * unit->bounds.scale);
         const OrderSubKind subKind = mode == INPUT_ATTACK   ? OrderSubKind::AttackMove
                                      : mode == INPUT_PATROL ? OrderSubKind::Patrol
                                                             : OrderSubKind::Move;

@@ -285,6 +285,31 @@ TEST_F(PlayInputTest, RightClickMovesTheSelectionAndNeverChasesItself) {
     EXPECT_GT(play.Input().ClickMarkerPoint().x, Hero().position.x);
 }
 
+// A group sent to the ground spreads out: each unit after the first goes one
+// formation step on, 1.5 times its own size from the clicked point.
+TEST_F(PlayInputTest, AGroupSentToTheGroundStandsOneStepApart) {
+    CPlayScreen& play = Start();
+    const int32_t other = harness.SpawnUnit("Creep", {140, 0, 100}, 0, 0);
+    CUnit& second = *harness.Unit(0, other);
+    play.Selection().selected = {hero, other};
+    Mouse(800, 300, false, true);
+    Step();
+    Mouse(800, 300, false, false);
+    host.input.UpdateInput(0.033f, 1);
+    play.Input().SetInputMode(0);
+    play.Input().RunInputStep(0.033f);
+    const std::vector<CGameCommand*> orders = Queued(CMD_UNIT_ORDER);
+    ASSERT_EQ(orders.size(), 2u);
+    const UnitOrderView first = RecordAs<UnitOrderView>(*orders[0]);
+    const UnitOrderView next = RecordAs<UnitOrderView>(*orders[1]);
+    ASSERT_EQ(next.unitId, other);
+    // The second step of the formation is one size left and one size on; the
+    // record carries whole units.
+    const float size = 1.5f * second.bounds.radius * second.bounds.scale;
+    EXPECT_NEAR(next.point.x - first.point.x, -size, 1.0f);
+    EXPECT_NEAR(next.point.z - first.point.z, size, 1.0f);
+}
+
 // Orders given faster than they come back: a right click right after an
 // attack move is not lost, and the hero heads for the later click.
 TEST_F(PlayInputTest, ARightClickRightAfterAnAttackMoveWalksTheHero) {
