@@ -130,8 +130,10 @@ MapDescription SampleMapDescription() {
     const uint32_t potion = platform::NameHash("Potion"), sword = platform::NameHash("Sword"),
                    elixir = platform::NameHash("Elixir");
     d.itemGroups = {{{potion, sword, elixir}, {potion, elixir}, {sword}, {platform::NameHash("NoSuchItem"), potion}}};
-    for (int32_t x = 2; x < 6; ++x)
-        for (int32_t z = 1; z < 4; ++z) d.water.push_back({1, x, z, 8.0f, 0x804080C0u});
+    // A pond in the valley beside the Light's road, below its surface: a walk
+    // through it splashes.
+    for (int32_t x = 5; x < 8; ++x)
+        for (int32_t z = 1; z < 4; ++z) d.water.push_back({0, x, z, 8.0f, 0x804080C0u});
     d.blendLayers = 1;
     d.blendAlpha = [](int32_t patch, uint32_t, int32_t x, int32_t y) {
         return static_cast<uint8_t>(patch % 2 ? x * 4 : y * 4);

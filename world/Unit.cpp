@@ -292,7 +292,12 @@ void CUnit::SetHeight(float y) {
 }
 
 void CUnit::UpdateTrail(float /*elapsed*/) {
-    if (!trailFlag) return;
+    // The world's footmark and footstep are the water's (a splash and its
+    // sound): a walk on dry ground leaves neither, and the step into the
+    // water leaves one at once.
+    if (!trailFlag || !inWater) return;
+    if (enteredWater) forceTrail = 1;
+    enteredWater = 0;
     CWorldObjectManager& m = Services().World();
     if ((DistanceXZ(position, lastFootprint) > 10.0f || forceTrail) && m.footprintEffect) {
         // The footprint holds a reference of its own; the effect manager keeps it until it ends.

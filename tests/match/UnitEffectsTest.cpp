@@ -258,10 +258,10 @@ TEST(UnitEffects, AMultiTargetMeleeBlowStrikesTheUnitsItNamedBesideItsVictim) {
     }
 }
 
-// A unit that walks leaves footprints along its way, about one every ten
-// units, which stand where they were left until they have faded. From either
-// side of the match. (The map's own units leave theirs elsewhere: only the
-// walker's way is looked at.)
+// A unit that wades through the map's water leaves footmarks along its way,
+// about one every ten units, which stand where they were left until they have
+// faded. From either side of the match. (The map's own units walk elsewhere:
+// only the walker's way is looked at.)
 TEST(UnitEffects, AWalkingUnitLeavesFootprintsThatFadeWhereTheyWereLeft) {
     const struct {
         int32_t owner, team;
@@ -271,9 +271,9 @@ TEST(UnitEffects, AWalkingUnitLeavesFootprintsThatFadeWhereTheyWereLeft) {
         CWorldHarness h;
         ASSERT_TRUE(h.ok()) << h.Error();
         CEffectManager& effects = h.Folder().world.effects;  // the application's, outliving the match
-        const platform::Vec3 start{150, 0, 100}, goal{150, 0, 150};
+        const platform::Vec3 start{105, 0, 50}, goal{155, 0, 50};  // through the sample pond
         auto onTheWay = [&](const CEffectInstance* e) {
-            return std::fabs(e->position.x - start.x) < 8 && e->position.z > start.z - 8 && e->position.z < goal.z + 8;
+            return std::fabs(e->position.z - start.z) < 8 && e->position.x > start.x - 8 && e->position.x < goal.x + 8;
         };
         auto onTheWayNow = [&] {
             std::set<CEffectInstance*> out;
@@ -293,13 +293,13 @@ TEST(UnitEffects, AWalkingUnitLeavesFootprintsThatFadeWhereTheyWereLeft) {
             const std::set<CEffectInstance*> now = onTheWayNow();
             for (CEffectInstance* e : now) {
                 made += standing.count(e) ? 0 : 1;
-                EXPECT_LE(e->position.z, unit.position.z + 1.0f) << "behind the walker";
+                EXPECT_LE(e->position.x, unit.position.x + 1.0f) << "behind the walker";
             }
             standing = now;
             return away(goal) < 2;
         });
         ASSERT_LT(away(goal), 2.0f) << "the walk arrived";
-        EXPECT_GE(made, 4u) << "a 50-unit walk leaves a footprint every ten units";
+        EXPECT_GE(made, 4u) << "a 50-unit wade leaves a footmark every ten units";
         h.RunUntil(30, 0.05f, [&] { return onTheWayNow().empty(); });
         EXPECT_TRUE(onTheWayNow().empty()) << "every footprint faded";
     }

@@ -88,8 +88,9 @@ TEST(SampleMap, LoadsHeadlessOnTheLoaderThread) {
     EXPECT_TRUE(sight->IsLayerActive(map.objects.localTeam));
     EXPECT_EQ(map.objects.sightGrid, sight);
 
-    EXPECT_TRUE(map.IsWaterAt(platform::Vec3(160 + 50, 0, 30)));
-    EXPECT_FLOAT_EQ(map.GetWaterHeight(platform::Vec3(160 + 50, 0, 30)), 8.0f);
+    EXPECT_TRUE(map.IsWaterAt(platform::Vec3(130, 0, 50)));
+    EXPECT_FLOAT_EQ(map.GetWaterHeight(platform::Vec3(130, 0, 50)), 8.0f);
+    EXPECT_LT(map.GetHeightAt(platform::Vec3(130, 0, 50)), 8.0f) << "the pond's ground is under its surface";
     EXPECT_EQ(map.sideLayers, 2u);
     // Base layer, the blend layer and the overlay; the baked texture of the patch.
     EXPECT_EQ(map.terrain.Patch(2)->LayerSlots(), 2u);
@@ -99,7 +100,7 @@ TEST(SampleMap, LoadsHeadlessOnTheLoaderThread) {
     ASSERT_EQ(map.water.Frames().size(), 45u);
 
     // Water frames: 45 over 3 seconds, wrapping after the last; a negative step shows frame 0.
-    map.terrain.Patch(1)->flags |= SO_VISIBLE;
+    map.terrain.Patch(0)->flags |= SO_VISIBLE;  // the pond's
     folder.device.ClearLog();
     map.RenderWater(2.95f);
     EXPECT_EQ(map.water.CurrentFrame(), 44);

@@ -298,6 +298,19 @@ TEST_F(UnitMotionTest, FootstepsAndFootprintsFollowTheirDistances) {
     CUnit* u = Spawn(UnitRecord("Walker"), 100, 100);
     EXPECT_EQ(u->trailFlag, 1u) << "a unit on the ground leaves a trail";
     EXPECT_EQ(Footprints(), 0) << "none where it was made";
+    // The footmark and the footstep are the water's: on dry ground a walk
+    // leaves neither, however far it goes.
+    u->position.x += 30;
+    u->UpdateTrail(0.1f);
+    EXPECT_EQ(Footprints(), 0) << "a footmark on dry ground";
+    EXPECT_FLOAT_EQ(u->lastFootstep.x, 100) << "a footstep on dry ground";
+    // Stepping into the water marks the spot at once.
+    u->inWater = u->enteredWater = 1;
+    u->UpdateTrail(0.1f);
+    EXPECT_EQ(Footprints(), 1) << "none where the unit stepped into the water";
+    EXPECT_EQ(u->enteredWater, 0);
+    g_pEffectManager->ReleaseStandingEffects();
+    u->position.x = 100;
     u->lastFootprint = u->lastFootstep = u->position;
     const float step = u->footstepDistance;
     EXPECT_GE(step, 10);
