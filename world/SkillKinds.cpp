@@ -368,6 +368,10 @@ void CDamageAuraSkill::AutoTarget(int32_t value, int32_t b, int32_t /*c*/) {
 
 void CDamageAuraSkill::Update(float elapsed) {
     AdvanceCooldown(elapsed);
+    // Switched off (by its player, or by its own record when the owner could
+    // no longer keep it): it stops, so that the next start shows its glow and
+    // plays its sound afresh and its upkeep and ticks count from that start.
+    if (!active && started) Stop();
     if (!active || !owner || !record) return;
     castTimer += elapsed;
     runTimer += elapsed;

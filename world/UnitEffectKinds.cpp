@@ -145,8 +145,16 @@ void CDamageEffect::OnTakeDamage(float amount, int32_t sourceId, int32_t flag) {
 
 int CRegenerationEffect::Begin() {
     auto* p = dynamic_cast<const CEffectParamOverTime*>(LevelParam());
-    // No interval or no duration: nothing to run (and no division by 0).
-    if (!p || p->Interval() <= 0 || p->duration <= 0 || !target) return 0;
+    if (!p || !target) return 0;
+    // No interval or no duration: a draught taken at once. Its one tick is
+    // given and the effect does not stay; its start visual is only flashed,
+    // as nothing would be left to take it off (the record's check allows such
+    // a level only a start visual that ends by itself).
+    if (p->Interval() <= 0 || p->duration <= 0) {
+        FlashStartVisual();
+        Tick();
+        return 0;
+    }
     Tick();
     return 1;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "commands/GameCommandManager.h"
 #include "engine/core/NameHash.h"
@@ -70,6 +71,53 @@ TEST(SkillVisuals, AurasShowOnTheirOwnerUntilTheyStop) {
         if (!c.stops) continue;
         skill.Stop();
         EXPECT_EQ(m.Caster().ExtraEffects().size(), before) << "and goes with the aura";
+    }
+}
+
+// A burning aura is a toggle: switched off by its player, or by itself when
+// its owner can no longer pay for it, it stops, so that the next switch-on
+// starts it afresh and shows its glow again.
+TEST(SkillVisuals, ABurnSwitchedOffGlowsAgainWhenSwitchedOnAgain) {
+    for (bool byItsPlayer : {true, false}) {
+        SCOPED_TRACE(byItsPlayer ? "switched off by its player" : "out of mana");
+        CWorldHarness h;
+        ASSERT_TRUE(h.ok()) << h.Error();
+        // No one else about: what shows on the caster is the burn's alone.
+        h.RemoveMapCombatObjects();
+        const int32_t casterId = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
+        Relink(h, Skill<CDamageAuraSkillRecord>("Burn"));
+        CSkillInstance& burn = *h.machine(0).map->objects.GetSkillInstance(h.GiveSkill(casterId, "Burn"));
+        CUnit& caster = *h.Unit(0, casterId);
+        caster.stats.base[STAT_MAX_MANA] = 1000;
+        caster.RecalcStats(STAT_MAX_MANA);
+        caster.mana = 1000;
+        const auto& skills = caster.skills;
+        const auto index = static_cast<int32_t>(std::find(skills.begin(), skills.end(), &burn) - skills.begin());
+        ASSERT_LT(static_cast<size_t>(index), skills.size());
+        // The glow is a spark that ends by itself (an aura may show no endless effect).
+        auto switchOnGlows = [&] {
+            const std::set<CEffectInstance*> before(caster.ExtraEffects().begin(), caster.ExtraEffects().end());
+            if (!h.UseSkill(casterId, index)) return false;
+            bool glows = false;
+            h.RunUntil(1, 0.05f, [&] {
+                for (CEffectInstance* e : caster.ExtraEffects()) glows |= !before.count(e);
+                return glows;
+            });
+            return glows;
+        };
+        auto ready = [&] { h.RunUntil(10, 0.05f, [&] { return burn.IsReady(); }); };
+
+        EXPECT_TRUE(switchOnGlows()) << "switched on, it glows";
+        ready();
+        if (byItsPlayer)
+            ASSERT_EQ(h.UseSkill(casterId, index), 1);
+        else
+            caster.mana = 0;
+        h.RunUntil(1, 0.05f, [&] { return burn.active == 0; });
+        ASSERT_EQ(burn.active, 0u) << "switched off";
+        caster.mana = 1000;
+        ready();
+        EXPECT_TRUE(switchOnGlows()) << "switched on again, it glows again";
     }
 }
 

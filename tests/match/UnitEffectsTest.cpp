@@ -102,6 +102,38 @@ TEST(UnitEffects, ARegenerationWithItsFlagEndsOnDamage) {
     }
 }
 
+// A regeneration with no time to run (no duration, or no interval) is a
+// draught taken at once: one tick, and it is gone.
+TEST(UnitEffects, ARegenerationWithoutTimeHealsOnceAndIsGone) {
+    const struct {
+        const char* what;
+        float duration, interval;
+    } cases[] = {{"no duration", 0.0f, 1.0f}, {"no interval", 6.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWorldHarness h;
+        ASSERT_TRUE(h.ok()) << h.Error();
+        CEffectRecord& regrowth = Effect("Regrowth");
+        auto& param = static_cast<CEffectParamOverTime&>(*regrowth.params[0]);
+        param.duration = c.duration;
+        param.p[4] = platform::FloatBits(c.interval);
+        const float heal = platform::BitsFloat(param.p[2]);
+        const int32_t id = h.SpawnUnit("Knight", {150, 0, 160}, 0, 0);
+        CUnit& unit = *h.Unit(0, id);
+        unit.stats.base[STAT_HP_REGEN] = 0;  // only the draught heals
+        unit.RecalcStats(STAT_HP_REGEN);
+        unit.hitPoints = 100.0f;
+        regrowth.startWord = kOnTheUnit;
+        const size_t shown = Shown(unit).size();
+        unit.ApplyEffect(&regrowth, 1, id, 0);
+        EXPECT_FLOAT_EQ(unit.hitPoints, 100.0f + heal) << "one tick at once";
+        EXPECT_EQ(Shown(unit).size(), shown + 1) << "with its start visual, which ends by itself";
+        EXPECT_FALSE(unit.HasEffect(regrowth.id)) << "and no effect stays";
+        for (int i = 0; i < 40; ++i) h.Step(0.05f);
+        EXPECT_LE(unit.hitPoints, 100.0f + heal + 1.0f) << "nothing more after";
+    }
+}
+
 TEST(UnitEffects, AReflectionStrikesBackTheAttackerOfItsBearerAndNoOneElse) {
     // The bearer is struck, then strikes: only the hit it took comes back, on
     // the unit that dealt it.
