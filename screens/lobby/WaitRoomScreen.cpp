@@ -479,6 +479,7 @@ CWaitRoomWindow::SlotContext CWaitRoomScreen::Context() const {
     context.ownSlot = FindOwnRoomSlot(Session());
     context.ownRecord = RecordText(Session().player);
     context.mode = m_mode;
+    context.guildMark = m_guildMark;
     return context;
 }
 
