@@ -37,6 +37,8 @@ public:
     // level choice, title and password; shown in front with the focus on
     // the title.
     void OpenForRoom(int rank, int mode, int choice, const std::string& title, const std::string& password);
+    // Made by the waiting room: the room's mode and level limit stay as they are.
+    void DisableArrows() const { m_choices.DisableArrows(); }
     // The level texts for the current choice and the player's rank (clamped to 1..100).
     void MakeLevelTexts();
     // Focus cleared, hidden, both edits (and the typing in progress) emptied.

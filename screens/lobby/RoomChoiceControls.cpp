@@ -61,3 +61,8 @@ void CRoomChoiceControls::HideModeButtons() const {
     SetShown(m_before2, false);
     SetShown(m_next2, false);
 }
+
+void CRoomChoiceControls::DisableArrows() const {
+    for (CUiButton* arrow : {m_before, m_next, m_before2, m_next2})
+        if (arrow) arrow->SetEnabled(0);
+}

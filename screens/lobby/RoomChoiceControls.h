@@ -29,6 +29,9 @@ public:
     void ShowMode(int mode) const;
     // A room's mode is fixed once it exists: its arrows go.
     void HideModeButtons() const;
+    // The mode's and the level limit's arrows take no click (a room's own
+    // settings window: the room keeps both).
+    void DisableArrows() const;
     // The box counts only where the mode allows random teams.
     bool RandomTeams(const CRoomSettings& settings) const;
 

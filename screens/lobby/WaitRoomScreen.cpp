@@ -82,6 +82,7 @@ int CWaitRoomScreen::Load() {
     if (!HoldLayout("MAKEROOM2.DUI", m_settings)) return 0;
     lobby::CentreWindow(m_settings, host);
     host.Ui().ShowWindow(m_settings, false);
+    m_settings->DisableArrows();
     m_popup = new CWaitRoomPopup(m_window);
     m_randomMap = HoldTexture("WAITROOM_RANDOMMAP.DDS");
     m_guildMark = HoldTexture("GUILDMARK.DDS");
@@ -479,6 +480,7 @@ CWaitRoomWindow::SlotContext CWaitRoomScreen::Context() const {
     context.ownSlot = FindOwnRoomSlot(Session());
     context.ownRecord = RecordText(Session().player);
     context.mode = m_mode;
+    context.guildMark = m_guildMark;
     return context;
 }
 

@@ -207,6 +207,8 @@ void CWaitRoomWindow::ShowPlayerSlots(const RoomRecord& room, const SlotContext&
             SetShown(row.disgrace, true);
         }
         if (row.guild && !room.MemberGuild(slot).empty()) {
+            if (context.guildMark) context.guildMark->AddRef();
+            row.guild->SetImage(context.guildMark, "GUILDMARK.DDS");
             row.guild->SetText(
                 FormatText(GetMessageText(MSG_NICKNAME_GUILD_NAME), std::string(room.MemberGuild(slot))));
             SetShown(row.guild, true);

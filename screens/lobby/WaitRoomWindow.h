@@ -41,6 +41,7 @@ public:
         int ownSlot = -1;
         int mode = 0;           // -1 practice, 0 even teams, 1 member limit
         std::string ownRecord;  // the own slot's record text
+        CResource* guildMark = nullptr;  // the screen's; each guild static takes a reference
     };
 
     // The save-replay box is the session's option.

@@ -359,7 +359,8 @@ TEST_F(LocalServerRoomFlow, TheListedRoomIsJoinedTeamsChangeAndLeavingReturnsToT
     EXPECT_EQ(Session().room.HostSlotIndex(), 6);
     EXPECT_EQ(server.Room().slots[0].state, RoomRecord::kOpen);
 
-    // The host renames the room and narrows its levels; the mode stays.
+    // The host renames the room; its mode and its levels stay: the window's
+    // arrows for them take no click here.
     room->Window()->PressCommand(CWaitRoomWindow::CMD_ROOMINFO);
     Frames(2);
     CMakeRoomWindow& settings = *room->SettingsWindow();
@@ -368,14 +369,16 @@ TEST_F(LocalServerRoomFlow, TheListedRoomIsJoinedTeamsChangeAndLeavingReturnsToT
     EXPECT_EQ(settings.Settings().Mode(), 1);
     EXPECT_EQ(settings.Settings().Choice(), -1);  // the room has no level limit
     EXPECT_TRUE(settings.FindChild(NameHash("ID_BUTTON_NEXT2"))->HasFlags(UI_HIDDEN));
+    const std::string levels = settings.LevelText()->GetText();
     settings.TitleEdit()->SetText("Renamed");
-    Click(&settings, "ID_BUTTON_NEXT");
+    ClickControl(settings.FindChild(NameHash("ID_BUTTON_NEXT")));
+    EXPECT_EQ(settings.LevelText()->GetText(), levels);
     Click(&settings, "ID_BUTTON_OK");
     ASSERT_TRUE(RunUntil([&] { return settings.HasFlags(UI_HIDDEN) && app->Ui().CursorIndex() == 0; }))
         << ErrorReport().Text();
     ASSERT_TRUE(RunUntil([&] { return Session().room.Title() == "Renamed"; }));
     EXPECT_EQ(Session().room.LowerRank(), 1);
-    EXPECT_EQ(Session().room.UpperRank(), 2);  // rank 1, one step of limit
+    EXPECT_EQ(Session().room.UpperRank(), 100);
     EXPECT_EQ(Session().room.Mode(), 1);
 
     room->Window()->PressCommand(CWaitRoomWindow::CMD_QUIT);

@@ -373,6 +373,26 @@ TEST_F(WaitRoomFlow, ASaveReplayClickIsTheOptionAtOnce) {
     NoFailures();
 }
 
+// A member of a guild carries the guild's mark beside the name; one without
+// a guild shows none.
+TEST_F(WaitRoomFlow, AGuildMemberShowsTheGuildMark) {
+    RoomSpec spec;
+    spec.mapId = 1;
+    spec.Seat(0, "host").Seat(6, "me");
+    spec.members[0].guild = "Lions";
+    game.Accept().Send(PK_ROOM_INFO, RoomInfoPayload(spec));
+    CWaitRoomScreen* room = Room();
+    ASSERT_NE(room, nullptr);
+    const CWaitRoomWindow::SlotRow& member = room->Window()->Row(0);
+    ASSERT_NE(member.guild, nullptr);
+    EXPECT_FALSE(member.guild->HasFlags(UI_HIDDEN));
+    EXPECT_EQ(member.guild->GetText(), FormatText(GetMessageText(MSG_NICKNAME_GUILD_NAME), std::string("Lions")));
+    EXPECT_NE(member.guild->Image(), nullptr);
+    EXPECT_EQ(member.guild->ImageName(), "GUILDMARK.DDS");
+    EXPECT_TRUE(room->Window()->Row(6).guild->HasFlags(UI_HIDDEN));
+    NoFailures();
+}
+
 struct RefusalCase {
     const char* what;
     uint16_t answer;
