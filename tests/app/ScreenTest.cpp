@@ -302,6 +302,12 @@ TEST_F(ClientStartLocklessHome, AHomeThatTakesNoLockKeepsOneCopyWhateverTheTempo
     EXPECT_EQ(ClientMain("go", "", hooks), 1);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("another copy already runs"), std::string::npos) << said;
+    // The line names where the first copy holds its lock (a maintainer looks
+    // there for it), not a file under a home that can hold none.
+    const size_t lock = said.find("(lock ");
+    ASSERT_NE(lock, std::string::npos) << said;
+    const std::string named = said.substr(lock + 6, said.rfind(')') - lock - 6);
+    EXPECT_TRUE(named.rfind("@qor-", 0) == 0 || access(named.c_str(), F_OK) == 0) << named;
     EXPECT_TRUE(made.empty());
     // Once the first has ended, a copy starts.
     first.reset();
