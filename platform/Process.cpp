@@ -159,8 +159,9 @@ std::string SharedTemporaryLockFolder(std::string* failure) {
 // device and inode, whatever path or TMPDIR led to it). A read-only home that
 // never held a lock file, started with two different temporary folders, still
 // meets there; the kernel frees the name when its holder ends, however it ends.
-// *fd is -1 when the name is taken already (*held) or cannot be had at all.
-void TakeAbstractName(std::string_view name, int* fd, bool* held) {
+// *fd is -1 when the name is taken already (*held) or cannot be had at all;
+// *shown is the name as the system's socket lists show it ("@qor-...").
+void TakeAbstractName(std::string_view name, int* fd, bool* held, std::string* shown) {
     *fd = -1;
     *held = false;
     const std::string home = LockHome();
@@ -175,6 +176,7 @@ void TakeAbstractName(std::string_view name, int* fd, bool* held) {
     // The leading zero byte puts the name in the abstract space: no file is made.
     const size_t length = std::min(key.size(), sizeof address.sun_path - 1);
     std::memcpy(address.sun_path + 1, key.data(), length);
+    *shown = "@" + key.substr(0, length);
     const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0) return;
     if (::bind(s, reinterpret_cast<const sockaddr*>(&address),
@@ -237,10 +239,13 @@ InstanceLock::Outcome InstanceLock::Take(const std::string& path, int* fd, std::
 // that took the other, and refuses to run beside it.
 InstanceLock::InstanceLock(std::string_view name) {
     bool nameHeld = false;
-    TakeAbstractName(name, &m_nameFd, &nameHeld);
+    std::string shownName;
+    TakeAbstractName(name, &m_nameFd, &nameHeld, &shownName);
     if (nameHeld) {
+        // The other copy may hold no lock file at all (a home that takes
+        // none): the place named is the one that was found held.
         m_heldElsewhere = true;
-        m_path = LockPath(name);
+        m_path = shownName;
         return;
     }
     std::string homeWhy = "no home folder", temporaryWhy;

@@ -38,7 +38,8 @@ public:
     bool HeldElsewhere() const { return m_heldElsewhere; }
     // Why the lock could not be taken at all (empty when it was taken or held elsewhere).
     const std::string& Failure() const { return m_failure; }
-    // The lock file this lock used (or tried last).
+    // The lock file this lock used (or tried last); held elsewhere, the
+    // place found held: a lock file, or the home's socket name ("@qor-...").
     const std::string& Path() const { return m_path; }
 
     // The lock file in the home folder for a name.

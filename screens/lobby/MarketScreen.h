@@ -107,7 +107,11 @@ private:
     CUiListBox* SharedChatList() override;
     int AfterShared(const NetPacket& packet, int handled) override;
     // The room the player came from goes on while he shops: taken out of it,
-    // he leaves for the lobby; the rest of its news is only shown.
+    // he leaves for the lobby; the rest of its news is only shown. The shared
+    // handler already keeps the room's record, slots, map and guardian time in
+    // the session, writes its lines to the shop's chat and puts the cursor
+    // back; the market draws no room, and the waiting room builds itself from
+    // the session when the player goes back, so nothing is left to do here.
     void OnRoomRecord() override {}
     void OnSlotStates() override {}
     void OnOwnSlotRemoved() override;

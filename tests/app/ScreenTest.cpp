@@ -187,6 +187,32 @@ protected:
     ClientEntryHooks hooks;
 };
 
+// A home where no lock file can be made (read-only, or not a folder at all;
+// here a file, as root may write any folder).
+class ClientStartLocklessHome : public ClientStart {
+protected:
+    TempFolder temporary;
+    const std::string home = temporary.Write("home", "a file: nothing can be made under it");
+    ScopedEnv homeEnv{"HOME", home.c_str()};
+};
+
+// ... and a first copy that took its lock in the test's temporary folder.
+class ClientStartFirstCopyInTemporary : public ClientStartLocklessHome {
+protected:
+    void SetUp() override {
+        ClientStartLocklessHome::SetUp();
+        first = std::make_unique<InstanceLock>("-Morvane-");
+        ASSERT_FALSE(first->HeldElsewhere());
+        ASSERT_EQ(first->Failure(), "");
+    }
+    void TearDown() override {
+        first.reset();
+        ClientStartLocklessHome::TearDown();
+    }
+    ScopedEnv tmpEnv{"TMPDIR", temporary.path().c_str()};
+    std::unique_ptr<InstanceLock> first;
+};
+
 TEST_F(ClientStart, OnlyGoStartsTheGameOtherWordsStartTheLauncher) {
     struct Row {
         const char* argument;
@@ -225,24 +251,15 @@ TEST_F(ClientStart, ASecondCopyEndsBeforeAnything) {
     EXPECT_TRUE(messages.empty());
 }
 
-// A home where no lock file can be made (read-only, or not a folder at all):
-// the copies of the user meet in their own folder of the temporary folder,
-// and where even that is not the user's own, a copy refuses to run rather
-// than run beside another.
-TEST_F(ClientStart, AHomeThatTakesNoLockStillKeepsOneCopyPerUser) {
-    TempFolder temporary;
-    const std::string home = temporary.Write("home", "a file: nothing can be made under it");
-    ScopedEnv homeEnv{"HOME", home.c_str()};
-    ScopedEnv tmpEnv{"TMPDIR", temporary.path().c_str()};
-    {
-        InstanceLock first("-Morvane-");
-        ASSERT_FALSE(first.HeldElsewhere());
-        ASSERT_EQ(first.Failure(), "");
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(ClientMain("go", "", hooks), 1);
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("another copy already runs"), std::string::npos);
-        EXPECT_TRUE(made.empty());
-    }
+// A home where no lock file can be made: the copies of the user meet in
+// their own folder of the temporary folder, and where even that is not the
+// user's own, a copy refuses to run rather than run beside another.
+TEST_F(ClientStartFirstCopyInTemporary, AHomeThatTakesNoLockStillKeepsOneCopyPerUser) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClientMain("go", "", hooks), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("another copy already runs"), std::string::npos);
+    EXPECT_TRUE(made.empty());
+    first.reset();
     // The user's folder there taken by someone else (here: one anyone may write).
     const std::string folder = temporary.Path("qor-" + std::to_string(getuid()));
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
@@ -257,14 +274,7 @@ TEST_F(ClientStart, AHomeThatTakesNoLockStillKeepsOneCopyPerUser) {
 // A home that takes no lock file for a while (out of inodes): the copy
 // started then holds the temporary folder's lock only; a copy started once
 // the home takes files again still meets it and ends.
-TEST_F(ClientStart, TwoPlacesOfTheLockStillKeepOneCopy) {
-    TempFolder temporary;
-    const std::string home = temporary.Write("home", "a file: nothing can be made under it");
-    ScopedEnv homeEnv{"HOME", home.c_str()};
-    ScopedEnv tmpEnv{"TMPDIR", temporary.path().c_str()};
-    InstanceLock first("-Morvane-");
-    ASSERT_FALSE(first.HeldElsewhere());
-    ASSERT_EQ(first.Failure(), "");
+TEST_F(ClientStartFirstCopyInTemporary, TwoPlacesOfTheLockStillKeepOneCopy) {
     ASSERT_EQ(unlink(home.c_str()), 0);
     ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
     testing::internal::CaptureStderr();
@@ -274,13 +284,10 @@ TEST_F(ClientStart, TwoPlacesOfTheLockStillKeepOneCopy) {
     EXPECT_TRUE(made.empty());
 }
 
-// A home that never held a lock file and takes none (read-only; here a file,
-// as root may write any folder), each copy started with a temporary folder of
-// its own: the second copy still meets the first and ends.
-TEST_F(ClientStart, AHomeThatTakesNoLockKeepsOneCopyWhateverTheTemporaryFolders) {
-    TempFolder temporary;
-    const std::string home = temporary.Write("home", "a file: nothing can be made under it");
-    ScopedEnv homeEnv{"HOME", home.c_str()};
+// A home that never held a lock file and takes none, each copy started with
+// a temporary folder of its own: the second copy still meets the first and
+// ends.
+TEST_F(ClientStartLocklessHome, AHomeThatTakesNoLockKeepsOneCopyWhateverTheTemporaryFolders) {
     const std::string firstTmp = temporary.Path("a"), secondTmp = temporary.Path("b");
     ASSERT_EQ(mkdir(firstTmp.c_str(), 0700), 0);
     ASSERT_EQ(mkdir(secondTmp.c_str(), 0700), 0);
@@ -295,6 +302,12 @@ TEST_F(ClientStart, AHomeThatTakesNoLockKeepsOneCopyWhateverTheTemporaryFolders)
     EXPECT_EQ(ClientMain("go", "", hooks), 1);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("another copy already runs"), std::string::npos) << said;
+    // The line names where the first copy holds its lock (a maintainer looks
+    // there for it), not a file under a home that can hold none.
+    const size_t lock = said.find("(lock ");
+    ASSERT_NE(lock, std::string::npos) << said;
+    const std::string named = said.substr(lock + 6, said.rfind(')') - lock - 6);
+    EXPECT_TRUE(named.rfind("@qor-", 0) == 0 || access(named.c_str(), F_OK) == 0) << named;
     EXPECT_TRUE(made.empty());
     // Once the first has ended, a copy starts.
     first.reset();

@@ -77,6 +77,22 @@ protected:
             return dialog->Ended() || ((Flags() & PATCH_FLAG_WORKER_DONE) && !dialog->Engine().WorkerRunning());
         });
     }
+    // A folder one version behind patched through the dialog, with the real
+    // spawn, and its Start clicked until the dialog ends; prepareFolder
+    // shapes the game folder before the dialog opens.
+    void PatchThenStart(const std::function<void()>& prepareFolder) {
+        StartSite(false);
+        ASSERT_TRUE(site.Publish(site.b, 2));
+        ASSERT_TRUE(site.Install(site.a));
+        prepareFolder();
+        platform::SetSpawnHook(nullptr);
+        Open();
+        ASSERT_TRUE(HandedOver());
+        ASSERT_NE(Flags() & PATCH_FLAG_FINISHED, 0u) << dialog->Engine().ErrorText();
+        const LayoutRect& s = dialog->Layout().startButton;
+        ASSERT_TRUE(ClickAt(*dialog, CenterX(s), CenterY(s)));
+        ASSERT_TRUE(PumpUntil(5000, [&] { return dialog->Ended(); }));
+    }
     bool Patching() {
         return PumpUntil(20000, [&] { return site.PartArriving(); });
     }
@@ -222,20 +238,12 @@ TEST_F(PatchDialogTest, HoverShowsTheInImageAndTheLinkOpensTheHomePage) {
 }
 
 TEST_F(PatchDialogTest, StartAfterAFinishedPatchStartsTheClientWithGo) {
-    StartSite(false);
-    ASSERT_TRUE(site.Publish(site.b, 2));
-    ASSERT_TRUE(site.Install(site.a));
     // A real stub client that writes down its arguments.
-    std::string record = tmp.Path("client-args");
-    tmp.Write("game/QOR.run", "#!/bin/sh\necho \"$@\" > '" + record + "'\n");
-    ::chmod((site.game + "/QOR.run").c_str(), 0755);
-    platform::SetSpawnHook(nullptr);
-    Open();
-    ASSERT_TRUE(HandedOver());
-    ASSERT_NE(Flags() & PATCH_FLAG_FINISHED, 0u) << dialog->Engine().ErrorText();
-    const LayoutRect& s = dialog->Layout().startButton;
-    ASSERT_TRUE(ClickAt(*dialog, CenterX(s), CenterY(s)));
-    ASSERT_TRUE(PumpUntil(5000, [&] { return dialog->Ended(); }));
+    const std::string record = tmp.Path("client-args");
+    ASSERT_NO_FATAL_FAILURE(PatchThenStart([&] {
+        tmp.Write("game/QOR.run", "#!/bin/sh\necho \"$@\" > '" + record + "'\n");
+        ::chmod((site.game + "/QOR.run").c_str(), 0755);
+    }));
     EXPECT_EQ(dialog->ExitStatus(), 0);
     ASSERT_TRUE(PumpUntil(5000, [&] { return ReadFileText(record) == "go\n"; })) << ReadFileText(record);
     EXPECT_EQ(Questions(), 0);
@@ -244,17 +252,7 @@ TEST_F(PatchDialogTest, StartAfterAFinishedPatchStartsTheClientWithGo) {
 // Start where the folder has no client: a failure that names the file, not
 // a quiet end as if the game had started.
 TEST_F(PatchDialogTest, StartWithoutTheClientFailsNamingIt) {
-    StartSite(false);
-    ASSERT_TRUE(site.Publish(site.b, 2));
-    ASSERT_TRUE(site.Install(site.a));
-    fs::remove(site.game + "/QOR.run");
-    platform::SetSpawnHook(nullptr);
-    Open();
-    ASSERT_TRUE(HandedOver());
-    ASSERT_NE(Flags() & PATCH_FLAG_FINISHED, 0u) << dialog->Engine().ErrorText();
-    const LayoutRect& s = dialog->Layout().startButton;
-    ASSERT_TRUE(ClickAt(*dialog, CenterX(s), CenterY(s)));
-    ASSERT_TRUE(PumpUntil(5000, [&] { return dialog->Ended(); }));
+    ASSERT_NO_FATAL_FAILURE(PatchThenStart([&] { fs::remove(site.game + "/QOR.run"); }));
     EXPECT_EQ(dialog->ExitStatus(), 1);
     const std::vector<platform::DialogBox> shown = Boxes();
     ASSERT_EQ(shown.size(), 1u);

@@ -233,6 +233,21 @@ protected:
         host.input.UpdateInput(0.016f, 1);
         screen->Input().RunInputStep(0.016f);
     }
+    // The camera looking down from the south at a point of the world, which
+    // then stands in the middle of the screen.
+    void LookDownAt(const platform::Vec3& where) {
+        camera.SetLookAt(where + platform::Vec3(0, 300, -300), where, 0.785398f);
+        camera.SetProjection(1024, 768);
+        camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, platform::Vec3(0, 1, 0));
+    }
+    // A left click in two input frames, the pointer where it is.
+    void InputClick() {
+        for (bool down : {true, false}) {
+            input->SetButton(0, down);
+            host.input.UpdateInput(0.016f, 1);
+            screen->Input().RunInputStep(0.016f);
+        }
+    }
 
     CWorldHarness harness;
     CClientSession& session = *harness.machine(0).session;
@@ -492,21 +507,12 @@ TEST_F(PlayMainPanelTest, AnAimAtAnObjectClickedOnTheGroundOrAPotionSaysWhy) {
     for (CSkillInstance* s : caster.skills) s->level = 1;
     screen->Selection().selected = {dawn};
     panel->Refresh(dawn);
-    camera.SetLookAt(beside + platform::Vec3(0, 300, -300), beside, 0.785398f);
-    camera.SetProjection(1024, 768);
-    camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, platform::Vec3(0, 1, 0));
-    auto click = [&] {
-        for (bool down : {true, false}) {
-            input->SetButton(0, down);
-            host.input.UpdateInput(0.016f, 1);
-            screen->Input().RunInputStep(0.016f);
-        }
-    };
+    LookDownAt(beside);
 
     ASSERT_EQ(panel->UseSlot(1, 0), 1);
     ASSERT_EQ(screen->Input().InputMode(), 4);
     PointerFrame(512, 384);
-    click();
+    InputClick();
     ASSERT_NE(LatestNotice(), nullptr) << "the ground click said nothing";
     EXPECT_EQ(LatestNotice()->text, "cannot aim there");
     EXPECT_EQ(screen->Input().InputMode(), 4) << "the aim ended on the ground";
@@ -522,7 +528,7 @@ TEST_F(PlayMainPanelTest, AnAimAtAnObjectClickedOnTheGroundOrAPotionSaysWhy) {
                                              caster.skills[1]->record->excludeMask1, nullptr, 0, 0),
               World().GetObjectById(900))
         << "the potion is not under the pointer";
-    click();
+    InputClick();
     ASSERT_NE(LatestNotice(), nullptr);
     EXPECT_EQ(LatestNotice()->text, "still cannot aim there");
     EXPECT_EQ(screen->Input().InputMode(), 4) << "the aim ended on the potion";
@@ -543,25 +549,13 @@ TEST_F(PlayMainPanelTest, AnAimAtAnEnemyOnlyRefusesAnAllyWithItsLineAndTakesAnEn
     caster.mana = 500;
     screen->Selection().selected = {dawn};
     panel->Refresh(dawn);
-    auto lookAt = [&](const platform::Vec3& where) {
-        camera.SetLookAt(where + platform::Vec3(0, 300, -300), where, 0.785398f);
-        camera.SetProjection(1024, 768);
-        camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, platform::Vec3(0, 1, 0));
-        PointerFrame(512, 384);
-    };
-    auto click = [&] {
-        for (bool down : {true, false}) {
-            input->SetButton(0, down);
-            host.input.UpdateInput(0.016f, 1);
-            screen->Input().RunInputStep(0.016f);
-        }
-    };
     const std::string refusal = CPlayResources::ListEntry(g_pPlayResources->skillAttackMessages, 15);
     ASSERT_FALSE(refusal.empty()) << "the sample has no line for a team mate refused";
 
     ASSERT_EQ(panel->UseSlot(1, 0), 1);
-    lookAt(mate);
-    click();
+    LookDownAt(mate);
+    PointerFrame(512, 384);
+    InputClick();
     ASSERT_NE(LatestNotice(), nullptr) << "the ally was taken without a word";
     EXPECT_EQ(LatestNotice()->text, refusal);
     EXPECT_EQ(screen->Input().InputMode(), 4) << "the aim ended on the ally";
@@ -569,8 +563,9 @@ TEST_F(PlayMainPanelTest, AnAimAtAnEnemyOnlyRefusesAnAllyWithItsLineAndTakesAnEn
     EXPECT_NE(caster.order.kind, OrderKind::Skill);
     EXPECT_NE(caster.order.targetId, ally);
 
-    lookAt(foe);
-    click();
+    LookDownAt(foe);
+    PointerFrame(512, 384);
+    InputClick();
     EXPECT_EQ(screen->Input().InputMode(), 0) << "the enemy was refused";
     Run();
     EXPECT_EQ(caster.order.kind, OrderKind::Skill);
@@ -1095,9 +1090,7 @@ TEST_F(PlayMainPanelTest, AnAreaSkillIsAimedWhereAFoeStands) {
     AimedSkill(0, 3);
     panel->Refresh(hero);
     // Looking down from the south at it.
-    camera.SetLookAt(beside + platform::Vec3(0, 300, -300), beside, 0.785398f);
-    camera.SetProjection(1024, 768);
-    camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, platform::Vec3(0, 1, 0));
+    LookDownAt(beside);
     PointerFrame(512, 384);
     platform::Vec3 ground;
     ASSERT_EQ(terrain.PickTerrain(camera.rayOrigin, camera.rayDirection, &ground), 1);
@@ -1110,11 +1103,7 @@ TEST_F(PlayMainPanelTest, AnAreaSkillIsAimedWhereAFoeStands) {
 
     ASSERT_EQ(panel->UseSlot(0, 0), 1) << panel->LastNotice();
     ASSERT_EQ(screen->Input().InputMode(), 4);
-    for (bool down : {true, false}) {
-        input->SetButton(0, down);
-        host.input.UpdateInput(0.016f, 1);
-        screen->Input().RunInputStep(0.016f);
-    }
+    InputClick();
     EXPECT_EQ(panel->LastNotice(), "");
     EXPECT_EQ(screen->Input().InputMode(), 0);
     // The order travels as a record; run, it sets the hero on its way.

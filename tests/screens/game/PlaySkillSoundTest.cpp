@@ -13,6 +13,7 @@
 #include "engine/sound/SoundEffect.h"
 #include "engine/sound/ZEMSoundManager.h"
 #include "tests/fixtures/AudioCapture.h"
+#include "tests/fixtures/ModelFolder.h"
 #include "tests/match/RelinkRecord.h"
 #include "platform/File.h"
 #include "platform/GfxRecordingDevice.h"
@@ -139,17 +140,12 @@ TEST_P(ModelSoundCue, PlaysAtTheUnitOnlyWhenItsSoundIsMono) {
     ASSERT_EQ(WriteWave(folder + "CUE.WAV", audiotest::Pcm16Format(c.channels, kRate),
                         audiotest::MakePcm16(kRate / 5, c.channels)),
               1);
-    ModelFile file;
-    file.meshName = "SAMPLE.DRM";
-    file.animationName = "SAMPLE.DRA";
+    ModelAction stand = MakeModelAction("STAND", 0, 2);
+    stand.soundCues = {{0, platform::FloatBits(0.0f), c.third}};
+    ModelFile file = OneActionModelFile("SAMPLE.DRM", "SAMPLE.DRA", stand, 2, 4);
     ModelSound cueSound;
     cueSound.name = "CUE.WAV";
     file.sounds = {cueSound};
-    ModelAction stand = MakeModelAction("STAND", 0, 2);
-    stand.soundCues = {{0, platform::FloatBits(0.0f), c.third}};
-    file.actions = {stand};
-    file.boundsMin = {-2, 0, -2};
-    file.boundsMax = {2, 4, 2};
     const std::vector<uint8_t> model = WriteModelFile(file);
     ASSERT_TRUE(platform::WriteWholeFile(folder + "CUE.DRC", model.data(), model.size()));
     g_pResourceManager->FileIndex().ScanFolder(".");
