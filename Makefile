@@ -32,7 +32,7 @@ tsan-run:
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target test_engine test_net test_startup test_screens_game tsan_probe
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan/system-libraries.supp" \
 		ALSOFT_DRIVERS=null \
-		ctest --output-on-failure -j $(JOBS) -R '^(engine|net|startup|screens_game|tsan_probe)$$'
+		ctest --output-on-failure -j $(JOBS) -R '^(engine|net|startup|screens_game_[0-9]+|tsan_probe)$$'
 
 build: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQOR_TESTS=OFF

@@ -3,8 +3,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +39,25 @@ bool FindNoCase(const std::string& folder, std::string_view name, std::string* f
     }
     ::closedir(dir);
     return ok;
+}
+
+bool KernelView(const std::string& folder) {
+    struct statfs fs;
+    if (::statfs(folder.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case DEVPTS_SUPER_MAGIC:
+        case DEBUGFS_MAGIC:
+        case TRACEFS_MAGIC:
+        case SECURITYFS_MAGIC:
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+        case BPF_FS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
 }
 
 struct stat* StatOf(std::string_view gamePath, struct stat* st) {
@@ -155,6 +176,7 @@ std::vector<FolderEntry> ListFolder(std::string_view gamePath) {
         fe.isFolder = S_ISDIR(st.st_mode);
         fe.isFile = S_ISREG(st.st_mode);
         fe.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+        fe.isKernelView = fe.isFolder && KernelView(full);
         entries.push_back(std::move(fe));
     }
     ::closedir(dir);

@@ -39,6 +39,10 @@ struct FolderEntry {
     bool isLink = false;  // a symbolic link; the fields above and below describe what it points at
     // One real folder or file reached under two names has one pair.
     uint64_t device = 0, inode = 0;
+    // A folder of the kernel's own (/proc, /sys and their kind): its files are
+    // the running system, and through /proc every other program's folders,
+    // never game data.
+    bool isKernelView = false;
 };
 // The entries of a folder, "." and ".." left out, sorted by name (byte order)
 // so that a walk gives the same order on every machine.

@@ -191,6 +191,9 @@ void CFileIndex::ScanTree(const std::string& root, Walk& walk) {
         if (e.name.empty() || e.name[0] == '.') continue;
         std::string path = root + "\\" + e.name;
         if (e.isFolder) {
+            // A game folder at "/" (a client started there) must not read
+            // another running client's data through /proc.
+            if (e.isKernelView) continue;
             if (e.isLink && !walk.Inside(platform::RealPath(path))) continue;
             if (!walk.seen.insert({e.device, e.inode}).second) continue;
             ScanTree(path, walk);

@@ -86,3 +86,19 @@ TEST(File, AFifoNamedLikeAGameFileIsRefusedAtOnce) {
     ASSERT_TRUE(platform::ReadWholeFile(tmp.Path("a.srd"), bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "xyz");
 }
+
+// The kernel's own folders are told from data folders, so that no walk of a
+// game folder at "/" goes through /proc into other programs' folders.
+TEST(FileTest, KernelFoldersAreToldFromDataFolders) {
+    TempFolder tmp;
+    ASSERT_TRUE(platform::CreateFolder(tmp.Path("DATA")));
+    for (const platform::FolderEntry& e : platform::ListFolder(tmp.path())) EXPECT_FALSE(e.isKernelView) << e.name;
+    bool sawProc = false;
+    for (const platform::FolderEntry& e : platform::ListFolder("/")) {
+        if (e.name == "proc" || e.name == "sys") {
+            EXPECT_TRUE(e.isKernelView) << e.name;
+        }
+        sawProc = sawProc || e.name == "proc";
+    }
+    if (!sawProc) GTEST_SKIP() << "no /proc on this machine";
+}
