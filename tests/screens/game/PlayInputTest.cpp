@@ -191,8 +191,29 @@ TEST_F(PlayInputTest, CtrlClickOpensTheUnitInfoOnlyOnWhatIsUnderThePointerNow) {
     input->SetKey(DIK_LCONTROL, false);
 }
 
-// Tab shows the next of the selected units on the main panel, round to the first.
-TEST_F(PlayInputTest, TabStepsTheMainPanelThroughTheSelectedUnits) {
+// A click on another own unit selects it alone, and the main panel shows it.
+TEST_F(PlayInputTest, AClickOnAnotherOwnUnitShowsItOnTheMainPanel) {
+    CPlayScreen& play = Start();
+    CPlayMainPanel* panel = play.Hud().MainPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->SelectedIndex(), hero);
+    const int32_t creep = harness.SpawnUnit("Creep", {300, 0, 300}, 0, 0);
+    const Vec3 centre = harness.Unit(0, creep)->bounds.center;
+    camera.SetLookAt({centre.x, centre.y + 220, centre.z - 140}, centre, camera.fov);
+    camera.view = MatrixLookAtLH(camera.eye, camera.target, camera.up);
+    Mouse(512, 384, false);
+    Step();
+    Mouse(512, 384, true);
+    Step();
+    Mouse(512, 384, false);
+    Step();
+    ASSERT_EQ(play.Selection().selected, (std::vector<int32_t>{creep}));
+    EXPECT_EQ(panel->SelectedIndex(), creep);
+}
+
+// Tab shows the next of the selected units on the main panel, round to the
+// first; a view that follows goes with the unit the panel shows.
+TEST_F(PlayInputTest, TabStepsTheMainPanelAndTheFollowedViewThroughTheSelectedUnits) {
     CPlayScreen& play = Start();
     const int32_t creep = harness.SpawnUnit("Creep", {110, 0, 100}, 0, 0);
     // A drag over both.
@@ -212,12 +233,16 @@ TEST_F(PlayInputTest, TabStepsTheMainPanelThroughTheSelectedUnits) {
     const int32_t first = panel->SelectedIndex();
     ASSERT_TRUE(first == hero || first == creep);
     const int32_t second = first == hero ? creep : hero;
+    play.CameraControl().SetFollowSelected(true);
     for (const int32_t next : {second, first}) {
         input->SetKey(DIK_TAB, true);
         Step();
         input->SetKey(DIK_TAB, false);
         Step();
         EXPECT_EQ(panel->SelectedIndex(), next);
+        const Vec3 at = harness.Unit(0, next)->position;
+        EXPECT_NEAR(camera.target.x, at.x, 0.01f) << "unit " << next;
+        EXPECT_NEAR(camera.target.z, at.z, 0.01f) << "unit " << next;
     }
 }
 
