@@ -471,6 +471,8 @@ bool CSightGrid::FadeFogBlock(int32_t blockZ, int32_t blockX, int32_t step) {
     return moved != 0;
 }
 
+void CSightGrid::ReleaseTexture() { platform::GfxRelease(m_texture); }
+
 int CSightGrid::CreateTexture(platform::CGfxDevice* device, int32_t xTiles, int32_t zTiles) {
     platform::GfxRelease(m_texture);
     m_texelsX = std::clamp(xTiles / 8 * 8, 0, kMaxSide);

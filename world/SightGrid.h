@@ -89,6 +89,8 @@ public:
     // The whole-grid sight texture: xTiles / 8 x 8 by zTiles / 8 x 8 texels
     // (one per 2 x 2 cells, the most visible of them), centred in a square.
     int CreateTexture(platform::CGfxDevice* device, int32_t xTiles, int32_t zTiles);
+    // Gives the texture back with its device; CreateTexture makes it again.
+    void ReleaseTexture();
     // Brings the fog up to the shared layers and steps the fade by the frame
     // time. Only the blocks whose sight changed since are worked out again,
     // and only blocks still fading are stepped: the fog is the same as a

@@ -293,6 +293,8 @@ void CTerrainEngine::InvalidateDeviceObjects() {
     if (m_marker && m_marker->mesh) m_marker->mesh->ReleaseBuffers();
     if (m_fogTexture) m_fogTexture->Release();
     m_fogTexture = nullptr;
+    // A device made anew cannot draw the old device's sight texture.
+    if (m_sight) m_sight->ReleaseTexture();
 }
 
 CTerrainObject* CTerrainEngine::GetHeightAt(const Vec3& point, float* height) const {

@@ -9,7 +9,6 @@
 #include "engine/sound/ZEMSoundManager.h"
 #include "match/Match.h"
 #include "platform/Input.h"
-#include "screens/game/SelectionSet.h"
 #include "ui/ScreenHost.h"
 #include "world/TerrainEngine.h"
 #include "world/WorldObject.h"
@@ -83,11 +82,11 @@ void CMatchCameraControl::FollowGround(CMatch& match) {
     RebuildView();
 }
 
-void CMatchCameraControl::Update(float gameDt, IScreenHost& host, CMatch& match, const CSelectionSet& selection,
+void CMatchCameraControl::Update(float gameDt, IScreenHost& host, CMatch& match, int32_t shownObject,
                                  bool steerable) {
     if (!m_camera) return;
-    if (m_followSelected && !selection.selected.empty())
-        if (CWorldObject* o = match.World().GetObjectById(selection.selected.front()); o && o->alive)
+    if (m_followSelected && shownObject >= 0)
+        if (CWorldObject* o = match.World().GetObjectById(shownObject); o && o->alive)
             m_camera->SetTarget(o->position, 1);
     if (steerable && m_camera->enabled) Steer(gameDt, host, match);
     // A glide under way goes on; the player's scrolling or following ends it.

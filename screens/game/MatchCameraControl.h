@@ -9,7 +9,6 @@
 
 class CCamera;
 class CMatch;
-class CSelectionSet;
 class IScreenHost;
 
 class CMatchCameraControl {
@@ -31,8 +30,9 @@ public:
     // Not immediate: Update glides the view there, frame by frame.
     void Focus(const platform::Vec3& point, int immediate);
     // One frame. While the player may not steer (typing, or waiting for the
-    // other players), only the shakes and a script move the view.
-    void Update(float gameDt, IScreenHost& host, CMatch& match, const CSelectionSet& selection, bool steerable);
+    // other players), only the shakes and a script move the view. A view
+    // that follows goes with the object the main panel shows (-1: none).
+    void Update(float gameDt, IScreenHost& host, CMatch& match, int32_t shownObject, bool steerable);
 
     // With sound on, positional sounds are heard from where the camera
     // looks, facing the way it looks.

@@ -275,9 +275,14 @@ void CPlayMainPanel::Refresh(int32_t objectIndex) {
     }
     CWorldObject* object = objectIndex >= 0 ? m_match.World().GetObjectById(objectIndex) : nullptr;
     if (!object) {
+        // The panel keeps what it shows while that is still selected (Tab
+        // may have stepped it on); a new selection shows its focus.
         object = GetSelectedObject();
-        if (!object || m_selectedObject == -1 || selection.focus < 0)
-            object = m_match.World().GetObjectById(selection.selected.front());
+        if (!object || m_selectedObject == -1 || selection.focus < 0 || !selection.Contains(object->id)) {
+            CWorldObject* focused =
+                selection.Contains(selection.focus) ? m_match.World().GetObjectById(selection.focus) : nullptr;
+            object = focused ? focused : m_match.World().GetObjectById(selection.selected.front());
+        }
     }
     if (!object) {
         ClearShown();

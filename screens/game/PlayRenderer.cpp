@@ -31,6 +31,7 @@
 #include "platform/Input.h"
 #include "screens/game/ClickMarkers.h"
 #include "screens/game/PlayRenderer.h"
+#include "screens/game/PlayMainPanel.h"
 #include "screens/game/PlayResources.h"
 #include "screens/game/PlayScreen.h"
 #include "screens/game/SelectionSet.h"
@@ -540,6 +541,8 @@ void CPlayRenderer::FlushUnitBars(BarBatch& batch) {
 int CPlayRenderer::InitDeviceObjects() {
     // The map's own error report stands when it fails.
     if (!Match().Map().CreateDeviceObjects()) return 0;
+    // The minimap's fog is the terrain's, whose texture the device just made.
+    if (CPlayMainPanel* panel = m_screen.Hud().MainPanel()) panel->sight.sightGrid = Match().Terrain().SightGrid();
     return 1;
 }
 

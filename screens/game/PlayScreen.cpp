@@ -306,7 +306,8 @@ void CPlayScreen::RunFrame(float realDt, float gameDt) {
     // load (a replay or an observer has no one to wait for), or while the
     // mission script moves a unit and holds the view.
     const bool waitingBlocks = m_waiting && !replay && world->gameMode != GameMode::Observer;
-    m_cameraControl.Update(gameDt, host, Match(), m_selection,
+    const CPlayMainPanel* panel = m_hud.MainPanel();
+    m_cameraControl.Update(gameDt, host, Match(), panel ? panel->SelectedIndex() : -1,
                            m_input.InputMode() != CPlayInput::INPUT_CHAT && !waitingBlocks &&
                                !m_input.CameraLocked());
     m_cameraControl.PlaceListener();

@@ -46,10 +46,20 @@ protected:
         CPlayScreen& play = Make(GameMode::SinglePlay);
         Step();
         // Through the middle of the hero's small box.
-        const Vec3 centre = Hero().bounds.center;
+        LookDownOn(Hero().bounds.center);
+        return play;
+    }
+    // The camera looks down on a point from the south; it stands under the middle of the screen.
+    void LookDownOn(const Vec3& centre) {
         camera.SetLookAt({centre.x, centre.y + 220, centre.z - 140}, centre, camera.fov);
         camera.view = MatrixLookAtLH(camera.eye, camera.target, camera.up);
-        return play;
+    }
+    // A left click at a point: over it, pressed, released, a frame each.
+    void Click(int32_t x, int32_t y) {
+        for (const bool left : {false, true, false}) {
+            Mouse(x, y, left);
+            Step();
+        }
     }
     // Buttons for one input read at a cursor point.
     void Mouse(int32_t x, int32_t y, bool left, bool right = false) {
@@ -168,9 +178,7 @@ TEST_F(PlayInputTest, CtrlClickOpensTheUnitInfoOnlyOnWhatIsUnderThePointerNow) {
     ASSERT_NE(info, nullptr);
     // Away from the map's object at the start spot, under the middle of the screen.
     Hero().TeleportTo({140, 0, 150});
-    const Vec3 centre = Hero().bounds.center;
-    camera.SetLookAt({centre.x, centre.y + 220, centre.z - 140}, centre, camera.fov);
-    camera.view = MatrixLookAtLH(camera.eye, camera.target, camera.up);
+    LookDownOn(Hero().bounds.center);
     Mouse(512, 384, false);
     Step();
     ASSERT_EQ(play.Renderer().HoveredObject(), hero);
@@ -191,8 +199,22 @@ TEST_F(PlayInputTest, CtrlClickOpensTheUnitInfoOnlyOnWhatIsUnderThePointerNow) {
     input->SetKey(DIK_LCONTROL, false);
 }
 
-// Tab shows the next of the selected units on the main panel, round to the first.
-TEST_F(PlayInputTest, TabStepsTheMainPanelThroughTheSelectedUnits) {
+// A click on another own unit selects it alone, and the main panel shows it.
+TEST_F(PlayInputTest, AClickOnAnotherOwnUnitShowsItOnTheMainPanel) {
+    CPlayScreen& play = Start();
+    CPlayMainPanel* panel = play.Hud().MainPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->SelectedIndex(), hero);
+    const int32_t creep = harness.SpawnUnit("Creep", {300, 0, 300}, 0, 0);
+    LookDownOn(harness.Unit(0, creep)->bounds.center);
+    Click(512, 384);
+    ASSERT_EQ(play.Selection().selected, (std::vector<int32_t>{creep}));
+    EXPECT_EQ(panel->SelectedIndex(), creep);
+}
+
+// Tab shows the next of the selected units on the main panel, round to the
+// first; a view that follows goes with the unit the panel shows.
+TEST_F(PlayInputTest, TabStepsTheMainPanelAndTheFollowedViewThroughTheSelectedUnits) {
     CPlayScreen& play = Start();
     const int32_t creep = harness.SpawnUnit("Creep", {110, 0, 100}, 0, 0);
     // A drag over both.
@@ -212,12 +234,16 @@ TEST_F(PlayInputTest, TabStepsTheMainPanelThroughTheSelectedUnits) {
     const int32_t first = panel->SelectedIndex();
     ASSERT_TRUE(first == hero || first == creep);
     const int32_t second = first == hero ? creep : hero;
+    play.CameraControl().SetFollowSelected(true);
     for (const int32_t next : {second, first}) {
         input->SetKey(DIK_TAB, true);
         Step();
         input->SetKey(DIK_TAB, false);
         Step();
         EXPECT_EQ(panel->SelectedIndex(), next);
+        const Vec3 at = harness.Unit(0, next)->position;
+        EXPECT_NEAR(camera.target.x, at.x, 0.01f) << "unit " << next;
+        EXPECT_NEAR(camera.target.z, at.z, 0.01f) << "unit " << next;
     }
 }
 

@@ -610,4 +610,29 @@ TEST_F(PlayScreenRenderTest, ADeviceMadeAnewGivesTheMinimapMarksNewBuffers) {
     Frame();
 }
 
+// A device deleted and made anew: the minimap's fog is not drawn from the
+// old device's texture but from the one the terrain makes on the new device,
+// holding the fog as it stood.
+TEST_F(PlayScreenRenderTest, ADeviceMadeAnewGivesTheMinimapItsFogOnTheNewDevice) {
+    World().fogOfWar = 1;
+    CPlayScreen& play = MakePlaying();
+    for (int i = 0; i < 3; ++i) PlayFrame();
+    CPlayMainPanel* panel = play.Hud().MainPanel();
+    ASSERT_NE(panel, nullptr);
+    CSightGrid* grid = harness.machine(0).map->terrain.SightGrid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(panel->sight.FogShown());
+
+    play.InvalidateDeviceObjects();
+    play.DeleteDeviceObjects();
+    EXPECT_EQ(grid->texture(), nullptr) << "the sight texture outlived its device";
+    EXPECT_FALSE(panel->sight.FogShown());
+    ASSERT_EQ(play.InitDeviceObjects(), 1) << ErrorReport().Text();
+    ASSERT_EQ(play.RestoreDeviceObjects(), 1) << ErrorReport().Text();
+    ASSERT_NE(grid->texture(), nullptr);
+    EXPECT_EQ(panel->sight.sightGrid, grid);
+    EXPECT_TRUE(panel->sight.FogShown());
+    PlayFrame();
+}
+
 }  // namespace
