@@ -492,6 +492,9 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     quake.shootInfo.modelName = kModel;
     quake.shootInfo.effectName = "SPARK.DRE";
     quake.effects.push_back({nullptr, "Stun"});
+    // It shakes the ground under the foes: the record's default filter keeps
+    // to the caster's own side, which would leave the hero stunning itself.
+    quake.excludeMask2 = (quake.excludeMask2 & ~0x40000u) | 0x30000u;
     // Cast from the hero's reach, which the tooltip reads in amount2; the
     // sweep that amount2 also times starts at the hero and ends on the
     // point, well inside the hit radius, so its pace changes no hit.

@@ -29,11 +29,13 @@
 #include "world/MapAreaSet.h"
 #include "commands/GameCommandManager.h"
 #include "world/NamedArea.h"
+#include "world/EffectRecord.h"
 #include "world/SkillInstance.h"
 #include "world/SkillLearning.h"
 #include "world/SkillLevelRecord.h"
 #include "world/SkillRecord.h"
 #include "world/Unit.h"
+#include "world/UnitEffect.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
 
@@ -362,6 +364,61 @@ TEST_F(SampleMatch, EverySkillOfTheSampleHeroesTakesTheManaItsTooltipShows) {
             EXPECT_NEAR(mana - hero->mana, level->manaCost, regrown + 1.0f);
         }
     }
+}
+
+TEST_F(SampleMatch, AQuakeCastBesideTwoCreepsStrikesThoseInItsRadiusAndNotOneBeyond) {
+    // The Night Blade casts its Quake at the ground between two creeps; a
+    // third stands well outside the quake's radius on the far side.
+    std::unique_ptr<CWorldHarness> h;
+    const int32_t heroId = WithHero(0, NameHash("Night Blade"), h);
+    ASSERT_GE(heroId, 0);
+    CUnit* hero = h->Unit(0, heroId);
+    int32_t quake = -1;
+    for (size_t i = 0; i < hero->skills.size(); ++i)
+        if (hero->skills[i] && hero->skills[i]->record->name == "Quake") quake = static_cast<int32_t>(i);
+    ASSERT_GE(quake, 0) << "the Night Blade carries no Quake";
+    hero->levelUps = 1;
+    ASSERT_EQ(h->LearnSkill(heroId, quake), 1);
+    CSkillInstance* skill = hero->skills[static_cast<size_t>(quake)];
+    const CSkillLevelRecord* level = skill->LevelRecord();
+    ASSERT_NE(level, nullptr);
+    const float radius = level->Amount(3);
+    ASSERT_GT(radius, 0.0f);
+    // What the quake leaves on a unit it strikes: the state its effect sets.
+    ASSERT_FALSE(skill->record->effects.empty());
+    const auto* effect = dynamic_cast<const CEffectRecord*>(skill->record->effects[0].record);
+    ASSERT_NE(effect, nullptr);
+    auto struck = [&](int32_t id) {
+        CWorldObject* o = h->Object(0, id);
+        if (!o) return false;
+        for (const CUnitEffect* e : o->effects)
+            if (e->record == effect) return true;
+        return false;
+    };
+
+    const platform::Vec3 point = hero->position + platform::Vec3(8, 0, 0);
+    // Strong and harmless: they stand the quake and do not move the hero.
+    const int32_t near1 = h->SpawnUnit("Creep", point + platform::Vec3(0, 0, radius * 0.5f), kOwnerHostileNeutral,
+                                       1 - hero->team, 5000, 0);
+    const int32_t near2 = h->SpawnUnit("Creep", point + platform::Vec3(radius * 0.4f, 0, -radius * 0.4f),
+                                       kOwnerHostileNeutral, 1 - hero->team, 5000, 0);
+    const int32_t far = h->SpawnUnit("Creep", point + platform::Vec3(radius * 2.5f, 0, 0), kOwnerHostileNeutral,
+                                     1 - hero->team, 5000, 0);
+    ASSERT_GE(near1, 0);
+    ASSERT_GE(near2, 0);
+    ASSERT_GE(far, 0);
+    h->Step(kStep);
+    ASSERT_EQ(h->Cast(heroId, quake, point, -1), 1);
+    bool farStruck = false, selfStruck = false;
+    h->RunUntil(level->Amount(2) + 3.0f, kStep, [&] {
+        farStruck = farStruck || struck(far);
+        selfStruck = selfStruck || struck(heroId);
+        return struck(near1) && struck(near2);
+    });
+    EXPECT_TRUE(struck(near1)) << "a creep in the quake's radius was not struck";
+    EXPECT_TRUE(struck(near2)) << "a creep in the quake's radius was not struck";
+    EXPECT_FALSE(farStruck || struck(far)) << "a creep beyond the quake's radius was struck";
+    EXPECT_FALSE(selfStruck) << "the quake struck its own caster";
 }
 
 TEST_F(SampleMatch, EveryItemOfTheShopCostsItsPrice) {
