@@ -421,6 +421,74 @@ TEST_F(SampleMatch, AQuakeCastBesideTwoCreepsStrikesThoseInItsRadiusAndNotOneBey
     EXPECT_FALSE(selfStruck) << "the quake struck its own caster";
 }
 
+TEST_F(SampleMatch, EveryPracticeHeroOfTheThirdLevelWithAPotionClearsTheFullCamp) {
+    // The camp as a player meets it after its wave came: the placed pack and
+    // the wave. A hero grown to the third level goes at it with a potion
+    // bought at home and drinks it when its hit points run low; it uses its
+    // first skill, the heal, as the panel does when hurt.
+    for (int side = 0; side < 2; ++side)
+        for (uint32_t heroRecord : SampleHeroIds(side)) {
+            std::unique_ptr<CWorldHarness> h;
+            const int32_t heroId = WithHero(side, heroRecord, h);
+            ASSERT_GE(heroId, 0);
+            CUnit* hero = h->Unit(0, heroId);
+            SCOPED_TRACE(hero->record->name);
+            while (hero->level < 3) {
+                hero->experience = hero->nextExperience;
+                ASSERT_TRUE(hero->ApplyLevelUps());
+            }
+            hero->hitPoints = hero->GetStat(STAT_MAX_HP);
+            hero->mana = hero->GetStat(STAT_MAX_MANA);
+            ASSERT_EQ(h->LearnSkill(heroId, 0), 1);
+            h->machine(0).session->slots[static_cast<size_t>(kFirstPosition[side])].gold = 100;
+            ASSERT_EQ(h->BuyForUnit(heroId, "Potion"), 1);
+            h->PlayScenario();
+            const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
+            ASSERT_NE(camp, nullptr);
+            // The creeps a fight at the camp meets, by id: the camp's own and
+            // the ones that come to it.
+            std::set<int32_t> met;
+            auto atCamp = [&] {
+                int n = 0;
+                for (CWorldObject* o : h->machine(0).map->objects.Objects())
+                    if (o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral &&
+                        DistanceXZ(o->position, camp->centre) < 80.0f) {
+                        met.insert(o->id);
+                        ++n;
+                    }
+                return n;
+            };
+            const int pack = atCamp();
+            h->RunUntil(120.0f, kStep, [&] { return atCamp() > pack; });
+            const int full = atCamp();
+            ASSERT_GT(full, pack) << "the camp's wave never came";
+            ASSERT_EQ(h->Order(heroId, OrderKind::Move, camp->centre, -1, OrderSubKind::AttackMove), 1);
+            const CGameDataRecord* potion = FindGameRecord(CAT_ITEM, NameHash("Potion"));
+            ASSERT_NE(potion, nullptr);
+            met.clear();
+            h->RunUntil(120.0f, kStep, [&] {
+                const float left = hero->hitPoints / hero->GetStat(STAT_MAX_HP);
+                const int32_t place = PlaceOf(*hero, potion->id);
+                if (left < 0.4f && place >= 0) {
+                    EXPECT_EQ(h->UseItem(heroId, place), 1);
+                }
+                const CSkillInstance* heal = hero->skills[0];
+                if (left < 0.6f && heal->IsReady() && hero->mana >= heal->LevelRecord()->manaCost)
+                    h->UseSkill(heroId, 0);
+                // Back into the camp after the drink or the heal, as a new
+                // player sends it.
+                if (hero->alive && hero->order.kind == OrderKind::Idle && atCamp() > 0)
+                    h->Order(heroId, OrderKind::Move, camp->centre, -1, OrderSubKind::AttackMove);
+                return !hero->alive || atCamp() == 0;
+            });
+            EXPECT_TRUE(hero->alive) << "the hero fell to the camp with " << atCamp() << " of " << full << " left";
+            EXPECT_EQ(atCamp(), 0) << "the camp outlived two minutes of the hero's blows";
+            // Creeps drawn a little way out by the fight leave their camp
+            // no emptier: it is refilled once cleared, not while it fights.
+            EXPECT_EQ(met.size(), static_cast<size_t>(full)) << "the camp refilled in the middle of its fight";
+        }
+}
+
 TEST_F(SampleMatch, EveryItemOfTheShopCostsItsPrice) {
     std::unique_ptr<CWorldHarness> h;
     const int32_t heroId = WithHero(0, NameHash("Night Blade"), h);
