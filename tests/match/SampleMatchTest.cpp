@@ -489,6 +489,58 @@ TEST_F(SampleMatch, EveryPracticeHeroOfTheThirdLevelWithAPotionClearsTheFullCamp
         }
 }
 
+TEST_F(SampleMatch, AtNightACampCreepStaysACreepThatAHeroNearItSeesAimsAtAndKills) {
+    // A hero goes to the camp in the first night: the creep it meets keeps
+    // its own record and figure, shows to the hero's player, takes the
+    // Lance (an aim at an enemy object, with the target filter's class
+    // bits) and falls to the hero's blows. The hero of the first side, whose
+    // layer of sight the harness's map draws.
+    std::unique_ptr<CWorldHarness> h;
+    const int32_t heroId = WithHero(0, NameHash("Night Blade"), h);
+    ASSERT_GE(heroId, 0);
+    CWorldObjectManager& world = h->machine(0).map->objects;
+    h->RunUntil(2.0f * CMatchDayNight::kPeriod, 0.5f, [&] { return world.day == 0; });
+    ASSERT_EQ(world.day, 0u) << "no night came";
+    CUnit* hero = h->Unit(0, heroId);
+    ASSERT_GE(h->GiveSkill(heroId, "Lance"), 0);
+    const auto lance = static_cast<int32_t>(hero->skills.size() - 1);
+    ASSERT_EQ(hero->skills.back()->record->name, "Lance");
+    CUnit* creep = NearestCreep(*h, hero->position);
+    ASSERT_NE(creep, nullptr);
+    const int32_t creepId = creep->id;
+    const CGameDataRecord* record = creep->record;
+    CModelResource* model = creep->GetModel();
+    const platform::Vec3 toward = creep->position - hero->position;
+    const float shortOf = 1.0f - 40.0f / DistanceXZ(creep->position, hero->position);
+    ASSERT_EQ(h->Order(heroId, OrderKind::Move, hero->position + toward * shortOf, -1, OrderSubKind::Move), 1);
+    h->RunUntil(60.0f, kStep, [&] {
+        creep = h->Unit(0, creepId);
+        // Near, where the hero's night sight reaches it.
+        return !creep || (DistanceXZ(creep->position, hero->position) < 80.0f && creep->seen[hero->team] != 0);
+    });
+    ASSERT_NE(creep, nullptr) << "the creep fell before the hero saw it";
+    ASSERT_EQ(world.day, 0u) << "the walk outlasted the night";
+    ASSERT_NE(creep->seen[hero->team], 0) << "the hero's side never saw the creep";
+    EXPECT_FALSE(creep->flags & SO_HIDDEN) << "the creep is not drawn for the hero's player";
+    EXPECT_EQ(creep->record, record) << "the creep became something else";
+    EXPECT_EQ(creep->GetModel(), model) << "the creep took another figure";
+    // The aim's own filter, as the play screen asks it: no refusal.
+    const CSkillRecord* aim = hero->skills[static_cast<size_t>(lance)]->record;
+    EXPECT_EQ(world.GetTargetFailure(*creep, aim->excludeMask2, aim->excludeMask1, hero), -1);
+    ASSERT_EQ(h->Cast(heroId, lance, creep->position, creepId), 1) << "the Lance was refused on a night creep";
+    h->RunUntil(3.0f, kStep, [&] { return !hero->skills[static_cast<size_t>(lance)]->IsReady(); });
+    EXPECT_FALSE(hero->skills[static_cast<size_t>(lance)]->IsReady()) << "the Lance never struck";
+    auto dead = [&] {
+        CWorldObject* c = h->Object(0, creepId);
+        return !c || !c->alive;
+    };
+    if (!dead()) {
+        ASSERT_EQ(h->Order(heroId, OrderKind::Chase, creep->position, creepId, OrderSubKind::Default), 1);
+    }
+    h->RunUntil(30.0f, kStep, dead);
+    EXPECT_TRUE(dead()) << "the creep outlived half a minute of the hero's blows";
+}
+
 TEST_F(SampleMatch, EveryItemOfTheShopCostsItsPrice) {
     std::unique_ptr<CWorldHarness> h;
     const int32_t heroId = WithHero(0, NameHash("Night Blade"), h);
