@@ -21,6 +21,7 @@
 #include "tools/SampleWeather.h"
 #include "tools/WaveWriter.h"
 #include "world/BuildingData.h"
+#include "world/CombatObject.h"
 #include "world/DecorationData.h"
 #include "world/EffectParams.h"
 #include "world/EffectRecord.h"
@@ -263,7 +264,10 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         p->p[4] = FloatBits(1.0f);
         p->p[8] = 0;
     }
-    AddEffect(registry, 8, "Stun", 1.5f);
+    // Holds its target where it stands for 1.5 s: no step, blow or skill.
+    // It stays in sight and open to blows ("Stunned!", not hidden).
+    auto& stun = AddEffect(registry, 9, "Stun", 1.5f);
+    for (auto& p : stun.params) p->p[1] = HOLD_SKILLS | HOLD_MOVE | HOLD_RANGED_ATTACKS | HOLD_MELEE_ATTACKS;
     auto& mark = AddEffect(registry, 11, "Mark", 3.0f);
     for (auto& p : mark.params) static_cast<CEffectParamNamed&>(*p).targetName = "Creep";
     AddEffect(registry, 14, "Fury", 5.0f);

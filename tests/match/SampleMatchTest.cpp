@@ -419,6 +419,15 @@ TEST_F(SampleMatch, AQuakeCastBesideTwoCreepsStrikesThoseInItsRadiusAndNotOneBey
     EXPECT_TRUE(struck(near2)) << "a creep in the quake's radius was not struck";
     EXPECT_FALSE(farStruck || struck(far)) << "a creep beyond the quake's radius was struck";
     EXPECT_FALSE(selfStruck) << "the quake struck its own caster";
+    // Struck, a creep stands stunned, and the hero's player can still see it
+    // and strike it.
+    for (int32_t id : {near1, near2}) {
+        CUnit* creep = h->Unit(0, id);
+        ASSERT_NE(creep, nullptr);
+        EXPECT_GT(creep->conditions[COND_NO_MOVE], 0) << "the stunned creep may walk";
+        EXPECT_GT(creep->conditions[COND_NO_ATTACK], 0) << "the stunned creep may strike";
+        EXPECT_TRUE(CCombatObject::CanTarget(creep, *hero, 0)) << "the stunned creep is out of the hero's reach";
+    }
 }
 
 TEST_F(SampleMatch, EveryPracticeHeroOfTheThirdLevelWithAPotionClearsTheFullCamp) {
