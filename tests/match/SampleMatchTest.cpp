@@ -428,6 +428,13 @@ TEST_F(SampleMatch, AQuakeCastBesideTwoCreepsStrikesThoseInItsRadiusAndNotOneBey
         EXPECT_GT(creep->conditions[COND_NO_ATTACK], 0) << "the stunned creep may strike";
         EXPECT_TRUE(CCombatObject::CanTarget(creep, *hero, 0)) << "the stunned creep is out of the hero's reach";
     }
+    // The quake is over once its sweep has come to its point: a creep that
+    // walks onto the spot later is not struck by it.
+    h->RunUntil(level->Amount(2) + 1.0f, kStep, [] { return false; });
+    const int32_t later = h->SpawnUnit("Creep", point, kOwnerHostileNeutral, 1 - hero->team, 5000, 0);
+    ASSERT_GE(later, 0);
+    h->RunUntil(2.0f, kStep, [&] { return struck(later); });
+    EXPECT_FALSE(struck(later)) << "the quake still strikes on its spot long after the cast";
 }
 
 TEST_F(SampleMatch, EveryPracticeHeroOfTheThirdLevelWithAPotionClearsTheFullCamp) {
