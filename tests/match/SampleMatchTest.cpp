@@ -79,6 +79,20 @@ protected:
         return id;
     }
 
+    // Each hero a player may pick, of either side, in a match of its own as
+    // the loading screen makes it: each(its harness, hero id, side).
+    template <class Each>
+    static void ForEveryPracticeHero(Each each) {
+        for (int side = 0; side < 2; ++side)
+            for (uint32_t heroRecord : SampleHeroIds(side)) {
+                std::unique_ptr<CWorldHarness> h;
+                const int32_t heroId = WithHero(side, heroRecord, h);
+                ASSERT_GE(heroId, 0);
+                SCOPED_TRACE(h->Unit(0, heroId)->record->name);
+                each(h, heroId, side);
+            }
+    }
+
     static inline TempFolder* s_folder = nullptr;
     static inline bool s_made = false;
 };
@@ -91,6 +105,19 @@ CUnit* NearestCreep(CWorldHarness& h, const platform::Vec3& from) {
             (!best || DistanceXZ(o->position, from) < DistanceXZ(best->position, from)))
             best = static_cast<CUnit*>(o);
     return best;
+}
+
+// The ids of the living creeps at the sample camp, or drawn a little way
+// out of it by a fight.
+std::set<int32_t> CampCreeps(CWorldHarness& h) {
+    std::set<int32_t> ids;
+    const CNamedArea* camp = h.machine(0).map->areas.Find(NameHash("CreepCamp"));
+    if (!camp) return ids;
+    for (CWorldObject* o : h.machine(0).map->objects.Objects())
+        if (o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral &&
+            DistanceXZ(o->position, camp->centre) < 80.0f)
+            ids.insert(o->id);
+    return ids;
 }
 
 TEST_F(SampleMatch, EveryPracticeHeroKillsACreepInSecondsAndFeelsTheCreepsBlows) {
@@ -151,73 +178,63 @@ TEST_F(SampleMatch, EveryPracticeHeroOfBothSidesWinsTheCampsFirstFightWithAboutA
     // The camp's first pack as a hero meets it from either base: both
     // creeps fall, and each hero ends the fight with half to three quarters
     // of its hit points: none falls to it, none walks through it unhurt.
-    for (int side = 0; side < 2; ++side)
-        for (uint32_t heroRecord : SampleHeroIds(side)) {
-            std::unique_ptr<CWorldHarness> h;
-            const int32_t heroId = WithHero(side, heroRecord, h);
-            ASSERT_GE(heroId, 0);
-            CUnit* hero = h->Unit(0, heroId);
-            SCOPED_TRACE(hero->record->name);
-            const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
-            ASSERT_NE(camp, nullptr);
-            auto packLeft = [&] {
-                int n = 0;
-                for (CWorldObject* o : h->machine(0).map->objects.Objects())
-                    n += o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral;
-                return n;
-            };
-            ASSERT_EQ(packLeft(), 2);
-            ASSERT_EQ(h->Order(heroId, OrderKind::Move, camp->centre, -1, OrderSubKind::AttackMove), 1);
-            h->RunUntil(60.0f, kStep, [&] { return !hero->alive || packLeft() == 0; });
-            ASSERT_TRUE(hero->alive) << "the hero fell to the camp's first pack";
-            EXPECT_EQ(packLeft(), 0) << "the pack outlived a minute of the hero's blows";
-            const float left = hero->hitPoints / hero->GetStat(STAT_MAX_HP);
-            EXPECT_GE(left, 0.45f) << hero->hitPoints << " of " << hero->GetStat(STAT_MAX_HP);
-            EXPECT_LE(left, 0.75f) << hero->hitPoints << " of " << hero->GetStat(STAT_MAX_HP);
-        }
+    ForEveryPracticeHero([&](std::unique_ptr<CWorldHarness>& h, int32_t heroId, int /*side*/) {
+        CUnit* hero = h->Unit(0, heroId);
+        const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
+        ASSERT_NE(camp, nullptr);
+        auto packLeft = [&] {
+            int n = 0;
+            for (CWorldObject* o : h->machine(0).map->objects.Objects())
+                n += o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral;
+            return n;
+        };
+        ASSERT_EQ(packLeft(), 2);
+        ASSERT_EQ(h->Order(heroId, OrderKind::Move, camp->centre, -1, OrderSubKind::AttackMove), 1);
+        h->RunUntil(60.0f, kStep, [&] { return !hero->alive || packLeft() == 0; });
+        ASSERT_TRUE(hero->alive) << "the hero fell to the camp's first pack";
+        EXPECT_EQ(packLeft(), 0) << "the pack outlived a minute of the hero's blows";
+        const float left = hero->hitPoints / hero->GetStat(STAT_MAX_HP);
+        EXPECT_GE(left, 0.45f) << hero->hitPoints << " of " << hero->GetStat(STAT_MAX_HP);
+        EXPECT_LE(left, 0.75f) << hero->hitPoints << " of " << hero->GetStat(STAT_MAX_HP);
+    });
 }
 
 TEST_F(SampleMatch, EveryPracticeHeroLearnsItsFirstSkillWithItsPointAndItsUseCostsManaAndHeals) {
-    for (int side = 0; side < 2; ++side)
-        for (uint32_t heroRecord : SampleHeroIds(side)) {
-            std::unique_ptr<CWorldHarness> h;
-            const int32_t heroId = WithHero(side, heroRecord, h);
-            ASSERT_GE(heroId, 0);
-            CUnit* hero = h->Unit(0, heroId);
-            SCOPED_TRACE(hero->record->name);
-            ASSERT_FALSE(hero->skills.empty());
-            CSkillInstance* first = hero->skills[0];
-            ASSERT_NE(first, nullptr);
-            // Nothing learned yet, and a point to learn with.
-            EXPECT_EQ(first->level, 0);
-            EXPECT_FALSE(first->IsReady());
-            ASSERT_GE(hero->levelUps, 1);
-            ASSERT_EQ(LearnSkill(*hero, 0), 1);
-            ASSERT_EQ(first->level, 1);
-            ASSERT_TRUE(first->IsReady());
+    ForEveryPracticeHero([&](std::unique_ptr<CWorldHarness>& h, int32_t heroId, int /*side*/) {
+        CUnit* hero = h->Unit(0, heroId);
+        ASSERT_FALSE(hero->skills.empty());
+        CSkillInstance* first = hero->skills[0];
+        ASSERT_NE(first, nullptr);
+        // Nothing learned yet, and a point to learn with.
+        EXPECT_EQ(first->level, 0);
+        EXPECT_FALSE(first->IsReady());
+        ASSERT_GE(hero->levelUps, 1);
+        ASSERT_EQ(LearnSkill(*hero, 0), 1);
+        ASSERT_EQ(first->level, 1);
+        ASSERT_TRUE(first->IsReady());
 
-            // Used as the panel uses it, the hero hurt and its mana full.
-            const CSkillLevelRecord* level = first->LevelRecord();
-            ASSERT_NE(level, nullptr);
-            ASSERT_GT(level->manaCost, 0.0f);
-            hero->hitPoints = hero->GetStat(STAT_MAX_HP) / 2;
-            const float mana = hero->mana, hitPoints = hero->hitPoints;
-            ASSERT_NE(h->machine(0).commands->Build(CastSkillView{.casterIndex = static_cast<uint32_t>(first->id),
-                                                                  .unitId = heroId,
-                                                                  .targetId = -1,
-                                                                  .point = hero->position,
-                                                                  .ownerSlot = static_cast<uint32_t>(hero->owner),
-                                                                  .value = 1},
-                                                    1),
-                      nullptr);
-            h->RunUntil(0.5f, kStep, [] { return false; });
-            EXPECT_FALSE(first->IsReady()) << "the use's cool-down runs";
-            // Its mana paid, less the little that grew back since.
-            EXPECT_NEAR(hero->mana, mana - level->manaCost, 2.0f);
-            h->RunUntil(7.0f, kStep, [] { return false; });
-            // Healed well beyond what grows back by itself in that time.
-            EXPECT_GT(hero->hitPoints, hitPoints + 100.0f);
-        }
+        // Used as the panel uses it, the hero hurt and its mana full.
+        const CSkillLevelRecord* level = first->LevelRecord();
+        ASSERT_NE(level, nullptr);
+        ASSERT_GT(level->manaCost, 0.0f);
+        hero->hitPoints = hero->GetStat(STAT_MAX_HP) / 2;
+        const float mana = hero->mana, hitPoints = hero->hitPoints;
+        ASSERT_NE(h->machine(0).commands->Build(CastSkillView{.casterIndex = static_cast<uint32_t>(first->id),
+                                                              .unitId = heroId,
+                                                              .targetId = -1,
+                                                              .point = hero->position,
+                                                              .ownerSlot = static_cast<uint32_t>(hero->owner),
+                                                              .value = 1},
+                                                1),
+                  nullptr);
+        h->RunUntil(0.5f, kStep, [] { return false; });
+        EXPECT_FALSE(first->IsReady()) << "the use's cool-down runs";
+        // Its mana paid, less the little that grew back since.
+        EXPECT_NEAR(hero->mana, mana - level->manaCost, 2.0f);
+        h->RunUntil(7.0f, kStep, [] { return false; });
+        // Healed well beyond what grows back by itself in that time.
+        EXPECT_GT(hero->hitPoints, hitPoints + 100.0f);
+    });
 }
 
 // The item's place on the hero that holds the record, or -1.
@@ -287,13 +304,7 @@ TEST_F(SampleMatch, ACampLeftAloneHoldsItsPackAndOneWaveNoMore) {
     h->PlayScenario();
     const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
     ASSERT_NE(camp, nullptr);
-    auto atCamp = [&] {
-        int n = 0;
-        for (CWorldObject* o : h->machine(0).map->objects.Objects())
-            n += o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral &&
-                 DistanceXZ(o->position, camp->centre) < 80.0f;
-        return n;
-    };
+    auto atCamp = [&] { return static_cast<int>(CampCreeps(*h).size()); };
     const int placed = atCamp();
     int most = placed;
     h->RunUntil(300.0f, 0.5f, [&] {
@@ -442,67 +453,56 @@ TEST_F(SampleMatch, EveryPracticeHeroOfTheThirdLevelWithAPotionClearsTheFullCamp
     // the wave. A hero grown to the third level goes at it with a potion
     // bought at home and drinks it when its hit points run low; it uses its
     // first skill, the heal, as the panel does when hurt.
-    for (int side = 0; side < 2; ++side)
-        for (uint32_t heroRecord : SampleHeroIds(side)) {
-            std::unique_ptr<CWorldHarness> h;
-            const int32_t heroId = WithHero(side, heroRecord, h);
-            ASSERT_GE(heroId, 0);
-            CUnit* hero = h->Unit(0, heroId);
-            SCOPED_TRACE(hero->record->name);
-            while (hero->level < 3) {
-                hero->experience = hero->nextExperience;
-                ASSERT_TRUE(hero->ApplyLevelUps());
-            }
-            hero->hitPoints = hero->GetStat(STAT_MAX_HP);
-            hero->mana = hero->GetStat(STAT_MAX_MANA);
-            ASSERT_EQ(h->LearnSkill(heroId, 0), 1);
-            h->machine(0).session->slots[static_cast<size_t>(kFirstPosition[side])].gold = 100;
-            ASSERT_EQ(h->BuyForUnit(heroId, "Potion"), 1);
-            h->PlayScenario();
-            const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
-            ASSERT_NE(camp, nullptr);
-            // The creeps a fight at the camp meets, by id: the camp's own and
-            // the ones that come to it.
-            std::set<int32_t> met;
-            auto atCamp = [&] {
-                int n = 0;
-                for (CWorldObject* o : h->machine(0).map->objects.Objects())
-                    if (o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral &&
-                        DistanceXZ(o->position, camp->centre) < 80.0f) {
-                        met.insert(o->id);
-                        ++n;
-                    }
-                return n;
-            };
-            const int pack = atCamp();
-            h->RunUntil(120.0f, kStep, [&] { return atCamp() > pack; });
-            const int full = atCamp();
-            ASSERT_GT(full, pack) << "the camp's wave never came";
-            ASSERT_EQ(h->Order(heroId, OrderKind::Move, camp->centre, -1, OrderSubKind::AttackMove), 1);
-            const CGameDataRecord* potion = FindGameRecord(CAT_ITEM, NameHash("Potion"));
-            ASSERT_NE(potion, nullptr);
-            met.clear();
-            h->RunUntil(120.0f, kStep, [&] {
-                const float left = hero->hitPoints / hero->GetStat(STAT_MAX_HP);
-                const int32_t place = PlaceOf(*hero, potion->id);
-                if (left < 0.4f && place >= 0) {
-                    EXPECT_EQ(h->UseItem(heroId, place), 1);
-                }
-                const CSkillInstance* heal = hero->skills[0];
-                if (left < 0.6f && heal->IsReady() && hero->mana >= heal->LevelRecord()->manaCost)
-                    h->UseSkill(heroId, 0);
-                // Back into the camp after the drink or the heal, as a new
-                // player sends it.
-                if (hero->alive && hero->order.kind == OrderKind::Idle && atCamp() > 0)
-                    h->Order(heroId, OrderKind::Move, camp->centre, -1, OrderSubKind::AttackMove);
-                return !hero->alive || atCamp() == 0;
-            });
-            EXPECT_TRUE(hero->alive) << "the hero fell to the camp with " << atCamp() << " of " << full << " left";
-            EXPECT_EQ(atCamp(), 0) << "the camp outlived two minutes of the hero's blows";
-            // Creeps drawn a little way out by the fight leave their camp
-            // no emptier: it is refilled once cleared, not while it fights.
-            EXPECT_EQ(met.size(), static_cast<size_t>(full)) << "the camp refilled in the middle of its fight";
+    ForEveryPracticeHero([&](std::unique_ptr<CWorldHarness>& h, int32_t heroId, int side) {
+        CUnit* hero = h->Unit(0, heroId);
+        while (hero->level < 3) {
+            hero->experience = hero->nextExperience;
+            ASSERT_TRUE(hero->ApplyLevelUps());
         }
+        hero->hitPoints = hero->GetStat(STAT_MAX_HP);
+        hero->mana = hero->GetStat(STAT_MAX_MANA);
+        ASSERT_EQ(h->LearnSkill(heroId, 0), 1);
+        h->machine(0).session->slots[static_cast<size_t>(kFirstPosition[side])].gold = 100;
+        ASSERT_EQ(h->BuyForUnit(heroId, "Potion"), 1);
+        h->PlayScenario();
+        const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
+        ASSERT_NE(camp, nullptr);
+        // The creeps a fight at the camp meets, by id: the camp's own and
+        // the ones that come to it.
+        std::set<int32_t> met;
+        auto atCamp = [&] {
+            const std::set<int32_t> now = CampCreeps(*h);
+            met.insert(now.begin(), now.end());
+            return static_cast<int>(now.size());
+        };
+        const int pack = atCamp();
+        h->RunUntil(120.0f, kStep, [&] { return atCamp() > pack; });
+        const int full = atCamp();
+        ASSERT_GT(full, pack) << "the camp's wave never came";
+        ASSERT_EQ(h->Order(heroId, OrderKind::Move, camp->centre, -1, OrderSubKind::AttackMove), 1);
+        const CGameDataRecord* potion = FindGameRecord(CAT_ITEM, NameHash("Potion"));
+        ASSERT_NE(potion, nullptr);
+        met.clear();
+        h->RunUntil(120.0f, kStep, [&] {
+            const float left = hero->hitPoints / hero->GetStat(STAT_MAX_HP);
+            const int32_t place = PlaceOf(*hero, potion->id);
+            if (left < 0.4f && place >= 0) {
+                EXPECT_EQ(h->UseItem(heroId, place), 1);
+            }
+            const CSkillInstance* heal = hero->skills[0];
+            if (left < 0.6f && heal->IsReady() && hero->mana >= heal->LevelRecord()->manaCost) h->UseSkill(heroId, 0);
+            // Back into the camp after the drink or the heal, as a new
+            // player sends it.
+            if (hero->alive && hero->order.kind == OrderKind::Idle && atCamp() > 0)
+                h->Order(heroId, OrderKind::Move, camp->centre, -1, OrderSubKind::AttackMove);
+            return !hero->alive || atCamp() == 0;
+        });
+        EXPECT_TRUE(hero->alive) << "the hero fell to the camp with " << atCamp() << " of " << full << " left";
+        EXPECT_EQ(atCamp(), 0) << "the camp outlived two minutes of the hero's blows";
+        // Creeps drawn a little way out by the fight leave their camp
+        // no emptier: it is refilled once cleared, not while it fights.
+        EXPECT_EQ(met.size(), static_cast<size_t>(full)) << "the camp refilled in the middle of its fight";
+    });
 }
 
 TEST_F(SampleMatch, AtNightACampCreepStaysACreepThatAHeroNearItSeesAimsAtAndKills) {
@@ -584,8 +584,7 @@ TEST_F(SampleMatch, EveryItemOfTheShopCostsItsPrice) {
         EXPECT_EQ(player.itemCount, stored + 1u) << "paid, not given";
         // And without the gold for it, nothing is bought.
         player.gold = price - 1;
-        EXPECT_EQ(OrderPurchase(*h->machine(0).match, kFirstPosition[0], item, false, nullptr),
-                  MSG_ITEM_BUY_NOT_MONEY);
+        EXPECT_EQ(OrderPurchase(*h->machine(0).match, kFirstPosition[0], item, false, nullptr), MSG_ITEM_BUY_NOT_MONEY);
     }
 }
 
