@@ -21,6 +21,7 @@
 #include "tools/SampleWeather.h"
 #include "tools/WaveWriter.h"
 #include "world/BuildingData.h"
+#include "world/CombatObject.h"
 #include "world/DecorationData.h"
 #include "world/EffectParams.h"
 #include "world/EffectRecord.h"
@@ -263,7 +264,10 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
         p->p[4] = FloatBits(1.0f);
         p->p[8] = 0;
     }
-    AddEffect(registry, 8, "Stun", 1.5f);
+    // Holds its target where it stands for 1.5 s: no step, blow or skill.
+    // It stays in sight and open to blows ("Stunned!", not hidden).
+    auto& stun = AddEffect(registry, 9, "Stun", 1.5f);
+    for (auto& p : stun.params) p->p[1] = HOLD_SKILLS | HOLD_MOVE | HOLD_RANGED_ATTACKS | HOLD_MELEE_ATTACKS;
     auto& mark = AddEffect(registry, 11, "Mark", 3.0f);
     for (auto& p : mark.params) static_cast<CEffectParamNamed&>(*p).targetName = "Creep";
     AddEffect(registry, 14, "Fury", 5.0f);
@@ -492,6 +496,9 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     quake.shootInfo.modelName = kModel;
     quake.shootInfo.effectName = "SPARK.DRE";
     quake.effects.push_back({nullptr, "Stun"});
+    // It shakes the ground under the foes: the record's default filter keeps
+    // to the caster's own side, which would leave the hero stunning itself.
+    quake.excludeMask2 = (quake.excludeMask2 & ~0x40000u) | 0x30000u;
     // Cast from the hero's reach, which the tooltip reads in amount2; the
     // sweep that amount2 also times starts at the hero and ends on the
     // point, well inside the hit radius, so its pace changes no hit.

@@ -109,7 +109,10 @@ MapDescription SampleMapDescription() {
     for (int32_t x = 8; x < 56; ++x)
         if (x < 28 || x > 34) d.blockedCells.emplace_back(x, 32);
     d.areas = {{"Team1", Vec3(48, 0, 48), 64, 64}, {"Team2", Vec3(272, 0, 272), 64, 64},
-               {"CreepCamp", Vec3(170, 0, 125), 40, 40},
+               // The camp holds the ground its creeps fight a hero on, a
+               // little way out from where they stand: the respawn waits
+               // for it to be clear, not for a fight to draw them off.
+               {"CreepCamp", Vec3(170, 0, 125), 80, 80},
                // The tutorial's guard: beyond the ridge, out of both bases'
                // towers' reach, so that only the hero defeats it.
                {"GuardPost", Vec3(170, 0, 205), 30, 30}};

@@ -240,6 +240,9 @@ void CDirectAttackSkill::Update(float elapsed) {
     if (castTimer < kHitInterval && !travelled) return;
     castTimer = 0;
     if (Amount(3) > 0) HitAround();
+    // Its last hit is on the point it was sent to: one use strikes once along
+    // its way, not whatever comes onto that spot until the next use.
+    if (travelled) Stop();
 }
 
 void CDirectAttackSkill::AutoTarget(int32_t /*a*/, int32_t targetId, int32_t /*c*/) {

@@ -29,11 +29,13 @@
 #include "world/MapAreaSet.h"
 #include "commands/GameCommandManager.h"
 #include "world/NamedArea.h"
+#include "world/EffectRecord.h"
 #include "world/SkillInstance.h"
 #include "world/SkillLearning.h"
 #include "world/SkillLevelRecord.h"
 #include "world/SkillRecord.h"
 #include "world/Unit.h"
+#include "world/UnitEffect.h"
 #include "world/WorldObjectManager.h"
 #include "world/ZEMMap.h"
 
@@ -77,6 +79,20 @@ protected:
         return id;
     }
 
+    // Each hero a player may pick, of either side, in a match of its own as
+    // the loading screen makes it: each(its harness, hero id, side).
+    template <class Each>
+    static void ForEveryPracticeHero(Each each) {
+        for (int side = 0; side < 2; ++side)
+            for (uint32_t heroRecord : SampleHeroIds(side)) {
+                std::unique_ptr<CWorldHarness> h;
+                const int32_t heroId = WithHero(side, heroRecord, h);
+                ASSERT_GE(heroId, 0);
+                SCOPED_TRACE(h->Unit(0, heroId)->record->name);
+                each(h, heroId, side);
+            }
+    }
+
     static inline TempFolder* s_folder = nullptr;
     static inline bool s_made = false;
 };
@@ -89,6 +105,19 @@ CUnit* NearestCreep(CWorldHarness& h, const platform::Vec3& from) {
             (!best || DistanceXZ(o->position, from) < DistanceXZ(best->position, from)))
             best = static_cast<CUnit*>(o);
     return best;
+}
+
+// The ids of the living creeps at the sample camp, or drawn a little way
+// out of it by a fight.
+std::set<int32_t> CampCreeps(CWorldHarness& h) {
+    std::set<int32_t> ids;
+    const CNamedArea* camp = h.machine(0).map->areas.Find(NameHash("CreepCamp"));
+    if (!camp) return ids;
+    for (CWorldObject* o : h.machine(0).map->objects.Objects())
+        if (o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral &&
+            DistanceXZ(o->position, camp->centre) < 80.0f)
+            ids.insert(o->id);
+    return ids;
 }
 
 TEST_F(SampleMatch, EveryPracticeHeroKillsACreepInSecondsAndFeelsTheCreepsBlows) {
@@ -149,73 +178,63 @@ TEST_F(SampleMatch, EveryPracticeHeroOfBothSidesWinsTheCampsFirstFightWithAboutA
     // The camp's first pack as a hero meets it from either base: both
     // creeps fall, and each hero ends the fight with half to three quarters
     // of its hit points: none falls to it, none walks through it unhurt.
-    for (int side = 0; side < 2; ++side)
-        for (uint32_t heroRecord : SampleHeroIds(side)) {
-            std::unique_ptr<CWorldHarness> h;
-            const int32_t heroId = WithHero(side, heroRecord, h);
-            ASSERT_GE(heroId, 0);
-            CUnit* hero = h->Unit(0, heroId);
-            SCOPED_TRACE(hero->record->name);
-            const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
-            ASSERT_NE(camp, nullptr);
-            auto packLeft = [&] {
-                int n = 0;
-                for (CWorldObject* o : h->machine(0).map->objects.Objects())
-                    n += o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral;
-                return n;
-            };
-            ASSERT_EQ(packLeft(), 2);
-            ASSERT_EQ(h->Order(heroId, OrderKind::Move, camp->centre, -1, OrderSubKind::AttackMove), 1);
-            h->RunUntil(60.0f, kStep, [&] { return !hero->alive || packLeft() == 0; });
-            ASSERT_TRUE(hero->alive) << "the hero fell to the camp's first pack";
-            EXPECT_EQ(packLeft(), 0) << "the pack outlived a minute of the hero's blows";
-            const float left = hero->hitPoints / hero->GetStat(STAT_MAX_HP);
-            EXPECT_GE(left, 0.45f) << hero->hitPoints << " of " << hero->GetStat(STAT_MAX_HP);
-            EXPECT_LE(left, 0.75f) << hero->hitPoints << " of " << hero->GetStat(STAT_MAX_HP);
-        }
+    ForEveryPracticeHero([&](std::unique_ptr<CWorldHarness>& h, int32_t heroId, int /*side*/) {
+        CUnit* hero = h->Unit(0, heroId);
+        const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
+        ASSERT_NE(camp, nullptr);
+        auto packLeft = [&] {
+            int n = 0;
+            for (CWorldObject* o : h->machine(0).map->objects.Objects())
+                n += o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral;
+            return n;
+        };
+        ASSERT_EQ(packLeft(), 2);
+        ASSERT_EQ(h->Order(heroId, OrderKind::Move, camp->centre, -1, OrderSubKind::AttackMove), 1);
+        h->RunUntil(60.0f, kStep, [&] { return !hero->alive || packLeft() == 0; });
+        ASSERT_TRUE(hero->alive) << "the hero fell to the camp's first pack";
+        EXPECT_EQ(packLeft(), 0) << "the pack outlived a minute of the hero's blows";
+        const float left = hero->hitPoints / hero->GetStat(STAT_MAX_HP);
+        EXPECT_GE(left, 0.45f) << hero->hitPoints << " of " << hero->GetStat(STAT_MAX_HP);
+        EXPECT_LE(left, 0.75f) << hero->hitPoints << " of " << hero->GetStat(STAT_MAX_HP);
+    });
 }
 
 TEST_F(SampleMatch, EveryPracticeHeroLearnsItsFirstSkillWithItsPointAndItsUseCostsManaAndHeals) {
-    for (int side = 0; side < 2; ++side)
-        for (uint32_t heroRecord : SampleHeroIds(side)) {
-            std::unique_ptr<CWorldHarness> h;
-            const int32_t heroId = WithHero(side, heroRecord, h);
-            ASSERT_GE(heroId, 0);
-            CUnit* hero = h->Unit(0, heroId);
-            SCOPED_TRACE(hero->record->name);
-            ASSERT_FALSE(hero->skills.empty());
-            CSkillInstance* first = hero->skills[0];
-            ASSERT_NE(first, nullptr);
-            // Nothing learned yet, and a point to learn with.
-            EXPECT_EQ(first->level, 0);
-            EXPECT_FALSE(first->IsReady());
-            ASSERT_GE(hero->levelUps, 1);
-            ASSERT_EQ(LearnSkill(*hero, 0), 1);
-            ASSERT_EQ(first->level, 1);
-            ASSERT_TRUE(first->IsReady());
+    ForEveryPracticeHero([&](std::unique_ptr<CWorldHarness>& h, int32_t heroId, int /*side*/) {
+        CUnit* hero = h->Unit(0, heroId);
+        ASSERT_FALSE(hero->skills.empty());
+        CSkillInstance* first = hero->skills[0];
+        ASSERT_NE(first, nullptr);
+        // Nothing learned yet, and a point to learn with.
+        EXPECT_EQ(first->level, 0);
+        EXPECT_FALSE(first->IsReady());
+        ASSERT_GE(hero->levelUps, 1);
+        ASSERT_EQ(LearnSkill(*hero, 0), 1);
+        ASSERT_EQ(first->level, 1);
+        ASSERT_TRUE(first->IsReady());
 
-            // Used as the panel uses it, the hero hurt and its mana full.
-            const CSkillLevelRecord* level = first->LevelRecord();
-            ASSERT_NE(level, nullptr);
-            ASSERT_GT(level->manaCost, 0.0f);
-            hero->hitPoints = hero->GetStat(STAT_MAX_HP) / 2;
-            const float mana = hero->mana, hitPoints = hero->hitPoints;
-            ASSERT_NE(h->machine(0).commands->Build(CastSkillView{.casterIndex = static_cast<uint32_t>(first->id),
-                                                                  .unitId = heroId,
-                                                                  .targetId = -1,
-                                                                  .point = hero->position,
-                                                                  .ownerSlot = static_cast<uint32_t>(hero->owner),
-                                                                  .value = 1},
-                                                    1),
-                      nullptr);
-            h->RunUntil(0.5f, kStep, [] { return false; });
-            EXPECT_FALSE(first->IsReady()) << "the use's cool-down runs";
-            // Its mana paid, less the little that grew back since.
-            EXPECT_NEAR(hero->mana, mana - level->manaCost, 2.0f);
-            h->RunUntil(7.0f, kStep, [] { return false; });
-            // Healed well beyond what grows back by itself in that time.
-            EXPECT_GT(hero->hitPoints, hitPoints + 100.0f);
-        }
+        // Used as the panel uses it, the hero hurt and its mana full.
+        const CSkillLevelRecord* level = first->LevelRecord();
+        ASSERT_NE(level, nullptr);
+        ASSERT_GT(level->manaCost, 0.0f);
+        hero->hitPoints = hero->GetStat(STAT_MAX_HP) / 2;
+        const float mana = hero->mana, hitPoints = hero->hitPoints;
+        ASSERT_NE(h->machine(0).commands->Build(CastSkillView{.casterIndex = static_cast<uint32_t>(first->id),
+                                                              .unitId = heroId,
+                                                              .targetId = -1,
+                                                              .point = hero->position,
+                                                              .ownerSlot = static_cast<uint32_t>(hero->owner),
+                                                              .value = 1},
+                                                1),
+                  nullptr);
+        h->RunUntil(0.5f, kStep, [] { return false; });
+        EXPECT_FALSE(first->IsReady()) << "the use's cool-down runs";
+        // Its mana paid, less the little that grew back since.
+        EXPECT_NEAR(hero->mana, mana - level->manaCost, 2.0f);
+        h->RunUntil(7.0f, kStep, [] { return false; });
+        // Healed well beyond what grows back by itself in that time.
+        EXPECT_GT(hero->hitPoints, hitPoints + 100.0f);
+    });
 }
 
 // The item's place on the hero that holds the record, or -1.
@@ -285,13 +304,7 @@ TEST_F(SampleMatch, ACampLeftAloneHoldsItsPackAndOneWaveNoMore) {
     h->PlayScenario();
     const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
     ASSERT_NE(camp, nullptr);
-    auto atCamp = [&] {
-        int n = 0;
-        for (CWorldObject* o : h->machine(0).map->objects.Objects())
-            n += o->IsUnit() && o->alive && o->owner == kOwnerHostileNeutral &&
-                 DistanceXZ(o->position, camp->centre) < 80.0f;
-        return n;
-    };
+    auto atCamp = [&] { return static_cast<int>(CampCreeps(*h).size()); };
     const int placed = atCamp();
     int most = placed;
     h->RunUntil(300.0f, 0.5f, [&] {
@@ -364,6 +377,186 @@ TEST_F(SampleMatch, EverySkillOfTheSampleHeroesTakesTheManaItsTooltipShows) {
     }
 }
 
+TEST_F(SampleMatch, AQuakeCastBesideTwoCreepsStrikesThoseInItsRadiusAndNotOneBeyond) {
+    // The Night Blade casts its Quake at the ground between two creeps; a
+    // third stands well outside the quake's radius on the far side.
+    std::unique_ptr<CWorldHarness> h;
+    const int32_t heroId = WithHero(0, NameHash("Night Blade"), h);
+    ASSERT_GE(heroId, 0);
+    CUnit* hero = h->Unit(0, heroId);
+    int32_t quake = -1;
+    for (size_t i = 0; i < hero->skills.size(); ++i)
+        if (hero->skills[i] && hero->skills[i]->record->name == "Quake") quake = static_cast<int32_t>(i);
+    ASSERT_GE(quake, 0) << "the Night Blade carries no Quake";
+    hero->levelUps = 1;
+    ASSERT_EQ(h->LearnSkill(heroId, quake), 1);
+    CSkillInstance* skill = hero->skills[static_cast<size_t>(quake)];
+    const CSkillLevelRecord* level = skill->LevelRecord();
+    ASSERT_NE(level, nullptr);
+    const float radius = level->Amount(3);
+    ASSERT_GT(radius, 0.0f);
+    // What the quake leaves on a unit it strikes: the state its effect sets.
+    ASSERT_FALSE(skill->record->effects.empty());
+    const auto* effect = dynamic_cast<const CEffectRecord*>(skill->record->effects[0].record);
+    ASSERT_NE(effect, nullptr);
+    auto struck = [&](int32_t id) {
+        CWorldObject* o = h->Object(0, id);
+        if (!o) return false;
+        for (const CUnitEffect* e : o->effects)
+            if (e->record == effect) return true;
+        return false;
+    };
+
+    const platform::Vec3 point = hero->position + platform::Vec3(8, 0, 0);
+    // Strong and harmless: they stand the quake and do not move the hero.
+    const int32_t near1 = h->SpawnUnit("Creep", point + platform::Vec3(0, 0, radius * 0.5f), kOwnerHostileNeutral,
+                                       1 - hero->team, 5000, 0);
+    const int32_t near2 = h->SpawnUnit("Creep", point + platform::Vec3(radius * 0.4f, 0, -radius * 0.4f),
+                                       kOwnerHostileNeutral, 1 - hero->team, 5000, 0);
+    const int32_t far = h->SpawnUnit("Creep", point + platform::Vec3(radius * 2.5f, 0, 0), kOwnerHostileNeutral,
+                                     1 - hero->team, 5000, 0);
+    ASSERT_GE(near1, 0);
+    ASSERT_GE(near2, 0);
+    ASSERT_GE(far, 0);
+    h->Step(kStep);
+    ASSERT_EQ(h->Cast(heroId, quake, point, -1), 1);
+    bool farStruck = false, selfStruck = false;
+    h->RunUntil(level->Amount(2) + 3.0f, kStep, [&] {
+        farStruck = farStruck || struck(far);
+        selfStruck = selfStruck || struck(heroId);
+        return struck(near1) && struck(near2);
+    });
+    EXPECT_TRUE(struck(near1)) << "a creep in the quake's radius was not struck";
+    EXPECT_TRUE(struck(near2)) << "a creep in the quake's radius was not struck";
+    EXPECT_FALSE(farStruck || struck(far)) << "a creep beyond the quake's radius was struck";
+    EXPECT_FALSE(selfStruck) << "the quake struck its own caster";
+    // Struck, a creep stands stunned, and the hero's player can still see it
+    // and strike it.
+    for (int32_t id : {near1, near2}) {
+        CUnit* creep = h->Unit(0, id);
+        ASSERT_NE(creep, nullptr);
+        EXPECT_GT(creep->conditions[COND_NO_MOVE], 0) << "the stunned creep may walk";
+        EXPECT_GT(creep->conditions[COND_NO_ATTACK], 0) << "the stunned creep may strike";
+        EXPECT_TRUE(CCombatObject::CanTarget(creep, *hero, 0)) << "the stunned creep is out of the hero's reach";
+    }
+    // The quake is over once its sweep has come to its point: a creep that
+    // walks onto the spot later is not struck by it.
+    h->RunUntil(level->Amount(2) + 1.0f, kStep, [] { return false; });
+    const int32_t later = h->SpawnUnit("Creep", point, kOwnerHostileNeutral, 1 - hero->team, 5000, 0);
+    ASSERT_GE(later, 0);
+    h->RunUntil(2.0f, kStep, [&] { return struck(later); });
+    EXPECT_FALSE(struck(later)) << "the quake still strikes on its spot long after the cast";
+}
+
+TEST_F(SampleMatch, EveryPracticeHeroOfTheThirdLevelWithAPotionClearsTheFullCamp) {
+    // The camp as a player meets it after its wave came: the placed pack and
+    // the wave. A hero grown to the third level goes at it with a potion
+    // bought at home and drinks it when its hit points run low; it uses its
+    // first skill, the heal, as the panel does when hurt.
+    ForEveryPracticeHero([&](std::unique_ptr<CWorldHarness>& h, int32_t heroId, int side) {
+        CUnit* hero = h->Unit(0, heroId);
+        while (hero->level < 3) {
+            hero->experience = hero->nextExperience;
+            ASSERT_TRUE(hero->ApplyLevelUps());
+        }
+        hero->hitPoints = hero->GetStat(STAT_MAX_HP);
+        hero->mana = hero->GetStat(STAT_MAX_MANA);
+        ASSERT_EQ(h->LearnSkill(heroId, 0), 1);
+        h->machine(0).session->slots[static_cast<size_t>(kFirstPosition[side])].gold = 100;
+        ASSERT_EQ(h->BuyForUnit(heroId, "Potion"), 1);
+        h->PlayScenario();
+        const CNamedArea* camp = h->machine(0).map->areas.Find(NameHash("CreepCamp"));
+        ASSERT_NE(camp, nullptr);
+        // The creeps a fight at the camp meets, by id: the camp's own and
+        // the ones that come to it.
+        std::set<int32_t> met;
+        auto atCamp = [&] {
+            const std::set<int32_t> now = CampCreeps(*h);
+            met.insert(now.begin(), now.end());
+            return static_cast<int>(now.size());
+        };
+        const int pack = atCamp();
+        h->RunUntil(120.0f, kStep, [&] { return atCamp() > pack; });
+        const int full = atCamp();
+        ASSERT_GT(full, pack) << "the camp's wave never came";
+        ASSERT_EQ(h->Order(heroId, OrderKind::Move, camp->centre, -1, OrderSubKind::AttackMove), 1);
+        const CGameDataRecord* potion = FindGameRecord(CAT_ITEM, NameHash("Potion"));
+        ASSERT_NE(potion, nullptr);
+        met.clear();
+        h->RunUntil(120.0f, kStep, [&] {
+            const float left = hero->hitPoints / hero->GetStat(STAT_MAX_HP);
+            const int32_t place = PlaceOf(*hero, potion->id);
+            if (left < 0.4f && place >= 0) {
+                EXPECT_EQ(h->UseItem(heroId, place), 1);
+            }
+            const CSkillInstance* heal = hero->skills[0];
+            if (left < 0.6f && heal->IsReady() && hero->mana >= heal->LevelRecord()->manaCost) h->UseSkill(heroId, 0);
+            // Back into the camp after the drink or the heal, as a new
+            // player sends it.
+            if (hero->alive && hero->order.kind == OrderKind::Idle && atCamp() > 0)
+                h->Order(heroId, OrderKind::Move, camp->centre, -1, OrderSubKind::AttackMove);
+            return !hero->alive || atCamp() == 0;
+        });
+        EXPECT_TRUE(hero->alive) << "the hero fell to the camp with " << atCamp() << " of " << full << " left";
+        EXPECT_EQ(atCamp(), 0) << "the camp outlived two minutes of the hero's blows";
+        // Creeps drawn a little way out by the fight leave their camp
+        // no emptier: it is refilled once cleared, not while it fights.
+        EXPECT_EQ(met.size(), static_cast<size_t>(full)) << "the camp refilled in the middle of its fight";
+    });
+}
+
+TEST_F(SampleMatch, AtNightACampCreepStaysACreepThatAHeroNearItSeesAimsAtAndKills) {
+    // A hero goes to the camp in the first night: the creep it meets keeps
+    // its own record and figure, shows to the hero's player, takes the
+    // Lance (an aim at an enemy object, with the target filter's class
+    // bits) and falls to the hero's blows. The hero of the first side, whose
+    // layer of sight the harness's map draws.
+    std::unique_ptr<CWorldHarness> h;
+    const int32_t heroId = WithHero(0, NameHash("Night Blade"), h);
+    ASSERT_GE(heroId, 0);
+    CWorldObjectManager& world = h->machine(0).map->objects;
+    h->RunUntil(2.0f * CMatchDayNight::kPeriod, 0.5f, [&] { return world.day == 0; });
+    ASSERT_EQ(world.day, 0u) << "no night came";
+    CUnit* hero = h->Unit(0, heroId);
+    ASSERT_GE(h->GiveSkill(heroId, "Lance"), 0);
+    const auto lance = static_cast<int32_t>(hero->skills.size() - 1);
+    ASSERT_EQ(hero->skills.back()->record->name, "Lance");
+    CUnit* creep = NearestCreep(*h, hero->position);
+    ASSERT_NE(creep, nullptr);
+    const int32_t creepId = creep->id;
+    const CGameDataRecord* record = creep->record;
+    CModelResource* model = creep->GetModel();
+    const platform::Vec3 toward = creep->position - hero->position;
+    const float shortOf = 1.0f - 40.0f / DistanceXZ(creep->position, hero->position);
+    ASSERT_EQ(h->Order(heroId, OrderKind::Move, hero->position + toward * shortOf, -1, OrderSubKind::Move), 1);
+    h->RunUntil(60.0f, kStep, [&] {
+        creep = h->Unit(0, creepId);
+        // Near, where the hero's night sight reaches it.
+        return !creep || (DistanceXZ(creep->position, hero->position) < 80.0f && creep->seen[hero->team] != 0);
+    });
+    ASSERT_NE(creep, nullptr) << "the creep fell before the hero saw it";
+    ASSERT_EQ(world.day, 0u) << "the walk outlasted the night";
+    ASSERT_NE(creep->seen[hero->team], 0) << "the hero's side never saw the creep";
+    EXPECT_FALSE(creep->flags & SO_HIDDEN) << "the creep is not drawn for the hero's player";
+    EXPECT_EQ(creep->record, record) << "the creep became something else";
+    EXPECT_EQ(creep->GetModel(), model) << "the creep took another figure";
+    // The aim's own filter, as the play screen asks it: no refusal.
+    const CSkillRecord* aim = hero->skills[static_cast<size_t>(lance)]->record;
+    EXPECT_EQ(world.GetTargetFailure(*creep, aim->excludeMask2, aim->excludeMask1, hero), -1);
+    ASSERT_EQ(h->Cast(heroId, lance, creep->position, creepId), 1) << "the Lance was refused on a night creep";
+    h->RunUntil(3.0f, kStep, [&] { return !hero->skills[static_cast<size_t>(lance)]->IsReady(); });
+    EXPECT_FALSE(hero->skills[static_cast<size_t>(lance)]->IsReady()) << "the Lance never struck";
+    auto dead = [&] {
+        CWorldObject* c = h->Object(0, creepId);
+        return !c || !c->alive;
+    };
+    if (!dead()) {
+        ASSERT_EQ(h->Order(heroId, OrderKind::Chase, creep->position, creepId, OrderSubKind::Default), 1);
+    }
+    h->RunUntil(30.0f, kStep, dead);
+    EXPECT_TRUE(dead()) << "the creep outlived half a minute of the hero's blows";
+}
+
 TEST_F(SampleMatch, EveryItemOfTheShopCostsItsPrice) {
     std::unique_ptr<CWorldHarness> h;
     const int32_t heroId = WithHero(0, NameHash("Night Blade"), h);
@@ -391,8 +584,7 @@ TEST_F(SampleMatch, EveryItemOfTheShopCostsItsPrice) {
         EXPECT_EQ(player.itemCount, stored + 1u) << "paid, not given";
         // And without the gold for it, nothing is bought.
         player.gold = price - 1;
-        EXPECT_EQ(OrderPurchase(*h->machine(0).match, kFirstPosition[0], item, false, nullptr),
-                  MSG_ITEM_BUY_NOT_MONEY);
+        EXPECT_EQ(OrderPurchase(*h->machine(0).match, kFirstPosition[0], item, false, nullptr), MSG_ITEM_BUY_NOT_MONEY);
     }
 }
 

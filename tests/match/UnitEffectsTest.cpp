@@ -52,8 +52,8 @@ TEST(UnitEffects, EachShowsItsStartVisualWhileItRunsAndItsEndVisualWhenItEnds) {
         uint32_t kind;
         const char* name;
     } cases[] = {
-        {0, "Might"}, {5, "Regrowth"}, {8, "Stun"},    {11, "Mark"},   {14, "Fury"},  {1, nullptr},
-        {2, nullptr}, {4, nullptr},    {6, nullptr},   {7, nullptr},   {9, nullptr},  {10, nullptr},
+        {0, "Might"}, {5, "Regrowth"}, {9, "Stun"},    {11, "Mark"},   {14, "Fury"},  {1, nullptr},
+        {2, nullptr}, {4, nullptr},    {6, nullptr},   {7, nullptr},   {8, nullptr},  {10, nullptr},
         {13, nullptr}, {16, nullptr},  {18, nullptr},  {20, nullptr},  {23, nullptr},
     };
     for (const auto& c : cases) {
