@@ -702,6 +702,13 @@ void CMarketScreen::UpdateHeld() {
             const InventorySlot& dest = inv[static_cast<size_t>(to.row)][static_cast<size_t>(to.column)];
             SendItemRequest(DropRequestId(held, dest, Registry()));
         }
+        // A card taken back out of the combination and put down on the
+        // inventory leaves the combination and keeps its place: a move now
+        // would leave the other entries naming slots the server has swapped.
+        if (m_heldPlace >= 0) {
+            m_req.combine.Remove(m_heldPlace);
+            RefreshItemSlots(2);
+        }
         PlayResourceSound(CPlayResources::SND_PUTDOWN_ITEM);
         return ReleaseHeld();
     }

@@ -646,6 +646,25 @@ TEST_F(MarketFlow, RightClicksInTheCombinationAndWhatAPlaceShows) {
     EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_COMBINE);
     EXPECT_TRUE(Market()->Requests().combine.At(0).Empty());
     EXPECT_FALSE(Market()->Requests().combine.At(1).Empty());
+    // Let go on an inventory place, another or its own, it leaves the
+    // combination too and stays where it lies: nothing is asked of the server.
+    game.On(PK_INVENTORY_MOVE);
+    RightClick(&Shop(), InventoryPlace(3));
+    RightClick(&comb, "ID_CHECKBUTTON_COMBI_ITEM1");
+    ASSERT_FALSE(Market()->Requests().combine.At(0).Empty());
+    const struct {
+        int place, dropOn;
+    } drops[] = {{0, 7}, {1, 4}};
+    for (const auto& d : drops) {
+        RightClick(&comb, "ID_CHECKBUTTON_COMBI_ITEM" + std::to_string(d.place + 1));
+        ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD) << d.place;
+        Click(&Shop(), InventoryPlace(d.dropOn));
+        EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_COMBINE) << d.place;
+        EXPECT_TRUE(Market()->Requests().combine.At(d.place).Empty()) << d.place;
+        EXPECT_EQ(comb.Place(d.place).button->Colour().a, 0.0f) << d.place;
+    }
+    Frames(5);
+    EXPECT_EQ(Count(PK_INVENTORY_MOVE), 0);
     NoFailures();
 }
 
