@@ -208,7 +208,9 @@ int CMarketScreen::Update() {
     const int phase = Phase();
     const bool inputPhase = phase == PHASE_FADE_IN || phase == PHASE_SHOP || phase == PHASE_HELD ||
                             phase == PHASE_COMBINE || phase == PHASE_MARKET || phase >= kPhaseErrorPopup;
-    UpdateCommon(!m_waitCursor && inputPhase && host.HasWindowFocus() ? 1 : 0, nullptr, 1);
+    // The server's shut-down notices are lines of the shop's chat.
+    CChatListLines notices(m_shop->ChatList());
+    UpdateCommon(!m_waitCursor && inputPhase && host.HasWindowFocus() ? 1 : 0, &notices, 1);
     return SCREEN_RUNNING;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/MessageBoxHost.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "engine/core/TextFormat.h"
 #include "net/MessageIds.h"
 #include "platform/Input.h"
 #include "screens/game/ImageBoxWindow.h"
@@ -288,6 +289,22 @@ TEST_F(MarketFlow, ChatStaysLocalAndExitGoesBackToTheLobby) {
 // The market reads on only past the room's chat lines: any other message, a
 // shared one too, ends its frame's reading, so waiting notices show one a
 // frame (the my-info page shows them all at once).
+// The server's shut-down count-down is told in the shop's chat, in red, not
+// drawn over the market.
+TEST_F(MarketFlow, TheServersShutdownCountDownIsToldInTheChat) {
+    const CUiListBox& list = *Shop().ChatList();
+    const uint32_t before = list.ItemCount();
+    std::vector<uint8_t> countdown(8, 0);
+    countdown[4] = 44;  // 300 seconds
+    countdown[5] = 1;
+    game.Send(PK_SHUTDOWN_COUNTDOWN, countdown);
+    ASSERT_TRUE(RunUntil([&] { return list.ItemCount() > before; }));
+    const CUiListBox::Item& line = list.ItemAt(before);
+    EXPECT_EQ(line.text, "</C=ff0000>" + FormatText(GetMessageText(MSG_TIME_SHUTDOWN_SERVER_MIN), 5));
+    EXPECT_FALSE(app->ShutdownNoticeShown());
+    NoFailures();
+}
+
 TEST_F(MarketFlow, EachSharedMessageEndsTheFramesReading) {
     constexpr int kNotices = 4;
     const CUiListBox& list = *Shop().ChatList();
