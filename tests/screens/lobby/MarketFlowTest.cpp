@@ -292,16 +292,7 @@ TEST_F(MarketFlow, ChatStaysLocalAndExitGoesBackToTheLobby) {
 // The server's shut-down count-down is told in the shop's chat, in red, not
 // drawn over the market.
 TEST_F(MarketFlow, TheServersShutdownCountDownIsToldInTheChat) {
-    const CUiListBox& list = *Shop().ChatList();
-    const uint32_t before = list.ItemCount();
-    std::vector<uint8_t> countdown(8, 0);
-    countdown[4] = 44;  // 300 seconds
-    countdown[5] = 1;
-    game.Send(PK_SHUTDOWN_COUNTDOWN, countdown);
-    ASSERT_TRUE(RunUntil([&] { return list.ItemCount() > before; }));
-    const CUiListBox::Item& line = list.ItemAt(before);
-    EXPECT_EQ(line.text, "</C=ff0000>" + FormatText(GetMessageText(MSG_TIME_SHUTDOWN_SERVER_MIN), 5));
-    EXPECT_FALSE(app->ShutdownNoticeShown());
+    EXPECT_TRUE(TellsShutdownInChat(*Shop().ChatList()));
     NoFailures();
 }
 

@@ -157,16 +157,7 @@ TEST_F(MyInfoFlow, SharedMessagesAreReadOnInOneFrame) {
 // The server's shut-down count-down is told in the page's chat, in red, not
 // drawn over the page.
 TEST_F(MyInfoFlow, TheServersShutdownCountDownIsToldInTheChat) {
-    const CUiListBox& list = *Page()->Window()->ChatList();
-    const uint32_t before = list.ItemCount();
-    std::vector<uint8_t> countdown(8, 0);
-    countdown[4] = 44;  // 300 seconds
-    countdown[5] = 1;
-    game.Send(PK_SHUTDOWN_COUNTDOWN, countdown);
-    ASSERT_TRUE(RunUntil([&] { return list.ItemCount() > before; }));
-    const CUiListBox::Item& line = list.ItemAt(before);
-    EXPECT_EQ(line.text, "</C=ff0000>" + FormatText(GetMessageText(MSG_TIME_SHUTDOWN_SERVER_MIN), 5));
-    EXPECT_FALSE(app->ShutdownNoticeShown());
+    EXPECT_TRUE(TellsShutdownInChat(*Page()->Window()->ChatList()));
 }
 
 // The hero on show keeps moving while the page fades out.

@@ -249,6 +249,25 @@ TEST_F(WaitRoomFlow, AClickWhileThePickWaitsIsNotTakenAfterTheReply) {
     NoFailures();
 }
 
+// The server's shut-down count-down is told in hero select's chat, in red,
+// not drawn over the screen.
+TEST_F(WaitRoomFlow, HeroSelectTellsTheServersShutdownCountDownInTheChat) {
+    RoomSpec spec;
+    spec.mapId = 1;
+    spec.Seat(0, "me").Seat(6, "mate", true);
+    game.Accept()
+        .Send(PK_ROOM_INFO, RoomInfoPayload(spec))
+        .Expect(PK_GAME_START)
+        .Send(PK_GAME_START_RESULT, StartAnswer(1, 1));
+    CWaitRoomScreen* room = Room();
+    ASSERT_NE(room, nullptr) << ErrorReport().Text();
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+    CHeroSelectScreen* hero = UntilHeroPicking();
+    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+    EXPECT_TRUE(TellsShutdownInChat(*hero->Window()->ChatList()));
+    NoFailures();
+}
+
 TEST_F(WaitRoomFlow, AChatFloodIsShownAShareAFrameInOrder) {
     constexpr int kLines = 1000;
     RoomSpec spec;
