@@ -142,11 +142,13 @@ void CHeroPreview::StartAction(int index) {
     m_hero.SetAction(model->GetAction(index), 1, 0);
 }
 
-void CHeroPreview::Update(float dt, bool idleSwitching) {
-    if (!m_glide.Settled()) {
-        m_glide.Step(dt);
-        ApplyCamera();
-    }
+void CHeroPreview::Glide(float dt) {
+    if (m_glide.Settled()) return;
+    m_glide.Step(dt);
+    ApplyCamera();
+}
+
+void CHeroPreview::Advance(float dt, bool idleSwitching) {
     for (auto& backdrop : m_backdrops) backdrop->Update(dt);
     if (!HasModel()) return;
     m_sincePicture += dt;

@@ -51,7 +51,14 @@ public:
     // One frame: the glide and the objects' animation; with idleSwitching an
     // action that ran out is followed by the idle, the idle by a random
     // action 1..3.
-    void Update(float dt, bool idleSwitching);
+    void Update(float dt, bool idleSwitching) {
+        Glide(dt);
+        Advance(dt, idleSwitching);
+    }
+    // The camera's glide alone, which only an interactive page runs.
+    void Glide(float dt);
+    // The hero's and the backdrops' animation alone.
+    void Advance(float dt, bool idleSwitching);
     // Inside the screen's scene, before its windows: with a model and a
     // target the detail static shows the target and the pass runs; else the
     // static is hidden.

@@ -238,7 +238,9 @@ int CHeroSelectScreen::Update() {
     // while the pick waits would be taken over once the reply is in.
     const bool reads = host.Ui().CursorIndex() == lobby::kNormalCursor &&
                        (Phase() == PHASE_PICKING || Phase() == kPhaseErrorPopup);
-    UpdateCommon(!m_waitCursor && reads && host.HasWindowFocus() ? 1 : 0, nullptr, 1);
+    // The server's shut-down notices are lines of the screen's chat.
+    CChatListLines notices(m_window->ChatList());
+    UpdateCommon(!m_waitCursor && reads && host.HasWindowFocus() ? 1 : 0, &notices, 1);
     if (Phase() == PHASE_PICKING) TickTimers();
     if (Phase() != PHASE_LOAD) ClearNamePlates();
     return SCREEN_RUNNING;

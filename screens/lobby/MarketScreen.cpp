@@ -208,7 +208,9 @@ int CMarketScreen::Update() {
     const int phase = Phase();
     const bool inputPhase = phase == PHASE_FADE_IN || phase == PHASE_SHOP || phase == PHASE_HELD ||
                             phase == PHASE_COMBINE || phase == PHASE_MARKET || phase >= kPhaseErrorPopup;
-    UpdateCommon(!m_waitCursor && inputPhase && host.HasWindowFocus() ? 1 : 0, nullptr, 1);
+    // The server's shut-down notices are lines of the shop's chat.
+    CChatListLines notices(m_shop->ChatList());
+    UpdateCommon(!m_waitCursor && inputPhase && host.HasWindowFocus() ? 1 : 0, &notices, 1);
     return SCREEN_RUNNING;
 }
 
@@ -701,6 +703,13 @@ void CMarketScreen::UpdateHeld() {
             const InventorySlot& held = inv[static_cast<size_t>(m_req.held.row)][static_cast<size_t>(m_req.held.column)];
             const InventorySlot& dest = inv[static_cast<size_t>(to.row)][static_cast<size_t>(to.column)];
             SendItemRequest(DropRequestId(held, dest, Registry()));
+        }
+        // A card taken back out of the combination and put down on the
+        // inventory leaves the combination and keeps its place: a move now
+        // would leave the other entries naming slots the server has swapped.
+        if (m_heldPlace >= 0) {
+            m_req.combine.Remove(m_heldPlace);
+            RefreshItemSlots(2);
         }
         PlayResourceSound(CPlayResources::SND_PUTDOWN_ITEM);
         return ReleaseHeld();

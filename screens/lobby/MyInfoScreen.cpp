@@ -6,6 +6,7 @@
 #include "engine/input/ZEMDXInput.h"
 #include "engine/resource/ResourceManager.h"
 #include "engine/sound/ZEMSound.h"
+#include "net/ChatLines.h"
 #include "net/ClientSession.h"
 #include "net/ItemRequests.h"
 #include "net/MessageIds.h"
@@ -232,7 +233,12 @@ int CMyInfoScreen::Update() {
         }
     }
     if (!PumpPackets(Net(), Session(), *this)) ShowErrorPopup(1);
-    UpdateCommon(host.HasWindowFocus() ? 1 : 0, nullptr, 1);
+    // The server's shut-down notices are lines of the page's chat.
+    CChatListLines notices(m_window->ChatList());
+    UpdateCommon(host.HasWindowFocus() ? 1 : 0, &notices, 1);
+    // The hero moves on while the page fades in or out, not only while it is up.
+    m_preview.Advance(Dt(), false);
+    NoteDueInMs(m_preview.MsUntilNextPicture());
     return SCREEN_RUNNING;
 }
 
@@ -240,8 +246,7 @@ void CMyInfoScreen::UpdatePage() {
     IScreenHost& host = Host();
     CMyInfoWindow& w = *m_window;
     lobby::SelectCursor(Host(), lobby::kNormalCursor);
-    m_preview.Update(Dt(), false);
-    NoteDueInMs(m_preview.MsUntilNextPicture());
+    m_preview.Glide(Dt());
     if (host.Ui().Focus() == w.ChatEdit() && lobby::EnterPressed(Host().Input())) {
         // The page's chat is only shown here; slash commands go out through the chat layer.
         // The own line in white; one the word filter drops stays in the edit.

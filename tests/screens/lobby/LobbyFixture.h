@@ -4,9 +4,15 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include <gtest/gtest.h>
+
+#include "engine/core/MessageTable.h"
+#include "engine/core/TextFormat.h"
 #include "net/ClientSession.h"
 #include "net/FramePackets.h"
+#include "net/MessageIds.h"
 #include "net/ProtocolTables.h"
 #include "net/ServerAddress.h"
 #include "screens/game/PlayResources.h"
@@ -129,6 +135,24 @@ protected:
         }
         EXPECT_EQ(shown, lines - 1) << "not every line arrived";
         return frames;
+    }
+
+    // The server announces its shut-down in five minutes; success when the
+    // screen tells it once in the given chat list, in red, and draws no
+    // notice over itself.
+    ::testing::AssertionResult TellsShutdownInChat(const CUiListBox& list) {
+        const uint32_t before = list.ItemCount();
+        std::vector<uint8_t> countdown(8, 0);
+        countdown[4] = 300 & 0xff;
+        countdown[5] = 300 >> 8;
+        game.Send(PK_SHUTDOWN_COUNTDOWN, countdown);
+        if (!RunUntil([&] { return list.ItemCount() > before; }))
+            return ::testing::AssertionFailure() << "no line in the chat list";
+        const std::string expected = "</C=ff0000>" + FormatText(GetMessageText(MSG_TIME_SHUTDOWN_SERVER_MIN), 5);
+        if (list.ItemAt(before).text != expected)
+            return ::testing::AssertionFailure() << "the line is \"" << list.ItemAt(before).text << "\"";
+        if (app->ShutdownNoticeShown()) return ::testing::AssertionFailure() << "the notice is drawn as well";
+        return ::testing::AssertionSuccess();
     }
 
     // The sample tables, as the client loads them from its folder's

@@ -8,6 +8,7 @@
 #include "engine/core/MessageBoxHost.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "engine/core/TextFormat.h"
 #include "net/MessageIds.h"
 #include "platform/Input.h"
 #include "screens/game/ImageBoxWindow.h"
@@ -288,6 +289,13 @@ TEST_F(MarketFlow, ChatStaysLocalAndExitGoesBackToTheLobby) {
 // The market reads on only past the room's chat lines: any other message, a
 // shared one too, ends its frame's reading, so waiting notices show one a
 // frame (the my-info page shows them all at once).
+// The server's shut-down count-down is told in the shop's chat, in red, not
+// drawn over the market.
+TEST_F(MarketFlow, TheServersShutdownCountDownIsToldInTheChat) {
+    EXPECT_TRUE(TellsShutdownInChat(*Shop().ChatList()));
+    NoFailures();
+}
+
 TEST_F(MarketFlow, EachSharedMessageEndsTheFramesReading) {
     constexpr int kNotices = 4;
     const CUiListBox& list = *Shop().ChatList();
@@ -646,6 +654,25 @@ TEST_F(MarketFlow, RightClicksInTheCombinationAndWhatAPlaceShows) {
     EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_COMBINE);
     EXPECT_TRUE(Market()->Requests().combine.At(0).Empty());
     EXPECT_FALSE(Market()->Requests().combine.At(1).Empty());
+    // Let go on an inventory place, another or its own, it leaves the
+    // combination too and stays where it lies: nothing is asked of the server.
+    game.On(PK_INVENTORY_MOVE);
+    RightClick(&Shop(), InventoryPlace(3));
+    RightClick(&comb, "ID_CHECKBUTTON_COMBI_ITEM1");
+    ASSERT_FALSE(Market()->Requests().combine.At(0).Empty());
+    const struct {
+        int place, dropOn;
+    } drops[] = {{0, 7}, {1, 4}};
+    for (const auto& d : drops) {
+        RightClick(&comb, "ID_CHECKBUTTON_COMBI_ITEM" + std::to_string(d.place + 1));
+        ASSERT_EQ(Market()->Phase(), CMarketScreen::PHASE_HELD) << d.place;
+        Click(&Shop(), InventoryPlace(d.dropOn));
+        EXPECT_EQ(Market()->Phase(), CMarketScreen::PHASE_COMBINE) << d.place;
+        EXPECT_TRUE(Market()->Requests().combine.At(d.place).Empty()) << d.place;
+        EXPECT_EQ(comb.Place(d.place).button->Colour().a, 0.0f) << d.place;
+    }
+    Frames(5);
+    EXPECT_EQ(Count(PK_INVENTORY_MOVE), 0);
     NoFailures();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/ErrorReport.h"
 #include "engine/core/MessageTable.h"
 #include "engine/core/NameHash.h"
+#include "engine/core/TextFormat.h"
 #include "net/ByteWriter.h"
 #include "net/MessageIds.h"
 #include "platform/Input.h"
@@ -151,6 +152,22 @@ TEST_F(MyInfoFlow, SharedMessagesAreReadOnInOneFrame) {
         EXPECT_NE(list.ItemAt(before + static_cast<uint32_t>(i)).text.find("notice " + std::to_string(i)),
                   std::string::npos);
     EXPECT_EQ(Page()->Phase(), CMyInfoScreen::PHASE_PAGE);
+}
+
+// The server's shut-down count-down is told in the page's chat, in red, not
+// drawn over the page.
+TEST_F(MyInfoFlow, TheServersShutdownCountDownIsToldInTheChat) {
+    EXPECT_TRUE(TellsShutdownInChat(*Page()->Window()->ChatList()));
+}
+
+// The hero on show keeps moving while the page fades out.
+TEST_F(MyInfoFlow, TheHeroMovesOnWhileThePageFades) {
+    CMyInfoWindow& w = *Page()->Window();
+    w.OnLButtonClick(w.FindChild(NameHash("ID_BUTTON_SHOP")));
+    ASSERT_TRUE(RunUntil([&] { return Page() && Page()->Phase() == CMyInfoScreen::PHASE_TO_MARKET; }));
+    const uint64_t step = Page()->Preview().PictureStep();
+    ASSERT_TRUE(RunUntil([&] { return !Page() || Page()->Preview().PictureStep() != step; }));
+    EXPECT_NE(Page(), nullptr) << "the page left before its hero moved";
 }
 
 TEST_F(MyInfoFlow, ShopButtonLeadsToTheMarket) {

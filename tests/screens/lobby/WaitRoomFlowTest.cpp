@@ -47,6 +47,10 @@ std::string FirstHeroModel() {
     return blade ? blade->model : std::string("(no Night Blade)");
 }
 
+// The server's answer to a start: ok and the map.
+std::vector<uint8_t> StartAnswer(uint8_t ok, uint16_t mapId) {
+    return {ok, 0, static_cast<uint8_t>(mapId), static_cast<uint8_t>(mapId >> 8)};
+}
 
 // The lobby fixture's client and game server, with the waiting room as the
 // first screen and the session already in the room.
@@ -100,16 +104,23 @@ protected:
     void NoFailures() {
         for (const std::string& f : game.Failures()) ADD_FAILURE() << f;
     }
+    // A room of the player and a mate on the sample map, whose start the
+    // server grants; what it expects next can follow on the returned script.
+    CFakeGameServer& GrantedStart() {
+        RoomSpec spec;
+        spec.mapId = 1;
+        spec.Seat(0, "me").Seat(6, "mate", true);
+        return game.Accept()
+            .Send(PK_ROOM_INFO, RoomInfoPayload(spec))
+            .Expect(PK_GAME_START)
+            .Send(PK_GAME_START_RESULT, StartAnswer(1, 1));
+    }
     std::vector<std::string> ChatLines(CUiListBox* list) {
         std::vector<std::string> out;
         for (uint32_t i = 0; i < list->ItemCount(); ++i) out.push_back(list->ItemAt(i).text);
         return out;
     }
 };
-
-std::vector<uint8_t> StartAnswer(uint8_t ok, uint16_t mapId) {
-    return {ok, 0, static_cast<uint8_t>(mapId), static_cast<uint8_t>(mapId >> 8)};
-}
 
 TEST_F(WaitRoomFlow, HostStartsPicksAHeroAndTheLoadingScreenFollows) {
     RoomSpec spec;
@@ -222,14 +233,7 @@ TEST_F(WaitRoomFlow, HostStartsPicksAHeroAndTheLoadingScreenFollows) {
 // While a pick waits for its reply the busy cursor shows: a click on Random
 // then is lost, not taken over once the reply has confirmed the hero.
 TEST_F(WaitRoomFlow, AClickWhileThePickWaitsIsNotTakenAfterTheReply) {
-    RoomSpec spec;
-    spec.mapId = 1;
-    spec.Seat(0, "me").Seat(6, "mate", true);
-    game.Accept()
-        .Send(PK_ROOM_INFO, RoomInfoPayload(spec))
-        .Expect(PK_GAME_START)
-        .Send(PK_GAME_START_RESULT, StartAnswer(1, 1))
-        .Expect(PK_HERO_PICK);
+    GrantedStart().Expect(PK_HERO_PICK);
     CWaitRoomScreen* room = Room();
     ASSERT_NE(room, nullptr) << ErrorReport().Text();
     room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
@@ -246,6 +250,19 @@ TEST_F(WaitRoomFlow, AClickWhileThePickWaitsIsNotTakenAfterTheReply) {
     Frames(3);
     EXPECT_EQ(hero->SelectedIndex(), 0);
     ASSERT_TRUE(game.WaitIdle());
+    NoFailures();
+}
+
+// The server's shut-down count-down is told in hero select's chat, in red,
+// not drawn over the screen.
+TEST_F(WaitRoomFlow, HeroSelectTellsTheServersShutdownCountDownInTheChat) {
+    GrantedStart();
+    CWaitRoomScreen* room = Room();
+    ASSERT_NE(room, nullptr) << ErrorReport().Text();
+    room->Window()->PressCommand(CWaitRoomWindow::CMD_START);
+    CHeroSelectScreen* hero = UntilHeroPicking();
+    ASSERT_NE(hero, nullptr) << ErrorReport().Text();
+    EXPECT_TRUE(TellsShutdownInChat(*hero->Window()->ChatList()));
     NoFailures();
 }
 
