@@ -529,7 +529,7 @@ void BuildSampleGameData(CGameDataRegistry& registry) {
     tower.flags |= UF_FIGHTER;
     SetStats(tower.baseStats, {{3, 25}, {4, 15}, {5, 2500}, {14, 80}, {15, 80}});
     tower.word[5] = FloatBits(60.0f);  // its reach
-    tower.model = kTowerModel;
+    tower.model = SampleTowerModel();
     tower.skills.push_back({nullptr, "Bolt"});
     tower.shootInfo.modelName = kModel;
     tower.shootInfo.effectName = "SPARK.DRE";

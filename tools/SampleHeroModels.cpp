@@ -29,6 +29,9 @@ constexpr uint32_t kRaceMask = 0xF00u;
 // The camp's creeps: a hero's figure in a hot orange that no hero, ground or
 // night hides.
 constexpr Figure kCreepFigure = {0, "CREEP", 0xFFE85A14u};
+// The towers and the lords' altars: the same figure in bone white, so that a
+// player sees what shoots at the hero and what the team defends.
+constexpr Figure kTowerFigure = {0, "TOWER", 0xFFF0ECDCu};
 
 const Figure& FigureOf(uint32_t unitFlags) {
     for (const Figure& f : kFigures)
@@ -171,11 +174,14 @@ const char* SampleCreepModel() { return "CREEP.DRC"; }
 
 uint32_t SampleCreepColour() { return kCreepFigure.colour; }
 
+const char* SampleTowerModel() { return "TOWER.DRC"; }
+
 void AddSampleHeroModels(CPackageWriter& package) {
     package.Add("HERO.DRA", FigureAnimation());
     const float hw = kSampleHeroWidth / 2, hd = kSampleHeroDepth / 2;
     std::vector<Figure> figures(kFigures.begin(), kFigures.end());
     figures.push_back(kCreepFigure);
+    figures.push_back(kTowerFigure);
     for (const Figure& f : figures) {
         const std::string stem = f.stem;
         MeshFile mesh;

@@ -1,5 +1,5 @@
 // The figures of the sample heroes, one per race of the hero select's four
-// open tabs and one for the heroes of no race, and the creeps' figure:
+// open tabs and one for the heroes of no race, the creeps' and the towers' figures:
 //   HERO_<n>.DRC  the model: mesh, the animation and the actions
 //                 STAND, WALK, ATTACK, CAST, CHARGE, CORPSE, DEATH, REVIVE
 //                 (0-7), the indexes the world and the hero select play
@@ -28,5 +28,7 @@ uint32_t SampleHeroColour(uint32_t unitFlags);
 // The creeps' figure (CREEP.DRC and its files, as a hero's) and its colour.
 const char* SampleCreepModel();
 uint32_t SampleCreepColour();
+// The towers' figure (TOWER.DRC and its files), in bone white.
+const char* SampleTowerModel();
 
 void AddSampleHeroModels(CPackageWriter& package);

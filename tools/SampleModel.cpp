@@ -85,5 +85,4 @@ void AddSampleModel(CPackageWriter& package) {
     package.Add("SAMPLE.DRA", WriteAnimationFile(anim));
 
     AddColumn(package, "SAMPLE", 0xFF40C040u);
-    AddColumn(package, "TOWER", kTowerColour);
 }

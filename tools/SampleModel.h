@@ -6,16 +6,10 @@
 //               and the ribbon frames "RIBBON_01" and "RIBBON_02"
 //   SAMPLE.DRA  tracks "Bip01" and its child "Bip01 Spine1", 3 keys over 2 seconds
 //   SAMPLE.DDS  its 64 x 64 texture
-//   TOWER.DRC, TOWER.DRM, TOWER.DDS  the same column in bone white for the
-//               towers, so that a player tells them from the grass (the size,
-//               and with it their reach, stays)
 #pragma once
 
 #include <cstdint>
 
 class CPackageWriter;
-
-constexpr const char* kTowerModel = "TOWER.DRC";
-constexpr uint32_t kTowerColour = 0xFFF0ECDCu;
 
 void AddSampleModel(CPackageWriter& package);

@@ -96,3 +96,17 @@ TEST_F(SampleModel, TheHeroFiguresBendAtTheBeltInEveryAction) {
     }
     rm.ReleaseResource(model);
 }
+
+// What stands on the match's map reads at the match camera's distance as a
+// figure, not a sliver under its bar: as tall, broad and deep as a hero.
+TEST_F(SampleModel, EveryFigureOnTheMapIsAsLargeAsAHero) {
+    for (const char* name : {SampleHeroModel(0x100), SampleCreepModel(), SampleTowerModel()}) {
+        auto* model = static_cast<CModelResource*>(rm.GetResource(name, RES_MODEL, nullptr, 1));
+        ASSERT_NE(model, nullptr) << name << " " << report.Text();
+        const Vec3 size = model->BoundsMax() - model->BoundsMin();
+        EXPECT_GE(size.y, kSampleHeroHeight) << name;
+        EXPECT_GE(size.x, kSampleHeroWidth) << name;
+        EXPECT_GE(size.z, kSampleHeroDepth) << name;
+        rm.ReleaseResource(model);
+    }
+}
