@@ -85,9 +85,12 @@ int ClientMain(const std::string& argument, const std::string& wholeCommandLine,
         // Asked to stop during the start-up (a long walk of the game folder):
         // no window is made only to be closed at once.
     } else if (!app->CreateApp()) {
-        status = 1;
-        platform::NoteEndReason("the start failed: " + OneLine(ErrorReport().Text()));
-        app->ShowError();
+        // A start cut short by a stop signal ends as the stop it is.
+        if (!platform::StopRequested()) {
+            status = 1;
+            platform::NoteEndReason("the start failed: " + OneLine(ErrorReport().Text()));
+            app->ShowError();
+        }
     } else if (!app->RunMessageLoop()) {
         status = 1;
         platform::NoteEndReason("an error: " + OneLine(ErrorReport().Text()));

@@ -56,7 +56,10 @@ void CZEMD3DApp::SetDeviceError(int line, int32_t result) {
 }
 
 int CZEMD3DApp::CreateApp(CWindow* window) {
-    if (!OneTimeInit()) return 0;
+    // A stop signal during the start-up ends it between its steps (the data,
+    // the window, the device, the scene each take a while on a loaded
+    // machine); the caller tells that end from a failed start by the flag.
+    if (!OneTimeInit() || platform::StopRequested()) return 0;
     m_params = m_windowed ? &m_windowedParams : &m_fullscreenParams;
     if (!EnsureSystem()) return 0;
     m_window = window;
@@ -75,7 +78,7 @@ int CZEMD3DApp::CreateApp(CWindow* window) {
     }
     m_windowRect = m_window->GetWindowRect();
     m_window->GetClientSize(&m_clientWidth, &m_clientHeight);
-    if (!UpdateBackBufferSize() || !PostWindowInit()) return 0;
+    if (platform::StopRequested() || !UpdateBackBufferSize() || !PostWindowInit()) return 0;
 
     GfxResult r = m_system->GetAdapterIdentifier(0, 0, &m_adapter);
     if (r == GFX_OK) r = m_system->GetDeviceCaps(0, DEVTYPE_HAL, &m_caps);
@@ -91,7 +94,7 @@ int CZEMD3DApp::CreateApp(CWindow* window) {
     if (const char* rate = std::getenv("QOR_TEST_FRAME_RATE"); rate && std::atoi(rate) > 0)
         m_pacer.SetRate(static_cast<uint32_t>(std::atoi(rate)));
     m_shadersUsable = m_caps.vertexShaderVersion >= 0xFFFE0200u && m_caps.pixelShaderVersion >= 0xFFFF0101u;
-    if (!CreateDevice() || !InitScene()) return 0;
+    if (platform::StopRequested() || !CreateDevice() || platform::StopRequested() || !InitScene()) return 0;
     m_frameUpdateEnabled = true;
     return 1;
 }

@@ -364,6 +364,30 @@ TEST_F(ClientStart, SigtermAndSigintEndTheLoopAndTheCleanUpRuns) {
     }
 }
 
+// A stop signal that comes while the start-up is under way ends it between
+// its steps: no window, device or first screen (made after the window) is
+// made only to be closed, and the end is a stop's, not a failed start's.
+TEST_F(ClientStart, AStopSignalDuringTheStartUpEndsItBeforeTheWindow) {
+    int screensMade = 0;
+    hooks.makeApp = [this, &screensMade](const std::string&) {
+        MakeApp();
+        // The graphics system is made with the start-up's data, before the window.
+        configureSystem = [](platform::CGfxRecordingSystem&) { raise(SIGTERM); };
+        app->SetFirstScreenMaker([&screensMade](IScreenHost& host) {
+            ++screensMade;
+            return new CScriptedScreen(host, "A", nullptr, {});
+        });
+        return std::unique_ptr<CGameApp>(std::move(app));
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ClientMain("go", "", hooks), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    configureSystem = nullptr;
+    EXPECT_EQ(screensMade, 0) << "the start-up went on past its window";
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_NE(said.find("QOR: the game ends: a stop signal (SIGTERM).\n"), std::string::npos) << said;
+}
+
 // The options store the client makes at its start (the real one, under the
 // user's config folder) clears what killed saves left beside it, and leaves
 // every other file of that folder alone.
