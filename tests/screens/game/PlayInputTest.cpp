@@ -61,6 +61,16 @@ protected:
             Step();
         }
     }
+    // A right click at a point: pressed in a frame, its release read by the
+    // input step in the move mode.
+    void RightClickThrough(int32_t x, int32_t y) {
+        Mouse(x, y, false, true);
+        Step();
+        Mouse(x, y, false, false);
+        host.input.UpdateInput(0.033f, 1);
+        screen->Input().SetInputMode(0);
+        screen->Input().RunInputStep(0.033f);
+    }
     // Buttons for one input read at a cursor point.
     void Mouse(int32_t x, int32_t y, bool left, bool right = false) {
         input->SetCursor(x, y);
@@ -295,12 +305,7 @@ TEST_F(PlayInputTest, RightClickMovesTheSelectionAndNeverChasesItself) {
 
     // The hero on the ground to the side: a move with the move marker.
     play.Selection().selected = {hero};
-    Mouse(800, 300, false, true);
-    Step();
-    Mouse(800, 300, false, false);
-    host.input.UpdateInput(0.033f, 1);
-    play.Input().SetInputMode(0);
-    play.Input().RunInputStep(0.033f);
+    RightClickThrough(800, 300);
     const std::vector<CGameCommand*> orders = Queued(CMD_UNIT_ORDER);
     ASSERT_EQ(orders.size(), 1u);
     const UnitOrderView move = RecordAs<UnitOrderView>(*orders[0]);
@@ -318,12 +323,7 @@ TEST_F(PlayInputTest, AGroupSentToTheGroundStandsOneStepApart) {
     const int32_t other = harness.SpawnUnit("Creep", {140, 0, 100}, 0, 0);
     CUnit& second = *harness.Unit(0, other);
     play.Selection().selected = {hero, other};
-    Mouse(800, 300, false, true);
-    Step();
-    Mouse(800, 300, false, false);
-    host.input.UpdateInput(0.033f, 1);
-    play.Input().SetInputMode(0);
-    play.Input().RunInputStep(0.033f);
+    RightClickThrough(800, 300);
     const std::vector<CGameCommand*> orders = Queued(CMD_UNIT_ORDER);
     ASSERT_EQ(orders.size(), 2u);
     const UnitOrderView first = RecordAs<UnitOrderView>(*orders[0]);

@@ -240,6 +240,17 @@ protected:
         camera.SetProjection(1024, 768);
         camera.view = platform::MatrixLookAtLH(camera.eye, camera.target, platform::Vec3(0, 1, 0));
     }
+    // A Dawn Hunter whose skills are learned, with mana to spare, selected
+    // and on the main panel.
+    CUnit& ReadyCaster(int32_t id) {
+        CUnit& caster = *harness.Unit(0, id);
+        for (CSkillInstance* s : caster.skills) s->level = 1;
+        caster.stats.final[STAT_MAX_MANA] = 500;
+        caster.mana = 500;
+        screen->Selection().selected = {id};
+        panel->Refresh(id);
+        return caster;
+    }
     // A left click in two input frames, the pointer where it is.
     void InputClick() {
         for (bool down : {true, false}) {
@@ -476,12 +487,7 @@ TEST_F(PlayMainPanelTest, SkillsCastToggleOrWaitForATarget) {
 TEST_F(PlayMainPanelTest, AnAimedSkillOnAnEnemyOutOfReachWalksTheHeroThereAndCasts) {
     const int32_t dawn = harness.SpawnUnit("Dawn Hunter", {120, 0, 100}, 0, 0);
     const int32_t creep = harness.SpawnUnit("Creep", {320, 0, 100}, 6, 1, 5000, 0, 0);
-    CUnit& caster = *harness.Unit(0, dawn);
-    for (CSkillInstance* s : caster.skills) s->level = 1;
-    caster.stats.final[STAT_MAX_MANA] = 500;
-    caster.mana = 500;
-    screen->Selection().selected = {dawn};
-    panel->Refresh(dawn);
+    CUnit& caster = ReadyCaster(dawn);
     ASSERT_EQ(panel->UseSlot(1, 0), 1);
     ASSERT_EQ(panel->ConfirmSkillTarget(harness.Unit(0, creep)->position, creep), 1) << panel->LastNotice();
     Run();
@@ -543,12 +549,7 @@ TEST_F(PlayMainPanelTest, AnAimAtAnEnemyOnlyRefusesAnAllyWithItsLineAndTakesAnEn
     const int32_t dawn = harness.SpawnUnit("Dawn Hunter", at, 0, 0);
     const int32_t ally = harness.SpawnUnit("Dawn Hunter", mate, 1, 0);
     const int32_t enemy = harness.SpawnUnit("Dawn Hunter", foe, 6, 1);
-    CUnit& caster = *harness.Unit(0, dawn);
-    for (CSkillInstance* s : caster.skills) s->level = 1;
-    caster.stats.final[STAT_MAX_MANA] = 500;
-    caster.mana = 500;
-    screen->Selection().selected = {dawn};
-    panel->Refresh(dawn);
+    CUnit& caster = ReadyCaster(dawn);
     const std::string refusal = CPlayResources::ListEntry(g_pPlayResources->skillAttackMessages, 15);
     ASSERT_FALSE(refusal.empty()) << "the sample has no line for a team mate refused";
 
